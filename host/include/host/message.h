@@ -1,0 +1,74 @@
+// The message stack of a session, database error reports and message boxes.
+//
+// Messages are what the user reads: every failure the user should hear about
+// is posted once, with a severity (1 information, 2 warning, 3 error).
+// Message texts of application QX are resource texts with printf-style
+// slots (%s) for up to three arguments.
+#ifndef HOST_MESSAGE_H
+#define HOST_MESSAGE_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/session.h"
+#include "host/status.h"
+
+namespace host {
+
+struct Message {
+  int severity;      // 1..3
+  int32_t number;    // message number, 0 for a text posted as text
+  std::string text;  // the full formatted text
+};
+
+// Posts message `number` of application `app` with up to three text
+// arguments (nullptr = absent). The text's %s slots take the arguments in
+// order; an absent argument fills its slot with nothing. An unknown number
+// posts "Message <app> <number>" with the arguments appended. Severity is
+// clamped to 1..3. Returns 0, or HOST_BAD_HANDLE for an unknown session.
+Status msgPost(SessionId s, const char* app, int32_t number, int severity,
+               const char* arg1 = nullptr, const char* arg2 = nullptr,
+               const char* arg3 = nullptr);
+
+// Posts a ready text with a severity.
+Status msgPostText(SessionId s, int severity, const std::string& text);
+
+// Number of messages on the stack, the i-th (0 = oldest), all, and clear.
+int msgCount(SessionId s);
+bool msgRead(SessionId s, int index, Message* out);
+std::vector<Message> msgAll(SessionId s);
+void msgClear(SessionId s);
+
+// Database error block: the last database error of a link. The first 16-bit
+// word holds the block size (306) on entry; `detail` is the host's code.
+#pragma pack(push, 1)
+struct DbErrorBlock {
+  uint16_t size;       // preset to sizeof(DbErrorBlock)
+  int16_t detail;      // detail word: the database engine's result code
+  int16_t status;      // the host status the error was mapped to
+  char text[300];      // the engine's message, NUL-terminated
+};
+#pragma pack(pop)
+static_assert(sizeof(DbErrorBlock) == 306, "database error block is 306 bytes");
+
+// Kinds of database error report.
+inline constexpr int kDbErrorKindDatabase = 0;
+inline constexpr int kDbErrorKindFilter = 4;
+
+// Posts the database error report for `app` as one severity-3 message. The
+// text starts with a fixed 31-character prefix naming the kind; for filter
+// reports (kind 4) the phrase for `status` follows at character 31
+// ("Incorrect constant", "Invalid parentheses", "Invalid operator",
+// "Unbalanced parentheses", "Field not found", "Invalid boolean" ...).
+// `viewName` names the view; `block` may be nullptr.
+Status msgPostDbError(SessionId s, const char* app, const char* viewName, int kind,
+                      int32_t detail, Status status, const DbErrorBlock* block);
+
+// A message box of a batch program: written to stderr as one line and kept
+// on the session's message stack (the host message log).
+void msgBox(SessionId s, int severity, const std::string& text);
+
+}  // namespace host
+
+#endif  // HOST_MESSAGE_H

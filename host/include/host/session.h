@@ -1,0 +1,46 @@
+// Host sessions: the identity every host call works for.
+//
+// A session is a 32-bit ID from the host's session table. It carries the
+// signed-on user, the company (ORGID), the session date, the message stack
+// (host/message.h) and the call-nesting counter. The full sign-on with users
+// and passwords is built on top of these calls by host/session.
+#ifndef HOST_SESSION_H
+#define HOST_SESSION_H
+
+#include <cstdint>
+#include <string>
+
+#include "host/status.h"
+
+namespace host {
+
+using SessionId = uint32_t;  // 0 is never a valid session
+
+// Opens a session for `user` (up to 8 chars) and company `org` (up to 6
+// chars). The session date is today unless KLV_SESSION_DATE (yyyymmdd) is
+// set. Returns 0 when the session table cannot grow.
+SessionId sessionOpen(const std::string& user, const std::string& org);
+
+// Closes the session and drops its messages. Unknown IDs are ignored.
+void sessionClose(SessionId s);
+
+// True while `s` names an open session.
+bool sessionValid(SessionId s);
+
+// The session's user ID and company, blank-padded to 8 and 6 characters
+// when `padded` is set. Empty for an unknown session.
+std::string sessionUser(SessionId s, bool padded = false);
+std::string sessionOrg(SessionId s, bool padded = false);
+
+// The session date as yyyymmdd (0 for an unknown session), and a setter for
+// tests and for the runner's date option.
+int32_t sessionDate(SessionId s);
+void sessionSetDate(SessionId s, int32_t yyyymmdd);
+
+// The call-nesting counter: adds `delta` and returns the new value; an
+// unknown session answers 0. Read it with delta 0.
+int32_t sessionNesting(SessionId s, int32_t delta);
+
+}  // namespace host
+
+#endif  // HOST_SESSION_H

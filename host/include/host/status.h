@@ -1,0 +1,92 @@
+// Status codes shared by the host and the view plug-ins, and the rule by
+// which two statuses merge.
+//
+// Every host call and every view operation answers a 16-bit signed status:
+//   0        success
+//   10       warning: processing goes on, the caller sees 10
+//   < 0      informational, treated like success when statuses merge
+//   32766    already reported (view and database statuses): pass on silently
+//   32764    already reported (filter statuses): pass on silently
+//   other    an error
+#ifndef HOST_STATUS_H
+#define HOST_STATUS_H
+
+#include <cstdint>
+
+namespace host {
+
+using Status = int16_t;
+
+// View statuses.
+inline constexpr Status VIEW_OK = 0;
+inline constexpr Status VIEW_WARNING = 10;
+inline constexpr Status VIEW_TABLE_SMALLER = 1;      // stored table smaller than the definition
+inline constexpr Status VIEW_CANNOT_LOAD = 100;      // composite plug-in cannot be loaded
+inline constexpr Status VIEW_COMPOSE_101 = 101;
+inline constexpr Status VIEW_COMPOSE_REFUSED = 102;
+inline constexpr Status VIEW_NOT_SUPPORTED = 103;
+inline constexpr Status VIEW_NO_FILTER_MEMORY = 107;
+inline constexpr Status TRANS_TOO_DEEP = 114;
+inline constexpr Status TRANS_NONE = 227;
+inline constexpr Status VIEW_REFUSED = 1000;
+inline constexpr Status VIEW_END = 1021;             // end of a browse (after mapping 121)
+inline constexpr Status VIEW_VERIFY_FAILED = 1024;
+inline constexpr Status VIEW_NO_RIGHTS = 1060;
+inline constexpr Status VIEW_NO_MEMORY = 1080;
+inline constexpr Status VIEW_BAD_SIZE = 1081;
+inline constexpr Status VIEW_BAD_KEY = 1121;
+inline constexpr Status VIEW_CHECK_FAILED = 1140;
+inline constexpr Status VIEW_BAD_POSITION = 1141;
+inline constexpr Status VIEW_BAD_FIELD = 1142;
+inline constexpr Status VIEW_NOT_ENABLED = 1143;
+inline constexpr Status VIEW_NOT_EDITABLE = 1144;
+inline constexpr Status VIEW_CANCELLED = 1234;       // generation cancelled by the user
+inline constexpr Status BLOCK_FAILED = 9901;
+inline constexpr Status FILTER_SKIP = 32764;
+inline constexpr Status VIEW_SKIP = 32766;
+inline constexpr Status VIEW_REDUCED_COUNT = -20;    // counted with a reduced filter
+
+// Host database statuses.
+inline constexpr Status DB_NOT_FOUND = 119;
+inline constexpr Status DB_END_OF_TABLE = 121;
+inline constexpr Status DB_NO_CURRENT = 122;
+inline constexpr Status DB_LOCKED = 124;
+inline constexpr Status DB_KEY_EXISTS = 127;
+inline constexpr Status DB_TABLE_MISSING = 133;
+
+// Filter statuses (compile and evaluation). The database error report of
+// kind 4 turns each into its fixed phrase (host/message.h).
+inline constexpr Status FILTER_NO_MATCH = 22;
+inline constexpr Status FILTER_PAST_RANGE = 20;
+inline constexpr Status FILTER_NO_RANGE = 21;
+inline constexpr Status FILTER_REFUSED = 11;
+inline constexpr Status FILTER_BAD_CONSTANT = 150;     // "Incorrect constant"
+inline constexpr Status FILTER_BAD_PARENTHESES = 151;  // "Invalid parentheses"
+inline constexpr Status FILTER_BAD_OPERATOR = 152;     // "Invalid operator"
+inline constexpr Status FILTER_UNBALANCED = 153;       // "Unbalanced parentheses"
+inline constexpr Status FILTER_NO_FIELD = 154;         // "Field not found"
+inline constexpr Status FILTER_BAD_BOOLEAN = 155;      // "Invalid boolean"
+
+// Host session and runtime statuses (ours; outside the ranges the views use).
+inline constexpr Status HOST_BAD_HANDLE = 2001;      // unknown, stale or closed handle
+inline constexpr Status HOST_IN_CALL = 2002;         // close refused: instance is inside a call
+inline constexpr Status HOST_BAD_ARGUMENT = 2003;
+inline constexpr Status HOST_IO_ERROR = 2004;
+inline constexpr Status HOST_OVERFLOW = 2005;         // a number does not fit its target
+inline constexpr Status HOST_DIVIDE_BY_ZERO = 2006;
+inline constexpr Status HOST_INVALID_NUMBER = 2007;   // not a valid packed value or number text
+inline constexpr Status HOST_INVALID_DATE = 2008;
+
+// An error is any positive status other than the warning.
+constexpr bool isError(int s) { return s > 0 && s != VIEW_WARNING; }
+
+// The merge rule: a new non-zero status replaces the kept one when the kept
+// one is 0, negative or 10; an error already kept stays.
+constexpr Status mergeStatus(Status kept, Status fresh) {
+  if (fresh != 0 && !isError(kept)) return fresh;
+  return kept;
+}
+
+}  // namespace host
+
+#endif  // HOST_STATUS_H

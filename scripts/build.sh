@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Configures and builds one build tree.
+#   scripts/build.sh release     optimised build in build/release
+#   scripts/build.sh sanitize    AddressSanitizer + UBSan build in build/sanitize
+# Extra arguments go to cmake's configure step.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+kind=${1:-release}
+shift || true
+case "$kind" in
+  release)  args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+  sanitize) args=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DKLV_SANITIZE=ON -DKLV_EXPRTK=OFF) ;;
+  *) echo "build: unknown build kind '$kind' (release or sanitize)" >&2; exit 2 ;;
+esac
+cmake -S . -B "build/$kind" -G Ninja "${args[@]}" "$@" >/dev/null
+cmake --build "build/$kind"

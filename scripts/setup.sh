@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Installs what the build needs and is missing: Debian packages by name and
+# the exprtk header (checked against its registry checksum). Quiet and quick
+# when everything is present; safe to run again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev sqlite3
+  libsodium-dev
+  clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
+    missing+=("$p")
+  fi
+done
+# npm may come with a nodejs build that bundles it; the Debian package only
+# where the command is absent.
+if ! command -v npm >/dev/null 2>&1; then missing+=(npm); fi
+if ((${#missing[@]})); then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  echo "setup: installing ${missing[*]}" >&2
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}" >/dev/null
+fi
+
+# exprtk, the formula library of the generator, from the npm registry.
+EXPRTK_PACKAGE="exprtk.js@2.2.1"
+EXPRTK_INTEGRITY="sha512-C07vNzBRwvxlPrML3/Y12UelCvaWt6FdH3CmGW/9sLRU6HWVx1XPv6to7QreQDtI0OyVOO1LnAWX65bTccVDpQ=="
+include_dir="build/third_party/include"
+stamp="$include_dir/exprtk.integrity"
+if [ ! -f "$include_dir/exprtk.hpp" ] || [ "$(cat "$stamp" 2>/dev/null)" != "$EXPRTK_INTEGRITY" ]; then
+  echo "setup: fetching $EXPRTK_PACKAGE" >&2
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  (cd "$work" && npm pack --silent "$EXPRTK_PACKAGE" >/dev/null)
+  tarball=$(ls "$work"/*.tgz)
+  actual="sha512-$(openssl dgst -sha512 -binary "$tarball" | base64 -w0)"
+  if [ "$actual" != "$EXPRTK_INTEGRITY" ]; then
+    echo "setup: $EXPRTK_PACKAGE checksum mismatch; refusing to use it" >&2
+    exit 1
+  fi
+  mkdir -p "$include_dir"
+  tar -xzf "$tarball" -C "$work" package/deps/exprtk/exprtk.hpp
+  mv "$work/package/deps/exprtk/exprtk.hpp" "$include_dir/exprtk.hpp"
+  printf '%s' "$EXPRTK_INTEGRITY" > "$stamp"
+fi

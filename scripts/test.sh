@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the optimised build, then the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are errors here.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs=$(nproc)
+
+bash scripts/build.sh release -DKLV_WERROR=ON
+(cd build/release && ctest -j"$jobs" --output-on-failure --timeout 600)
+
+bash scripts/build.sh sanitize -DKLV_WERROR=ON
+(cd build/sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+   ctest -j"$jobs" --output-on-failure --timeout 900)
