@@ -7,6 +7,7 @@
 #ifndef HOST_MESSAGE_H
 #define HOST_MESSAGE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,14 @@ struct Message {
   std::string text;  // the full formatted text
 };
 
+// Limits of the stack: a message text is cut to kMessageTextMax characters,
+// each argument to kMessageArgMax before it is placed; a session keeps at
+// most kMessageStackMax messages (later posts are dropped, the first
+// failures stay).
+inline constexpr size_t kMessageTextMax = 2047;
+inline constexpr size_t kMessageArgMax = 1023;
+inline constexpr size_t kMessageStackMax = 1000;
+
 // Posts message `number` of application `app` with up to three text
 // arguments (nullptr = absent). The text's %s slots take the arguments in
 // order; an absent argument fills its slot with nothing. An unknown number
@@ -31,7 +40,8 @@ Status msgPost(SessionId s, const char* app, int32_t number, int severity,
                const char* arg1 = nullptr, const char* arg2 = nullptr,
                const char* arg3 = nullptr);
 
-// Posts a ready text with a severity.
+// Posts a ready text with a severity (number 0). Returns 0, or
+// HOST_BAD_HANDLE for an unknown session.
 Status msgPostText(SessionId s, int severity, const std::string& text);
 
 // Number of messages on the stack, the i-th (0 = oldest), all, and clear.
@@ -55,6 +65,9 @@ static_assert(sizeof(DbErrorBlock) == 306, "database error block is 306 bytes");
 // Kinds of database error report.
 inline constexpr int kDbErrorKindDatabase = 0;
 inline constexpr int kDbErrorKindFilter = 4;
+// Length of the fixed prefix of a database error report; the phrase of a
+// filter report starts at this 0-based character.
+inline constexpr size_t kDbErrorPrefixLength = 31;
 
 // Posts the database error report for `app` as one severity-3 message. The
 // text starts with a fixed 31-character prefix naming the kind; for filter
@@ -62,11 +75,18 @@ inline constexpr int kDbErrorKindFilter = 4;
 // ("Incorrect constant", "Invalid parentheses", "Invalid operator",
 // "Unbalanced parentheses", "Field not found", "Invalid boolean" ...).
 // `viewName` names the view; `block` may be nullptr.
+// Kind 0 names the status and, when `block` is given, the block's text
+// (read no further than the block, terminator or not); `detail` for kind 4
+// is the filter operation, for the other kinds the engine's code. Other
+// kinds use a generic prefix of the same length. Returns 0, or
+// HOST_BAD_HANDLE for an unknown session (nothing posted).
 Status msgPostDbError(SessionId s, const char* app, const char* viewName, int kind,
                       int32_t detail, Status status, const DbErrorBlock* block);
 
 // A message box of a batch program: written to stderr as one line and kept
-// on the session's message stack (the host message log).
+// on the session's message stack (the host message log). Line breaks in
+// the text become blanks on stderr only. For an unknown session the line
+// still goes to stderr.
 void msgBox(SessionId s, int severity, const std::string& text);
 
 }  // namespace host

@@ -17,8 +17,10 @@ namespace host {
 using SessionId = uint32_t;  // 0 is never a valid session
 
 // Opens a session for `user` (up to 8 chars) and company `org` (up to 6
-// chars). The session date is today unless KLV_SESSION_DATE (yyyymmdd) is
-// set. Returns 0 when the session table cannot grow.
+// chars; longer names are cut). The session date is today unless
+// KLV_SESSION_DATE holds a valid yyyymmdd. IDs are never reused: a closed
+// session's ID stays invalid. Returns 0 when the session table cannot grow
+// (4096 sessions open).
 SessionId sessionOpen(const std::string& user, const std::string& org);
 
 // Closes the session and drops its messages. Unknown IDs are ignored.
@@ -33,7 +35,8 @@ std::string sessionUser(SessionId s, bool padded = false);
 std::string sessionOrg(SessionId s, bool padded = false);
 
 // The session date as yyyymmdd (0 for an unknown session), and a setter for
-// tests and for the runner's date option.
+// tests and for the runner's date option (0 or an impossible date is
+// ignored; the session keeps its date).
 int32_t sessionDate(SessionId s);
 void sessionSetDate(SessionId s, int32_t yyyymmdd);
 

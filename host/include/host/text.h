@@ -1,8 +1,14 @@
 // Byte and text helpers, and the text service that serves the QX texts.
 //
 // Texts of the system are single-byte, fixed-length and blank-padded; a NUL
-// ends one early. The text service reads resources/qx.txt (or the file named
-// by KLV_RESOURCES/qx.txt) once, on first use.
+// ends one early. The text service reads the texts of an application from
+// its own file, named by the application code in lower case (qx.txt for
+// QX), once, on first use. The file is looked for in the folder named by
+// KLV_RESOURCES, else in `resources` or `share/klv/resources` under the
+// install prefix (the parent of the executable's folder), else in the
+// source tree's `resources` when the build names it (KLV_SOURCE_DIR), else
+// in `resources` of the working folder. The file format is described at the
+// top of host/api/text.cc and in resources/qx.txt.
 #ifndef HOST_TEXT_H
 #define HOST_TEXT_H
 
@@ -44,6 +50,8 @@ inline constexpr const char* kAppQX = "QX";
 // characters, always NUL-terminated when size > 0). Returns 0, or
 // DB_NOT_FOUND (buf set to "") when the text does not exist. The session is
 // kept for a per-user language; every session reads the same file today.
+// An application code that is not 1-8 letters or digits has no texts.
+// HOST_BAD_ARGUMENT when buf is nullptr with a size above 0.
 Status textLoad(SessionId s, const char* app, int32_t number, char* buf, size_t size);
 
 // The same as a std::string; empty when missing.
