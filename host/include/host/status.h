@@ -53,6 +53,12 @@ inline constexpr Status DB_NO_CURRENT = 122;
 inline constexpr Status DB_LOCKED = 124;
 inline constexpr Status DB_KEY_EXISTS = 127;
 inline constexpr Status DB_TABLE_MISSING = 133;
+// Host database statuses of our own (database layer, host/db).
+inline constexpr Status DB_ERROR = 2010;         // the engine failed; text in the link's last error
+inline constexpr Status DB_REFUSED = 2011;       // a failed write is pending: roll back first
+inline constexpr Status DB_BAD_RECORD = 2012;    // record image of the wrong size or unstorable value
+inline constexpr Status DB_TABLE_EXISTS = 2013;  // create of a table that exists
+inline constexpr Status DB_BAD_LAYOUT = 2014;    // table spec, fields or keys inconsistent
 
 // Filter statuses (compile and evaluation). The database error report of
 // kind 4 turns each into its fixed phrase (host/message.h).
@@ -76,6 +82,16 @@ inline constexpr Status HOST_OVERFLOW = 2005;         // a number does not fit i
 inline constexpr Status HOST_DIVIDE_BY_ZERO = 2006;
 inline constexpr Status HOST_INVALID_NUMBER = 2007;   // not a valid packed value or number text
 inline constexpr Status HOST_INVALID_DATE = 2008;
+
+// View runtime statuses (2100-2119): which check of loading a plug-in
+// failed, and a plug-in that broke the call contract.
+inline constexpr Status HOST_VIEW_UNKNOWN = 2101;     // no registration for the view ID
+inline constexpr Status HOST_MODULE_NAME = 2102;      // module name is not a plain file name
+inline constexpr Status HOST_MODULE_MISSING = 2103;   // module file not in the plug-in directory
+inline constexpr Status HOST_MODULE_LOAD = 2104;      // the file does not load
+inline constexpr Status HOST_MODULE_ENTRY = 2105;     // an entry point is not exported
+inline constexpr Status HOST_MODULE_IDENTIFY = 2106;  // identifyEntry request 1 failed
+inline constexpr Status HOST_PLUGIN_FAULT = 2107;     // e.g. an open answered success with no instance
 
 // An error is any positive status other than the warning.
 constexpr bool isError(int s) { return s > 0 && s != VIEW_WARNING; }
