@@ -1,0 +1,319 @@
+// Operation dispatch of rotoEntry (dispatch.h).
+//
+// Map: the handlers answered here; the operation table and its check; the
+// per-call context; snapshot and notifiers; rotoEntry.
+#include "dispatch.h"
+
+#include <cstring>
+
+#include "field_access.h"
+#include "host/session.h"
+#include "hostmap.h"
+#include "messages.h"
+#include "notify.h"
+#include "open.h"
+
+namespace tmpl {
+namespace {
+
+// --- handlers answered here, and adapters from the request record ---------------
+
+// Operations 4 and 22: a 16-bit count into lpArg1.
+host::Status WriteCount(int32_t count, void* out) {
+  if (out == nullptr) return host::VIEW_BAD_SIZE;
+  const auto word = static_cast<uint16_t>(count);
+  std::memcpy(out, &word, sizeof word);
+  return host::VIEW_OK;
+}
+
+host::Status OpFieldCount(const ViewDescriptor& d, ViewInstance*, host::RotoRequest* r, int32_t) {
+  return WriteCount(FieldCount(d), r->lpArg1);
+}
+
+host::Status OpKeyCount(const ViewDescriptor& d, ViewInstance*, host::RotoRequest* r, int32_t) {
+  return WriteCount(KeyCount(d), r->lpArg1);
+}
+
+host::Status OpReserved10004(const ViewDescriptor&, ViewInstance*, host::RotoRequest*, int32_t) {
+  return host::VIEW_OK;
+}
+
+host::Status OpReserved10102(const ViewDescriptor&, ViewInstance*, host::RotoRequest*, int32_t) {
+  return host::VIEW_NOT_SUPPORTED;
+}
+
+host::Status OpOpen(const ViewDescriptor& d, ViewInstance*, host::RotoRequest* r, int32_t) {
+  return genOpen(d, r);
+}
+
+host::Status OpInstanceOpen(const ViewDescriptor& d, ViewInstance*, host::RotoRequest* r,
+                            int32_t size) {
+  return genInstanceOpenOp(d, r, size);
+}
+
+host::Status OpClose(const ViewDescriptor&, ViewInstance* v, host::RotoRequest*, int32_t) {
+  return genClose(v);
+}
+
+host::Status OpGet(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
+  return genGet(v, r->lField, r->lpArg1, static_cast<int32_t>(r->lParam));
+}
+
+host::Status OpPut(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
+  return genPut(v, r->lField, r->lpArg1, static_cast<int32_t>(r->lParam),
+                (r->wParam & 0xFFFF) != 0);
+}
+
+host::Status OpInstanceNotify(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r,
+                              int32_t) {
+  return genInstanceNotify(v, reinterpret_cast<host::NotifyCallback>(r->lpArg1),
+                           reinterpret_cast<intptr_t>(r->lpArg2), r->lField);
+}
+
+host::Status OpHandles(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
+  return genHandles(v, static_cast<int32_t>(r->lParam), static_cast<uint16_t*>(r->lpArg1));
+}
+
+// --- the operation table -----------------------------------------------------------
+
+using C = OpClass;
+constexpr bool kInst = true;   // needs the instance
+constexpr bool kFree = false;  // answered without one
+constexpr bool kReq = true;    // every build has it
+constexpr bool kOpt = false;
+
+// One slot per operation. Operations 0..35 sit at the index of their code;
+// the negative codes follow. A nullptr handler is a handler not built yet.
+constexpr OpSlot kOps[] = {
+    {host::OP_OPEN, C::kNoInstance, kFree, kReq, OpOpen, "Open"},                 // 0
+    {host::OP_CLOSE, C::kClose, kInst, kReq, OpClose, "Close"},                   // 1
+    {host::OP_COMPOSITES, C::kNoInstance, kFree, kOpt, nullptr, "Composites"},    // 2
+    {host::OP_COMPOSE, C::kPlain, kInst, kOpt, nullptr, "Compose"},               // 3
+    {host::OP_FIELD_COUNT, C::kPlain, kFree, kReq, OpFieldCount, "FieldCount"},   // 4
+    {host::OP_FIELD, C::kPlain, kInst, kOpt, nullptr, "Field"},                   // 5
+    {host::OP_ATTRIBS, C::kPlain, kInst, kOpt, nullptr, "Attribs"},               // 6
+    {host::OP_TYPE, C::kPlain, kInst, kOpt, nullptr, "Type"},                     // 7
+    {host::OP_GET, C::kPlain, kInst, kReq, OpGet, "Get"},                         // 8
+    {host::OP_PUT, C::kValue, kInst, kReq, OpPut, "Put"},                         // 9
+    {host::OP_VERIFY, C::kPlain, kInst, kOpt, nullptr, "Verify"},                 // 10
+    {host::OP_EXISTS, C::kPlain, kInst, kOpt, nullptr, "Exists"},                 // 11
+    {host::OP_DIRTY, C::kPlain, kInst, kOpt, nullptr, "Dirty"},                   // 12
+    {host::OP_INIT, C::kAttrib, kInst, kOpt, nullptr, "Init"},                    // 13
+    {host::OP_READ, C::kAttrib, kInst, kOpt, nullptr, "Read"},                    // 14
+    {host::OP_INSERT, C::kValue, kInst, kOpt, nullptr, "Insert"},                 // 15
+    {host::OP_UPDATE, C::kValue, kInst, kOpt, nullptr, "Update"},                 // 16
+    {host::OP_DELETE, C::kPlain, kInst, kOpt, nullptr, "Delete"},                 // 17
+    {host::OP_BROWSE, C::kPlain, kInst, kOpt, nullptr, "Browse"},                 // 18
+    {host::OP_FETCH, C::kAttrib, kInst, kOpt, nullptr, "Fetch"},                  // 19
+    {host::OP_SECURITY, C::kNoInstance, kFree, kOpt, nullptr, "Security"},        // 20
+    {host::OP_ORDER, C::kAttrib, kInst, kOpt, nullptr, "Order"},                  // 21
+    {host::OP_KEY_COUNT, C::kPlain, kFree, kReq, OpKeyCount, "KeyCount"},         // 22
+    {host::OP_KEY, C::kPlain, kInst, kOpt, nullptr, "Key"},                       // 23
+    {host::OP_NAME, C::kPlain, kInst, kOpt, nullptr, "Name"},                     // 24
+    {host::OP_POST, C::kPlain, kInst, kOpt, nullptr, "Post"},                     // 25
+    {host::OP_CANCEL, C::kAttrib, kInst, kOpt, nullptr, "Cancel"},                // 26
+    {host::OP_PRESENTATION, C::kPlain, kInst, kOpt, nullptr, "Presentation"},     // 27
+    {host::OP_CREATE, C::kNoInstance, kFree, kOpt, nullptr, "Create"},            // 28
+    {host::OP_BLOCK_GET, C::kPlain, kInst, kOpt, nullptr, "BlockGet"},            // 29
+    {host::OP_BLOCK_PUT, C::kValue, kInst, kOpt, nullptr, "BlockPut"},            // 30
+    {host::OP_PROCESS, C::kValue, kInst, kOpt, nullptr, "Process"},               // 31
+    {host::OP_DROP, C::kNoInstance, kFree, kOpt, nullptr, "Drop"},                // 32
+    {host::OP_FETCH_LOCK, C::kAttrib, kInst, kOpt, nullptr, "FetchLock"},         // 33
+    {host::OP_READ_LOCK, C::kAttrib, kInst, kOpt, nullptr, "ReadLock"},           // 34
+    {host::OP_UNLOCK, C::kPlain, kInst, kOpt, nullptr, "Unlock"},                 // 35
+    {host::OP_INSTANCE_OPEN, C::kNoInstance, kFree, kReq, OpInstanceOpen, "InstanceOpen"},
+    {host::OP_INSTANCE_NOTIFY, C::kPlain, kInst, kReq, OpInstanceNotify, "InstanceNotify"},
+    {host::OP_INSTANCE_SECURITY, C::kPlain, kInst, kOpt, nullptr, "InstanceSecurity"},
+    {host::OP_INSTANCE_INFO, C::kPlain, kInst, kOpt, nullptr, "InstanceInfo"},
+    {host::OP_RESERVED_10004, C::kAttrib, kFree, kReq, OpReserved10004, "Reserved10004"},
+    {host::OP_FILTER_DELETE, C::kPlain, kInst, kOpt, nullptr, "FilterDelete"},
+    {host::OP_FILTER_FETCH, C::kAttrib, kInst, kOpt, nullptr, "FilterFetch"},
+    {host::OP_FILTER_SELECT, C::kAttrib, kInst, kOpt, nullptr, "FilterSelect"},
+    {host::OP_FILTER_COUNT, C::kPlain, kInst, kOpt, nullptr, "FilterCount"},
+    {host::OP_REVISION_CANCEL, C::kAttrib, kInst, kOpt, nullptr, "RevisionCancel"},
+    {host::OP_REVISION_POST, C::kPlain, kInst, kOpt, nullptr, "RevisionPost"},
+    {host::OP_RESERVED_10102, C::kPlain, kFree, kReq, OpReserved10102, "Reserved10102"},
+    {host::OP_REVISION_UNPOSTED, C::kPlain, kInst, kOpt, nullptr, "RevisionUnposted"},
+    {host::OP_REVISION_REKEY, C::kPlain, kInst, kOpt, nullptr, "RevisionRekey"},
+    {host::OP_HANDLES, C::kPlain, kInst, kReq, OpHandles, "Handles"},
+    {host::OP_DELETE_ALL, C::kPlain, kInst, kOpt, nullptr, "DeleteAll"},
+    {host::OP_RECORD_CLEAR, C::kAttrib, kInst, kOpt, nullptr, "RecordClear"},
+    {host::OP_RECORD_GENERATE, C::kAttrib, kInst, kOpt, nullptr, "RecordGenerate"},
+    {host::OP_FIELD_NAME, C::kPlain, kInst, kOpt, nullptr, "FieldName"},
+    {host::OP_FIELD_EXISTS, C::kPlain, kInst, kOpt, nullptr, "FieldExists"},
+};
+constexpr size_t kOpCount = sizeof kOps / sizeof kOps[0];
+constexpr size_t kDirectOps = host::OP_UNLOCK + 1;
+
+// The table's promises, checked once, at compile time: codes 0..35 at
+// their own index, the rest negative and unique, every required slot has a
+// handler, and no-instance operations never claim to need one.
+constexpr bool OpTableSound() {
+  for (size_t i = 0; i < kOpCount; ++i) {
+    const OpSlot& s = kOps[i];
+    if (i < kDirectOps && s.op != static_cast<int32_t>(i)) return false;
+    if (i >= kDirectOps && s.op >= 0) return false;
+    for (size_t j = i + 1; j < kOpCount; ++j)
+      if (kOps[j].op == s.op) return false;
+    if (s.required && s.handler == nullptr) return false;
+    if (s.cls == C::kNoInstance && s.needsInstance) return false;
+  }
+  return true;
+}
+static_assert(OpTableSound(), "operation table: codes, order or required handlers");
+static_assert(kOpCount == 56, "every operation code has exactly one slot");
+
+// --- snapshot and notifiers ----------------------------------------------------------
+
+// Step 3: the copies the change notifiers compare against.
+void TakeSnapshot(ViewInstance* v, OpClass cls) {
+  const ViewDescriptor& d = *v->desc;
+  if (cls == C::kValue) {
+    for (int32_t t = 0; t < d.tableCount; ++t)
+      std::memcpy(v->snapshotImages[t], v->images[t], v->imageLength[t]);
+  }
+  const size_t words = static_cast<size_t>(d.fieldCount) + 1;
+  std::memcpy(v->attribSnapshot, v->attribs, words * sizeof(uint32_t));
+  std::memset(v->presentation, 0, words * sizeof(uint32_t));
+  v->anyPresentation = 0;
+}
+
+// Step 5: the notifiers of the class, each merged into `status`.
+host::Status RunNotifiers(ViewInstance* v, OpClass cls, host::Status status) {
+  if (cls == C::kValue) status = host::mergeStatus(status, NotifyValues(v));
+  status = host::mergeStatus(status, NotifyAttribs(v));
+  status = host::mergeStatus(status, NotifyPresentation(v));
+  return status;
+}
+
+// An unknown operation code: message 32710 for a live instance, then 103.
+host::Status BadOperation(ViewInstance* v, int32_t op) {
+  if (v != nullptr) ErrorOperation(v, op);
+  return host::VIEW_NOT_SUPPORTED;
+}
+
+bool LiveInstance(const ViewDescriptor& d, const ViewInstance* v) {
+  return v->magic == kInstanceMagic && v->desc == &d;
+}
+
+// Restores the saved context when the call ends, also on an exception
+// thrown through the handler.
+class CallScope {
+ public:
+  CallScope(ViewInstance* v, host::RotoRequest* r, int32_t size) : v_(v) {
+    SaveCall(v, r, size, &saved_);
+  }
+  ~CallScope() {
+    if (v_ != nullptr) RestoreCall(v_, &saved_);
+  }
+  CallScope(const CallScope&) = delete;
+  CallScope& operator=(const CallScope&) = delete;
+  const CallContext& saved() const { return saved_; }
+  void forget() { v_ = nullptr; }  // the instance is gone (Close)
+
+ private:
+  ViewInstance* v_;
+  CallContext saved_;
+};
+
+host::Status Dispatch(const ViewDescriptor& d, host::RotoRequest* r, int32_t size) {
+  const int32_t op = r->op;
+  const OpSlot* slot = FindOp(op);
+  auto* v = static_cast<ViewInstance*>(r->lpv);
+
+  if (slot != nullptr && slot->cls == C::kNoInstance)
+    return mapFinal(op, slot->handler ? slot->handler(d, nullptr, r, size)
+                                      : host::VIEW_NOT_SUPPORTED);
+
+  if (v == nullptr) {
+    host::Status s = host::VIEW_NOT_SUPPORTED;
+    if (slot != nullptr && !slot->needsInstance)
+      s = slot->handler(d, nullptr, r, size);
+    else if (slot != nullptr)
+      s = host::HOST_BAD_HANDLE;
+    return mapFinal(op, s);
+  }
+  if (!LiveInstance(d, v)) return mapFinal(op, host::HOST_BAD_HANDLE);
+  if (slot != nullptr && slot->cls == C::kClose && v->inCall != 0)
+    return mapFinal(op, host::HOST_IN_CALL);
+
+  CallScope scope(v, r, size);
+  const OpClass cls = slot != nullptr ? slot->cls : C::kPlain;
+  const bool notify = scope.saved().inCall == 0 && (cls == C::kValue || cls == C::kAttrib) &&
+                      HasSubscribers(v);
+  if (notify) TakeSnapshot(v, cls);
+
+  host::Status s;
+  if (slot == nullptr)
+    s = BadOperation(v, op);
+  else if (slot->handler == nullptr)
+    s = host::VIEW_NOT_SUPPORTED;
+  else
+    s = slot->handler(d, v, r, size);
+
+  if (cls == C::kClose) {
+    scope.forget();
+    return mapFinal(op, s);
+  }
+  if (notify) s = RunNotifiers(v, cls, s);
+  return mapFinal(op, s);
+}
+
+}  // namespace
+
+const OpSlot* OpTable(size_t* count) {
+  *count = kOpCount;
+  return kOps;
+}
+
+const OpSlot* FindOp(int32_t op) {
+  if (op >= 0 && static_cast<size_t>(op) < kDirectOps) return &kOps[op];
+  for (size_t i = kDirectOps; i < kOpCount; ++i)
+    if (kOps[i].op == op) return &kOps[i];
+  return nullptr;
+}
+
+void SaveCall(ViewInstance* v, host::RotoRequest* r, int32_t size, CallContext* saved) {
+  saved->verifying = v->verifying;
+  saved->valueChanged = v->valueChanged;
+  saved->eValidation = v->eValidation;
+  saved->rotoView = v->rotoView;
+  saved->requestSize = v->requestSize;
+  saved->filterContext = v->filterContext;
+  saved->transLevel = v->transLevel;
+  saved->inCall = v->inCall;
+  saved->nesting = (v->desc->flags & kViewSaveNesting) ? host::sessionNesting(v->hpib, 0) : 0;
+  v->valueChanged = 0;
+  v->requestSize = size;
+  v->eValidation = host::VIEW_OK;
+  v->rotoView = r;
+  v->inCall = 1;
+}
+
+void RestoreCall(ViewInstance* v, const CallContext* saved) {
+  v->verifying = saved->verifying;
+  v->valueChanged = saved->valueChanged;
+  v->eValidation = saved->eValidation;
+  v->rotoView = saved->rotoView;
+  v->requestSize = saved->requestSize;
+  v->filterContext = saved->filterContext;
+  v->transLevel = saved->transLevel;
+  v->inCall = saved->inCall;
+  if (v->desc->flags & kViewSaveNesting) {
+    const int32_t now = host::sessionNesting(v->hpib, 0);
+    host::sessionNesting(v->hpib, saved->nesting - now);
+  }
+}
+
+int16_t templateRoto(const ViewDescriptor& d, host::RotoRequest* r, int32_t size) noexcept {
+  if (r == nullptr || size < host::kRotoHeaderSize) return host::VIEW_BAD_SIZE;
+  try {
+    return Dispatch(d, r, size);
+  } catch (...) {
+    // Nothing the template calls is meant to throw; should a host call run
+    // out of memory inside the standard library, the caller gets a status.
+    return host::VIEW_NO_MEMORY;
+  }
+}
+
+}  // namespace tmpl

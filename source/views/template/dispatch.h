@@ -1,0 +1,70 @@
+// Operation dispatch of rotoEntry: the operation table, the per-call
+// context, the snapshot and the change notifications around every call.
+//
+// rotoEntry (request, size):
+//   1. A record shorter than RotoRequest answers VIEW_BAD_SIZE.
+//   2. No-instance operations (Open, Composites, Security, Create, Drop,
+//      InstanceOpen) run without a saved context.
+//   3. Other operations need the instance in lpv. A null lpv answers
+//      HOST_BAD_HANDLE for a known operation that needs the instance
+//      (nothing is read through it) and 103 for an unknown operation; the
+//      inline answers (4, 22, -10004, -10102) need no instance. An lpv that
+//      is not a live instance of this view answers HOST_BAD_HANDLE.
+//   4. Close while the instance is inside a call (a callback or hook
+//      closing the instance it is called from) is refused with
+//      HOST_IN_CALL and the instance stays open; the caller closes it after
+//      the outer call returns.
+//   5. SaveCall; in the outermost call on an instance with subscribers, the
+//      snapshot (images for value operations; attribute words, cleared
+//      presentation words for value and attribute operations).
+//   6. The handler; operations whose handler is not built answer 103.
+//   7. The change notifiers (values, attributes, presentation), each merged
+//      into the status by the merge rule; the host's final mapping;
+//      RestoreCall (not after Close).
+#ifndef TEMPLATE_DISPATCH_H
+#define TEMPLATE_DISPATCH_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "descriptor.h"
+#include "host/roto.h"
+#include "instance.h"
+
+namespace tmpl {
+
+// How rotoEntry treats an operation.
+enum class OpClass : uint8_t {
+  kNoInstance,  // no instance on entry: no saved context
+  kPlain,       // instance operation without snapshot
+  kValue,       // snapshot of images and attributes; values, attributes, presentation notified
+  kAttrib,      // snapshot of attributes; attributes and presentation notified
+  kClose,       // saves the context, restores none (the instance is gone)
+};
+
+using OpHandler = host::Status (*)(const ViewDescriptor& d, ViewInstance* v,
+                                   host::RotoRequest* r, int32_t size);
+
+struct OpSlot {
+  int32_t op;
+  OpClass cls;
+  bool needsInstance;   // false: answered without an instance (inline answers)
+  bool required;        // must have a handler in every build
+  OpHandler handler;    // nullptr: not built yet, answers 103
+  const char* name;
+};
+
+// The operation table, and its slot for `op` (nullptr for an unknown op).
+const OpSlot* OpTable(size_t* count);
+const OpSlot* FindOp(int32_t op);
+
+// The per-call context pair. SaveCall copies the instance's per-call fields
+// into *saved, then starts a call: valueChanged 0, requestSize = size,
+// eValidation 0, rotoView = r, inCall 1. RestoreCall copies them back (and
+// moves the host's nesting counter back for views that carry it).
+void SaveCall(ViewInstance* v, host::RotoRequest* r, int32_t size, CallContext* saved);
+void RestoreCall(ViewInstance* v, const CallContext* saved);
+
+}  // namespace tmpl
+
+#endif  // TEMPLATE_DISPATCH_H

@@ -1,0 +1,217 @@
+// identifyEntry through the test view's real module, FormatVersion, and the
+// module's exported symbols.
+#include <elf.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "host/date.h"
+#include "identify.h"
+#include "qxtest_view.h"
+#include "testing.h"
+
+namespace tmpl::testing {
+namespace {
+
+class IdentifyTest : public TemplateTest {};
+
+constexpr char kFill = '#';
+
+struct IdentifyCase {
+  const char* what;
+  int32_t op;
+  int32_t lField;        // buffer size the caller claims
+  host::Status status;
+  const char* written;   // bytes expected at the start of the buffer (nullptr: none)
+  size_t writtenLen;
+};
+
+TEST_F(IdentifyTest, RequestsAnswerTheirTable) {
+  const IdentifyCase cases[] = {
+      {"build", host::ID_BUILD, 3, 0, "63A", 3},
+      {"build, 2-byte buffer", host::ID_BUILD, 2, host::VIEW_BAD_SIZE, nullptr, 0},
+      {"level", host::ID_LEVEL, 16, 0, "56A", 3},
+      {"level, 2-byte buffer", host::ID_LEVEL, 2, host::VIEW_BAD_SIZE, nullptr, 0},
+      {"table names, 7 bytes", host::ID_TABLE_NAMES, 7, host::VIEW_BAD_SIZE, nullptr, 0},
+      {"table names, 8 bytes", host::ID_TABLE_NAMES, 8, 0, "QXTEST  ", 8},
+      {"table names, 16 bytes", host::ID_TABLE_NAMES, 16, 0, "QXTEST  ", 8},
+      {"table names, negative size", host::ID_TABLE_NAMES, -1, host::VIEW_BAD_SIZE, nullptr, 0},
+      {"request 3", 3, 16, host::VIEW_NOT_SUPPORTED, nullptr, 0},
+      {"request 99", 99, 16, host::VIEW_NOT_SUPPORTED, nullptr, 0},
+  };
+  for (const IdentifyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    char buf[32];
+    std::memset(buf, kFill, sizeof buf);
+    unsigned char date[8];
+    std::memset(date, 0xEE, sizeof date);
+    host::RotoRequest r = Request(c.op, reinterpret_cast<void*>(uintptr_t{session_}));
+    r.lParam = reinterpret_cast<intptr_t>(buf);
+    r.lField = c.lField;
+    r.lpArg1 = date;
+    EXPECT_EQ(Identify(&r), c.status);
+    EXPECT_EQ(std::memcmp(buf, c.written ? c.written : "", c.writtenLen), 0);
+    for (size_t i = c.writtenLen; i < sizeof buf; ++i) ASSERT_EQ(buf[i], kFill) << "byte " << i;
+    if (c.op == host::ID_BUILD && c.status == 0) {
+      unsigned char want[host::kDateSize];
+      ASSERT_EQ(host::datePack(want, 20140815), 0);
+      EXPECT_EQ(std::memcmp(date, want, sizeof want), 0);
+      EXPECT_EQ(date[host::kDateSize], 0xEE);
+    } else {
+      EXPECT_EQ(date[0], 0xEE) << "date written without a build answer";
+    }
+  }
+}
+
+TEST_F(IdentifyTest, DescriptionLoadsTextBaseCutToTheBuffer) {
+  const std::string full = host::textGet(host::kAppQX, 9990);
+  ASSERT_FALSE(full.empty());
+  char buf[64];
+  host::RotoRequest r = Request(host::ID_DESCRIPTION, reinterpret_cast<void*>(uintptr_t{session_}));
+  r.lParam = reinterpret_cast<intptr_t>(buf);
+  r.lField = sizeof buf;
+  EXPECT_EQ(Identify(&r), 0);
+  EXPECT_EQ(std::string(buf), full);
+
+  std::memset(buf, kFill, sizeof buf);
+  r.lField = 5;
+  EXPECT_EQ(Identify(&r), 0);
+  EXPECT_EQ(std::string(buf), full.substr(0, 4));
+  EXPECT_EQ(buf[5], kFill);
+
+  r.lField = 0;
+  EXPECT_EQ(Identify(&r), host::VIEW_BAD_SIZE);
+}
+
+TEST_F(IdentifyTest, TableCountIsOneStoredTable) {
+  uint16_t count = 0xBEEF;
+  host::RotoRequest r = Request(host::ID_TABLE_COUNT);
+  r.lpArg1 = &count;
+  EXPECT_EQ(Identify(&r), 0);
+  EXPECT_EQ(count, 1);
+  r.lpArg1 = nullptr;
+  EXPECT_EQ(Identify(&r), host::VIEW_BAD_SIZE);
+}
+
+TEST_F(IdentifyTest, ShortOrMissingRecordOrBufferIsRefused) {
+  char buf[8];
+  std::memset(buf, kFill, sizeof buf);
+  host::RotoRequest r = Request(host::ID_LEVEL);
+  r.lParam = reinterpret_cast<intptr_t>(buf);
+  r.lField = sizeof buf;
+  EXPECT_EQ(Identify(&r, host::kRotoHeaderSize - 1), host::VIEW_BAD_SIZE);
+  EXPECT_EQ(Identify(nullptr, host::kRotoHeaderSize), host::VIEW_BAD_SIZE);
+  EXPECT_EQ(buf[0], kFill);
+  r.lParam = 0;  // no buffer
+  EXPECT_EQ(Identify(&r), host::VIEW_BAD_SIZE);
+  r.op = host::ID_BUILD;
+  r.lParam = reinterpret_cast<intptr_t>(buf);
+  r.lpArg1 = nullptr;  // no date buffer: nothing written at all
+  EXPECT_EQ(Identify(&r), host::VIEW_BAD_SIZE);
+  EXPECT_EQ(buf[0], kFill);
+}
+
+TEST(FormatVersion, ThreeCharactersNoTerminator) {
+  const struct {
+    uint16_t value;
+    const char* text;
+  } cases[] = {{0x63A, "63A"}, {0x56A, "56A"}, {0x68A, "68A"}, {0x41F, "41F"}, {0x000, "007"}};
+  for (const auto& c : cases) {
+    char out[4] = {'#', '#', '#', '#'};
+    FormatVersion(c.value, out);
+    EXPECT_EQ(std::string(out, 3), c.text);
+    EXPECT_EQ(out[3], '#');
+  }
+}
+
+// The names of the defined global symbols in a shared object's dynamic
+// symbol table (what `nm -D --defined-only` lists as exports).
+std::set<std::string> DefinedDynamicSymbols(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::set<std::string> names;
+  if (file.size() < sizeof(Elf64_Ehdr)) return names;
+  Elf64_Ehdr eh;
+  std::memcpy(&eh, file.data(), sizeof eh);
+  if (std::memcmp(eh.e_ident, ELFMAG, SELFMAG) != 0 || eh.e_ident[EI_CLASS] != ELFCLASS64)
+    return names;
+  auto section = [&](size_t i) {
+    Elf64_Shdr sh;
+    std::memcpy(&sh, file.data() + eh.e_shoff + i * eh.e_shentsize, sizeof sh);
+    return sh;
+  };
+  for (size_t i = 0; i < eh.e_shnum; ++i) {
+    Elf64_Shdr sh = section(i);
+    if (sh.sh_type != SHT_DYNSYM) continue;
+    Elf64_Shdr strtab = section(sh.sh_link);
+    for (size_t off = 0; off + sizeof(Elf64_Sym) <= sh.sh_size; off += sizeof(Elf64_Sym)) {
+      Elf64_Sym sym;
+      std::memcpy(&sym, file.data() + sh.sh_offset + off, sizeof sym);
+      const int bind = ELF64_ST_BIND(sym.st_info);
+      if (sym.st_shndx == SHN_UNDEF || (bind != STB_GLOBAL && bind != STB_WEAK)) continue;
+      names.insert(std::string(file.data() + strtab.sh_offset + sym.st_name));
+    }
+  }
+  return names;
+}
+
+TEST_F(IdentifyTest, ModuleExportsOnlyItsEntryPoints) {
+  EXPECT_EQ(DefinedDynamicSymbols(kPluginPath),
+            (std::set<std::string>{"identifyEntry", "rotoEntry"}));
+  // The template's own functions stay inside the module.
+  EXPECT_EQ(dlsym(plugin_->handle, "_ZN4tmpl12templateRotoERKNS_14ViewDescriptorEPN4host11RotoRequestEi"),
+            nullptr);
+  EXPECT_EQ(dlsym(plugin_->handle, "_ZN6qxtest5kViewE"), nullptr);
+}
+
+}  // namespace
+}  // namespace tmpl::testing
+
+namespace tmpl::testing {
+namespace {
+
+// Request 6 by the number of stored tables: the names that fit are written,
+// 1081 when not all fit; a view without stored tables writes nothing and
+// refuses only a negative size.
+TEST(IdentifyTableNames, ByStoredTableCount) {
+  host::TableSpec second = *qxtest::kView.tables[0].spec;
+  std::memcpy(second.name, "QXTEST2 ", 8);
+  const TableDef two[] = {qxtest::kView.tables[0], {&second, qxtest::kView.tables[0].fields,
+                                                    nullptr, 0}};
+  ViewDescriptor none = qxtest::kView, pair = qxtest::kView;
+  none.storedTableCount = 0;
+  pair.tables = two;
+  pair.tableCount = 2;
+  pair.storedTableCount = 2;
+  const struct {
+    const ViewDescriptor* d;
+    int32_t size;
+    host::Status status;
+    const char* written;
+  } cases[] = {
+      {&none, 0, 0, ""},
+      {&none, 16, 0, ""},
+      {&none, -1, host::VIEW_BAD_SIZE, ""},
+      {&pair, 12, host::VIEW_BAD_SIZE, "QXTEST  "},
+      {&pair, 16, 0, "QXTEST  QXTEST2 "},
+      {&pair, 24, 0, "QXTEST  QXTEST2 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    char buf[32];
+    std::memset(buf, '#', sizeof buf);
+    host::RotoRequest r = Request(host::ID_TABLE_NAMES);
+    r.lParam = reinterpret_cast<intptr_t>(buf);
+    r.lField = c.size;
+    EXPECT_EQ(templateIdentify(*c.d, &r, host::kRotoHeaderSize), c.status);
+    const size_t n = std::strlen(c.written);
+    EXPECT_EQ(std::string(buf, n), c.written);
+    EXPECT_EQ(buf[n], '#');
+  }
+}
+
+}  // namespace
+}  // namespace tmpl::testing

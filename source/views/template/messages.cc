@@ -1,0 +1,148 @@
+// The template's messages and status reporters (messages.h).
+#include "messages.h"
+
+#include <cstdio>
+
+#include "host/link.h"
+#include "host/message.h"
+#include "host/text.h"
+#include "instance.h"
+
+namespace tmpl {
+namespace {
+
+constexpr int kSeverityError = 3;
+
+TextArg ViewName(const ViewDescriptor& d) { return TextArg::Number(d.textBase + 1); }
+
+// The label of view field n, or an absent argument outside the view.
+TextArg FieldLabel(const ViewDescriptor& d, int32_t n) {
+  if (n < 1 || n > d.fieldCount || d.attrs[n].label == 0) return TextArg::None();
+  return TextArg::Number(d.attrs[n].label);
+}
+
+void PostNumber(ViewInstance* v, int32_t msg, long n) {
+  char num[24];
+  std::snprintf(num, sizeof num, "%ld", n);
+  PostTemplateMessage(v->hpib, msg, ViewName(*v->desc), TextArg::Text(num));
+}
+
+void PostField(ViewInstance* v, int32_t msg, int32_t field) {
+  PostTemplateMessage(v->hpib, msg, ViewName(*v->desc), FieldLabel(*v->desc, field));
+}
+
+// A reportable status: an error that has not been reported yet.
+bool Reportable(host::Status s, host::Status skip) {
+  return host::isError(s) && s != skip;
+}
+
+}  // namespace
+
+int32_t OpText(int32_t op) {
+  if (op >= host::OP_OPEN && op <= host::OP_UNLOCK) return kTextOpBase + op;
+  if (op == host::OP_FIELD_EXISTS) return kTextFieldExists;
+  return kTextOpOther;
+}
+
+const char* FetchText(host::SessionId s, const TextArg& arg, char* buf, size_t size,
+                      bool trim) {
+  if (arg.absent() || buf == nullptr || size == 0) return nullptr;
+  if (arg.s == nullptr) {
+    host::textLoad(s, host::kAppQX, static_cast<int32_t>(arg.id), buf, size);
+  } else if (arg.s != buf) {
+    host::textCopyBounded(buf, arg.s, size);
+  }
+  buf[size - 1] = '\0';
+  if (trim) {
+    host::textTrimLeading(buf);
+    host::textTrimTrailing(buf);
+  }
+  return buf;
+}
+
+const char* FetchTextInto(host::SessionId s, const TextArg& arg, char* buf, size_t size) {
+  if (buf == nullptr || size == 0) return nullptr;
+  buf[0] = '\0';
+  FetchText(s, arg, buf, size, false);
+  return buf;
+}
+
+void PostTemplateMessage(host::SessionId s, int32_t msg, const TextArg& a1, const TextArg& a2,
+                         const TextArg& a3) {
+  char b1[kMessageArgSize], b2[kMessageArgSize], b3[kMessageArgSize];
+  const char* t1 = FetchText(s, a1, b1, sizeof b1, true);
+  const char* t2 = FetchText(s, a2, b2, sizeof b2, true);
+  const char* t3 = FetchText(s, a3, b3, sizeof b3, true);
+  host::msgPost(s, host::kAppQX, msg, kSeverityError, t1, t2, t3);
+}
+
+void ErrorKeyIndex(ViewInstance* v, int32_t key) { PostNumber(v, kMsgKeyIndex, key); }
+void ErrorMsg32701(ViewInstance* v, int32_t position) { PostNumber(v, kMsgPosition, position); }
+void ErrorFieldIndex(ViewInstance* v, int32_t field) { PostNumber(v, kMsgFieldIndex, field); }
+void ErrorOperation(ViewInstance* v, int32_t op) { PostNumber(v, kMsgOperation, op); }
+
+void ErrorMsg32703(ViewInstance* v, const TextArg& what) {
+  ErrorMsg32703At(*v->desc, v->hpib, what);
+}
+
+void ErrorMsg32703At(const ViewDescriptor& d, host::SessionId s, const TextArg& what) {
+  PostTemplateMessage(s, kMsgNoMemory, ViewName(d), what);
+}
+
+void ErrorMsg32704(ViewInstance* v, int32_t field) { PostField(v, kMsgNotEnabled, field); }
+void ErrorMsg32705(ViewInstance* v, int32_t field) { PostField(v, kMsgNotEditable, field); }
+void ErrorMsg32706(ViewInstance* v, int32_t field) { PostField(v, kMsgNotInList, field); }
+void ErrorMsg32707(ViewInstance* v, int32_t field) { PostField(v, kMsgBadMask, field); }
+void ErrorMsg32716(ViewInstance* v, int32_t field) { PostField(v, kMsgBadDate, field); }
+
+void ErrorRights(ViewInstance* v, int32_t opText) {
+  PostTemplateMessage(v->hpib, kMsgRights, ViewName(*v->desc), TextArg::Number(opText));
+}
+
+void ErrorMsg32709(ViewInstance* v, const char* viewId) {
+  PostTemplateMessage(v->hpib, kMsgCannotLoad, ViewName(*v->desc), TextArg::Text(viewId));
+}
+
+void ErrorMsg32715(ViewInstance* v, const TextArg& what, const TextArg& other) {
+  PostTemplateMessage(v->hpib, kMsgComposition, ViewName(*v->desc), what, other);
+}
+
+void PostDbErrorAt(const ViewDescriptor& d, host::SessionId s, int kind, int32_t detail,
+                   host::Status status, const host::DbErrorBlock* block) {
+  char name[kMessageArgSize];
+  const char* viewName = FetchText(s, ViewName(d), name, sizeof name, true);
+  host::msgPostDbError(s, host::kAppQX, viewName ? viewName : d.viewId, kind, detail, status,
+                       block);
+}
+
+void PostDbError(ViewInstance* v, int kind, int32_t detail, host::Status status,
+                 const host::DbErrorBlock* block) {
+  PostDbErrorAt(*v->desc, v->hpib, kind, detail, status, block);
+}
+
+host::Status dbError(const ViewDescriptor& d, uint16_t link, host::SessionId s,
+                     host::Status status) {
+  if (!Reportable(status, host::VIEW_SKIP)) return status;
+  host::DbErrorBlock block{};
+  block.size = sizeof(host::DbErrorBlock);
+  // Without a last error (unknown link, nothing recorded) the report still
+  // goes out, with detail 0 and an empty engine text.
+  if (host::lnkLastError(link, &block) != 0) {
+    block = host::DbErrorBlock{};
+    block.size = sizeof(host::DbErrorBlock);
+  }
+  PostDbErrorAt(d, s, host::kDbErrorKindDatabase, block.detail, status, &block);
+  return status;
+}
+
+host::Status dbErrorV(ViewInstance* v, host::Status status) {
+  return dbError(*v->desc, v->wLinkNo, v->hpib, status);
+}
+
+host::Status filterErrorV(ViewInstance* v, int32_t op, host::Status status) {
+  if (!Reportable(status, host::FILTER_SKIP)) return status;
+  PostDbError(v, host::kDbErrorKindFilter, op, status, nullptr);
+  return status;
+}
+
+}  // namespace tmpl

@@ -1,0 +1,141 @@
+// The template's messages and the reporting of database and filter
+// statuses.
+//
+// Every failure a user should hear about is posted once, at the place that
+// knows what went wrong, as a message of application QX with severity 3.
+// The first argument of every template message is the view's name text
+// (B + 1). A status that arrives as VIEW_SKIP (32766), or FILTER_SKIP
+// (32764) for filter statuses, was already reported and passes on silently.
+//
+// Message numbers:
+//   32700 key number out of range        32709 composite cannot be loaded
+//   32701 no field at a position         32710 operation not supported
+//   32702 field number out of range      32711/32712 composite set-up failed/refused
+//   32703 out of memory                  32715 composition check of header/detail
+//   32704 field not enabled              32716 invalid date
+//   32705 field not editable             32717 header filter delete out of order
+//   32706 value not in the list          32718 entity tag size
+//   32707 value does not fit the mask
+//   32708 no right for the operation
+#ifndef TEMPLATE_MESSAGES_H
+#define TEMPLATE_MESSAGES_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "descriptor.h"
+#include "host/session.h"
+#include "host/status.h"
+
+namespace tmpl {
+
+// Message numbers.
+inline constexpr int32_t kMsgKeyIndex = 32700;
+inline constexpr int32_t kMsgPosition = 32701;
+inline constexpr int32_t kMsgFieldIndex = 32702;
+inline constexpr int32_t kMsgNoMemory = 32703;
+inline constexpr int32_t kMsgNotEnabled = 32704;
+inline constexpr int32_t kMsgNotEditable = 32705;
+inline constexpr int32_t kMsgNotInList = 32706;
+inline constexpr int32_t kMsgBadMask = 32707;
+inline constexpr int32_t kMsgRights = 32708;
+inline constexpr int32_t kMsgCannotLoad = 32709;
+inline constexpr int32_t kMsgOperation = 32710;
+inline constexpr int32_t kMsgCompositeFailed = 32711;
+inline constexpr int32_t kMsgCompositeRefused = 32712;
+inline constexpr int32_t kMsgComposition = 32715;
+inline constexpr int32_t kMsgBadDate = 32716;
+inline constexpr int32_t kMsgFilterDeleteOrder = 32717;
+inline constexpr int32_t kMsgEtagSize = 32718;
+
+// Texts naming operations: 32720 + op for ops 0..35, 32774 for -10251,
+// 32719 for any other op; 22719 names a subscription.
+inline constexpr int32_t kTextOpBase = 32720;
+inline constexpr int32_t kTextOpOther = 32719;
+inline constexpr int32_t kTextFieldExists = 32774;
+inline constexpr int32_t kTextCompose = 32723;
+inline constexpr int32_t kTextFilterFetch = 22669;
+inline constexpr int32_t kTextDeleteAll = 22670;
+inline constexpr int32_t kTextSubscribe = 22719;
+
+// The text naming operation `op` (0 outside a call gives 32720).
+int32_t OpText(int32_t op);
+
+// A message argument: absent, a text number of application QX, or a string.
+struct TextArg {
+  uint32_t id = 0;             // text number when s is null; 0 with s null = absent
+  const char* s = nullptr;     // a NUL-terminated string (not owned)
+
+  static TextArg None() { return TextArg{}; }
+  static TextArg Number(int32_t n) { return TextArg{static_cast<uint32_t>(n), nullptr}; }
+  static TextArg Text(const char* str) { return TextArg{0, str}; }
+  bool absent() const { return s == nullptr && id == 0; }
+};
+
+// Size of the buffers message arguments are fetched into.
+inline constexpr size_t kMessageArgSize = 1024;
+
+// Turns `arg` into text in `buf` (size bytes): a text number is loaded
+// through the host's text call; a string is copied with the host's bounded
+// copy (cut to size - 1 characters). The buffer always ends with a NUL.
+// With `trim` leading then trailing blanks are removed. Returns `buf`, or
+// nullptr for an absent argument or size 0 (nothing is written then).
+const char* FetchText(host::SessionId s, const TextArg& arg, char* buf, size_t size, bool trim);
+
+// Empties the buffer, then FetchText without trimming. Returns `buf`, or
+// nullptr when size is 0.
+const char* FetchTextInto(host::SessionId s, const TextArg& arg, char* buf, size_t size);
+
+// Posts message `msg` of application QX with severity 3; each argument goes
+// through FetchText (1024 bytes, trimmed); absent arguments are no text.
+void PostTemplateMessage(host::SessionId s, int32_t msg, const TextArg& a1,
+                         const TextArg& a2 = TextArg::None(),
+                         const TextArg& a3 = TextArg::None());
+
+// The posters. Each posts through PostTemplateMessage with the instance's
+// session and the view's name text as the first argument. Field posters
+// take the view field number and name the field by its label (no label
+// text for a number outside the view).
+void ErrorKeyIndex(ViewInstance* v, int32_t key);
+void ErrorMsg32701(ViewInstance* v, int32_t position);
+void ErrorFieldIndex(ViewInstance* v, int32_t field);
+void ErrorMsg32703(ViewInstance* v, const TextArg& what);
+void ErrorMsg32704(ViewInstance* v, int32_t field);
+void ErrorMsg32705(ViewInstance* v, int32_t field);
+void ErrorMsg32706(ViewInstance* v, int32_t field);
+void ErrorMsg32707(ViewInstance* v, int32_t field);
+void ErrorRights(ViewInstance* v, int32_t opText);
+void ErrorMsg32709(ViewInstance* v, const char* viewId);
+void ErrorOperation(ViewInstance* v, int32_t op);
+void ErrorMsg32715(ViewInstance* v, const TextArg& what, const TextArg& other);
+void ErrorMsg32716(ViewInstance* v, int32_t field);
+
+// The out-of-memory message when there is no instance yet (open): view `d`,
+// session `s`.
+void ErrorMsg32703At(const ViewDescriptor& d, host::SessionId s, const TextArg& what);
+
+// Posts the host's database error report for view `d` (its name text B+1):
+// kind 0 (database) or 4 (filter), the detail, the status and the link's
+// error block (nullptr: none).
+void PostDbErrorAt(const ViewDescriptor& d, host::SessionId s, int kind, int32_t detail,
+                   host::Status status, const host::DbErrorBlock* block);
+void PostDbError(ViewInstance* v, int kind, int32_t detail, host::Status status,
+                 const host::DbErrorBlock* block);
+
+// Reports a database status of `link` once and returns it unchanged. Only
+// errors are reported: 0, 10, negative statuses and VIEW_SKIP pass
+// silently. The report carries the link's last database error. The caller
+// maps the answer with mapDatabaseError.
+host::Status dbError(const ViewDescriptor& d, uint16_t link, host::SessionId s,
+                     host::Status status);
+host::Status dbErrorV(ViewInstance* v, host::Status status);
+
+// Reports a filter status of filter operation `op` once and returns it
+// unchanged: kind 4, the operation as detail, no error block. 0, 10,
+// negative statuses and FILTER_SKIP pass silently (VIEW_SKIP is reported:
+// it is not a filter status).
+host::Status filterErrorV(ViewInstance* v, int32_t op, host::Status status);
+
+}  // namespace tmpl
+
+#endif  // TEMPLATE_MESSAGES_H

@@ -1,0 +1,33 @@
+// Where the table layer joins the instance's open and close.
+//
+// An open asks the host for the link's session, security and kind, sets up
+// and opens the view's stored tables and takes their information (handles,
+// stored record lengths, key count, read-ahead record size); a close
+// releases them. Those steps belong to the table layer. Until it is built
+// these two calls do nothing: no table is opened, every handle stays marked
+// not open, and the instance works on record images alone.
+#ifndef TEMPLATE_TABLE_HOOK_H
+#define TEMPLATE_TABLE_HOOK_H
+
+#include "host/status.h"
+#include "instance.h"
+
+namespace tmpl {
+
+// The table layer's steps of an open, run after the instance record and
+// its open data exist and before the record images are allocated. May fill
+// v->tableHandles, v->tableOpen, v->tableInfo (a stored record length
+// larger than the definition's makes the first table's images longer),
+// v->readAhead, v->noValidation and v->keyCount. Answers 0, 10, negative
+// or VIEW_SKIP to go on; an error ends the open (already reported). What it
+// opened is released by TableLayerClose, which the open's failure path
+// calls.
+host::Status TableLayerOpen(ViewInstance* v);
+
+// Closes the tables marked open in v->tableOpen and clears the marks. Safe
+// on an instance whose TableLayerOpen failed part way or never ran.
+void TableLayerClose(ViewInstance* v);
+
+}  // namespace tmpl
+
+#endif  // TEMPLATE_TABLE_HOOK_H
