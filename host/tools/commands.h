@@ -1,0 +1,51 @@
+// klvadmin's commands and what every command is given.
+//
+// A command gets the parsed global options and its own arguments; it prints
+// what it did on stdout and its failures as one line each on stderr, and
+// returns the process exit code (0 done, 1 failed, 2 wrong usage).
+#ifndef HOST_TOOLS_COMMANDS_H
+#define HOST_TOOLS_COMMANDS_H
+
+#include <string>
+#include <vector>
+
+#include "host/session.h"
+#include "host/status.h"
+
+namespace klvadmin {
+
+struct Context {
+  std::string dataDir;          // --data DIR ("" when not given)
+  host::SessionId session = 0;  // the administrator's session for this run
+};
+
+using Args = std::vector<std::string>;
+
+int cmdInit(Context& ctx, const Args& args);
+int cmdRegister(Context& ctx, const Args& args);
+int cmdIdentify(Context& ctx, const Args& args);
+int cmdDemo(Context& ctx, const Args& args);
+
+// Shared helpers (common.cc).
+
+// Reports a failure of `command` on stderr, one line each: the messages
+// the host posted to the session ("klvadmin: <command>: <message>"), or
+// `what` when there are none. Clears the messages and returns 1.
+int fail(const Context& ctx, const char* command, const std::string& what);
+
+// Reports wrong usage of `command` as one line and returns 2.
+int usageError(const char* command, const std::string& what);
+
+// Attaches the registry of --data; on failure prints why and returns false.
+bool attachRegistry(const Context& ctx, const char* command);
+
+// Parses a view ID of two letters and four digits; 0 when malformed.
+uint32_t parseViewId(const std::string& text);
+
+// Prints the identity of the loaded view (module, base, build, level,
+// description) on stdout; returns 0 or the status of a failed question.
+host::Status printIdentity(const Context& ctx, uint32_t viewId);
+
+}  // namespace klvadmin
+
+#endif  // HOST_TOOLS_COMMANDS_H

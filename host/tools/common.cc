@@ -1,0 +1,87 @@
+// Helpers shared by klvadmin's commands.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "commands.h"
+#include "host/date.h"
+#include "host/message.h"
+#include "host/roto.h"
+#include "host/runtime.h"
+
+namespace klvadmin {
+
+int fail(const Context& ctx, const char* command, const std::string& what) {
+  const std::vector<host::Message> messages = host::msgAll(ctx.session);
+  for (const host::Message& m : messages) {
+    std::fprintf(stderr, "klvadmin: %s: %s\n", command, m.text.c_str());
+  }
+  if (messages.empty()) std::fprintf(stderr, "klvadmin: %s: %s\n", command, what.c_str());
+  host::msgClear(ctx.session);
+  return 1;
+}
+
+int usageError(const char* command, const std::string& what) {
+  std::fprintf(stderr, "klvadmin: %s: %s (see klvadmin %s --help)\n", command, what.c_str(),
+               command);
+  return 2;
+}
+
+bool attachRegistry(const Context& ctx, const char* command) {
+  if (host::rvRegistryAttach(ctx.dataDir) == 0) return true;
+  fail(ctx, command,
+       ctx.dataDir + " is no data directory (no system.db with a view registry); run init first");
+  return false;
+}
+
+uint32_t parseViewId(const std::string& text) {
+  if (text.size() != 6) return 0;
+  return host::viewIdFromText(text.c_str());
+}
+
+host::Status printIdentity(const Context& ctx, uint32_t viewId) {
+  host::ViewRegistration reg;
+  host::RvHandle rvh = 0;
+  host::Status status = host::rvLoad(ctx.session, viewId, &rvh);
+  if (status != 0) return status;
+  host::rvLookup(viewId, &reg);
+  char id[7];
+  host::viewIdToText(viewId, id);
+  std::printf("view %s\n", id);
+  if (reg.inProcess) {
+    std::printf("  module       (built into the host)\n");
+  } else {
+    std::printf("  module       %s/%s\n", host::rvPluginDir().c_str(), reg.module.c_str());
+  }
+  char base[7];
+  if (host::rvBaseView(rvh) != 0 && host::viewIdToText(host::rvBaseView(rvh), base)) {
+    std::printf("  extends      %s\n", base);
+  }
+
+  char build[3] = {};
+  unsigned char date[5] = {};
+  if (host::rvTemplateVersion(rvh, build, date) == 0) {
+    int32_t ymd = 0;
+    host::dateUnpack(date, &ymd);
+    std::printf("  build        %.3s of %04d-%02d-%02d\n", build, static_cast<int>(ymd / 10000),
+                static_cast<int>(ymd / 100 % 100), static_cast<int>(ymd % 100));
+  } else {
+    std::printf("  build        (not answered)\n");
+  }
+  char level[4] = {};
+  if (host::rvIdentify(rvh, ctx.session, host::ID_LEVEL, level, 3, nullptr) == 0) {
+    std::printf("  level        %.3s\n", level);
+  } else {
+    std::printf("  level        (not answered)\n");
+  }
+  char text[256] = {};
+  if (host::rvIdentify(rvh, ctx.session, host::ID_DESCRIPTION, text, sizeof text, nullptr) == 0) {
+    std::printf("  description  %s\n", text);
+  } else {
+    std::printf("  description  (not answered)\n");
+  }
+  host::rvRelease(rvh);
+  return 0;
+}
+
+}  // namespace klvadmin
