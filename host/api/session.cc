@@ -12,6 +12,7 @@
 
 #include "host/date.h"
 #include "host/message.h"
+#include "host/security.h"
 
 namespace host {
 namespace {
@@ -81,6 +82,7 @@ SessionId sessionOpen(const std::string& user, const std::string& org) {
 void sessionClose(SessionId s) {
   if (!find(s)) return;
   msgClear(s);
+  secForgetSession(s);
   table().erase(s);
 }
 

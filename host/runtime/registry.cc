@@ -17,6 +17,7 @@
 #include <string>
 #include <system_error>
 
+#include "host/link.h"
 #include "host/message.h"
 #include "host/runtime.h"
 #include "host/trace.h"
@@ -148,11 +149,11 @@ std::string rvPluginDir() {
 }
 
 Status rvRegistryCreate(SessionId s, const std::string& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec || !std::filesystem::is_directory(dir, ec)) {
-    report(s, "Cannot create the data directory " + dir + ": " +
-                  (ec ? ec.message() : std::string("not a directory")));
+  // The database layer makes the directory and its catalogued system.db;
+  // the registry table joins that same file.
+  std::string why;
+  if (dbCreateDirectory(dir, &why) != 0) {
+    report(s, "Cannot create the data directory " + dir + ": " + why);
     return HOST_IO_ERROR;
   }
   Db db(systemDbPath(dir), true);
@@ -176,6 +177,7 @@ Status rvRegistryAttach(const std::string& dir) {
   if (!std::filesystem::is_regular_file(systemDbPath(dir), ec)) return HOST_IO_ERROR;
   Db db(systemDbPath(dir), false);
   if (!db.get() || !hasViewreg(db.get())) return HOST_IO_ERROR;
+  if (dbSetDirectory(dir) != 0) return HOST_IO_ERROR;
   attached() = dir;
   return 0;
 }

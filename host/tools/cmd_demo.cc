@@ -10,6 +10,8 @@
 #include <system_error>
 
 #include "commands.h"
+#include "host/link.h"
+#include "host/message.h"
 #include "host/runtime.h"
 
 namespace klvadmin {
@@ -19,6 +21,9 @@ struct DemoView {
   const char* id;
   const char* module;
 };
+
+// The company whose database the demo opens its view on.
+constexpr const char* kDemoCompany = "DEMO";
 
 constexpr DemoView kViews[] = {{"QX9990", "libqxtest.so"}, {"QX9991", "librawview.so"}};
 
@@ -53,9 +58,32 @@ int cmdDemo(Context& ctx, const Args& args) {
     return fail(ctx, "demo", std::string("view ") + view->id + " cannot be loaded");
   }
 
+  // The view's tables live in a company database: open (or make) the demo
+  // company's and create the view's tables there unless they exist.
+  host::LinkId link = 0;
+  if (host::lnkOpen(ctx.session, kDemoCompany, true, &link) != 0) {
+    return fail(ctx, "demo", std::string("cannot open company ") + kDemoCompany);
+  }
+  std::printf("company database %s is open on link %u\n", kDemoCompany,
+              static_cast<unsigned>(link));
   host::RvHandle rvh = 0;
+  if (host::rvLoad(ctx.session, viewId, &rvh) != 0) {
+    return fail(ctx, "demo", std::string("view ") + view->id + " cannot be loaded");
+  }
+  host::Status status = host::viewCreate(rvh, ctx.session, link);
+  host::rvRelease(rvh);
+  if (status == host::DB_TABLE_EXISTS) {
+    host::msgClear(ctx.session);
+    std::printf("the tables of %s exist\n", view->id);
+  } else if (status == 0) {
+    std::printf("created the tables of %s\n", view->id);
+  } else if (status != host::VIEW_NOT_SUPPORTED) {
+    return fail(ctx, "demo", std::string("creating the tables of ") + view->id + " failed");
+  }
+
+  rvh = 0;
   host::ViewHandle instance = 0;
-  host::Status status = host::viewOpenById(ctx.session, viewId, 0, 0, nullptr, 0, &rvh, &instance);
+  status = host::viewOpenById(ctx.session, viewId, link, 0, nullptr, 0, &rvh, &instance);
   if (host::isError(status)) {
     return fail(ctx, "demo",
                 std::string("opening an instance of ") + view->id + " failed (status " +

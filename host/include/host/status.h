@@ -45,6 +45,7 @@ inline constexpr Status BLOCK_FAILED = 9901;
 inline constexpr Status FILTER_SKIP = 32764;
 inline constexpr Status VIEW_SKIP = 32766;
 inline constexpr Status VIEW_REDUCED_COUNT = -20;    // counted with a reduced filter
+inline constexpr Status VIEW_STALE_RECORD = 1125;    // update refused: the record changed since it was read
 
 // Host database statuses.
 inline constexpr Status DB_NOT_FOUND = 119;

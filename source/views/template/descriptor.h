@@ -48,6 +48,9 @@ using ViewHook = host::Status (*)(ViewInstance* v);
 using PutHook = host::Status (*)(ViewInstance* v, int32_t field, const void* value,
                                  uint16_t size);
 
+// The get hook receives the field number and the caller's buffer and size.
+using GetHook = host::Status (*)(ViewInstance* v, int32_t field, void* buffer, int32_t size);
+
 // A field's validation callback: checks `value` (the field's size) for field
 // `field`; returns 0 when it passes, else an error (it posts its own
 // message).
@@ -150,6 +153,8 @@ inline constexpr uint32_t kViewCheckRights = 0x0001;    // operations test the r
 inline constexpr uint32_t kViewSaveNesting = 0x0002;    // call context carries the host's nesting counter
 inline constexpr uint32_t kViewDirtyInline = 0x0004;    // Dirty answers the changed flag itself
 inline constexpr uint32_t kViewNoComposites = 0x0008;   // Composites answers 0
+inline constexpr uint32_t kViewStampOnUpdate = 0x0010;  // update stamps LASTMNBY and DATELASTMN
+inline constexpr uint32_t kViewLateInit = 0x0020;       // the open initialises the record after its last step
 
 // Template builds: the identification answer of request 1.
 inline constexpr uint16_t kBuild63A = 0x63A;  // dated 2014-08-15
@@ -165,6 +170,16 @@ struct ViewHooks {
   ViewHook verifyEtc;           // end of verification
   ViewHook afterOpen;           // last step of an open
   ViewHook afterCreate;         // after the tables were created
+  // Fills the calculated fields of the current record after it was read,
+  // fetched (before the browse filter tests it) or initialised; nullptr:
+  // none. Last, with a default, so existing definitions need not list it.
+  ViewHook calcFields = nullptr;
+  // Runs before a record is deleted; an error vetoes the delete. nullptr:
+  // none.
+  ViewHook beforeDelete = nullptr;
+  // Runs before a get of a view field (a view that fills fields on demand);
+  // an error ends the get. nullptr: none.
+  GetHook getEtc = nullptr;
 };
 
 // --- the descriptor ------------------------------------------------------

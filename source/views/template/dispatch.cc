@@ -6,12 +6,20 @@
 
 #include <cstring>
 
+#include "composites.h"
 #include "field_access.h"
+#include "field_info.h"
+#include "init_verify.h"
 #include "host/session.h"
 #include "hostmap.h"
 #include "messages.h"
 #include "notify.h"
 #include "open.h"
+#include "records.h"
+#include "browse.h"
+#include "revisions.h"
+#include "security.h"
+#include "table_layer.h"
 
 namespace tmpl {
 namespace {
@@ -87,60 +95,60 @@ constexpr bool kOpt = false;
 constexpr OpSlot kOps[] = {
     {host::OP_OPEN, C::kNoInstance, kFree, kReq, OpOpen, "Open"},                 // 0
     {host::OP_CLOSE, C::kClose, kInst, kReq, OpClose, "Close"},                   // 1
-    {host::OP_COMPOSITES, C::kNoInstance, kFree, kOpt, nullptr, "Composites"},    // 2
-    {host::OP_COMPOSE, C::kPlain, kInst, kOpt, nullptr, "Compose"},               // 3
+    {host::OP_COMPOSITES, C::kNoInstance, kFree, kOpt, OpComposites, "Composites"},  // 2
+    {host::OP_COMPOSE, C::kPlain, kInst, kOpt, OpCompose, "Compose"},             // 3
     {host::OP_FIELD_COUNT, C::kPlain, kFree, kReq, OpFieldCount, "FieldCount"},   // 4
-    {host::OP_FIELD, C::kPlain, kInst, kOpt, nullptr, "Field"},                   // 5
-    {host::OP_ATTRIBS, C::kPlain, kInst, kOpt, nullptr, "Attribs"},               // 6
-    {host::OP_TYPE, C::kPlain, kInst, kOpt, nullptr, "Type"},                     // 7
+    {host::OP_FIELD, C::kPlain, kInst, kOpt, OpField, "Field"},                   // 5
+    {host::OP_ATTRIBS, C::kPlain, kInst, kOpt, OpAttribs, "Attribs"},             // 6
+    {host::OP_TYPE, C::kPlain, kInst, kOpt, OpType, "Type"},                      // 7
     {host::OP_GET, C::kPlain, kInst, kReq, OpGet, "Get"},                         // 8
     {host::OP_PUT, C::kValue, kInst, kReq, OpPut, "Put"},                         // 9
-    {host::OP_VERIFY, C::kPlain, kInst, kOpt, nullptr, "Verify"},                 // 10
-    {host::OP_EXISTS, C::kPlain, kInst, kOpt, nullptr, "Exists"},                 // 11
+    {host::OP_VERIFY, C::kPlain, kInst, kOpt, OpVerify, "Verify"},                // 10
+    {host::OP_EXISTS, C::kPlain, kInst, kOpt, OpExists, "Exists"},                // 11
     {host::OP_DIRTY, C::kPlain, kInst, kOpt, nullptr, "Dirty"},                   // 12
-    {host::OP_INIT, C::kAttrib, kInst, kOpt, nullptr, "Init"},                    // 13
-    {host::OP_READ, C::kAttrib, kInst, kOpt, nullptr, "Read"},                    // 14
-    {host::OP_INSERT, C::kValue, kInst, kOpt, nullptr, "Insert"},                 // 15
-    {host::OP_UPDATE, C::kValue, kInst, kOpt, nullptr, "Update"},                 // 16
-    {host::OP_DELETE, C::kPlain, kInst, kOpt, nullptr, "Delete"},                 // 17
-    {host::OP_BROWSE, C::kPlain, kInst, kOpt, nullptr, "Browse"},                 // 18
-    {host::OP_FETCH, C::kAttrib, kInst, kOpt, nullptr, "Fetch"},                  // 19
-    {host::OP_SECURITY, C::kNoInstance, kFree, kOpt, nullptr, "Security"},        // 20
-    {host::OP_ORDER, C::kAttrib, kInst, kOpt, nullptr, "Order"},                  // 21
+    {host::OP_INIT, C::kAttrib, kInst, kOpt, OpInit, "Init"},                     // 13
+    {host::OP_READ, C::kAttrib, kInst, kOpt, OpRead, "Read"},                     // 14
+    {host::OP_INSERT, C::kValue, kInst, kOpt, OpInsert, "Insert"},                // 15
+    {host::OP_UPDATE, C::kValue, kInst, kOpt, OpUpdate, "Update"},                // 16
+    {host::OP_DELETE, C::kPlain, kInst, kOpt, OpDelete, "Delete"},                // 17
+    {host::OP_BROWSE, C::kPlain, kInst, kOpt, OpBrowse, "Browse"},                 // 18
+    {host::OP_FETCH, C::kAttrib, kInst, kOpt, OpFetch, "Fetch"},                  // 19
+    {host::OP_SECURITY, C::kNoInstance, kFree, kOpt, OpSecurity, "Security"},        // 20
+    {host::OP_ORDER, C::kAttrib, kInst, kOpt, OpOrder, "Order"},                  // 21
     {host::OP_KEY_COUNT, C::kPlain, kFree, kReq, OpKeyCount, "KeyCount"},         // 22
-    {host::OP_KEY, C::kPlain, kInst, kOpt, nullptr, "Key"},                       // 23
-    {host::OP_NAME, C::kPlain, kInst, kOpt, nullptr, "Name"},                     // 24
-    {host::OP_POST, C::kPlain, kInst, kOpt, nullptr, "Post"},                     // 25
-    {host::OP_CANCEL, C::kAttrib, kInst, kOpt, nullptr, "Cancel"},                // 26
-    {host::OP_PRESENTATION, C::kPlain, kInst, kOpt, nullptr, "Presentation"},     // 27
-    {host::OP_CREATE, C::kNoInstance, kFree, kOpt, nullptr, "Create"},            // 28
-    {host::OP_BLOCK_GET, C::kPlain, kInst, kOpt, nullptr, "BlockGet"},            // 29
-    {host::OP_BLOCK_PUT, C::kValue, kInst, kOpt, nullptr, "BlockPut"},            // 30
-    {host::OP_PROCESS, C::kValue, kInst, kOpt, nullptr, "Process"},               // 31
-    {host::OP_DROP, C::kNoInstance, kFree, kOpt, nullptr, "Drop"},                // 32
-    {host::OP_FETCH_LOCK, C::kAttrib, kInst, kOpt, nullptr, "FetchLock"},         // 33
-    {host::OP_READ_LOCK, C::kAttrib, kInst, kOpt, nullptr, "ReadLock"},           // 34
-    {host::OP_UNLOCK, C::kPlain, kInst, kOpt, nullptr, "Unlock"},                 // 35
+    {host::OP_KEY, C::kPlain, kInst, kOpt, OpKey, "Key"},                         // 23
+    {host::OP_NAME, C::kPlain, kInst, kOpt, OpName, "Name"},                      // 24
+    {host::OP_POST, C::kPlain, kInst, kOpt, OpPost, "Post"},                     // 25
+    {host::OP_CANCEL, C::kAttrib, kInst, kOpt, OpCancel, "Cancel"},                // 26
+    {host::OP_PRESENTATION, C::kPlain, kInst, kOpt, OpPresentation, "Presentation"},  // 27
+    {host::OP_CREATE, C::kNoInstance, kFree, kOpt, OpCreate, "Create"},           // 28
+    {host::OP_BLOCK_GET, C::kPlain, kInst, kOpt, OpBlockGet, "BlockGet"},         // 29
+    {host::OP_BLOCK_PUT, C::kValue, kInst, kOpt, OpBlockPut, "BlockPut"},         // 30
+    {host::OP_PROCESS, C::kValue, kInst, kOpt, OpProcess, "Process"},               // 31
+    {host::OP_DROP, C::kNoInstance, kFree, kOpt, OpDrop, "Drop"},                 // 32
+    {host::OP_FETCH_LOCK, C::kAttrib, kInst, kOpt, OpFetchLock, "FetchLock"},         // 33
+    {host::OP_READ_LOCK, C::kAttrib, kInst, kOpt, OpReadLock, "ReadLock"},        // 34
+    {host::OP_UNLOCK, C::kPlain, kInst, kOpt, OpUnlock, "Unlock"},                // 35
     {host::OP_INSTANCE_OPEN, C::kNoInstance, kFree, kReq, OpInstanceOpen, "InstanceOpen"},
     {host::OP_INSTANCE_NOTIFY, C::kPlain, kInst, kReq, OpInstanceNotify, "InstanceNotify"},
-    {host::OP_INSTANCE_SECURITY, C::kPlain, kInst, kOpt, nullptr, "InstanceSecurity"},
-    {host::OP_INSTANCE_INFO, C::kPlain, kInst, kOpt, nullptr, "InstanceInfo"},
+    {host::OP_INSTANCE_SECURITY, C::kPlain, kInst, kOpt, OpInstanceSecurity, "InstanceSecurity"},
+    {host::OP_INSTANCE_INFO, C::kPlain, kInst, kOpt, OpInstanceInfo, "InstanceInfo"},
     {host::OP_RESERVED_10004, C::kAttrib, kFree, kReq, OpReserved10004, "Reserved10004"},
-    {host::OP_FILTER_DELETE, C::kPlain, kInst, kOpt, nullptr, "FilterDelete"},
-    {host::OP_FILTER_FETCH, C::kAttrib, kInst, kOpt, nullptr, "FilterFetch"},
-    {host::OP_FILTER_SELECT, C::kAttrib, kInst, kOpt, nullptr, "FilterSelect"},
-    {host::OP_FILTER_COUNT, C::kPlain, kInst, kOpt, nullptr, "FilterCount"},
-    {host::OP_REVISION_CANCEL, C::kAttrib, kInst, kOpt, nullptr, "RevisionCancel"},
-    {host::OP_REVISION_POST, C::kPlain, kInst, kOpt, nullptr, "RevisionPost"},
+    {host::OP_FILTER_DELETE, C::kPlain, kInst, kOpt, OpFilterDelete, "FilterDelete"},
+    {host::OP_FILTER_FETCH, C::kAttrib, kInst, kOpt, OpFilterFetch, "FilterFetch"},
+    {host::OP_FILTER_SELECT, C::kAttrib, kInst, kOpt, OpFilterSelect, "FilterSelect"},
+    {host::OP_FILTER_COUNT, C::kPlain, kInst, kOpt, OpFilterCount, "FilterCount"},
+    {host::OP_REVISION_CANCEL, C::kAttrib, kInst, kOpt, OpRevisionCancel, "RevisionCancel"},
+    {host::OP_REVISION_POST, C::kPlain, kInst, kOpt, OpRevisionPost, "RevisionPost"},
     {host::OP_RESERVED_10102, C::kPlain, kFree, kReq, OpReserved10102, "Reserved10102"},
-    {host::OP_REVISION_UNPOSTED, C::kPlain, kInst, kOpt, nullptr, "RevisionUnposted"},
-    {host::OP_REVISION_REKEY, C::kPlain, kInst, kOpt, nullptr, "RevisionRekey"},
+    {host::OP_REVISION_UNPOSTED, C::kPlain, kInst, kOpt, OpRevisionUnposted, "RevisionUnposted"},
+    {host::OP_REVISION_REKEY, C::kPlain, kInst, kOpt, OpRevisionRekey, "RevisionRekey"},
     {host::OP_HANDLES, C::kPlain, kInst, kReq, OpHandles, "Handles"},
-    {host::OP_DELETE_ALL, C::kPlain, kInst, kOpt, nullptr, "DeleteAll"},
-    {host::OP_RECORD_CLEAR, C::kAttrib, kInst, kOpt, nullptr, "RecordClear"},
-    {host::OP_RECORD_GENERATE, C::kAttrib, kInst, kOpt, nullptr, "RecordGenerate"},
-    {host::OP_FIELD_NAME, C::kPlain, kInst, kOpt, nullptr, "FieldName"},
-    {host::OP_FIELD_EXISTS, C::kPlain, kInst, kOpt, nullptr, "FieldExists"},
+    {host::OP_DELETE_ALL, C::kPlain, kInst, kOpt, OpDeleteAll, "DeleteAll"},
+    {host::OP_RECORD_CLEAR, C::kAttrib, kInst, kOpt, OpRecordClear, "RecordClear"},
+    {host::OP_RECORD_GENERATE, C::kAttrib, kInst, kOpt, OpRecordGenerate, "RecordGenerate"},
+    {host::OP_FIELD_NAME, C::kPlain, kInst, kOpt, OpFieldName, "FieldName"},
+    {host::OP_FIELD_EXISTS, C::kPlain, kInst, kOpt, OpFieldExists, "FieldExists"},
 };
 constexpr size_t kOpCount = sizeof kOps / sizeof kOps[0];
 constexpr size_t kDirectOps = host::OP_UNLOCK + 1;

@@ -154,6 +154,7 @@ struct ViewInstance {
   int32_t nesting;                 // saved nesting counter (kViewSaveNesting)
   uint32_t* presentation;          // N + 1 presentation-change words
   uint32_t anyPresentation;        // some presentation-change word is set
+  void* browseState;               // browse layer's own state (browse.h), or nullptr
 };
 
 // Current operation code of the instance: the innermost request's op, or 0

@@ -140,7 +140,9 @@ TEST_F(NotifyTest, HandlerAndNotifierStatusesMerge) {
     r.lpArg1 = &count;
     r.lParam = sizeof count;
     EXPECT_EQ(templateRoto(d, &r, host::kRotoHeaderSize), c.result);
-    EXPECT_EQ(rec.events.size(), 1u);
+    // A put its hook refuses keeps the previous value, so nothing changed
+    // and the subscriber hears nothing; every other put is one change.
+    EXPECT_EQ(rec.events.size(), host::isError(c.handler) ? 0u : 1u);
     r = Request(host::OP_CLOSE, v);
     EXPECT_EQ(templateRoto(d, &r, host::kRotoHeaderSize), 0);
   }

@@ -6,8 +6,11 @@
 
 #include <cstring>
 
+#include "browse.h"
+#include "composites.h"
 #include "host/alloc.h"
 #include "hostmap.h"
+#include "init_verify.h"
 #include "messages.h"
 #include "notify.h"
 #include "table_hook.h"
@@ -97,9 +100,10 @@ void WireArrays(ViewInstance* v, const Layout& l) {
 void FreeInstance(ViewInstance* v) {
   host::memFree(v->readAheadBuffer);
   v->readAheadBuffer = nullptr;
-  // Composites opened on demand and the host's browse and read-ahead filter
-  // handles are released here once those layers exist; the open builds
-  // none of them yet.
+  // Composites opened on demand are closed, handed-over ones detached.
+  // The browse filter and the browse layer's state go with it.
+  CloseComposites(v);
+  BrowseRelease(v);
   for (int32_t t = 0; t < v->desc->tableCount; ++t) {
     host::memFree(v->images[t]);
     host::memFree(v->savedImages[t]);
@@ -258,6 +262,12 @@ host::Status OpenBody(const ViewDescriptor& d, intptr_t hostView, host::SessionI
   InitAttribs(v);
   v->currentKey = 0;
   v->tableKey = 0;
+  // The record's starting values (early form; late-init views wait for the
+  // after-open hook).
+  if (!KeepGoing(InitBodyGen(v, kInitOpen), &kept)) {
+    FreeInstance(v);
+    return kept;
+  }
 
   // Step 13: the read-ahead buffer, capacity records of the stored record
   // size (the table layer's size when it reported one).
@@ -275,7 +285,7 @@ host::Status OpenBody(const ViewDescriptor& d, intptr_t hostView, host::SessionI
 
   // Step 14: the view's after-open hook.
   ViewHook afterOpen = d.hooks.afterOpen ? d.hooks.afterOpen : NoHook;
-  if (!KeepGoing(afterOpen(v), &kept)) {
+  if (!KeepGoing(afterOpen(v), &kept) || !KeepGoing(InitBodyGen(v, kInitOpenLate), &kept)) {
     FreeInstance(v);
     return kept;
   }

@@ -78,11 +78,11 @@ TEST_F(OpenTest, InitialInstanceState) {
 TEST_F(OpenTest, PlainOpenHasNoHostViewAndNoData) {
   host::RotoRequest r = Request(host::OP_OPEN, reinterpret_cast<void*>(0xDEAD));
   r.lParam = session_;
-  r.wParam = 0x10002;  // link in the low 16 bits
+  r.wParam = 0x10001;  // link in the low 16 bits; the high bits are ignored
   ASSERT_EQ(Roto(&r), 0);
   auto* v = static_cast<ViewInstance*>(r.lpv);
   EXPECT_EQ(v->hostView, 0);
-  EXPECT_EQ(v->wLinkNo, 2);
+  EXPECT_EQ(v->wLinkNo, 1);
   EXPECT_EQ(v->openFlags, 0);
   EXPECT_EQ(v->openData, nullptr);
   EXPECT_EQ(Close(v), 0);
@@ -95,6 +95,7 @@ TEST_F(OpenTest, OpenDataIsCopied) {
   } req{};
   req.r.op = host::OP_INSTANCE_OPEN;
   req.r.lParam = session_;
+  req.r.wParam = 1;
   std::memcpy(req.data, "ABCDE", 5);
   ASSERT_EQ(Roto(&req.r, static_cast<int32_t>(sizeof req.r + 5)), 0);
   auto* v = static_cast<ViewInstance*>(req.r.lpv);

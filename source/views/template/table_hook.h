@@ -1,11 +1,9 @@
 // Where the table layer joins the instance's open and close.
 //
-// An open asks the host for the link's session, security and kind, sets up
-// and opens the view's stored tables and takes their information (handles,
-// stored record lengths, key count, read-ahead record size); a close
-// releases them. Those steps belong to the table layer. Until it is built
-// these two calls do nothing: no table is opened, every handle stays marked
-// not open, and the instance works on record images alone.
+// An open opens the view's stored tables on the instance's link, checks
+// each against the definition and takes their information (handles,
+// stored record lengths, read-ahead record size); a close releases them.
+// The steps themselves are the table layer's (table_layer.h).
 #ifndef TEMPLATE_TABLE_HOOK_H
 #define TEMPLATE_TABLE_HOOK_H
 

@@ -46,10 +46,14 @@ struct QxTestPlugin {
 };
 
 // A request record with the common fields set.
+// A request on the test link (link 1, the company link the test
+// environment prepares, see table_env_test.cc).
+inline constexpr uint32_t kTestLink = 1;
 inline host::RotoRequest Request(int32_t op, void* lpv = nullptr) {
   host::RotoRequest r{};
   r.op = op;
   r.lpv = lpv;
+  r.wParam = kTestLink;
   return r;
 }
 

@@ -1,0 +1,372 @@
+// Browses: keyset-paged walks in key order, block reads, filter count and
+// filter delete.
+#include "host/browse.h"
+
+#include <cstring>
+
+#include "filter_sql.h"
+#include "table_internal.h"
+
+namespace host {
+
+namespace {
+
+constexpr int kPageRows = 64;
+
+struct Ctx {
+  db::Link* l;
+  db::Table* t;
+};
+
+Status find(LinkId link, TableHandle h, Ctx* c) {
+  c->l = db::linkFind(link);
+  if (c->l == nullptr) return HOST_BAD_HANDLE;
+  c->t = db::tableFind(link, h);
+  if (c->t == nullptr) return HOST_BAD_HANDLE;
+  return 0;
+}
+
+struct ImageCtx {
+  const db::Layout* lay;
+  const uint8_t* image;
+};
+
+const void* imageField(void* ctx, int32_t id) {
+  ImageCtx* c = static_cast<ImageCtx*>(ctx);
+  if (id < 1 || static_cast<size_t>(id) > c->lay->fields.size()) return nullptr;
+  return c->image + c->lay->fields[id - 1].offset;
+}
+
+std::string columnList(const db::Layout& lay, const std::vector<uint16_t>& cols, bool desc) {
+  std::string s;
+  for (size_t i = 0; i < cols.size(); ++i)
+    s += (i ? ", " : "") + db::quoteId(lay.names[cols[i]]) + (desc ? " DESC" : "");
+  return s;
+}
+
+// Builds and prepares the three queries of a browse.
+Status prepareQueries(Ctx& c, size_t pinnedCount) {
+  db::Browse& b = c.t->browse;
+  const db::Layout& lay = c.t->layout;
+  std::vector<uint16_t> pinnedCols(b.order.begin(), b.order.begin() + pinnedCount);
+  std::string base = "SELECT " + c.t->columns + " FROM " + db::quoteId(lay.name) + " WHERE ";
+  std::string where;
+  if (pinnedCount) where += db::equalsClause(lay, pinnedCols, 1) + " AND ";
+  where += b.pushDown ? b.whereFilter : "1";
+  int first = static_cast<int>(pinnedCount + (b.pushDown ? b.filterParams.size() : 0)) + 1;
+  std::string rowParams;
+  for (size_t i = 0; i < b.order.size(); ++i) rowParams += (i ? ", ?" : "?") + std::to_string(first + static_cast<int>(i));
+  std::string rowCols = "(" + columnList(lay, b.order, false) + ")";
+  std::string tail = " ORDER BY " + columnList(lay, b.order, !b.ascending) + " LIMIT " + std::to_string(kPageRows);
+  Status st = 0;
+  b.stFirst = db::tableStatement(c.t, c.l, base + where + tail, &st);
+  if (!b.stFirst) return st;
+  b.stNext = db::tableStatement(c.t, c.l,
+                                base + where + " AND " + rowCols + (b.ascending ? " > (" : " < (") + rowParams + ")" + tail, &st);
+  if (!b.stNext) return st;
+  b.stFrom = db::tableStatement(c.t, c.l,
+                                base + where + " AND " + rowCols + (b.ascending ? " >= (" : " <= (") + rowParams + ")" + tail, &st);
+  if (!b.stFrom) return st;
+  return 0;
+}
+
+// Scan state kept in the browse: the position the next page starts from.
+struct Scan {
+  bool have = false;
+  bool inclusive = false;
+  std::vector<db::SqlValue> pos;
+};
+
+// Reads the next page from `scan` into the browse's page.
+Status fillPage(Ctx& c, Scan* scan) {
+  db::Browse& b = c.t->browse;
+  const db::Layout& lay = c.t->layout;
+  sqlite3_stmt* s = !scan->have ? b.stFirst : scan->inclusive ? b.stFrom : b.stNext;
+  sqlite3_reset(s);
+  int idx = 1;
+  for (const db::SqlValue& v : b.pinned) db::bindValue(s, idx++, v);
+  if (b.pushDown)
+    for (const db::SqlValue& v : b.filterParams) db::bindValue(s, idx++, v);
+  if (scan->have)
+    for (const db::SqlValue& v : scan->pos) db::bindValue(s, idx++, v);
+  b.page.clear();
+  b.next = 0;
+  int rows = 0;
+  int rc;
+  bool evaluate = b.filter && (!b.pushDown || !b.complete);
+  const std::vector<uint16_t>& k0 = lay.keys[0].segments;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    ++rows;
+    db::PageRow r;
+    r.image.assign(lay.recordLength, ' ');
+    Status st = db::rowToImage(s, lay, r.image.data(), r.image.size());
+    if (st != 0) {
+      sqlite3_reset(s);
+      db::linkSetError(c.l, st, "stored value does not fit its field in table " + lay.name);
+      return st;
+    }
+    r.order.resize(b.order.size());
+    for (size_t i = 0; i < b.order.size(); ++i) db::columnToValue(s, b.order[i], &r.order[i]);
+    scan->pos = r.order;
+    scan->have = true;
+    scan->inclusive = false;
+    if (evaluate) {
+      ImageCtx ic{&lay, reinterpret_cast<const uint8_t*>(r.image.data())};
+      if (filterEvaluate(b.filter, imageField, &ic) != 0) continue;
+    }
+    r.key0.resize(k0.size());
+    for (size_t i = 0; i < k0.size(); ++i) db::columnToValue(s, k0[i], &r.key0[i]);
+    b.page.push_back(std::move(r));
+  }
+  sqlite3_reset(s);
+  if (rc != SQLITE_DONE) return db::linkEngineError(c.l, rc, "browse");
+  b.exhausted = rows < kPageRows;
+  return 0;
+}
+
+// Delivers the next record of the browse into rec.
+Status nextRecord(Ctx& c, void* rec, size_t size) {
+  db::Browse& b = c.t->browse;
+  if (!b.active) {
+    db::linkSetError(c.l, DB_NO_CURRENT, "fetch without a browse");
+    return DB_NO_CURRENT;
+  }
+  if (b.stFirst == nullptr) {
+    // Prepared on the first fetch, so that a read (which positions a
+    // browse) costs no statement lookups.
+    Status st = prepareQueries(c, b.pinned.size());
+    if (st != 0) return st;
+  }
+  Scan scan;
+  for (;;) {
+    if (b.generation != c.l->generation) {
+      // Something changed through the link: read again after the last
+      // record delivered (or from the start position).
+      b.page.clear();
+      b.next = 0;
+      b.exhausted = false;
+      b.generation = c.l->generation;
+      b.pageValid = false;
+    }
+    if (b.next < b.page.size()) {
+      db::PageRow& r = b.page[b.next++];
+      memcpy(rec, r.image.data(), size);
+      b.pos = r.order;
+      b.havePos = true;
+      b.inclusive = false;
+      c.t->current = r.key0;
+      c.t->hasCurrent = true;
+      return 0;
+    }
+    if (b.pageValid && b.exhausted) return DB_END_OF_TABLE;
+    if (!b.pageValid) {
+      b.scanHave = b.havePos;
+      b.scanInclusive = b.inclusive;
+      b.scanPos = b.pos;
+    }
+    scan.have = b.scanHave;
+    scan.inclusive = b.scanInclusive;
+    scan.pos = b.scanPos;
+    Status st = fillPage(c, &scan);
+    b.scanHave = scan.have;
+    b.scanInclusive = scan.inclusive;
+    b.scanPos = std::move(scan.pos);
+    if (st != 0) {
+      b.page.clear();
+      b.pageValid = false;
+      return st;
+    }
+    b.pageValid = true;
+  }
+}
+
+// Sets up a browse. `rec` may be nullptr when nothing is pinned or started
+// from the record.
+Status startBrowse(Ctx& c, uint16_t key, const void* rec, size_t size, int prefix, uint16_t options,
+                   const char* filter) {
+  const db::Layout& lay = c.t->layout;
+  if (key >= lay.keys.size()) return HOST_BAD_ARGUMENT;
+  if (prefix < 0 || static_cast<size_t>(prefix) > lay.keys[key].segments.size()) return HOST_BAD_ARGUMENT;
+  if (rec != nullptr) {
+    if (Status s = db::checkSize(c.t, c.l, size)) return s;
+  }
+  Filter* f = nullptr;
+  if (filter != nullptr && filter[0] != '\0') {
+    Status st = db::compileTableFilter(c.t, c.l, filter, &f, nullptr);
+    if (st != 0) return st;
+  }
+  db::browseReset(c.t);
+  db::Browse& b = c.t->browse;
+  b.filter = f;
+  b.key = key;
+  b.ascending = !(options & kBrowseDescending);
+  b.pushDown = !(options & kBrowseNoPushDown);
+  b.order = lay.orderColumns(key);
+  b.complete = true;
+  if (b.pushDown && f) {
+    std::vector<db::SqlValue> params;
+    // Filter parameters are numbered after the pinned values.
+    params.resize(static_cast<size_t>(prefix));
+    Status st = db::filterToSql(f, [&](int32_t id) { return db::quoteId(lay.names[id - 1]); }, &b.whereFilter,
+                                &params, &b.complete);
+    if (st != 0) {
+      db::browseReset(c.t);
+      db::linkSetError(c.l, st, "filter constant cannot be stored");
+      return st;
+    }
+    b.filterParams.assign(params.begin() + prefix, params.end());
+  } else {
+    b.whereFilter.assign(1, '1');  // (not = "1": GCC 12 -O3 false -Wrestrict)
+  }
+  if (prefix > 0 || (options & kBrowseFromRecord)) {
+    if (rec == nullptr) {
+      db::browseReset(c.t);
+      return HOST_BAD_ARGUMENT;
+    }
+    std::vector<db::SqlValue> vals;
+    Status st = db::imageValues(lay, b.order, rec, &vals);
+    if (st != 0) {
+      db::browseReset(c.t);
+      db::linkSetError(c.l, st, "key value cannot be stored");
+      return st;
+    }
+    b.pinned.assign(vals.begin(), vals.begin() + prefix);
+    if (options & kBrowseFromRecord) {
+      b.pos = vals;
+      b.havePos = true;
+      b.inclusive = true;
+    }
+  }
+  b.active = true;
+  b.generation = c.l->generation;
+  return 0;
+}
+
+// Compiles a count/delete filter and renders its WHERE text.
+Status filterWhere(Ctx& c, const char* filter, std::string* where, std::vector<db::SqlValue>* params) {
+  Filter* f = nullptr;
+  if (filter != nullptr && filter[0] != '\0') {
+    Status st = db::compileTableFilter(c.t, c.l, filter, &f, nullptr);
+    if (st != 0) return st;
+  }
+  bool complete = true;
+  const db::Layout& lay = c.t->layout;
+  Status st = db::filterToSql(f, [&](int32_t id) { return db::quoteId(lay.names[id - 1]); }, where, params,
+                              &complete);
+  filterFree(f);
+  if (st != 0) db::linkSetError(c.l, st, "filter constant cannot be stored");
+  return st;
+}
+
+}  // namespace
+
+namespace db {
+
+void browseReset(Table* t) {
+  Browse& b = t->browse;
+  b.clearFilter();
+  b = Browse{};
+}
+
+void browseAfter(Table* t, Link* l, uint16_t key, bool ascending, const std::vector<SqlValue>& pos) {
+  Ctx c{l, t};
+  if (startBrowse(c, key, nullptr, 0, 0, ascending ? 0 : kBrowseDescending, nullptr) != 0) return;
+  t->browse.pos = pos;
+  t->browse.havePos = true;
+  t->browse.inclusive = false;
+}
+
+}  // namespace db
+
+Status tblBrowse(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size, int prefix, uint16_t options,
+                 const char* filter) {
+  Ctx c;
+  if (Status s = find(link, h, &c)) return s;
+  if (rec == nullptr) return HOST_BAD_ARGUMENT;
+  if (Status s = db::checkSize(c.t, c.l, size)) return s;
+  Status st = startBrowse(c, key, rec, size, prefix, options, filter);
+  if (st != 0) return st;
+  return nextRecord(c, rec, size);
+}
+
+Status tblFetch(LinkId link, TableHandle h, void* rec, size_t size) {
+  Ctx c;
+  if (Status s = find(link, h, &c)) return s;
+  if (rec == nullptr) return HOST_BAD_ARGUMENT;
+  if (Status s = db::checkSize(c.t, c.l, size)) return s;
+  return nextRecord(c, rec, size);
+}
+
+Status tblSelectBlock(LinkId link, TableHandle h, const char* filter, uint16_t key, bool ascending) {
+  Ctx c;
+  if (Status s = find(link, h, &c)) return s;
+  return startBrowse(c, key, nullptr, 0, 0, ascending ? 0 : kBrowseDescending, filter);
+}
+
+Status tblReadBlock(LinkId link, TableHandle h, void* buffer, uint16_t capacity, size_t recSize, uint16_t* count) {
+  Ctx c;
+  if (Status s = find(link, h, &c)) return s;
+  if (count) *count = 0;
+  if (buffer == nullptr || count == nullptr || capacity == 0) return HOST_BAD_ARGUMENT;
+  if (Status s = db::checkSize(c.t, c.l, recSize)) return s;
+  uint8_t* out = static_cast<uint8_t*>(buffer);
+  uint16_t n = 0;
+  Status st = 0;
+  while (n < capacity) {
+    st = nextRecord(c, out + static_cast<size_t>(n) * recSize, recSize);
+    if (st != 0) break;
+    ++n;
+  }
+  *count = n;
+  return st;
+}
+
+Status tblFilterCount(LinkId link, TableHandle h, const char* filter, uint32_t* count) {
+  Ctx c;
+  if (Status s = find(link, h, &c)) return s;
+  if (count == nullptr) return HOST_BAD_ARGUMENT;
+  *count = 0;
+  std::string where;
+  std::vector<db::SqlValue> params;
+  if (Status s = filterWhere(c, filter, &where, &params)) return s;
+  Status st = 0;
+  sqlite3_stmt* s = db::tableStatement(c.t, c.l, "SELECT count(*) FROM " + db::quoteId(c.t->layout.name) + " WHERE " + where, &st);
+  if (s == nullptr) return st;
+  for (size_t i = 0; i < params.size(); ++i) db::bindValue(s, static_cast<int>(i + 1), params[i]);
+  int rc = sqlite3_step(s);
+  if (rc == SQLITE_ROW) *count = static_cast<uint32_t>(sqlite3_column_int64(s, 0));
+  sqlite3_reset(s);
+  if (rc != SQLITE_ROW) return db::linkEngineError(c.l, rc, "filter count");
+  return 0;
+}
+
+Status tblFilterDelete(LinkId link, TableHandle h, const char* filter) {
+  Ctx c;
+  if (Status s = find(link, h, &c)) return s;
+  if (Status s = db::linkWriteCheck(c.l)) return s;
+  std::string where;
+  std::vector<db::SqlValue> params;
+  if (Status s = filterWhere(c, filter, &where, &params)) return s;
+  Status st = 0;
+  sqlite3_stmt* s = db::tableStatement(c.t, c.l, "DELETE FROM " + db::quoteId(c.t->layout.name) + " WHERE " + where, &st);
+  if (s == nullptr) return st;
+  for (size_t i = 0; i < params.size(); ++i) db::bindValue(s, static_cast<int>(i + 1), params[i]);
+  int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  if (rc != SQLITE_DONE) {
+    st = db::linkEngineError(c.l, rc, "filter delete");
+    if (st != DB_LOCKED) db::linkWriteFailed(c.l);
+    return st;
+  }
+  c.t->hasCurrent = false;
+  db::linkChanged(c.l);
+  return 0;
+}
+
+Status tblCompileFilter(LinkId link, TableHandle h, const char* filter, Filter** out, FilterError* err) {
+  Ctx c;
+  if (Status s = find(link, h, &c)) return s;
+  return db::compileTableFilter(c.t, c.l, filter, out, err);
+}
+
+}  // namespace host

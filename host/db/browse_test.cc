@@ -1,0 +1,223 @@
+// Browses: key order both ways, pinned prefixes, filters with and without
+// push-down, fetch after delete, block reads, filter count and delete.
+#include <algorithm>
+#include <random>
+
+#include "host/browse.h"
+#include "host/record.h"
+#include "test_fixture.h"
+
+namespace host::dbtest {
+namespace {
+
+class BrowseTest : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    h_ = createMixed();
+  }
+  void put(const char* code, int32_t seq, const char* group = "G1", int16_t i16 = 0, const char* descr = "") {
+    std::vector<uint8_t> r = blank(code, seq);
+    setText(r, Mixed::GROUPID, group);
+    setInt(r, Mixed::I16, i16);
+    setText(r, Mixed::DESCR, descr);
+    ASSERT_EQ(tblInsert(link_, h_, r.data(), r.size()), 0) << code << seq;
+  }
+  std::string keyOf(const std::vector<uint8_t>& r) {
+    std::string c = text(r, Mixed::CODE);
+    c.erase(c.find_last_not_of(' ') + 1);
+    int32_t s;
+    memcpy(&s, &r[mixed_.f(Mixed::SEQ).offset], 4);
+    return c + "/" + std::to_string(s);
+  }
+  // Every record of a browse, as "CODE/SEQ".
+  std::vector<std::string> walk(uint16_t key, uint16_t options, const char* filter, int prefix = 0,
+                                std::vector<uint8_t> start = {}) {
+    std::vector<uint8_t> r = start.empty() ? blank("", 0) : start;
+    std::vector<std::string> out;
+    Status st = tblBrowse(link_, h_, key, r.data(), r.size(), prefix, options, filter);
+    while (st == 0) {
+      out.push_back(keyOf(r));
+      st = tblFetch(link_, h_, r.data(), r.size());
+    }
+    EXPECT_EQ(st, DB_END_OF_TABLE);
+    EXPECT_EQ(tblFetch(link_, h_, r.data(), r.size()), DB_END_OF_TABLE);  // stays at the end
+    return out;
+  }
+  TableHandle h_ = 0;
+};
+
+using V = std::vector<std::string>;
+
+TEST_F(BrowseTest, KeyOrderBothWaysWithFiltersAndPrefixes) {
+  put("B", 2, "G2", 5);
+  put("A", 1, "G1", 1);
+  put("B", 1, "G1", 9);
+  put("C", 1, "G2", 5);
+  put("A", 3, "G2", 0);
+  EXPECT_EQ(walk(0, 0, nullptr), (V{"A/1", "A/3", "B/1", "B/2", "C/1"}));
+  EXPECT_EQ(walk(0, kBrowseDescending, ""), (V{"C/1", "B/2", "B/1", "A/3", "A/1"}));
+  EXPECT_EQ(walk(0, 0, "I16 >= 5"), (V{"B/1", "B/2", "C/1"}));
+  EXPECT_EQ(walk(0, kBrowseDescending, "I16 >= 5 AND GROUPID = G2"), (V{"C/1", "B/2"}));
+  // Key 1 (GROUPID, non-unique) orders by key 0 within a group.
+  EXPECT_EQ(walk(1, 0, nullptr), (V{"A/1", "B/1", "A/3", "B/2", "C/1"}));
+  EXPECT_EQ(walk(1, kBrowseDescending, nullptr), (V{"C/1", "B/2", "A/3", "B/1", "A/1"}));
+  // Pinned prefix: CODE = B only; from a record: at and after it.
+  EXPECT_EQ(walk(0, 0, nullptr, 1, blank("B", 0)), (V{"B/1", "B/2"}));
+  EXPECT_EQ(walk(0, kBrowseDescending, nullptr, 1, blank("B", 0)), (V{"B/2", "B/1"}));
+  EXPECT_EQ(walk(0, kBrowseFromRecord, nullptr, 0, blank("B", 1)), (V{"B/1", "B/2", "C/1"}));
+  EXPECT_EQ(walk(0, kBrowseFromRecord | kBrowseDescending, nullptr, 0, blank("B", 1)), (V{"B/1", "A/3", "A/1"}));
+  EXPECT_EQ(walk(0, kBrowseFromRecord, "I16 = 5", 1, blank("B", 0)), (V{"B/2"}));
+}
+
+TEST_F(BrowseTest, FetchAfterDeleteKeepsItsPlaceAcrossPages) {
+  for (int i = 0; i < 150; ++i) put("D", i, i % 2 ? "G1" : "G2");
+  std::vector<uint8_t> r = blank("", 0);
+  int deleted = 0;
+  Status st = tblBrowse(link_, h_, 0, r.data(), r.size(), 0, 0, "GROUPID = G1");
+  while (st == 0) {
+    ASSERT_EQ(tblDelete(link_, h_), 0);
+    ++deleted;
+    st = tblFetch(link_, h_, r.data(), r.size());
+  }
+  EXPECT_EQ(st, DB_END_OF_TABLE);
+  EXPECT_EQ(deleted, 75);
+  uint32_t n = 0;
+  ASSERT_EQ(tblFilterCount(link_, h_, nullptr, &n), 0);
+  EXPECT_EQ(n, 75u);
+  EXPECT_EQ(walk(0, 0, "GROUPID = G1").size(), 0u);
+  // Descending delete loop over the rest.
+  st = tblBrowse(link_, h_, 0, r.data(), r.size(), 0, kBrowseDescending, nullptr);
+  int seq = 148;
+  while (st == 0) {
+    EXPECT_EQ(keyOf(r), "D/" + std::to_string(seq));
+    seq -= 2;
+    ASSERT_EQ(tblDelete(link_, h_), 0);
+    st = tblFetch(link_, h_, r.data(), r.size());
+  }
+  EXPECT_EQ(seq, -2);
+}
+
+TEST_F(BrowseTest, FetchSeesRecordsInsertedAheadAndContinuesAfterRead) {
+  put("A", 1);
+  put("C", 1);
+  std::vector<uint8_t> r = blank("", 0);
+  ASSERT_EQ(tblBrowse(link_, h_, 0, r.data(), r.size(), 0, 0, nullptr), 0);
+  put("B", 1);  // after the current position, before the next page row
+  ASSERT_EQ(tblFetch(link_, h_, r.data(), r.size()), 0);
+  EXPECT_EQ(keyOf(r), "B/1");
+  // A read positions the browse: the fetch continues after the record read.
+  std::vector<uint8_t> q = blank("A", 1);
+  ASSERT_EQ(tblRead(link_, h_, 0, q.data(), q.size()), 0);
+  ASSERT_EQ(tblFetch(link_, h_, q.data(), q.size()), 0);
+  EXPECT_EQ(keyOf(q), "B/1");
+}
+
+TEST_F(BrowseTest, PushDownGivesTheSameRecordsAsEvaluation) {
+  // A table of mixed values: texts with blanks, case, Latin-1 and LIKE
+  // metacharacters; negative, zero and large numbers; empty fields.
+  const char* descrs[] = {"", "alpha", "Alpha", "alpha beta", "al%pha", "al_pha", "\xe9t\xe9", "zz", "a",
+                          "ALPHA   x"};
+  std::mt19937 rng(42);
+  for (int i = 0; i < 300; ++i) {
+    std::vector<uint8_t> r = blank(i % 7 == 0 ? "" : std::string(1, static_cast<char>('A' + i % 5)).c_str(), i);
+    setText(r, Mixed::GROUPID, i % 3 == 0 ? "" : (i % 3 == 1 ? "G1" : "G2"));
+    setText(r, Mixed::DESCR, descrs[rng() % 10]);
+    setInt(r, Mixed::I16, static_cast<int16_t>(static_cast<int>(rng() % 200) - 100));
+    setInt(r, Mixed::I64, static_cast<int64_t>(rng()) * (i % 2 ? -1 : 1) * 100000);
+    const FieldEntry& a = mixed_.f(Mixed::AMOUNT);
+    ASSERT_EQ(decFromInt64(&r[a.offset], a.wLength, 2, static_cast<int64_t>(rng() % 2001) - 1000), 0);
+    const FieldEntry& d = mixed_.f(Mixed::DATE);
+    ASSERT_EQ(decFromInt64(&d.offset[r.data()], d.wLength, 0, i % 4 ? 20240101 + i % 28 : 0), 0);
+    double real = (static_cast<int>(rng() % 100) - 50) / 4.0;
+    memcpy(&r[mixed_.f(Mixed::REAL).offset], &real, 8);
+    ASSERT_EQ(tblInsert(link_, h_, r.data(), r.size()), 0);
+  }
+  const char* filters[] = {
+      "GROUPID = \"\"",
+      "GROUPID != \"\" AND I16 < 0",
+      "(GROUPID = G1 OR GROUPID = G2) AND NOT (I16 >= 10)",
+      "DESCR LIKE \"al%\"",
+      "DESCR LIKE \"al\\%%\"",
+      "DESCR LIKE \"al_pha\"",
+      "DESCR LIKE \"%pha\"",
+      "DESCR LIKE \"\xe9%\"",
+      "DESCR >= \"alpha\" AND DESCR < \"b\"",
+      "DESCR = \"alpha\"",
+      "DESCR = alpha",
+      "DESCR <> \"\"",
+      "AMOUNT > -2.5 AND AMOUNT <= 3",
+      "AMOUNT = 0",
+      "DATEV = 0 OR DATEV >= 20240115",
+      "REALV < -1.25 OR REALV > 10",
+      "I64 < 0",
+      "CODE = \"\" OR (CODE >= B AND CODE <= C)",
+      "NOT (CODE = A) AND NOT (DESCR LIKE \"%a%\")",
+  };
+  for (const char* f : filters) {
+    V pushed = walk(0, 0, f);
+    V evaluated = walk(0, kBrowseNoPushDown, f);
+    EXPECT_EQ(pushed, evaluated) << f;
+    V down = walk(1, kBrowseDescending, f);
+    V downEval = walk(1, kBrowseDescending | kBrowseNoPushDown, f);
+    EXPECT_EQ(down, downEval) << f;
+    uint32_t n = 0;
+    ASSERT_EQ(tblFilterCount(link_, h_, f, &n), 0) << f;
+    EXPECT_EQ(n, pushed.size()) << f;
+  }
+  // The non-trivial filters select something and leave something out.
+  EXPECT_GT(walk(0, 0, "DESCR LIKE \"al%\"").size(), 0u);
+  EXPECT_LT(walk(0, 0, "DESCR LIKE \"al%\"").size(), 300u);
+}
+
+TEST_F(BrowseTest, FilterErrorsStartNothing) {
+  put("A", 1);
+  std::vector<uint8_t> r = blank("", 0);
+  EXPECT_EQ(tblBrowse(link_, h_, 0, r.data(), r.size(), 0, 0, "NOSUCH = 1"), FILTER_NO_FIELD);
+  DbErrorBlock b{};
+  b.size = sizeof b;
+  ASSERT_EQ(lnkLastError(link_, &b), 0);
+  EXPECT_EQ(+b.status, FILTER_NO_FIELD);
+  EXPECT_NE(std::string(b.text).find("Field not found at character 0: NOSUCH"), std::string::npos) << b.text;
+  EXPECT_EQ(tblFetch(link_, h_, r.data(), r.size()), DB_NO_CURRENT);
+  uint32_t n;
+  EXPECT_EQ(tblFilterCount(link_, h_, "I16 = x", &n), FILTER_BAD_CONSTANT);
+  EXPECT_EQ(tblFilterDelete(link_, h_, "(I16 = 1"), FILTER_UNBALANCED);
+  ASSERT_EQ(tblFilterCount(link_, h_, nullptr, &n), 0);
+  EXPECT_EQ(n, 1u);
+}
+
+TEST_F(BrowseTest, BlockReadsAndFilterDelete) {
+  for (int i = 0; i < 17; ++i) put("R", i, "G1", static_cast<int16_t>(i));
+  ASSERT_EQ(tblSelectBlock(link_, h_, "I16 >= 0", 0, true), 0);
+  std::vector<uint8_t> buf(8 * mixed_.reclen());
+  std::vector<uint16_t> counts;
+  uint16_t n = 0;
+  Status st;
+  while ((st = tblReadBlock(link_, h_, buf.data(), 8, mixed_.reclen(), &n)) == 0) counts.push_back(n);
+  EXPECT_EQ(st, DB_END_OF_TABLE);
+  counts.push_back(n);
+  EXPECT_EQ(counts, (std::vector<uint16_t>{8, 8, 1}));
+  std::vector<uint8_t> last(buf.begin(), buf.begin() + mixed_.reclen());
+  EXPECT_EQ(keyOf(last), "R/16");
+
+  ASSERT_EQ(tblFilterDelete(link_, h_, "I16 >= 3 AND I16 < 10"), 0);
+  uint32_t c = 0;
+  ASSERT_EQ(tblFilterCount(link_, h_, "", &c), 0);
+  EXPECT_EQ(c, 10u);
+  ASSERT_EQ(tblEmpty(link_, h_), 0);
+  ASSERT_EQ(tblFilterCount(link_, h_, "", &c), 0);
+  EXPECT_EQ(c, 0u);
+}
+
+TEST_F(BrowseTest, UserTextNeverBecomesSql) {
+  put("A", 1, "G1", 0, "x'); DROP TABLE MIXED; --");
+  EXPECT_EQ(walk(0, 0, "DESCR = \"x'); DROP TABLE MIXED; --\"").size(), 1u);
+  EXPECT_EQ(walk(0, 0, "DESCR = \"x\"\" OR 1=1 --\"").size(), 0u);
+  uint32_t n = 0;
+  ASSERT_EQ(tblFilterCount(link_, h_, nullptr, &n), 0);
+  EXPECT_EQ(n, 1u);
+}
+
+}  // namespace
+}  // namespace host::dbtest

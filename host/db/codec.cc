@@ -1,0 +1,300 @@
+// Record image fields <-> SQL values (see codec.h for the storage forms).
+#include "codec.h"
+
+#include <cstring>
+
+#include "host/decimal.h"
+
+namespace host::db {
+
+namespace {
+
+bool isPacked(uint16_t type) {
+  return type == kTypeDate || type == kTypeTime || type == kTypeDecimal;
+}
+
+bool isInteger(uint16_t type) {
+  return type == kTypeInt16 || type == kTypeInt32 || type == kTypeInt64 || type == kTypeBool;
+}
+
+// The range of an integer field of `size` bytes.
+void intRange(int size, int64_t* lo, int64_t* hi) {
+  if (size >= 8) {
+    *lo = INT64_MIN;
+    *hi = INT64_MAX;
+  } else {
+    *hi = (int64_t{1} << (size * 8 - 1)) - 1;
+    *lo = -*hi - 1;
+  }
+}
+
+}  // namespace
+
+int64_t loadInt(const void* p, int size) {
+  const uint8_t* b = static_cast<const uint8_t*>(p);
+  uint64_t u = 0;
+  for (int i = size - 1; i >= 0; --i) u = (u << 8) | b[i];
+  if (size < 8 && (u >> (size * 8 - 1)) & 1) u |= ~uint64_t{0} << (size * 8);  // sign-extend
+  return static_cast<int64_t>(u);
+}
+
+void storeInt(void* p, int size, int64_t v) {
+  uint8_t* b = static_cast<uint8_t*>(p);
+  uint64_t u = static_cast<uint64_t>(v);
+  for (int i = 0; i < size; ++i) {
+    b[i] = static_cast<uint8_t>(u & 0xFF);
+    u >>= 8;
+  }
+}
+
+std::string textToUtf8(const char* p, size_t size) {
+  size_t n = 0;
+  while (n < size && p[n] != '\0') ++n;
+  while (n > 0 && p[n - 1] == ' ') --n;
+  std::string out;
+  out.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(p[i]);
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+void utf8ToText(const char* s, size_t len, char* p, size_t size) {
+  size_t o = 0;
+  for (size_t i = 0; i < len && o < size;) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    unsigned cp;
+    size_t n;
+    if (c < 0x80) { cp = c; n = 1; }
+    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; n = 2; }
+    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; n = 3; }
+    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; n = 4; }
+    else { cp = '?'; n = 1; }
+    if (n > 1) {
+      if (i + n > len) { cp = '?'; n = len - i; }
+      else for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    }
+    p[o++] = static_cast<char>(cp <= 0xFF ? cp : '?');
+    i += n;
+  }
+  if (o < size) memset(p + o, ' ', size - o);
+}
+
+const char* sqlColumnType(const FieldEntry& f) {
+  switch (f.type) {
+    case kTypeText: return "TEXT";
+    case kTypeBytes: return f.wLength == 1 ? "INTEGER" : "BLOB";
+    case kTypeReal: return "REAL";
+    case kTypeDate: case kTypeTime: case kTypeDecimal:
+    case kTypeInt16: case kTypeInt32: case kTypeInt64: case kTypeBool:
+      return "INTEGER";
+    default: return "BLOB";
+  }
+}
+
+std::string sqlEmptyLiteral(const FieldEntry& f) {
+  const char* t = sqlColumnType(f);
+  if (strcmp(t, "TEXT") == 0) return "''";
+  if (strcmp(t, "REAL") == 0) return "0.0";
+  if (strcmp(t, "INTEGER") == 0) return "0";
+  if (f.type != kTypeBytes) return "NULL";  // unknown codes: no empty value
+  std::string s = "X'";
+  s.append(static_cast<size_t>(f.wLength) * 2, '0');
+  return s + "'";
+}
+
+void emptyField(const FieldEntry& f, void* p) {
+  switch (f.type) {
+    case kTypeText: memset(p, ' ', f.wLength); break;
+    case kTypeDate: case kTypeTime: case kTypeDecimal: decClear(p, f.wLength); break;
+    case kTypeBytes: case kTypeReal: case kTypeInt16: case kTypeInt32: case kTypeInt64:
+    case kTypeBool:
+      memset(p, 0, f.wLength);
+      break;
+    default: break;
+  }
+}
+
+Status fieldToValue(const FieldEntry& f, const void* p, SqlValue* out) {
+  out->s.clear();
+  out->i = 0;
+  out->d = 0;
+  if (f.type == kTypeText) {
+    out->kind = SQLITE_TEXT;
+    out->s = textToUtf8(static_cast<const char*>(p), f.wLength);
+    return 0;
+  }
+  if (isPacked(f.type)) {
+    out->kind = SQLITE_INTEGER;
+    return decToScaled64(p, f.wLength, &out->i);
+  }
+  if (isInteger(f.type)) {
+    out->kind = SQLITE_INTEGER;
+    out->i = loadInt(p, f.wLength > 8 ? 8 : f.wLength);
+    return 0;
+  }
+  if (f.type == kTypeReal && f.wLength == 8) {
+    out->kind = SQLITE_FLOAT;
+    memcpy(&out->d, p, 8);
+    return 0;
+  }
+  if (f.type == kTypeBytes && f.wLength == 1) {
+    out->kind = SQLITE_INTEGER;
+    out->i = *static_cast<const uint8_t*>(p);
+    return 0;
+  }
+  out->kind = SQLITE_BLOB;
+  out->s.assign(static_cast<const char*>(p), f.wLength);
+  return 0;
+}
+
+Status valueToField(const FieldEntry& f, const SqlValue& v, void* p) {
+  if (v.kind == SQLITE_NULL) {
+    emptyField(f, p);
+    return 0;
+  }
+  if (f.type == kTypeText) {
+    if (v.kind == SQLITE_INTEGER || v.kind == SQLITE_FLOAT) {
+      std::string t = v.kind == SQLITE_INTEGER ? std::to_string(v.i) : std::to_string(v.d);
+      utf8ToText(t.data(), t.size(), static_cast<char*>(p), f.wLength);
+    } else {
+      utf8ToText(v.s.data(), v.s.size(), static_cast<char*>(p), f.wLength);
+    }
+    return 0;
+  }
+  // Numeric forms: accept an integral REAL where an INTEGER is stored.
+  int64_t iv = v.i;
+  if (f.type != kTypeReal && !(f.type == kTypeBytes && f.wLength > 1) &&
+      (isPacked(f.type) || isInteger(f.type) || f.type == kTypeBytes)) {
+    if (v.kind == SQLITE_FLOAT) {
+      if (!(v.d >= -9.2e18 && v.d <= 9.2e18) || static_cast<double>(static_cast<int64_t>(v.d)) != v.d)
+        return DB_BAD_RECORD;
+      iv = static_cast<int64_t>(v.d);
+    } else if (v.kind != SQLITE_INTEGER) {
+      return DB_BAD_RECORD;
+    }
+  }
+  if (isPacked(f.type)) {
+    uint8_t tmp[kDecMaxSize];
+    if (f.wLength < 1 || f.wLength > kDecMaxSize) return DB_BAD_RECORD;
+    Status st = decFromScaled(tmp, f.wLength, static_cast<__int128>(iv));
+    if (st != 0) return st;
+    memcpy(p, tmp, f.wLength);
+    return 0;
+  }
+  if (isInteger(f.type)) {
+    int size = f.wLength > 8 ? 8 : f.wLength;
+    int64_t lo, hi;
+    intRange(size, &lo, &hi);
+    if (iv < lo || iv > hi) return HOST_OVERFLOW;
+    storeInt(p, size, iv);
+    return 0;
+  }
+  if (f.type == kTypeReal && f.wLength == 8) {
+    double d;
+    if (v.kind == SQLITE_FLOAT) d = v.d;
+    else if (v.kind == SQLITE_INTEGER) d = static_cast<double>(v.i);
+    else return DB_BAD_RECORD;
+    memcpy(p, &d, 8);
+    return 0;
+  }
+  if (f.type == kTypeBytes && f.wLength == 1) {
+    if (iv < 0 || iv > 255) return HOST_OVERFLOW;
+    *static_cast<uint8_t*>(p) = static_cast<uint8_t>(iv);
+    return 0;
+  }
+  if (v.kind != SQLITE_BLOB && v.kind != SQLITE_TEXT) return DB_BAD_RECORD;
+  if (v.s.size() > f.wLength) return HOST_OVERFLOW;
+  memset(p, 0, f.wLength);
+  memcpy(p, v.s.data(), v.s.size());
+  return 0;
+}
+
+void columnToValue(sqlite3_stmt* st, int col, SqlValue* out) {
+  out->kind = sqlite3_column_type(st, col);
+  out->i = 0;
+  out->d = 0;
+  out->s.clear();
+  switch (out->kind) {
+    case SQLITE_INTEGER: out->i = sqlite3_column_int64(st, col); break;
+    case SQLITE_FLOAT: out->d = sqlite3_column_double(st, col); break;
+    case SQLITE_TEXT: {
+      const unsigned char* t = sqlite3_column_text(st, col);
+      out->s.assign(reinterpret_cast<const char*>(t), sqlite3_column_bytes(st, col));
+      break;
+    }
+    case SQLITE_BLOB: {
+      const void* b = sqlite3_column_blob(st, col);
+      int n = sqlite3_column_bytes(st, col);
+      if (n > 0) out->s.assign(static_cast<const char*>(b), n);
+      break;
+    }
+    default: break;
+  }
+}
+
+Status columnToField(sqlite3_stmt* st, int col, const FieldEntry& f, void* p) {
+  int kind = sqlite3_column_type(st, col);
+  // Fast paths for the common forms; everything else goes through SqlValue.
+  if (f.type == kTypeText && kind == SQLITE_TEXT) {
+    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
+    utf8ToText(t, sqlite3_column_bytes(st, col), static_cast<char*>(p), f.wLength);
+    return 0;
+  }
+  if (kind == SQLITE_INTEGER && (isInteger(f.type) || isPacked(f.type))) {
+    SqlValue v;
+    v.kind = SQLITE_INTEGER;
+    v.i = sqlite3_column_int64(st, col);
+    return valueToField(f, v, p);
+  }
+  SqlValue v;
+  columnToValue(st, col, &v);
+  return valueToField(f, v, p);
+}
+
+Status bindField(sqlite3_stmt* st, int idx, const FieldEntry& f, const void* p) {
+  if (f.type == kTypeText) {
+    const char* t = static_cast<const char*>(p);
+    size_t n = 0;
+    bool ascii = true;
+    for (; n < f.wLength && t[n] != '\0'; ++n)
+      if (static_cast<unsigned char>(t[n]) >= 0x80) ascii = false;
+    while (n > 0 && t[n - 1] == ' ') --n;
+    if (ascii) {
+      sqlite3_bind_text(st, idx, t, static_cast<int>(n), SQLITE_TRANSIENT);
+      return 0;
+    }
+  } else if (isInteger(f.type)) {
+    sqlite3_bind_int64(st, idx, loadInt(p, f.wLength > 8 ? 8 : f.wLength));
+    return 0;
+  } else if (isPacked(f.type)) {
+    int64_t v;
+    Status s = decToScaled64(p, f.wLength, &v);
+    if (s == 0) sqlite3_bind_int64(st, idx, v);
+    return s;
+  }
+  SqlValue v;
+  Status s = fieldToValue(f, p, &v);
+  if (s == 0) bindValue(st, idx, v);
+  return s;
+}
+
+int bindValue(sqlite3_stmt* st, int idx, const SqlValue& v) {
+  switch (v.kind) {
+    case SQLITE_INTEGER: return sqlite3_bind_int64(st, idx, v.i);
+    case SQLITE_FLOAT: return sqlite3_bind_double(st, idx, v.d);
+    case SQLITE_TEXT:
+      return sqlite3_bind_text(st, idx, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
+    case SQLITE_BLOB:
+      return sqlite3_bind_blob(st, idx, v.s.data(), static_cast<int>(v.s.size()), SQLITE_TRANSIENT);
+    default: return sqlite3_bind_null(st, idx);
+  }
+}
+
+}  // namespace host::db

@@ -1,0 +1,107 @@
+// libFuzzer target for the filter compiler: any input text either compiles
+// or answers a filter status; a compiled filter evaluates, renders, reduces
+// and pushes down to SQL without fault, and its rendered text compiles
+// again to a filter with the same verdict on a fixed record.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "filter_sql.h"
+#include "host/decimal.h"
+#include "host/filter.h"
+#include "host/table.h"
+
+namespace {
+
+struct Def { const char* name; uint16_t type, size, dec; bool stored; };
+const Def kDefs[] = {
+    {"ROWSETID", host::kTypeText, 12, 0, true}, {"SEQNO", host::kTypeInt32, 4, 0, true},
+    {"TYPE", host::kTypeInt16, 2, 0, true},     {"AMOUNT", host::kTypeDecimal, 10, 2, true},
+    {"SWACTV", host::kTypeBool, 2, 0, false},   {"DATEV", host::kTypeDate, 5, 0, true},
+    {"RATE", host::kTypeReal, 8, 0, true},      {"FLAGS", host::kTypeBytes, 1, 0, true},
+    {"DIGITS", host::kTypeBytes, 4, 0, true},   {"BIG", host::kTypeInt64, 8, 0, true},
+};
+constexpr int kCount = sizeof kDefs / sizeof kDefs[0];
+
+bool lookup(void*, const char* name, size_t len, host::FilterField* out) {
+  for (int i = 0; i < kCount; ++i) {
+    if (strlen(kDefs[i].name) == len && memcmp(kDefs[i].name, name, len) == 0) {
+      *out = host::FilterField{i + 1, kDefs[i].type, kDefs[i].size, kDefs[i].dec, kDefs[i].stored};
+      return true;
+    }
+  }
+  return false;
+}
+
+struct Record {
+  std::vector<std::string> v;
+  Record() {
+    for (const Def& d : kDefs) v.emplace_back(d.size, d.type == host::kTypeText ? ' ' : '\0');
+    memcpy(v[0].data(), "BS", 2);
+    int32_t seq = 1000;
+    memcpy(v[1].data(), &seq, 4);
+    host::decFromText(v[3].data(), 10, 2, "-12.50");
+    host::decFromText(v[5].data(), 5, 0, "20240229");
+  }
+};
+
+const void* get(void* ctx, int32_t id) {
+  Record* r = static_cast<Record*>(ctx);
+  return id >= 1 && id <= kCount ? r->v[id - 1].data() : nullptr;
+}
+
+bool name(void*, int32_t id, std::string* out) {
+  if (id < 1 || id > kCount) return false;
+  *out = kDefs[id - 1].name;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);  // NUL ends the text, as for callers
+  host::Filter* f = nullptr;
+  host::FilterError err;
+  host::Status st = host::filterCompile(text.c_str(), lookup, nullptr, &f, &err);
+  if (st != 0) {
+    if (f != nullptr || err.position < 0 || static_cast<size_t>(err.position) > size) abort();
+    return 0;
+  }
+  Record rec;
+  host::Status verdict = host::filterEvaluate(f, get, &rec);
+  if (verdict != 0 && verdict != host::FILTER_NO_MATCH) abort();
+
+  std::string rendered;
+  if (host::filterRender(f, name, nullptr, &rendered) != 0) abort();
+  host::Filter* again = nullptr;
+  host::Status st2 = host::filterCompile(rendered.c_str(), lookup, nullptr, &again, nullptr);
+  if (st2 != 0) {
+    // Rendering wraps every condition and AND/OR group in parentheses, so
+    // a text near the nesting limit may come back just over it.
+    size_t opens = 0;
+    for (char c : rendered) opens += c == '(';
+    if (st2 != host::FILTER_BAD_PARENTHESES || opens < 190) abort();
+  } else if (host::filterEvaluate(again, get, &rec) != verdict) {
+    abort();
+  }
+
+  host::Filter* reduced = host::filterReduce(f);
+  if (reduced == nullptr || !host::filterRefersOnlyStored(reduced)) abort();
+  if (verdict == 0 && host::filterEvaluate(reduced, get, &rec) != 0) abort();  // a relaxation
+
+  std::string where;
+  std::vector<host::db::SqlValue> params;
+  bool complete = true;
+  host::db::filterToSql(f, [](int32_t id) { return std::string(kDefs[id - 1].name); }, &where, &params,
+                        &complete);
+  const int32_t key[] = {1, 2, 3};
+  host::filterKeyPrefix(f, key, 3);
+
+  host::filterFree(reduced);
+  host::filterFree(again);
+  host::filterFree(f);
+  return 0;
+}

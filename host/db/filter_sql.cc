@@ -1,0 +1,137 @@
+// Filter push-down to SQL, and the SQL function klv_like that gives LIKE
+// exactly the filter engine's meaning (SQLite's own LIKE folds case).
+#include "filter_sql.h"
+
+#include <sqlite3.h>
+
+#include "filter_tree.h"
+#include "host/table.h"
+#include "link_internal.h"
+
+namespace host::db {
+
+namespace {
+
+const char* sqlOp(CmpOp op) {
+  switch (op) {
+    case CmpOp::Eq: return " = ";
+    case CmpOp::Ne: return " <> ";
+    case CmpOp::Lt: return " < ";
+    case CmpOp::Le: return " <= ";
+    case CmpOp::Gt: return " > ";
+    case CmpOp::Ge: return " >= ";
+  }
+  return " = ";
+}
+
+std::string param(std::vector<SqlValue>* params, SqlValue v) {
+  params->push_back(std::move(v));
+  return "?" + std::to_string(params->size());
+}
+
+Status emit(const FilterNode& n, bool negated, const std::function<std::string(int32_t)>& column,
+            std::string* out, std::vector<SqlValue>* params, bool* complete) {
+  switch (n.kind) {
+    case FilterNode::True: *out += "1"; return 0;
+    case FilterNode::False: *out += "0"; return 0;
+    case FilterNode::Not:
+      *out += "NOT (";
+      if (Status st = emit(*n.kids[0], !negated, column, out, params, complete)) return st;
+      *out += ")";
+      return 0;
+    case FilterNode::And: case FilterNode::Or:
+      *out += "(";
+      for (size_t i = 0; i < n.kids.size(); ++i) {
+        if (i) *out += n.kind == FilterNode::And ? " AND " : " OR ";
+        if (Status st = emit(*n.kids[i], negated, column, out, params, complete)) return st;
+      }
+      *out += ")";
+      return 0;
+    case FilterNode::Cmp: case FilterNode::Like:
+      break;
+  }
+  if (!n.field.stored) {
+    *complete = false;
+    *out += negated ? "0" : "1";
+    return 0;
+  }
+  std::string col = column(n.field.id);
+  if (n.kind == FilterNode::Like) {
+    SqlValue pat;
+    pat.kind = SQLITE_TEXT;
+    pat.s = textToUtf8(n.value.data(), n.value.size());
+    // The literal prefix before the first wildcard bounds the range, which
+    // lets an index serve "ACCTID LIKE 'x%'".
+    std::string prefix;
+    for (size_t i = 0; i < n.value.size(); ++i) {
+      char c = n.value[i];
+      if (c == '%' || c == '_') break;
+      if (c == '\\') {
+        if (i + 1 >= n.value.size()) { prefix.push_back(c); break; }
+        c = n.value[++i];
+      }
+      prefix.push_back(c);
+    }
+    *out += "(";
+    if (!prefix.empty()) {
+      SqlValue pv;
+      pv.kind = SQLITE_TEXT;
+      pv.s = textToUtf8(prefix.data(), prefix.size());
+      // Trailing blanks of the prefix were dropped from the stored value too.
+      *out += col + " >= " + param(params, pv) + " AND ";
+    }
+    *out += "klv_like(" + col + ", " + param(params, pat) + "))";
+    return 0;
+  }
+  FieldEntry fe{};
+  fe.wLength = n.field.size;
+  fe.type = n.field.type;
+  fe.decimals = n.field.decimals;
+  SqlValue v;
+  if (Status st = fieldToValue(fe, n.value.data(), &v)) return st;
+  *out += "(" + col + sqlOp(n.op) + param(params, v) + ")";
+  return 0;
+}
+
+void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+  if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+    sqlite3_result_int(ctx, 0);
+    return;
+  }
+  // Both arguments are UTF-8 forms of Latin-1 texts; decode to bytes.
+  const char* v = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+  int vn = sqlite3_value_bytes(argv[0]);
+  const char* p = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+  int pn = sqlite3_value_bytes(argv[1]);
+  std::string vb(static_cast<size_t>(vn), ' '), pb(static_cast<size_t>(pn), ' ');
+  utf8ToText(v, vn, vb.data(), vb.size());
+  utf8ToText(p, pn, pb.data(), pb.size());
+  sqlite3_result_int(ctx, filterLike(vb.data(), vb.size(), pb.data(), pb.size()) ? 1 : 0);
+}
+
+}  // namespace
+
+Status filterToSql(const Filter* f, const std::function<std::string(int32_t)>& column, std::string* where,
+                   std::vector<SqlValue>* params, bool* complete) {
+  *complete = true;
+  if (filterIsEmpty(f)) {
+    *where += "1";
+    return 0;
+  }
+  std::string out;
+  size_t mark = params->size();
+  Status st = emit(*f->root, false, column, &out, params, complete);
+  if (st != 0) {
+    params->resize(mark);
+    return st;
+  }
+  *where += out;
+  return 0;
+}
+
+int registerSqlFunctions(sqlite3* db) {
+  return sqlite3_create_function_v2(db, "klv_like", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                    likeFunction, nullptr, nullptr, nullptr);
+}
+
+}  // namespace host::db

@@ -1,0 +1,26 @@
+// Filter push-down: a compiled filter as an SQL WHERE clause whose every
+// constant is a bound parameter.
+#ifndef HOST_DB_FILTER_SQL_H
+#define HOST_DB_FILTER_SQL_H
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "codec.h"
+#include "host/filter.h"
+
+namespace host::db {
+
+// Appends the WHERE text of `f` to *where (column names from `column`,
+// already quoted) and its parameters to *params, numbered from
+// params->size() + 1 as ?NNN. Conditions on fields that are not stored are
+// dropped as a relaxation (*complete becomes false); an empty filter gives
+// "1". Non-zero only for a constant that has no SQL form (then nothing is
+// appended).
+Status filterToSql(const Filter* f, const std::function<std::string(int32_t)>& column,
+                   std::string* where, std::vector<SqlValue>* params, bool* complete);
+
+}  // namespace host::db
+
+#endif  // HOST_DB_FILTER_SQL_H

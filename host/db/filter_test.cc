@@ -1,0 +1,285 @@
+// The filter engine: language, constants, errors and their phrases,
+// reduction, rendering and key prefixes, on a small view-like field set.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "host/decimal.h"
+#include "host/filter.h"
+#include "host/message.h"
+#include "host/session.h"
+#include "host/table.h"
+
+namespace host {
+namespace {
+
+// Fields of a pretend view: id, name, type, size, decimals, stored.
+struct Def { int32_t id; const char* name; uint16_t type, size, dec; bool stored; };
+const Def kDefs[] = {
+    {1, "ROWSETID", kTypeText, 12, 0, true}, {2, "SEQNO", kTypeInt32, 4, 0, true},
+    {3, "TYPE", kTypeInt16, 2, 0, true},     {4, "AMOUNT", kTypeDecimal, 10, 2, true},
+    {5, "SWACTV", kTypeInt16, 2, 0, false},  {6, "DATEV", kTypeDate, 5, 0, true},
+    {7, "RUN", kTypeDecimal, 10, 0, true},   {8, "RATE", kTypeReal, 8, 0, true},
+};
+
+bool lookup(void*, const char* name, size_t len, FilterField* out) {
+  for (const Def& d : kDefs) {
+    if (strlen(d.name) == len && memcmp(d.name, name, len) == 0) {
+      *out = FilterField{d.id, d.type, d.size, d.dec, d.stored};
+      return true;
+    }
+  }
+  return false;
+}
+
+// A record: one buffer per field id.
+struct Rec {
+  std::map<int32_t, std::string> v;
+  Rec() {
+    for (const Def& d : kDefs) {
+      std::string s(d.size, d.type == kTypeText ? ' ' : '\0');
+      if (d.type == kTypeDecimal || d.type == kTypeDate) decClear(s.data(), d.size);
+      v[d.id] = s;
+    }
+  }
+  Rec& text(int32_t id, const char* t) { memcpy(v[id].data(), t, std::min(strlen(t), v[id].size())); return *this; }
+  Rec& i16(int32_t id, int16_t x) { memcpy(v[id].data(), &x, 2); return *this; }
+  Rec& i32(int32_t id, int32_t x) { memcpy(v[id].data(), &x, 4); return *this; }
+  Rec& dec(int32_t id, const char* t) {
+    const Def& d = kDefs[id - 1];
+    EXPECT_EQ(decFromText(v[id].data(), d.size, d.dec, t), 0);
+    return *this;
+  }
+};
+
+const void* get(void* ctx, int32_t id) {
+  Rec* r = static_cast<Rec*>(ctx);
+  auto it = r->v.find(id);
+  return it == r->v.end() ? nullptr : it->second.data();
+}
+
+bool names(void*, int32_t id, std::string* out) {
+  for (const Def& d : kDefs)
+    if (d.id == id) { *out = d.name; return true; }
+  return false;
+}
+
+Status matches(const char* text, Rec& r) {
+  Filter* f = nullptr;
+  FilterError e;
+  Status st = filterCompile(text, lookup, nullptr, &f, &e);
+  if (st != 0) return st;
+  st = filterEvaluate(f, get, &r);
+  filterFree(f);
+  return st;
+}
+
+TEST(Filter, LanguageAsTheViewsFeedIt) {
+  Rec bs;
+  bs.text(1, "BS").i32(2, 7).i16(3, 2).dec(4, "-12.50").i16(5, 1).dec(7, "1234567890123456789");
+  Rec blank;
+  struct Case { const char* text; Rec* rec; Status want; };
+  const Case cases[] = {
+      {"", &bs, 0},
+      {"   ", &bs, 0},
+      {"ROWSETID = BS", &bs, 0},
+      {"ROWSETID = BS           AND ((TYPE = 1) OR (TYPE = 2))", &bs, 0},
+      {"ROWSETID = \"BS\"", &bs, 0},
+      {"ROWSETID = \"BS   \"", &bs, 0},
+      {"ROWSETID = \"\"", &blank, 0},
+      {"ROWSETID = \"\"", &bs, FILTER_NO_MATCH},
+      {"ROWSETID <= ZZZZZZZZZZZZZZZ", &bs, 0},          // cut to the field's 12 characters
+      {"ROWSETID LIKE \"B%\"", &bs, 0},
+      {"ROWSETID LIKE \"b%\"", &bs, FILTER_NO_MATCH},  // exact case
+      {"ROWSETID like \"_S\"", &bs, 0},
+      {"(ROWSETID >= \"A\" AND (ROWSETID <= \"B\" OR ROWSETID LIKE \"B%\"))", &bs, 0},
+      {"TYPE = 2 and not (SEQNO > 7)", &bs, 0},
+      {"(TYPE = 1) OR (TYPE = 3)", &bs, FILTER_NO_MATCH},
+      {"TYPE <> 2", &bs, FILTER_NO_MATCH},
+      {"TYPE != 3", &bs, 0},
+      {"AMOUNT = -12.5", &bs, 0},
+      {"AMOUNT < -12.49", &bs, 0},
+      {"AMOUNT = -12.500", &bs, 0},                    // extra zero decimals are exact
+      {"SWACTV = 1", &bs, 0},                          // calculated fields evaluate too
+      {"RUN = 1234567890123456789", &bs, 0},           // 19-digit run number
+      {"RUN = \"1234567890123456789\"", &bs, 0},
+      {"DATEV = 0", &blank, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(matches(c.text, *c.rec), c.want) << c.text;
+}
+
+TEST(Filter, ErrorsAndTheirPhrases) {
+  struct Case { const char* text; Status want; int pos; const char* phrase; };
+  const Case cases[] = {
+      {"NOSUCH = 1", FILTER_NO_FIELD, 0, "Field not found"},
+      {"\"ROWSETID\" = 1", FILTER_NO_FIELD, 0, "Field not found"},
+      {"TYPE = x", FILTER_BAD_CONSTANT, 7, "Incorrect constant"},
+      {"TYPE = 40000", FILTER_BAD_CONSTANT, 7, "Incorrect constant"},
+      {"AMOUNT = 1.234", FILTER_BAD_CONSTANT, 9, "Incorrect constant"},
+      {"TYPE =", FILTER_BAD_CONSTANT, 6, "Incorrect constant"},
+      {"ROWSETID = \"open", FILTER_BAD_CONSTANT, 11, "Incorrect constant"},
+      {"TYPE == 1", FILTER_BAD_OPERATOR, 5, "Invalid operator"},
+      {"RATE = 1e999", FILTER_BAD_CONSTANT, 7, "Incorrect constant"},
+      {"TYPE 1", FILTER_BAD_OPERATOR, 5, "Invalid operator"},
+      {"TYPE ! 1", FILTER_BAD_OPERATOR, 5, "Invalid operator"},
+      {"TYPE LIKE \"1%\"", FILTER_BAD_OPERATOR, 5, "Invalid operator"},
+      {"(TYPE = 1", FILTER_UNBALANCED, 0, "Unbalanced parentheses"},
+      {"TYPE = 1)", FILTER_UNBALANCED, 8, "Unbalanced parentheses"},
+      {"()", FILTER_BAD_PARENTHESES, 1, "Invalid parentheses"},
+      {"TYPE = (1)", FILTER_BAD_PARENTHESES, 7, "Invalid parentheses"},
+      {"TYPE (= 1)", FILTER_BAD_PARENTHESES, 5, "Invalid parentheses"},
+      {"TYPE = 1 AND", FILTER_BAD_BOOLEAN, 12, "Invalid boolean"},
+      {"OR TYPE = 1", FILTER_BAD_BOOLEAN, 0, "Invalid boolean"},
+      {"TYPE = 1 TYPE = 2", FILTER_BAD_BOOLEAN, 9, "Invalid boolean"},
+      {"NOT", FILTER_BAD_BOOLEAN, 3, "Invalid boolean"},
+  };
+  SessionId s = sessionOpen("TESTER", "SAMINC");
+  for (const Case& c : cases) {
+    Filter* f = reinterpret_cast<Filter*>(1);
+    FilterError e;
+    EXPECT_EQ(filterCompile(c.text, lookup, nullptr, &f, &e), c.want) << c.text;
+    EXPECT_EQ(f, nullptr);
+    EXPECT_EQ(e.position, c.pos) << c.text;
+    EXPECT_STREQ(filterPhrase(c.want), c.phrase);
+    // The report is one message with the phrase at character 31.
+    msgClear(s);
+    EXPECT_EQ(filterReportError(s, "QX", "Row Set Details", 128, c.want), c.want);
+    ASSERT_EQ(msgCount(s), 1);
+    Message m;
+    ASSERT_TRUE(msgRead(s, 0, &m));
+    ASSERT_GE(m.text.size(), 46u);
+    EXPECT_EQ(m.text.substr(31, 15), std::string(c.phrase).substr(0, 15)) << m.text;
+  }
+  msgClear(s);
+  EXPECT_EQ(filterReportError(s, "QX", "x", 128, FILTER_SKIP), FILTER_SKIP);
+  EXPECT_EQ(msgCount(s), 0);
+  sessionClose(s);
+}
+
+TEST(Filter, DeepNestingAndLongTextsAreRefusedNotCrashed) {
+  std::string deep(500, '(');
+  deep += "TYPE = 1";
+  deep += std::string(500, ')');
+  Filter* f = nullptr;
+  EXPECT_EQ(filterCompile(deep.c_str(), lookup, nullptr, &f, nullptr), FILTER_BAD_PARENTHESES);
+  std::string nots;
+  for (int i = 0; i < 300; ++i) nots += "NOT ";
+  nots += "TYPE = 1";
+  EXPECT_EQ(filterCompile(nots.c_str(), lookup, nullptr, &f, nullptr), FILTER_BAD_PARENTHESES);
+  std::string lng = "ROWSETID = \"" + std::string(70000, 'x') + "\"";
+  EXPECT_EQ(filterCompile(lng.c_str(), lookup, nullptr, &f, nullptr), FILTER_BAD_CONSTANT);
+}
+
+TEST(Filter, ReductionRelaxesAndRenderingRoundTrips) {
+  struct Case { const char* text; const char* reduced; };
+  const Case cases[] = {
+      {"SWACTV = 1", ""},
+      {"TYPE = 1 AND SWACTV = 1", "(TYPE = 1)"},
+      {"TYPE = 1 OR SWACTV = 1", ""},
+      {"NOT (SWACTV = 1) AND TYPE = 2", "(TYPE = 2)"},
+      {"NOT (TYPE = 1 AND SWACTV = 1)", ""},
+      {"NOT (TYPE = 1 OR SWACTV = 1)", "NOT (TYPE = 1)"},
+      {"ROWSETID = \"A\"\"B\" AND AMOUNT > -1.5", "((ROWSETID = \"A\"\"B\") AND (AMOUNT > -1.50))"},
+  };
+  Rec r;
+  r.i16(3, 2).i16(5, 0).text(1, "A\"B").dec(4, "3");
+  for (const Case& c : cases) {
+    Filter* f = nullptr;
+    ASSERT_EQ(filterCompile(c.text, lookup, nullptr, &f, nullptr), 0) << c.text;
+    Filter* red = filterReduce(f);
+    ASSERT_NE(red, nullptr);
+    EXPECT_TRUE(filterRefersOnlyStored(red));
+    std::string text;
+    ASSERT_EQ(filterRender(red, names, nullptr, &text), 0);
+    EXPECT_EQ(text, c.reduced) << c.text;
+    // A relaxation: whatever the full filter accepts, the reduced one accepts.
+    if (filterEvaluate(f, get, &r) == 0) {
+      EXPECT_EQ(filterEvaluate(red, get, &r), 0) << c.text;
+    }
+    // The rendered text compiles to a filter with the same verdict.
+    std::string full;
+    ASSERT_EQ(filterRender(f, names, nullptr, &full), 0);
+    Filter* again = nullptr;
+    ASSERT_EQ(filterCompile(full.c_str(), lookup, nullptr, &again, nullptr), 0) << full;
+    EXPECT_EQ(filterEvaluate(again, get, &r), filterEvaluate(f, get, &r)) << full;
+    filterFree(again);
+    filterFree(red);
+    filterFree(f);
+  }
+}
+
+TEST(Filter, KeyPrefixAndFieldQuestions) {
+  Filter* f = nullptr;
+  ASSERT_EQ(filterCompile("ROWSETID = BS AND SEQNO = 3 AND TYPE > 1", lookup, nullptr, &f, nullptr), 0);
+  const int32_t key[] = {1, 2, 3};
+  EXPECT_EQ(filterKeyPrefix(f, key, 3), 2);
+  const int32_t other[] = {2, 1};
+  EXPECT_EQ(filterKeyPrefix(f, other, 2), 2);
+  const int32_t third[] = {3, 1};
+  EXPECT_EQ(filterKeyPrefix(f, third, 2), 0);
+  EXPECT_TRUE(filterRefersOnly(f, key, 3));
+  EXPECT_FALSE(filterRefersOnly(f, key, 2));
+  // Begin writes the fixed values of the leading segments into the record.
+  Rec target;
+  int fixed = -1;
+  auto put = [](void* ctx, int32_t id, const void* value) -> Status {
+    Rec* r = static_cast<Rec*>(ctx);
+    memcpy(r->v[id].data(), value, r->v[id].size());
+    return 0;
+  };
+  ASSERT_EQ(filterBegin(f, key, 3, put, &target, &fixed), 0);
+  EXPECT_EQ(fixed, 2);
+  EXPECT_EQ(target.v[1], std::string("BS") + std::string(10, ' '));
+  int32_t seq;
+  memcpy(&seq, target.v[2].data(), 4);
+  EXPECT_EQ(seq, 3);
+  EXPECT_EQ(target.v[3], std::string(2, '\0'));  // TYPE > 1 fixes nothing
+  auto refuse = [](void*, int32_t, const void*) -> Status { return VIEW_BAD_FIELD; };
+  EXPECT_EQ(filterBegin(f, key, 3, refuse, &target, &fixed), VIEW_BAD_FIELD);
+  filterFree(f);
+  ASSERT_EQ(filterCompile("ROWSETID = BS OR SEQNO = 3", lookup, nullptr, &f, nullptr), 0);
+  EXPECT_EQ(filterKeyPrefix(f, key, 3), 0);  // an OR fixes nothing
+  Filter* c = filterCopy(f);
+  Rec r;
+  r.text(1, "BS");
+  EXPECT_EQ(filterEvaluate(c, get, &r), 0);
+  filterFree(c);
+  filterFree(f);
+}
+
+TEST(Filter, RenderedConditionsCompileBackToTheSameValue) {
+  Rec r;
+  r.text(1, "A \"quoted\" id").i32(2, -7).i16(3, 32767).dec(4, "-0.05").dec(6, "20240229")
+      .dec(7, "1234567890123456789");
+  double real = -1.0 / 3;
+  memcpy(r.v[8].data(), &real, 8);
+  for (const Def& d : kDefs) {
+    FilterField f{d.id, d.type, d.size, d.dec, d.stored};
+    std::string text;
+    ASSERT_EQ(filterRenderCondition(d.name, "=", f, r.v[d.id].data(), &text), 0) << d.name;
+    EXPECT_EQ(matches(text.c_str(), r), 0) << text;
+    ASSERT_EQ(filterRenderCondition(d.name, "<", f, r.v[d.id].data(), &text), 0);
+    EXPECT_EQ(matches(text.c_str(), r), FILTER_NO_MATCH) << text;
+  }
+  std::string t;
+  FilterField f{3, kTypeInt16, 2, 0, true};
+  EXPECT_EQ(filterRenderCondition("TYPE", "LIKE", f, r.v[3].data(), &t), HOST_BAD_ARGUMENT);
+}
+
+TEST(Filter, LikeMatching) {
+  struct Case { const char* v; const char* p; bool want; };
+  const Case cases[] = {
+      {"1000-100", "1000%", true}, {"1000", "1000%", true},   {"100", "1000%", false},
+      {"ABC  ", "ABC", true},      {"ABC", "ABC  ", true},    {"A_C", "A\\_C", true},
+      {"ABC", "A\\_C", false},     {"a%b", "a\\%b", true},    {"axxb", "a\\%b", false},
+      {"", "%", true},             {"", "_", false},          {"mississippi", "%iss%pi", true},
+      {"abc", "a%c%", true},       {"abc", "%%%", true},      {"ab\\", "ab\\", true},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(filterLike(c.v, strlen(c.v), c.p, strlen(c.p)), c.want) << c.v << " LIKE " << c.p;
+}
+
+}  // namespace
+}  // namespace host

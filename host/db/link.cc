@@ -1,0 +1,425 @@
+// Data directory, links, nested transactions and raw SQL statements.
+//
+// Map: data directory | link table and errors | open and close |
+// transactions | sqlExecute.
+#include "host/link.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "layout.h"
+#include "link_internal.h"
+
+namespace host {
+
+namespace {
+
+std::string g_dir;
+int g_busyMs = 2000;
+std::map<LinkId, std::unique_ptr<db::Link>> g_links;
+std::map<SessionId, LinkId> g_systemLinks;
+LinkId g_nextLink = 1;
+
+Status checkDirectory(const std::string& dir, std::string* error) {
+  struct stat sb;
+  std::string why;
+  if (dir.empty()) why = "no data directory given";
+  else if (stat(dir.c_str(), &sb) != 0) why = "data directory " + dir + " does not exist";
+  else if (!S_ISDIR(sb.st_mode)) why = "data directory " + dir + " is not a directory";
+  else if (access(dir.c_str(), R_OK | W_OK | X_OK) != 0)
+    why = "data directory " + dir + " is not readable and writable";
+  if (why.empty()) return 0;
+  if (error) *error = why;
+  return HOST_IO_ERROR;
+}
+
+LinkId allocLinkId() {
+  for (int tries = 0; tries < 65535; ++tries) {
+    LinkId id = g_nextLink++;
+    if (g_nextLink == 0) g_nextLink = 1;
+    if (id != 0 && g_links.find(id) == g_links.end()) return id;
+  }
+  return 0;
+}
+
+// Opens and prepares a connection: WAL, busy timeout, catalogue, functions.
+int openConnection(const std::string& path, bool create, sqlite3** out, std::string* why) {
+  sqlite3* db = nullptr;
+  int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_busy_timeout(db, g_busyMs);
+    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+                      nullptr);
+  }
+  if (rc == SQLITE_OK) rc = db::catalogueEnsure(db);
+  if (rc == SQLITE_OK) rc = db::registerSqlFunctions(db);
+  if (rc != SQLITE_OK) {
+    if (why) *why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    return rc;
+  }
+  *out = db;
+  return SQLITE_OK;
+}
+
+bool validOrg(const char* org) {
+  size_t n = strlen(org);
+  if (n == 0 || n > 6) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (!isalnum(static_cast<unsigned char>(org[i]))) return false;
+  return true;
+}
+
+// Ends transaction levels from the innermost down to (and including)
+// index `from` by rolling back; used when a commit fails.
+void rollbackAll(db::Link* l) {
+  if (!l->levels.empty()) sqlite3_exec(l->db, "ROLLBACK", nullptr, nullptr, nullptr);
+  l->levels.clear();
+  l->failed = false;
+  db::linkChanged(l);
+}
+
+}  // namespace
+
+namespace db {
+
+Link* linkFind(LinkId id) {
+  auto it = g_links.find(id);
+  return it == g_links.end() ? nullptr : it->second.get();
+}
+
+void linkSetError(Link* l, Status status, const std::string& text) {
+  l->last = DbErrorBlock{};
+  l->last.size = sizeof(DbErrorBlock);
+  l->last.detail = 0;
+  l->last.status = status;
+  snprintf(l->last.text, sizeof l->last.text, "%s", text.c_str());
+}
+
+Status linkEngineError(Link* l, int rc, const std::string& context) {
+  int primary = rc & 0xFF;
+  Status st = (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) ? DB_LOCKED : DB_ERROR;
+  std::string text = context;
+  if (!text.empty()) text += ": ";
+  text += sqlite3_errmsg(l->db);
+  linkSetError(l, st, text);
+  l->last.detail = static_cast<int16_t>(rc);
+  return st;
+}
+
+Status linkWriteCheck(Link* l) {
+  if (!l->failed) return 0;
+  linkSetError(l, DB_REFUSED, "a failed write is pending on this link: roll back first");
+  return DB_REFUSED;
+}
+
+void linkWriteFailed(Link* l) {
+  if (!l->levels.empty()) l->failed = true;
+}
+
+}  // namespace db
+
+// ---- data directory ------------------------------------------------------
+
+Status dbSetDirectory(const std::string& dir, std::string* error) {
+  Status st = checkDirectory(dir, error);
+  if (st == 0) g_dir = dir;
+  return st;
+}
+
+Status dbCreateDirectory(const std::string& dir, std::string* error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    if (error) *error = "cannot create data directory " + dir + ": " + ec.message();
+    return HOST_IO_ERROR;
+  }
+  Status st = checkDirectory(dir, error);
+  if (st != 0) return st;
+  sqlite3* db = nullptr;
+  std::string why;
+  std::string path = dir + "/system.db";
+  if (openConnection(path, true, &db, &why) != SQLITE_OK) {
+    if (error) *error = "cannot create " + path + ": " + why;
+    return HOST_IO_ERROR;
+  }
+  sqlite3_close_v2(db);
+  g_dir = dir;
+  return 0;
+}
+
+std::string dbDirectory() { return g_dir; }
+
+void dbSetBusyTimeout(int ms) { g_busyMs = ms < 0 ? 0 : ms; }
+
+// ---- open and close ------------------------------------------------------
+
+Status lnkOpen(SessionId s, const char* org, bool create, LinkId* out) {
+  if (!sessionValid(s)) return HOST_BAD_HANDLE;
+  if (out == nullptr) return HOST_BAD_ARGUMENT;
+  *out = 0;
+  bool system = org == nullptr || org[0] == '\0';
+  if (g_dir.empty()) {
+    msgPostText(s, 3, "No data directory is set.");
+    return HOST_BAD_ARGUMENT;
+  }
+  if (!system && !validOrg(org)) {
+    msgPostText(s, 3, std::string("Invalid company ID \"") + org + "\".");
+    return HOST_BAD_ARGUMENT;
+  }
+  std::string path = g_dir + "/" + (system ? std::string("system") : std::string(org)) + ".db";
+  struct stat sb;
+  bool exists = stat(path.c_str(), &sb) == 0;
+  if (!exists && !(create && !system)) {
+    msgPostText(s, 3, "Database file " + path + " does not exist.");
+    return HOST_IO_ERROR;
+  }
+  if (exists && access(path.c_str(), R_OK | W_OK) != 0) {
+    msgPostText(s, 3, "Database file " + path + " is not readable and writable: " + strerror(errno) + ".");
+    return HOST_IO_ERROR;
+  }
+  LinkId id = allocLinkId();
+  if (id == 0) {
+    msgPostText(s, 3, "Too many open database links.");
+    return HOST_BAD_ARGUMENT;
+  }
+  sqlite3* db = nullptr;
+  std::string why;
+  int rc = openConnection(path, !exists, &db, &why);
+  if (rc != SQLITE_OK) {
+    msgPostText(s, 3, "Cannot open database file " + path + ": " + why + ".");
+    return (rc & 0xFF) == SQLITE_BUSY ? DB_LOCKED : HOST_IO_ERROR;
+  }
+  auto l = std::make_unique<db::Link>();
+  l->id = id;
+  l->session = s;
+  l->org = system ? "" : org;
+  l->user = sessionUser(s);
+  l->sessionOrg = sessionOrg(s);
+  l->path = path;
+  l->db = db;
+  l->last.size = sizeof(DbErrorBlock);
+  g_links[id] = std::move(l);
+  *out = id;
+  return 0;
+}
+
+Status lnkSystem(SessionId s, LinkId* out) {
+  if (out == nullptr) return HOST_BAD_ARGUMENT;
+  auto it = g_systemLinks.find(s);
+  if (it != g_systemLinks.end() && db::linkFind(it->second)) {
+    *out = it->second;
+    return 0;
+  }
+  Status st = lnkOpen(s, nullptr, false, out);
+  if (st == 0) g_systemLinks[s] = *out;
+  return st;
+}
+
+Status lnkClose(LinkId link) {
+  db::Link* l = db::linkFind(link);
+  if (l == nullptr) return HOST_BAD_HANDLE;
+  db::revlistsCloseForLink(link);
+  db::tablesCloseForLink(link);
+  if (!l->levels.empty()) sqlite3_exec(l->db, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close_v2(l->db);
+  for (auto it = g_systemLinks.begin(); it != g_systemLinks.end();) {
+    if (it->second == link) it = g_systemLinks.erase(it);
+    else ++it;
+  }
+  g_links.erase(link);
+  return 0;
+}
+
+void lnkCloseSession(SessionId s) {
+  std::vector<LinkId> ids;
+  for (auto& [id, l] : g_links)
+    if (l->session == s) ids.push_back(id);
+  for (LinkId id : ids) lnkClose(id);
+  g_systemLinks.erase(s);
+}
+
+SessionId lnkSession(LinkId link) {
+  db::Link* l = db::linkFind(link);
+  return l ? l->session : 0;
+}
+
+std::string lnkOrg(LinkId link) {
+  db::Link* l = db::linkFind(link);
+  return l ? l->org : std::string();
+}
+
+Status lnkLastError(LinkId link, DbErrorBlock* block) {
+  db::Link* l = db::linkFind(link);
+  if (l == nullptr) return HOST_BAD_HANDLE;
+  if (block == nullptr || block->size < sizeof(DbErrorBlock)) return HOST_BAD_ARGUMENT;
+  *block = l->last;
+  block->size = sizeof(DbErrorBlock);
+  return 0;
+}
+
+Status lnkReportError(LinkId link, const char* app, const char* viewName, Status status) {
+  if (status == VIEW_SKIP) return status;
+  db::Link* l = db::linkFind(link);
+  if (l == nullptr) return status;
+  msgPostDbError(l->session, app, viewName, kDbErrorKindDatabase, l->last.detail, status, &l->last);
+  return status;
+}
+
+// ---- transactions --------------------------------------------------------
+
+Status lnkGetTransLevel(LinkId link, int16_t* level) {
+  db::Link* l = db::linkFind(link);
+  if (l == nullptr) return HOST_BAD_HANDLE;
+  if (level) *level = static_cast<int16_t>(l->levels.size());
+  return 0;
+}
+
+Status lnkBeginTrans(LinkId link, int16_t* level, uint32_t* id) {
+  db::Link* l = db::linkFind(link);
+  if (l == nullptr) return HOST_BAD_HANDLE;
+  if (id == nullptr) return HOST_BAD_ARGUMENT;
+  Status st = db::linkWriteCheck(l);
+  if (st != 0) return st;
+  if (l->levels.size() >= 32000) return TRANS_TOO_DEEP;
+  uint32_t tid = l->nextId++;
+  if (l->nextId == 0) l->nextId = 1;
+  int rc;
+  if (l->levels.empty()) {
+    rc = sqlite3_exec(l->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  } else {
+    std::string sql = "SAVEPOINT klv_t" + std::to_string(tid);
+    rc = sqlite3_exec(l->db, sql.c_str(), nullptr, nullptr, nullptr);
+  }
+  if (rc != SQLITE_OK) return db::linkEngineError(l, rc, "begin transaction");
+  l->levels.push_back(tid);
+  *id = tid;
+  if (level) *level = static_cast<int16_t>(l->levels.size());
+  return 0;
+}
+
+Status lnkCommitTrans(LinkId link, int16_t* level, uint32_t id) {
+  db::Link* l = db::linkFind(link);
+  if (l == nullptr) return HOST_BAD_HANDLE;
+  if (l->levels.empty() || l->levels.back() != id) {
+    db::linkSetError(l, TRANS_NONE, "commit of a transaction that is not the innermost open one");
+    if (level) *level = static_cast<int16_t>(l->levels.size());
+    return TRANS_NONE;
+  }
+  Status st = 0;
+  if (l->failed) {
+    rollbackAll(l);
+    db::linkSetError(l, DB_REFUSED, "commit refused after a failed write: transaction rolled back");
+    st = DB_REFUSED;
+  } else if (l->levels.size() == 1) {
+    int rc = sqlite3_exec(l->db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      st = db::linkEngineError(l, rc, "commit");
+      rollbackAll(l);
+    } else {
+      l->levels.clear();
+    }
+  } else {
+    std::string sql = "RELEASE klv_t" + std::to_string(id);
+    int rc = sqlite3_exec(l->db, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      st = db::linkEngineError(l, rc, "commit");
+      rollbackAll(l);
+    } else {
+      l->levels.pop_back();
+    }
+  }
+  if (level) *level = static_cast<int16_t>(l->levels.size());
+  return st;
+}
+
+Status lnkRollbackTrans(LinkId link, int16_t* level, uint32_t id) {
+  db::Link* l = db::linkFind(link);
+  if (l == nullptr) return HOST_BAD_HANDLE;
+  if (l->levels.empty() || l->levels.back() != id) {
+    db::linkSetError(l, TRANS_NONE, "rollback of a transaction that is not the innermost open one");
+    if (level) *level = static_cast<int16_t>(l->levels.size());
+    return TRANS_NONE;
+  }
+  Status st = 0;
+  if (l->levels.size() == 1) {
+    int rc = sqlite3_exec(l->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && sqlite3_get_autocommit(l->db) == 0) st = db::linkEngineError(l, rc, "rollback");
+    l->levels.clear();
+    l->failed = false;
+  } else {
+    std::string n = "klv_t" + std::to_string(id);
+    std::string sql = "ROLLBACK TO " + n + "; RELEASE " + n;
+    int rc = sqlite3_exec(l->db, sql.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      st = db::linkEngineError(l, rc, "rollback");
+      rollbackAll(l);
+    } else {
+      l->levels.pop_back();
+    }
+  }
+  db::linkChanged(l);
+  if (level) *level = static_cast<int16_t>(l->levels.size());
+  return st;
+}
+
+// ---- raw statements ------------------------------------------------------
+
+Status sqlExecute(LinkId link, const char* sql, int64_t* changes) {
+  db::Link* l = db::linkFind(link);
+  if (l == nullptr) return HOST_BAD_HANDLE;
+  if (sql == nullptr) return HOST_BAD_ARGUMENT;
+  Status st = db::linkWriteCheck(l);
+  if (st != 0) return st;
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  int rc = sqlite3_prepare_v2(l->db, sql, -1, &stmt, &tail);
+  if (rc != SQLITE_OK) return db::linkEngineError(l, rc, "prepare");
+  if (stmt == nullptr) {
+    db::linkSetError(l, HOST_BAD_ARGUMENT, "empty statement");
+    return HOST_BAD_ARGUMENT;
+  }
+  while (tail && (*tail == ' ' || *tail == '\t' || *tail == '\n' || *tail == '\r' || *tail == ';')) ++tail;
+  if (tail && *tail) {
+    sqlite3_finalize(stmt);
+    db::linkSetError(l, HOST_BAD_ARGUMENT, "only one statement may be run at a time");
+    return HOST_BAD_ARGUMENT;
+  }
+  // Transaction control belongs to the link layer alone.
+  {
+    const char* p = sql;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
+    static const char* const kControl[] = {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"};
+    for (const char* k : kControl) {
+      size_t n = strlen(k);
+      if (strncasecmp(p, k, n) == 0 && !isalnum(static_cast<unsigned char>(p[n])) && p[n] != '_') {
+        sqlite3_finalize(stmt);
+        db::linkSetError(l, HOST_BAD_ARGUMENT, "transaction statements go through the link calls");
+        return HOST_BAD_ARGUMENT;
+      }
+    }
+  }
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) {
+    st = db::linkEngineError(l, rc, "execute");
+    sqlite3_finalize(stmt);
+    db::linkWriteFailed(l);
+    db::linkChanged(l);
+    return st;
+  }
+  sqlite3_finalize(stmt);
+  if (changes) *changes = sqlite3_changes64(l->db);
+  db::linkChanged(l);
+  return 0;
+}
+
+}  // namespace host

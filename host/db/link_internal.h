@@ -1,0 +1,62 @@
+// The link record behind a LinkId, shared by the database layer's files.
+#ifndef HOST_DB_LINK_INTERNAL_H
+#define HOST_DB_LINK_INTERNAL_H
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/link.h"
+#include "host/message.h"
+
+namespace host::db {
+
+struct Link {
+  LinkId id = 0;
+  SessionId session = 0;
+  std::string org;                 // "" for the system database
+  std::string user;                // the session's user and company (audit stamps)
+  std::string sessionOrg;
+  std::string path;
+  sqlite3* db = nullptr;
+  std::vector<uint32_t> levels;    // transaction ids, outermost first
+  uint32_t nextId = 1;
+  bool failed = false;             // a write failed inside the open transaction
+  uint64_t generation = 0;         // bumped by every change made through the link
+  DbErrorBlock last{};
+};
+
+// The open link with this number, or nullptr.
+Link* linkFind(LinkId id);
+
+// Records the engine's error `rc` (with the connection's message and
+// `context`) as the link's last error and answers the host status for it:
+// DB_LOCKED for busy/locked, DB_ERROR otherwise.
+Status linkEngineError(Link* l, int rc, const std::string& context);
+
+// Records an error of the host's own (no engine code) as the last error.
+void linkSetError(Link* l, Status status, const std::string& text);
+
+// Before a write: DB_REFUSED (recorded) when a failed write is pending.
+Status linkWriteCheck(Link* l);
+
+// After a write that failed with an engine error: inside a transaction
+// the link refuses further writes until the outermost rollback.
+void linkWriteFailed(Link* l);
+
+// Every change through the link bumps the generation, so that browse pages
+// read before it are read again.
+inline void linkChanged(Link* l) { ++l->generation; }
+
+// Closes the objects that hang on a link (implemented beside them).
+void tablesCloseForLink(LinkId id);
+void revlistsCloseForLink(LinkId id);
+
+// Registers the SQL functions the filter push-down uses (klv_like).
+int registerSqlFunctions(sqlite3* db);
+
+}  // namespace host::db
+
+#endif  // HOST_DB_LINK_INTERNAL_H

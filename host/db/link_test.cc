@@ -1,0 +1,270 @@
+// Data directory and links, nested transactions, sticky failure, locks and
+// raw statements.
+#include <sys/stat.h>
+
+#include "host/browse.h"
+#include "host/message.h"
+#include "host/record.h"
+#include "test_fixture.h"
+
+namespace host::dbtest {
+namespace {
+
+class LinkTest : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    h_ = createMixed();
+  }
+  Status put(const char* code, int32_t seq) {
+    std::vector<uint8_t> r = blank(code, seq);
+    return tblInsert(link_, h_, r.data(), r.size());
+  }
+  bool has(const char* code, int32_t seq) {
+    std::vector<uint8_t> r = blank(code, seq);
+    return tblExists(link_, h_, 0, r.data(), r.size()) == 0;
+  }
+  int16_t level() {
+    int16_t l = -1;
+    EXPECT_EQ(lnkGetTransLevel(link_, &l), 0);
+    return l;
+  }
+  TableHandle h_ = 0;
+};
+
+TEST_F(DbTest, MissingDirectoryAndFilesAreNamed) {
+  std::string err;
+  EXPECT_EQ(dbSetDirectory("/nonexistent/klv/data", &err), HOST_IO_ERROR);
+  EXPECT_NE(err.find("/nonexistent/klv/data"), std::string::npos);
+  EXPECT_EQ(dbDirectory(), dir_.string());  // unchanged
+  msgClear(session_);
+  LinkId l = 0;
+  EXPECT_EQ(lnkOpen(session_, "NOCOMP", false, &l), HOST_IO_ERROR);
+  EXPECT_EQ(l, 0);
+  ASSERT_EQ(msgCount(session_), 1);
+  Message m;
+  ASSERT_TRUE(msgRead(session_, 0, &m));
+  EXPECT_NE(m.text.find("NOCOMP.db"), std::string::npos) << m.text;
+  EXPECT_EQ(lnkOpen(session_, "../x", true, &l), HOST_BAD_ARGUMENT);
+  // An unreadable file is named too (skipped when running as root).
+  if (geteuid() != 0) {
+    ASSERT_EQ(chmod((dir_ / "SAMINC.db").c_str(), 0), 0);
+    msgClear(session_);
+    EXPECT_EQ(lnkOpen(session_, "SAMINC", false, &l), HOST_IO_ERROR);
+    ASSERT_TRUE(msgRead(session_, 0, &m));
+    EXPECT_NE(m.text.find("SAMINC.db"), std::string::npos) << m.text;
+    chmod((dir_ / "SAMINC.db").c_str(), 0644);
+  }
+  LinkId sys = 0, again = 0;
+  ASSERT_EQ(lnkSystem(session_, &sys), 0);
+  ASSERT_EQ(lnkSystem(session_, &again), 0);
+  EXPECT_EQ(sys, again);
+  EXPECT_EQ(lnkOrg(sys), "");
+  EXPECT_EQ(lnkOrg(link_), "SAMINC");
+}
+
+TEST_F(LinkTest, InnerRollbackKeepsOuterWorkAndOuterRollbackDiscardsAll) {
+  int16_t lv = 0;
+  uint32_t outer = 0, inner = 0;
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &outer), 0);
+  EXPECT_EQ(lv, 1);
+  ASSERT_EQ(put("OUT", 1), 0);
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &inner), 0);
+  EXPECT_EQ(lv, 2);
+  ASSERT_EQ(put("IN", 1), 0);
+  ASSERT_EQ(lnkRollbackTrans(link_, &lv, inner), 0);
+  EXPECT_EQ(lv, 1);
+  EXPECT_TRUE(has("OUT", 1));
+  EXPECT_FALSE(has("IN", 1));
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &inner), 0);
+  ASSERT_EQ(put("IN", 2), 0);
+  ASSERT_EQ(lnkCommitTrans(link_, &lv, inner), 0);
+  ASSERT_EQ(lnkRollbackTrans(link_, &lv, outer), 0);
+  EXPECT_EQ(lv, 0);
+  EXPECT_FALSE(has("OUT", 1));
+  EXPECT_FALSE(has("IN", 2));
+
+  // Committed nested work reaches the file (seen by a second link).
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &outer), 0);
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &inner), 0);
+  ASSERT_EQ(put("KEEP", 1), 0);
+  ASSERT_EQ(lnkCommitTrans(link_, &lv, inner), 0);
+  ASSERT_EQ(lnkCommitTrans(link_, &lv, outer), 0);
+  LinkId l2 = 0;
+  ASSERT_EQ(lnkOpen(session_, "SAMINC", false, &l2), 0);
+  TableHandle h2 = 0;
+  ASSERT_EQ(tblOpen(l2, &mixed_.ts, 0, &h2), 0);
+  std::vector<uint8_t> r = blank("KEEP", 1);
+  EXPECT_EQ(tblRead(l2, h2, 0, r.data(), r.size()), 0);
+}
+
+TEST_F(LinkTest, CommitAndRollbackMustNameTheInnermostLevel) {
+  int16_t lv = 0;
+  uint32_t ids[10];
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(lnkBeginTrans(link_, &lv, &ids[i]), 0);
+  EXPECT_EQ(lv, 10);
+  EXPECT_EQ(lnkCommitTrans(link_, &lv, ids[3]), TRANS_NONE);
+  EXPECT_EQ(lv, 10);
+  EXPECT_EQ(lnkRollbackTrans(link_, &lv, 12345), TRANS_NONE);
+  for (int i = 9; i >= 0; --i) ASSERT_EQ(lnkCommitTrans(link_, &lv, ids[i]), 0);
+  EXPECT_EQ(lv, 0);
+  EXPECT_EQ(lnkCommitTrans(link_, &lv, ids[0]), TRANS_NONE);
+}
+
+TEST_F(LinkTest, FailedWriteIsStickyUntilRollback) {
+  // Fault injection: the database may not grow, so inserts fail with the
+  // engine's "database or disk is full".
+  int16_t lv = 0;
+  uint32_t id = 0;
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &id), 0);
+  ASSERT_EQ(put("BEFORE", 1), 0);
+  ASSERT_EQ(sqlExecute(link_, "PRAGMA max_page_count = 1"), 0);  // clamps to the current size
+  Status st = 0;
+  int i = 0;
+  for (; i < 5000 && st == 0; ++i) st = put("FILL", i);
+  ASSERT_EQ(st, DB_ERROR);
+  EXPECT_EQ(put("AFTER", 1), DB_REFUSED);
+  EXPECT_EQ(sqlExecute(link_, "DELETE FROM MIXED"), DB_REFUSED);
+  int16_t lv2 = 0;
+  uint32_t id2 = 0;
+  EXPECT_EQ(lnkBeginTrans(link_, &lv2, &id2), DB_REFUSED);
+  // The commit is refused, and it leaves no transaction open and nothing written.
+  EXPECT_EQ(lnkCommitTrans(link_, &lv, id), DB_REFUSED);
+  EXPECT_EQ(lv, 0);
+  EXPECT_EQ(level(), 0);
+  ASSERT_EQ(sqlExecute(link_, "PRAGMA max_page_count = 1000000"), 0);
+  EXPECT_FALSE(has("BEFORE", 1));
+  EXPECT_EQ(put("AFTER", 1), 0);
+}
+
+TEST_F(LinkTest, OnlyATakenKeyIsAnExpectedWriteFailure) {
+  ASSERT_EQ(sqlExecute(link_, "CREATE TRIGGER no_bad BEFORE INSERT ON MIXED WHEN NEW.CODE = 'BAD' "
+                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+            0);
+  int16_t lv;
+  uint32_t id;
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &id), 0);
+  ASSERT_EQ(put("GOOD", 1), 0);
+  EXPECT_EQ(put("GOOD", 1), DB_KEY_EXISTS);  // the link stays usable
+  EXPECT_EQ(put("GOOD", 2), 0);
+  EXPECT_EQ(put("BAD", 1), DB_ERROR);        // any other refusal poisons the transaction
+  EXPECT_EQ(put("GOOD", 3), DB_REFUSED);
+  ASSERT_EQ(lnkRollbackTrans(link_, &lv, id), 0);
+  EXPECT_EQ(put("GOOD", 3), 0);
+  EXPECT_FALSE(has("GOOD", 1));
+}
+
+TEST_F(LinkTest, FailedCommitLeavesNoTransactionOpen) {
+  ASSERT_EQ(sqlExecute(link_, "PRAGMA foreign_keys = ON"), 0);
+  ASSERT_EQ(sqlExecute(link_, "CREATE TABLE P (id INTEGER PRIMARY KEY)"), 0);
+  ASSERT_EQ(sqlExecute(link_, "CREATE TABLE C (pid INTEGER REFERENCES P(id) DEFERRABLE INITIALLY DEFERRED)"), 0);
+  int16_t lv = 0;
+  uint32_t id = 0;
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &id), 0);
+  ASSERT_EQ(put("GONE", 1), 0);
+  ASSERT_EQ(sqlExecute(link_, "INSERT INTO C VALUES (42)"), 0);  // checked at commit
+  EXPECT_EQ(lnkCommitTrans(link_, &lv, id), DB_ERROR);
+  EXPECT_EQ(lv, 0);
+  EXPECT_EQ(level(), 0);
+  EXPECT_FALSE(has("GONE", 1));
+  // The link is usable again.
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &id), 0);
+  ASSERT_EQ(put("OK", 1), 0);
+  ASSERT_EQ(lnkCommitTrans(link_, &lv, id), 0);
+  EXPECT_TRUE(has("OK", 1));
+}
+
+TEST_F(LinkTest, ALockedDatabaseAnswers124) {
+  dbSetBusyTimeout(20);
+  LinkId l2 = 0;
+  ASSERT_EQ(lnkOpen(session_, "SAMINC", false, &l2), 0);
+  dbSetBusyTimeout(2000);
+  TableHandle h2 = 0;
+  ASSERT_EQ(tblOpen(l2, &mixed_.ts, 0, &h2), 0);
+  int16_t lv = 0;
+  uint32_t id = 0, id2 = 0;
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &id), 0);
+  ASSERT_EQ(put("HELD", 1), 0);
+  EXPECT_EQ(lnkBeginTrans(l2, &lv, &id2), DB_LOCKED);
+  std::vector<uint8_t> r = blank("OTHER", 1);
+  EXPECT_EQ(tblInsert(l2, h2, r.data(), r.size()), DB_LOCKED);
+  int16_t lv2 = -1;
+  ASSERT_EQ(lnkGetTransLevel(l2, &lv2), 0);
+  EXPECT_EQ(lv2, 0);
+  // Readers are not blocked (WAL): the other link sees the last commit.
+  std::vector<uint8_t> q = blank("HELD", 1);
+  EXPECT_EQ(tblRead(l2, h2, 0, q.data(), q.size()), DB_NOT_FOUND);
+  ASSERT_EQ(lnkCommitTrans(link_, &lv, id), 0);
+  EXPECT_EQ(tblInsert(l2, h2, r.data(), r.size()), 0);
+}
+
+TEST_F(LinkTest, SqlExecuteRunsOneStatementOnTheLink) {
+  ASSERT_EQ(put("A", 1), 0);
+  ASSERT_EQ(put("B", 1), 0);
+  int64_t changes = 0;
+  ASSERT_EQ(sqlExecute(link_, "INSERT INTO MIXED (CODE, SEQ, DESCR) SELECT CODE, SEQ + 10, 'copy' FROM MIXED;",
+                       &changes),
+            0);
+  EXPECT_EQ(changes, 2);
+  EXPECT_TRUE(has("B", 11));
+  EXPECT_EQ(sqlExecute(link_, "DELETE FROM MIXED; DROP TABLE MIXED"), HOST_BAD_ARGUMENT);
+  EXPECT_EQ(sqlExecute(link_, "COMMIT"), HOST_BAD_ARGUMENT);
+  EXPECT_EQ(sqlExecute(link_, "DELETE FROM NOSUCH"), DB_ERROR);
+  DbErrorBlock b{};
+  b.size = sizeof b;
+  ASSERT_EQ(lnkLastError(link_, &b), 0);
+  EXPECT_NE(std::string(b.text).find("NOSUCH"), std::string::npos);
+  // Inside a transaction the statement is rolled back with it.
+  int16_t lv;
+  uint32_t id;
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &id), 0);
+  ASSERT_EQ(sqlExecute(link_, "DELETE FROM MIXED WHERE SEQ > 10"), 0);
+  EXPECT_FALSE(has("B", 11));
+  ASSERT_EQ(lnkRollbackTrans(link_, &lv, id), 0);
+  EXPECT_TRUE(has("B", 11));
+}
+
+TEST_F(LinkTest, TableCreationRollsBackWithItsTransaction) {
+  TableSpec other = mixed_.ts;
+  memcpy(other.name, "OTHER   ", 8);
+  int16_t lv;
+  uint32_t id;
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &id), 0);
+  ASSERT_EQ(tblCreate(link_, &other, mixed_.fields.data(), mixed_.keys.data()), 0);
+  TableInfo info;
+  EXPECT_EQ(tblProbe(link_, &other, &info), 0);
+  ASSERT_EQ(lnkRollbackTrans(link_, &lv, id), 0);
+  EXPECT_EQ(tblProbe(link_, &other, &info), DB_TABLE_MISSING);  // catalogue and table both gone
+  ASSERT_EQ(tblCreate(link_, &other, mixed_.fields.data(), mixed_.keys.data()), 0);
+}
+
+TEST_F(LinkTest, TheLastErrorIsReportedOnceForTheSession) {
+  ASSERT_EQ(put("A", 1), 0);
+  ASSERT_EQ(sqlExecute(link_, "DELETE FROM NOSUCH"), DB_ERROR);
+  msgClear(session_);
+  EXPECT_EQ(lnkReportError(link_, "QX", "Row Sets", DB_ERROR), DB_ERROR);
+  ASSERT_EQ(msgCount(session_), 1);
+  Message m;
+  ASSERT_TRUE(msgRead(session_, 0, &m));
+  EXPECT_EQ(m.severity, 3);
+  EXPECT_NE(m.text.find("NOSUCH"), std::string::npos) << m.text;
+  EXPECT_EQ(lnkReportError(link_, "QX", "Row Sets", VIEW_SKIP), VIEW_SKIP);
+  EXPECT_EQ(msgCount(session_), 1);
+}
+
+TEST_F(LinkTest, ClosingALinkRollsBackAndInvalidatesItsHandles) {
+  int16_t lv;
+  uint32_t id;
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &id), 0);
+  ASSERT_EQ(put("LOST", 1), 0);
+  ASSERT_EQ(lnkClose(link_), 0);
+  std::vector<uint8_t> r = blank("LOST", 1);
+  EXPECT_EQ(tblRead(link_, h_, 0, r.data(), r.size()), HOST_BAD_HANDLE);
+  EXPECT_EQ(lnkClose(link_), HOST_BAD_HANDLE);
+  ASSERT_EQ(lnkOpen(session_, "SAMINC", false, &link_), 0);
+  ASSERT_EQ(tblOpen(link_, &mixed_.ts, 0, &h_), 0);
+  EXPECT_FALSE(has("LOST", 1));
+}
+
+}  // namespace
+}  // namespace host::dbtest

@@ -1,0 +1,363 @@
+// Record calls: read, exists, insert, update, delete, release, empty, and
+// the audit stamp.
+#include "host/record.h"
+
+#include <cstring>
+
+#include "host/date.h"
+#include "host/decimal.h"
+#include "host/session.h"
+#include "table_internal.h"
+
+namespace host {
+
+namespace {
+
+struct Ctx {
+  db::Link* l;
+  db::Table* t;
+};
+
+Status find(LinkId link, TableHandle h, Ctx* c) {
+  c->l = db::linkFind(link);
+  if (c->l == nullptr) return HOST_BAD_HANDLE;
+  c->t = db::tableFind(link, h);
+  if (c->t == nullptr) return HOST_BAD_HANDLE;
+  return 0;
+}
+
+// Fields of the layout that lie within an image of `size` bytes.
+std::vector<uint16_t> covered(const db::Layout& lay, size_t size) {
+  std::vector<uint16_t> v;
+  for (size_t i = 0; i < lay.fields.size(); ++i)
+    if (static_cast<size_t>(lay.fields[i].offset) + lay.fields[i].wLength <= size)
+      v.push_back(static_cast<uint16_t>(i));
+  return v;
+}
+
+// Binds fields `cols` of `image` as parameters first.. .
+Status bindFields(sqlite3_stmt* st, const db::Layout& lay, const std::vector<uint16_t>& cols,
+                  const void* image, int first) {
+  const uint8_t* img = static_cast<const uint8_t*>(image);
+  for (size_t i = 0; i < cols.size(); ++i) {
+    const FieldEntry& f = lay.fields[cols[i]];
+    Status s = db::bindField(st, first + static_cast<int>(i), f, img + f.offset);
+    if (s != 0) return s;
+  }
+  return 0;
+}
+
+void bindValues(sqlite3_stmt* st, const std::vector<db::SqlValue>& vals, int first) {
+  for (size_t i = 0; i < vals.size(); ++i) db::bindValue(st, first + static_cast<int>(i), vals[i]);
+}
+
+// Writes the audit stamp into the image (fields present and within size).
+void stamp(db::Table* t, db::Link* l, void* image, size_t size) {
+  const db::Layout& lay = t->layout;
+  uint8_t* img = static_cast<uint8_t*>(image);
+  auto within = [&](int idx) {
+    return idx >= 0 && static_cast<size_t>(lay.fields[idx].offset) + lay.fields[idx].wLength <= size;
+  };
+  if (within(lay.audit[0]) && lay.fields[lay.audit[0]].type == kTypeDate) {
+    const FieldEntry& f = lay.fields[lay.audit[0]];
+    decFromInt64(img + f.offset, f.wLength, 0, sessionDate(l->session));
+  }
+  if (within(lay.audit[1]) && lay.fields[lay.audit[1]].type == kTypeTime) {
+    const FieldEntry& f = lay.fields[lay.audit[1]];
+    decFromInt64(img + f.offset, f.wLength, 0, timeNow());
+  }
+  const std::string& user = l->user;
+  const std::string& org = l->org.empty() ? l->sessionOrg : l->org;
+  const std::string* texts[2] = {&user, &org};
+  for (int a = 2; a < 4; ++a) {
+    if (!within(lay.audit[a]) || lay.fields[lay.audit[a]].type != kTypeText) continue;
+    const FieldEntry& f = lay.fields[lay.audit[a]];
+    const std::string& s = *texts[a - 2];
+    size_t n = s.size() < f.wLength ? s.size() : f.wLength;
+    memset(img + f.offset, ' ', f.wLength);
+    memcpy(img + f.offset, s.data(), n);
+  }
+}
+
+// Status of a failed write step: constraint -> key exists; else engine
+// error, which poisons the open transaction.
+Status writeError(db::Link* l, int rc, const char* what) {
+  int ext = sqlite3_extended_errcode(l->db);
+  if (ext == SQLITE_CONSTRAINT_PRIMARYKEY || ext == SQLITE_CONSTRAINT_UNIQUE) {
+    rc = ext;
+    db::linkSetError(l, DB_KEY_EXISTS, std::string(what) + ": key exists");
+    l->last.detail = static_cast<int16_t>(rc);
+    return DB_KEY_EXISTS;
+  }
+  Status st = db::linkEngineError(l, rc, what);
+  if (st != DB_LOCKED) db::linkWriteFailed(l);
+  return st;
+}
+
+// Prepares the statement `makeSql()` into *slot unless it is there.
+template <typename MakeSql>
+sqlite3_stmt* prepareOnce(db::Link* l, sqlite3_stmt** slot, MakeSql makeSql, Status* st) {
+  if (*slot == nullptr) {
+    std::string sql = makeSql();
+    int rc = sqlite3_prepare_v3(l->db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, slot, nullptr);
+    if (rc != SQLITE_OK) {
+      *st = db::linkEngineError(l, rc, "prepare");
+      *slot = nullptr;
+      return nullptr;
+    }
+  }
+  return *slot;
+}
+
+template <typename MakeSql>
+sqlite3_stmt* sized(db::Link* l, std::vector<std::pair<size_t, sqlite3_stmt*>>* v, size_t size,
+                    MakeSql makeSql, Status* st) {
+  for (auto& p : *v)
+    if (p.first == size) return p.second;
+  sqlite3_stmt* s = nullptr;
+  if (prepareOnce(l, &s, makeSql, st) == nullptr) return nullptr;
+  v->emplace_back(size, s);
+  return s;
+}
+
+// Looks up the row with rec's key `key`: the statement is left on the
+// row (SQLITE_ROW) or reset. Answers 0, DB_NOT_FOUND, or an error.
+Status lookup(Ctx& c, uint16_t key, const void* rec, size_t size, bool wholeRow, sqlite3_stmt** out) {
+  const db::Layout& lay = c.t->layout;
+  if (key >= lay.keys.size()) return HOST_BAD_ARGUMENT;
+  if (Status s = db::checkSize(c.t, c.l, size)) return s;
+  const std::vector<uint16_t>& segs = lay.keys[key].segments;
+  Status st = 0;
+  sqlite3_stmt* s;
+  if (wholeRow) {
+    s = prepareOnce(c.l, &c.t->readStmt[key], [&] {
+      std::vector<uint16_t> order = lay.orderColumns(key);
+      std::string sql = "SELECT " + c.t->columns + " FROM " + db::quoteId(lay.name) + " WHERE " +
+                        db::equalsClause(lay, segs, 1);
+      if (order.size() > segs.size()) {
+        sql += " ORDER BY ";
+        for (size_t i = 0; i < order.size(); ++i) sql += (i ? "," : "") + db::quoteId(lay.names[order[i]]);
+      }
+      return sql + " LIMIT 1";
+    }, &st);
+  } else {
+    s = prepareOnce(c.l, &c.t->existsStmt[key], [&] {
+      return "SELECT 1 FROM " + db::quoteId(lay.name) + " WHERE " + db::equalsClause(lay, segs, 1) +
+             " LIMIT 1";
+    }, &st);
+  }
+  if (s == nullptr) return st;
+  st = bindFields(s, lay, segs, rec, 1);
+  if (st != 0) {
+    sqlite3_reset(s);
+    db::linkSetError(c.l, st, "key value cannot be stored");
+    return st;
+  }
+  int rc = sqlite3_step(s);
+  if (rc == SQLITE_ROW) {
+    *out = s;
+    return 0;
+  }
+  sqlite3_reset(s);
+  if (rc == SQLITE_DONE) return DB_NOT_FOUND;
+  return db::linkEngineError(c.l, rc, "read");
+}
+
+void setCurrent(db::Table* t, sqlite3_stmt* row) {
+  const std::vector<uint16_t>& k0 = t->layout.keys[0].segments;
+  t->current.resize(k0.size());
+  for (size_t i = 0; i < k0.size(); ++i) db::columnToValue(row, k0[i], &t->current[i]);
+  t->hasCurrent = true;
+}
+
+}  // namespace
+
+Status tblRead(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size, bool lock) {
+  Ctx c;
+  if (Status s = find(link, h, &c)) return s;
+  if (rec == nullptr) return HOST_BAD_ARGUMENT;
+  sqlite3_stmt* row = nullptr;
+  Status st = lookup(c, key, rec, size, true, &row);
+  if (st != 0) return st;
+  // Convert into a scratch image first so that a failure leaves rec as it was.
+  std::string scratch(static_cast<const char*>(rec), size);
+  st = db::rowToImage(row, c.t->layout, scratch.data(), size);
+  if (st == 0) {
+    memcpy(rec, scratch.data(), size);
+    setCurrent(c.t, row);
+    // The browse continues after the record read.
+    std::vector<uint16_t> order = c.t->layout.orderColumns(key);
+    std::vector<db::SqlValue> pos(order.size());
+    for (size_t i = 0; i < order.size(); ++i) db::columnToValue(row, order[i], &pos[i]);
+    bool asc = c.t->browse.active ? c.t->browse.ascending : true;
+    sqlite3_reset(row);
+    db::browseAfter(c.t, c.l, key, asc, pos);
+    return 0;
+  } else {
+    db::linkSetError(c.l, st, "stored value does not fit its field");
+  }
+  sqlite3_reset(row);
+  (void)lock;
+  return st;
+}
+
+Status tblExists(LinkId link, TableHandle h, uint16_t key, const void* rec, size_t size) {
+  Ctx c;
+  if (Status s = find(link, h, &c)) return s;
+  if (rec == nullptr) return HOST_BAD_ARGUMENT;
+  sqlite3_stmt* row = nullptr;
+  Status st = lookup(c, key, rec, size, false, &row);
+  if (st == 0) sqlite3_reset(row);
+  return st;
+}
+
+Status tblInsert(LinkId link, TableHandle h, void* rec, size_t size) {
+  Ctx c;
+  if (Status s = find(link, h, &c)) return s;
+  if (rec == nullptr) return HOST_BAD_ARGUMENT;
+  if (Status s = db::checkSize(c.t, c.l, size)) return s;
+  if (Status s = db::linkWriteCheck(c.l)) return s;
+  const db::Layout& lay = c.t->layout;
+  std::vector<uint16_t> cols = covered(lay, size);
+  Status st = 0;
+  sqlite3_stmt* s = sized(c.l, &c.t->insertStmt, size, [&] {
+    std::string sql = "INSERT INTO " + db::quoteId(lay.name) + " (";
+    std::string vals;
+    for (size_t i = 0; i < cols.size(); ++i) {
+      sql += (i ? "," : "") + db::quoteId(lay.names[cols[i]]);
+      vals += (i ? ",?" : "?") + std::to_string(i + 1);
+    }
+    return sql + ") VALUES (" + vals + ")";
+  }, &st);
+  if (s == nullptr) return st;
+  // Stamp a copy: the caller's image changes only when the row is written.
+  std::string img(static_cast<const char*>(rec), size);
+  stamp(c.t, c.l, img.data(), size);
+  st = bindFields(s, lay, cols, img.data(), 1);
+  if (st != 0) {
+    sqlite3_reset(s);
+    db::linkSetError(c.l, st, "a field value cannot be stored");
+    return st;
+  }
+  int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  if (rc != SQLITE_DONE) return writeError(c.l, rc, "insert");
+  db::linkChanged(c.l);
+  memcpy(rec, img.data(), size);
+  db::imageValues(lay, lay.keys[0].segments, rec, &c.t->current);
+  c.t->hasCurrent = true;
+  return 0;
+}
+
+Status tblUpdate(LinkId link, TableHandle h, void* rec, size_t size) {
+  Ctx c;
+  if (Status s = find(link, h, &c)) return s;
+  if (rec == nullptr) return HOST_BAD_ARGUMENT;
+  if (Status s = db::checkSize(c.t, c.l, size)) return s;
+  if (Status s = db::linkWriteCheck(c.l)) return s;
+  if (!c.t->hasCurrent) {
+    db::linkSetError(c.l, DB_NO_CURRENT, "update without a current record");
+    return DB_NO_CURRENT;
+  }
+  const db::Layout& lay = c.t->layout;
+  std::vector<uint16_t> cols = covered(lay, size);
+  Status st = 0;
+  sqlite3_stmt* s = sized(c.l, &c.t->updateStmt, size, [&] {
+    std::string sql = "UPDATE " + db::quoteId(lay.name) + " SET ";
+    for (size_t i = 0; i < cols.size(); ++i)
+      sql += (i ? "," : "") + db::quoteId(lay.names[cols[i]]) + " = ?" + std::to_string(i + 1);
+    return sql + " WHERE " + db::equalsClause(lay, lay.keys[0].segments, static_cast<int>(cols.size()) + 1);
+  }, &st);
+  if (s == nullptr) return st;
+  std::string img(static_cast<const char*>(rec), size);
+  stamp(c.t, c.l, img.data(), size);
+  st = bindFields(s, lay, cols, img.data(), 1);
+  if (st != 0) {
+    sqlite3_reset(s);
+    db::linkSetError(c.l, st, "a field value cannot be stored");
+    return st;
+  }
+  bindValues(s, c.t->current, static_cast<int>(cols.size()) + 1);
+  int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  if (rc != SQLITE_DONE) return writeError(c.l, rc, "update");
+  if (sqlite3_changes(c.l->db) == 0) {
+    c.t->hasCurrent = false;
+    db::linkSetError(c.l, DB_NO_CURRENT, "the current record no longer exists");
+    return DB_NO_CURRENT;
+  }
+  db::linkChanged(c.l);
+  memcpy(rec, img.data(), size);
+  db::imageValues(lay, lay.keys[0].segments, rec, &c.t->current);
+  return 0;
+}
+
+Status tblDelete(LinkId link, TableHandle h) {
+  Ctx c;
+  if (Status s = find(link, h, &c)) return s;
+  if (Status s = db::linkWriteCheck(c.l)) return s;
+  if (!c.t->hasCurrent) {
+    db::linkSetError(c.l, DB_NO_CURRENT, "delete without a current record");
+    return DB_NO_CURRENT;
+  }
+  const db::Layout& lay = c.t->layout;
+  Status st = 0;
+  sqlite3_stmt* s = prepareOnce(c.l, &c.t->deleteStmt, [&] {
+    return "DELETE FROM " + db::quoteId(lay.name) + " WHERE " + db::equalsClause(lay, lay.keys[0].segments, 1);
+  }, &st);
+  if (s == nullptr) return st;
+  bindValues(s, c.t->current, 1);
+  int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  sqlite3_clear_bindings(s);
+  if (rc != SQLITE_DONE) return writeError(c.l, rc, "delete");
+  c.t->hasCurrent = false;
+  if (sqlite3_changes(c.l->db) == 0) {
+    db::linkSetError(c.l, DB_NO_CURRENT, "the current record no longer exists");
+    return DB_NO_CURRENT;
+  }
+  db::linkChanged(c.l);
+  return 0;
+}
+
+Status tblRelease(LinkId link, TableHandle h, uint16_t key, const void* rec, size_t size) {
+  Ctx c;
+  if (Status s = find(link, h, &c)) return s;
+  if (key == 0xFFFF) return 0;
+  if (rec == nullptr) return HOST_BAD_ARGUMENT;
+  sqlite3_stmt* row = nullptr;
+  Status st = lookup(c, key, rec, size, true, &row);
+  if (st != 0) return st;
+  setCurrent(c.t, row);
+  sqlite3_reset(row);
+  return 0;
+}
+
+Status tblLock(LinkId link, TableHandle h) {
+  Ctx c;
+  return find(link, h, &c);
+}
+
+Status tblUnlock(LinkId link, TableHandle h) {
+  Ctx c;
+  return find(link, h, &c);
+}
+
+Status tblEmpty(LinkId link, TableHandle h) {
+  Ctx c;
+  if (Status s = find(link, h, &c)) return s;
+  if (Status s = db::linkWriteCheck(c.l)) return s;
+  Status st = 0;
+  sqlite3_stmt* s = db::tableStatement(c.t, c.l, "DELETE FROM " + db::quoteId(c.t->layout.name), &st);
+  if (s == nullptr) return st;
+  int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  if (rc != SQLITE_DONE) return writeError(c.l, rc, "empty table");
+  c.t->hasCurrent = false;
+  db::linkChanged(c.l);
+  return 0;
+}
+
+}  // namespace host

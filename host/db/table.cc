@@ -1,0 +1,466 @@
+// Tables: create, drop, probe, add fields, open and close, and the
+// handle registry with its statement cache.
+//
+// Map: registry | helpers shared with record.cc and browse.cc | create and
+// drop | add fields | open and close.
+#include "host/table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "table_internal.h"
+
+namespace host {
+
+namespace {
+
+std::map<TableHandle, std::unique_ptr<db::Table>> g_tables;
+TableHandle g_nextHandle = 1;
+
+TableHandle allocHandle() {
+  for (int tries = 0; tries < 65535; ++tries) {
+    TableHandle id = g_nextHandle++;
+    if (g_nextHandle == 0) g_nextHandle = 1;
+    if (id != 0 && g_tables.find(id) == g_tables.end()) return id;
+  }
+  return 0;
+}
+
+// Runs `body` inside a savepoint: released on success, rolled back on
+// failure, so DDL is all or nothing with or without an outer transaction.
+template <typename Body>
+Status atomically(db::Link* l, const char* what, Body body) {
+  int rc = sqlite3_exec(l->db, "SAVEPOINT klv_ddl", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return db::linkEngineError(l, rc, what);
+  Status st = body();
+  if (st == 0) {
+    rc = sqlite3_exec(l->db, "RELEASE klv_ddl", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) st = db::linkEngineError(l, rc, what);
+  }
+  if (st != 0) {
+    sqlite3_exec(l->db, "ROLLBACK TO klv_ddl; RELEASE klv_ddl", nullptr, nullptr, nullptr);
+  }
+  db::linkChanged(l);
+  return st;
+}
+
+Status exec(db::Link* l, const std::string& sql, const char* what) {
+  int rc = sqlite3_exec(l->db, sql.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return db::linkEngineError(l, rc, what);
+  return 0;
+}
+
+std::string columnDef(const db::Layout& lay, size_t i) {
+  const FieldEntry& f = lay.fields[i];
+  std::string lit = db::sqlEmptyLiteral(f);
+  std::string d = db::quoteId(lay.names[i]) + " " + db::sqlColumnType(f);
+  if (lit != "NULL") d += " NOT NULL DEFAULT " + lit;
+  return d;
+}
+
+std::string indexName(const db::Layout& lay, size_t k) { return lay.name + "_key" + std::to_string(k); }
+
+// Closes (or with reload, re-reads the layout of) the link's handles on
+// table `name`.
+void handlesOnTable(LinkId link, const std::string& name, bool reload) {
+  db::Link* l = db::linkFind(link);
+  for (auto it = g_tables.begin(); it != g_tables.end();) {
+    db::Table* t = it->second.get();
+    if (t->link == link && strcasecmp(t->layout.name.c_str(), name.c_str()) == 0) {
+      if (reload && l) {
+        db::Layout fresh;
+        if (db::catalogueLoad(l->db, t->layout.name, &fresh) == 0) {
+          size_t minSize = t->minSize;
+          TableHandle id = t->id;
+          auto nt = std::make_unique<db::Table>();
+          nt->id = id;
+          nt->link = link;
+          nt->layout = std::move(fresh);
+          nt->minSize = minSize;
+          for (size_t i = 0; i < nt->layout.names.size(); ++i)
+            nt->columns += (i ? "," : "") + db::quoteId(nt->layout.names[i]);
+          nt->readStmt.assign(nt->layout.keys.size(), nullptr);
+          nt->existsStmt.assign(nt->layout.keys.size(), nullptr);
+          it->second = std::move(nt);
+          ++it;
+          continue;
+        }
+      }
+      it = g_tables.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace
+
+namespace db {
+
+Table::~Table() {
+  browse.clearFilter();
+  for (sqlite3_stmt* s : readStmt) sqlite3_finalize(s);
+  for (sqlite3_stmt* s : existsStmt) sqlite3_finalize(s);
+  for (auto& p : insertStmt) sqlite3_finalize(p.second);
+  for (auto& p : updateStmt) sqlite3_finalize(p.second);
+  sqlite3_finalize(deleteStmt);
+  for (auto& p : cache) sqlite3_finalize(p.second);
+}
+
+Table* tableFind(LinkId link, TableHandle h) {
+  auto it = g_tables.find(h);
+  if (it == g_tables.end() || it->second->link != link) return nullptr;
+  return it->second.get();
+}
+
+void tablesCloseForLink(LinkId id) {
+  for (auto it = g_tables.begin(); it != g_tables.end();) {
+    if (it->second->link == id) it = g_tables.erase(it);
+    else ++it;
+  }
+}
+
+sqlite3_stmt* tableStatement(Table* t, Link* l, const std::string& sql, Status* st) {
+  auto it = t->cache.find(sql);
+  if (it != t->cache.end()) {
+    sqlite3_reset(it->second);
+    sqlite3_clear_bindings(it->second);
+    return it->second;
+  }
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v3(l->db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+  if (rc != SQLITE_OK) {
+    *st = linkEngineError(l, rc, "prepare");
+    return nullptr;
+  }
+  t->cache[sql] = s;
+  return s;
+}
+
+Status rowToImage(sqlite3_stmt* st, const Layout& layout, void* image, size_t size) {
+  uint8_t* img = static_cast<uint8_t*>(image);
+  for (size_t i = 0; i < layout.fields.size(); ++i) {
+    const FieldEntry& f = layout.fields[i];
+    if (static_cast<size_t>(f.offset) + f.wLength > size) continue;
+    Status s = columnToField(st, static_cast<int>(i), f, img + f.offset);
+    if (s != 0) return s;
+  }
+  return 0;
+}
+
+Status checkSize(Table* t, Link* l, size_t size) {
+  if (size >= t->minSize && size <= t->layout.recordLength) return 0;
+  linkSetError(l, DB_BAD_RECORD,
+               "record image of " + std::to_string(size) + " bytes for table " + t->layout.name +
+                   " (expected " + std::to_string(t->minSize) + " to " +
+                   std::to_string(t->layout.recordLength) + ")");
+  return DB_BAD_RECORD;
+}
+
+std::string equalsClause(const Layout& layout, const std::vector<uint16_t>& cols, int first) {
+  std::string s;
+  for (size_t i = 0; i < cols.size(); ++i) {
+    if (i) s += " AND ";
+    s += quoteId(layout.names[cols[i]]) + " = ?" + std::to_string(first + static_cast<int>(i));
+  }
+  return s;
+}
+
+Status imageValues(const Layout& layout, const std::vector<uint16_t>& cols, const void* image,
+                   std::vector<SqlValue>* out) {
+  out->resize(cols.size());
+  const uint8_t* img = static_cast<const uint8_t*>(image);
+  for (size_t i = 0; i < cols.size(); ++i) {
+    const FieldEntry& f = layout.fields[cols[i]];
+    Status s = fieldToValue(f, img + f.offset, &(*out)[i]);
+    if (s != 0) return s;
+  }
+  return 0;
+}
+
+namespace {
+
+bool lookupTableField(void* ctx, const char* name, size_t len, FilterField* out) {
+  const Layout* lay = static_cast<const Layout*>(ctx);
+  for (size_t i = 0; i < lay->names.size(); ++i) {
+    const std::string& n = lay->names[i];
+    if (n.size() != len || strncasecmp(n.data(), name, len) != 0) continue;
+    const FieldEntry& f = lay->fields[i];
+    out->id = static_cast<int32_t>(i + 1);
+    out->type = f.type;
+    out->size = f.wLength;
+    out->decimals = f.decimals;
+    out->stored = true;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+Status compileTableFilter(Table* t, Link* l, const char* text, Filter** out, FilterError* err) {
+  FilterError e;
+  Status st = filterCompile(text, lookupTableField, &t->layout, out, &e);
+  if (st != 0) {
+    linkSetError(l, st,
+                 std::string(filterPhrase(st)) + " at character " + std::to_string(e.position) +
+                     (e.detail.empty() ? "" : ": " + e.detail));
+    if (err) *err = e;
+  }
+  return st;
+}
+
+}  // namespace db
+
+// ---- create and drop -----------------------------------------------------
+
+Status tblCreate(LinkId link, const TableSpec* spec, const FieldEntry* fields, const uint16_t* keys) {
+  db::Link* l = db::linkFind(link);
+  if (l == nullptr) return HOST_BAD_HANDLE;
+  Status st = db::linkWriteCheck(l);
+  if (st != 0) return st;
+  db::Layout lay;
+  std::string why;
+  st = db::layoutFromSpec(spec, fields, keys, &lay, &why);
+  if (st != 0) {
+    db::linkSetError(l, st, why);
+    return st;
+  }
+  db::Layout existing;
+  st = db::catalogueLoad(l->db, lay.name, &existing);
+  if (st == 0) {
+    db::linkSetError(l, DB_TABLE_EXISTS, "table " + lay.name + " exists");
+    return DB_TABLE_EXISTS;
+  }
+  if (st != DB_TABLE_MISSING) return db::linkEngineError(l, sqlite3_errcode(l->db), "catalogue");
+  st = atomically(l, "create table", [&]() -> Status {
+    std::string sql = "CREATE TABLE " + db::quoteId(lay.name) + " (";
+    for (size_t i = 0; i < lay.fields.size(); ++i) sql += (i ? ", " : "") + columnDef(lay, i);
+    sql += ", PRIMARY KEY (";
+    for (size_t i = 0; i < lay.keys[0].segments.size(); ++i)
+      sql += (i ? ", " : "") + db::quoteId(lay.names[lay.keys[0].segments[i]]);
+    sql += ")) WITHOUT ROWID";
+    if (Status s = exec(l, sql, "create table")) return s;
+    for (size_t k = 1; k < lay.keys.size(); ++k) {
+      bool unique = !(lay.keys[k].flags & kKeyDuplicates);
+      std::vector<uint16_t> cols = lay.orderColumns(static_cast<int>(k));
+      std::string ix = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
+                       db::quoteId(indexName(lay, k)) + " ON " + db::quoteId(lay.name) + " (";
+      for (size_t i = 0; i < cols.size(); ++i) ix += (i ? ", " : "") + db::quoteId(lay.names[cols[i]]);
+      ix += ")";
+      if (Status s = exec(l, ix, "create index")) return s;
+    }
+    int rc = db::catalogueSave(l->db, lay);
+    if (rc != SQLITE_OK) return db::linkEngineError(l, rc, "catalogue");
+    return 0;
+  });
+  if (st != 0) db::linkWriteFailed(l);
+  return st;
+}
+
+Status tblDropByName(LinkId link, const char* name) {
+  db::Link* l = db::linkFind(link);
+  if (l == nullptr) return HOST_BAD_HANDLE;
+  if (name == nullptr) return HOST_BAD_ARGUMENT;
+  Status st = db::linkWriteCheck(l);
+  if (st != 0) return st;
+  std::string n = db::trimName(name, strlen(name));
+  db::Layout lay;
+  st = db::validName(n) ? db::catalogueLoad(l->db, n, &lay) : DB_TABLE_MISSING;
+  if (st == DB_TABLE_MISSING) {
+    db::linkSetError(l, st, "table " + n + " does not exist");
+    return st;
+  }
+  if (st != 0) return db::linkEngineError(l, sqlite3_errcode(l->db), "catalogue");
+  handlesOnTable(link, lay.name, false);
+  st = atomically(l, "drop table", [&]() -> Status {
+    if (Status s = exec(l, "DROP TABLE IF EXISTS " + db::quoteId(lay.name), "drop table")) return s;
+    int rc = db::catalogueDelete(l->db, lay.name);
+    if (rc != SQLITE_OK) return db::linkEngineError(l, rc, "catalogue");
+    return 0;
+  });
+  if (st != 0) db::linkWriteFailed(l);
+  return st;
+}
+
+Status tblDrop(LinkId link, const TableSpec* spec) {
+  if (spec == nullptr) return HOST_BAD_ARGUMENT;
+  std::string n = db::trimName(spec->name, sizeof spec->name);
+  return tblDropByName(link, n.c_str());
+}
+
+Status tblProbe(LinkId link, const TableSpec* spec, TableInfo* info) {
+  db::Link* l = db::linkFind(link);
+  if (l == nullptr) return HOST_BAD_HANDLE;
+  if (spec == nullptr || info == nullptr) return HOST_BAD_ARGUMENT;
+  memset(info, 0, sizeof *info);
+  memset(info->name, ' ', sizeof info->name);
+  std::string n = db::trimName(spec->name, sizeof spec->name);
+  db::Layout lay;
+  Status st = db::validName(n) ? db::catalogueLoad(l->db, n, &lay) : DB_TABLE_MISSING;
+  if (st == DB_TABLE_MISSING) {
+    db::linkSetError(l, st, "table " + n + " does not exist");
+    return st;
+  }
+  if (st != 0) return db::linkEngineError(l, sqlite3_errcode(l->db), "catalogue");
+  lay.info(info);
+  return 0;
+}
+
+// ---- add fields ----------------------------------------------------------
+
+Status tblAddFields(LinkId link, const char* table, int count, const FieldEntry* fields, const char* anchor) {
+  db::Link* l = db::linkFind(link);
+  if (l == nullptr) return HOST_BAD_HANDLE;
+  if (table == nullptr || fields == nullptr || count <= 0) return HOST_BAD_ARGUMENT;
+  Status st = db::linkWriteCheck(l);
+  if (st != 0) return st;
+  std::string n = db::trimName(table, strlen(table));
+  db::Layout lay;
+  st = db::validName(n) ? db::catalogueLoad(l->db, n, &lay) : DB_TABLE_MISSING;
+  if (st == DB_TABLE_MISSING) {
+    db::linkSetError(l, st, "table " + n + " does not exist");
+    return st;
+  }
+  if (st != 0) return db::linkEngineError(l, sqlite3_errcode(l->db), "catalogue");
+  auto bad = [&](const std::string& why) {
+    db::linkSetError(l, DB_BAD_LAYOUT, why);
+    return DB_BAD_LAYOUT;
+  };
+  std::string anchorName = anchor ? db::trimName(anchor, strlen(anchor)) : std::string();
+  if (lay.findField(anchorName) < 0) return bad("anchor field '" + anchorName + "' not found in " + n);
+
+  // Key segments are remembered by name while fields move.
+  std::vector<std::vector<std::string>> keyNames;
+  for (const db::KeyDef& k : lay.keys) {
+    std::vector<std::string> v;
+    for (uint16_t s : k.segments) v.push_back(lay.names[s]);
+    keyNames.push_back(v);
+  }
+  std::vector<FieldEntry> added(fields, fields + count);
+  std::stable_sort(added.begin(), added.end(),
+                   [](const FieldEntry& a, const FieldEntry& b) { return a.offset < b.offset; });
+  std::vector<FieldEntry> nf = lay.fields;
+  uint32_t reclen = lay.recordLength;
+  for (const FieldEntry& a : added) {
+    if (a.offset > reclen) return bad("added field offset beyond the record");
+    for (FieldEntry& f : nf)
+      if (f.offset >= a.offset) f.offset = static_cast<uint16_t>(f.offset + a.wLength);
+    auto pos = std::find_if(nf.begin(), nf.end(), [&](const FieldEntry& f) { return f.offset > a.offset; });
+    nf.insert(pos, a);
+    reclen += a.wLength;
+  }
+  if (reclen > 65535) return bad("record too long");
+  db::Layout nl;
+  TableSpec spec{};
+  memset(spec.name, ' ', sizeof spec.name);
+  memcpy(spec.name, lay.name.data(), std::min<size_t>(lay.name.size(), 8));
+  spec.recordLength = static_cast<uint16_t>(reclen);
+  spec.fieldCount = static_cast<uint16_t>(nf.size());
+  spec.keyCount = static_cast<uint16_t>(lay.keys.size());
+  spec.kind = lay.kind;
+  spec.key0Segments = static_cast<uint16_t>(lay.keys[0].segments.size());
+  // Rebuild the key words against the new field order.
+  db::Layout probe;
+  probe.fields = nf;
+  probe.refresh();
+  std::vector<uint16_t> words;
+  for (size_t k = 0; k < lay.keys.size(); ++k) {
+    words.push_back(lay.keys[k].flags);
+    words.push_back(static_cast<uint16_t>(keyNames[k].size()));
+    for (const std::string& s : keyNames[k]) words.push_back(static_cast<uint16_t>(probe.findField(s)));
+  }
+  std::string why;
+  // A table name longer than 8 characters cannot come back through a spec;
+  // keep the stored name.
+  st = db::layoutFromSpec(&spec, nf.data(), words.data(), &nl, &why);
+  if (st != 0) return bad(why);
+  nl.name = lay.name;
+  st = atomically(l, "add fields", [&]() -> Status {
+    for (const FieldEntry& a : added) {
+      db::Layout one;
+      one.fields.push_back(a);
+      one.refresh();
+      std::string sql = "ALTER TABLE " + db::quoteId(lay.name) + " ADD COLUMN " + columnDef(one, 0);
+      if (Status s = exec(l, sql, "add field")) return s;
+    }
+    int rc = db::catalogueSave(l->db, nl);
+    if (rc != SQLITE_OK) return db::linkEngineError(l, rc, "catalogue");
+    return 0;
+  });
+  if (st != 0) {
+    db::linkWriteFailed(l);
+    return st;
+  }
+  handlesOnTable(link, lay.name, true);
+  return 0;
+}
+
+// ---- open and close ------------------------------------------------------
+
+Status tblOpen(LinkId link, const TableSpec* spec, uint16_t flags, TableHandle* out) {
+  db::Link* l = db::linkFind(link);
+  if (l == nullptr) return HOST_BAD_HANDLE;
+  if (spec == nullptr || out == nullptr) return HOST_BAD_ARGUMENT;
+  *out = 0;
+  std::string n = db::trimName(spec->name, sizeof spec->name);
+  auto t = std::make_unique<db::Table>();
+  Status st = db::validName(n) ? db::catalogueLoad(l->db, n, &t->layout) : DB_TABLE_MISSING;
+  if (st == DB_TABLE_MISSING) {
+    db::linkSetError(l, st, "table " + n + " does not exist");
+    return st;
+  }
+  if (st != 0) return db::linkEngineError(l, sqlite3_errcode(l->db), "catalogue");
+  const db::Layout& lay = t->layout;
+  bool smaller = lay.recordLength < spec->recordLength || lay.fields.size() < spec->fieldCount ||
+                 lay.keys.size() < spec->keyCount || lay.keys[0].segments.size() != spec->key0Segments;
+  size_t minSize = spec->recordLength;
+  for (const db::KeyDef& k : lay.keys)
+    for (uint16_t s : k.segments)
+      if (static_cast<size_t>(lay.fields[s].offset) + lay.fields[s].wLength > minSize) smaller = true;
+  if (smaller) {
+    db::linkSetError(l, VIEW_TABLE_SMALLER, "stored table " + n + " is smaller than its definition");
+    return VIEW_TABLE_SMALLER;
+  }
+  TableHandle id = allocHandle();
+  if (id == 0) return HOST_BAD_ARGUMENT;
+  t->id = id;
+  t->link = link;
+  t->minSize = minSize;
+  for (size_t i = 0; i < lay.names.size(); ++i) t->columns += (i ? "," : "") + db::quoteId(lay.names[i]);
+  t->readStmt.assign(lay.keys.size(), nullptr);
+  t->existsStmt.assign(lay.keys.size(), nullptr);
+  g_tables[id] = std::move(t);
+  *out = id;
+  return 0;
+}
+
+Status tblClose(LinkId link, TableHandle h) {
+  if (db::tableFind(link, h) == nullptr) return HOST_BAD_HANDLE;
+  g_tables.erase(h);
+  return 0;
+}
+
+Status tblInfo(LinkId link, TableHandle h, TableInfo* info) {
+  db::Table* t = db::tableFind(link, h);
+  if (t == nullptr) return HOST_BAD_HANDLE;
+  if (info) t->layout.info(info);
+  return 0;
+}
+
+Status tblFields(LinkId link, TableHandle h, FieldEntry* fields, uint16_t capacity, uint16_t* count) {
+  db::Table* t = db::tableFind(link, h);
+  if (t == nullptr) return HOST_BAD_HANDLE;
+  size_t n = t->layout.fields.size();
+  if (count) *count = static_cast<uint16_t>(n);
+  if (fields) {
+    if (capacity < n) return VIEW_BAD_SIZE;
+    std::copy(t->layout.fields.begin(), t->layout.fields.end(), fields);
+  }
+  return 0;
+}
+
+}  // namespace host

@@ -1,0 +1,231 @@
+// Tables and record calls: round trip of every field type, keys, audit
+// stamp, size checks, create/drop/probe and added fields.
+#include <sqlite3.h>
+
+#include "host/browse.h"
+#include "host/record.h"
+#include "host/table.h"
+#include "test_fixture.h"
+
+namespace host::dbtest {
+namespace {
+
+// Writes a packed value from text into field i.
+void setDec(const Mixed& m, std::vector<uint8_t>& r, int i, const char* text) {
+  const FieldEntry& f = m.f(i);
+  ASSERT_EQ(decFromText(&r[f.offset], f.wLength, f.decimals, text), 0) << text;
+}
+
+TEST_F(DbTest, EveryFieldTypeRoundTripsThroughSql) {
+  TableHandle h = createMixed();
+  struct Case { const char* code; const char* descr; uint8_t byte1; const char* digits; const char* date;
+                const char* time; double real; const char* amount; int16_t i16; int32_t i32; int16_t flag;
+                int64_t i64; const char* rate; };
+  const Case cases[] = {
+      {"A", "plain text", 0, "0000", "0", "0", 0.0, "0.00", 0, 0, 0, 0, "0"},
+      {"B", "caf\xe9 \xfc" "ber", 255, "0099", "20241231", "23595999", -1.5e300, "-12345678901234567.89",
+       -32768, INT32_MIN, 1, INT64_MIN, "-99999999.9999999"},
+      {"C", "  leading blanks", 7, "1234", "19000101", "00000001", 3.25, "92233720368547758.07", 32767,
+       INT32_MAX, -2, INT64_MAX, "12.3456789"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> r = blank(c.code, 1);
+    setText(r, Mixed::DESCR, c.descr);
+    r[mixed_.f(Mixed::BYTE1).offset] = c.byte1;
+    memcpy(&r[mixed_.f(Mixed::DIGITS).offset], c.digits, 4);
+    setDec(mixed_, r, Mixed::DATE, c.date);
+    setDec(mixed_, r, Mixed::TIME, c.time);
+    memcpy(&r[mixed_.f(Mixed::REAL).offset], &c.real, 8);
+    setDec(mixed_, r, Mixed::AMOUNT, c.amount);
+    setInt(r, Mixed::I16, c.i16);
+    setInt(r, Mixed::I32, c.i32);
+    setInt(r, Mixed::FLAG, c.flag);
+    setInt(r, Mixed::I64, c.i64);
+    setDec(mixed_, r, Mixed::RATE, c.rate);
+    ASSERT_EQ(tblInsert(link_, h, r.data(), r.size()), 0) << c.code;
+
+    std::vector<uint8_t> back = blank(c.code, 1);
+    ASSERT_EQ(tblRead(link_, h, 0, back.data(), back.size()), 0) << c.code;
+    EXPECT_EQ(back, r) << c.code;  // the inserted image carries the stamp too
+  }
+  // The SQL forms are the documented ones.
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / "SAMINC.db").c_str(), &raw), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(raw,
+                               "SELECT CODE, DESCR, DATEV, AMOUNT, RATE, AUDTDATE, AUDTUSER, length(DIGITS), "
+                               "typeof(DIGITS) FROM MIXED WHERE CODE = 'B'",
+                               -1, &st, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "B");
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "caf\xc3\xa9 \xc3\xbc" "ber");
+  EXPECT_EQ(sqlite3_column_int64(st, 2), 20241231);
+  EXPECT_EQ(sqlite3_column_int64(st, 3), -1234567890123456789LL);
+  EXPECT_EQ(sqlite3_column_int64(st, 4), -999999999999999LL);
+  EXPECT_EQ(sqlite3_column_int64(st, 5), 20240315);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 6)), "TESTER");
+  EXPECT_EQ(sqlite3_column_int(st, 7), 4);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 8)), "blob");
+  sqlite3_finalize(st);
+  sqlite3_close(raw);
+}
+
+TEST_F(DbTest, DecimalBeyondSixtyFourBitsIsAnErrorNotAWrap) {
+  TableHandle h = createMixed();
+  std::vector<uint8_t> r = blank("BIG", 1);
+  setDec(mixed_, r, Mixed::AMOUNT, "99999999999999999.99");  // 19 digits > INT64_MAX
+  EXPECT_EQ(tblInsert(link_, h, r.data(), r.size()), HOST_OVERFLOW);
+  uint32_t n = 99;
+  ASSERT_EQ(tblFilterCount(link_, h, "", &n), 0);
+  EXPECT_EQ(n, 0u);
+  // A stored value too large for its field is refused on read, image unchanged.
+  ASSERT_EQ(sqlExecute(link_, "INSERT INTO MIXED (CODE, SEQ, I16) VALUES ('X', 1, 70000)"), 0);
+  std::vector<uint8_t> x = blank("X", 1), before = x;
+  EXPECT_EQ(tblRead(link_, h, 0, x.data(), x.size()), HOST_OVERFLOW);
+  EXPECT_EQ(x, before);
+}
+
+TEST_F(DbTest, KeysNotFoundAndDuplicates) {
+  TableHandle h = createMixed();
+  std::vector<uint8_t> r = blank("K1", 5);
+  setText(r, Mixed::GROUPID, "G1");
+  ASSERT_EQ(tblInsert(link_, h, r.data(), r.size()), 0);
+  EXPECT_EQ(tblInsert(link_, h, r.data(), r.size()), DB_KEY_EXISTS);
+  // Key 1 is flagged non-unique: a second record with the same group is fine.
+  std::vector<uint8_t> r2 = blank("K2", 5);
+  setText(r2, Mixed::GROUPID, "G1");
+  ASSERT_EQ(tblInsert(link_, h, r2.data(), r2.size()), 0);
+  std::vector<uint8_t> q = blank("", 0);
+  setText(q, Mixed::GROUPID, "G1");
+  ASSERT_EQ(tblRead(link_, h, 1, q.data(), q.size()), 0);
+  EXPECT_EQ(text(q, Mixed::CODE), "K1      ");  // first in key order (key 0 appended)
+  std::vector<uint8_t> missing = blank("NONE", 1), copy = missing;
+  EXPECT_EQ(tblRead(link_, h, 0, missing.data(), missing.size()), DB_NOT_FOUND);
+  EXPECT_EQ(missing, copy);
+  EXPECT_EQ(tblExists(link_, h, 0, r.data(), r.size()), 0);
+  EXPECT_EQ(tblExists(link_, h, 0, missing.data(), missing.size()), DB_NOT_FOUND);
+  EXPECT_EQ(tblRead(link_, h, 2, q.data(), q.size()), HOST_BAD_ARGUMENT);
+}
+
+TEST_F(DbTest, UpdateAndDeleteWorkOnTheCurrentRecord) {
+  TableHandle h = createMixed();
+  std::vector<uint8_t> r = blank("U", 1);
+  EXPECT_EQ(tblUpdate(link_, h, r.data(), r.size()), DB_NO_CURRENT);
+  EXPECT_EQ(tblDelete(link_, h), DB_NO_CURRENT);
+  ASSERT_EQ(tblInsert(link_, h, r.data(), r.size()), 0);
+  setText(r, Mixed::DESCR, "changed");
+  setInt(r, Mixed::SEQ, 2);  // key 0 may change
+  ASSERT_EQ(tblUpdate(link_, h, r.data(), r.size()), 0);
+  std::vector<uint8_t> q = blank("U", 2);
+  ASSERT_EQ(tblRead(link_, h, 0, q.data(), q.size()), 0);
+  EXPECT_EQ(text(q, Mixed::DESCR).substr(0, 7), "changed");
+  std::vector<uint8_t> old = blank("U", 1);
+  EXPECT_EQ(tblRead(link_, h, 0, old.data(), old.size()), DB_NOT_FOUND);
+  ASSERT_EQ(tblDelete(link_, h), 0);
+  EXPECT_EQ(tblDelete(link_, h), DB_NO_CURRENT);
+  // Re-positioning by key after a lost position lets the update go through.
+  ASSERT_EQ(tblInsert(link_, h, q.data(), q.size()), 0);
+  TableHandle other = 0;
+  ASSERT_EQ(tblOpen(link_, &mixed_.ts, 0, &other), 0);
+  EXPECT_EQ(tblUpdate(link_, other, q.data(), q.size()), DB_NO_CURRENT);
+  ASSERT_EQ(tblRelease(link_, other, 0, q.data(), q.size()), 0);
+  EXPECT_EQ(tblUpdate(link_, other, q.data(), q.size()), 0);
+}
+
+TEST_F(DbTest, WrongImageSizeIsRefused) {
+  TableHandle h = createMixed();
+  std::vector<uint8_t> r = blank("S", 1);
+  EXPECT_EQ(tblInsert(link_, h, r.data(), r.size() - 1), DB_BAD_RECORD);
+  EXPECT_EQ(tblInsert(link_, h, r.data(), r.size() + 1), DB_BAD_RECORD);
+  EXPECT_EQ(tblRead(link_, h, 0, r.data(), 3), DB_BAD_RECORD);
+  DbErrorBlock b{};
+  b.size = sizeof b;
+  ASSERT_EQ(lnkLastError(link_, &b), 0);
+  EXPECT_EQ(+b.status, DB_BAD_RECORD);
+  EXPECT_NE(std::string(b.text).find("MIXED"), std::string::npos);
+}
+
+TEST_F(DbTest, CreateProbeDropAndOpenChecks) {
+  TableInfo info;
+  EXPECT_EQ(tblProbe(link_, &mixed_.ts, &info), DB_TABLE_MISSING);
+  TableHandle h = 0;
+  EXPECT_EQ(tblOpen(link_, &mixed_.ts, 0, &h), DB_TABLE_MISSING);
+  ASSERT_EQ(tblCreate(link_, &mixed_.ts, mixed_.fields.data(), mixed_.keys.data()), 0);
+  EXPECT_EQ(tblCreate(link_, &mixed_.ts, mixed_.fields.data(), mixed_.keys.data()), DB_TABLE_EXISTS);
+  ASSERT_EQ(tblProbe(link_, &mixed_.ts, &info), 0);
+  EXPECT_EQ(std::string(info.name, 8), "MIXED   ");
+  EXPECT_EQ(+info.recordLength, mixed_.reclen());
+  EXPECT_EQ(+info.fieldCount, mixed_.fields.size());
+  EXPECT_EQ(+info.keyCount, 2);
+  EXPECT_EQ(+info.key0Segments, 2);
+
+  // A view whose definition is larger than the stored table is refused with 1.
+  struct { const char* what; TableSpec ts; } bigger[] = {
+      {"record", spec("MIXED", static_cast<uint16_t>(mixed_.reclen() + 2), mixed_.ts.fieldCount, 2, 2)},
+      {"fields", spec("MIXED", mixed_.reclen(), static_cast<uint16_t>(mixed_.ts.fieldCount + 1), 2, 2)},
+      {"keys", spec("MIXED", mixed_.reclen(), mixed_.ts.fieldCount, 3, 2)},
+      {"key-0 shape", spec("MIXED", mixed_.reclen(), mixed_.ts.fieldCount, 2, 1)},
+  };
+  for (auto& b : bigger) EXPECT_EQ(tblOpen(link_, &b.ts, 0, &h), VIEW_TABLE_SMALLER) << b.what;
+
+  ASSERT_EQ(tblDrop(link_, &mixed_.ts), 0);
+  EXPECT_EQ(tblDrop(link_, &mixed_.ts), DB_TABLE_MISSING);
+  EXPECT_EQ(tblProbe(link_, &mixed_.ts, &info), DB_TABLE_MISSING);
+}
+
+TEST_F(DbTest, BadDescriptionsCreateNothing) {
+  struct Case { const char* what; int fieldIndex; FieldEntry f; };
+  const Case cases[] = {
+      {"field outside the record", 7, field("DESCR", 60000, 20, kTypeText)},
+      {"int16 of 3 bytes", 14, field("I16", mixed_.f(14).offset, 3, kTypeInt16)},
+      {"duplicate name", 7, field("code", mixed_.f(7).offset, 20, kTypeText)},
+      {"name with a quote", 7, field("DE\"SCR", mixed_.f(7).offset, 20, kTypeText)},
+  };
+  for (const Case& c : cases) {
+    std::vector<FieldEntry> fs = mixed_.fields;
+    fs[c.fieldIndex] = c.f;
+    EXPECT_EQ(tblCreate(link_, &mixed_.ts, fs.data(), mixed_.keys.data()), DB_BAD_LAYOUT) << c.what;
+  }
+  std::vector<uint16_t> badKeys = {0, 2, 0, 99, 0, 1, 6};
+  EXPECT_EQ(tblCreate(link_, &mixed_.ts, mixed_.fields.data(), badKeys.data()), DB_BAD_LAYOUT);
+  TableInfo info;
+  EXPECT_EQ(tblProbe(link_, &mixed_.ts, &info), DB_TABLE_MISSING);
+}
+
+TEST_F(DbTest, AddedFieldsTakeTheirOffsetsAndEmptyValues) {
+  TableHandle h = createMixed();
+  std::vector<uint8_t> r = blank("OLD", 1);
+  setText(r, Mixed::DESCR, "kept");
+  setInt(r, Mixed::I32, 77);
+  ASSERT_EQ(tblInsert(link_, h, r.data(), r.size()), 0);
+  // Two fields placed inside the record, before I16 (offset of I16 in the old record).
+  uint16_t at = mixed_.f(Mixed::I16).offset;
+  FieldEntry add[2] = {field("NEWTEXT", at, 6, kTypeText), field("NEWINT", static_cast<uint16_t>(at + 6), 2, kTypeInt16)};
+  EXPECT_EQ(tblAddFields(link_, "MIXED", 2, add, "NOSUCH"), DB_BAD_LAYOUT);
+  ASSERT_EQ(tblAddFields(link_, "MIXED", 2, add, "DESCR"), 0);
+  EXPECT_EQ(tblAddFields(link_, "MIXED", 1, add, "DESCR"), DB_BAD_LAYOUT);  // name taken
+
+  TableInfo info;
+  ASSERT_EQ(tblProbe(link_, &mixed_.ts, &info), 0);
+  EXPECT_EQ(+info.recordLength, mixed_.reclen() + 8);
+  EXPECT_EQ(+info.fieldCount, mixed_.fields.size() + 2);
+  // The handle sees the new layout; an image of the old definition's size
+  // is still accepted, one of the new size sees the moved fields.
+  std::vector<uint8_t> big(info.recordLength, ' ');
+  memcpy(big.data(), r.data(), 12);  // key
+  ASSERT_EQ(tblRead(link_, h, 0, big.data(), big.size()), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(&big[at]), 6), "      ");
+  EXPECT_EQ(big[at + 6], 0);
+  EXPECT_EQ(big[at + 7], 0);
+  FieldEntry fs[40];
+  uint16_t n = 0;
+  ASSERT_EQ(tblFields(link_, h, fs, 40, &n), 0);
+  int32_t i32 = 0;
+  for (uint16_t i = 0; i < n; ++i)
+    if (std::string(fs[i].name, 3) == "I32") memcpy(&i32, &big[fs[i].offset], 4);
+  EXPECT_EQ(i32, 77);
+}
+
+}  // namespace
+}  // namespace host::dbtest

@@ -1,0 +1,74 @@
+// Browses on a table handle: key-order walks in both directions under a
+// filter, block reads for read-ahead, and counting and deleting by filter.
+//
+// Filter texts here are in the host filter language (host/filter.h) with
+// the table's own field names (case-insensitive). A filter is compiled
+// once per browse, pushed down to SQL as a WHERE clause with bound
+// parameters and, when push-down is switched off for a browse, evaluated on
+// every record instead; both give the same records.
+//
+// A browse reads ahead in pages of rows ordered by the key (keyset
+// continuation after the last record delivered), so every fetch keeps its
+// place whatever happens to the records around it: a fetch after the
+// current record was deleted delivers the one after it, and a page read
+// before any change through the link is read again.
+#ifndef HOST_BROWSE_H
+#define HOST_BROWSE_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "host/filter.h"
+#include "host/link.h"
+#include "host/status.h"
+#include "host/table.h"
+
+namespace host {
+
+// Browse start options (bit set).
+inline constexpr uint16_t kBrowseDescending = 0x01;  // walk the key downwards
+inline constexpr uint16_t kBrowseFromRecord = 0x02;  // start at rec's key (inclusive), else at the edge
+inline constexpr uint16_t kBrowseNoPushDown = 0x04;  // evaluate the filter on every record instead of SQL
+
+// Starts a browse in key `key` and reads its first record into `rec`.
+// The first `prefix` segments of the key are pinned to their values in
+// `rec` (the browse stays within them); with kBrowseFromRecord the walk
+// starts at rec's key (records equal to it included), else at the first
+// (last, descending) record of the pinned range. `filter` (nullptr or ""
+// for none) restricts the records.
+// 0 (first record in `rec`, it is current); DB_END_OF_TABLE (121, image
+// unchanged); a FILTER_* status for a filter that does not compile (the
+// link's last error names it; nothing is started); DB_BAD_RECORD;
+// HOST_BAD_ARGUMENT (key or prefix out of range); DB_LOCKED; DB_ERROR.
+Status tblBrowse(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size, int prefix,
+                 uint16_t options, const char* filter);
+
+// The next record of the browse in its direction into `rec`. 0;
+// DB_END_OF_TABLE (image unchanged; again on every later call);
+// DB_NO_CURRENT when no browse was started; DB_BAD_RECORD; DB_ERROR.
+Status tblFetch(LinkId link, TableHandle h, void* rec, size_t size);
+
+// Read-ahead: starts a browse from the edge under `filter` (no record is
+// read), then tblReadBlock copies up to `capacity` records one after the
+// other (each `recSize` bytes, as for `size` above) into `buffer` and sets
+// *count. 0 with a full block; DB_END_OF_TABLE when the table ran out
+// (*count may still be above 0: the short last block); other statuses as
+// tblBrowse.
+Status tblSelectBlock(LinkId link, TableHandle h, const char* filter, uint16_t key, bool ascending);
+Status tblReadBlock(LinkId link, TableHandle h, void* buffer, uint16_t capacity, size_t recSize,
+                    uint16_t* count);
+
+// Counts (one SELECT count(*)) or deletes (one DELETE) the records that
+// match `filter` (nullptr or "" = all). 0; FILTER_*; DB_REFUSED (delete);
+// DB_LOCKED; DB_ERROR. A delete leaves the handle without current record.
+Status tblFilterCount(LinkId link, TableHandle h, const char* filter, uint32_t* count);
+Status tblFilterDelete(LinkId link, TableHandle h, const char* filter);
+
+// Compiles `filter` against the table's fields (field ids are field index
+// + 1), for callers that evaluate on images of this table themselves.
+// Statuses as filterCompile; the error is also the link's last error.
+Status tblCompileFilter(LinkId link, TableHandle h, const char* filter, Filter** out, FilterError* err);
+
+}  // namespace host
+
+#endif  // HOST_BROWSE_H

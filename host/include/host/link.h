@@ -1,0 +1,111 @@
+// Database links: the data directory, connections to its databases, nested
+// transactions and raw SQL statements.
+//
+// One data directory is one installation: `system.db` (companies, users,
+// currencies, application records) and one `<ORGID>.db` per company. A link
+// is a numbered, open connection of a session to one of those files (SQLite
+// in WAL mode). Every table handle and every view on a link shares the
+// link's one transaction stack.
+//
+// Calls of one link run on one thread at a time (the session's thread).
+#ifndef HOST_LINK_H
+#define HOST_LINK_H
+
+#include <cstdint>
+#include <string>
+
+#include "host/message.h"
+#include "host/session.h"
+#include "host/status.h"
+
+namespace host {
+
+using LinkId = uint16_t;  // 0 is never a valid link
+
+// Sets the data directory used by every later link open. The directory must
+// exist and be readable and writable. Returns 0, or HOST_IO_ERROR when it is
+// missing or unusable (the setting is then unchanged). `error` (may be
+// nullptr) receives a text naming the directory and the cause.
+Status dbSetDirectory(const std::string& dir, std::string* error = nullptr);
+
+// Creates the data directory `dir` (and missing parents) with an empty
+// catalogued system.db, then makes it the data directory. Existing files are
+// kept. HOST_IO_ERROR on failure, with the cause in `error`.
+Status dbCreateDirectory(const std::string& dir, std::string* error = nullptr);
+
+// The current data directory ("" when none is set).
+std::string dbDirectory();
+
+// Milliseconds a statement waits for another connection's lock before the
+// call answers DB_LOCKED (124). Default 2000. Applies to links opened later.
+void dbSetBusyTimeout(int ms);
+
+// Opens a link of session `s` to the system database (`org` nullptr or "")
+// or to the company database <org>.db. The file must exist unless `create`
+// is set, in which case an empty company database is made. On success *out
+// is the new link number. Errors: HOST_BAD_HANDLE (unknown session),
+// HOST_BAD_ARGUMENT (no data directory, bad ORGID), HOST_IO_ERROR (file
+// missing or unreadable); the session gets one message naming the file.
+// Nothing stays open on failure.
+Status lnkOpen(SessionId s, const char* org, bool create, LinkId* out);
+
+// The session's system link: opened on the first call and kept until
+// lnkCloseSession. Same errors as lnkOpen.
+Status lnkSystem(SessionId s, LinkId* out);
+
+// Closes a link: rolls back an open transaction, closes every table handle
+// and revision list on it. HOST_BAD_HANDLE for an unknown link.
+Status lnkClose(LinkId link);
+
+// Closes every link of the session (its system link included).
+void lnkCloseSession(SessionId s);
+
+// The session a link works for (0 for an unknown link), and its ORGID
+// ("" for the system link).
+SessionId lnkSession(LinkId link);
+std::string lnkOrg(LinkId link);
+
+// Nested transactions. The outermost begin is BEGIN IMMEDIATE; inner ones
+// are savepoints. *level is the link's nesting level after the call.
+//
+// lnkGetTransLevel: the current level (0 = none).
+// lnkBeginTrans: opens a level and writes its id (never 0) into *id.
+//   DB_LOCKED when another connection holds the write lock; DB_REFUSED when
+//   the link has a failed write pending (roll back first).
+// lnkCommitTrans: ends level `id`, which must be the innermost open level,
+//   else TRANS_NONE (227) with nothing changed. Committing the outermost
+//   level commits to the file; when that commit fails, everything is rolled
+//   back, no transaction stays open, and the failure status is answered
+//   (DB_LOCKED, DB_ERROR). A commit while a failed write is pending rolls
+//   everything back and answers DB_REFUSED.
+// lnkRollbackTrans: undoes the work of level `id` (innermost only) and ends
+//   it; outer levels keep their work. Rolling back the outermost level clears
+//   a pending failure.
+Status lnkGetTransLevel(LinkId link, int16_t* level);
+Status lnkBeginTrans(LinkId link, int16_t* level, uint32_t* id);
+Status lnkCommitTrans(LinkId link, int16_t* level, uint32_t id);
+Status lnkRollbackTrans(LinkId link, int16_t* level, uint32_t id);
+
+// Copies the link's last database error into *block (size preset by the
+// caller is checked: it must be at least sizeof(DbErrorBlock)). detail is
+// the engine's result code, status the host status, text the engine's
+// message. 0, HOST_BAD_HANDLE, HOST_BAD_ARGUMENT.
+Status lnkLastError(LinkId link, DbErrorBlock* block);
+
+// Posts the link's last database error for its session as one database
+// error report (kind 0) naming view `viewName` of application `app`, and
+// answers `status` (VIEW_SKIP is passed on without a report).
+Status lnkReportError(LinkId link, const char* app, const char* viewName, Status status);
+
+// Runs one SQL statement text on the link (for generator statements such
+// as INSERT ... SELECT over the product's tables). The statement joins the
+// link's open transaction, if any. Only one statement is allowed; trailing
+// text other than blanks and one ';' answers HOST_BAD_ARGUMENT. Errors:
+// DB_ERROR (the engine's message in the link's last error), DB_LOCKED,
+// DB_REFUSED. Rows a SELECT returns are discarded. *changes (may be
+// nullptr) receives the number of rows changed.
+Status sqlExecute(LinkId link, const char* sql, int64_t* changes = nullptr);
+
+}  // namespace host
+
+#endif  // HOST_LINK_H

@@ -1,0 +1,613 @@
+// Browsing a view (browse.h).
+//
+// Map: the browse layer's state; filter callbacks and compile; table texts;
+// the table steps (plain and read-ahead); FetchBodyGen; order; browse;
+// fetch; filter select, fetch, count, delete; release; adapters.
+#include "browse.h"
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "field_info.h"
+#include "host/alloc.h"
+#include "host/browse.h"
+#include "hostmap.h"
+#include "init_verify.h"
+#include "messages.h"
+#include "notify.h"
+#include "records.h"
+#include "security.h"
+#include "table_layer.h"
+
+namespace tmpl {
+namespace {
+
+// --- the browse layer's state ---------------------------------------------------
+
+struct BrowseState {
+  std::string tableText;   // the browse filter for the first stored table
+  bool evaluate = false;   // the filter was reduced: test every record
+  host::Status failed = 0; // the last browse's filter did not compile (mapped status)
+  // Read-ahead block.
+  uint16_t blockCount = 0; // records in the block
+  uint16_t blockNext = 0;  // next record to hand out
+  bool blockLast = false;  // the table ran out with this block
+};
+
+// The instance's state, made on first use. nullptr after message 32703
+// when memory runs out.
+BrowseState* State(ViewInstance* v) {
+  if (v->browseState != nullptr) return static_cast<BrowseState*>(v->browseState);
+  void* block = host::memAlloc(sizeof(BrowseState));
+  if (block == nullptr) {
+    ErrorMsg32703(v, TextArg::Number(OpText(CurrentOp(v))));
+    return nullptr;
+  }
+  v->browseState = new (block) BrowseState();
+  return static_cast<BrowseState*>(v->browseState);
+}
+
+void FreeFilter(ViewInstance* v) {
+  host::filterFree(static_cast<host::Filter*>(v->browseFilter));
+  v->browseFilter = nullptr;
+}
+
+// Owns a compiled filter for the length of one operation.
+class FilterHolder {
+ public:
+  FilterHolder() = default;
+  ~FilterHolder() { host::filterFree(f_); }
+  FilterHolder(const FilterHolder&) = delete;
+  FilterHolder& operator=(const FilterHolder&) = delete;
+  host::Filter** out() { return &f_; }
+  host::Filter* get() const { return f_; }
+  void reset(host::Filter* f) {
+    host::filterFree(f_);
+    f_ = f;
+  }
+
+ private:
+  host::Filter* f_ = nullptr;
+};
+
+// What a fetch walks with: the compiled filter, its table text, whether
+// every record must be tested (a reduced table text), and whether the walk
+// may read ahead in blocks (in read-ahead mode).
+struct FetchPlan {
+  const host::Filter* filter;
+  const char* tableText;
+  bool evaluate;
+  bool blocks;
+};
+
+ViewInstance* Instance(void* ctx) { return static_cast<ViewInstance*>(ctx); }
+
+// The field's blank-trimmed name.
+std::string FieldName(const ViewDescriptor& d, int32_t n) {
+  const host::FieldEntry& e = FieldDef(d, n);
+  size_t len = 0;
+  while (len < sizeof e.name && e.name[len] != '\0') ++len;
+  while (len > 0 && e.name[len - 1] == ' ') --len;
+  return std::string(e.name, len);
+}
+
+bool TableHasIt(const ViewDescriptor& d, int32_t n) {
+  return d.storedTableCount > 0 && d.attrs[n].tblNo == 0;
+}
+
+}  // namespace
+
+// --- filter callbacks and compile -------------------------------------------------
+
+bool FilterLookupField(void* ctx, const char* name, size_t len, host::FilterField* out) {
+  const ViewDescriptor& d = *Instance(ctx)->desc;
+  for (int32_t pos = 1; pos <= FieldCount(d); ++pos) {
+    const int32_t n = FieldAtPosition(d, pos);
+    if (!FieldValid(d, n)) continue;
+    const std::string fieldName = FieldName(d, n);
+    if (fieldName.size() != len || std::memcmp(fieldName.data(), name, len) != 0) continue;
+    const host::FieldEntry& e = FieldDef(d, n);
+    out->id = n;
+    out->type = e.type;
+    out->size = e.wLength;
+    out->decimals = e.decimals;
+    out->stored = TableHasIt(d, n);
+    return true;
+  }
+  return false;
+}
+
+const void* FilterFieldValue(void* ctx, int32_t id) {
+  ViewInstance* v = Instance(ctx);
+  if (!FieldValid(*v->desc, id)) return nullptr;
+  return FieldData(v, id, v->images);
+}
+
+bool FilterFieldName(void* ctx, int32_t id, std::string* name) {
+  const ViewDescriptor& d = *Instance(ctx)->desc;
+  if (!FieldValid(d, id) || !TableHasIt(d, id)) return false;
+  *name = FieldName(d, id);
+  return true;
+}
+
+host::Status CompileViewFilter(ViewInstance* v, const char* text, host::Filter** out) {
+  *out = nullptr;
+  host::FilterError err;
+  const host::Status s = host::filterCompile(text, FilterLookupField, v, out, &err);
+  if (s == host::VIEW_OK) return s;
+  return mapFilterError(kFilterOpCompile, filterErrorV(v, kFilterOpCompile, s));
+}
+
+namespace {
+
+// --- table texts --------------------------------------------------------------------
+
+// The text of `f` for the first stored table into *text: the filter itself
+// when the table can test all of it, else its reduction (*reduced set).
+// Errors are reported (operation 135 for memory, 137 for the render) and
+// answered mapped.
+host::Status TableText(ViewInstance* v, const host::Filter* f, std::string* text, bool* reduced) {
+  text->clear();
+  *reduced = false;
+  if (f == nullptr || host::filterIsEmpty(f)) return host::VIEW_OK;
+  FilterHolder copy;
+  const host::Filter* rendered = f;
+  if (!host::filterRefersOnlyStored(f)) {
+    copy.reset(host::filterReduce(f));
+    if (copy.get() == nullptr) {
+      return mapFilterError(kFilterOpCopy,
+                            filterErrorV(v, kFilterOpCopy, host::VIEW_NO_FILTER_MEMORY));
+    }
+    rendered = copy.get();
+    *reduced = true;
+  }
+  const host::Status s = host::filterRender(rendered, FilterFieldName, v, text);
+  if (s != host::VIEW_OK)
+    return mapFilterError(kFilterOpRender, filterErrorV(v, kFilterOpRender, s));
+  return host::VIEW_OK;
+}
+
+// --- the table steps ------------------------------------------------------------------
+
+bool TableReady(const ViewInstance* v) {
+  return v->desc->storedTableCount > 0 && v->tableOpen[0] != 0;
+}
+
+// A table status as the fetch loop sees it: 0 and 121 pass, anything else
+// is reported for the link.
+host::Status TableStatus(ViewInstance* v, host::Status s) {
+  if (s == host::VIEW_OK || s == host::DB_END_OF_TABLE) return s;
+  return dbErrorV(v, s);
+}
+
+// The next record of a read-ahead block into the first image; a new block
+// when this one is used up. 0 or 121 or a reported error.
+host::Status NextFromBlock(ViewInstance* v, BrowseState* st) {
+  if (st->blockNext >= st->blockCount) {
+    if (st->blockLast) return host::DB_END_OF_TABLE;
+    uint16_t count = 0;
+    const host::Status s =
+        host::tblReadBlock(v->wLinkNo, v->tableHandles[0], v->readAheadBuffer,
+                           v->readAheadCapacity, v->readAheadRecordSize, &count);
+    if (s != host::VIEW_OK && s != host::DB_END_OF_TABLE) return dbErrorV(v, s);
+    st->blockCount = count;
+    st->blockNext = 0;
+    st->blockLast = s == host::DB_END_OF_TABLE;
+    if (count == 0) return host::DB_END_OF_TABLE;
+  }
+  const size_t size = v->readAheadRecordSize;
+  const size_t copy = size < v->imageLength[0] ? size : v->imageLength[0];
+  std::memcpy(v->images[0], v->readAheadBuffer + static_cast<size_t>(st->blockNext) * size, copy);
+  ++st->blockNext;
+  return host::VIEW_OK;
+}
+
+// Starts the table walk under `plan` and brings its first record. 0, 121
+// or a reported error.
+host::Status TableSelect(ViewInstance* v, const FetchPlan& plan, bool ascending, bool block) {
+  if (block) {
+    BrowseState* st = State(v);
+    if (st == nullptr) return host::VIEW_NO_MEMORY;
+    st->blockCount = st->blockNext = 0;
+    st->blockLast = false;
+    host::Status s = host::tblSelectBlock(v->wLinkNo, v->tableHandles[0], plan.tableText,
+                                          v->tableKey, ascending);
+    if (s == host::DB_END_OF_TABLE) return s;
+    if (s != host::VIEW_OK) return dbErrorV(v, s);
+    return NextFromBlock(v, st);
+  }
+  const uint16_t options = ascending ? 0 : host::kBrowseDescending;
+  return TableStatus(v, host::tblBrowse(v->wLinkNo, v->tableHandles[0], v->tableKey, v->images[0],
+                                        v->imageLength[0], 0, options, plan.tableText));
+}
+
+host::Status TableNext(ViewInstance* v, bool block) {
+  if (block) {
+    BrowseState* st = State(v);
+    if (st == nullptr) return host::VIEW_NO_MEMORY;
+    return NextFromBlock(v, st);
+  }
+  return TableStatus(v, host::tblFetch(v->wLinkNo, v->tableHandles[0], v->images[0],
+                                       v->imageLength[0]));
+}
+
+// --- record images ---------------------------------------------------------------------
+
+void CopyRecords(ViewInstance* v) {
+  for (int32_t t = 0; t < v->desc->tableCount; ++t)
+    std::memcpy(v->savedImages[t], v->images[t], v->imageLength[t]);
+}
+
+void SwapBuffers(ViewInstance* v) {
+  for (int32_t t = 0; t < v->desc->tableCount; ++t) std::swap(v->images[t], v->savedImages[t]);
+}
+
+// 0 when the key of table calls has the same bytes in the current and the
+// saved images.
+int CompareKey(const ViewInstance* v) {
+  const ViewDescriptor& d = *v->desc;
+  if (v->tableKey >= d.keyCount) return 1;
+  const ViewKey& k = d.keys[v->tableKey];
+  for (int i = 0; i < k.segmentCount && i < kMaxViewKeySegments; ++i) {
+    const int32_t n = k.fields[i];
+    if (!FieldValid(d, n)) continue;
+    const int c = std::memcmp(FieldData(v, n, v->images), FieldData(v, n, v->savedImages),
+                              FieldDef(d, n).wLength);
+    if (c != 0) return c;
+  }
+  return 0;
+}
+
+host::Status CalcFields(ViewInstance* v) {
+  if (v->desc->hooks.calcFields == nullptr) return host::VIEW_OK;
+  return mapViewError(CurrentOp(v), v->desc->hooks.calcFields(v));
+}
+
+// --- FetchBodyGen -----------------------------------------------------------------------
+
+// The fetch loop (browse.h, FetchBody) over `plan`: steps the table until a
+// record passes the skip test, the calculated fields and the filter.
+host::Status FetchBodyGen(ViewInstance* v, int32_t flags, const FetchPlan& plan, bool ascending) {
+  if (!TableReady(v)) return mapDatabaseError(v->wLinkNo, dbErrorV(v, host::HOST_BAD_HANDLE));
+  const bool block = plan.blocks && v->readAhead != 0 && v->readAheadBuffer != nullptr;
+  CopyRecords(v);
+  bool tableStarted = v->fetchPositioned != 0;
+  host::Status s = host::VIEW_OK;
+  for (;;) {
+    if (!tableStarted) {
+      s = TableSelect(v, plan, ascending, block);
+      tableStarted = true;
+    } else {
+      s = TableNext(v, block);
+    }
+    if (s != host::VIEW_OK) {
+      s = mapDatabaseError(v->wLinkNo, s);
+      break;
+    }
+    if ((flags & kFetchSkipCurrent) && v->locked && CompareKey(v) == 0) continue;
+    s = CalcFields(v);
+    if (host::isError(s)) break;
+    if (plan.evaluate && plan.filter != nullptr) {
+      const host::Status e = host::filterEvaluate(plan.filter, FilterFieldValue, v);
+      if (e == host::FILTER_NO_MATCH) continue;
+      if (e != host::VIEW_OK) {
+        s = mapFilterError(kFilterOpEvaluate, filterErrorV(v, kFilterOpEvaluate, e));
+        break;
+      }
+    }
+    // A match.
+    v->fetchPositioned = 1;
+    v->firstFetch = 0;
+    s = NotifyFire(v, host::RECORD_RETRIEVED, CurrentOp(v), 0);
+    if (host::isError(s)) break;
+    ClearChange(v);
+    v->verified = 0;
+    v->located = 1;
+    v->locked = block ? 0 : 1;
+    v->filterSelectMode = 0;
+    return s;
+  }
+  // The record image goes back to what it was before the fetch, with its
+  // change marks, so edits made before a fetch that found nothing are
+  // still checked and saved.
+  SwapBuffers(v);
+  if (s == host::VIEW_END) v->firstFetch = 1;
+  return s;
+}
+
+// The plan of the current browse: its filter and table text. A fresh
+// instance without a browse walks ascending without a filter.
+host::Status CurrentPlan(ViewInstance* v, FetchPlan* plan) {
+  BrowseState* st = State(v);
+  if (st == nullptr) return host::VIEW_NO_MEMORY;
+  if (st->failed != 0) return st->failed;
+  plan->filter = static_cast<const host::Filter*>(v->browseFilter);
+  plan->tableText = st->tableText.c_str();
+  plan->evaluate = st->evaluate;
+  plan->blocks = true;
+  return host::VIEW_OK;
+}
+
+}  // namespace
+
+// --- order -------------------------------------------------------------------------------
+
+void BrowseReset(ViewInstance* v) {
+  v->fetchPositioned = 0;
+  v->firstFetch = 1;
+}
+
+host::Status genOrder(ViewInstance* v, int32_t k) {
+  if (k == v->currentKey) return host::VIEW_OK;
+  if (k < 0 || (k != 0 && k >= v->keyCount)) {
+    ErrorKeyIndex(v, k);
+    return host::VIEW_BAD_KEY;
+  }
+  return OrderBody(v, 0, k);
+}
+
+host::Status OrderBody(ViewInstance* v, int32_t first, int32_t k) {
+  const int32_t keys = v->desc->keyCount;
+  if (v->currentKey >= first && v->currentKey < first + keys)
+    SetKeyAttribs(v, v->currentKey, first, 0, kAttrOrderKey);
+  v->currentKey = static_cast<uint16_t>(k);
+  v->tableKey = static_cast<uint16_t>(k);
+  if (k >= first && k < first + keys) SetKeyAttribs(v, k, first, 1, kAttrOrderKey);
+  BrowseReset(v);
+  return NotifyFire(v, host::INSTANCE_ORDER, k, 0);
+}
+
+// --- browse ---------------------------------------------------------------------------------
+
+host::Status BrowseBody(ViewInstance* v, const char* text, bool ascending) {
+  BrowseState* st = State(v);
+  if (st == nullptr) return host::VIEW_NO_MEMORY;
+  FreeFilter(v);
+  st->tableText.clear();
+  st->evaluate = false;
+  st->failed = 0;
+  v->ascending = ascending ? 1 : 0;
+  BrowseReset(v);
+  v->locked = 0;
+
+  host::Filter* f = nullptr;
+  host::Status s = CompileViewFilter(v, text != nullptr ? text : "", &f);
+  if (s == host::VIEW_OK) {
+    bool reduced = false;
+    s = TableText(v, f, &st->tableText, &reduced);
+    st->evaluate = reduced;
+  }
+  if (host::isError(s)) {
+    host::filterFree(f);
+    st->tableText.clear();
+    st->failed = s;
+    return s;
+  }
+  v->browseFilter = f;
+  return s;
+}
+
+host::Status genBrowse(ViewInstance* v, const char* text, bool ascending) {
+  const int32_t op = CurrentOp(v);
+  int32_t info = ascending ? kFilterInfoAscending : 0;
+  if (!(op != host::OP_BROWSE && op != 0 && v->filterSelectMode)) info |= kFilterInfoPlainBrowse;
+  host::Status s = NotifyFire(v, host::INSTANCE_FILTER, info, reinterpret_cast<intptr_t>(text));
+  if (host::isError(s)) return s;
+  s = host::mergeStatus(s, BrowseBody(v, text, ascending));
+  if (op == host::OP_BROWSE || op == 0) v->filterSelectMode = 0;
+  return s;
+}
+
+// --- fetch --------------------------------------------------------------------------------------
+
+host::Status FetchBody(ViewInstance* v, int32_t flags) {
+  BrowseState* st = State(v);
+  if (st == nullptr) return host::VIEW_NO_MEMORY;
+  if (v->browseFilter == nullptr && st->failed == 0) {
+    const host::Status s = BrowseBody(v, nullptr, true);
+    if (host::isError(s)) return s;
+  }
+  FetchPlan plan{};
+  const host::Status s = CurrentPlan(v, &plan);
+  if (s != host::VIEW_OK) return s;
+  return FetchBodyGen(v, flags, plan, v->ascending != 0);
+}
+
+host::Status genFetch(ViewInstance* v, bool lock) {
+  const host::Status r = CheckRights(v, lock ? host::OP_FETCH_LOCK : host::OP_FETCH);
+  if (r != host::VIEW_OK) return r;
+  int32_t flags = v->filterSelectMode ? kFetchFilterSelect : 0;
+  if (lock) flags |= kFetchLock;
+  return FetchBody(v, flags);
+}
+
+// --- filter select, fetch, count, delete -------------------------------------------------------
+
+host::Status genFilterSelect(ViewInstance* v, int32_t k, const char* text, int32_t flags) {
+  v->filterSelectMode = (flags & 0x2) ? 0 : 1;
+  host::Status s = genOrder(v, k);
+  if (host::isError(s)) return s;
+  return host::mergeStatus(s, genBrowse(v, text, (flags & 0x1) != 0));
+}
+
+host::Status genFilterFetch(ViewInstance* v, int32_t flags) {
+  const host::Status r = CheckRights(v, host::OP_FILTER_FETCH);
+  if (r != host::VIEW_OK) return r;
+  int32_t f = kFetchSkipCurrent | (flags & kFetchLock);
+  if (v->filterSelectMode) f |= kFetchFilterSelect;
+  return FetchBody(v, f);
+}
+
+namespace {
+
+// The filter of a count or delete: `text` compiled, or a copy of the
+// current browse filter when text is null (none: the empty filter).
+host::Status OperationFilter(ViewInstance* v, const char* text, FilterHolder* out) {
+  if (text != nullptr) return CompileViewFilter(v, text, out->out());
+  if (v->browseFilter == nullptr) return CompileViewFilter(v, "", out->out());
+  out->reset(host::filterCopy(static_cast<const host::Filter*>(v->browseFilter)));
+  if (out->get() == nullptr)
+    return mapFilterError(kFilterOpRenderKeys,
+                          filterErrorV(v, kFilterOpRenderKeys, host::VIEW_NO_FILTER_MEMORY));
+  return host::VIEW_OK;
+}
+
+}  // namespace
+
+host::Status genFilterCount(ViewInstance* v, const char* text, int32_t, uint32_t* count) {
+  if (count == nullptr) return host::VIEW_BAD_SIZE;
+  *count = 0;
+  if (!TableReady(v)) return mapDatabaseError(v->wLinkNo, dbErrorV(v, host::HOST_BAD_HANDLE));
+  FilterHolder f;
+  host::Status s = OperationFilter(v, text, &f);
+  if (s != host::VIEW_OK) return s;
+  std::string tableText;
+  bool reduced = false;
+  s = TableText(v, f.get(), &tableText, &reduced);
+  if (s != host::VIEW_OK) return s;
+  uint32_t n = 0;
+  s = host::tblFilterCount(v->wLinkNo, v->tableHandles[0], tableText.c_str(), &n);
+  if (s != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, dbErrorV(v, s));
+  *count = n;
+  BrowseReset(v);
+  v->locked = 0;
+  return reduced ? host::VIEW_REDUCED_COUNT : host::VIEW_OK;
+}
+
+namespace {
+
+// Deletes record by record every record that satisfies `f`: each fetched
+// record goes through the view's before-delete hook (whose error vetoes
+// the whole delete) and is deleted before the next is fetched; 0 when the
+// walk reached the end.
+host::Status DeleteEach(ViewInstance* v, const host::Filter* f, const std::string& tableText) {
+  host::Status s = InitFields(v);
+  if (host::isError(s)) return s;
+  // The walk starts at the first record of the filter, whatever browse was
+  // in progress, and without the skip of the current record: a matching
+  // record the caller stood on is deleted too. It reads record by record
+  // (no read-ahead block), so each record is current when it is deleted.
+  BrowseReset(v);
+  v->locked = 0;
+  const FetchPlan plan{f, tableText.c_str(), true, false};
+  for (;;) {
+    s = FetchBodyGen(v, 0, plan, true);
+    if (s == host::VIEW_END) return host::VIEW_OK;
+    if (host::isError(s)) return s;
+    if (v->desc->hooks.beforeDelete != nullptr) {
+      s = mapViewError(host::OP_FILTER_DELETE, v->desc->hooks.beforeDelete(v));
+      if (host::isError(s)) return s;
+    }
+    s = DeleteBody(v);
+    if (host::isError(s)) return s;
+  }
+}
+
+}  // namespace
+
+host::Status genFilterDelete(ViewInstance* v, const char* text, int32_t flags) {
+  host::Status s = CheckRights(v, host::OP_FILTER_DELETE);
+  if (s != host::VIEW_OK) return s;
+  if (!TableReady(v)) return mapDatabaseError(v->wLinkNo, dbErrorV(v, host::HOST_BAD_HANDLE));
+  FilterHolder f;
+  s = OperationFilter(v, text, &f);
+  if (s != host::VIEW_OK) return s;
+  const bool tableOnly = host::filterRefersOnlyStored(f.get());
+  const bool recordByRecord = (flags & kFilterDeleteModeMask) == kFilterDeleteRecordByRecord;
+  if (!tableOnly && !recordByRecord)
+    return mapFilterError(kFilterOpRefused,
+                          filterErrorV(v, kFilterOpRefused, host::FILTER_REFUSED));
+  std::string tableText;
+  bool reduced = false;
+  s = TableText(v, f.get(), &tableText, &reduced);
+  if (s != host::VIEW_OK) return s;
+
+  s = fileTransBegin(v);
+  if (host::isError(s)) return mapDatabaseError(v->wLinkNo, s);
+  const intptr_t extra = reinterpret_cast<intptr_t>(text);
+  s = NotifyFire(v, host::RECORD_DELETING, host::OP_FILTER_DELETE, extra);
+  if (!host::isError(s)) {
+    host::Status d;
+    // One host delete when the table can test the whole filter, unless
+    // the view guards its records with a before-delete hook: then every
+    // record is offered to the hook, as a single delete would.
+    if (tableOnly && v->desc->hooks.beforeDelete == nullptr) {
+      d = host::tblFilterDelete(v->wLinkNo, v->tableHandles[0], tableText.c_str());
+      if (d != host::VIEW_OK) d = mapDatabaseError(v->wLinkNo, dbErrorV(v, d));
+    } else {
+      d = DeleteEach(v, f.get(), tableText);
+    }
+    s = host::mergeStatus(s, d);
+  }
+  if (!host::isError(s))
+    s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETED, host::OP_FILTER_DELETE, extra));
+  if (!host::isError(s)) {
+    const host::Status c = fileTransCommit(v);
+    if (host::isError(c)) s = mapDatabaseError(v->wLinkNo, c);
+  } else {
+    fileTransRollback(v);
+  }
+  BrowseReset(v);
+  v->locked = 0;
+  v->located = 0;
+  ClearChange(v);
+  v->verified = 0;
+  return s;
+}
+
+// --- release ------------------------------------------------------------------------------------
+
+void BrowseRelease(ViewInstance* v) {
+  FreeFilter(v);
+  if (v->browseState != nullptr) {
+    static_cast<BrowseState*>(v->browseState)->~BrowseState();
+    host::memFree(v->browseState);
+    v->browseState = nullptr;
+  }
+}
+
+// --- adapters -----------------------------------------------------------------------------------
+
+host::Status OpOrder(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
+  return genOrder(v, static_cast<int32_t>(r->lParam));
+}
+
+host::Status OpBrowse(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
+  return genBrowse(v, static_cast<const char*>(r->lpArg1), (r->wParam & 0xFFFF) != 0);
+}
+
+host::Status OpFetch(const ViewDescriptor&, ViewInstance* v, host::RotoRequest*, int32_t) {
+  return genFetch(v, false);
+}
+
+host::Status OpFetchLock(const ViewDescriptor&, ViewInstance* v, host::RotoRequest*, int32_t) {
+  return genFetch(v, true);
+}
+
+host::Status OpFilterSelect(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r,
+                            int32_t) {
+  return genFilterSelect(v, static_cast<int32_t>(r->lParam), static_cast<const char*>(r->lpArg1),
+                         r->lField);
+}
+
+host::Status OpFilterFetch(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r,
+                           int32_t) {
+  return genFilterFetch(v, r->lField);
+}
+
+host::Status OpFilterCount(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r,
+                           int32_t) {
+  if (r->lpArg2 == nullptr) return host::VIEW_BAD_SIZE;
+  uint32_t count = 0;
+  const host::Status s = genFilterCount(v, static_cast<const char*>(r->lpArg1), r->lField, &count);
+  std::memcpy(r->lpArg2, &count, sizeof count);
+  return s;
+}
+
+host::Status OpFilterDelete(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r,
+                            int32_t) {
+  return genFilterDelete(v, static_cast<const char*>(r->lpArg1), r->lField);
+}
+
+}  // namespace tmpl

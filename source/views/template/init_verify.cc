@@ -1,0 +1,275 @@
+// Record initialisation and verification (init_verify.h). The lookup check
+// VerifyLookup lives in verify_lookup.cc.
+//
+// Map: helpers; initialisation; field checks; verification; adapters.
+#include "init_verify.h"
+
+#include <cstring>
+
+#include "field_access.h"
+#include "field_info.h"
+#include "field_types.h"
+#include "host/date.h"
+#include "host/decimal.h"
+#include "hostmap.h"
+#include "messages.h"
+#include "notify.h"
+
+namespace tmpl {
+namespace {
+
+// --- helpers ----------------------------------------------------------------------
+
+int16_t LoadI16(const unsigned char* p) {
+  int16_t x;
+  std::memcpy(&x, p, sizeof x);
+  return x;
+}
+
+// Reads a list field's value as a number by its type and size; false for a
+// type or size a list cannot describe.
+bool ListNumber(const host::FieldEntry& f, const unsigned char* p, int32_t* out) {
+  const uint16_t t = f.type;
+  const uint16_t size = f.wLength;
+  if (t == kTypeText || t == kTypeBytes) {
+    if (size == 1) {
+      *out = t == kTypeText ? static_cast<int32_t>(static_cast<signed char>(p[0]))
+                            : static_cast<int32_t>(p[0]);
+      return true;
+    }
+    if (size == 2) {
+      const int16_t x = LoadI16(p);
+      *out = t == kTypeText ? x : static_cast<int32_t>(static_cast<uint16_t>(x));
+      return true;
+    }
+    if (size == 4) {
+      std::memcpy(out, p, 4);
+      return true;
+    }
+    return false;
+  }
+  if (t == kTypeInt32 && size == 4) {
+    std::memcpy(out, p, 4);
+    return true;
+  }
+  if ((t == kTypeInt16 || t == kTypeBool) && size == 2) {
+    *out = LoadI16(p);
+    return true;
+  }
+  return false;
+}
+
+host::Status Merge(host::Status kept, host::Status fresh) { return host::mergeStatus(kept, fresh); }
+
+host::Status RunHook(ViewInstance* v, ViewHook hook) {
+  if (hook == nullptr) return host::VIEW_OK;
+  return mapViewError(CurrentOp(v), hook(v));
+}
+
+}  // namespace
+
+// --- initialisation ----------------------------------------------------------------------
+
+host::Status InitFieldList(ViewInstance* v, int32_t f) {
+  if (host::isError(v->eValidation)) return v->eValidation;
+  const ViewDescriptor& d = *v->desc;
+  const EditRecord* p = d.attrs[f].presentation;
+  if (p == nullptr || p->kind != 'L' || p->count == 0 || p->values == nullptr)
+    return host::VIEW_OK;
+  const int16_t first = p->values[0];
+  const host::FieldEntry& e = FieldDef(d, f);
+  unsigned char* at = FieldData(v, f, v->images);
+  if (e.type == kTypeText || e.type == kTypeBytes) {
+    if (e.wLength == 1) {
+      at[0] = static_cast<unsigned char>(first & 0xFF);
+    } else if (e.wLength == 2) {
+      std::memcpy(at, &first, 2);
+    } else if (e.wLength == 4) {
+      const int32_t wide = first;
+      std::memcpy(at, &wide, 4);
+    }
+  } else if (e.type == kTypeInt32 && e.wLength == 4) {
+    const int32_t wide = first;
+    std::memcpy(at, &wide, 4);
+  } else if ((e.type == kTypeInt16 || e.type == kTypeBool) && e.wLength == 2) {
+    std::memcpy(at, &first, 2);
+  }
+  return host::VIEW_OK;
+}
+
+host::Status InitFields(ViewInstance* v) {
+  const ViewDescriptor& d = *v->desc;
+  // Leading header key fields (a detail view's share of its header's key)
+  // keep their values; views other than details have none.
+  const int32_t keep = 0;
+  for (int32_t t = 0; t < d.storedTableCount; ++t) {
+    const TableDef& table = d.tables[t];
+    for (int32_t i = t == 0 ? keep : 0; i < table.spec->fieldCount; ++i) {
+      const host::FieldEntry& e = table.fields[i];
+      ClearField(v->images[t] + e.offset, e.type, e.wLength);
+    }
+  }
+  for (int32_t f = 1; f <= d.fieldCount; ++f) {
+    if (!FieldValid(d, f)) continue;
+    host::Status s = InitFieldList(v, f);
+    if (host::isError(s)) return s;
+  }
+  return host::VIEW_OK;
+}
+
+host::Status InitBodyGen(ViewInstance* v, int32_t flags) {
+  const ViewDescriptor& d = *v->desc;
+  // Step 1: of the open's two calls only one initialises.
+  const int32_t skip = (d.flags & kViewLateInit) ? 0x10 : 0x20;
+  if ((flags & 0x30) == skip) return host::VIEW_OK;
+
+  host::Status kept = InitFields(v);
+  if (host::isError(kept)) return kept;
+  kept = Merge(kept, RunHook(v, d.hooks.initNonBlankFields));
+  if (host::isError(kept)) return kept;
+  kept = Merge(kept, RunHook(v, d.hooks.calcFields));
+  if (host::isError(kept)) return kept;
+  kept = Merge(kept, NotifyFire(v, host::RECORD_INITIALIZED, CurrentOp(v), 0));
+  if (host::isError(kept)) return kept;
+  // A header view cancels its details and hands them its key here, once the
+  // header layer is built.
+  kept = Merge(kept, ClearChange(v));
+  if (host::isError(kept)) return kept;
+  v->fetchPositioned = 0;
+  v->firstFetch = 1;
+  v->locked = 0;
+  v->verified = 0;
+  v->located = 0;
+  return kept;
+}
+
+host::Status InitBody(ViewInstance* v) { return InitBodyGen(v, 1); }
+host::Status genInit(ViewInstance* v) { return InitBody(v); }
+host::Status genRecordClear(ViewInstance* v) { return InitBodyGen(v, 8); }
+
+host::Status genRecordGenerate(ViewInstance* v, int32_t select) {
+  static constexpr int32_t kFlags[4] = {10, 6, 11, 2};
+  return InitBodyGen(v, kFlags[select & 3]);
+}
+
+// --- field checks ------------------------------------------------------------------------------
+
+int VerifyList(ViewInstance* v, const EditRecord* list, int32_t field, const void* value) {
+  if (v->noValidation) return 1;
+  int32_t number = 0;
+  if (list != nullptr && list->values != nullptr &&
+      ListNumber(FieldDef(*v->desc, field), static_cast<const unsigned char*>(value), &number)) {
+    for (uint16_t i = 0; i < list->count; ++i)
+      if (list->values[i] == number) return 1;
+  }
+  ErrorMsg32706(v, field);
+  return 0;
+}
+
+int VerifyDate(ViewInstance* v, int32_t field, const void* value) {
+  if (v->noValidation) return 1;
+  const host::FieldEntry& e = FieldDef(*v->desc, field);
+  if (e.type != kTypeDate && e.type != kTypeTime && e.type != kTypeDecimal) return 1;
+  bool ok = host::decValid(value, e.wLength);
+  // A packed value can be well formed and still no day or time of day
+  // (20241345, 25:99): dates and times are checked as such. 0 means none.
+  if (ok && e.type != kTypeDecimal) {
+    int64_t n = 0;
+    ok = host::decToScaled64(value, e.wLength, &n) == 0 && n >= 0 && n <= 99999999 &&
+         (e.type == kTypeDate ? host::dateValid(static_cast<int32_t>(n))
+                              : host::timeValid(static_cast<int32_t>(n)));
+  }
+  if (ok) return 1;
+  ErrorMsg32716(v, field);
+  return 0;
+}
+
+int VerifyCallback(ViewInstance* v, int32_t field, const void* value) {
+  if (v->noValidation) return 1;
+  FieldCheck check = v->desc->attrs[field].check;
+  if (check == nullptr) return 1;
+  const host::Status s = check(v, field, value);
+  if (s == host::VIEW_OK) return 1;
+  // A refusal of the value (1140 or 1024) lets the checks go on; any other
+  // error ends the verification.
+  if (s != host::VIEW_CHECK_FAILED && s != host::VIEW_VERIFY_FAILED && host::isError(s) &&
+      !host::isError(v->eValidation))
+    v->eValidation = s;
+  return host::isError(s) ? 0 : 1;
+}
+
+int IsBlank(const char* text, int32_t n) {
+  if (text == nullptr || text[0] == '\0') return 1;
+  const int32_t limit = n < 255 ? n : 255;
+  for (int32_t i = 0; i < limit && text[i] != '\0'; ++i)
+    if (text[i] != ' ') return 0;
+  return 1;
+}
+
+// --- verification -----------------------------------------------------------------------------
+
+host::Status xxxVerify(ViewInstance* v, int32_t all) {
+  if (v->verified || v->noValidation) return host::VIEW_OK;
+  const ViewDescriptor& d = *v->desc;
+  v->verifying = 1;
+  bool failed = false;
+  host::Status kept = host::VIEW_OK;
+  for (int32_t f = 1; f <= d.fieldCount; ++f) {
+    v->eValidation = host::VIEW_OK;
+    if (!FieldValid(d, f)) continue;
+    const uint32_t word = v->attribs[f];
+    if ((word & kAttrEnabled) == 0 || (all == 0 && (word & kAttrChanged) == 0)) continue;
+    const FieldAttr& a = d.attrs[f];
+    unsigned char* value = FieldData(v, f, v->images);
+    const host::FieldEntry& e = FieldDef(d, f);
+    if (a.presentation != nullptr && a.presentation->kind == 'L' && a.check == nullptr) {
+      if (!VerifyList(v, a.presentation, f, value)) failed = true;
+    } else if (a.presentation != nullptr && a.presentation->kind == 'M') {
+      if (!ApplyMask(v, f, a.presentation, value, e.wLength)) {
+        if (!host::isError(v->eValidation)) ErrorMsg32707(v, f);
+        failed = true;
+      }
+    }
+    if (!host::isError(v->eValidation) && (word & kAttrChanged) && !VerifyDate(v, f, value))
+      failed = true;
+    if (!host::isError(v->eValidation) && !VerifyCallback(v, f, value)) failed = true;
+    if (host::isError(v->eValidation)) {
+      v->verifying = 0;
+      return v->eValidation;
+    }
+  }
+  if (d.hooks.verifyEtc != nullptr) {
+    // Any answer but 0 fails the record; an error it gave is the answer.
+    const host::Status s = RunHook(v, d.hooks.verifyEtc);
+    if (s != host::VIEW_OK) failed = true;
+    if (host::isError(s)) kept = Merge(kept, s);
+  }
+  v->verifying = 0;
+  if (!failed) {
+    v->verified = 1;
+    return kept;
+  }
+  if (host::isError(kept)) return kept;
+  return host::VIEW_VERIFY_FAILED;
+}
+
+// --- adapters ------------------------------------------------------------------------------------
+
+host::Status OpVerify(const ViewDescriptor&, ViewInstance* v, host::RotoRequest*, int32_t) {
+  return xxxVerify(v, 1);
+}
+
+host::Status OpInit(const ViewDescriptor&, ViewInstance* v, host::RotoRequest*, int32_t) {
+  return genInit(v);
+}
+
+host::Status OpRecordClear(const ViewDescriptor&, ViewInstance* v, host::RotoRequest*, int32_t) {
+  return genRecordClear(v);
+}
+
+host::Status OpRecordGenerate(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r,
+                              int32_t) {
+  return genRecordGenerate(v, r->lField);
+}
+
+}  // namespace tmpl

@@ -1,0 +1,118 @@
+// Post, cancel, the revision operations of views without revisions, and
+// process (revisions.h).
+#include "revisions.h"
+
+#include <cstring>
+
+#include "host/trace.h"
+#include "hostmap.h"
+#include "init_verify.h"
+#include "notify.h"
+
+namespace tmpl {
+namespace {
+
+// The trace prefix of each view that writes one.
+struct PrefixEntry {
+  const char* viewId;
+  const char* prefix;
+};
+
+constexpr PrefixEntry kPrefixes[] = {
+    {"QX0120", "colh"}, {"QX0110", "rowh"}, {"QX0190", "rept"}, {"QX0310", "amf"},
+    {"QX0130", "data"}, {"QX0020", "rpgh"}, {"QX0040", "rech"}, {"QX0010", "coyh"},
+    {"QX0030", "msg"},  {"QX0401", "head"}, {"QX0001", "opt"},  {"QX0420", "info"},
+    {"QX0035", "recp"}, {"QX0410", "cube"}, {"QX0405", "ttls"},
+};
+
+// REVISION_POSTING, then REVISION_POSTED, after the trace line.
+host::Status PostBody(ViewInstance* v, const char* what, int32_t level) {
+  bool traces = false;
+  const std::string prefix = PostTracePrefix(*v->desc, &traces);
+  if (traces) host::traceLine("WARNING: " + prefix + what);
+  host::Status s = NotifyFire(v, host::REVISION_POSTING, level, 0);
+  if (host::isError(s)) return s;
+  return host::mergeStatus(s, NotifyFire(v, host::REVISION_POSTED, level, 0));
+}
+
+}  // namespace
+
+std::string PostTracePrefix(const ViewDescriptor& d, bool* traces) {
+  *traces = false;
+  if (d.layer == LayerKind::kDetail || std::strcmp(d.viewId, "QX0900") == 0) return "";
+  *traces = true;
+  for (const PrefixEntry& e : kPrefixes)
+    if (std::strcmp(d.viewId, e.viewId) == 0) return e.prefix;
+  return d.viewId;
+}
+
+host::Status genPost(ViewInstance* v) { return PostBody(v, kPostObsolete, 1); }
+
+host::Status genRevisionPost(ViewInstance* v, int32_t level) {
+  return PostBody(v, kRevisionPostObsolete, level);
+}
+
+host::Status CancelBody(ViewInstance* v, int32_t level) {
+  // A header view cancels its details first; that cascade belongs to the
+  // header layer and runs there before this body.
+  host::Status s = NotifyFire(v, host::REVISION_CANCELLED, level, 1);
+  if (host::isError(s)) return s;
+  return host::mergeStatus(s, InitBodyGen(v, 8));
+}
+
+host::Status genCancel(ViewInstance* v) { return CancelBody(v, 1); }
+
+host::Status genRevisionCancel(ViewInstance* v, int32_t level) { return CancelBody(v, level); }
+
+host::Status genRevisionUnposted(ViewInstance*, int32_t, int32_t* out) {
+  if (out == nullptr) return host::VIEW_BAD_SIZE;
+  *out = 0;
+  return host::VIEW_OK;
+}
+
+host::Status genRevisionRekey(ViewInstance*) { return host::VIEW_OK; }
+
+host::Status genProcess(ViewInstance* v) {
+  const ViewHook hook = v->desc->hooks.processEtc;
+  if (hook == nullptr) return host::VIEW_OK;
+  return mapViewError(CurrentOp(v), hook(v));
+}
+
+host::Status OpPost(const ViewDescriptor&, ViewInstance* v, host::RotoRequest*, int32_t) {
+  return genPost(v);
+}
+
+host::Status OpRevisionPost(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r,
+                            int32_t) {
+  return genRevisionPost(v, static_cast<int32_t>(r->lParam));
+}
+
+host::Status OpCancel(const ViewDescriptor&, ViewInstance* v, host::RotoRequest*, int32_t) {
+  return genCancel(v);
+}
+
+host::Status OpRevisionCancel(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r,
+                              int32_t) {
+  return genRevisionCancel(v, static_cast<int32_t>(r->lParam));
+}
+
+host::Status OpRevisionUnposted(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r,
+                                int32_t) {
+  int32_t count = 0;
+  if (r->lpArg1 == nullptr) return host::VIEW_BAD_SIZE;
+  const host::Status s = genRevisionUnposted(v, static_cast<int32_t>(r->lParam), &count);
+  std::memcpy(r->lpArg1, &count, sizeof count);
+  return s;
+}
+
+host::Status OpRevisionRekey(const ViewDescriptor&, ViewInstance* v, host::RotoRequest*,
+                             int32_t) {
+  return genRevisionRekey(v);
+}
+
+
+host::Status OpProcess(const ViewDescriptor&, ViewInstance* v, host::RotoRequest*, int32_t) {
+  return genProcess(v);
+}
+
+}  // namespace tmpl

@@ -1,0 +1,106 @@
+// The definition data of QX9974 (qxtbrw_view.h).
+#include "qxtbrw_view.h"
+
+#include <cstring>
+
+#include "host/message.h"
+#include "template/instance.h"
+#include "template/security.h"
+
+namespace qxtbrw {
+namespace {
+
+using host::FieldEntry;
+using host::TableSpec;
+
+// Record image of QXTBRW (44 bytes).
+constexpr FieldEntry kFields[] = {
+    {{'C', 'O', 'D', 'E', ' ', ' ', ' ', ' ', ' ', ' '}, 0, 6, host::kTypeText, 0},
+    {{'N', 'A', 'M', 'E', ' ', ' ', ' ', ' ', ' ', ' '}, 6, 20, host::kTypeText, 0},
+    {{'G', 'R', 'P', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, 26, 4, host::kTypeText, 0},
+    {{'A', 'M', 'O', 'U', 'N', 'T', ' ', ' ', ' ', ' '}, 30, 10, host::kTypeDecimal, 2},
+    {{'Q', 'T', 'Y', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, 40, 4, host::kTypeInt32, 0},
+};
+constexpr uint16_t kTableFields = sizeof kFields / sizeof kFields[0];
+constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'B', 'R', 'W', ' ', ' '}, 44, kTableFields, 2,
+                             host::kTableStored, 1, 0};
+
+// Key 0: CODE. Key 1: GRP, CODE.
+constexpr uint16_t kKeySpec[] = {0, 1, 0, 0, 2, 2, 0};
+
+// The calculated table: CALCQTY.
+constexpr FieldEntry kCalcFields[] = {
+    {{'C', 'A', 'L', 'C', 'Q', 'T', 'Y', ' ', ' ', ' '}, 0, 4, host::kTypeInt32, 0},
+};
+constexpr TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, 4, 1, 0,
+                                 host::kTableCalculated, 0, 0};
+
+constexpr tmpl::TableDef kTables[] = {
+    {&kSpec, kFields, kKeySpec, sizeof kKeySpec / sizeof kKeySpec[0]},
+    {&kCalcSpec, kCalcFields, nullptr, 0},
+};
+
+constexpr tmpl::ViewKey kKeys[] = {
+    {static_cast<uint16_t>(kTextBase + 2), 1, {kCode}},
+    {static_cast<uint16_t>(kTextBase + 3), 2, {kGrp, kCode}},
+};
+
+constexpr uint16_t Label(int32_t field) { return static_cast<uint16_t>(kTextBase + 3 + field); }
+
+constexpr tmpl::FieldAttr kAttrs[] = {
+    {0, -1, 0, nullptr, nullptr, 0, 0},
+    {Label(kCode), 0, 0, nullptr, nullptr, 0, 0},
+    {Label(kName), 0, 1, nullptr, nullptr, 0, 0},
+    {Label(kGrp), 0, 2, nullptr, nullptr, 0, 0},
+    {Label(kAmount), 0, 3, nullptr, nullptr, 0, 0},
+    {Label(kQty), 0, 4, nullptr, nullptr, 0, 0},
+    {Label(kCalcQty), 1, 0, nullptr, nullptr, 0, tmpl::kAttrEditable},
+};
+static_assert(sizeof kAttrs / sizeof kAttrs[0] == kFieldCount + 1, "one attribute per field");
+
+// The calculated-fields hook: CALCQTY = QTY * 2.
+host::Status CalcQty(tmpl::ViewInstance* v) {
+  int32_t qty = 0;
+  std::memcpy(&qty, v->images[0] + kFields[4].offset, sizeof qty);
+  const int32_t calc = qty * 2;
+  std::memcpy(v->images[1] + kCalcFields[0].offset, &calc, sizeof calc);
+  return host::VIEW_OK;
+}
+
+// The process hook: marks the record's NAME and answers a warning, so that
+// a test sees both the hook's work and its status.
+host::Status ProcessMark(tmpl::ViewInstance* v) {
+  std::memcpy(v->images[0] + kFields[1].offset, "Processed           ", 20);
+  return host::VIEW_WARNING;
+}
+
+// The before-delete hook: a record whose NAME starts with "Protected" is
+// not deleted.
+host::Status GuardProtected(tmpl::ViewInstance* v) {
+  constexpr char kMark[] = "Protected";
+  if (std::memcmp(v->images[0] + kFields[1].offset, kMark, sizeof kMark - 1) != 0)
+    return host::VIEW_OK;
+  host::msgPostText(v->hpib, 3, "QX9974: this record is protected and cannot be deleted.");
+  return host::VIEW_REFUSED;
+}
+
+}  // namespace
+
+const tmpl::ViewDescriptor kView = {
+    "QX9974",
+    kTextBase,
+    tmpl::kBuild63A,
+    20140815,
+    tmpl::kLevel56A,
+    tmpl::LayerKind::kPlain,
+    tmpl::kViewCheckRights,
+    kTables, 2, 1,
+    kKeys, 2,
+    kAttrs, kFieldCount, nullptr,
+    nullptr, 0, 0, 0, 0,
+    tmpl::kSetupSecurity, tmpl::kSecurityListCount,
+    {tmpl::NoHook, nullptr, ProcessMark, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook, CalcQty,
+     GuardProtected},
+};
+
+}  // namespace qxtbrw

@@ -1,0 +1,77 @@
+// QX9969, the detail counterpart of the composite test view: a detail-style
+// view whose composite 0 is its header QX9970, attached by Compose. One
+// stored table QXTCMPD keyed by the header's code and a sequence number:
+//
+//   view field  name     type         size
+//   1           CODE     text         6     key 0, segment 1 (the header's key)
+//   2           SEQNO    32-bit int   4     key 0, segment 2
+//   3           VALUE    32-bit int   4
+#include "template/descriptor.h"
+
+namespace qxtcmpd {
+namespace {
+
+using host::FieldEntry;
+using host::TableSpec;
+
+constexpr int32_t kTextBase = 9960;
+
+constexpr FieldEntry kFields[] = {
+    {{'C', 'O', 'D', 'E', ' ', ' ', ' ', ' ', ' ', ' '}, 0, 6, host::kTypeText, 0},
+    {{'S', 'E', 'Q', 'N', 'O', ' ', ' ', ' ', ' ', ' '}, 6, 4, host::kTypeInt32, 0},
+    {{'A', 'U', 'D', 'T', 'D', 'A', 'T', 'E', ' ', ' '}, 10, 5, host::kTypeDate, 0},
+    {{'A', 'U', 'D', 'T', 'T', 'I', 'M', 'E', ' ', ' '}, 15, 5, host::kTypeTime, 0},
+    {{'A', 'U', 'D', 'T', 'U', 'S', 'E', 'R', ' ', ' '}, 20, 8, host::kTypeText, 0},
+    {{'A', 'U', 'D', 'T', 'O', 'R', 'G', ' ', ' ', ' '}, 28, 6, host::kTypeText, 0},
+    {{'V', 'A', 'L', 'U', 'E', ' ', ' ', ' ', ' ', ' '}, 34, 4, host::kTypeInt32, 0},
+};
+constexpr uint16_t kRecordLength = 38;
+constexpr uint16_t kTableFields = sizeof kFields / sizeof kFields[0];
+
+constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'C', 'M', 'P', 'D', ' '}, kRecordLength,
+                             kTableFields, 1, host::kTableStored, 2, 0};
+
+// Key 0: CODE, SEQNO (field indexes 0 and 1), unique.
+constexpr uint16_t kKeySpec[] = {0, 2, 0, 1};
+
+constexpr tmpl::TableDef kTables[] = {
+    {&kSpec, kFields, kKeySpec, sizeof kKeySpec / sizeof kKeySpec[0]},
+};
+
+constexpr tmpl::ViewKey kKeys[] = {
+    {static_cast<uint16_t>(kTextBase + 2), 2, {1, 2}},
+};
+
+constexpr uint16_t Label(int32_t field) { return static_cast<uint16_t>(kTextBase + 2 + field); }
+
+constexpr tmpl::FieldAttr kAttrs[] = {
+    {0, -1, 0, nullptr, nullptr, 0, 0},     // sentinel
+    {Label(1), 0, 0, nullptr, nullptr, 0, 0},  // CODE
+    {Label(2), 0, 1, nullptr, nullptr, 0, 0},  // SEQNO
+    {Label(3), 0, 6, nullptr, nullptr, 0, 0},  // VALUE
+};
+
+constexpr tmpl::CompositeEntry kComposites[] = {
+    {"QX9970", 0, 0, 0},  // 0 header
+};
+
+const tmpl::ViewDescriptor kView = {
+    "QX9969",
+    kTextBase,
+    tmpl::kBuild63A,
+    20140815,
+    tmpl::kLevel56A,
+    tmpl::LayerKind::kDetail,
+    0,
+    kTables, 1, 1,
+    kKeys, 1,
+    kAttrs, 3, nullptr,
+    kComposites, 1, 0, 0, 0,
+    nullptr, 0,
+    {tmpl::NoHook, nullptr, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook},
+};
+
+}  // namespace
+}  // namespace qxtcmpd
+
+KLV_VIEW_ENTRY_POINTS(qxtcmpd::kView)

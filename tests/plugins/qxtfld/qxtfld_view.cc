@@ -1,0 +1,172 @@
+// The definition data and hooks of QX9961 (qxtfld_view.h).
+#include "qxtfld_view.h"
+
+#include <cstring>
+
+#include "host/decimal.h"
+#include "host/message.h"
+#include "template/init_verify.h"
+#include "template/instance.h"
+
+namespace qxtfld {
+namespace {
+
+using host::FieldEntry;
+using host::TableSpec;
+
+constexpr FieldEntry kFields[] = {
+    {{'C', 'O', 'D', 'E', ' ', ' ', ' ', ' ', ' ', ' '}, 0, 8, host::kTypeText, 0},
+    {{'A', 'U', 'D', 'T', 'D', 'A', 'T', 'E', ' ', ' '}, 8, 5, host::kTypeDate, 0},
+    {{'A', 'U', 'D', 'T', 'T', 'I', 'M', 'E', ' ', ' '}, 13, 5, host::kTypeTime, 0},
+    {{'A', 'U', 'D', 'T', 'U', 'S', 'E', 'R', ' ', ' '}, 18, 8, host::kTypeText, 0},
+    {{'A', 'U', 'D', 'T', 'O', 'R', 'G', ' ', ' ', ' '}, 26, 6, host::kTypeText, 0},
+    {{'N', 'A', 'M', 'E', ' ', ' ', ' ', ' ', ' ', ' '}, 32, 20, host::kTypeText, 0},
+    {{'K', 'I', 'N', 'D', ' ', ' ', ' ', ' ', ' ', ' '}, 52, 2, host::kTypeInt16, 0},
+    {{'G', 'R', 'A', 'D', 'E', ' ', ' ', ' ', ' ', ' '}, 54, 1, host::kTypeText, 0},
+    {{'S', 'T', 'A', 'R', 'T', 'D', 'A', 'T', 'E', ' '}, 55, 5, host::kTypeDate, 0},
+    {{'A', 'M', 'O', 'U', 'N', 'T', ' ', ' ', ' ', ' '}, 60, 10, host::kTypeDecimal, 2},
+    {{'R', 'E', 'F', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, 70, 6, host::kTypeText, 0},
+    {{'S', 'T', 'A', 'T', 'U', 'S', ' ', ' ', ' ', ' '}, 76, 2, host::kTypeInt16, 0},
+    {{'L', 'I', 'N', 'K', ' ', ' ', ' ', ' ', ' ', ' '}, 78, 6, host::kTypeText, 0},
+    {{'D', 'I', 'S', 'A', 'B', 'L', 'E', 'D', ' ', ' '}, 84, 4, host::kTypeText, 0},
+    {{'L', 'O', 'C', 'K', 'E', 'D', ' ', ' ', ' ', ' '}, 88, 4, host::kTypeText, 0},
+};
+constexpr uint16_t kTableFields = sizeof kFields / sizeof kFields[0];
+static_assert(kFields[kTableFields - 1].offset + kFields[kTableFields - 1].wLength == kRecordLength,
+              "QXTFLD record length");
+
+constexpr FieldEntry kCalcFields[] = {
+    {{'T', 'O', 'T', 'A', 'L', ' ', ' ', ' ', ' ', ' '}, 0, 10, host::kTypeDecimal, 2},
+};
+
+constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'F', 'L', 'D', ' ', ' '}, kRecordLength,
+                             kTableFields, 1, host::kTableStored, 1, 0};
+constexpr TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, kCalcLength, 1, 0,
+                                 host::kTableCalculated, 0, 0};
+
+constexpr uint16_t kKeySpec[] = {0, 1, 0};
+
+constexpr tmpl::TableDef kTables[] = {
+    {&kSpec, kFields, kKeySpec, sizeof kKeySpec / sizeof kKeySpec[0]},
+    {&kCalcSpec, kCalcFields, nullptr, 0},
+};
+
+constexpr tmpl::ViewKey kKeys[] = {
+    {static_cast<uint16_t>(kTextBase + 2), 1, {kCode}},
+};
+
+// Presentations.
+constexpr int16_t kKindValues[] = {1, 2, 3};
+constexpr uint16_t kKindTexts[] = {kTextKindList, kTextKindList + 1, kTextKindList + 2};
+constexpr int16_t kGradeValues[] = {'A', 'B', 'C'};
+constexpr uint16_t kGradeTexts[] = {kTextGradeList, kTextGradeList + 1, kTextGradeList + 2};
+constexpr tmpl::EditRecord kKindList = {'L', 3, 0, kKindValues, kKindTexts};
+constexpr tmpl::EditRecord kGradeList = {'L', 3, 0, kGradeValues, kGradeTexts};
+constexpr tmpl::EditRecord kCodeMask = {'M', 1, kTextCodeMask, nullptr, nullptr};
+
+constexpr int kSeverityError = 3;
+
+unsigned char* At(tmpl::ViewInstance* v, int32_t field) {
+  return tmpl::FieldData(v, field, v->images);
+}
+
+// REF: a reference may not start with 'X'.
+host::Status CheckRef(tmpl::ViewInstance* v, int32_t, const void* value) {
+  if (static_cast<const char*>(value)[0] != 'X') return host::VIEW_OK;
+  host::msgPostText(v->hpib, kSeverityError, "Invalid Input. Reference cannot start with X.");
+  return host::VIEW_CHECK_FAILED;
+}
+
+// LINK: a required code of an active QX9962 record.
+host::Status CheckLink(tmpl::ViewInstance* v, int32_t, const void* value) {
+  tmpl::LookupSpec spec{};
+  spec.composite = 0;
+  spec.keyField = 1;
+  spec.codeLength = 6;
+  spec.code = static_cast<const char*>(value);
+  spec.displayName = kLinkName;
+  spec.required = 1;
+  spec.checkExists = 1;
+  spec.activeTest = 1;
+  spec.inactiveTest = 0;
+  spec.statusField = 2;
+  return tmpl::VerifyLookup(v, spec) ? host::VIEW_OK : host::VIEW_CHECK_FAILED;
+}
+
+constexpr uint16_t Label(int32_t field) { return static_cast<uint16_t>(kTextBase + 2 + field); }
+
+constexpr uint32_t kDisabledFlag = tmpl::kAttrEnabled;
+constexpr uint32_t kReadOnlyFlag = tmpl::kAttrEditable;
+constexpr uint32_t kCalculatedFlags = tmpl::kAttrStatic10 | tmpl::kAttrEditable;
+
+constexpr tmpl::FieldAttr kAttrs[] = {
+    {0, -1, 0, nullptr, nullptr, 0, 0},
+    {Label(kCode), 0, 0, nullptr, &kCodeMask, 0, 0},
+    {Label(kName), 0, 5, nullptr, nullptr, 0, 0},
+    {Label(kKind), 0, 6, nullptr, &kKindList, 0, 0},
+    {Label(kGrade), 0, 7, nullptr, &kGradeList, 0, 0},
+    {Label(kStartDate), 0, 8, nullptr, nullptr, 0, 0},
+    {Label(kAmount), 0, 9, nullptr, nullptr, 0, 0},
+    {Label(kRef), 0, 10, CheckRef, nullptr, 0, 0},
+    {Label(kStatus), 0, 11, nullptr, nullptr, 0, 0},
+    {Label(kLink), 0, 12, CheckLink, nullptr, 0, 0},
+    {Label(kDisabled), 0, 13, nullptr, nullptr, 0, kDisabledFlag},
+    {Label(kLocked), 0, 14, nullptr, nullptr, 0, kReadOnlyFlag},
+    {Label(kTotal), 1, 0, nullptr, nullptr, 0, kCalculatedFlags},
+};
+static_assert(sizeof kAttrs / sizeof kAttrs[0] == kFieldCount + 1, "one attribute per field");
+
+constexpr tmpl::CompositeEntry kComposites[] = {
+    {{'Q', 'X', '9', '9', '6', '2', '\0'}, 0x40, 0, 0},
+};
+
+// TOTAL = 2 x AMOUNT.
+host::Status Recalculate(tmpl::ViewInstance* v) {
+  unsigned char* total = At(v, kTotal);
+  const unsigned char* amount = At(v, kAmount);
+  std::memcpy(total, amount, 10);
+  return host::decAdd(total, 10, 2, amount, 10, 2) == 0 ? host::VIEW_OK
+                                                         : host::VIEW_CHECK_FAILED;
+}
+
+host::Status InitNonBlank(tmpl::ViewInstance* v) {
+  const int16_t active = 1;
+  std::memcpy(At(v, kStatus), &active, sizeof active);
+  return host::VIEW_OK;
+}
+
+host::Status PutEtc(tmpl::ViewInstance* v, int32_t field, const void* value, uint16_t size) {
+  if (field != kAmount) return host::VIEW_OK;
+  if (host::decSign(value, size) < 0) {
+    host::msgPostText(v->hpib, kSeverityError, "Invalid Input. Amount cannot be negative.");
+    return host::VIEW_CHECK_FAILED;
+  }
+  return Recalculate(v);
+}
+
+host::Status VerifyEtc(tmpl::ViewInstance* v) {
+  if (At(v, kName)[0] != '!') return host::VIEW_OK;
+  host::msgPostText(v->hpib, kSeverityError, "Invalid Input. Name cannot start with !.");
+  return host::VIEW_CHECK_FAILED;
+}
+
+}  // namespace
+
+const tmpl::ViewDescriptor kView = {
+    "QX9961",
+    kTextBase,
+    tmpl::kBuild63A,
+    20140815,
+    tmpl::kLevel56A,
+    tmpl::LayerKind::kPlain,
+    0,
+    kTables, 2, 1,
+    kKeys, 1,
+    kAttrs, kFieldCount, nullptr,
+    kComposites, 0, 0, 0, 1,
+    nullptr, 0,
+    {InitNonBlank, PutEtc, tmpl::NoHook, VerifyEtc, tmpl::NoHook, tmpl::NoHook, Recalculate,
+     nullptr},
+};
+
+}  // namespace qxtfld
