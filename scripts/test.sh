@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the optimised build, then the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Warnings are errors here.
+# AddressSanitizer and UndefinedBehaviorSanitizer, with a short fuzz run of
+# the filter parser in between. Warnings are errors here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -8,6 +9,9 @@ jobs=$(nproc)
 
 bash scripts/build.sh release -DKLV_WERROR=ON
 (cd build/release && ctest -j"$jobs" --output-on-failure --timeout 600)
+
+# The filter parser under libFuzzer, briefly, from its fixed seed corpus.
+bash scripts/fuzz.sh 30
 
 bash scripts/build.sh sanitize -DKLV_WERROR=ON
 (cd build/sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \

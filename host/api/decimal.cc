@@ -162,7 +162,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 int decDigits(int size) { return sizeOk(size) ? 2 * size - 1 : 0; }
 
 bool decValid(const void* v, int size) {
-  i128 x;
+  i128 x = 0;
   return v != nullptr && sizeOk(size) && decode(v, size, &x);
 }
 
@@ -172,7 +172,7 @@ void decClear(void* v, int size) {
 }
 
 int decSign(const void* v, int size) {
-  i128 x;
+  i128 x = 0;
   if (v == nullptr || !sizeOk(size) || !decode(v, size, &x)) return 0;
   return x < 0 ? -1 : (x > 0 ? 1 : 0);
 }
@@ -208,7 +208,7 @@ Status decMul(void* r, int rsize, int rdec, const void* a, int asize, int adec,
   i128 x, y;
   if (!decode(a, asize, &x) || !decode(b, bsize, &y)) return HOST_INVALID_NUMBER;
   // Both factors are below 10^19, so the product is below 10^38.
-  i128 product;
+  i128 product = 0;
   if (!rescale(x * y, adec + bdec, rdec, Rounding::HalfAwayFromZero, &product)) {
     return HOST_OVERFLOW;
   }
@@ -249,7 +249,7 @@ Status decDiv(void* r, int rsize, int rdec, const void* a, int asize, int adec,
 }
 
 void decNegate(void* v, int size) {
-  i128 x;
+  i128 x = 0;
   if (v == nullptr || !sizeOk(size) || !decode(v, size, &x)) return;
   encode(v, size, -x);
 }
@@ -260,7 +260,7 @@ void decNegate(void* v, int size) {
 Status decResize(void* dst, int dsize, int ddec, const void* src, int ssize, int sdec,
                  Rounding rounding) {
   if (!argsOk(dst, dsize, ddec) || !argsOk(src, ssize, sdec)) return HOST_BAD_ARGUMENT;
-  i128 x;
+  i128 x = 0;
   if (!decode(src, ssize, &x)) return HOST_INVALID_NUMBER;
   if (!rescale(x, sdec, ddec, rounding, &x)) return HOST_OVERFLOW;
   return store(dst, dsize, x);
@@ -268,14 +268,14 @@ Status decResize(void* dst, int dsize, int ddec, const void* src, int ssize, int
 
 Status decNormalize(void* v, int size) {
   if (v == nullptr || !sizeOk(size)) return HOST_BAD_ARGUMENT;
-  i128 x;
+  i128 x = 0;
   if (!decode(v, size, &x)) return HOST_INVALID_NUMBER;
   encode(v, size, x);
   return 0;
 }
 
 std::string decToText(const void* v, int size, int dec) {
-  i128 x;
+  i128 x = 0;
   if (!argsOk(v, size, dec) || !decode(v, size, &x)) return std::string();
   // At most 19 digits, a sign, a point and a leading zero.
   char digits[kDecMaxDigits + 1];
@@ -347,7 +347,7 @@ Status decFromScaled(void* v, int size, __int128 scaled) {
 
 Status decToScaled64(const void* v, int size, int64_t* out) {
   if (v == nullptr || out == nullptr || !sizeOk(size)) return HOST_BAD_ARGUMENT;
-  i128 x;
+  i128 x = 0;
   if (!decode(v, size, &x)) return HOST_INVALID_NUMBER;
   if (x > INT64_MAX || x < INT64_MIN) return HOST_OVERFLOW;
   *out = static_cast<int64_t>(x);
@@ -356,7 +356,7 @@ Status decToScaled64(const void* v, int size, int64_t* out) {
 
 Status decToInt64(const void* v, int size, int dec, int64_t* out) {
   if (!argsOk(v, size, dec) || out == nullptr) return HOST_BAD_ARGUMENT;
-  i128 x;
+  i128 x = 0;
   if (!decode(v, size, &x)) return HOST_INVALID_NUMBER;
   rescale(x, dec, 0, Rounding::Truncate, &x);
   if (x > INT64_MAX || x < INT64_MIN) return HOST_OVERFLOW;
@@ -366,14 +366,14 @@ Status decToInt64(const void* v, int size, int dec, int64_t* out) {
 
 Status decFromInt64(void* v, int size, int dec, int64_t value) {
   if (!argsOk(v, size, dec)) return HOST_BAD_ARGUMENT;
-  i128 x;
+  i128 x = 0;
   // |value| < 2^63 and dec <= 19: the product stays below 10^38.
-  rescale(value, 0, dec, Rounding::Truncate, &x);
+  if (!rescale(value, 0, dec, Rounding::Truncate, &x)) return HOST_OVERFLOW;
   return store(v, size, x);
 }
 
 double decToDouble(const void* v, int size, int dec) {
-  i128 x;
+  i128 x = 0;
   if (!argsOk(v, size, dec) || !decode(v, size, &x)) return 0.0;
   // Powers of ten up to 10^19 are exact doubles, so values below 2^53 come
   // out correctly rounded.

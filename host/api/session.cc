@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "host/date.h"
 #include "host/message.h"
@@ -27,6 +28,11 @@ struct Session {
   int32_t date = 0;  // yyyymmdd
   int32_t nesting = 0;
 };
+
+std::vector<SessionCloseHook>& closeHooks() {
+  static std::vector<SessionCloseHook> hooks;
+  return hooks;
+}
 
 std::unordered_map<SessionId, Session>& table() {
   static std::unordered_map<SessionId, Session> sessions;
@@ -79,8 +85,16 @@ SessionId sessionOpen(const std::string& user, const std::string& org) {
   return id;
 }
 
+void sessionAddCloseHook(SessionCloseHook hook) {
+  if (hook == nullptr) return;
+  for (SessionCloseHook h : closeHooks())
+    if (h == hook) return;
+  closeHooks().push_back(hook);
+}
+
 void sessionClose(SessionId s) {
   if (!find(s)) return;
+  for (SessionCloseHook hook : closeHooks()) hook(s);
   msgClear(s);
   secForgetSession(s);
   table().erase(s);

@@ -164,6 +164,8 @@ void dbSetBusyTimeout(int ms) { g_busyMs = ms < 0 ? 0 : ms; }
 
 Status lnkOpen(SessionId s, const char* org, bool create, LinkId* out) {
   if (!sessionValid(s)) return HOST_BAD_HANDLE;
+  // A session's links close with it.
+  sessionAddCloseHook(&lnkCloseSession);
   if (out == nullptr) return HOST_BAD_ARGUMENT;
   *out = 0;
   bool system = org == nullptr || org[0] == '\0';

@@ -63,6 +63,23 @@ TEST_F(DbTest, MissingDirectoryAndFilesAreNamed) {
   EXPECT_EQ(lnkOrg(link_), "SAMINC");
 }
 
+TEST_F(DbTest, ClosingASessionClosesItsLinksAndRollsBack) {
+  SessionId other = sessionOpen("OTHER", "SAMINC");
+  ASSERT_NE(other, 0u);
+  LinkId company = 0, sys = 0;
+  ASSERT_EQ(lnkOpen(other, "SAMINC", false, &company), 0);
+  ASSERT_EQ(lnkSystem(other, &sys), 0);
+  int16_t level = 0;
+  uint32_t id = 0;
+  ASSERT_EQ(lnkBeginTrans(company, &level, &id), 0);
+  sessionClose(other);
+  EXPECT_EQ(lnkSession(company), 0u);
+  EXPECT_EQ(lnkSession(sys), 0u);
+  // The closed session's open transaction no longer holds the write lock.
+  ASSERT_EQ(lnkBeginTrans(link_, &level, &id), 0);
+  EXPECT_EQ(lnkRollbackTrans(link_, &level, id), 0);
+}
+
 TEST_F(LinkTest, InnerRollbackKeepsOuterWorkAndOuterRollbackDiscardsAll) {
   int16_t lv = 0;
   uint32_t outer = 0, inner = 0;

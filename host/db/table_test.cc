@@ -225,6 +225,19 @@ TEST_F(DbTest, AddedFieldsTakeTheirOffsetsAndEmptyValues) {
   for (uint16_t i = 0; i < n; ++i)
     if (std::string(fs[i].name, 3) == "I32") memcpy(&i32, &big[fs[i].offset], 4);
   EXPECT_EQ(i32, 77);
+
+  // An update through an image of the old (shorter) definition keeps what
+  // is stored in the fields beyond it.
+  memcpy(&big[at], "hello ", 6);
+  ASSERT_EQ(tblUpdate(link_, h, big.data(), big.size()), 0);
+  std::vector<uint8_t> small = r;
+  ASSERT_EQ(tblRead(link_, h, 0, small.data(), small.size()), 0);
+  setText(small, Mixed::CODE, "OLD");
+  ASSERT_EQ(tblUpdate(link_, h, small.data(), small.size()), 0);
+  std::vector<uint8_t> check(info.recordLength, ' ');
+  memcpy(check.data(), r.data(), 12);
+  ASSERT_EQ(tblRead(link_, h, 0, check.data(), check.size()), 0);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(&check[at]), 6), "hello ");
 }
 
 }  // namespace

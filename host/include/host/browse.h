@@ -11,7 +11,8 @@
 // continuation after the last record delivered), so every fetch keeps its
 // place whatever happens to the records around it: a fetch after the
 // current record was deleted delivers the one after it, and a page read
-// before any change through the link is read again.
+// before any change through the link is read again. Changes made through
+// other links show from the next page on.
 #ifndef HOST_BROWSE_H
 #define HOST_BROWSE_H
 
@@ -44,7 +45,8 @@ Status tblBrowse(LinkId link, TableHandle h, uint16_t key, void* rec, size_t siz
                  uint16_t options, const char* filter);
 
 // The next record of the browse in its direction into `rec`. 0;
-// DB_END_OF_TABLE (image unchanged; again on every later call);
+// DB_END_OF_TABLE (image unchanged; again on later calls, unless records
+// were added beyond the end through the link meanwhile);
 // DB_NO_CURRENT when no browse was started; DB_BAD_RECORD; DB_ERROR.
 Status tblFetch(LinkId link, TableHandle h, void* rec, size_t size);
 

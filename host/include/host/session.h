@@ -44,6 +44,12 @@ void sessionSetDate(SessionId s, int32_t yyyymmdd);
 // unknown session answers 0. Read it with delta 0.
 int32_t sessionNesting(SessionId s, int32_t delta);
 
+// Registers a call made for every session that closes, before its messages
+// go (the database layer closes the session's links this way). Adding the
+// same hook twice keeps one. Hooks stay for the life of the process.
+using SessionCloseHook = void (*)(SessionId s);
+void sessionAddCloseHook(SessionCloseHook hook);
+
 }  // namespace host
 
 #endif  // HOST_SESSION_H
