@@ -94,6 +94,12 @@ inline constexpr Status HOST_MODULE_ENTRY = 2105;     // an entry point is not e
 inline constexpr Status HOST_MODULE_IDENTIFY = 2106;  // identifyEntry request 1 failed
 inline constexpr Status HOST_PLUGIN_FAULT = 2107;     // e.g. an open answered success with no instance
 
+// Sign-on, users and secrets (2120-2129).
+inline constexpr Status HOST_SIGNON_REFUSED = 2120;   // wrong user, password or company
+inline constexpr Status HOST_SECRET_KEY = 2121;       // no usable secret key (setting or key file)
+inline constexpr Status HOST_SECRET_REFUSED = 2122;   // ciphertext damaged or sealed with another key
+inline constexpr Status HOST_CRYPTO_ERROR = 2123;     // the crypto library failed (init, memory)
+
 // An error is any positive status other than the warning.
 constexpr bool isError(int s) { return s > 0 && s != VIEW_WARNING; }
 

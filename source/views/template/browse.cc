@@ -19,6 +19,7 @@
 #include "records.h"
 #include "security.h"
 #include "table_layer.h"
+#include "two_table.h"
 
 namespace tmpl {
 namespace {
@@ -286,6 +287,8 @@ host::Status FetchBodyGen(ViewInstance* v, int32_t flags, const FetchPlan& plan,
       break;
     }
     if ((flags & kFetchSkipCurrent) && v->locked && CompareKey(v) == 0) continue;
+    s = TwoTableFetched(v, (flags & kFetchLock) != 0);  // a two-table view's second row
+    if (s != host::VIEW_OK) break;
     s = CalcFields(v);
     if (host::isError(s)) break;
     if (plan.evaluate && plan.filter != nullptr) {

@@ -303,18 +303,35 @@ TEST_F(BrowseTest, ReadAheadBlocksOfEverySizeDeliverTheSameRecords) {
 
 
 TEST_F(BrowseTest, OutOfMemoryForTheBrowseStateIsReportedAndNothingLeaks) {
+  // The browse state is taken when the instance opens (the open starts an
+  // unfiltered browse): every allocation of the open fails once in turn,
+  // and each failure is reported once and leaves nothing behind.
   const int64_t before = host::memLiveCount();
-  ViewInstance* v = OpenView();
-  host::memFailAt(1);
-  EXPECT_EQ(Browse(v, "QTY > 1", true), host::VIEW_NO_MEMORY);
-  host::memFailAt(0);
-  auto messages = Messages();
-  ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].number, kMsgNoMemory);
-  ASSERT_EQ(Browse(v, "QTY > 1", true), 0);
-  EXPECT_EQ(FetchAll(v), Expected("QTY > 1", 0, true));
-  CloseView(v);
-  open_.clear();
+  int failures = 0;
+  for (int64_t k = 1; k < 100; ++k) {
+    SCOPED_TRACE(k);
+    host::msgClear(session_);
+    host::RotoRequest r = Request(host::OP_INSTANCE_OPEN);
+    r.lParam = session_;
+    r.wParam = link_;
+    host::memFailAt(k);
+    const int16_t s = Roto(&r);
+    host::memFailAt(0);
+    if (s == 0) {
+      auto* v = static_cast<ViewInstance*>(r.lpv);
+      ASSERT_EQ(Browse(v, "QTY > 1", true), 0);
+      EXPECT_EQ(FetchAll(v), Expected("QTY > 1", 0, true));
+      CloseView(v);
+      break;
+    }
+    ++failures;
+    EXPECT_EQ(s, host::VIEW_NO_MEMORY);
+    EXPECT_EQ(host::memLiveCount(), before);
+    auto messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].number, kMsgNoMemory);
+  }
+  EXPECT_GT(failures, 0);
   EXPECT_EQ(host::memLiveCount(), before);
 }
 

@@ -146,6 +146,10 @@ enum class LayerKind : uint8_t {
   kTwoTable,     // two stored tables sharing key 0
   kNoComposite,  // plain view without composites
   kProcess,      // process view: one request table, never stored
+  // Header view with the header layer (header_layer.h): composite 0 is its
+  // detail, which holds the header's lines; key values, cancel, post and
+  // deletes are passed down to it.
+  kHeaderLines,
 };
 
 // Descriptor flags.

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "composites.h"
+#include "detail_layer.h"
+#include "header_layer.h"
 #include "field_access.h"
 #include "field_info.h"
 #include "init_verify.h"
@@ -20,6 +22,7 @@
 #include "revisions.h"
 #include "security.h"
 #include "table_layer.h"
+#include "variants.h"
 
 namespace tmpl {
 namespace {
@@ -229,9 +232,11 @@ host::Status Dispatch(const ViewDescriptor& d, host::RotoRequest* r, int32_t siz
   const OpSlot* slot = FindOp(op);
   auto* v = static_cast<ViewInstance*>(r->lpv);
 
-  if (slot != nullptr && slot->cls == C::kNoInstance)
-    return mapFinal(op, slot->handler ? slot->handler(d, nullptr, r, size)
-                                      : host::VIEW_NOT_SUPPORTED);
+  if (slot != nullptr && slot->cls == C::kNoInstance) {
+    const OpHandler layered = DetailHandler(d, op);
+    const OpHandler h = layered ? layered : slot->handler;
+    return mapFinal(op, h ? h(d, nullptr, r, size) : host::VIEW_NOT_SUPPORTED);
+  }
 
   if (v == nullptr) {
     host::Status s = host::VIEW_NOT_SUPPORTED;
@@ -254,6 +259,12 @@ host::Status Dispatch(const ViewDescriptor& d, host::RotoRequest* r, int32_t siz
   host::Status s;
   if (slot == nullptr)
     s = BadOperation(v, op);
+  else if (OpHandler layered = DetailHandler(d, op))
+    s = layered(d, v, r, size);
+  else if (OpHandler variant = VariantHandler(d, op))  // build variants (variants.h)
+    s = variant(d, v, r, size);
+  else if (OpHandler header = HeaderHandler(d, op))
+    s = header(d, v, r, size);
   else if (slot->handler == nullptr)
     s = host::VIEW_NOT_SUPPORTED;
   else

@@ -10,6 +10,7 @@
 #include "edit_mask.h"
 #include "field_info.h"
 #include "field_types.h"
+#include "header_layer.h"
 #include "host/alloc.h"
 #include "host/date.h"
 #include "host/decimal.h"
@@ -18,6 +19,7 @@
 #include "hostmap.h"
 #include "init_verify.h"
 #include "messages.h"
+#include "two_table.h"
 
 namespace tmpl {
 namespace {
@@ -445,8 +447,9 @@ host::Status PutValue(ViewInstance* v, int32_t n, const void* buf, int32_t size,
     std::memcpy(field, previous, f.wLength);
     RestoreUndo(v, n, undo);
   }
-  // Passing key values on to linked composite views belongs to the header
-  // layer and joins here once views with details are built.
+  CopyKeyFieldToSecond(v, n);  // a two-table view's second record keeps the key
+  // A header view passes a new key value on to its detail.
+  if (!host::isError(s)) s = host::mergeStatus(s, PutCmpField(v, n, field, f.wLength));
   return s;
 }
 

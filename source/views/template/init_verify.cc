@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "detail_layer.h"
+#include "header_layer.h"
 #include "field_access.h"
 #include "field_info.h"
 #include "field_types.h"
@@ -14,6 +16,7 @@
 #include "hostmap.h"
 #include "messages.h"
 #include "notify.h"
+#include "variants.h"
 
 namespace tmpl {
 namespace {
@@ -56,6 +59,14 @@ bool ListNumber(const host::FieldEntry& f, const unsigned char* p, int32_t* out)
     *out = LoadI16(p);
     return true;
   }
+  if (t == kTypeInt64 && size == 8) {
+    // A 64-bit value is a list value only within the list's 32-bit range.
+    int64_t wide = 0;
+    std::memcpy(&wide, p, 8);
+    if (wide < INT32_MIN || wide > INT32_MAX) return false;
+    *out = static_cast<int32_t>(wide);
+    return true;
+  }
   return false;
 }
 
@@ -93,6 +104,9 @@ host::Status InitFieldList(ViewInstance* v, int32_t f) {
     std::memcpy(at, &wide, 4);
   } else if ((e.type == kTypeInt16 || e.type == kTypeBool) && e.wLength == 2) {
     std::memcpy(at, &first, 2);
+  } else if (e.type == kTypeInt64 && e.wLength == 8 && BuildHasInt64(d)) {
+    const int64_t wide = first;  // sign-extended
+    std::memcpy(at, &wide, 8);
   }
   return host::VIEW_OK;
 }
@@ -101,7 +115,7 @@ host::Status InitFields(ViewInstance* v) {
   const ViewDescriptor& d = *v->desc;
   // Leading header key fields (a detail view's share of its header's key)
   // keep their values; views other than details have none.
-  const int32_t keep = 0;
+  const int32_t keep = DetailKeptFields(v);
   for (int32_t t = 0; t < d.storedTableCount; ++t) {
     const TableDef& table = d.tables[t];
     for (int32_t i = t == 0 ? keep : 0; i < table.spec->fieldCount; ++i) {
@@ -131,8 +145,9 @@ host::Status InitBodyGen(ViewInstance* v, int32_t flags) {
   if (host::isError(kept)) return kept;
   kept = Merge(kept, NotifyFire(v, host::RECORD_INITIALIZED, CurrentOp(v), 0));
   if (host::isError(kept)) return kept;
-  // A header view cancels its details and hands them its key here, once the
-  // header layer is built.
+  // A header view cancels its detail and hands it its key.
+  kept = Merge(kept, HeaderAfterInit(v));
+  if (host::isError(kept)) return kept;
   kept = Merge(kept, ClearChange(v));
   if (host::isError(kept)) return kept;
   v->fetchPositioned = 0;

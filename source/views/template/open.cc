@@ -268,6 +268,13 @@ host::Status OpenBody(const ViewDescriptor& d, intptr_t hostView, host::SessionI
     FreeInstance(v);
     return kept;
   }
+  // Key 0 is the order (its fields carry the order-key bit) and the browse
+  // starts unfiltered and ascending.
+  if (d.storedTableCount > 0 &&
+      (!KeepGoing(OrderBody(v, 0, 0), &kept) || !KeepGoing(BrowseBody(v, nullptr, true), &kept))) {
+    FreeInstance(v);
+    return kept;
+  }
 
   // Step 13: the read-ahead buffer, capacity records of the stored record
   // size (the table layer's size when it reported one).

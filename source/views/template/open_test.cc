@@ -60,12 +60,13 @@ TEST_F(OpenTest, InitialInstanceState) {
   uint16_t size;
   std::memcpy(&size, v->hostBlock, sizeof size);
   EXPECT_EQ(size, 26);
-  // Attribute words: definition flags XOR 6, plus 0x80 on key 0's field.
+  // Attribute words: definition flags XOR 6, plus 0x80 on key 0's field
+  // and 0x08 on the fields of the current order's key (key 0 at open).
   const struct {
     int32_t field;
     uint32_t word;
   } attrs[] = {
-      {qxtest::kCode, kAttrEnabled | kAttrEditable | kAttrKey0},
+      {qxtest::kCode, kAttrEnabled | kAttrEditable | kAttrKey0 | kAttrOrderKey},
       {qxtest::kName, kAttrEnabled | kAttrEditable},
       {qxtest::kFixed, kAttrEnabled},
       {qxtest::kHidden, kAttrEditable},
@@ -149,9 +150,9 @@ TEST_F(OpenTest, EveryAllocationFailureFreesWhatWasTaken) {
     EXPECT_EQ(msgs[0].text, Formatted(kMsgNoMemory, {host::textGet(host::kAppQX, 9991),
                                                      host::textGet(host::kAppQX, kTextOpBase)}));
   }
-  // The instance, the open data, three images of the one table and the
-  // read-ahead buffer: six places that can fail.
-  EXPECT_EQ(failures, 6);
+  // The instance, the open data, three images of the one table, the browse
+  // state and the read-ahead buffer: seven places that can fail.
+  EXPECT_EQ(failures, 7);
 }
 
 TEST_F(OpenTest, HandlesCopyAtMostTheStoredTables) {

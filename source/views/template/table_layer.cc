@@ -12,6 +12,7 @@
 #include "hostmap.h"
 #include "messages.h"
 #include "open.h"
+#include "two_table.h"
 
 namespace tmpl {
 namespace {
@@ -175,7 +176,7 @@ host::Status fileRead(ViewInstance* v, bool lock) {
   const host::TableHandle h = Handle0(v);
   if (h == 0) return NoTable(v);
   host::Status s = host::tblRead(v->wLinkNo, h, v->tableKey, v->images[0], Size0(v), lock);
-  return Report(v, s, host::DB_NOT_FOUND);
+  return TwoTableRead(v, lock, Report(v, s, host::DB_NOT_FOUND));
 }
 
 host::Status fileExists(ViewInstance* v) {
@@ -188,7 +189,7 @@ host::Status fileExists(ViewInstance* v) {
 host::Status fileInsert(ViewInstance* v) {
   const host::TableHandle h = Handle0(v);
   if (h == 0) return NoTable(v);
-  return Report(v, host::tblInsert(v->wLinkNo, h, v->images[0], Size0(v)));
+  return TwoTableInsert(v, Report(v, host::tblInsert(v->wLinkNo, h, v->images[0], Size0(v))));
 }
 
 host::Status fileRelease(ViewInstance* v) {
@@ -207,7 +208,7 @@ host::Status fileUpdate(ViewInstance* v) {
     s = host::tblRelease(v->wLinkNo, h, v->tableKey, v->images[0], Size0(v));
     if (s == host::VIEW_OK) s = host::tblUpdate(v->wLinkNo, h, v->images[0], Size0(v));
   }
-  return Report(v, s);
+  return TwoTableUpdate(v, Report(v, s));
 }
 
 host::Status fileDelete(ViewInstance* v) {
@@ -218,7 +219,7 @@ host::Status fileDelete(ViewInstance* v) {
     s = host::tblRelease(v->wLinkNo, h, v->tableKey, v->images[0], Size0(v));
     if (s == host::VIEW_OK) s = host::tblDelete(v->wLinkNo, h);
   }
-  return Report(v, s);
+  return TwoTableDelete(v, Report(v, s));
 }
 
 host::Status fileLock(ViewInstance* v) {
@@ -230,13 +231,13 @@ host::Status fileLock(ViewInstance* v) {
 host::Status fileUnlock(ViewInstance* v) {
   const host::TableHandle h = Handle0(v);
   if (h == 0) return NoTable(v);
-  return Report(v, host::tblUnlock(v->wLinkNo, h));
+  return TwoTableUnlock(v, Report(v, host::tblUnlock(v->wLinkNo, h)));
 }
 
 host::Status fileEmpty(ViewInstance* v) {
   const host::TableHandle h = Handle0(v);
   if (h == 0) return NoTable(v);
-  return Report(v, host::tblEmpty(v->wLinkNo, h));
+  return TwoTableEmpty(v, Report(v, host::tblEmpty(v->wLinkNo, h)));
 }
 
 // --- transactions -------------------------------------------------------------------------

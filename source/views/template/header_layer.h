@@ -1,0 +1,203 @@
+// The header-view layer: views that own one detail view holding their
+// lines (layer kind kHeaderLines). Composite 0 is the detail, handed over
+// by Compose; every other composite is a lookup and never receives a
+// cascaded operation.
+//
+// The layer keeps header and lines together:
+//   - Compose checks that the detail's key extends the header's key 0
+//     (segment i of the header key is segment i of the detail key, the
+//     detail has at least one segment of its own) and maps each header key
+//     field onto its detail key field (instance word detailLinks[field]).
+//     Every value put into a mapped header field is put into the detail
+//     too, so the detail stays on the current header.
+//   - After an init, read, fetch or cancel the detail is cancelled (its
+//     pending lines dropped) and given the header's key.
+//   - Insert and update write the header row and post the detail's lines
+//     (operation 25) in one transaction: a failure anywhere rolls back both
+//     and leaves the header's record image, change marks and flags as they
+//     were, so the write can be corrected and tried again. The header row
+//     is written first: a header that cannot be written (verification,
+//     duplicate key, stale record, rights) never touches the lines.
+//   - Delete deletes the header's lines (a filter delete on the detail
+//     naming the header's key values explicitly, never "the detail's
+//     current browse") and the header row in one transaction. Delete all
+//     empties both tables in one transaction.
+//   - A filter delete on headers deletes the lines of exactly the headers
+//     it deletes, in the same transaction: by one detail call when the
+//     filter names only header key fields, else header by header.
+//   - Dirty (operation 12) answers 1 while the header record or the
+//     detail's pending lines hold unsaved changes.
+//   - CopySet copies a whole set (header and lines) to a new key in one
+//     transaction.
+//
+// A header that has no detail attached (never composed, composed with no
+// view, or its detail was closed by its owner) works on its own table
+// only.
+//
+// Map: the dispatch hook; compose; key pass-down; cascades; dirty; the
+// record operations; filter delete; copy of a set.
+#ifndef TEMPLATE_HEADER_LAYER_H
+#define TEMPLATE_HEADER_LAYER_H
+
+#include <cstdint>
+
+#include "descriptor.h"
+#include "dispatch.h"
+#include "host/filter.h"
+#include "host/roto.h"
+#include "host/runtime.h"
+#include "host/status.h"
+#include "host/table.h"
+#include "instance.h"
+
+namespace tmpl {
+
+// The detail composite of a header view (DTL_CMP_COUNT is 1).
+inline constexpr int32_t kDetailComposite = 0;
+inline constexpr int32_t kDetailCompositeCount = 1;
+
+// The most key segments a detail key may have.
+inline constexpr int32_t kMaxCmpKeySegments = 10;
+
+// Bits of the instance-information word of a header view (-10003).
+inline constexpr int32_t kInfoHeaderBit = 0x20;
+
+// The header build's handler of operation `op` for view `d`, or nullptr
+// when `d` is no header view or the template's common handler serves.
+OpHandler HeaderHandler(const ViewDescriptor& d, int32_t op);
+
+// True for an instance of a header view.
+bool IsHeaderView(const ViewInstance* v);
+
+// --- compose ---------------------------------------------------------------
+
+// Attaches the first entry of `list` (nullptr: none) as detail composite c
+// and maps the header's key onto the detail's. The previous mapping is
+// dropped first. A null view detaches: 0. A detail that is the generator
+// stub is attached without a mapping. The detail's key (its key 0) must
+// have more segments than the header's key 0 (at most 10), and each
+// shared segment the same field type: otherwise message 32715 (text 32723
+// and the detail's view ID), the detail is detached again and 102 is
+// answered. Statuses of the detail's answers are returned as they come.
+host::Status ComposeDetail(ViewInstance* v, int32_t c, const host::CompositeHandle* list);
+
+// Operation 3 of a header view: ComposeDetail for composite 0, mapped for
+// operation 3.
+host::Status genHeaderCompose(ViewInstance* v, const host::CompositeHandle* list);
+
+// --- key pass-down -----------------------------------------------------------
+
+// Puts `value` (size bytes) into the detail field that mirrors header
+// field `field`, without verification. 0 when the instance is no header,
+// the field has no mirror or no detail is attached. The detail's status is
+// mapped for operation 9.
+host::Status PutCmpField(ViewInstance* v, int32_t field, const void* value, int32_t size);
+
+// PutCmpField for every header field with its current value, in field
+// order; stops at the first error.
+host::Status PutCmpFields(ViewInstance* v);
+
+// --- cascades --------------------------------------------------------------
+
+// Sends operation `op` (25 post, 26 cancel, -10150 delete all) without
+// arguments to the detail; 0 when none is attached. The answer is mapped
+// for `op`.
+host::Status MapOpToDetails(ViewInstance* v, int32_t op);
+
+// Deletes the lines of the header whose key the record image holds: a
+// filter delete on the detail whose filter names each header key value
+// (in the detail's field names). 0 without a detail or a mapping. Errors
+// of rendering are reported (filter operation 137) and answered mapped.
+host::Status DeleteDetailLines(ViewInstance* v);
+
+// The cascade after the header's record was initialised (InitBodyGen): the
+// detail is cancelled, then each header key field, last first, is passed
+// down with its new value. 0 for views that are no header.
+host::Status HeaderAfterInit(ViewInstance* v);
+
+// The cascade after a record was read or fetched: cancel, then every
+// mapped field passed down.
+host::Status HeaderAfterRead(ViewInstance* v);
+
+// --- dirty -------------------------------------------------------------------
+
+// *out = 1 when the detail answers pseudo-field 999999996 (unposted lines)
+// with a value other than 0, else 0. The detail's error is returned.
+host::Status DetailsDirty(ViewInstance* v, int32_t* out);
+
+// Operation 12: *out = the record-changed flag; when 0 and the view is a
+// header, DetailsDirty.
+host::Status genDirty(ViewInstance* v, int32_t* out);
+
+// --- record operations -----------------------------------------------------------
+
+// Operation 15 / 16: one transaction level of the instance around the
+// template's insert (update, with its maintenance stamp) of the header row
+// and the post of the detail's lines (operation 25). Committed when both
+// succeeded; otherwise rolled back, and the record image, change marks,
+// verified, located and locked flags are put back as they were before the
+// call. VIEW_NO_MEMORY (message 32703) when the copy of the record cannot
+// be made (nothing written).
+host::Status HeaderInsert(ViewInstance* v);
+host::Status HeaderUpdate(ViewInstance* v);
+
+// The table part of deleting one header: its lines (DeleteDetailLines),
+// then its row (DeleteBody).
+host::Status HeaderDeleteBody(ViewInstance* v);
+
+// Operation 17: the delete right, the view's before-delete hook (an error
+// vetoes), then in one transaction RECORD_DELETING, HeaderDeleteBody,
+// RECORD_DELETED. Success: located, locked, verified 0, changes cleared.
+host::Status HeaderDelete(ViewInstance* v);
+
+// Operation -10150: the template's delete-all of the header table and
+// the detail's delete all (-10150), in one transaction.
+host::Status HeaderDeleteAll(ViewInstance* v);
+
+// Operation -10050 of a header view: flags bit 0 H (headers only), bits
+// 1-2 the mode (0, 2, 4, 6). The delete right first (text 22670). The
+// filter is `text` or, when null, the current browse filter. Refused,
+// deleting nothing: filter status 11 (operation 136) when the filter names
+// fields the table cannot test and the mode is not 4; message 32717 (text
+// 22670) and VIEW_REFUSED in mode 2 without H while a key other than key 0
+// is the order; filter status 11 in mode 2 without H when the filter names
+// fields outside the current key. Otherwise in one transaction between
+// RECORD_DELETING and RECORD_DELETED (info -10050, extra the text):
+//   - H set or no detail attached: the headers only (one table call when
+//     the table can test the filter and the view has no before-delete
+//     hook, else header by header);
+//   - a filter naming only header key fields: the detail's filter delete
+//     with the filter in the detail's names and the same flags, then the
+//     headers in one table call (header by header with a before-delete
+//     hook);
+//   - any other filter: header by header, each with its lines.
+// Committed when the status is no error. Afterwards the browse position is
+// reset, the record neither located nor locked, changes cleared; the
+// browse filter in force before the call is kept.
+host::Status HeaderFilterDelete(ViewInstance* v, const char* text, int32_t flags);
+
+// --- copy of a set -------------------------------------------------------------
+
+// What CopySet needs to know of a header view and its lines.
+struct CopySetSpec {
+  int32_t keyField;                    // header view field holding the set key (key 0)
+  int32_t copyToField;                 // view field holding the target key (same size)
+  const host::TableSpec* detailTable;  // the lines' table; key 0 starts with the set key
+  int32_t existsMessage;               // message number: the target set exists
+  int32_t blankMessage;                // message number: the target key is blank
+};
+
+// Copies the set whose key the record image holds (header row and every
+// line) to the key in spec.copyToField, in one transaction on the
+// instance's link: the target must not exist (message existsMessage,
+// severity 3, status 1) and must not be blank (blankMessage, status 1); a
+// blank source copies nothing (0). The source header must exist (119
+// reported otherwise). Rows are copied field for field, with the target
+// key; the host stamps each inserted row. Buffers have the stored record
+// length of each table. Any failure rolls the whole copy back (reported,
+// answered mapped). Success clears the record-changed flag.
+host::Status CopySet(ViewInstance* v, const CopySetSpec& spec);
+
+}  // namespace tmpl
+
+#endif  // TEMPLATE_HEADER_LAYER_H

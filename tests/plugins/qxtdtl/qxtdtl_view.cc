@@ -1,0 +1,74 @@
+// The definition of the detail test view QX9981 (qxtdtl_view.h).
+#include "qxtdtl_view.h"
+
+#include "template/security.h"
+
+namespace qxtdtl {
+namespace {
+
+using host::FieldEntry;
+using host::TableSpec;
+
+constexpr FieldEntry kFields[] = {
+    {{'H', 'D', 'R', 'I', 'D', ' ', ' ', ' ', ' ', ' '}, kOffHdrId, 12, host::kTypeText, 0},
+    {{'S', 'E', 'Q', 'N', 'O', ' ', ' ', ' ', ' ', ' '}, kOffSeqno, 4, host::kTypeInt32, 0},
+    {{'A', 'U', 'D', 'T', 'D', 'A', 'T', 'E', ' ', ' '}, kOffAudtDate, 5, host::kTypeDate, 0},
+    {{'A', 'U', 'D', 'T', 'T', 'I', 'M', 'E', ' ', ' '}, kOffAudtTime, 5, host::kTypeTime, 0},
+    {{'A', 'U', 'D', 'T', 'U', 'S', 'E', 'R', ' ', ' '}, kOffAudtUser, 8, host::kTypeText, 0},
+    {{'A', 'U', 'D', 'T', 'O', 'R', 'G', ' ', ' ', ' '}, kOffAudtOrg, 6, host::kTypeText, 0},
+    {{'L', 'I', 'N', 'E', 'I', 'D', ' ', ' ', ' ', ' '}, kOffLineId, 8, host::kTypeText, 0},
+    {{'A', 'M', 'O', 'U', 'N', 'T', ' ', ' ', ' ', ' '}, kOffAmount, 4, host::kTypeInt32, 0},
+    {{'N', 'O', 'T', 'E', ' ', ' ', ' ', ' ', ' ', ' '}, kOffNote, 20, host::kTypeText, 0},
+};
+constexpr uint16_t kTableFields = sizeof kFields / sizeof kFields[0];
+static_assert(kOffNote + 20 == kRecordLength, "QXTDTL record length");
+
+constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'D', 'T', 'L', ' ', ' '}, kRecordLength,
+                             kTableFields, 2, host::kTableStored, 2, 0};
+
+// Key 0: HDRID, SEQNO; key 1: HDRID, LINEID. Both unique.
+constexpr uint16_t kKeySpec[] = {0, 2, 0, 1, 0, 2, 0, 6};
+
+constexpr tmpl::TableDef kTables[] = {
+    {&kSpec, kFields, kKeySpec, sizeof kKeySpec / sizeof kKeySpec[0]},
+};
+
+constexpr tmpl::ViewKey kKeys[] = {
+    {static_cast<uint16_t>(kTextBase + 2), 2, {kHdrId, kSeqno}},
+    {static_cast<uint16_t>(kTextBase + 3), 2, {kHdrId, kLineId}},
+};
+
+constexpr uint16_t Label(int32_t field) { return static_cast<uint16_t>(kTextBase + 3 + field); }
+
+constexpr tmpl::FieldAttr kAttrs[] = {
+    {0, -1, 0, nullptr, nullptr, 0, 0},          // sentinel
+    {Label(kHdrId), 0, 0, nullptr, nullptr, 0, 0},
+    {Label(kSeqno), 0, 1, nullptr, nullptr, 0, 0},
+    {Label(kLineId), 0, 6, nullptr, nullptr, 0, 0},
+    {Label(kAmount), 0, 7, nullptr, nullptr, 0, 0},
+    {Label(kNote), 0, 8, nullptr, nullptr, 0, 0},
+};
+
+constexpr tmpl::CompositeEntry kComposites[] = {
+    {"QX9980", 0, 0, 0},  // 0 header
+};
+
+}  // namespace
+
+const tmpl::ViewDescriptor kView = {
+    "QX9981",
+    kTextBase,
+    tmpl::kBuild63A,
+    20140815,
+    tmpl::kLevel56A,
+    tmpl::LayerKind::kDetail,
+    tmpl::kViewCheckRights,
+    kTables, 1, 1,
+    kKeys, 2,
+    kAttrs, kFieldCount, nullptr,
+    kComposites, 1, 0, 0, 0,
+    tmpl::kDesignerSecurity, tmpl::kSecurityListCount,
+    {tmpl::NoHook, nullptr, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook},
+};
+
+}  // namespace qxtdtl

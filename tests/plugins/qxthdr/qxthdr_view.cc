@@ -1,0 +1,113 @@
+// The definition and hooks of the header test view QX9980 (qxthdr_view.h).
+#include "qxthdr_view.h"
+
+#include <cstring>
+
+#include "template/header_layer.h"
+#include "template/instance.h"
+#include "template/security.h"
+
+namespace qxthdr {
+namespace {
+
+using host::FieldEntry;
+using host::TableSpec;
+
+// QXTHDR (36 bytes): HDRID, DESCR, KIND.
+constexpr FieldEntry kFields[] = {
+    {{'H', 'D', 'R', 'I', 'D', ' ', ' ', ' ', ' ', ' '}, 0, 12, host::kTypeText, 0},
+    {{'D', 'E', 'S', 'C', 'R', ' ', ' ', ' ', ' ', ' '}, 12, 20, host::kTypeText, 0},
+    {{'K', 'I', 'N', 'D', ' ', ' ', ' ', ' ', ' ', ' '}, 32, 4, host::kTypeInt32, 0},
+};
+constexpr uint16_t kRecordLength = 36;
+constexpr uint16_t kTableFields = sizeof kFields / sizeof kFields[0];
+
+constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'H', 'D', 'R', ' ', ' '}, kRecordLength,
+                             kTableFields, 2, host::kTableStored, 1, 0};
+
+// Key 0: HDRID; key 1: KIND, HDRID. Both unique.
+constexpr uint16_t kKeySpec[] = {0, 1, 0, 0, 2, 2, 0};
+
+// The calculated fields: COPYTO, CMD, KIND2.
+constexpr FieldEntry kCalcFields[] = {
+    {{'C', 'O', 'P', 'Y', 'T', 'O', ' ', ' ', ' ', ' '}, 0, 12, host::kTypeText, 0},
+    {{'C', 'M', 'D', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, 12, 2, host::kTypeInt16, 0},
+    {{'K', 'I', 'N', 'D', '2', ' ', ' ', ' ', ' ', ' '}, 14, 4, host::kTypeInt32, 0},
+};
+constexpr TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, 18, 3, 0, 0, 0, 0};
+
+constexpr tmpl::TableDef kTables[] = {
+    {&kSpec, kFields, kKeySpec, sizeof kKeySpec / sizeof kKeySpec[0]},
+    {&kCalcSpec, kCalcFields, nullptr, 0},
+};
+
+constexpr tmpl::ViewKey kKeys[] = {
+    {static_cast<uint16_t>(kTextBase + 2), 1, {kHdrId}},
+    {static_cast<uint16_t>(kTextBase + 3), 2, {kKind, kHdrId}},
+};
+
+constexpr uint16_t Label(int32_t field) { return static_cast<uint16_t>(kTextBase + 3 + field); }
+
+constexpr tmpl::FieldAttr kAttrs[] = {
+    {0, -1, 0, nullptr, nullptr, 0, 0},             // sentinel
+    {Label(kHdrId), 0, 0, nullptr, nullptr, 0, 0},  // HDRID
+    {Label(kDescr), 0, 1, nullptr, nullptr, 0, 0},  // DESCR
+    {Label(kKind), 0, 2, nullptr, nullptr, 0, 0},   // KIND
+    {Label(kCopyTo), 1, 0, nullptr, nullptr, 0, 0}, // COPYTO
+    {Label(kCmd), 1, 1, nullptr, nullptr, 0, 0},    // CMD
+    {Label(kKind2), 1, 2, nullptr, nullptr, 0, 0},  // KIND2
+};
+static_assert(sizeof kAttrs / sizeof kAttrs[0] == kFieldCount + 1, "one attribute per field");
+
+constexpr tmpl::CompositeEntry kComposites[] = {
+    {"QX9981", 0, 0, 0},     // 0 detail
+    {"QX9990", 0x40, 0, 0},  // 1 lookup, on demand
+};
+static_assert(sizeof kComposites / sizeof kComposites[0] == kCompositeCount, "composite list");
+
+// The lines' table as the copy opens it (QXTDTL: 72 bytes, 9 fields, two
+// keys); its key 0 starts with the 12 characters of HDRID. Rows are copied
+// as they are stored.
+constexpr TableSpec kLinesSpec = {{'Q', 'X', 'T', 'D', 'T', 'L', ' ', ' '}, 72, 9, 2,
+                                  host::kTableStored, 2, 0};
+
+constexpr tmpl::CopySetSpec kCopy = {kHdrId, kCopyTo, &kLinesSpec, kMsgSetExists, kMsgSetBlank};
+
+int32_t GetInt32(tmpl::ViewInstance* v, int32_t field) {
+  int32_t value = 0;
+  std::memcpy(&value, tmpl::FieldData(v, field, v->images), sizeof value);
+  return value;
+}
+
+host::Status CalcFields(tmpl::ViewInstance* v) {
+  const int32_t twice = GetInt32(v, kKind) * 2;
+  std::memcpy(tmpl::FieldData(v, kKind2, v->images), &twice, sizeof twice);
+  return host::VIEW_OK;
+}
+
+host::Status ProcessEtc(tmpl::ViewInstance* v) {
+  int16_t cmd = 0;
+  std::memcpy(&cmd, tmpl::FieldData(v, kCmd, v->images), sizeof cmd);
+  if (cmd == kCmdCopy) return tmpl::CopySet(v, kCopy);
+  return host::VIEW_OK;
+}
+
+}  // namespace
+
+const tmpl::ViewDescriptor kView = {
+    "QX9980",
+    kTextBase,
+    tmpl::kBuild63A,
+    20140815,
+    tmpl::kLevel56A,
+    tmpl::LayerKind::kHeaderLines,
+    tmpl::kViewCheckRights,
+    kTables, 2, 1,
+    kKeys, 2,
+    kAttrs, kFieldCount, nullptr,
+    kComposites, 0, 1, 0, 1,
+    tmpl::kDesignerSecurity, tmpl::kSecurityListCount,
+    {tmpl::NoHook, nullptr, ProcessEtc, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook, CalcFields},
+};
+
+}  // namespace qxthdr
