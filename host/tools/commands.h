@@ -25,6 +25,22 @@ int cmdInit(Context& ctx, const Args& args);
 int cmdRegister(Context& ctx, const Args& args);
 int cmdIdentify(Context& ctx, const Args& args);
 int cmdDemo(Context& ctx, const Args& args);
+int cmdSample(Context& ctx, const Args& args);  // cmd_sample.cc
+int cmdInstall(Context& ctx, const Args& args);  // cmd_install.cc: init with the user store
+int cmdCompany(Context& ctx, const Args& args);  // cmd_company.cc
+int cmdUser(Context& ctx, const Args& args);     // cmd_user.cc
+int cmdView(Context& ctx, const Args& args);     // cmd_view.cc
+int cmdSecret(Context& ctx, const Args& args);   // cmd_secret.cc
+
+// Passwords (password.cc). The administrator's password from the setting
+// KLV_ADMIN_PASSWORD, else from the file KLV_ADMIN_PASSWORD_FILE names
+// (mode 0600 or stricter); "" when neither is set. On a file that cannot
+// be used, *error says why (never the content).
+std::string adminPassword(std::string* error);
+// A user's password: the setting KLV_PASSWORD, else one line of standard
+// input (without echo on a terminal, after `prompt` on stderr); "" when
+// there is none.
+std::string userPassword(const char* prompt);
 
 // Shared helpers (common.cc).
 

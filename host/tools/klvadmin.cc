@@ -24,8 +24,11 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"init", "", "create the data directory and its system database (kept when present)", true,
-     cmdInit},
+    {"init", "",
+     "create the installation: data directory, system database, user store and the "
+     "administrator ADMIN (password from KLV_ADMIN_PASSWORD or KLV_ADMIN_PASSWORD_FILE); "
+     "what exists is kept",
+     true, cmdInstall},
     {"register", "VIEWID MODULE [--base VIEWID]",
      "register the plug-in module serving a view (MODULE is a file in the plug-in directory)", true,
      cmdRegister},
@@ -35,6 +38,22 @@ const Command kCommands[] = {
      "set up the data directory, register and identify the test view, open and close "
      "an instance",
      true, cmdDemo},
+    {"sample", "", "write the sample companies and register the host views", true, cmdSample},
+    {"company", "create ORGID --name NAME --currency CUR | list",
+     "add a company (its row, database and tables) or list the companies", true, cmdCompany},
+    {"user", "add USERID [--name NAME] | grant USERID RESOURCE... --company ORGID",
+     "add a user (password from KLV_PASSWORD or standard input) or grant resources in a company",
+     true, cmdUser},
+    {"secret", "set NAME | check NAME",
+     "store a secret sealed under the installation's key (value from KLV_SECRET_VALUE or "
+     "standard input), or check that it opens; values are never printed",
+     true, cmdSecret},
+    {"view", "ORGID VIEWID [--user USERID] [--system] (OPS... | --script FILE)",
+     "the view console: sign on (ADMIN, or USERID with the password from KLV_PASSWORD or "
+     "standard input) and run view operations in order: create init put F=V... get F... "
+     "verify read exists insert update delete browse FILTER fetch list FILTER [F...] "
+     "process post cancel",
+     true, cmdView},
 };
 
 void usage(FILE* out) {

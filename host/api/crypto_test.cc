@@ -1,0 +1,209 @@
+// Password hashes, private files, the secret key and sealed secrets.
+#include "host/crypto.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kHexKey[] = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
+constexpr char kOtherHexKey[] =
+    "ff0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
+
+// A scratch directory, removed at the end; KLV_SECRET_KEY is unset for the
+// test and restored after it.
+class CryptoTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("klv-crypto-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    if (const char* v = std::getenv("KLV_SECRET_KEY")) saved_ = v, hadKey_ = true;
+    ::unsetenv("KLV_SECRET_KEY");
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    if (hadKey_) ::setenv("KLV_SECRET_KEY", saved_.c_str(), 1);
+  }
+  std::string Write(const char* name, const std::string& content, mode_t mode) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << content;
+    ::chmod(p.c_str(), mode);
+    return p.string();
+  }
+  fs::path dir_;
+  std::string saved_;
+  bool hadKey_ = false;
+};
+
+TEST(PasswordHash, VerifiesTheRightPasswordOnly) {
+  std::string hash;
+  ASSERT_EQ(pwHash("correct horse", &hash), 0);
+  EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << "Argon2id text form";
+  EXPECT_LE(hash.size(), kPasswordHashSize);
+  EXPECT_EQ(hash.find("correct horse"), std::string::npos);
+  EXPECT_TRUE(pwVerify(hash, "correct horse"));
+  for (const char* wrong : {"", "correct hors", "correct horse ", "Correct horse"}) {
+    EXPECT_FALSE(pwVerify(hash, wrong)) << "'" << wrong << "'";
+  }
+  // A second hash of the same password has its own salt.
+  std::string again;
+  ASSERT_EQ(pwHash("correct horse", &again), 0);
+  EXPECT_NE(hash, again);
+  EXPECT_TRUE(pwVerify(again, "correct horse"));
+}
+
+TEST(PasswordHash, RefusesEmptyPasswordsAndMalformedHashes) {
+  std::string hash = "kept?";
+  EXPECT_EQ(pwHash("", &hash), HOST_BAD_ARGUMENT);
+  EXPECT_EQ(pwHash("x", nullptr), HOST_BAD_ARGUMENT);
+  EXPECT_FALSE(pwVerify("", "x"));
+  EXPECT_FALSE(pwVerify("$argon2id$v=19$garbage", "x"));
+  EXPECT_FALSE(pwVerify(std::string(200, 'a'), "x"));
+}
+
+TEST_F(CryptoTest, SealAndOpenRoundTrip) {
+  SecretKey key;
+  ASSERT_EQ(secretKeyFromHex(kHexKey, &key), 0);
+  for (const std::string& plain : {std::string(), std::string("smtp-pässword"),
+                                  std::string(1000, 'x'), std::string("a\0b", 3)}) {
+    std::string text;
+    ASSERT_EQ(secretSeal(key, plain, &text), 0);
+    EXPECT_TRUE(secretIsSealed(text));
+    if (!plain.empty()) {
+      EXPECT_EQ(text.find(plain), std::string::npos);
+    }
+    std::string back = "junk";
+    ASSERT_EQ(secretOpen(key, text, &back), 0);
+    EXPECT_EQ(back, plain);
+  }
+  std::string a, b;
+  ASSERT_EQ(secretSeal(key, "same", &a), 0);
+  ASSERT_EQ(secretSeal(key, "same", &b), 0);
+  EXPECT_NE(a, b) << "every seal takes a fresh nonce";
+}
+
+TEST_F(CryptoTest, WrongKeyAndChangedTextAreRefused) {
+  SecretKey key, other;
+  ASSERT_EQ(secretKeyFromHex(kHexKey, &key), 0);
+  ASSERT_EQ(secretKeyFromHex(kOtherHexKey, &other), 0);
+  std::string text;
+  ASSERT_EQ(secretSeal(key, "the secret", &text), 0);
+  std::string plain = "junk";
+  EXPECT_EQ(secretOpen(other, text, &plain), HOST_SECRET_REFUSED);
+  EXPECT_TRUE(plain.empty());
+
+  // Flip one character of the base64 body at several places (nonce, tag,
+  // ciphertext), cut the text, drop the prefix.
+  for (size_t at : {size_t{3}, size_t{20}, size_t{40}, text.size() - 3}) {
+    std::string changed = text;
+    changed[at] = changed[at] == 'A' ? 'B' : 'A';
+    EXPECT_EQ(secretOpen(key, changed, &plain), HOST_SECRET_REFUSED) << "at " << at;
+  }
+  for (const std::string& bad : {text.substr(0, 30), text.substr(3), std::string("S1:"),
+                                std::string("S1:!!!!"), std::string("the secret")}) {
+    EXPECT_EQ(secretOpen(key, bad, &plain), HOST_SECRET_REFUSED) << bad;
+    EXPECT_FALSE(secretIsSealed(bad));
+  }
+  SecretKey empty;
+  EXPECT_EQ(secretSeal(empty, "x", &text), HOST_SECRET_KEY);
+  EXPECT_EQ(secretOpen(empty, text, &plain), HOST_SECRET_KEY);
+}
+
+TEST_F(CryptoTest, MalformedHexKeysAreRefused) {
+  SecretKey key;
+  for (const std::string& bad : {std::string(), std::string(kHexKey).substr(2),
+                                std::string(kHexKey) + "00", std::string(64, 'g')}) {
+    EXPECT_EQ(secretKeyFromHex(bad, &key), HOST_SECRET_KEY) << bad;
+  }
+  EXPECT_FALSE(key.loaded());
+}
+
+TEST_F(CryptoTest, KeyFileIsMadeOnceWithOwnerOnlyMode) {
+  SecretKey first;
+  std::string error;
+  ASSERT_EQ(secretKeyLoad(dir_.string(), &first, &error), 0) << error;
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ / "secret.key").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(st.st_size, 32);
+
+  // A second load reads the same key: what the first sealed, it opens.
+  std::string text, plain;
+  ASSERT_EQ(secretSeal(first, "kept", &text), 0);
+  SecretKey second;
+  ASSERT_EQ(secretKeyLoad(dir_.string(), &second, &error), 0) << error;
+  ASSERT_EQ(secretOpen(second, text, &plain), 0);
+  EXPECT_EQ(plain, "kept");
+}
+
+TEST_F(CryptoTest, TheSettingWinsOverTheKeyFile) {
+  ::setenv("KLV_SECRET_KEY", kHexKey, 1);
+  SecretKey fromSetting, fromHex;
+  ASSERT_EQ(secretKeyLoad(dir_.string(), &fromSetting, nullptr), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "secret.key"));
+  ASSERT_EQ(secretKeyFromHex(kHexKey, &fromHex), 0);
+  std::string text, plain;
+  ASSERT_EQ(secretSeal(fromSetting, "v", &text), 0);
+  EXPECT_EQ(secretOpen(fromHex, text, &plain), 0);
+
+  ::setenv("KLV_SECRET_KEY", "not hex", 1);
+  SecretKey bad;
+  std::string error;
+  EXPECT_EQ(secretKeyLoad(dir_.string(), &bad, &error), HOST_SECRET_KEY);
+  EXPECT_EQ(error, "KLV_SECRET_KEY must hold 64 hexadecimal digits");
+  EXPECT_FALSE(bad.loaded());
+}
+
+TEST_F(CryptoTest, KeyFilesOthersMayReadOrOfTheWrongSizeAreRefused) {
+  struct Case {
+    mode_t mode;
+    size_t size;
+    Status status;
+  };
+  const Case cases[] = {
+      {0644, 32, HOST_SECRET_KEY}, {0640, 32, HOST_SECRET_KEY}, {0602, 32, HOST_SECRET_KEY},
+      {0600, 31, HOST_SECRET_KEY}, {0600, 33, HOST_SECRET_KEY}, {0400, 32, 0},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir_ / "secret.key");
+    Write("secret.key", std::string(c.size, 'k'), c.mode);
+    SecretKey key;
+    std::string error;
+    EXPECT_EQ(secretKeyLoad(dir_.string(), &key, &error), c.status)
+        << std::oct << c.mode << " " << std::dec << c.size;
+    EXPECT_EQ(key.loaded(), c.status == 0);
+    EXPECT_EQ(error.find("kkkk"), std::string::npos) << "the key is never in a message";
+  }
+  EXPECT_EQ(secretKeyLoad((dir_ / "none").string(), nullptr, nullptr), HOST_BAD_ARGUMENT);
+  SecretKey key;
+  std::string error;
+  EXPECT_EQ(secretKeyLoad((dir_ / "none").string(), &key, &error), HOST_IO_ERROR) << error;
+}
+
+TEST_F(CryptoTest, PrivateFileReadChecksTheMode) {
+  std::string content, error;
+  EXPECT_EQ(readPrivateFile(Write("pw", "s3cret\n", 0600), &content, &error), 0);
+  EXPECT_EQ(content, "s3cret\n");
+  EXPECT_EQ(readPrivateFile(Write("pw2", "s3cret\n", 0644), &content, &error), HOST_SECRET_KEY);
+  EXPECT_TRUE(content.empty());
+  EXPECT_NE(error.find("mode 0644"), std::string::npos) << error;
+  EXPECT_EQ(error.find("s3cret"), std::string::npos);
+  EXPECT_EQ(readPrivateFile((dir_ / "missing").string(), &content, &error), HOST_IO_ERROR);
+  fs::create_symlink(dir_ / "pw", dir_ / "link");
+  EXPECT_EQ(readPrivateFile((dir_ / "link").string(), &content, &error), HOST_IO_ERROR)
+      << "links are not followed";
+}
+
+}  // namespace
+}  // namespace host

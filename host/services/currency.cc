@@ -1,0 +1,169 @@
+// Currencies, rates and the money changer (host/currency.h).
+#include "host/currency.h"
+
+#include <new>
+
+#include "cs_tables.h"
+#include "host/browse.h"
+#include "host/decimal.h"
+#include "host/record.h"
+#include "table_reader.h"
+
+namespace host {
+
+namespace {
+
+using services::TableReader;
+
+__int128 pow10(int n) {
+  __int128 p = 1;
+  while (n-- > 0) p *= 10;
+  return p;
+}
+
+// a / b rounded half away from zero; b > 0.
+__int128 roundedDiv(__int128 a, __int128 b) {
+  const __int128 q = ((a < 0 ? -a : a) + b / 2) / b;
+  return a < 0 ? -q : q;
+}
+
+}  // namespace
+
+Status currencyRead(LinkId system, const std::string& code, CurrencyRecord* out) {
+  if (out == nullptr) return HOST_BAD_ARGUMENT;
+  TableReader r(system, tables::csCurrencies());
+  if (r.status() != 0) return r.status();
+  r.setText("CURID", code);
+  Status st = r.read();
+  if (st != 0) return st;
+  out->code = r.text("CURID");
+  out->name = r.text("CURNAME");
+  out->symbol = r.text("SYMBOL");
+  out->decimals = r.int16("DECIMALS");
+  return 0;
+}
+
+Status rateLookup(LinkId system, const std::string& home, const std::string& rateType,
+                  const std::string& source, int32_t date, RateRecord* out, int* result) {
+  if (out == nullptr || result == nullptr) return HOST_BAD_ARGUMENT;
+  if (home == source) {
+    *out = RateRecord{home, rateType, source, date, kRateOne, tables::kRateMultiply, 0};
+    *result = kRateFound;
+    return 0;
+  }
+  TableReader r(system, tables::csRates());
+  if (r.status() != 0) return r.status();
+  r.setText("HOMECUR", home);
+  r.setText("RATETYPE", rateType);
+  r.setText("SOURCECUR", source);
+  r.setDate("RATEDATE", date);
+  // Within the pair and type, walk down from the date: the first record is
+  // the latest on or before it.
+  Status st = tblBrowse(system, r.handle(), 0, r.rec(), r.size(), 3,
+                        kBrowseDescending | kBrowseFromRecord, nullptr);
+  if (st == DB_END_OF_TABLE) {
+    *result = kRateNone;
+    return 0;
+  }
+  if (st == HOST_OVERFLOW) {
+    *result = kRateOverflow;
+    return 0;
+  }
+  if (st != 0) return st;
+  RateRecord rec{home, rateType, source, r.date("RATEDATE"), 0, r.int16("RATEOPER"), 0};
+  if (r.scaled("RATE", &rec.rate) != 0 || r.scaled("SPREAD", &rec.spread) != 0) {
+    *result = kRateOverflow;
+    return 0;
+  }
+  *out = rec;
+  *result = kRateFound;
+  return 0;
+}
+
+bool rateOutsideSpread(int64_t rate, const RateRecord& r) {
+  const __int128 diff = static_cast<__int128>(rate) - r.rate;
+  return (diff < 0 ? -diff : diff) > r.spread;
+}
+
+struct MoneyChanger {
+  LinkId system = 0;
+  std::string source, target;
+  int32_t date = 0;
+  int decimals = 2;     // of the target, at most 3
+  bool hasRate = false;
+  int64_t rate = 0;     // 7 decimals
+  int16_t oper = 1;
+};
+
+Status curMoneychangeCreate(LinkId system, const std::string& source, const std::string& target,
+                            int32_t rateDate, MoneyChanger** out) {
+  if (out == nullptr) return HOST_BAD_ARGUMENT;
+  *out = nullptr;
+  CurrencyRecord cur;
+  Status st = currencyRead(system, target, &cur);
+  if (st != 0) return st;
+  auto* mc = new (std::nothrow) MoneyChanger;
+  if (mc == nullptr) return VIEW_NO_MEMORY;
+  mc->system = system;
+  mc->source = source;
+  mc->target = target;
+  mc->date = rateDate;
+  mc->decimals = cur.decimals < 0 ? 0 : cur.decimals > 3 ? 3 : cur.decimals;
+  if (source == target) {
+    mc->hasRate = true;
+    mc->rate = kRateOne;
+    mc->oper = tables::kRateMultiply;
+  }
+  *out = mc;
+  return 0;
+}
+
+Status curMoneychangeLookupRate(MoneyChanger* mc, const std::string& rateType) {
+  if (mc == nullptr) return HOST_BAD_ARGUMENT;
+  RateRecord r;
+  int result = kRateNone;
+  Status st = rateLookup(mc->system, mc->target, rateType, mc->source, mc->date, &r, &result);
+  if (st != 0) return st;
+  if (result != kRateFound) return DB_NOT_FOUND;
+  mc->hasRate = true;
+  mc->rate = r.rate;
+  mc->oper = r.oper;
+  return 0;
+}
+
+Status curMoneychangeSetCompositeRate(MoneyChanger* mc, const unsigned char rate[8], int16_t oper) {
+  if (mc == nullptr || rate == nullptr) return HOST_BAD_ARGUMENT;
+  if (oper != tables::kRateMultiply && oper != tables::kRateDivide) return HOST_BAD_ARGUMENT;
+  int64_t value = 0;
+  Status st = decToScaled64(rate, 8, &value);
+  if (st != 0) return st;
+  if (value <= 0) return HOST_BAD_ARGUMENT;
+  mc->hasRate = true;
+  mc->rate = value;
+  mc->oper = oper;
+  return 0;
+}
+
+Status curMoneychangeComputeHome(const MoneyChanger* mc, const unsigned char in[10],
+                                 unsigned char out[10]) {
+  if (mc == nullptr || in == nullptr || out == nullptr) return HOST_BAD_ARGUMENT;
+  if (!mc->hasRate) return DB_NOT_FOUND;
+  __int128 amount = 0;  // 3 decimals
+  Status st = decToScaled(in, 10, &amount);
+  if (st != 0) return st;
+  const int d = mc->decimals;
+  // The result with the target's d decimals: amount x rate carries 10
+  // decimals, amount / rate is scaled up first.
+  const __int128 rounded = mc->oper == tables::kRateMultiply
+                               ? roundedDiv(amount * mc->rate, pow10(10 - d))
+                               : roundedDiv(amount * pow10(4 + d), mc->rate);
+  unsigned char value[10];
+  st = decFromScaled(value, sizeof value, rounded * pow10(3 - d));
+  if (st != 0) return st;
+  for (int i = 0; i < 10; ++i) out[i] = value[i];
+  return 0;
+}
+
+void curMoneychangeFree(MoneyChanger* mc) { delete mc; }
+
+}  // namespace host

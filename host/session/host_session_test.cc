@@ -1,0 +1,361 @@
+// HostSession: sign-on and its refusals, the company list, grants reaching
+// the views' rights, and field access through the browse test view QX9974.
+#include "host/host_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "cs_tables.h"
+#include "host/record.h"
+#include "host/security.h"
+#include "session_testing.h"
+
+namespace host::testing {
+namespace {
+
+using SessionTest = InstallationTest;
+
+// Signs `hs` on and opens QX9974 on the company link.
+std::unique_ptr<HostView> OpenBrowseView(HostSession& hs) {
+  std::unique_ptr<HostView> v;
+  EXPECT_EQ(hs.openView("QX9974", hs.companyLink(), &v), 0) << ::testing::PrintToString(hs.errors());
+  return v;
+}
+
+TEST_F(SessionTest, CompanyListHoldsTheCompaniesInOrder) {
+  HostSession hs;
+  ASSERT_EQ(hs.initialise(dir_, "QX", "QX9999", "67A"), 0);
+  std::vector<std::string> ids;
+  ASSERT_EQ(hs.organisations(&ids), 0);
+  EXPECT_EQ(ids, (std::vector<std::string>{"SAMINC", "SAMLTD"}));
+}
+
+TEST_F(SessionTest, InitialiseRefusesADirectoryThatIsNoInstallation) {
+  HostSession hs;
+  EXPECT_EQ(hs.initialise(dir_ + "/none", "QX", "QX9999", "67A"), HOST_IO_ERROR);
+  ASSERT_EQ(hs.errorCount(), 1);
+  EXPECT_NE(hs.errorText(0).find("is no installation"), std::string::npos) << hs.errorText(0);
+  EXPECT_EQ(hs.signOn("ADMIN", kAdminPassword, "SAMLTD"), HOST_BAD_HANDLE);
+}
+
+TEST_F(SessionTest, RefusedSignOnsOpenNothingAndSayWhy) {
+  struct Case {
+    const char* user;
+    const char* password;
+    const char* company;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"NOSUCH", kAdminPassword, "SAMLTD", "Invalid user ID or password."},
+      {"ADMIN", "wrong", "SAMLTD", "Invalid user ID or password."},
+      {"ADMIN", "", "SAMLTD", "Invalid user ID or password."},
+      {"admin", kAdminPassword, "SAMLTD", "Invalid user ID or password."},
+      {"INQ", kAdminPassword, "SAMLTD", "Invalid user ID or password."},
+      {"ADMIN", kAdminPassword, "NOSUCH", "Company NOSUCH does not exist."},
+      {"ADMIN", kAdminPassword, "samltd", "Company samltd does not exist."},
+      {"ADMIN", kAdminPassword, "", "Company  does not exist."},
+  };
+  HostSession hs;
+  ASSERT_EQ(hs.initialise(dir_, "QX", "QX9999", "67A"), 0);
+  const int viewsBefore = viewOpenCount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + "/" + c.company);
+    EXPECT_EQ(hs.signOn(c.user, c.password, c.company), HOST_SIGNON_REFUSED);
+    EXPECT_FALSE(hs.signedOn());
+    EXPECT_EQ(hs.id(), 0u);
+    EXPECT_EQ(hs.companyLink(), 0);
+    EXPECT_EQ(hs.systemLink(), 0);
+    EXPECT_EQ(viewOpenCount(), viewsBefore);
+    ASSERT_EQ(hs.errors(), std::vector<std::string>{c.message});
+    hs.clearErrors();
+    EXPECT_EQ(hs.errorCount(), 0);
+  }
+  // The session is still initialised: the right sign-on goes through.
+  ASSERT_EQ(hs.signOn("ADMIN", kAdminPassword, "SAMLTD", 20250131), 0)
+      << ::testing::PrintToString(hs.errors());
+  EXPECT_TRUE(hs.signedOn());
+  EXPECT_EQ(hs.userId(), "ADMIN");
+  EXPECT_EQ(hs.companyId(), "SAMLTD");
+  EXPECT_TRUE(hs.administrator());
+  EXPECT_EQ(sessionDate(hs.id()), 20250131);
+  EXPECT_EQ(sessionUser(hs.id()), "ADMIN");
+  EXPECT_EQ(lnkOrg(hs.companyLink()), "SAMLTD");
+  EXPECT_EQ(lnkOrg(hs.systemLink()), "");
+  EXPECT_EQ(hs.signOn("ADMIN", kAdminPassword, "SAMLTD"), HOST_BAD_HANDLE) << "already signed on";
+  const SessionId id = hs.id();
+  hs.signOff();
+  EXPECT_FALSE(sessionValid(id));
+  EXPECT_EQ(hs.companyLink(), 0);
+}
+
+TEST_F(SessionTest, GrantsOfTheCompanyReachTheHostsRightsTable) {
+  HostSession hs;
+  ASSERT_EQ(hs.initialise(dir_, "QX", "QX9999", "67A"), 0);
+  ASSERT_EQ(hs.signOn("INQ", kInquiryPassword, "SAMLTD"), 0);
+  bool on = false;
+  ASSERT_EQ(secLinkState(hs.id(), hs.companyLink(), &on), 0);
+  EXPECT_TRUE(on);
+  EXPECT_TRUE(secHoldsResource(hs.id(), hs.companyLink(), "QXCOMMINQ"));
+  EXPECT_FALSE(secHoldsResource(hs.id(), hs.companyLink(), "QXSETUP"));
+  EXPECT_FALSE(secAllRights(hs.id(), hs.companyLink()));
+  hs.signOff();
+
+  // The grant is for SAMLTD only.
+  ASSERT_EQ(hs.signOn("INQ", kInquiryPassword, "SAMINC"), 0);
+  EXPECT_FALSE(secHoldsResource(hs.id(), hs.companyLink(), "QXCOMMINQ"));
+  hs.signOff();
+
+  ASSERT_EQ(hs.signOn("ADMIN", kAdminPassword, "SAMINC"), 0);
+  EXPECT_TRUE(secAllRights(hs.id(), hs.companyLink()));
+}
+
+TEST_F(SessionTest, TheInquiryUserReadsButCannotWriteTheAdministratorWrites) {
+  {
+    HostSession admin;
+    ASSERT_EQ(admin.initialise(dir_, "QX", "QX9999", "67A"), 0);
+    ASSERT_EQ(admin.signOn("ADMIN", kAdminPassword, "SAMLTD"), 0);
+    std::unique_ptr<HostView> v = OpenBrowseView(admin);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(admin.createTables("QX9974", admin.companyLink()), DB_TABLE_EXISTS);
+    admin.clearErrors();
+    ASSERT_EQ(v->init(), 0);
+    ASSERT_EQ(v->put("CODE", "A1"), 0);
+    ASSERT_EQ(v->put("name", "First"), 0) << "names are found in any case";
+    ASSERT_EQ(v->put(4, "12.5"), 0) << "and by number";
+    ASSERT_EQ(v->put("QTY", "7"), 0);
+    ASSERT_EQ(v->insert(), 0) << ::testing::PrintToString(admin.errors());
+  }
+  HostSession inq;
+  ASSERT_EQ(inq.initialise(dir_, "QX", "QX9999", "67A"), 0);
+  ASSERT_EQ(inq.signOn("INQ", kInquiryPassword, "SAMLTD"), 0);
+  std::unique_ptr<HostView> v = OpenBrowseView(inq);
+  ASSERT_TRUE(v);
+  ASSERT_EQ(v->init(), 0);
+  ASSERT_EQ(v->put("CODE", "A1"), 0);
+  ASSERT_EQ(v->read(), 0) << ::testing::PrintToString(inq.errors());
+  std::string value;
+  ASSERT_EQ(v->get("NAME", &value), 0);
+  EXPECT_EQ(value, "First");
+  ASSERT_EQ(v->get("AMOUNT", &value), 0);
+  EXPECT_EQ(value, "12.50");
+  ASSERT_EQ(v->get("CALCQTY", &value), 0);
+  EXPECT_EQ(value, "14");
+
+  ASSERT_EQ(v->init(), 0);
+  ASSERT_EQ(v->put("CODE", "B2"), 0);
+  EXPECT_EQ(v->insert(), VIEW_NO_RIGHTS);
+  ASSERT_EQ(inq.errors(),
+            std::vector<std::string>{"QX9974: you are not authorized for this operation (Insert)."});
+  inq.clearErrors();
+
+  // A user holding none of the view's resources cannot even read.
+  v.reset();
+  inq.signOff();
+  ASSERT_EQ(inq.signOn("NOBODY", "nobody-pw", "SAMLTD"), 0);
+  v = OpenBrowseView(inq);
+  ASSERT_TRUE(v);
+  ASSERT_EQ(v->put("CODE", "A1"), 0);
+  EXPECT_EQ(v->read(), VIEW_NO_RIGHTS);
+}
+
+TEST_F(SessionTest, FieldAccessRefusesUnknownFieldsAndValuesThatDoNotFit) {
+  HostSession hs;
+  ASSERT_EQ(hs.initialise(dir_, "QX", "QX9999", "67A"), 0);
+  ASSERT_EQ(hs.signOn("ADMIN", kAdminPassword, "SAMLTD"), 0);
+  std::unique_ptr<HostView> v = OpenBrowseView(hs);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->fieldNames(),
+            (std::vector<std::string>{"CODE", "NAME", "GRP", "AMOUNT", "QTY", "CALCQTY"}));
+  EXPECT_EQ(v->fieldNumber("grp"), 3);
+  EXPECT_EQ(v->fieldNumber("5"), 5);
+  EXPECT_EQ(v->fieldNumber("NOSUCH"), 0);
+  EXPECT_EQ(v->fieldNumber("99"), 0);
+
+  struct Case {
+    const char* field;
+    const char* value;
+    Status status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"NOSUCH", "x", VIEW_BAD_FIELD, "View QX9974 has no field NOSUCH."},
+      {"CODE", "TOOLONG", HOST_OVERFLOW, "'TOOLONG' is too large for field CODE of view QX9974."},
+      {"QTY", "12x", HOST_INVALID_NUMBER, "'12x' is no valid value for field QTY of view QX9974."},
+      {"QTY", "99999999999", HOST_OVERFLOW,
+       "'99999999999' is too large for field QTY of view QX9974."},
+      {"AMOUNT", "abc", HOST_INVALID_NUMBER,
+       "'abc' is no valid value for field AMOUNT of view QX9974."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + "=" + c.value);
+    EXPECT_EQ(v->put(c.field, c.value), c.status);
+    EXPECT_EQ(hs.errors(), std::vector<std::string>{c.message});
+    hs.clearErrors();
+  }
+  std::string value = "kept?";
+  EXPECT_EQ(v->get("NOSUCH", &value), VIEW_BAD_FIELD);
+  EXPECT_TRUE(value.empty());
+  std::unique_ptr<HostView> none;
+  EXPECT_EQ(hs.openView("QX12", hs.companyLink(), &none), HOST_BAD_ARGUMENT);
+  EXPECT_EQ(hs.openView("QX9974", 999, &none), HOST_BAD_HANDLE);
+  EXPECT_FALSE(none);
+}
+
+TEST_F(SessionTest, SignOffClosesTheViewsStillOpen) {
+  HostSession hs;
+  ASSERT_EQ(hs.initialise(dir_, "QX", "QX9999", "67A"), 0);
+  ASSERT_EQ(hs.signOn("ADMIN", kAdminPassword, "SAMLTD"), 0);
+  const int before = viewOpenCount();
+  std::unique_ptr<HostView> v = OpenBrowseView(hs);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(viewOpenCount(), before + 1);
+  hs.signOff();
+  EXPECT_EQ(viewOpenCount(), before);
+  EXPECT_EQ(v->handle(), 0u);
+  std::string value;
+  EXPECT_EQ(v->get("CODE", &value), HOST_BAD_HANDLE);
+}
+
+// The bytes of system.db and its write-ahead log.
+std::string StoreBytes(const std::string& dir) {
+  std::string all;
+  for (const char* name : {"/system.db", "/system.db-wal"}) {
+    std::ifstream in(dir + name, std::ios::binary);
+    all.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  return all;
+}
+
+TEST_F(SessionTest, PasswordsAndSecretsReachTheFileOnlyAsHashAndCiphertext) {
+  SecretKey key;
+  std::string error;
+  ASSERT_EQ(secretKeyLoad(dir_, &key, &error), 0) << error;
+  LinkId system = 0;
+  ASSERT_EQ(lnkSystem(setup_, &system), 0);
+  const std::string secret = "smtp-Secret-value-9";
+  ASSERT_EQ(secretStore(system, key, "SMTPPASSWORD", secret), 0) << Messages();
+  std::string back;
+  ASSERT_EQ(secretFetch(system, key, "SMTPPASSWORD", &back), 0);
+  EXPECT_EQ(back, secret);
+  lnkCloseSession(setup_);
+
+  const std::string bytes = StoreBytes(dir_);
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes.find(kAdminPassword), std::string::npos);
+  EXPECT_EQ(bytes.find(kInquiryPassword), std::string::npos);
+  EXPECT_EQ(bytes.find(secret), std::string::npos);
+  EXPECT_NE(bytes.find("$argon2id$"), std::string::npos) << "the hashes are there";
+  EXPECT_NE(bytes.find("S1:"), std::string::npos) << "and the sealed secret";
+
+  // Another key cannot open it; the message names the secret, not its value.
+  SecretKey other;
+  ASSERT_EQ(secretKeyFromHex(std::string(64, 'a'), &other), 0);
+  ASSERT_EQ(lnkSystem(setup_, &system), 0);
+  EXPECT_EQ(secretFetch(system, other, "SMTPPASSWORD", &back), HOST_SECRET_REFUSED);
+  EXPECT_TRUE(back.empty());
+  EXPECT_EQ(Messages(), "secret SMTPPASSWORD cannot be opened with this installation's key\n");
+  EXPECT_EQ(secretFetch(system, key, "NOSUCH", &back), DB_NOT_FOUND);
+}
+
+TEST_F(SessionTest, InstallCreateKeepsTheFirstAdministrator) {
+  // A second init with another password changes nothing.
+  ASSERT_EQ(installCreate(setup_, dir_, "another"), 0) << Messages();
+  HostSession hs;
+  ASSERT_EQ(hs.initialise(dir_, "QX", "QX9999", "67A"), 0);
+  EXPECT_EQ(hs.signOn("ADMIN", "another", "SAMLTD"), HOST_SIGNON_REFUSED);
+  EXPECT_EQ(hs.signOn("ADMIN", kAdminPassword, "SAMLTD"), 0);
+  // A new installation without a password is refused with the setting named.
+  const std::string fresh = dir_ + "/fresh";
+  EXPECT_EQ(installCreate(setup_, fresh, ""), HOST_BAD_ARGUMENT);
+  EXPECT_NE(Messages().find("KLV_ADMIN_PASSWORD"), std::string::npos) << Messages();
+}
+
+TEST_F(SessionTest, GrantAndCompanyRefusals) {
+  LinkId system = 0;
+  ASSERT_EQ(lnkSystem(setup_, &system), 0);
+  struct Case {
+    const char* org;
+    const char* user;
+    const char* resource;
+    Status status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"SAMLTD", "NOSUCH", "QXSETUP", DB_NOT_FOUND, "user NOSUCH does not exist\n"},
+      {"NOSUCH", "INQ", "QXSETUP", DB_NOT_FOUND, "company NOSUCH does not exist\n"},
+      {"SAMLTD", "INQ", "qxsetup", HOST_BAD_ARGUMENT,
+       "'qxsetup' is no resource name (1 to 10 of A-Z, 0-9, _)\n"},
+      {"SAMLTD", "INQ", "QXCOMMINQ", 0, ""},  // again: nothing changes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.resource);
+    EXPECT_EQ(grantResource(system, c.org, c.user, c.resource), c.status);
+    EXPECT_EQ(Messages(), c.message);
+    msgClear(setup_);
+  }
+  std::vector<std::string> held;
+  ASSERT_EQ(grantsOf(system, "SAMLTD", "INQ", &held), 0);
+  EXPECT_EQ(held, std::vector<std::string>{"QXCOMMINQ"});
+
+  EXPECT_EQ(companyCreate(setup_, "SAMLTD", "Again", "CAD"), DB_KEY_EXISTS);
+  EXPECT_EQ(Messages(), "company SAMLTD exists already\n");
+  msgClear(setup_);
+  EXPECT_EQ(companyCreate(setup_, "BAD-ID", "x", "CAD"), HOST_BAD_ARGUMENT);
+  EXPECT_EQ(companyCreate(setup_, "NEWCO", "x", "cad"), HOST_BAD_ARGUMENT);
+  EXPECT_EQ(Messages(),
+            "'BAD-ID' is no company ID (1 to 6 of A-Z, 0-9, _)\n"
+            "'cad' is no currency code (3 letters A-Z)\n");
+  msgClear(setup_);
+  LinkId sys2 = 0;
+  ASSERT_EQ(lnkSystem(setup_, &sys2), 0);
+  EXPECT_EQ(userAdd(sys2, "INQ", "", "pw", false), DB_KEY_EXISTS);
+  EXPECT_EQ(Messages(), "user INQ exists already\n");
+}
+
+TEST_F(SessionTest, CompanyInformationIsTheProfilesMulticurrencySwitch) {
+  // SAMLTD gets a profile with the switch on; SAMINC has none.
+  LinkId company = 0;
+  ASSERT_EQ(lnkOpen(setup_, "SAMLTD", false, &company), 0);
+  const tables::TableLayout& t = tables::csCompany();
+  TableHandle h = 0;
+  ASSERT_EQ(tblOpen(company, &t.spec(), 0, &h), 0);
+  std::vector<char> rec(t.recordLength(), '\0');
+  for (const FieldEntry& f : t.fields())
+    if (f.type == kTypeText) std::memset(rec.data() + f.offset, ' ', f.wLength);
+  std::memcpy(rec.data() + t.field("ORGID").offset, "SAMLTD", 6);
+  const int16_t on = 1;
+  std::memcpy(rec.data() + t.field("MULTICURSW").offset, &on, sizeof on);
+  ASSERT_EQ(tblInsert(company, h, rec.data(), rec.size()), 0);
+  lnkCloseSession(setup_);
+
+  HostSession hs;
+  bool multi = true;
+  EXPECT_EQ(hs.companyMulticurrency(&multi), HOST_BAD_HANDLE) << "not signed on";
+  ASSERT_EQ(hs.initialise(dir_, "QX", "QX9999", "67A"), 0);
+  ASSERT_EQ(hs.signOn("ADMIN", kAdminPassword, "SAMLTD"), 0);
+  multi = false;
+  EXPECT_EQ(hs.companyMulticurrency(&multi), 0);
+  EXPECT_TRUE(multi);
+  hs.signOff();
+  ASSERT_EQ(hs.signOn("ADMIN", kAdminPassword, "SAMINC"), 0);
+  multi = true;
+  EXPECT_EQ(hs.companyMulticurrency(&multi), DB_NOT_FOUND);
+  EXPECT_FALSE(multi);
+  EXPECT_EQ(hs.errorCount(), 0);
+}
+
+TEST_F(SessionTest, ProgramFolderComesFromTheSettingOrTheProgramsPlace) {
+  ::setenv("KLV_HOME", "/opt/klv/", 1);
+  EXPECT_EQ(HostSession::programFolder(), "/opt/klv");
+  ::unsetenv("KLV_HOME");
+  const std::string folder = HostSession::programFolder();
+  EXPECT_FALSE(folder.empty());
+  EXPECT_NE(folder.back(), '/');
+  EXPECT_TRUE(std::filesystem::exists(folder + "/bin/host_session_tests")) << folder;
+}
+
+}  // namespace
+}  // namespace host::testing

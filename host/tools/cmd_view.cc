@@ -1,0 +1,410 @@
+// klvadmin view: the view console. Signs on as a user of a company, opens
+// one view through the runtime and runs operations on it in order, with
+// every check the view makes. The first operation that fails ends the run:
+// its status and the session's messages go to stderr, the exit status is 1.
+//
+// Operations (from the command line, or a script file of the same words,
+// one or more per line, "quoted" texts, # comments):
+//   create            create the view's tables (kept when they exist)
+//   init              clear the record to its defaults
+//   put F=V...        put values (F a field name or number)
+//   get F...          print F=value lines
+//   verify read insert update delete fetch process post cancel
+//   exists            print yes or no
+//   browse FILTER     start a browse (fetch then walks it)
+//   list FILTER [F...]  browse and fetch all: a header line, then one
+//                     tab-separated line per record (all fields when none named)
+//   detail OP ...     runs OP on the view's detail view (composite 0), which
+//                     is opened and composed with the view on first use
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "commands.h"
+#include "host/crypto.h"
+#include "host/host_session.h"
+#include "host/install.h"
+#include "host/message.h"
+#include "host/runtime.h"
+
+namespace klvadmin {
+namespace {
+
+enum class ArgKind {
+  kNone,    // no arguments
+  kAssign,  // F=V words
+  kFields,  // field words up to the next operation
+  kFilter,  // exactly one word
+  kList,    // one filter word, then field words
+};
+
+struct OpDef {
+  const char* name;
+  ArgKind args;
+};
+
+constexpr OpDef kOps[] = {
+    {"create", ArgKind::kNone},  {"init", ArgKind::kNone},    {"put", ArgKind::kAssign},
+    {"get", ArgKind::kFields},   {"verify", ArgKind::kNone},  {"read", ArgKind::kNone},
+    {"exists", ArgKind::kNone},  {"insert", ArgKind::kNone},  {"update", ArgKind::kNone},
+    {"delete", ArgKind::kNone},  {"browse", ArgKind::kFilter}, {"fetch", ArgKind::kNone},
+    {"list", ArgKind::kList},    {"process", ArgKind::kNone}, {"post", ArgKind::kNone},
+    {"cancel", ArgKind::kNone},
+};
+
+const OpDef* FindOp(const std::string& word) {
+  static constexpr OpDef kDetail = {"detail", ArgKind::kNone};
+  if (word == "detail") return &kDetail;  // a boundary; ParseOps takes it apart
+  for (const OpDef& d : kOps)
+    if (word == d.name) return &d;
+  return nullptr;
+}
+
+struct Op {
+  const OpDef* def;
+  Args args;
+  bool detail = false;  // runs on the header's detail view (composite 0)
+};
+
+// Splits a script line into words: blanks separate, "..." keeps blanks
+// ("" inside is one quote), # starts a comment outside quotes. False for an
+// unclosed quote.
+bool SplitLine(const std::string& line, Args* out) {
+  std::string word;
+  bool inWord = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '"') {
+      inWord = true;
+      size_t j = i + 1;
+      for (;; ++j) {
+        if (j >= line.size()) return false;
+        if (line[j] == '"') {
+          if (j + 1 < line.size() && line[j + 1] == '"') {
+            word += '"';
+            ++j;
+            continue;
+          }
+          break;
+        }
+        word += line[j];
+      }
+      i = j;
+    } else if (c == ' ' || c == '\t' || c == '\r') {
+      if (inWord) out->push_back(word);
+      word.clear();
+      inWord = false;
+    } else if (c == '#' && !inWord) {
+      break;
+    } else {
+      word += c;
+      inWord = true;
+    }
+  }
+  if (inWord) out->push_back(word);
+  return true;
+}
+
+// Parses words into operations; on a fault *why names it.
+bool ParseOps(const Args& words, std::vector<Op>* ops, std::string* why) {
+  for (size_t i = 0; i < words.size();) {
+    bool detail = false;
+    if (words[i] == "detail") {
+      detail = true;
+      if (++i >= words.size()) {
+        *why = "detail needs an operation";
+        return false;
+      }
+    }
+    const OpDef* def = FindOp(words[i]);
+    if (def == nullptr || std::string(def->name) == "detail") {
+      *why = "unknown operation '" + words[i] + "'";
+      return false;
+    }
+    Op op{def, {}, detail};
+    ++i;
+    switch (def->args) {
+      case ArgKind::kNone:
+        break;
+      case ArgKind::kAssign:
+        while (i < words.size() && FindOp(words[i]) == nullptr) {
+          if (words[i].find('=') == std::string::npos || words[i][0] == '=') {
+            *why = "put takes FIELD=VALUE, not '" + words[i] + "'";
+            return false;
+          }
+          op.args.push_back(words[i++]);
+        }
+        if (op.args.empty()) {
+          *why = "put needs FIELD=VALUE";
+          return false;
+        }
+        break;
+      case ArgKind::kFields:
+        while (i < words.size() && FindOp(words[i]) == nullptr) op.args.push_back(words[i++]);
+        if (op.args.empty()) {
+          *why = "get needs a field";
+          return false;
+        }
+        break;
+      case ArgKind::kFilter:
+      case ArgKind::kList:
+        if (i >= words.size()) {
+          *why = std::string(def->name) + " needs a filter (\"\" for all records)";
+          return false;
+        }
+        op.args.push_back(words[i++]);
+        if (def->args == ArgKind::kList)
+          while (i < words.size() && FindOp(words[i]) == nullptr) op.args.push_back(words[i++]);
+        break;
+    }
+    ops->push_back(std::move(op));
+  }
+  return true;
+}
+
+// The console's state for one run.
+struct Console {
+  host::HostSession& hs;
+  std::string viewId;
+  host::LinkId link;
+  std::unique_ptr<host::HostView> view;
+  std::unique_ptr<host::HostView> detail;
+  std::string detailId;
+
+  // Reports a failed operation: its status, then the session's messages.
+  int Failed(const std::string& what, host::Status st) {
+    std::fprintf(stderr, "klvadmin: view %s: %s failed (status %d)\n", viewId.c_str(),
+                 what.c_str(), st);
+    for (const std::string& m : hs.errors())
+      std::fprintf(stderr, "klvadmin: view %s: %s\n", viewId.c_str(), m.c_str());
+    hs.clearErrors();
+    return 1;
+  }
+  // Warnings and informational answers go on; their messages are shown.
+  void Note() {
+    for (const std::string& m : hs.errors())
+      std::fprintf(stderr, "klvadmin: view %s: warning: %s\n", viewId.c_str(), m.c_str());
+    hs.clearErrors();
+  }
+  host::Status Open() {
+    if (view) return 0;
+    return hs.openView(viewId, link, &view);
+  }
+  // The detail view: composite 0 of the view (FindDetail learns its ID),
+  // opened and composed with the view (each handed the other) on first
+  // use. VIEW_NOT_SUPPORTED, with a message, for a view without one.
+  host::Status FindDetail() {
+    if (!detailId.empty()) return 0;
+    host::Status st = Open();
+    if (host::isError(st)) return st;
+    uint16_t size = 0;
+    st = host::viewComposites(view->rvh(), hs.id(), nullptr, &size);
+    if (host::isError(st)) return st;
+    std::vector<char> ids(size + 1u, '\0');
+    uint16_t count = 0;
+    if (size > 0) st = host::viewComposites(view->rvh(), hs.id(), ids.data(), &count);
+    if (host::isError(st)) return st;
+    if (size == 0 || count == 0) {
+      host::msgPostText(hs.id(), 3, "View " + viewId + " has no detail view.");
+      return host::VIEW_NOT_SUPPORTED;
+    }
+    detailId.assign(ids.data());
+    return 0;
+  }
+  host::Status OpenDetail() {
+    if (detail) return 0;
+    host::Status st = FindDetail();
+    if (host::isError(st)) return st;
+    st = hs.openView(detailId, link, &detail);
+    if (host::isError(st)) return st;
+    st = view->compose({detail.get()});
+    if (!host::isError(st)) st = detail->compose({view.get()});
+    return st;
+  }
+  int List(host::HostView& v, const Op& op);
+  int Run(const Op& op);
+};
+
+bool EndOfBrowse(host::Status st) { return st == host::VIEW_END || st == host::DB_END_OF_TABLE; }
+
+int Console::List(host::HostView& v, const Op& op) {
+  Args fields(op.args.begin() + 1, op.args.end());
+  if (fields.empty()) fields = v.fieldNames();
+  for (const std::string& f : fields) {
+    if (v.fieldNumber(f) == 0) {
+      hs.clearErrors();
+      std::string ignored;
+      return Failed("list", v.get(f, &ignored));  // posts "has no field"
+
+    }
+  }
+  host::Status st = v.browse(op.args[0], true);
+  if (host::isError(st)) return Failed("list", st);
+  for (size_t i = 0; i < fields.size(); ++i)
+    std::printf("%s%s", i ? "\t" : "", fields[i].c_str());
+  std::printf("\n");
+  for (;;) {
+    st = v.fetch();
+    if (EndOfBrowse(st)) break;
+    if (host::isError(st)) return Failed("list", st);
+    for (size_t i = 0; i < fields.size(); ++i) {
+      std::string value;
+      st = v.get(fields[i], &value);
+      if (host::isError(st)) return Failed("list", st);
+      std::printf("%s%s", i ? "\t" : "", value.c_str());
+    }
+    std::printf("\n");
+  }
+  hs.clearErrors();
+  return 0;
+}
+
+int Console::Run(const Op& op) {
+  const std::string name = op.def->name;
+  host::Status st = 0;
+  if (op.detail) {
+    st = name == "create" ? FindDetail() : OpenDetail();
+    if (host::isError(st)) return Failed("detail", st);
+  }
+  const std::string& id = op.detail ? detailId : viewId;
+  if (name == "create") {
+    st = hs.createTables(id, link);
+    if (st == host::DB_TABLE_EXISTS) {
+      hs.clearErrors();
+      std::printf("the tables of %s exist\n", id.c_str());
+      return 0;
+    }
+    if (st == host::VIEW_NOT_SUPPORTED) {
+      hs.clearErrors();
+      std::printf("%s has no tables of its own\n", id.c_str());
+      return 0;
+    }
+    if (host::isError(st)) return Failed(op.detail ? "detail create" : name, st);
+    std::printf("created the tables of %s\n", id.c_str());
+    return 0;
+  }
+  st = Open();
+  if (host::isError(st)) return Failed("open", st);
+  host::HostView& v = op.detail ? *detail : *view;
+  const std::string what = op.detail ? "detail " + name : name;
+  if (name == "put") {
+    for (const std::string& a : op.args) {
+      const size_t eq = a.find('=');
+      st = v.put(a.substr(0, eq), a.substr(eq + 1), true);
+      if (host::isError(st)) return Failed(what + " " + a.substr(0, eq), st);
+    }
+  } else if (name == "get") {
+    for (const std::string& f : op.args) {
+      std::string value;
+      st = v.get(f, &value);
+      if (host::isError(st)) return Failed(what + " " + f, st);
+      std::printf("%s=%s\n", f.c_str(), value.c_str());
+    }
+  } else if (name == "exists") {
+    bool found = false;
+    st = v.exists(&found);
+    if (!host::isError(st)) std::printf("%s\n", found ? "yes" : "no");
+  } else if (name == "list") {
+    return List(v, op);
+  } else if (name == "browse") {
+    st = v.browse(op.args[0], true);
+  } else {
+    static const std::pair<const char*, host::Status (host::HostView::*)()> kPlain[] = {
+        {"init", &host::HostView::init},       {"verify", &host::HostView::verify},
+        {"read", &host::HostView::read},       {"insert", &host::HostView::insert},
+        {"update", &host::HostView::update},   {"delete", &host::HostView::remove},
+        {"fetch", &host::HostView::fetch},     {"process", &host::HostView::process},
+        {"post", &host::HostView::post},       {"cancel", &host::HostView::cancel},
+    };
+    for (const auto& [opName, call] : kPlain)
+      if (name == opName) st = (v.*call)();
+  }
+  if (host::isError(st)) return Failed(what, st);
+  Note();
+  return 0;
+}
+
+}  // namespace
+
+int cmdView(Context& ctx, const Args& args) {
+  std::string org, viewId, user, script;
+  bool system = false;
+  Args words;
+  size_t i = 0;
+  for (; i < args.size(); ++i) {
+    if (args[i] == "--user" && i + 1 < args.size()) {
+      user = args[++i];
+    } else if (args[i] == "--script" && i + 1 < args.size()) {
+      script = args[++i];
+    } else if (args[i] == "--system") {
+      system = true;
+    } else if (args[i].rfind("--", 0) == 0) {
+      return usageError("view", "unknown option or missing value: " + args[i]);
+    } else if (org.empty()) {
+      org = args[i];
+    } else if (viewId.empty()) {
+      viewId = args[i];
+    } else {
+      words.push_back(args[i]);
+    }
+  }
+  if (org.empty() || viewId.empty()) return usageError("view", "ORGID and VIEWID expected");
+  if (!script.empty()) {
+    std::ifstream in(script);
+    if (!in) return fail(ctx, "view", "cannot read script " + script);
+    Args fromFile;
+    std::string line;
+    int lineNo = 0;
+    while (std::getline(in, line)) {
+      ++lineNo;
+      if (!SplitLine(line, &fromFile)) {
+        return usageError("view", script + ":" + std::to_string(lineNo) + ": unclosed quote");
+      }
+    }
+    words.insert(words.begin(), fromFile.begin(), fromFile.end());
+  }
+  std::vector<Op> ops;
+  std::string why;
+  if (!ParseOps(words, &ops, &why)) return usageError("view", why);
+  if (ops.empty()) return usageError("view", "no operations given");
+
+  std::string password;
+  if (user.empty()) {
+    user = host::kAdminUser;
+    password = adminPassword(&why);
+    if (!why.empty()) return fail(ctx, "view", why);
+    if (password.empty()) {
+      return fail(ctx, "view",
+                  "the administrator's password is not set (KLV_ADMIN_PASSWORD or "
+                  "KLV_ADMIN_PASSWORD_FILE); or give --user");
+    }
+  } else {
+    password = userPassword(("password of " + user + ": ").c_str());
+  }
+
+  host::HostSession hs;
+  if (hs.initialise(ctx.dataDir, "QX", "QX9999", "67A") != 0) {
+    host::secretWipe(&password);
+    for (const std::string& m : hs.errors()) std::fprintf(stderr, "klvadmin: view: %s\n", m.c_str());
+    return 1;
+  }
+  const host::Status st = hs.signOn(user, password, org);
+  host::secretWipe(&password);
+  if (st != 0) {
+    for (const std::string& m : hs.errors()) std::fprintf(stderr, "klvadmin: view: %s\n", m.c_str());
+    if (hs.errorCount() == 0) std::fprintf(stderr, "klvadmin: view: sign-on failed (status %d)\n", st);
+    return 1;
+  }
+  if (viewId.rfind("AS", 0) == 0) system = true;
+  Console console{hs, viewId, system ? hs.systemLink() : hs.companyLink(), nullptr, nullptr, {}};
+  for (const Op& op : ops) {
+    const int rc = console.Run(op);
+    if (rc != 0) return rc;
+  }
+  console.detail.reset();
+  console.view.reset();
+  return 0;
+}
+
+}  // namespace klvadmin

@@ -1,0 +1,14 @@
+// CS0004: rate types of the system database (1 RATETYPE, 2 RATEDESC).
+#include "cs_tables.h"
+#include "host_view.h"
+
+namespace {
+
+const tmpl::ViewDescriptor& View() {
+  static const hostview::HostView view({"CS0004", 61120, &host::tables::csRateTypes()});
+  return view.descriptor();
+}
+
+}  // namespace
+
+KLV_VIEW_ENTRY_POINTS(View())

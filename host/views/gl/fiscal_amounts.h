@@ -1,0 +1,60 @@
+// The amount a report column reads from the fiscal sets: the period code
+// (FIELDNAME) and its number (FIELDHASH) of the column, over the fiscal
+// sets of one account, designator, currency and currency type.
+//
+// The range of a code is the shared period arithmetic (host/fiscal_periods.h)
+// on the company's calendar shape (CSCOM: PERDFSC, QTR4PERD); its kind says
+// what is summed:
+//   balance          opening balance of the end year + net changes 1..E
+//   opening          opening balance of the start year
+//   net change       net changes S..E, walking from the start year's S to
+//                    its last regular period and on from period 1 of the
+//                    end year when the range wraps
+//   average balance  mean of the period-end balances over the walk
+//   average net      mean net change per period over the walk
+// Means round half away from zero to the 3 decimals of the amounts. A set
+// (or a whole year) that does not exist counts as zero. A second
+// designator "P" adds the provisional set of the same key.
+#ifndef HOST_VIEWS_GL_FISCAL_AMOUNTS_H
+#define HOST_VIEWS_GL_FISCAL_AMOUNTS_H
+
+#include <cstdint>
+#include <string>
+
+#include "host/link.h"
+#include "host/status.h"
+
+namespace gl0031 {
+
+// The key block a client puts before it asks for an amount.
+struct FiscalSetKey {
+  std::string account;     // ACCTID (blank-padded or trimmed)
+  int year = 0;            // fiscal year, the year offset already added
+  char designator = ' ';
+  std::string currency;
+  char currencyType = ' ';
+  char designator2 = ' ';  // 'P' adds the provisional set
+  int period = 0;          // the report period p
+};
+
+// The field number that asks for the amount of period code `code` (1..60)
+// with number n (0..99), and the decoding of such a number.
+inline constexpr int32_t kAmountFieldBase = 1000;
+inline constexpr int32_t amountField(int code, int n) { return kAmountFieldBase + 100 * code + n; }
+inline bool isAmountField(int32_t field) {
+  return field >= amountField(1, 0) && field <= amountField(60, 99);
+}
+
+// Computes the amount of `code` / `n` for `key` on company link `link`
+// into `out`, a 10-byte packed decimal with 3 decimals. Statuses: 0;
+// HOST_OVERFLOW when the amount does not fit (out unchanged); DB_NOT_FOUND
+// when the company has no profile (CSCOM) to take the calendar from; the
+// status of a failing table call (DB_TABLE_MISSING, DB_ERROR, DB_LOCKED).
+// A range the calendar cannot give (a quarter of a thirteen-period year
+// without Q4 ...) reads as zero.
+host::Status fiscalAmount(host::LinkId link, const FiscalSetKey& key, int code, int n,
+                          unsigned char out[10]);
+
+}  // namespace gl0031
+
+#endif  // HOST_VIEWS_GL_FISCAL_AMOUNTS_H
