@@ -1,0 +1,53 @@
+// QX0121 through the runtime: column codes and column references are
+// checked on every put.
+#include "cold_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cold_testing.h"
+#include "qxcold_view.h"
+
+namespace qxcold {
+namespace {
+
+using ColdChecksTest = testing::ColdViewTest;
+
+TEST_F(ColdChecksTest, ColumnCodesAndReferences) {
+  struct Case {
+    int32_t field;
+    const char* value;
+    bool accepted;
+    const char* stored;  // when accepted
+  };
+  const int32_t kColFrom = 66, kHdrTo10 = 22;
+  const Case cases[] = {
+      {kColId, "A", true, "A  "},     {kColId, "CU", true, "CU "},   {kColId, "cu", true, "CU "},
+      {kColId, "CV", false, ""},      {kColId, "ZZ", false, ""},     {kColId, "", false, ""},
+      {kColId, "A1", false, ""},      {kCol1, "", true, "   "},      {kCol1, "AB", true, "AB "},
+      {kCol1, "ZZZ", false, ""},      {kColFrom, "DA", false, ""},   {kColPer2, "B", true, "B  "},
+      {kHdrTo1, "CV", false, ""},     {kHdrTo10, "Z", true, "Z  "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.field) + " '" + c.value + "'");
+    host::msgClear(session_);
+    char before[3];
+    ASSERT_EQ(host::viewGet(rvh_, view_, c.field, before, 3), 0);
+    const host::Status s = host::viewPut(rvh_, view_, c.field, c.value,
+                                         static_cast<int32_t>(std::string(c.value).size()), false);
+    char after[3];
+    ASSERT_EQ(host::viewGet(rvh_, view_, c.field, after, 3), 0);
+    if (c.accepted) {
+      EXPECT_EQ(s, 0);
+      EXPECT_EQ(std::string(after, 3), c.stored);
+    } else {
+      EXPECT_NE(s, 0);
+      EXPECT_EQ(std::string(after, 3), std::string(before, 3)) << "a refused value is not kept";
+      EXPECT_FALSE(host::msgAll(session_).empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qxcold

@@ -1,0 +1,77 @@
+// The colour palette (palette.h).
+#include "palette.h"
+
+#include <cstring>
+
+#include "host/message.h"
+#include "host/text.h"
+
+namespace qxdesign {
+namespace {
+
+constexpr Rgb kColours[16] = {
+    {0, 0, 0},     {128, 0, 0},   {0, 128, 0},     {128, 128, 0},   {0, 0, 128},   {128, 0, 128},
+    {0, 128, 128}, {192, 192, 192}, {255, 0, 0},   {0, 255, 0},     {255, 255, 0}, {0, 0, 255},
+    {255, 0, 255}, {0, 255, 255}, {255, 255, 255}, {255, 255, 255},
+};
+constexpr int kMatchable = 15;  // 15 is never produced from a colour
+constexpr int kSeverityError = 3;
+
+int16_t Read(tmpl::ViewInstance* v, int32_t n) {
+  int16_t value = 0;
+  std::memcpy(&value, tmpl::FieldData(v, n, v->images), sizeof value);
+  return value;
+}
+
+void Write(tmpl::ViewInstance* v, int32_t n, int16_t value) {
+  std::memcpy(tmpl::FieldData(v, n, v->images), &value, sizeof value);
+}
+
+}  // namespace
+
+bool PaletteColour(int16_t index, Rgb* out) {
+  if (index < 0 || index >= 16) return false;
+  *out = kColours[index];
+  return true;
+}
+
+int16_t PaletteIndex(Rgb c) {
+  for (int i = 0; i < kMatchable; ++i)
+    if (kColours[i] == c) return static_cast<int16_t>(i);
+  return kCustomColour;
+}
+
+bool ApplyPaletteRule(tmpl::ViewInstance* v, int32_t field, const ColourFamily* families,
+                      int count, int lines) {
+  for (int f = 0; f < count; ++f) {
+    const ColourFamily& fam = families[f];
+    if (field >= fam.index && field < fam.index + lines) {
+      const int32_t line = field - fam.index;
+      Rgb c;
+      if (PaletteColour(Read(v, field), &c)) {
+        Write(v, fam.red + line, c.red);
+        Write(v, fam.green + line, c.green);
+        Write(v, fam.blue + line, c.blue);
+      }
+      return true;
+    }
+    for (int32_t first : {fam.red, fam.green, fam.blue}) {
+      if (field < first || field >= first + lines) continue;
+      const int32_t line = field - first;
+      const Rgb c = {Read(v, fam.red + line), Read(v, fam.green + line), Read(v, fam.blue + line)};
+      Write(v, fam.index + line, PaletteIndex(c));
+      return true;
+    }
+  }
+  return false;
+}
+
+host::Status CheckColourComponent(tmpl::ViewInstance* v, int32_t field, const void* value) {
+  int16_t c = 0;
+  std::memcpy(&c, value, sizeof c);
+  if (c >= 0 && c <= 255) return host::VIEW_OK;
+  host::msgPost(v->hpib, host::kAppQX, kMsgComponentRange, kSeverityError);
+  return host::VIEW_CHECK_FAILED;
+}
+
+}  // namespace qxdesign

@@ -1,0 +1,279 @@
+// The predefined row sets: a snapshot of every row's field values, their
+// fit to QX0111's fields and lists, references and calculation order, and
+// what the statements add up to per group category (the balance sheet
+// balances, its profit line is the income statement's net income, the
+// cash flow's activities add up to the change in cash).
+#include "predefined.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "calc_order.h"
+#include "row_refs.h"
+#include "row_defaults.h"
+#include "rowd_view.h"
+
+namespace qxrowh {
+namespace {
+
+std::string FieldName(int32_t field) {
+  const host::FieldEntry& e = tmpl::FieldDef(qxrowd::kView, field);
+  std::string s(e.name, sizeof e.name);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::vector<const PredefinedRow*> RowsOf(const std::string& set) {
+  size_t n = 0;
+  const PredefinedRow* rows = PredefinedRows(&n);
+  std::vector<const PredefinedRow*> out;
+  for (size_t i = 0; i < n; ++i)
+    if (set == rows[i].rowSetId) out.push_back(&rows[i]);
+  return out;
+}
+
+// One line per row: set, SEQNO, then NAME=value for every field it sets
+// (ROWSETID left out, texts in quotes).
+std::string Render(const PredefinedRow& row) {
+  std::string s = std::string(row.rowSetId) + " " + std::to_string(row.seqNo);
+  for (const FieldValue& f : PredefinedRowFields(row)) {
+    if (f.field == qxrowd::kRowSetId) continue;
+    s += " " + FieldName(f.field) + "=" +
+         (f.text ? "\"" + std::string(f.text) + "\"" : std::to_string(f.number));
+  }
+  return s;
+}
+
+TEST(Predefined, Headers) {
+  size_t n = 0;
+  const PredefinedHeader* h = PredefinedHeaders(&n);
+  ASSERT_EQ(n, 3u);
+  EXPECT_STREQ(h[0].rowSetId, "BS");
+  EXPECT_STREQ(h[0].desc, "Balance Sheet");
+  EXPECT_STREQ(h[1].rowSetId, "IS");
+  EXPECT_STREQ(h[1].desc, "Income Statement");
+  EXPECT_STREQ(h[2].rowSetId, "SCF");
+  EXPECT_STREQ(h[2].desc, "Statement of Cash Flows");
+  // The colours are (red, green, blue) with red in the low byte.
+  const int rgb[kPredefinedColours][3] = {{60, 66, 79},    {88, 93, 105},  {230, 232, 236},
+                                          {244, 245, 248}, {204, 204, 255}, {0, 120, 215},
+                                          {255, 135, 40}};
+  for (int i = 0; i < kPredefinedColours; ++i)
+    EXPECT_EQ(kPredefinedColour[i], rgb[i][0] | rgb[i][1] << 8 | rgb[i][2] << 16) << i;
+}
+
+TEST(Predefined, RowCountsLineNumbersAndIds) {
+  const struct {
+    const char* set;
+    size_t rows;
+  } sets[] = {{"BS", 25}, {"IS", 13}, {"SCF", 19}};
+  for (const auto& c : sets) {
+    SCOPED_TRACE(c.set);
+    const auto rows = RowsOf(c.set);
+    ASSERT_EQ(rows.size(), c.rows);
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i]->seqNo, static_cast<int32_t>(1000 * (i + 1)));
+      EXPECT_EQ(rows[i]->rowId, std::to_string(100 + 10 * i));
+    }
+  }
+}
+
+TEST(Predefined, EveryValueFitsItsField) {
+  size_t n = 0;
+  const PredefinedRow* rows = PredefinedRows(&n);
+  for (size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(Render(rows[i]));
+    for (const FieldValue& f : PredefinedRowFields(rows[i])) {
+      ASSERT_TRUE(tmpl::FieldValid(qxrowd::kView, f.field));
+      ASSERT_LE(f.field, qxrowd::kStoredViewFields) << "only stored fields are written";
+      const host::FieldEntry& e = tmpl::FieldDef(qxrowd::kView, f.field);
+      if (f.text != nullptr) {
+        EXPECT_EQ(e.type, host::kTypeText) << FieldName(f.field);
+        EXPECT_LE(std::string(f.text).size(), e.wLength) << FieldName(f.field);
+        continue;
+      }
+      EXPECT_EQ(e.type, host::kTypeInt16) << FieldName(f.field);
+      const tmpl::EditRecord* p = qxrowd::kView.attrs[f.field].presentation;
+      if (p == nullptr || p->kind != 'L') continue;
+      bool listed = false;
+      for (int k = 0; k < p->count; ++k) listed = listed || p->values[k] == f.number;
+      EXPECT_TRUE(listed) << FieldName(f.field) << "=" << f.number;
+    }
+  }
+}
+
+// The rows of one set as the whole-set algorithms see them.
+std::vector<RowRefs> Refs(const std::string& set) {
+  std::vector<RowRefs> out;
+  for (const PredefinedRow* p : RowsOf(set)) {
+    RowRefs r;
+    r.seqNo = p->seqNo;
+    for (const FieldValue& f : PredefinedRowFields(*p)) {
+      const std::string t = f.text ? f.text : "";
+      if (f.field == qxrowd::kRowId) r.rowId = t;
+      else if (f.field == qxrowd::kType) r.type = f.number;
+      else if (f.field == qxrowd::kCalcType) r.calcType = f.number;
+      else if (f.field == qxrowd::kRowFrom) r.rowFrom = t;
+      else if (f.field == qxrowd::kRowTo) r.rowTo = t;
+      else if (f.field == qxrowd::kBaseRow) r.baseRow = t;
+      for (int k = 1; k <= kRowRefCount; ++k)
+        if (f.field == qxrowd::Row(k)) r.rows[k - 1] = t;
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
+TEST(Predefined, ReferencesResolveAndNothingIsCircular) {
+  for (const char* set : {"BS", "IS", "SCF"}) {
+    SCOPED_TRACE(set);
+    const std::vector<RowRefs> rows = Refs(set);
+    std::map<std::string, int16_t> typeOf;
+    for (const RowRefs& r : rows) typeOf[r.rowId] = r.type;
+    for (const RowRefs& r : rows) {
+      for (const std::string& ref : r.rows) {
+        if (!ref.empty()) {
+          EXPECT_EQ(typeOf.count(ref), 1u) << r.rowId << " -> " << ref;
+        }
+      }
+      if (r.type == kTypeBase) {
+        ASSERT_EQ(typeOf.count(r.baseRow), 1u) << r.rowId;
+        EXPECT_LE(typeOf[r.baseRow], kTypeCalc) << r.rowId;
+      }
+    }
+    RowProblem p;
+    EXPECT_TRUE(rowhCheckRangeEnds(rows, &p)) << p.text;
+    EXPECT_FALSE(rowhCalcOrder(rows).circular);
+  }
+}
+
+// How many times each group category is counted into each row of a set:
+// account rows count their categories once, calculation rows add up their
+// operands (every predefined operand is added).
+using Counts = std::map<int, int>;
+
+std::map<std::string, Counts> CategoryCounts(const std::string& set) {
+  const auto rows = RowsOf(set);
+  std::map<std::string, Counts> out;
+  std::vector<std::string> line;  // row IDs of fiscal and calculation rows in line order
+  for (const PredefinedRow* p : rows) {
+    Counts c;
+    if (p->type == 0) {
+      for (int g = p->catFrom; g <= p->catTo; g += 10) ++c[g];
+    } else if (p->type == 1) {
+      std::vector<std::string> operands;
+      if (p->rangeFrom != nullptr) {
+        bool in = false;
+        for (const std::string& id : line) {
+          if (id == p->rangeFrom) in = true;
+          if (in) operands.push_back(id);
+          if (id == p->rangeTo) break;
+        }
+      } else {
+        for (const char* id : p->list)
+          if (id != nullptr) operands.push_back(id);
+      }
+      for (const std::string& id : operands)
+        for (auto [g, k] : out.at(id)) c[g] += k;
+    }
+    if (p->type <= 1) line.push_back(p->rowId);
+    out[p->rowId] = c;
+  }
+  return out;
+}
+
+Counts Sum(std::initializer_list<Counts> parts) {
+  Counts out;
+  for (const Counts& c : parts)
+    for (auto [g, k] : c) out[g] += k;
+  return out;
+}
+
+Counts EveryCategoryOnce(int from, int to) {
+  Counts out;
+  for (int g = from; g <= to; g += 10) out[g] = 1;
+  return out;
+}
+
+TEST(Predefined, StatementsAddUp) {
+  const auto bs = CategoryCounts("BS"), is = CategoryCounts("IS"), scf = CategoryCounts("SCF");
+  // Total assets and total liabilities and equity together take every
+  // category exactly once: with balanced books they cancel (raw signs).
+  EXPECT_EQ(Sum({bs.at("210"), bs.at("340")}), EveryCategoryOnce(10, 210));
+  // The income statement's net income takes every income-statement
+  // category once, and the balance sheet's profit line is the same.
+  EXPECT_EQ(is.at("220"), EveryCategoryOnce(140, 210));
+  EXPECT_EQ(bs.at("320"), is.at("220"));
+  // Operating, investing and financing flows with the change in cash take
+  // every category once: the flows add up to the change in cash.
+  EXPECT_EQ(Sum({scf.at("190"), scf.at("230"), scf.at("270"), scf.at("280")}),
+            EveryCategoryOnce(10, 210));
+  EXPECT_EQ(scf.at("100"), is.at("220"));
+}
+
+TEST(Predefined, RowsLandAtTheirOffsetsInTheRecordImage) {
+  size_t n = 0;
+  const PredefinedRow* rows = PredefinedRows(&n);
+  const PredefinedRow& total = rows[11];  // BS 210 "Total Assets"
+  ASSERT_STREQ(total.rowId, "210");
+  std::vector<unsigned char> image(qxrowd::kStoredRecordLength, 0xEE);
+  WritePredefinedRow(total, image.data());
+  auto text = [&](size_t offset, size_t size) {
+    return std::string(reinterpret_cast<const char*>(image.data() + offset), size);
+  };
+  auto i16 = [&](size_t offset) { return static_cast<int>(image[offset] | image[offset + 1] << 8); };
+  auto i32 = [&](size_t offset) {
+    int32_t v;
+    std::memcpy(&v, image.data() + offset, sizeof v);
+    return v;
+  };
+  EXPECT_EQ(text(0, 12), "BS          ");
+  EXPECT_EQ(i32(12), 12000);
+  EXPECT_EQ(image[16], 0xEE) << "the audit stamp is not written";
+  EXPECT_EQ(text(40, 12), "210         ");
+  EXPECT_EQ(text(52, 12), "Total Assets");
+  EXPECT_EQ(image[52 + 254], ' ');
+  EXPECT_EQ(i16(307), 1);                   // TYPE
+  EXPECT_EQ(i16(757), 0);                   // CALCTYPE
+  EXPECT_EQ(text(759, 36), "130         170         200         ");  // ROW1..ROW3
+  EXPECT_EQ(image[759 + 36], 0xEE) << "ROW4 is not named";
+  EXPECT_EQ(i16(2222), 2);                  // BLNKLINAFT
+  EXPECT_EQ(i16(2236), 16);                 // BACKGCOLOR
+  EXPECT_EQ(i16(2242), 255);                // BGCBLUE
+  EXPECT_EQ(i16(2244 + 148), 16);           // TXTBCKGCOL
+  EXPECT_EQ(i16(2244 + 216), 1);            // TXTFNTSTYL
+  EXPECT_EQ(i16(2478 + 130), 2);            // CURLINEBOT
+  EXPECT_EQ(i16(2956 + 154), 255);          // NUMBCKGBLU
+  EXPECT_EQ(image[2956 + 216], 0xEE) << "NUMFNTSTYL is not named";
+}
+
+TEST(Predefined, UnnamedFieldsKeepTheNewRecordDefaults) {
+  size_t n = 0;
+  const PredefinedRow* rows = PredefinedRows(&n);
+  for (size_t i : {size_t{1}, size_t{11}}) {  // BS 110 (base row), BS 210 (highlighted)
+    std::vector<unsigned char> image(qxrowd::kStoredRecordLength, 0);
+    qxrowd::ApplyRowDefaults(image.data());
+    WritePredefinedRow(rows[i], image.data());
+    const int background = image[2236] | image[2237] << 8;
+    EXPECT_EQ(background, rows[i].styles & kStyleHighlight ? 16 : 15) << rows[i].rowId;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(&image[2478 + 156]), 9), "<Default>");
+    EXPECT_EQ(image[2478 + 234], 3) << "CURNEGATIV";
+  }
+}
+
+TEST(Predefined, Snapshot) {
+  const std::vector<std::string> want = {
+#include "predefined_snapshot.inc"
+  };
+  size_t n = 0;
+  const PredefinedRow* rows = PredefinedRows(&n);
+  ASSERT_EQ(n, want.size());
+  for (size_t i = 0; i < n; ++i) EXPECT_EQ(Render(rows[i]), want[i]) << i;
+}
+
+}  // namespace
+}  // namespace qxrowh

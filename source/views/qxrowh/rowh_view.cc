@@ -1,0 +1,161 @@
+// The definition data of QX0110 (rowh_view.h) and its new-record defaults.
+#include "rowh_view.h"
+
+#include <cstring>
+
+#include "field_layout.h"
+#include "template/instance.h"
+#include "template/security.h"
+#include "template/stamps.h"
+
+namespace qxrowh {
+namespace {
+
+using host::kTypeDate;
+using host::kTypeInt16;
+using host::kTypeInt32;
+using host::kTypeText;
+using qxview::Add;
+using qxview::Layout;
+
+constexpr Layout<kStoredFieldCount> MakeStored() {
+  Layout<kStoredFieldCount> l;
+  Add(l, "ROWSETID", 12, kTypeText);
+  qxview::AddAudit(l);
+  Add(l, "DESC", 60, kTypeText);
+  Add(l, "SWACTV", 2, kTypeInt16);
+  Add(l, "DATEINAC", 5, kTypeDate);
+  Add(l, "DATELASTMN", 5, kTypeDate);
+  Add(l, "LASTMNBY", 12, kTypeText);
+  Add(l, "SWAUTONO", 2, kTypeInt16);
+  Add(l, "INCREMENT", 2, kTypeInt16);
+  qxview::AddFamily(l, "CUSTCOL", kCustomColours, nullptr, 4, kTypeInt32);
+  return l;
+}
+
+constexpr Layout<kStoredFieldCount> kStored = MakeStored();
+static_assert(kStored.count == kStoredFieldCount, "QXROWH field count");
+static_assert(kStored.offset == kStoredRecordLength, "QXROWH record length");
+
+constexpr Layout<kCalcFieldCount> MakeCalc() {
+  Layout<kCalcFieldCount> l;
+  Add(l, "PROCESSCMD", 2, kTypeInt16);
+  Add(l, "COPYTO", 12, kTypeText);
+  Add(l, "RENSTARTNO", 2, kTypeInt16);
+  Add(l, "RENINCRMNT", 2, kTypeInt16);
+  return l;
+}
+
+constexpr Layout<kCalcFieldCount> kCalc = MakeCalc();
+static_assert(kCalc.count == kCalcFieldCount, "calculated field count");
+static_assert(kCalc.offset == kCalcRecordLength, "calculated record length");
+
+constexpr host::TableSpec kStoredSpec = {{'Q', 'X', 'R', 'O', 'W', 'H', ' ', ' '},
+                                         kStoredRecordLength, kStoredFieldCount, 1,
+                                         host::kTableStored, 1, 0};
+constexpr host::TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
+                                       kCalcRecordLength, kCalcFieldCount, 0, 0, 0, 0};
+
+// Key 0: ROWSETID, unique.
+constexpr uint16_t kKeySpec[] = {0, 1, 0};
+
+constexpr tmpl::TableDef kTables[] = {
+    {&kStoredSpec, kStored.fields, kKeySpec, sizeof kKeySpec / sizeof kKeySpec[0]},
+    {&kCalcSpec, kCalc.fields, nullptr, 0},
+};
+
+constexpr tmpl::EditRecord kIdMask = {'M', 1, 2103, nullptr, nullptr};
+constexpr tmpl::EditRecord kCopyToMask = {'M', 1, 2104, nullptr, nullptr};
+constexpr auto kSwAutoNoData = qxview::MakeList<2>(0, 1, 2105);
+constexpr auto kSwActvData = qxview::MakeList<2>(0, 1, 2107);
+constexpr auto kProcessCmdData = qxview::MakeList<6>(0, 1, 2109);
+constexpr tmpl::EditRecord kSwAutoNoList = {'L', 2, 0, kSwAutoNoData.values, kSwAutoNoData.texts};
+constexpr tmpl::EditRecord kSwActvList = {'L', 2, 0, kSwActvData.values, kSwActvData.texts};
+constexpr tmpl::EditRecord kProcessCmdList = {'L', 6, 0, kProcessCmdData.values,
+                                              kProcessCmdData.texts};
+
+// INCREMENT is stored and shown only: its check takes every value.
+host::Status AcceptAny(tmpl::ViewInstance*, int32_t, const void*) { return host::VIEW_OK; }
+
+constexpr const tmpl::EditRecord* Presentation(int32_t n) {
+  switch (n) {
+    case kRowSetId: return &kIdMask;
+    case kCopyTo: return &kCopyToMask;
+    case kSwAutoNo: return &kSwAutoNoList;
+    case kSwActv: return &kSwActvList;
+    case kProcessCmd: return &kProcessCmdList;
+    default: return nullptr;
+  }
+}
+
+struct Attrs {
+  tmpl::FieldAttr a[kViewFieldCount + 1];
+};
+
+constexpr Attrs MakeAttrs() {
+  Attrs out{};
+  out.a[0] = {0, -1, 0, nullptr, nullptr, 0, 0};
+  for (int32_t n = 1; n <= kViewFieldCount; ++n) {
+    tmpl::FieldAttr& f = out.a[n];
+    f.label = static_cast<uint16_t>(kTextBase + 3 + n);
+    if (n < kProcessCmd) {
+      f.tblNo = 0;
+      f.fieldIndex = n == 1 ? 0 : n + 3;  // the audit fields sit at 1..4
+    } else {
+      f.tblNo = 1;
+      f.fieldIndex = n - kProcessCmd;
+    }
+    f.check = n == kIncrement ? AcceptAny : nullptr;
+    f.presentation = Presentation(n);
+    f.options = 0;
+    f.initialFlags =
+        n == kDateInac || n == kDateLastMn || n == kLastMnBy ? tmpl::kAttrStatic10 : 0;
+  }
+  return out;
+}
+
+constexpr Attrs kAttrs = MakeAttrs();
+
+constexpr tmpl::ViewKey kKeys[] = {
+    {static_cast<uint16_t>(kTextBase + 2), 1, {kRowSetId}},
+};
+
+constexpr tmpl::CompositeEntry kComposites[] = {
+    {"QX0111", 0, 0, 0},     // 0 the rows (detail)
+    {"QX0110", 0, 0, 0},     // 1 a second header: copy check, check pair
+    {"QX0111", 0, 0, 0},     // 2 the rows of the check pair
+    {"QX0111", 0x40, 0, 0},  // 3 row lookups (calculation order)
+    {"QX0111", 0x40, 0, 0},  // 4 row lookups (formula tokens)
+};
+
+// New record: the maintenance stamp and active switch, and the default
+// renumbering start and step.
+host::Status InitNonBlankFields(tmpl::ViewInstance* v) {
+  const host::Status s = tmpl::StampNewRecord(v);
+  for (int32_t f : {kRenStartNo, kRenIncrmnt}) {
+    const int16_t value = f == kRenStartNo ? kDefaultRenStart : kDefaultRenStep;
+    std::memcpy(tmpl::FieldData(v, f, v->images), &value, sizeof value);
+  }
+  return s;
+}
+
+}  // namespace
+
+const tmpl::ViewDescriptor kView = {
+    "QX0110",
+    kTextBase,
+    tmpl::kBuild63A,
+    20140815,
+    tmpl::kLevel56A,
+    tmpl::LayerKind::kHeader,
+    tmpl::kViewCheckRights | tmpl::kViewStampOnUpdate,
+    kTables, 2, 1,
+    kKeys, 1,
+    kAttrs.a, kViewFieldCount, nullptr,
+    kComposites, 0, 1, 0, 4,
+    tmpl::kDesignerSecurity, tmpl::kSecurityListCount,
+    {InitNonBlankFields, tmpl::StampAfterPut, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook,
+     tmpl::NoHook},
+};
+
+}  // namespace qxrowh
