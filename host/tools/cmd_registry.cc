@@ -1,20 +1,10 @@
-// klvadmin init, register and identify: the data directory and the view
-// registry.
+// klvadmin register and identify: the view registry.
 #include <cstdio>
 
 #include "commands.h"
 #include "host/runtime.h"
 
 namespace klvadmin {
-
-int cmdInit(Context& ctx, const Args& args) {
-  if (!args.empty()) return usageError("init", "no arguments expected");
-  if (host::rvRegistryCreate(ctx.session, ctx.dataDir) != 0) {
-    return fail(ctx, "init", "cannot set up " + ctx.dataDir);
-  }
-  std::printf("data directory %s is ready\n", ctx.dataDir.c_str());
-  return 0;
-}
 
 int cmdRegister(Context& ctx, const Args& args) {
   Args plain;

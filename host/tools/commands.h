@@ -21,7 +21,6 @@ struct Context {
 
 using Args = std::vector<std::string>;
 
-int cmdInit(Context& ctx, const Args& args);
 int cmdRegister(Context& ctx, const Args& args);
 int cmdIdentify(Context& ctx, const Args& args);
 int cmdDemo(Context& ctx, const Args& args);

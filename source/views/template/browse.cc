@@ -5,10 +5,12 @@
 // fetch; filter select, fetch, count, delete; release; adapters.
 #include "browse.h"
 
+
 #include <cstring>
 #include <new>
 #include <utility>
 
+#include "field_access.h"
 #include "field_info.h"
 #include "host/alloc.h"
 #include "host/browse.h"
@@ -233,33 +235,6 @@ host::Status TableNext(ViewInstance* v, bool block) {
                                        v->imageLength[0]));
 }
 
-// --- record images ---------------------------------------------------------------------
-
-void CopyRecords(ViewInstance* v) {
-  for (int32_t t = 0; t < v->desc->tableCount; ++t)
-    std::memcpy(v->savedImages[t], v->images[t], v->imageLength[t]);
-}
-
-void SwapBuffers(ViewInstance* v) {
-  for (int32_t t = 0; t < v->desc->tableCount; ++t) std::swap(v->images[t], v->savedImages[t]);
-}
-
-// 0 when the key of table calls has the same bytes in the current and the
-// saved images.
-int CompareKey(const ViewInstance* v) {
-  const ViewDescriptor& d = *v->desc;
-  if (v->tableKey >= d.keyCount) return 1;
-  const ViewKey& k = d.keys[v->tableKey];
-  for (int i = 0; i < k.segmentCount && i < kMaxViewKeySegments; ++i) {
-    const int32_t n = k.fields[i];
-    if (!FieldValid(d, n)) continue;
-    const int c = std::memcmp(FieldData(v, n, v->images), FieldData(v, n, v->savedImages),
-                              FieldDef(d, n).wLength);
-    if (c != 0) return c;
-  }
-  return 0;
-}
-
 host::Status CalcFields(ViewInstance* v) {
   if (v->desc->hooks.calcFields == nullptr) return host::VIEW_OK;
   return mapViewError(CurrentOp(v), v->desc->hooks.calcFields(v));
@@ -272,7 +247,7 @@ host::Status CalcFields(ViewInstance* v) {
 host::Status FetchBodyGen(ViewInstance* v, int32_t flags, const FetchPlan& plan, bool ascending) {
   if (!TableReady(v)) return mapDatabaseError(v->wLinkNo, dbErrorV(v, host::HOST_BAD_HANDLE));
   const bool block = plan.blocks && v->readAhead != 0 && v->readAheadBuffer != nullptr;
-  CopyRecords(v);
+  CopyRecords(v, v->savedImages, v->images);
   bool tableStarted = v->fetchPositioned != 0;
   host::Status s = host::VIEW_OK;
   for (;;) {
@@ -286,7 +261,7 @@ host::Status FetchBodyGen(ViewInstance* v, int32_t flags, const FetchPlan& plan,
       s = mapDatabaseError(v->wLinkNo, s);
       break;
     }
-    if ((flags & kFetchSkipCurrent) && v->locked && CompareKey(v) == 0) continue;
+    if ((flags & kFetchSkipCurrent) && v->locked && CompareKey(v, v->savedImages, v->tableKey) == 0) continue;
     s = TwoTableFetched(v, (flags & kFetchLock) != 0);  // a two-table view's second row
     if (s != host::VIEW_OK) break;
     s = CalcFields(v);
@@ -314,7 +289,7 @@ host::Status FetchBodyGen(ViewInstance* v, int32_t flags, const FetchPlan& plan,
   // The record image goes back to what it was before the fetch, with its
   // change marks, so edits made before a fetch that found nothing are
   // still checked and saved.
-  SwapBuffers(v);
+  SwapBuffers(v, v->images, v->savedImages);
   if (s == host::VIEW_END) v->firstFetch = 1;
   return s;
 }

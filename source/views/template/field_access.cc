@@ -527,10 +527,10 @@ void SwapBuffers(ViewInstance* v, unsigned char** a, unsigned char** b) {
   }
 }
 
-int CompareKey(ViewInstance* v, unsigned char* const* other) {
+int CompareKey(ViewInstance* v, unsigned char* const* other, int32_t key) {
   const ViewDescriptor& d = *v->desc;
-  if (d.keyCount <= 0) return 0;
-  const ViewKey& k = d.keys[0];
+  if (key < 0 || key >= d.keyCount) return d.keyCount <= 0 ? 0 : 1;
+  const ViewKey& k = d.keys[key];
   for (int i = 0; i < k.segmentCount && i < kMaxViewKeySegments; ++i) {
     const int32_t f = k.fields[i];
     if (!FieldValid(d, f)) continue;

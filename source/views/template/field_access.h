@@ -115,11 +115,12 @@ host::Status genBlockPut(ViewInstance* v, int32_t count, const int32_t* fields,
 // Record-image helpers of the fetch layer. CopyRecords copies every
 // table's image of `source` over `target`; SwapBuffers exchanges the image
 // pointers of the two sets table by table; CompareKey answers the first
-// non-zero type compare of the key-0 fields between the current images and
-// `other`, 0 when all are equal.
+// non-zero type compare of the fields of `key` (key 0 by default) between
+// the current images and `other`, 0 when all are equal (1 for a key the
+// view does not have).
 void CopyRecords(ViewInstance* v, unsigned char** target, unsigned char* const* source);
 void SwapBuffers(ViewInstance* v, unsigned char** a, unsigned char** b);
-int CompareKey(ViewInstance* v, unsigned char* const* other);
+int CompareKey(ViewInstance* v, unsigned char* const* other, int32_t key = 0);
 
 // Adapters from the request record.
 host::Status OpBlockGet(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
