@@ -6,6 +6,7 @@
 
 #include "cold_checks.h"
 #include "cold_hooks.h"
+#include "cold_verify.h"
 #include "qxcolh/field_table.h"
 
 namespace qxcold {
@@ -188,7 +189,7 @@ const tmpl::ViewDescriptor kView = {
     kAttrs.data(), kFieldCount, nullptr,
     kComposites, 1, 0, 0, 1,
     kSecurity, 2,
-    {tmpl::NoHook, ColdPutEtc, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook,
+    {tmpl::NoHook, ColdPutEtc, tmpl::NoHook, ColdVerifyEtc, tmpl::NoHook, tmpl::NoHook,
      ColdCalcFields},
 };
 

@@ -4,7 +4,10 @@
 
 #include <array>
 
+#include "colh_create.h"
 #include "colh_hooks.h"
+#include "colh_process.h"
+#include "colh_verify.h"
 #include "field_table.h"
 #include "heading_format.h"
 #include "palette.h"
@@ -168,14 +171,15 @@ const tmpl::ViewDescriptor kView = {
     tmpl::kBuild63A,
     20140815,
     tmpl::kLevel56A,
-    tmpl::LayerKind::kHeader,
+    tmpl::LayerKind::kHeaderLines,
     tmpl::kViewCheckRights,
     kTables, 2, 1,
     kKeys, 1,
     kAttrs.data(), kFieldCount, nullptr,
     kComposites, 0, 1, 0, 2,
     kSecurity, 2,
-    {ColhInitNonBlankFields, ColhPutEtc, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook},
+    {ColhInitNonBlankFields, ColhPutEtc, ColhProcessEtc, ColhVerifyEtc, tmpl::NoHook,
+     ColhAfterCreate},
 };
 
 }  // namespace qxcolh

@@ -20,7 +20,7 @@ TEST(Qx0120Definition, CountsAndSizes) {
   const tmpl::ViewDescriptor& d = kView;
   EXPECT_STREQ(d.viewId, "QX0120");
   EXPECT_EQ(d.textBase, 4000);
-  EXPECT_EQ(d.layer, tmpl::LayerKind::kHeader);
+  EXPECT_EQ(d.layer, tmpl::LayerKind::kHeaderLines);
   EXPECT_EQ(d.fieldCount, 381);
   ASSERT_EQ(d.tableCount, 2);
   EXPECT_EQ(d.storedTableCount, 1);

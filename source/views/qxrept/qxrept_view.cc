@@ -6,6 +6,8 @@
 
 #include "qxcolh/field_table.h"
 #include "qxcolh/heading_format.h"
+#include "rept_create.h"
+#include "rept_hooks.h"
 #include "template/stamps.h"
 
 namespace qxrept {
@@ -240,8 +242,8 @@ const tmpl::ViewDescriptor kView = {
     kAttrs.data(), kFieldCount, nullptr,
     kComposites, 0, 0, 0, kCompositeCount,
     kSecurity, 2,
-    {tmpl::StampNewRecord, tmpl::StampAfterPut, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook,
-     tmpl::NoHook},
+    {ReptInitNonBlankFields, ReptPutEtc, tmpl::NoHook, ReptVerifyEtc, tmpl::NoHook,
+     ReptAfterCreate},
 };
 
 }  // namespace qxrept

@@ -7,6 +7,8 @@
 #include "rowd_view.h"
 
 #include "field_layout.h"
+#include "row_checks.h"
+#include "template/security.h"
 
 namespace qxrowd {
 namespace {
@@ -285,6 +287,17 @@ constexpr const tmpl::EditRecord* Presentation(int32_t n) {
 
 // --- attribute entries -----------------------------------------------------------
 
+// The validation callback of view field n, nullptr for none.
+constexpr tmpl::FieldCheck FieldCheckOf(int32_t n) {
+  if (n == kRowId) return rowdCheckRowId;
+  if (n == kBaseRow) return rowdCheckBaseRow;
+  if (n == kColSetId) return rowdCheckColSet;
+  if (n == kRowFrom || n == kRowTo) return rowdCheckCalcRow;
+  for (int i = 1; i <= kRowRefs; ++i)
+    if (n == Row(i)) return rowdCheckCalcRow;
+  return nullptr;
+}
+
 struct Attrs {
   tmpl::FieldAttr a[kViewFieldCount + 1];
 };
@@ -302,7 +315,7 @@ constexpr Attrs MakeAttrs() {
       f.tblNo = 1;
       f.fieldIndex = n - kStoredViewFields - 1;
     }
-    f.check = nullptr;
+    f.check = FieldCheckOf(n);
     f.presentation = Presentation(n);
     f.options = 0;
     f.initialFlags = n > kStoredViewFields ? tmpl::kAttrStatic10 : 0;
@@ -342,13 +355,15 @@ const tmpl::ViewDescriptor kView = {
     20140815,
     tmpl::kLevel56A,
     tmpl::LayerKind::kDetail,
-    0,
+    tmpl::kViewCheckRights,
     kTables, 2, 1,
     kKeys, 2,
     kAttrs.a, kViewFieldCount, nullptr,
     kComposites, 1, 0, 0, 5,
-    nullptr, 0,
-    {tmpl::NoHook, nullptr, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook},
+    // The lines take the header's rights: writing them needs QXDESIGNER.
+    tmpl::kDesignerSecurity, tmpl::kSecurityListCount,
+    {rowdInitNonBlankFields, rowdPutEtc, tmpl::NoHook, rowdVerifyEtc, tmpl::NoHook, tmpl::NoHook,
+     rowdCalcFields},
 };
 
 }  // namespace qxrowd

@@ -11,11 +11,9 @@
 //   texts        base 3000: 3002/3003 key names, label of field n 3003 + n,
 //                masks 3303..3340, lists 3341..3523
 //
-// The definition holds the data only: the field checks (row ID,
-// calculation and base rows, column set, selection criteria), the
-// new-record defaults, the calculated fields and the after-put effects
-// join it with the view's hooks; until then the view answers with the
-// template's behaviour alone.
+// The field checks, the record check, the new-record defaults, the
+// calculated fields and the after-put effects are in row_checks.h. Writing
+// lines needs the header's rights (the designer's security list).
 #ifndef QXROWD_ROWD_VIEW_H
 #define QXROWD_ROWD_VIEW_H
 

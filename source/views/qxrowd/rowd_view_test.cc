@@ -13,6 +13,7 @@
 #include <string>
 
 #include "host/link.h"
+#include "template/security.h"
 #include "host/message.h"
 #include "host/runtime.h"
 #include "host/session.h"
@@ -228,7 +229,7 @@ TEST(RowdView, KeysCompositesAndLayer) {
     EXPECT_STREQ(kView.composites[i].viewId, ids[i]);
     EXPECT_EQ(kView.composites[i].openFlags, i == 0 ? 0u : 0x40u);
   }
-  EXPECT_EQ(kView.securityCount, 0);
+  EXPECT_EQ(kView.securityCount, tmpl::kSecurityListCount);  // the header's rights
 }
 
 // Every text the definition names exists: labels, key names, masks and

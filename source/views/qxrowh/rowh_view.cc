@@ -3,7 +3,9 @@
 
 #include <cstring>
 
+#include "after_create.h"
 #include "field_layout.h"
+#include "set_commands.h"
 #include "template/instance.h"
 #include "template/security.h"
 #include "template/stamps.h"
@@ -147,15 +149,15 @@ const tmpl::ViewDescriptor kView = {
     tmpl::kBuild63A,
     20140815,
     tmpl::kLevel56A,
-    tmpl::LayerKind::kHeader,
+    tmpl::LayerKind::kHeaderLines,
     tmpl::kViewCheckRights | tmpl::kViewStampOnUpdate,
     kTables, 2, 1,
     kKeys, 1,
     kAttrs.a, kViewFieldCount, nullptr,
     kComposites, 0, 1, 0, 4,
     tmpl::kDesignerSecurity, tmpl::kSecurityListCount,
-    {InitNonBlankFields, tmpl::StampAfterPut, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook,
-     tmpl::NoHook},
+    {InitNonBlankFields, tmpl::StampAfterPut, rowhProcessEtc, tmpl::NoHook, tmpl::NoHook,
+     rowhInsertPredefinedSets},
 };
 
 }  // namespace qxrowh

@@ -9,9 +9,10 @@
 //                masks 2103..2104, lists 2105..2114
 //
 // The definition, the new-record defaults and the maintenance stamps are
-// here; the commands of PROCESSCMD (calc_order.h, renumber.h, the moves and
-// the copy) join the view's process hook with the view's code, so until
-// then Process does nothing.
+// here; the commands of PROCESSCMD are in set_commands.h, the predefined
+// sets written when the tables are created in after_create.h. The view is
+// built on the header layer: its rows are QX0111 (composite 0), written,
+// deleted and copied with the header.
 #ifndef QXROWH_ROWH_VIEW_H
 #define QXROWH_ROWH_VIEW_H
 

@@ -105,7 +105,7 @@ TEST(RowhView, AttributesKeysCompositesSecurity) {
   ASSERT_EQ(kView.keyCount, 1);
   EXPECT_EQ(kView.keys[0].nameText, 2002);
   EXPECT_EQ(kView.keys[0].fields[0], kRowSetId);
-  EXPECT_EQ(kView.layer, tmpl::LayerKind::kHeader);
+  EXPECT_EQ(kView.layer, tmpl::LayerKind::kHeaderLines);
   ASSERT_EQ(tmpl::CompositeCount(kView), 5);
   EXPECT_EQ(kView.detailComposites, 1);
   const struct {

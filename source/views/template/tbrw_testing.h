@@ -62,7 +62,7 @@ inline std::vector<Row> SeedRows() {
   const char* names[] = {"Alpha", "Beta", "Bravo", "Gamma", "Delta"};
   std::vector<Row> rows;
   for (int i = 0; i < 17; ++i) {
-    char code[8], amount[16];
+    char code[16], amount[32];
     std::snprintf(code, sizeof code, "C%02d", i + 1);
     std::snprintf(amount, sizeof amount, "%d.%02d", i * 3, (i * 25) % 100);
     rows.push_back({code, std::string(names[i % 5]) + std::to_string(i),

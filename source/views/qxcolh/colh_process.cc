@@ -1,0 +1,237 @@
+// The process commands of QX0120 (colh_process.h).
+#include "colh_process.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "calc_order.h"
+#include "column_codes.h"
+#include "column_shift.h"
+#include "host/message.h"
+#include "host/text.h"
+#include "host/roto.h"
+#include "host/table.h"
+#include "qxcolh_view.h"
+#include "template/header_layer.h"
+#include "template/records.h"
+#include "template/viewcalls.h"
+
+namespace qxcolh {
+namespace {
+
+constexpr int kSeverityError = 3;
+
+// View fields of the detail QX0121 used here.
+constexpr int32_t kLineColId = 2;
+constexpr int32_t kLineHdrTo1 = 13;
+constexpr int32_t kLineFunction = 23;
+constexpr int32_t kLineCalcType = 51;
+constexpr int32_t kLineCol1 = 52;
+constexpr int32_t kLineFormula = 136;
+
+// The detail field of reference i (column_line.h order).
+int32_t RefField(int i) { return i < kRefCol1 ? kLineHdrTo1 + i : kLineCol1 + (i - kRefCol1); }
+
+// The lines' table as the copy opens it (QXCOLD: key 0 COLSETID, COLID).
+constexpr host::TableSpec kLinesSpec = {{'Q', 'X', 'C', 'O', 'L', 'D', ' ', ' '}, 3668, 136, 1,
+                                        host::kTableStored, 2, 0};
+constexpr tmpl::CopySetSpec kCopy = {kColSetId, kCopyTo, &kLinesSpec, kMsgCopyExists,
+                                     kMsgCopyBlank};
+
+std::string Trimmed(const unsigned char* data, size_t size) {
+  std::string s(reinterpret_cast<const char*>(data), size);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+std::string SetId(tmpl::ViewInstance* v) {
+  return Trimmed(tmpl::FieldData(v, kColSetId, v->images), 12);
+}
+
+void Post(tmpl::ViewInstance* v, int32_t message, const std::vector<std::string>& args) {
+  const char* a[3] = {nullptr, nullptr, nullptr};
+  for (size_t i = 0; i < args.size() && i < 3; ++i) a[i] = args[i].c_str();
+  host::msgPost(v->hpib, host::kAppQX, message, kSeverityError, a[0], a[1], a[2]);
+}
+
+const tmpl::CompositeSlot* Detail(tmpl::ViewInstance* v) {
+  if (v->composites == nullptr || v->composites[kDetailSlot].view == nullptr) return nullptr;
+  return &v->composites[kDetailSlot];
+}
+
+host::Status GetText(const tmpl::CompositeSlot& d, int32_t field, size_t size, std::string* out) {
+  out->assign(size, ' ');
+  return tmpl::viewExtendedGet(d, field, out->data(), static_cast<int32_t>(size));
+}
+
+host::Status PutText(const tmpl::CompositeSlot& d, int32_t field, const std::string& value) {
+  return tmpl::viewExtendedPut(d, field, value.data(), static_cast<int32_t>(value.size()), false);
+}
+
+// Reads the line whose code is `code` into the detail's record.
+host::Status ReadLine(const tmpl::CompositeSlot& d, const std::string& code) {
+  const host::Status s = PutText(d, kLineColId, code);
+  if (host::isError(s)) return s;
+  return tmpl::viewExtendedRead(d);
+}
+
+// Writes the references and formula of `line` into the detail's record.
+host::Status PutRefs(const tmpl::CompositeSlot& d, const ColumnLine& line) {
+  for (int i = 0; i < kRefCount; ++i) {
+    const host::Status s = PutText(d, RefField(i), line.refs[i]);
+    if (host::isError(s)) return s;
+  }
+  return PutText(d, kLineFormula, line.formula);
+}
+
+// The moves of a shift in the detail's line cache: every line whose code
+// changes is copied under its new code and deleted under its old one (in
+// an order in which no new code is still taken), every other changed line
+// is updated in place.
+host::Status ApplyShift(const tmpl::CompositeSlot& d, const std::vector<ColumnLine>& before,
+                        const std::vector<ColumnLine>& after, const std::string& deleted,
+                        bool upwards) {
+  host::Status s = host::VIEW_OK;
+  if (!deleted.empty()) {
+    s = ReadLine(d, deleted);
+    if (!host::isError(s)) s = tmpl::viewExtendedDelete(d);
+    if (host::isError(s)) return s;
+  }
+  // `after` holds the lines in the input order, the deleted one left out.
+  std::vector<std::pair<const ColumnLine*, const ColumnLine*>> pairs;
+  size_t j = 0;
+  for (const ColumnLine& b : before) {
+    if (!deleted.empty() && ColumnNumber(b.colId) == ColumnNumber(deleted)) continue;
+    pairs.emplace_back(&b, &after[j++]);
+  }
+  auto number = [](const ColumnLine* l) { return ColumnNumber(l->colId); };
+  std::sort(pairs.begin(), pairs.end(), [&](const auto& x, const auto& y) {
+    return upwards ? number(x.first) > number(y.first) : number(x.first) < number(y.first);
+  });
+  for (const auto& [b, a] : pairs) {
+    const bool moved = ColumnNumber(b->colId) != ColumnNumber(a->colId);
+    if (!moved && b->refs == a->refs && b->formula == a->formula) continue;
+    s = ReadLine(d, b->colId);
+    if (host::isError(s)) return s;
+    if (moved) {
+      s = PutText(d, kLineColId, a->colId);
+      if (!host::isError(s)) s = PutRefs(d, *a);
+      if (!host::isError(s)) s = tmpl::viewExtendedInsert(d);
+      if (!host::isError(s)) s = ReadLine(d, b->colId);
+      if (!host::isError(s)) s = tmpl::viewExtendedDelete(d);
+    } else {
+      s = PutRefs(d, *a);
+      if (!host::isError(s)) s = tmpl::viewExtendedUpdate(d);
+    }
+    if (host::isError(s)) return s;
+  }
+  return host::VIEW_OK;
+}
+
+host::Status ShiftColumns(tmpl::ViewInstance* v, bool insert) {
+  const tmpl::CompositeSlot* d = Detail(v);
+  if (d == nullptr) {
+    Post(v, kMsgNoLines, {});
+    return host::VIEW_CHECK_FAILED;
+  }
+  // Unsaved changes: a changed stored field (the command fields do not
+  // count) or pending lines.
+  int32_t dirty = 0;
+  for (int32_t n = 1; n < kProcessCmd && dirty == 0; ++n)
+    if (v->attribs[n] & tmpl::kAttrChanged) dirty = 1;
+  host::Status s = host::VIEW_OK;
+  if (dirty == 0) s = tmpl::DetailsDirty(v, &dirty);
+  if (host::isError(s)) return s;
+  if (dirty != 0) {
+    Post(v, kMsgUnsavedChanges, {SetId(v)});
+    return host::VIEW_CHECK_FAILED;
+  }
+  int32_t exists = 0;
+  s = tmpl::genExists(v, &exists);
+  if (host::isError(s)) return s;
+  if (exists == 0) {
+    Post(v, kMsgSetNotStored, {SetId(v)});
+    return host::VIEW_CHECK_FAILED;
+  }
+  std::vector<ColumnLine> lines;
+  s = ReadColumnLines(v, &lines);
+  if (host::isError(s)) return s;
+  const std::string at(reinterpret_cast<const char*>(tmpl::FieldData(v, kPColId, v->images)),
+                       kCodeWidth);
+  const ShiftResult shift = insert ? InsertColumn(lines, at) : DeleteColumn(lines, at);
+  if (!shift.ok) {
+    Post(v, shift.message, shift.args);
+    return host::VIEW_CHECK_FAILED;
+  }
+  s = ApplyShift(*d, lines, shift.lines, insert ? std::string() : ColumnCode(ColumnNumber(at)),
+                 insert);
+  // The moved lines and the header's stamp in one transaction.
+  if (!host::isError(s)) s = tmpl::HeaderUpdate(v);
+  if (host::isError(s)) tmpl::MapOpToDetails(v, host::OP_CANCEL);
+  return s;
+}
+
+host::Status CalcOrderCommand(tmpl::ViewInstance* v) {
+  unsigned char* out = tmpl::FieldData(v, kTopoSort, v->images);
+  constexpr size_t kWidth = 300;
+  std::memset(out, ' ', kWidth);
+  std::vector<ColumnLine> lines;
+  if (Detail(v) == nullptr) {
+    Post(v, kMsgNoLines, {});
+    return host::VIEW_CHECK_FAILED;
+  }
+  host::Status s = ReadColumnLines(v, &lines);
+  if (host::isError(s)) return s;
+  const CalcOrderResult r = CalcOrder(lines);
+  if (r.kind == CalcOrderResult::kRefused) {
+    std::memcpy(out, kCycleText, std::strlen(kCycleText));
+    Post(v, r.message, r.args);
+    return host::VIEW_CHECK_FAILED;
+  }
+  std::memcpy(out, r.order.data(), std::min(r.order.size(), kWidth));
+  return host::VIEW_OK;
+}
+
+}  // namespace
+
+host::Status ReadColumnLines(tmpl::ViewInstance* v, std::vector<ColumnLine>* lines) {
+  lines->clear();
+  const tmpl::CompositeSlot* d = Detail(v);
+  if (d == nullptr) return host::VIEW_OK;
+  host::Status s = tmpl::viewExtendedBrowse(*d, "", true);
+  if (host::isError(s)) return s;
+  while (true) {
+    s = tmpl::viewExtendedFetch(*d);
+    if (host::isError(s)) break;
+    ColumnLine l;
+    int16_t n = 0;
+    host::Status g = GetText(*d, kLineColId, kCodeWidth, &l.colId);
+    if (!host::isError(g)) g = tmpl::viewExtendedGet(*d, kLineFunction, &n, sizeof n);
+    l.function = n;
+    if (!host::isError(g)) g = tmpl::viewExtendedGet(*d, kLineCalcType, &n, sizeof n);
+    l.calcType = n;
+    for (int i = 0; i < kRefCount && !host::isError(g); ++i)
+      g = GetText(*d, RefField(i), kCodeWidth, &l.refs[i]);
+    if (!host::isError(g)) g = GetText(*d, kLineFormula, kFormulaWidth, &l.formula);
+    if (host::isError(g)) return g;
+    while (!l.formula.empty() && l.formula.back() == ' ') l.formula.pop_back();
+    lines->push_back(std::move(l));
+  }
+  // The end of the lines is the normal way out.
+  return s == host::VIEW_END ? host::VIEW_OK : s;
+}
+
+host::Status ColhProcessEtc(tmpl::ViewInstance* v) {
+  int16_t cmd = 0;
+  std::memcpy(&cmd, tmpl::FieldData(v, kProcessCmd, v->images), sizeof cmd);
+  switch (cmd) {
+    case kCmdInsertColumn: return ShiftColumns(v, true);
+    case kCmdDeleteColumn: return ShiftColumns(v, false);
+    case kCmdCalcOrder: return CalcOrderCommand(v);
+    case kCmdCopySet: return tmpl::CopySet(v, kCopy);
+    default: return host::VIEW_OK;
+  }
+}
+
+}  // namespace qxcolh

@@ -1,0 +1,407 @@
+// The process commands of QX0120 through the runtime, on a column set
+// header composed with its lines (QX0121) in a company of a temporary
+// data directory: column insert and delete with their references, the
+// calculation order, and the default command.
+#include "colh_process.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "column_messages.h"
+#include "design_runtime_testing.h"
+#include "host/alloc.h"
+#include "host/text.h"
+#include "qxcolh_view.h"
+
+namespace qxcolh {
+namespace {
+
+using qxdesign::testing::DesignRuntimeTest;
+
+// Detail fields.
+constexpr int32_t kLineColId = 2;
+constexpr int32_t kLineFunction = 23;
+constexpr int32_t kLineCalcType = 51;
+constexpr int32_t kLineCol1 = 52;
+constexpr int32_t kLineFormula = 136;
+
+// A column as the tests write and read it: "A:1" plain, "C:9:0:A,B" a sum
+// of operand columns, "D:9:4:{COLC}*2" a formula.
+struct Col {
+  std::string id;
+  int16_t function;
+  int16_t calcType = 0;
+  std::vector<std::string> operands = {};
+  std::string formula = "";
+};
+
+std::string Show(const Col& c) {
+  std::string s = c.id + ":" + std::to_string(c.function);
+  if (c.function != 9) return s;
+  s += ":" + std::to_string(c.calcType) + ":";
+  for (size_t i = 0; i < c.operands.size(); ++i) s += (i ? "," : "") + c.operands[i];
+  return s + (c.formula.empty() ? "" : ":" + c.formula);
+}
+
+std::string Trim(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+class ColhProcessTest : public DesignRuntimeTest {
+ protected:
+  void SetUp() override {
+    DesignRuntimeTest::SetUp();
+    ASSERT_EQ(Create("QX0121"), 0);
+    ASSERT_EQ(Create("QX0120"), 0);
+    Open("QX0120", &hr_, &h_);
+    Open("QX0121", &dr_, &d_);
+    host::CompositeHandle toDetail[] = {{dr_, d_}};
+    host::CompositeHandle toHeader[] = {{hr_, h_}};
+    ASSERT_EQ(host::viewCompose(hr_, h_, toDetail), 0);
+    ASSERT_EQ(host::viewCompose(dr_, d_, toHeader), 0);
+    Messages();
+  }
+
+  host::Status PutText(host::RvHandle r, host::ViewHandle v, int32_t f, const std::string& s) {
+    return host::viewPut(r, v, f, s.data(), static_cast<int32_t>(s.size()), false);
+  }
+  host::Status PutInt(host::RvHandle r, host::ViewHandle v, int32_t f, int16_t x) {
+    return host::viewPut(r, v, f, &x, sizeof x, false);
+  }
+
+  // Stores set `id` with `cols`.
+  void Store(const std::string& id, const std::vector<Col>& cols) {
+    ASSERT_EQ(host::viewInit(hr_, h_), 0);
+    ASSERT_EQ(PutText(hr_, h_, kColSetId, id), 0);
+    ASSERT_EQ(PutText(hr_, h_, kDesc, "Test set"), 0);
+    for (const Col& c : cols) {
+      ASSERT_EQ(host::viewInit(dr_, d_), 0);
+      ASSERT_EQ(PutText(dr_, d_, kLineColId, c.id), 0) << c.id;
+      ASSERT_EQ(PutInt(dr_, d_, kLineFunction, c.function), 0);
+      ASSERT_EQ(PutInt(dr_, d_, kLineCalcType, c.calcType), 0);
+      for (size_t i = 0; i < c.operands.size(); ++i)
+        ASSERT_EQ(PutText(dr_, d_, kLineCol1 + static_cast<int32_t>(i), c.operands[i]), 0);
+      if (!c.formula.empty()) {
+        ASSERT_EQ(PutText(dr_, d_, kLineFormula, c.formula), 0);
+      }
+      ASSERT_EQ(host::viewInsert(dr_, d_), 0) << c.id;
+    }
+    ASSERT_EQ(host::viewInsert(hr_, h_), 0) << ::testing::PrintToString(Messages());
+  }
+
+  // Reads set `id` from storage (a fresh read of header and lines).
+  void Read(const std::string& id) {
+    ASSERT_EQ(host::viewCancel(hr_, h_), 0);
+    ASSERT_EQ(PutText(hr_, h_, kColSetId, id), 0);
+    ASSERT_EQ(host::viewRead(hr_, h_), 0);
+  }
+
+  // The lines of the current set, as Show() writes them.
+  std::vector<std::string> Lines() {
+    std::vector<std::string> out;
+    EXPECT_EQ(host::viewBrowse(dr_, d_, "", true), 0);
+    while (host::viewFetch(dr_, d_) == 0) {
+      Col c;
+      std::string code(3, ' ');
+      EXPECT_EQ(host::viewGet(dr_, d_, kLineColId, code.data(), 3), 0);
+      c.id = Trim(code);
+      EXPECT_EQ(host::viewGet(dr_, d_, kLineFunction, &c.function, 2), 0);
+      EXPECT_EQ(host::viewGet(dr_, d_, kLineCalcType, &c.calcType, 2), 0);
+      for (int32_t i = 0; i < 18; ++i) {
+        EXPECT_EQ(host::viewGet(dr_, d_, kLineCol1 + i, code.data(), 3), 0);
+        if (Trim(code) != "") c.operands.push_back(Trim(code));
+      }
+      std::string formula(1024, ' ');
+      EXPECT_EQ(host::viewGet(dr_, d_, kLineFormula, formula.data(), 1024), 0);
+      c.formula = Trim(formula);
+      out.push_back(Show(c));
+    }
+    return out;
+  }
+
+  host::Status Command(int16_t cmd, const std::string& column) {
+    EXPECT_EQ(PutInt(hr_, h_, kProcessCmd, cmd), 0);
+    EXPECT_EQ(PutText(hr_, h_, kPColId, column), 0);
+    return host::viewProcess(hr_, h_);
+  }
+
+  std::string Text(int32_t n, const char* a1 = nullptr, const char* a2 = nullptr) {
+    std::string t = host::textGet(host::kAppQX, n);
+    for (const char* a : {a1, a2}) {
+      if (a == nullptr) continue;
+      const size_t p = t.find("%s");
+      if (p != std::string::npos) t.replace(p, 2, a);
+    }
+    return t;
+  }
+
+  host::RvHandle hr_ = 0, dr_ = 0;
+  host::ViewHandle h_ = 0, d_ = 0;
+};
+
+const std::vector<Col> kFour = {
+    {"A", 1},
+    {"B", 1},
+    {"C", 9, 0, {"A", "B"}},
+    {"D", 9, 4, {}, "{COLC}*2+{COLB}"},
+};
+
+TEST_F(ColhProcessTest, InsertAndDeleteMoveTheColumnsWithTheirReferences) {
+  struct Case {
+    const char* name;
+    std::vector<Col> set;
+    int16_t cmd;
+    const char* at;
+    std::vector<std::string> after;
+  };
+  const Case cases[] = {
+      {"insert at B", kFour, kCmdInsertColumn, "B",
+       {"A:1", "C:1", "D:9:0:A,C", "E:9:4::{COLD}*2+{COLC}"}},
+      {"insert at the end", kFour, kCmdInsertColumn, "E",
+       {"A:1", "B:1", "C:9:0:A,B", "D:9:4::{COLC}*2+{COLB}"}},
+      {"delete an unreferenced column",
+       {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 9, 0, {"A", "C"}}}, kCmdDeleteColumn, "B",
+       {"A:1", "B:1", "C:9:0:A,B"}},
+      {"delete the formula column", kFour, kCmdDeleteColumn, "D",
+       {"A:1", "B:1", "C:9:0:A,B"}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = "SET" + std::to_string(++n);
+    Store(id, c.set);
+    Read(id);
+    EXPECT_EQ(Command(c.cmd, c.at), 0) << ::testing::PrintToString(Messages());
+    Read(id);
+    EXPECT_EQ(Lines(), c.after);
+  }
+}
+
+TEST_F(ColhProcessTest, RefusedCommandsChangeNothing) {
+  struct Case {
+    const char* name;
+    int16_t cmd;
+    const char* at;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"delete a referenced column", kCmdDeleteColumn, "C", Text(kMsgColumnReferenced, "C", "D")},
+      {"delete a missing column", kCmdDeleteColumn, "F", Text(kMsgNoSuchColumn, "F")},
+      {"insert at a blank code", kCmdInsertColumn, "", ""},
+      {"insert just past CU", kCmdInsertColumn, "CV", ""},
+      {"insert past CU", kCmdInsertColumn, "ZZ", ""},
+      {"delete a blank code", kCmdDeleteColumn, "", ""},
+  };
+  Store("SET", kFour);
+  Read("SET");
+  const std::vector<std::string> before = Lines();
+  ASSERT_EQ(before.size(), 4u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Read("SET");
+    EXPECT_EQ(Command(c.cmd, c.at), host::VIEW_CHECK_FAILED);
+    const auto messages = Messages();
+    ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+    if (!c.message.empty()) {
+      EXPECT_EQ(messages[0], c.message);
+    }
+    Read("SET");
+    EXPECT_EQ(Lines(), before);
+  }
+}
+
+TEST_F(ColhProcessTest, InsertIntoAFullSetIsRefused) {
+  std::vector<Col> full;
+  for (const char* id : {"A", "B", "CU"}) full.push_back({id, 1});
+  Store("FULL", full);
+  Read("FULL");
+  EXPECT_EQ(Command(kCmdInsertColumn, "B"), host::VIEW_CHECK_FAILED);
+  EXPECT_EQ(Messages().size(), 1u);
+  Read("FULL");
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"A:1", "B:1", "CU:1"}));
+}
+
+TEST_F(ColhProcessTest, UnsavedChangesAreNeitherLostNorSavedByACommand) {
+  Store("SET", kFour);
+  Read("SET");
+  ASSERT_EQ(PutText(hr_, h_, kDesc, "Edited"), 0);
+  // Insert and delete are refused while the edit is unsaved; the default
+  // command does nothing at all.
+  EXPECT_EQ(Command(kCmdInsertColumn, "B"), host::VIEW_CHECK_FAILED);
+  EXPECT_EQ(Messages(), std::vector<std::string>{Text(kMsgUnsavedChanges, "SET")});
+  EXPECT_EQ(Command(0, ""), 0);
+  EXPECT_TRUE(Messages().empty());
+  std::string desc(60, ' ');
+  ASSERT_EQ(host::viewGet(hr_, h_, kDesc, desc.data(), 60), 0);
+  EXPECT_EQ(Trim(desc), "Edited");
+  int32_t dirty = 0;
+  ASSERT_EQ(host::viewDirty(hr_, h_, &dirty), 0);
+  EXPECT_EQ(dirty, 1);
+  // The same with an unsaved line.
+  Read("SET");
+  ASSERT_EQ(host::viewInit(dr_, d_), 0);
+  ASSERT_EQ(PutText(dr_, d_, kLineColId, "F"), 0);
+  ASSERT_EQ(host::viewInsert(dr_, d_), 0);
+  EXPECT_EQ(Command(kCmdDeleteColumn, "A"), host::VIEW_CHECK_FAILED);
+  EXPECT_EQ(Messages(), std::vector<std::string>{Text(kMsgUnsavedChanges, "SET")});
+  EXPECT_EQ(Lines().size(), 5u);
+  // Nothing of either edit reached the table.
+  Read("SET");
+  EXPECT_EQ(Lines().size(), 4u);
+  ASSERT_EQ(host::viewGet(hr_, h_, kDesc, desc.data(), 60), 0);
+  EXPECT_EQ(Trim(desc), "Test set");
+}
+
+TEST_F(ColhProcessTest, CalculationOrder) {
+  struct Case {
+    const char* name;
+    std::vector<Col> set;
+    host::Status status;
+    const char* order;
+    int32_t message;
+  };
+  const Case cases[] = {
+      {"sum and formula", kFour, 0, "B,A,C,D", 0},
+      {"no calculation", {{"A", 1}, {"B", 1}}, 0, "", 0},
+      {"after a spacer column",
+       {{"A", 1}, {"B", 0}, {"C", 9, 4, {}, "{COLA}*2"}}, 0, "A,C", 0},
+      {"formula naming itself", {{"A", 1}, {"E", 9, 4, {}, "{COLE}+{COLA}"}},
+       host::VIEW_CHECK_FAILED, "CYCLE", kMsgCircular},
+      {"mutual pair", {{"A", 9, 0, {"B"}}, {"B", 9, 0, {"A"}}}, host::VIEW_CHECK_FAILED, "CYCLE",
+       kMsgCircular},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = "ORD" + std::to_string(++n);
+    Store(id, c.set);
+    Read(id);
+    EXPECT_EQ(Command(kCmdCalcOrder, ""), c.status);
+    std::string order(300, ' ');
+    ASSERT_EQ(host::viewGet(hr_, h_, kTopoSort, order.data(), 300), 0);
+    EXPECT_EQ(Trim(order), c.order);
+    const auto messages = Messages();
+    if (c.message == 0)
+      EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    else
+      EXPECT_EQ(messages, std::vector<std::string>{Text(c.message)});
+  }
+}
+
+TEST_F(ColhProcessTest, RecordCheckOfTheCalculationColumns) {
+  struct Case {
+    const char* name;
+    std::vector<Col> set;
+    std::vector<std::string> messages;  // empty: stored
+  };
+  const Case cases[] = {
+      {"range without ends", {{"A", 1}, {"B", 9, 1}},
+       {Text(kMsgFromBlank, "B"), Text(kMsgToBlank, "B")}},
+      {"sum without operands", {{"A", 1}, {"C", 9, 0}}, {Text(kMsgNoOperands, "C")}},
+      {"percentage without its columns", {{"A", 1}, {"D", 9, 2}},
+       {Text(kMsgPercentBlank, "D"), Text(kMsgPercentOfBlank, "D")}},
+      {"complete", kFour, {}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = "CHK" + std::to_string(++n);
+    ASSERT_EQ(host::viewInit(hr_, h_), 0);
+    ASSERT_EQ(PutText(hr_, h_, kColSetId, id), 0);
+    for (const Col& col : c.set) {
+      ASSERT_EQ(host::viewInit(dr_, d_), 0);
+      ASSERT_EQ(PutText(dr_, d_, kLineColId, col.id), 0);
+      ASSERT_EQ(PutInt(dr_, d_, kLineFunction, col.function), 0);
+      ASSERT_EQ(PutInt(dr_, d_, kLineCalcType, col.calcType), 0);
+      for (size_t i = 0; i < col.operands.size(); ++i)
+        ASSERT_EQ(PutText(dr_, d_, kLineCol1 + static_cast<int32_t>(i), col.operands[i]), 0);
+      if (!col.formula.empty()) {
+        ASSERT_EQ(PutText(dr_, d_, kLineFormula, col.formula), 0);
+      }
+      ASSERT_EQ(host::viewInsert(dr_, d_), 0);
+    }
+    const host::Status s = host::viewInsert(hr_, h_);
+    const auto messages = Messages();
+    int32_t exists = -1;
+    if (c.messages.empty()) {
+      EXPECT_EQ(s, 0) << ::testing::PrintToString(messages);
+    } else {
+      EXPECT_TRUE(host::isError(s)) << s;
+      ASSERT_GE(messages.size(), c.messages.size());
+      EXPECT_EQ(std::vector<std::string>(messages.begin(), messages.begin() + c.messages.size()),
+                c.messages);
+      // Nothing of the refused set is stored.
+      ASSERT_EQ(host::viewCancel(hr_, h_), 0);
+      ASSERT_EQ(PutText(hr_, h_, kColSetId, id), 0);
+      ASSERT_EQ(host::viewExists(hr_, h_, &exists), 0);
+      EXPECT_EQ(exists, 0);
+    }
+  }
+}
+
+TEST_F(ColhProcessTest, AnInsertThatFailsPartWayChangesNothing) {
+  const std::vector<std::string> before = {"A:1", "B:1", "C:9:0:A,B", "D:9:4::{COLC}*2+{COLB}"};
+  const std::vector<std::string> after = {"A:1", "C:1", "D:9:0:A,C", "E:9:4::{COLD}*2+{COLC}"};
+  // The n-th allocation of the command fails, for n doubling from 1 and
+  // then closing in on the last one: the set (a new one each round) is
+  // always either as before or completely shifted, and only a command
+  // that passes shifts it.
+  int round = 0;
+  auto insertFailingAt = [&](int64_t n) {
+    const std::string id = "RND" + std::to_string(++round);
+    Store(id, kFour);
+    Read(id);
+    EXPECT_EQ(Lines(), before);
+    EXPECT_EQ(PutInt(hr_, h_, kProcessCmd, kCmdInsertColumn), 0);
+    EXPECT_EQ(PutText(hr_, h_, kPColId, "B"), 0);
+    host::memFailAt(n);
+    const host::Status s = host::viewProcess(hr_, h_);
+    host::memFailAt(0);
+    Messages();
+    Read(id);
+    const std::vector<std::string> now = Lines();
+    if (s != 0) {
+      EXPECT_EQ(now, before) << "allocation " << n << " failed with " << s;
+      return false;
+    }
+    EXPECT_EQ(now, after);
+    return true;
+  };
+  int64_t failing = 0, passing = 1;
+  while (!insertFailingAt(passing)) {
+    failing = passing;
+    passing *= 2;
+    ASSERT_LT(passing, int64_t{1} << 24);
+  }
+  ASSERT_GT(failing, 0) << "the command allocates nothing";
+  while (passing - failing > 1) {
+    const int64_t mid = failing + (passing - failing) / 2;
+    if (insertFailingAt(mid))
+      passing = mid;
+    else
+      failing = mid;
+  }
+}
+
+TEST_F(ColhProcessTest, CopyTheSetWithItsLines) {
+  Store("SRC", kFour);
+  Read("SRC");
+  const std::vector<std::string> lines = Lines();
+  ASSERT_EQ(PutText(hr_, h_, kCopyTo, "DST"), 0);
+  EXPECT_EQ(Command(kCmdCopySet, ""), 0) << ::testing::PrintToString(Messages());
+  Read("DST");
+  EXPECT_EQ(Lines(), lines);
+  // A second copy to the same set is refused and changes nothing.
+  Read("SRC");
+  ASSERT_EQ(PutText(hr_, h_, kCopyTo, "DST"), 0);
+  EXPECT_TRUE(host::isError(Command(kCmdCopySet, "")));
+  EXPECT_EQ(Messages(), std::vector<std::string>{Text(kMsgCopyExists)});
+  Read("DST");
+  EXPECT_EQ(Lines(), lines);
+}
+
+}  // namespace
+}  // namespace qxcolh

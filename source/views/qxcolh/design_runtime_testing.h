@@ -1,0 +1,128 @@
+// Test support: the column set and report specification plug-ins through
+// the runtime in a company of a temporary data directory, and a check that
+// a stored record holds the values of a predefined record.
+#ifndef QXCOLH_DESIGN_RUNTIME_TESTING_H
+#define QXCOLH_DESIGN_RUNTIME_TESTING_H
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/decimal.h"
+#include "host/link.h"
+#include "host/message.h"
+#include "host/runtime.h"
+#include "host/session.h"
+#include "host/table.h"
+#include "qxcolh/field_value.h"
+#include "qxcolh/predefined_insert.h"
+#include "template/descriptor.h"
+
+namespace qxdesign::testing {
+
+class DesignRuntimeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("KLV_PLUGIN_DIR", KLV_PLUGIN_DIR, 1);
+    char pattern[] = "/tmp/klv-dsgn-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    previousDir_ = host::dbDirectory();
+    session_ = host::sessionOpen("TESTER", "SAMINC");
+    ASSERT_NE(session_, 0u);
+    ASSERT_EQ(host::dbCreateDirectory(dir_ + "/data"), 0);
+    ASSERT_EQ(host::lnkOpen(session_, "SAMINC", true, &link_), 0);
+    ASSERT_EQ(host::rvRegistryCreate(session_, dir_ + "/registry"), 0);
+    ASSERT_EQ(host::rvRegistryAttach(dir_ + "/registry"), 0);
+    const char* views[][2] = {
+        {"QX0120", "libqxcolh.so"}, {"QX0121", "libqxcold.so"}, {"QX0190", "libqxrept.so"}};
+    for (const auto& v : views)
+      ASSERT_EQ(host::rvRegister(session_, host::viewIdFromText(v[0]), v[1], 0), 0) << v[0];
+  }
+
+  void TearDown() override {
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+      EXPECT_EQ(host::viewClose(it->first, it->second), 0);
+    EXPECT_EQ(host::viewOpenCount(), 0);
+    EXPECT_EQ(host::rvLoadedCount(), 0);
+    host::rvRegistryDetach();
+    host::lnkCloseSession(session_);
+    host::sessionClose(session_);
+    if (!previousDir_.empty()) host::dbSetDirectory(previousDir_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  // Creates the tables of view `id` (operation 28).
+  host::Status Create(const char* id) {
+    host::RvHandle rvh = 0;
+    host::Status s = host::rvLoad(session_, host::viewIdFromText(id), &rvh);
+    if (s != 0) return s;
+    s = host::viewCreate(rvh, session_, link_);
+    host::rvRelease(rvh);
+    return s;
+  }
+
+  // Opens an instance of view `id`, closed by TearDown.
+  void Open(const char* id, host::RvHandle* rvh, host::ViewHandle* view) {
+    ASSERT_EQ(host::viewOpenById(session_, host::viewIdFromText(id), link_, 0, nullptr, 0, rvh,
+                                 view),
+              0)
+        << id;
+    open_.emplace_back(*rvh, *view);
+  }
+
+  // The messages posted since the last call, one text each.
+  std::vector<std::string> Messages() {
+    std::vector<std::string> out;
+    for (const auto& m : host::msgAll(session_)) out.push_back(m.text);
+    host::msgClear(session_);
+    return out;
+  }
+
+  std::string dir_, previousDir_;
+  host::SessionId session_ = 0;
+  host::LinkId link_ = 0;
+  std::vector<std::pair<host::RvHandle, host::ViewHandle>> open_;
+};
+
+// The value of `want`'s field in the current record of `view`, compared with
+// `want` (text blank-padded to the field, decimals in units of their last
+// decimal place).
+inline void ExpectStored(const tmpl::ViewDescriptor& d, host::RvHandle rvh, host::ViewHandle view,
+                         const FieldValue& want) {
+  SCOPED_TRACE(want.field);
+  const int32_t n = FieldByName(d, want.field);
+  ASSERT_NE(n, 0);
+  const host::FieldEntry& e = tmpl::FieldDef(d, n);
+  std::string buffer(e.wLength, '\0');
+  ASSERT_EQ(host::viewGet(rvh, view, n, buffer.data(), e.wLength), 0);
+  if (want.isText) {
+    std::string padded = want.text.substr(0, e.wLength);
+    padded.resize(e.wLength, ' ');
+    EXPECT_EQ(buffer, padded);
+    return;
+  }
+  int64_t got = 0;
+  if (e.type == host::kTypeInt16) {
+    int16_t x = 0;
+    std::memcpy(&x, buffer.data(), sizeof x);
+    got = x;
+  } else if (e.type == host::kTypeInt32) {
+    int32_t x = 0;
+    std::memcpy(&x, buffer.data(), sizeof x);
+    got = x;
+  } else {
+    ASSERT_EQ(e.type, host::kTypeDecimal);
+    ASSERT_EQ(host::decToScaled64(buffer.data(), e.wLength, &got), 0);
+  }
+  EXPECT_EQ(got, want.number);
+}
+
+}  // namespace qxdesign::testing
+
+#endif  // QXCOLH_DESIGN_RUNTIME_TESTING_H

@@ -1,0 +1,48 @@
+// The field checks and the calculated fields of QX0011 (coyd_view.h).
+//
+// Checks answer VIEW_OK for a valid value; an invalid one posts its
+// message (severity 3) and answers VIEW_CHECK_FAILED, or the error that
+// kept the check from running (a lookup view that cannot be opened).
+#ifndef QXCOYD_COYD_HOOKS_H
+#define QXCOYD_COYD_HOOKS_H
+
+#include <cstdint>
+
+#include "host/status.h"
+#include "template/instance.h"
+
+namespace qxcoyd {
+
+// The messages, as the checks post them.
+inline constexpr char kMsgSystemDatabase[] = "Invalid Input. Org ID must not be a system database.";
+inline constexpr char kMsgRateTypeBlank[] = "Invalid input. Rate Type cannot be blank.";
+inline constexpr char kMsgRateTypeUndefined[] =
+    "Invalid input. Rate type %s is not defined in Common Services. Select a different rate "
+    "type or add the one you want to use in the Common Services Currency Rate Types Window.";
+inline constexpr char kMsgNoCurrencyTable[] =
+    "Invalid input. No currency table exists in Common Services for Currency %s and Rate Type "
+    "%s.";
+
+// ORGID (6 characters at value): not a system database, not blank, and a
+// database of the installation (AS0020), with "Company ID" naming it.
+host::Status CoydCheckOrgId(tmpl::ViewInstance* v, int32_t field, const void* value);
+
+// RATETYPE (2 characters at value): needed only when the line's company
+// keeps another home currency than the session company and the session
+// company is multicurrency; then it must exist (CS0004) and have a
+// currency table for the session company's home currency (CS0005).
+host::Status CoydCheckRateType(tmpl::ViewInstance* v, int32_t field, const void* value);
+
+// The calculated-fields hook: DESC, HOMECUR, PERDFSC, QTR4PERD and
+// BGNDATE1 of the line's company, read from the organisations and the
+// company's own database. A blank ORGID leaves them as they are; a step
+// that fails leaves the fields it would have filled as they were. Always
+// VIEW_OK: an unreachable company never fails the read that ran it.
+host::Status coydCalcCompanyFields(tmpl::ViewInstance* v);
+
+// The after-put hook: a put that changed ORGID recalculates.
+host::Status CoydPutEtc(tmpl::ViewInstance* v, int32_t field, const void* value, uint16_t size);
+
+}  // namespace qxcoyd
+
+#endif  // QXCOYD_COYD_HOOKS_H

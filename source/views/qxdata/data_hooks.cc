@@ -1,0 +1,212 @@
+// The field checks and hooks of QX0130 (data_hooks.h).
+//
+// Map: helpers; field checks; new-record defaults; after-put effects;
+// the sample definition.
+#include "data_hooks.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "data_view.h"
+#include "host/date.h"
+#include "host/decimal.h"
+#include "host/message.h"
+#include "host/session.h"
+#include "template/composites.h"
+#include "template/field_access.h"
+#include "template/init_verify.h"
+#include "template/records.h"
+#include "template/stamps.h"
+#include "template/table_layer.h"
+#include "template/viewcalls.h"
+
+namespace qxdata {
+namespace {
+
+constexpr int kSeverityError = 3;
+
+// GL0022's fields, as clients number them.
+constexpr int32_t kSegIdField = 1;      // segment number, text 6
+constexpr int32_t kSegTypeField = 3;    // 1 byte
+constexpr int32_t kSegDescField = 4;    // text 60
+constexpr int32_t kSegLengthField = 5;  // decimal, 4 bytes
+constexpr char kActiveSegments[] = "STATUSACTV = 1";
+
+// QX0010's key and active switch.
+constexpr int32_t kGroupKeyField = 1;
+constexpr int32_t kGroupActiveField = 3;
+
+int16_t GetInt16(tmpl::ViewInstance* v, int32_t n) {
+  int16_t value = 0;
+  std::memcpy(&value, tmpl::FieldData(v, n, v->images), sizeof value);
+  return value;
+}
+
+void SetInt16(tmpl::ViewInstance* v, int32_t n, int16_t value) {
+  std::memcpy(tmpl::FieldData(v, n, v->images), &value, sizeof value);
+}
+
+// Text field n (of `width`) to `text` blank-padded, straight into the record.
+void SetText(tmpl::ViewInstance* v, int32_t n, size_t width, const std::string& text) {
+  unsigned char* at = tmpl::FieldData(v, n, v->images);
+  std::memset(at, ' ', width);
+  std::memcpy(at, text.data(), std::min(width, text.size()));
+}
+
+// Puts a blank-padded text through the view's own checked put.
+host::Status PutText(tmpl::ViewInstance* v, int32_t n, size_t width, const std::string& text) {
+  std::string padded = text;
+  padded.resize(width, ' ');
+  return tmpl::genPut(v, n, padded.data(), static_cast<int32_t>(width), true);
+}
+
+host::Status PutInt16(tmpl::ViewInstance* v, int32_t n, int16_t value) {
+  return tmpl::genPut(v, n, &value, sizeof value, true);
+}
+
+// Every SEGnSWCON to 1 (consolidated), straight into the record.
+void ConsolidateSegments(tmpl::ViewInstance* v) {
+  for (int n = 1; n <= kSegments; ++n) SetInt16(v, SegSwCon(n), 1);
+}
+
+// When SWCONSOL is 1 the segments are consolidated too.
+void dataResetSegments(tmpl::ViewInstance* v) {
+  if (GetInt16(v, kSwConsol) == 1) ConsolidateSegments(v);
+}
+
+// SORTBY changed: consolidation is forced, then the segments follow it.
+void dataForceConsolidated(tmpl::ViewInstance* v) {
+  SetInt16(v, kSwConsol, 1);
+  dataResetSegments(v);
+}
+
+}  // namespace
+
+// --- field checks ----------------------------------------------------------------------
+
+host::Status dataCheckCoyGroup(tmpl::ViewInstance* v, int32_t, const void* value) {
+  if (GetInt16(v, kSortBy) != kSortByCompany || GetInt16(v, kSwCoyGrp) == 0) return host::VIEW_OK;
+  const tmpl::LookupSpec spec = {kGroupsView, kGroupKeyField, 12, static_cast<const char*>(value),
+                                 "Company Group", 1, 1, 1, 0, kGroupActiveField};
+  if (tmpl::VerifyLookup(v, spec)) return host::VIEW_OK;
+  return host::isError(v->eValidation) ? v->eValidation : host::VIEW_CHECK_FAILED;
+}
+
+host::Status dataCheckSegSeparate(tmpl::ViewInstance* v, int32_t field, const void* value) {
+  int16_t wanted = 0;
+  std::memcpy(&wanted, value, sizeof wanted);
+  if (wanted == 1) return host::VIEW_OK;
+  int separate = 0;
+  for (int n = 1; n <= kSegments; ++n)
+    if (SegSwCon(n) != field && GetInt16(v, SegSwCon(n)) != 1) ++separate;
+  if (separate < kMaxSeparateSegments) return host::VIEW_OK;
+  host::msgPostText(v->hpib, kSeverityError, kMsgTooManySeparate);
+  return host::VIEW_CHECK_FAILED;
+}
+
+// --- new-record defaults -------------------------------------------------------------------
+
+namespace {
+
+// Reads the k-th fetched segment of GL0022 into SEGk... through the view's
+// checked put.
+host::Status TakeSegment(tmpl::ViewInstance* v, const tmpl::CompositeSlot& slot, int k) {
+  char id[6];
+  unsigned char type = 0;
+  char desc[60];
+  unsigned char length[4] = {};
+  host::Status s = tmpl::viewExtendedGet(slot, kSegIdField, id, sizeof id);
+  if (!host::isError(s)) s = tmpl::viewExtendedGet(slot, kSegTypeField, &type, sizeof type);
+  if (!host::isError(s)) s = tmpl::viewExtendedGet(slot, kSegDescField, desc, sizeof desc);
+  if (!host::isError(s)) s = tmpl::viewExtendedGet(slot, kSegLengthField, length, sizeof length);
+  if (host::isError(s)) return s;
+  // The length widened to ten bytes, then to a 16-bit integer.
+  unsigned char wide[10] = {};
+  int64_t len = 0;
+  s = host::decResize(wide, sizeof wide, 0, length, sizeof length, 0);
+  if (!host::isError(s)) s = host::decToInt64(wide, sizeof wide, 0, &len);
+  if (host::isError(s)) return s;
+  if (len < 0) len = 0;
+  if (len > 15) len = 15;
+  s = tmpl::genPut(v, SegId(k), id, sizeof id, true);
+  if (!host::isError(s)) s = PutInt16(v, SegType(k), static_cast<int16_t>(type));
+  if (!host::isError(s)) s = tmpl::genPut(v, SegDesc(k), desc, sizeof desc, true);
+  if (!host::isError(s)) s = PutInt16(v, SegLen(k), static_cast<int16_t>(len));
+  if (!host::isError(s)) s = PutText(v, SegTo(k), 15, std::string(static_cast<size_t>(len), 'Z'));
+  return s;
+}
+
+}  // namespace
+
+host::Status DataInitNonBlankFields(tmpl::ViewInstance* v) {
+  tmpl::StampNewRecord(v);
+  SetInt16(v, kSwConsol, 1);
+  SetInt16(v, kSortBy, 1);
+  SetText(v, kAcctTo, 45, std::string(45, 'Z'));
+  SetText(v, kGroupTo, 12, std::string(12, 'Z'));
+  SetText(v, kGrpSortTo, 12, std::string(12, 'Z'));
+  SetText(v, kCoyTo, 6, std::string(6, 'Z'));
+  for (int n = 1; n <= kSegments; ++n) SetText(v, SegTo(n), 15, std::string(15, 'Z'));
+
+  host::Status s = tmpl::OpenComposite(v, kSegmentsView);
+  if (host::isError(s)) return s;
+  const tmpl::CompositeSlot& slot = v->composites[kSegmentsView];
+  s = tmpl::viewExtendedInit(slot);
+  if (!host::isError(s)) s = tmpl::viewExtendedRecordClear(slot);
+  if (!host::isError(s)) s = tmpl::viewExtendedBrowse(slot, kActiveSegments, true);
+  if (host::isError(s)) return s;
+  for (int k = 1; k <= kSegments; ++k) {
+    const host::Status f = tmpl::viewExtendedFetch(slot);
+    if (host::isError(f)) break;  // the end of the segments
+    s = TakeSegment(v, slot, k);
+    if (host::isError(s)) return s;
+  }
+  ConsolidateSegments(v);
+  return host::VIEW_OK;
+}
+
+// --- after-put effects -----------------------------------------------------------------------
+
+host::Status DataPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint16_t) {
+  if (!v->valueChanged) return host::VIEW_OK;
+  switch (field) {
+    case kSwactv:
+      if (GetInt16(v, kSwactv) == 0)
+        host::datePack(tmpl::FieldData(v, kDateInac, v->images), host::sessionDate(v->hpib));
+      dataResetSegments(v);
+      break;
+    case kSwConsol:
+      dataResetSegments(v);
+      break;
+    case kSortBy:
+      dataForceConsolidated(v);
+      break;
+    default:
+      break;
+  }
+  return host::VIEW_OK;
+}
+
+// --- the sample definition -------------------------------------------------------------------
+
+host::Status dataCreateDefault(tmpl::ViewInstance* v) {
+  host::Status s = tmpl::genInit(v);
+  if (host::isError(s)) return s;
+  SetText(v, kDataSetId, 12, "CSG");
+  SetText(v, kDesc, 60, "Consolidated Sample Group of Companies");
+  SetInt16(v, kSortBy, kSortByCompany);
+  SetText(v, kCoyFrom, 6, "SAMINC");
+  SetText(v, kCoyTo, 6, "SAMLTD");
+  s = tmpl::fileTransBegin(v);
+  if (host::isError(s)) return s;
+  s = tmpl::genInsert(v);
+  if (host::isError(s)) {
+    tmpl::fileTransRollback(v);
+    return s;
+  }
+  const host::Status c = tmpl::fileTransCommit(v);
+  return host::isError(c) ? c : s;
+}
+
+}  // namespace qxdata

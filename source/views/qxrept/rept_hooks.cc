@@ -1,0 +1,146 @@
+// The record hooks of QX0190 (rept_hooks.h).
+#include "rept_hooks.h"
+
+#include <cstring>
+#include <string>
+
+#include "host/decimal.h"
+#include "host/message.h"
+#include "host/text.h"
+#include "qxcolh/palette.h"
+#include "qxcolh/predefined_insert.h"
+#include "rept_rules.h"
+#include "template/stamps.h"
+
+namespace qxrept {
+namespace {
+
+constexpr int kLines = 10;
+constexpr int kColumnHeadingLines = 5;
+constexpr int kSeverityError = 3;
+constexpr int16_t kUserPaperSize = 5;
+
+int32_t Field(tmpl::ViewInstance* v, const std::string& name) {
+  return qxdesign::FieldByName(*v->desc, name);
+}
+
+std::string Member(const char* prefix, int n) { return qxdesign::Member(prefix, n); }
+
+void SetInt(tmpl::ViewInstance* v, int32_t n, int16_t value) {
+  if (n > 0) std::memcpy(tmpl::FieldData(v, n, v->images), &value, sizeof value);
+}
+
+void SetFamily(tmpl::ViewInstance* v, const char* prefix, int first, int last, int16_t value) {
+  for (int i = first; i <= last; ++i) SetInt(v, Field(v, Member(prefix, i)), value);
+}
+
+// A decimal field in units of its last decimal place.
+void SetDecimal(tmpl::ViewInstance* v, const char* name, int64_t units) {
+  const int32_t n = Field(v, name);
+  if (n == 0) return;
+  host::decFromScaled(tmpl::FieldData(v, n, v->images), tmpl::FieldDef(*v->desc, n).wLength,
+                      units);
+}
+
+void SetText(tmpl::ViewInstance* v, int32_t n, const char* text) {
+  if (n == 0) return;
+  const size_t width = tmpl::FieldDef(*v->desc, n).wLength;
+  unsigned char* p = tmpl::FieldData(v, n, v->images);
+  std::memset(p, ' ', width);
+  std::memcpy(p, text, std::min(width, std::strlen(text)));
+}
+
+int16_t GetInt(tmpl::ViewInstance* v, const char* name) {
+  int16_t x = 0;
+  const int32_t n = Field(v, name);
+  if (n > 0) std::memcpy(&x, tmpl::FieldData(v, n, v->images), sizeof x);
+  return x;
+}
+
+std::string GetText(tmpl::ViewInstance* v, const char* name) {
+  const int32_t n = Field(v, name);
+  if (n == 0) return {};
+  std::string s(reinterpret_cast<const char*>(tmpl::FieldData(v, n, v->images)),
+                tmpl::FieldDef(*v->desc, n).wLength);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+// The four colour families of the page-header lines (line 1 fields).
+struct Families {
+  qxdesign::ColourFamily f[4];
+};
+Families ColourFamilies(tmpl::ViewInstance* v) {
+  Families out{};
+  const char* names[4] = {"SECBG", "BRDR", "BDRBG", "FONT"};
+  for (int i = 0; i < 4; ++i) {
+    const std::string p = names[i];
+    out.f[i] = {Field(v, p + "COL1"), Field(v, p + "RED1"), Field(v, p + "GRN1"),
+                Field(v, p + "BLU1")};
+  }
+  return out;
+}
+
+}  // namespace
+
+host::Status ReptInitNonBlankFields(tmpl::ViewInstance* v) {
+  tmpl::StampNewRecord(v);
+  SetInt(v, Field(v, "ROUNDING"), 1);
+  SetInt(v, Field(v, "NOCOPIES"), 1);
+  SetText(v, Field(v, "EMAILMSGID"), "DEFAULT");
+  SetText(v, Field(v, "FILENAME"), "$ORGID_$REPORT_$YEAR_$PERIOD");
+  SetInt(v, Field(v, "PAGESIZE"), 0);
+  SetDecimal(v, "MGNLEFT", 750);
+  SetDecimal(v, "MGNRIGHT", 750);
+  SetDecimal(v, "MGNTOP", 1000);
+  SetDecimal(v, "MGNBOTTOM", 750);
+  SetDecimal(v, "UDHORIZ", 8500);
+  SetDecimal(v, "UDVERT", 11000);
+  SetFamily(v, "SUPBLNK", 4, kLines, 1);
+  SetFamily(v, "CANGROW", 1, kLines, 1);
+  SetFamily(v, "FNTSIZE", 1, kLines, 8);
+  for (int i = 1; i <= kLines; ++i) SetText(v, Field(v, Member("FNTNAME", i)), "<Default>");
+  for (const char* family : {"SECBG", "BDRBG"}) {
+    const std::string p = family;
+    SetFamily(v, (p + "COL").c_str(), 1, kLines, qxdesign::kDefaultColour);
+    for (const char* c : {"RED", "GRN", "BLU"}) SetFamily(v, (p + c).c_str(), 1, kLines, 255);
+  }
+  SetFamily(v, "PRNTPGFR", 1, kLines, 1);
+  SetFamily(v, "PRNTPGTO", 1, kLines, 9999);
+  SetFamily(v, "PRNTCPFR", 1, kColumnHeadingLines, 1);
+  SetFamily(v, "PRNTCPTO", 1, kColumnHeadingLines, 9999);
+  return host::VIEW_OK;
+}
+
+host::Status ReptPutEtc(tmpl::ViewInstance* v, int32_t field, const void* value, uint16_t size) {
+  if (!v->valueChanged) return host::VIEW_OK;
+  if (field == Field(v, "PAGESIZE") && GetInt(v, "PAGESIZE") == kUserPaperSize)
+    SetInt(v, Field(v, "SWRPTFILE"), 1);
+  if (field == Field(v, "SWMARGINS")) {
+    SetDecimal(v, "MGNLEFT", 350);
+    SetDecimal(v, "MGNRIGHT", 350);
+    SetDecimal(v, "MGNTOP", 750);
+    SetDecimal(v, "MGNBOTTOM", 500);
+  }
+  const Families families = ColourFamilies(v);
+  qxdesign::ApplyPaletteRule(v, field, families.f, 4, kLines);
+  return tmpl::StampAfterPut(v, field, value, size);
+}
+
+host::Status ReptVerifyEtc(tmpl::ViewInstance* v) {
+  Delivery d;
+  d.method = GetInt(v, "DELMETHOD");
+  d.fileName = GetText(v, "FILENAME");
+  d.folder = GetText(v, "PRINTDIR");
+  d.emailMessage = GetText(v, "EMAILMSGID");
+  d.recipientKind = GetInt(v, "SWETYPE");
+  d.recipient = GetText(v, "RECIPIENT");
+  d.recipientGroup = GetText(v, "RECGROUP");
+  const std::vector<RuleMessage> failed = CheckDelivery(d);
+  for (const RuleMessage& m : failed)
+    host::msgPost(v->hpib, host::kAppQX, m.message, kSeverityError,
+                  m.args.empty() ? nullptr : m.args[0].c_str());
+  return failed.empty() ? host::VIEW_OK : host::VIEW_CHECK_FAILED;
+}
+
+}  // namespace qxrept

@@ -1,0 +1,238 @@
+// The checks and hooks of QX0111 (row_checks.h).
+#include "row_checks.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "account_filter.h"
+#include "host/message.h"
+#include "host/record.h"
+#include "host/table.h"
+#include "row_defaults.h"
+#include "rowd_view.h"
+#include "template/init_verify.h"
+
+namespace qxrowd {
+namespace {
+
+constexpr int kSeverityError = 3;
+constexpr size_t kRowIdSize = 12;
+constexpr int16_t kCalcRange = 1;
+constexpr int16_t kTypeColumnSetRow = 8;
+constexpr int32_t kColumnSetLookup = 5;  // composite 5, QX0120
+// Texts of application QX shared with the row set header.
+constexpr int32_t kTextRangeFromBlank = 2124;
+constexpr int32_t kTextRangeToBlank = 2125;
+
+std::string Trim(const void* p, size_t n) {
+  std::string s(static_cast<const char*>(p), n);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+std::string FieldText(tmpl::ViewInstance* v, int32_t n) {
+  return Trim(tmpl::FieldData(v, n, v->images), tmpl::FieldDef(kView, n).wLength);
+}
+
+int16_t FieldI16(tmpl::ViewInstance* v, int32_t n) {
+  int16_t x = 0;
+  std::memcpy(&x, tmpl::FieldData(v, n, v->images), sizeof x);
+  return x;
+}
+
+void SetText(tmpl::ViewInstance* v, int32_t n, const std::string& text) {
+  const size_t size = tmpl::FieldDef(kView, n).wLength;
+  unsigned char* at = tmpl::FieldData(v, n, v->images);
+  std::memset(at, ' ', size);
+  std::memcpy(at, text.data(), std::min(size, text.size()));
+}
+
+// Posts `format` (at most two %s) with its arguments, severity 3.
+host::Status Refuse(tmpl::ViewInstance* v, const char* format, const std::string& a = "",
+                    const std::string& b = "") {
+  char text[512];
+  std::snprintf(text, sizeof text, format, a.c_str(), b.c_str());
+  host::msgPostText(v->hpib, kSeverityError, text);
+  return host::VIEW_CHECK_FAILED;
+}
+
+// Looks up row `id` of the record's set among the stored rows: *found, and
+// its TYPE in *type. Table failures are answered (reported by the caller's
+// template through the status).
+host::Status FindRow(tmpl::ViewInstance* v, const std::string& id, bool* found, int16_t* type) {
+  *found = false;
+  const tmpl::TableDef& t = kView.tables[0];
+  host::TableHandle h = 0;
+  host::Status s = host::tblOpen(v->wLinkNo, t.spec, 0, &h);
+  if (s != host::VIEW_OK) return s;
+  std::vector<unsigned char> image(t.spec->recordLength, ' ');
+  std::memcpy(image.data() + tmpl::FieldDef(kView, kRowSetId).offset,
+              tmpl::FieldData(v, kRowSetId, v->images), kRowIdSize);
+  std::memcpy(image.data() + tmpl::FieldDef(kView, kRowId).offset, id.data(),
+              std::min(id.size(), kRowIdSize));
+  s = host::tblRead(v->wLinkNo, h, 1, image.data(), image.size());
+  if (s == host::VIEW_OK) {
+    *found = true;
+    std::memcpy(type, image.data() + tmpl::FieldDef(kView, kType).offset, sizeof *type);
+  } else if (s == host::DB_NOT_FOUND) {
+    s = host::VIEW_OK;
+  }
+  host::tblClose(v->wLinkNo, h);
+  return s;
+}
+
+}  // namespace
+
+host::Status rowdCheckRowId(tmpl::ViewInstance* v, int32_t, const void* value) {
+  if (!Trim(value, kRowIdSize).empty()) return host::VIEW_OK;
+  return Refuse(v, "Invalid Input. Row ID can not be blank.");
+}
+
+host::Status rowdCheckCalcRow(tmpl::ViewInstance* v, int32_t, const void* value) {
+  if (FieldI16(v, kType) != kTypeCalcRow) return host::VIEW_OK;
+  const std::string id = Trim(value, kRowIdSize);
+  if (id.empty()) return host::VIEW_OK;
+  if (id == FieldText(v, kRowId))
+    return Refuse(v, "Invalid Input. Calculation Row can not be the current row.");
+  bool found = false;
+  int16_t type = 0;
+  const host::Status s = FindRow(v, id, &found, &type);
+  if (s != host::VIEW_OK) return s;
+  if (!found) return Refuse(v, "Invalid input. %s %s does not exist.", "Calculation Row", id);
+  return host::VIEW_OK;
+}
+
+host::Status rowdCheckBaseRow(tmpl::ViewInstance* v, int32_t, const void* value) {
+  if (FieldI16(v, kType) != kTypeBaseRow) return host::VIEW_OK;
+  const std::string id = Trim(value, kRowIdSize);
+  if (id.empty()) return host::VIEW_OK;
+  if (id == FieldText(v, kRowId))
+    return Refuse(v, "Invalid Input. Base Row can not be the current row.");
+  bool found = false;
+  int16_t type = 0;
+  const host::Status s = FindRow(v, id, &found, &type);
+  if (s != host::VIEW_OK) return s;
+  if (!found) return Refuse(v, "Invalid Input. %s %s does not exist.", "Base Row", id);
+  if (type != kTypeFiscalRow && type != kTypeCalcRow)
+    return Refuse(v, "Invalid Input. Base Row must be of type Fiscal Data or Calculation.");
+  return host::VIEW_OK;
+}
+
+host::Status rowdCheckColSet(tmpl::ViewInstance* v, int32_t, const void* value) {
+  if (FieldI16(v, kType) != kTypeColumnSetRow) return host::VIEW_OK;
+  const tmpl::LookupSpec spec = {kColumnSetLookup, 1, 12, static_cast<const char*>(value),
+                                 "Column Set", 1, 1, 1, 0, 3};
+  if (tmpl::VerifyLookup(v, spec)) return host::VIEW_OK;
+  return host::isError(v->eValidation) ? v->eValidation : host::VIEW_CHECK_FAILED;
+}
+
+bool rowdRecordFilter(tmpl::ViewInstance* v, std::string* out) {
+  RowSelection row;
+  for (int n = 1; n <= kSelections; ++n) {
+    Selection& s = row.sel[n - 1];
+    s.selectBy = FieldI16(v, SelectBy(n));
+    s.selType = FieldI16(v, SelType(n));
+    s.from = FieldText(v, SelectFr(n));
+    s.to = FieldText(v, SelectTo(n));
+    s.grpCatFrom = FieldI16(v, GrpCatFr(n));
+    s.grpCatTo = FieldI16(v, GrpCatTo(n));
+  }
+  row.selOperator = FieldI16(v, kSelOperatr);
+  row.selCritOp = FieldI16(v, kSelCritOp);
+  for (int p = 1; p <= 5; ++p) {
+    const int32_t f = SelCritPiece(p);
+    row.selCrit.append(reinterpret_cast<const char*>(tmpl::FieldData(v, f, v->images)),
+                       tmpl::FieldDef(kView, f).wLength);
+  }
+  row.selCrit = Trim(row.selCrit.data(), row.selCrit.size());
+  for (int k = 1; k <= kSegments; ++k) row.segLen[k - 1] = FieldI16(v, SegLen(k));
+  return rowdBuildFilter(row, out);
+}
+
+host::Status rowdInitNonBlankFields(tmpl::ViewInstance* v) {
+  ApplyRowDefaults(v->images[0]);
+  return rowdCalcFields(v);
+}
+
+host::Status rowdCalcFields(tmpl::ViewInstance* v) {
+  std::string selCrit, formula;
+  for (int p = 1; p <= 5; ++p) {
+    const int32_t f = SelCritPiece(p);
+    selCrit.append(reinterpret_cast<const char*>(tmpl::FieldData(v, f, v->images)),
+                   tmpl::FieldDef(kView, f).wLength);
+  }
+  for (int p = 1; p <= 3; ++p) {
+    const int32_t f = FormulaPiece(p);
+    formula.append(reinterpret_cast<const char*>(tmpl::FieldData(v, f, v->images)),
+                   tmpl::FieldDef(kView, f).wLength);
+  }
+  SetText(v, kSelCrit, selCrit);
+  SetText(v, kFormula, formula);
+  std::string filter;
+  if (FieldI16(v, kType) != kTypeFiscalRow || !rowdRecordFilter(v, &filter)) filter.clear();
+  // FILTER ends with NUL bytes after its text, as the field always did.
+  unsigned char* at = tmpl::FieldData(v, kFilter, v->images);
+  std::memset(at, 0, kFilterFieldSize);
+  std::memcpy(at, filter.data(), std::min(filter.size(), kFilterMaxLength));
+  return host::VIEW_OK;
+}
+
+host::Status rowdPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint16_t) {
+  if (field == kSelCrit || field == kFormula) {
+    const int pieces = field == kSelCrit ? 5 : 3;
+    const unsigned char* whole = tmpl::FieldData(v, field, v->images);
+    const size_t size = tmpl::FieldDef(kView, field).wLength;
+    size_t at = 0;
+    for (int p = 1; p <= pieces; ++p) {
+      const int32_t f = field == kSelCrit ? SelCritPiece(p) : FormulaPiece(p);
+      const size_t n = tmpl::FieldDef(kView, f).wLength;
+      unsigned char* piece = tmpl::FieldData(v, f, v->images);
+      for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = at + i < size ? whole[at + i] : ' ';
+        piece[i] = c == '\0' ? ' ' : c;
+      }
+      at += n;
+    }
+  }
+  return rowdCalcFields(v);
+}
+
+host::Status rowdVerifyEtc(tmpl::ViewInstance* v) {
+  for (int n = 1; n <= kSelections; ++n) {
+    if (FieldI16(v, SelectBy(n)) <= 0 || FieldI16(v, SelType(n)) != kSelRange) continue;
+    bool wrong;
+    if (FieldI16(v, SelectBy(n)) == kSelectCategory) {
+      wrong = FieldI16(v, GrpCatTo(n)) < FieldI16(v, GrpCatFr(n));
+    } else {
+      wrong = std::memcmp(tmpl::FieldData(v, SelectFr(n), v->images),
+                          tmpl::FieldData(v, SelectTo(n), v->images), 45) > 0;
+    }
+    if (wrong) {
+      Refuse(v, "Invalid Input. The entry in the From box cannot be greater than the entry in "
+                "the To box.");
+      return host::VIEW_VERIFY_FAILED;
+    }
+  }
+  // A range calculation needs both ends: a blank end would count as no
+  // row at all and surface later as a false circular reference.
+  if (FieldI16(v, kType) == kTypeCalcRow && FieldI16(v, kCalcType) == kCalcRange) {
+    const std::string id = FieldText(v, kRowId);
+    for (int32_t f : {kRowFrom, kRowTo}) {
+      if (!FieldText(v, f).empty()) continue;
+      host::msgPost(v->hpib, "QX", f == kRowFrom ? kTextRangeFromBlank : kTextRangeToBlank,
+                    kSeverityError, id.c_str());
+      return host::VIEW_VERIFY_FAILED;
+    }
+  }
+  std::string filter;
+  if (FieldI16(v, kType) == kTypeFiscalRow && !rowdRecordFilter(v, &filter)) {
+    const std::string id = FieldText(v, kRowId);
+    host::msgPost(v->hpib, "QX", kTextFilterTooLong, kSeverityError, id.c_str());
+    return host::VIEW_VERIFY_FAILED;
+  }
+  return host::VIEW_OK;
+}
+
+}  // namespace qxrowd

@@ -1,0 +1,72 @@
+// The hooks of QX0111 that check and complete a row: the field checks of
+// the row ID and of the rows a row names, the record check at the end of
+// verification, the calculated fields (the joined selection criteria and
+// formula, the account filter) and the effects of a put.
+//
+// References to other rows are looked up among the stored rows of the
+// row's set (by key 1, ROWSETID and ROWID).
+#ifndef QXROWD_ROW_CHECKS_H
+#define QXROWD_ROW_CHECKS_H
+
+#include <cstdint>
+#include <string>
+
+#include "host/status.h"
+#include "template/instance.h"
+
+namespace qxrowd {
+
+// Row types that the checks look at.
+inline constexpr int16_t kTypeFiscalRow = 0;
+inline constexpr int16_t kTypeCalcRow = 1;
+inline constexpr int16_t kTypeBaseRow = 6;
+
+// Field checks (FieldCheck): 0 when `value` passes, else VIEW_CHECK_FAILED
+// after posting the message (severity 3), or the failure of a lookup.
+//   rowdCheckRowId    ROWID: "Invalid Input. Row ID can not be blank."
+//   rowdCheckCalcRow  ROW1..ROW10, ROWFROM, ROWTO of a calculation row
+//                     (TYPE 1; other types pass): blank passes; the row's
+//                     own ID and IDs the set does not hold are refused.
+//   rowdCheckBaseRow  BASEROW of a base row (TYPE 6): blank passes; the
+//                     row's own ID, a missing row and a row that is not
+//                     fiscal data or a calculation are refused.
+host::Status rowdCheckRowId(tmpl::ViewInstance* v, int32_t field, const void* value);
+host::Status rowdCheckCalcRow(tmpl::ViewInstance* v, int32_t field, const void* value);
+host::Status rowdCheckBaseRow(tmpl::ViewInstance* v, int32_t field, const void* value);
+//   rowdCheckColSet   COLSETID of a column-set row (TYPE 8): the shared
+//                     lookup check on QX0120 ("Column Set": not blank,
+//                     existing, active).
+host::Status rowdCheckColSet(tmpl::ViewInstance* v, int32_t field, const void* value);
+
+// New record: the line defaults (row_defaults.h), then the calculated
+// fields. Always 0.
+host::Status rowdInitNonBlankFields(tmpl::ViewInstance* v);
+
+// Fills the calculated SELCRIT (SELCRIT1..5 joined), FORMULA (FORMULA1..3
+// joined) and FILTER (rowdBuildFilter of a fiscal-data row; blank for every
+// other row and for a filter that would be too long). Always 0.
+host::Status rowdCalcFields(tmpl::ViewInstance* v);
+
+// After a put: SELCRIT and FORMULA are split back into their stored
+// pieces; then the calculated fields are filled again so FILTER always
+// follows the selections. Always 0.
+host::Status rowdPutEtc(tmpl::ViewInstance* v, int32_t field, const void* value, uint16_t size);
+
+// End of verification: every range selection (SELECTBYn > 0, SELTYPEn 0)
+// must not have From above To (GRPCATFRn/GRPCATTOn for categories, else
+// the 45-character texts): "Invalid Input. The entry in the From box
+// cannot be greater than the entry in the To box." once, and
+// VIEW_VERIFY_FAILED. A range calculation (TYPE 1, CALCTYPE 1) with a
+// blank ROWFROM or ROWTO is refused (texts 2124, 2125 with the row ID) and
+// VIEW_VERIFY_FAILED. A fiscal-data row whose filter would be longer than
+// the FILTER field is refused with text kTextFilterTooLong (row ID) and
+// VIEW_VERIFY_FAILED, never cut.
+host::Status rowdVerifyEtc(tmpl::ViewInstance* v);
+
+// The filter text of the record's selections (for tests and the hooks):
+// true and *out, or false when it would be too long.
+bool rowdRecordFilter(tmpl::ViewInstance* v, std::string* out);
+
+}  // namespace qxrowd
+
+#endif  // QXROWD_ROW_CHECKS_H

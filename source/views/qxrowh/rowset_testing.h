@@ -1,0 +1,79 @@
+// Test support: a temp data directory with the row set views registered
+// (QX0110 and QX0111 through the runtime), for the tests of both views.
+#ifndef QXROWH_ROWSET_TESTING_H
+#define QXROWH_ROWSET_TESTING_H
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "host/link.h"
+#include "host/message.h"
+#include "host/runtime.h"
+#include "host/session.h"
+#include "rowd_view.h"
+
+namespace qxrowh::testing {
+
+class RowSetFixture : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kH = host::viewIdFromText("QX0110");
+  static constexpr uint32_t kD = host::viewIdFromText("QX0111");
+
+  void SetUp() override {
+    setenv("KLV_PLUGIN_DIR", KLV_PLUGIN_DIR, 1);
+    char pattern[] = "/tmp/klv-rowc-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    session_ = host::sessionOpen("DESIGNER", "SAMLTD");
+    ASSERT_NE(session_, 0u);
+    ASSERT_EQ(host::dbCreateDirectory(dir_ + "/data"), 0);
+    ASSERT_EQ(host::lnkOpen(session_, "SAMLTD", true, &link_), 0);
+    ASSERT_EQ(host::rvRegistryCreate(session_, dir_ + "/registry"), 0);
+    ASSERT_EQ(host::rvRegistryAttach(dir_ + "/registry"), 0);
+    ASSERT_EQ(host::rvRegister(session_, kH, "libqxrowh.so", 0), 0);
+    ASSERT_EQ(host::rvRegister(session_, kD, "libqxrowd.so", 0), 0);
+    ASSERT_EQ(host::rvLoad(session_, kH, &h_), 0);
+    ASSERT_EQ(host::rvLoad(session_, kD, &d_), 0);
+  }
+
+  void TearDown() override {
+    if (h_ != 0) host::rvRelease(h_);
+    if (d_ != 0) host::rvRelease(d_);
+    host::rvRegistryDetach();
+    host::lnkCloseSession(session_);
+    host::sessionClose(session_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  // The number of records `filter` selects in view rvh; on the lines view
+  // the lines of set `set` (a detail browses its current header's lines).
+  int Count(host::RvHandle rvh, const char* filter, const char* set = nullptr) {
+    host::ViewHandle v = 0;
+    EXPECT_EQ(host::viewOpen(rvh, session_, link_, &v), 0);
+    if (set != nullptr) {
+      char id[12];
+      std::memset(id, ' ', sizeof id);
+      std::memcpy(id, set, std::strlen(set));
+      EXPECT_EQ(host::viewPut(rvh, v, qxrowd::kRowSetId, id, sizeof id, false), 0);
+    }
+    EXPECT_EQ(host::viewBrowse(rvh, v, filter, true), 0);
+    int n = 0;
+    while (host::viewFetch(rvh, v) == 0) ++n;
+    host::viewClose(rvh, v);
+    return n;
+  }
+
+  std::string dir_;
+  host::SessionId session_ = 0;
+  host::LinkId link_ = 0;
+  host::RvHandle h_ = 0, d_ = 0;
+};
+
+}  // namespace qxrowh::testing
+
+#endif  // QXROWH_ROWSET_TESTING_H
