@@ -230,7 +230,9 @@ host::Status ComposeDetail(ViewInstance* v, int32_t c, const host::CompositeHand
   }
   for (int32_t i = hk->segmentCount - 1; i >= 0; --i)
     v->detailLinks[hk->fields[i]] = static_cast<uint32_t>(fields[i]);
-  return s;
+  // A detail attached after the header's key was put starts from that key,
+  // so lines it takes belong to the header the user is working on.
+  return host::mergeStatus(s, PutCmpFields(v));
 }
 
 host::Status genHeaderCompose(ViewInstance* v, const host::CompositeHandle* list) {

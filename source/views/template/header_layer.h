@@ -78,7 +78,9 @@ bool IsHeaderView(const ViewInstance* v);
 // have more segments than the header's key 0 (at most 10), and each
 // shared segment the same field type: otherwise message 32715 (text 32723
 // and the detail's view ID), the detail is detached again and 102 is
-// answered. Statuses of the detail's answers are returned as they come.
+// answered. Once mapped, the header's current key values are passed down
+// (PutCmpFields). Statuses of the detail's answers are returned as they
+// come.
 host::Status ComposeDetail(ViewInstance* v, int32_t c, const host::CompositeHandle* list);
 
 // Operation 3 of a header view: ComposeDetail for composite 0, mapped for
