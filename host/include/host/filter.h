@@ -132,6 +132,25 @@ Status filterRenderCondition(const std::string& name, const char* op, const Filt
 // Releases a compiled filter (nullptr is ignored).
 void filterFree(Filter* f);
 
+// Owns a compiled filter for the length of one operation and frees it at
+// the end of its scope.
+class FilterHolder {
+ public:
+  FilterHolder() = default;
+  ~FilterHolder() { filterFree(f_); }
+  FilterHolder(const FilterHolder&) = delete;
+  FilterHolder& operator=(const FilterHolder&) = delete;
+  Filter** out() { return &f_; }
+  Filter* get() const { return f_; }
+  void reset(Filter* f) {
+    filterFree(f_);
+    f_ = f;
+  }
+
+ private:
+  Filter* f_ = nullptr;
+};
+
 // The fixed phrase of a filter error status ("Incorrect constant",
 // "Invalid parentheses", "Invalid operator", "Unbalanced parentheses",
 // "Field not found", "Invalid boolean"); "Filter error" for others.

@@ -56,24 +56,6 @@ void FreeFilter(ViewInstance* v) {
   v->browseFilter = nullptr;
 }
 
-// Owns a compiled filter for the length of one operation.
-class FilterHolder {
- public:
-  FilterHolder() = default;
-  ~FilterHolder() { host::filterFree(f_); }
-  FilterHolder(const FilterHolder&) = delete;
-  FilterHolder& operator=(const FilterHolder&) = delete;
-  host::Filter** out() { return &f_; }
-  host::Filter* get() const { return f_; }
-  void reset(host::Filter* f) {
-    host::filterFree(f_);
-    f_ = f;
-  }
-
- private:
-  host::Filter* f_ = nullptr;
-};
-
 // What a fetch walks with: the compiled filter, its table text, whether
 // every record must be tested (a reduced table text), and whether the walk
 // may read ahead in blocks (in read-ahead mode).
@@ -154,7 +136,7 @@ host::Status TableText(ViewInstance* v, const host::Filter* f, std::string* text
   text->clear();
   *reduced = false;
   if (f == nullptr || host::filterIsEmpty(f)) return host::VIEW_OK;
-  FilterHolder copy;
+  host::FilterHolder copy;
   const host::Filter* rendered = f;
   if (!host::filterRefersOnlyStored(f)) {
     copy.reset(host::filterReduce(f));
@@ -417,27 +399,20 @@ host::Status genFilterFetch(ViewInstance* v, int32_t flags) {
   return FetchBody(v, f);
 }
 
-namespace {
-
-// The filter of a count or delete: `text` compiled, or a copy of the
-// current browse filter when text is null (none: the empty filter).
-host::Status OperationFilter(ViewInstance* v, const char* text, FilterHolder* out) {
+host::Status OperationFilter(ViewInstance* v, const char* text, host::FilterHolder* out) {
   if (text != nullptr) return CompileViewFilter(v, text, out->out());
   if (v->browseFilter == nullptr) return CompileViewFilter(v, "", out->out());
   out->reset(host::filterCopy(static_cast<const host::Filter*>(v->browseFilter)));
   if (out->get() == nullptr)
-    return mapFilterError(kFilterOpRenderKeys,
-                          filterErrorV(v, kFilterOpRenderKeys, host::VIEW_NO_FILTER_MEMORY));
+    return mapFilterError(kFilterOpCopy, filterErrorV(v, kFilterOpCopy, host::VIEW_NO_FILTER_MEMORY));
   return host::VIEW_OK;
 }
-
-}  // namespace
 
 host::Status genFilterCount(ViewInstance* v, const char* text, int32_t, uint32_t* count) {
   if (count == nullptr) return host::VIEW_BAD_SIZE;
   *count = 0;
   if (!TableReady(v)) return mapDatabaseError(v->wLinkNo, dbErrorV(v, host::HOST_BAD_HANDLE));
-  FilterHolder f;
+  host::FilterHolder f;
   host::Status s = OperationFilter(v, text, &f);
   if (s != host::VIEW_OK) return s;
   std::string tableText;
@@ -488,7 +463,7 @@ host::Status genFilterDelete(ViewInstance* v, const char* text, int32_t flags) {
   host::Status s = CheckRights(v, host::OP_FILTER_DELETE);
   if (s != host::VIEW_OK) return s;
   if (!TableReady(v)) return mapDatabaseError(v->wLinkNo, dbErrorV(v, host::HOST_BAD_HANDLE));
-  FilterHolder f;
+  host::FilterHolder f;
   s = OperationFilter(v, text, &f);
   if (s != host::VIEW_OK) return s;
   const bool tableOnly = host::filterRefersOnlyStored(f.get());

@@ -93,6 +93,11 @@ bool FilterFieldName(void* ctx, int32_t id, std::string* name);
 // operation 128), mapped; *out nullptr.
 host::Status CompileViewFilter(ViewInstance* v, const char* text, host::Filter** out);
 
+// The filter of a count or delete: `text` compiled, or a copy of the
+// current browse filter when text is null (none: the empty filter). Errors
+// are reported and answered mapped.
+host::Status OperationFilter(ViewInstance* v, const char* text, host::FilterHolder* out);
+
 // --- order --------------------------------------------------------------------
 
 // Operation 21: key k becomes the order. k equal to the current key: 0,

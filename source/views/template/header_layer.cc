@@ -118,24 +118,6 @@ class RecordCopy {
   int32_t recordChanged_ = 0, verified_ = 0, located_ = 0, locked_ = 0;
 };
 
-// Owns a compiled filter for the length of one operation.
-class FilterHolder {
- public:
-  FilterHolder() = default;
-  ~FilterHolder() { host::filterFree(f_); }
-  FilterHolder(const FilterHolder&) = delete;
-  FilterHolder& operator=(const FilterHolder&) = delete;
-  host::Filter** out() { return &f_; }
-  host::Filter* get() const { return f_; }
-  void reset(host::Filter* f) {
-    host::filterFree(f_);
-    f_ = f;
-  }
-
- private:
-  host::Filter* f_ = nullptr;
-};
-
 // A name of 10 characters (or fewer, NUL-ended) without trailing blanks.
 std::string Trimmed(const char* name, size_t max) {
   size_t len = 0;
@@ -168,17 +150,6 @@ bool ViewFieldName(void* ctx, int32_t id, std::string* name) {
   return !name->empty();
 }
 
-// The filter of a delete: `text` compiled, or a copy of the browse filter
-// (none: the empty filter).
-host::Status DeleteFilter(ViewInstance* v, const char* text, FilterHolder* out) {
-  if (text != nullptr) return CompileViewFilter(v, text, out->out());
-  if (v->browseFilter == nullptr) return CompileViewFilter(v, "", out->out());
-  out->reset(host::filterCopy(static_cast<const host::Filter*>(v->browseFilter)));
-  if (out->get() == nullptr)
-    return mapFilterError(kFilterOpCopy,
-                          filterErrorV(v, kFilterOpCopy, host::VIEW_NO_FILTER_MEMORY));
-  return host::VIEW_OK;
-}
 
 // Status 1: the input of a copy was refused (message posted).
 constexpr host::Status kInputRefused = 1;
@@ -487,8 +458,8 @@ host::Status HeaderFilterDelete(ViewInstance* v, const char* text, int32_t flags
     return MapDb(v, dbErrorV(v, host::HOST_BAD_HANDLE));
   const bool headersOnly = (flags & 0x1) != 0;
   const int32_t mode = flags & kFilterDeleteModeMask;
-  FilterHolder f;
-  s = DeleteFilter(v, text, &f);
+  host::FilterHolder f;
+  s = OperationFilter(v, text, &f);
   if (s != host::VIEW_OK) return s;
 
   const ViewDescriptor& d = *v->desc;

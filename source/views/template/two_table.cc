@@ -218,24 +218,6 @@ host::Status TwoTableFetched(ViewInstance* v, bool lock) {
 
 namespace {
 
-// Owns a compiled filter for the length of one operation.
-class OwnedFilter {
- public:
-  OwnedFilter() = default;
-  ~OwnedFilter() { host::filterFree(f_); }
-  OwnedFilter(const OwnedFilter&) = delete;
-  OwnedFilter& operator=(const OwnedFilter&) = delete;
-  host::Filter** out() { return &f_; }
-  host::Filter* get() const { return f_; }
-  void reset(host::Filter* f) {
-    host::filterFree(f_);
-    f_ = f;
-  }
-
- private:
-  host::Filter* f_ = nullptr;
-};
-
 // The view fields of table 0 (all, or only its key-0 fields).
 std::vector<int32_t> FirstTableFields(const ViewDescriptor& d, bool keyOnly) {
   const Key0 k = Key0Of(d.tables[0]);
@@ -252,17 +234,6 @@ bool RefersOnly(const host::Filter* f, const std::vector<int32_t>& ids) {
   return host::filterRefersOnly(f, ids.data(), static_cast<int>(ids.size()));
 }
 
-// The filter of the delete: `text` compiled, or a copy of the browse
-// filter (none: the empty filter). Errors reported and mapped.
-host::Status DeleteFilter(ViewInstance* v, const char* text, OwnedFilter* out) {
-  if (text != nullptr) return CompileViewFilter(v, text, out->out());
-  if (v->browseFilter == nullptr) return CompileViewFilter(v, "", out->out());
-  out->reset(host::filterCopy(static_cast<const host::Filter*>(v->browseFilter)));
-  if (out->get() == nullptr)
-    return mapFilterError(kFilterOpRenderKeys,
-                          filterErrorV(v, kFilterOpRenderKeys, host::VIEW_NO_FILTER_MEMORY));
-  return host::VIEW_OK;
-}
 
 // Table 1's column name of a key-0 view field (the field with the same
 // index in table 1's list).
@@ -313,7 +284,7 @@ host::Status DeleteEach(ViewInstance* v, const host::Filter* f, bool tableTestsA
   v->locked = 0;
   std::string text;
   {
-    OwnedFilter reduced;
+    host::FilterHolder reduced;
     const host::Filter* part = f;
     if (!tableTestsAll) {
       reduced.reset(host::filterReduce(f));
@@ -364,8 +335,8 @@ host::Status TwoTableFilterDelete(ViewInstance* v, const char* text, int32_t fla
   if (s != host::VIEW_OK) return s;
   if (!v->tableOpen[0] || Handle1(v) == 0)
     return MapDb(v, dbErrorV(v, host::HOST_BAD_HANDLE));
-  OwnedFilter f;
-  s = DeleteFilter(v, text, &f);
+  host::FilterHolder f;
+  s = OperationFilter(v, text, &f);
   if (s != host::VIEW_OK) return s;
 
   const ViewDescriptor& d = *v->desc;
