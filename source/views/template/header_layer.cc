@@ -349,27 +349,7 @@ host::Status HeaderDeleteBody(ViewInstance* v) {
   return host::mergeStatus(s, DeleteBody(v));
 }
 
-host::Status HeaderDelete(ViewInstance* v) {
-  host::Status s = CheckRights(v, host::OP_DELETE);
-  if (s != host::VIEW_OK) return s;
-  if (v->desc->hooks.beforeDelete != nullptr) {
-    s = mapViewError(host::OP_DELETE, v->desc->hooks.beforeDelete(v));
-    if (host::isError(s)) return s;
-  }
-  const host::Status t = fileBegin(v);
-  if (t != host::VIEW_OK) return MapDb(v, t);
-  s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETING, host::OP_DELETE, 0));
-  if (!host::isError(s)) s = host::mergeStatus(s, HeaderDeleteBody(v));
-  if (!host::isError(s))
-    s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETED, host::OP_DELETE, 0));
-  s = EndWrite(v, s);
-  if (host::isError(s)) return s;
-  v->located = 0;
-  v->locked = 0;
-  v->verified = 0;
-  ClearChange(v);
-  return s;
-}
+host::Status HeaderDelete(ViewInstance* v) { return DeleteWith(v, HeaderDeleteBody); }
 
 host::Status HeaderDeleteAll(ViewInstance* v) {
   const host::Status t = fileTransBegin(v);

@@ -273,7 +273,9 @@ host::Status DeleteBody(ViewInstance* v) {
   return MapDb(v, fileDelete(v));
 }
 
-host::Status genDelete(ViewInstance* v) {
+host::Status genDelete(ViewInstance* v) { return DeleteWith(v, DeleteBody); }
+
+host::Status DeleteWith(ViewInstance* v, host::Status (*body)(ViewInstance* v)) {
   host::Status s = CheckRights(v, host::OP_DELETE);
   if (s != host::VIEW_OK) return s;
   if (v->desc->hooks.beforeDelete != nullptr) {
@@ -283,7 +285,7 @@ host::Status genDelete(ViewInstance* v) {
   host::Status t = fileBegin(v);
   if (t != host::VIEW_OK) return MapDb(v, t);
   s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETING, host::OP_DELETE, 0));
-  if (!host::isError(s)) s = host::mergeStatus(s, DeleteBody(v));
+  if (!host::isError(s)) s = host::mergeStatus(s, body(v));
   if (!host::isError(s))
     s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETED, host::OP_DELETE, 0));
   s = EndWrite(v, s);

@@ -71,6 +71,12 @@ host::Status xxxUpdate(ViewInstance* v);
 // Success: located 0, verified 0, changes cleared.
 host::Status genDelete(ViewInstance* v);
 
+// The delete of operation 17 with `body` in place of the record delete
+// (DeleteBody): rights, the before-delete hook, and in one transaction
+// RECORD_DELETING, body, RECORD_DELETED. Layers that delete more than the
+// record (a header and its lines) pass their own body.
+host::Status DeleteWith(ViewInstance* v, host::Status (*body)(ViewInstance* v));
+
 // The table part of a delete: re-position when the record is not located
 // and locked, then the host's delete.
 host::Status DeleteBody(ViewInstance* v);
