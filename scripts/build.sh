@@ -8,8 +8,10 @@ cd "$(dirname "$0")/.."
 kind=${1:-release}
 shift || true
 case "$kind" in
-  release)  args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-  sanitize) args=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DKLV_SANITIZE=ON -DKLV_EXPRTK=OFF) ;;
+  # Optimised without debug information, and the sanitizer build with line
+  # tables only: both keep the test run short on small machines.
+  release)  args=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG") ;;
+  sanitize) args=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DKLV_SANITIZE=ON -DKLV_EXPRTK=OFF) ;;
   *) echo "build: unknown build kind '$kind' (release or sanitize)" >&2; exit 2 ;;
 esac
 cmake -S . -B "build/$kind" -G Ninja "${args[@]}" "$@" >/dev/null
