@@ -1,5 +1,6 @@
-// Test support for the two-table and build-variant tests (included by
-// *_test.cc only).
+// Test support for tests that drive a test view's module on a database
+// (table layer, records, stamps, two-table and build-variant tests;
+// included by *_test.cc only).
 //
 // ViewModule loads a test view's module through dlopen and resolves its
 // two entry points; PluginDbTest gives each test a fresh data directory in
@@ -77,9 +78,9 @@ class PluginDbTest : public ::testing::Test {
     std::filesystem::remove_all(dir_, ec);
   }
 
-  host::SessionId NewSession(const std::string& user) {
+  host::SessionId NewSession(const std::string& user, int32_t date = 20250115) {
     host::SessionId s = host::sessionOpen(user, "SAMLTD");
-    host::sessionSetDate(s, 20250115);
+    host::sessionSetDate(s, date);
     sessions_.push_back(s);
     return s;
   }
@@ -104,11 +105,15 @@ class PluginDbTest : public ::testing::Test {
   }
   int16_t Create() { return TableOp(host::OP_CREATE, session_, link_); }
 
-  ViewInstance* OpenOn(host::SessionId session, host::LinkId link, int16_t* status) {
+  // InstanceOpen for `session` on `link` with `flags`; *status receives the
+  // answer.
+  ViewInstance* OpenOn(host::SessionId session, host::LinkId link, int16_t* status,
+                       int32_t flags = 0) {
     host::RotoRequest r{};
     r.op = host::OP_INSTANCE_OPEN;
     r.lParam = session;
     r.wParam = link;
+    r.lField = flags;
     *status = Roto(&r);
     return static_cast<ViewInstance*>(r.lpv);
   }

@@ -1,11 +1,10 @@
 // Test support for the table layer and record operation tests (included
 // by *_test.cc only).
 //
-// RecordTest loads the record test view's module libqxtrec.so through
-// dlopen and gives each test a fresh data directory in a temporary folder,
-// a session and a company link on it. Helpers drive the view's operations
-// through its rotoEntry and look at the stored table through the host's
-// own table calls.
+// RecordTest is the database fixture of plugin_db_testing.h on the record
+// test view's module libqxtrec.so, with helpers that drive the view's
+// operations and look at the stored table through the host's own table
+// calls.
 #ifndef TEMPLATE_RECORDS_TESTING_H
 #define TEMPLATE_RECORDS_TESTING_H
 
@@ -29,30 +28,10 @@
 #include "host/session.h"
 #include "host/table.h"
 #include "instance.h"
+#include "plugin_db_testing.h"
 #include "qxtrec_view.h"
 
 namespace tmpl::testing {
-
-inline const char* kRecordPluginPath = KLV_PLUGIN_DIR "/libqxtrec.so";
-
-struct QxTrecPlugin {
-  void* handle = nullptr;
-  host::EntryPoint roto = nullptr;
-
-  static QxTrecPlugin& Get() {
-    static QxTrecPlugin p = Load();
-    return p;
-  }
-
- private:
-  static QxTrecPlugin Load() {
-    QxTrecPlugin p;
-    p.handle = dlopen(kRecordPluginPath, RTLD_NOW | RTLD_LOCAL);
-    if (p.handle != nullptr)
-      p.roto = reinterpret_cast<host::EntryPoint>(dlsym(p.handle, host::kRotoEntryName));
-    return p;
-  }
-};
 
 // One notification as a subscriber saw it.
 struct Seen {
@@ -73,106 +52,21 @@ inline int16_t Recorder(intptr_t context, int32_t reason, uint32_t, intptr_t inf
   return reason == gAnswerReason ? gAnswerStatus : 0;
 }
 
-class RecordTest : public ::testing::Test {
+class RecordTest : public PluginDbTest {
  protected:
+  RecordTest() : PluginDbTest("libqxtrec.so") {}
+
   void SetUp() override {
-    plugin_ = &QxTrecPlugin::Get();
-    ASSERT_NE(plugin_->roto, nullptr) << dlerror();
-    static std::atomic<int> counter{0};
-    dir_ = std::filesystem::temp_directory_path() /
-           ("klv_records_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-    std::string error;
-    previousDir_ = host::dbDirectory();
-    ASSERT_EQ(host::dbCreateDirectory(dir_.string(), &error), 0) << error;
-    session_ = NewSession("TESTER");
-    ASSERT_EQ(host::lnkOpen(session_, "SAMLTD", true, &link_), 0);
+    PluginDbTest::SetUp();
     gAnswerReason = -1;
     gAnswerStatus = 0;
     baseline_ = host::memLiveCount();
   }
 
-  void TearDown() override {
-    host::memFailAt(0);
-    for (host::SessionId s : sessions_) {
-      host::lnkCloseSession(s);
-      host::sessionClose(s);
-    }
-    // Later tests find the data directory as this one found it.
-    if (!previousDir_.empty()) host::dbSetDirectory(previousDir_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
-  host::SessionId NewSession(const std::string& user, int32_t date = 20250115) {
-    host::SessionId s = host::sessionOpen(user, "SAMLTD");
-    host::sessionSetDate(s, date);
-    sessions_.push_back(s);
-    return s;
-  }
-
-  int16_t Roto(host::RotoRequest* r) { return plugin_->roto(r, host::kRotoHeaderSize); }
-
-  int16_t Op(int32_t op, ViewInstance* v) {
-    host::RotoRequest r{};
-    r.op = op;
-    r.lpv = v;
-    return Roto(&r);
-  }
-
-  // Operation 28 or 32 for `session` on `link`.
-  int16_t TableOp(int32_t op, host::SessionId session, host::LinkId link) {
-    host::RotoRequest r{};
-    r.op = op;
-    r.lParam = session;
-    r.wParam = link;
-    return Roto(&r);
-  }
-  int16_t Create() { return TableOp(host::OP_CREATE, session_, link_); }
-
-  // InstanceOpen for `session` on `link`; *status receives the answer.
-  ViewInstance* OpenOn(host::SessionId session, host::LinkId link, int16_t* status,
-                       int32_t flags = 0) {
-    host::RotoRequest r{};
-    r.op = host::OP_INSTANCE_OPEN;
-    r.lParam = session;
-    r.wParam = link;
-    r.lField = flags;
-    *status = Roto(&r);
-    return static_cast<ViewInstance*>(r.lpv);
-  }
-  ViewInstance* Open() {
-    int16_t s = 0;
-    ViewInstance* v = OpenOn(session_, link_, &s);
-    EXPECT_EQ(s, 0);
-    return v;
-  }
-
-  int16_t Close(ViewInstance* v) { return Op(host::OP_CLOSE, v); }
-
-  int16_t Put(ViewInstance* v, int32_t field, const void* value, int32_t size) {
-    host::RotoRequest r{};
-    r.op = host::OP_PUT;
-    r.lpv = v;
-    r.lField = field;
-    r.lpArg1 = const_cast<void*>(value);
-    r.lParam = size;
-    return Roto(&r);
-  }
-  int16_t PutText(ViewInstance* v, int32_t field, const std::string& text) {
-    return Put(v, field, text.c_str(), static_cast<int32_t>(text.size()));
-  }
   int16_t PutInt16(ViewInstance* v, int32_t field, int16_t value) {
     return Put(v, field, &value, sizeof value);
   }
-  int16_t Get(ViewInstance* v, int32_t field, void* buf, int32_t size) {
-    host::RotoRequest r{};
-    r.op = host::OP_GET;
-    r.lpv = v;
-    r.lField = field;
-    r.lpArg1 = buf;
-    r.lParam = size;
-    return Roto(&r);
-  }
+  // The field's bytes as they are, trailing blanks kept.
   std::string GetText(ViewInstance* v, int32_t field, int32_t size) {
     std::string s(static_cast<size_t>(size), '\0');
     EXPECT_EQ(Get(v, field, s.data(), size), 0);
@@ -254,13 +148,7 @@ class RecordTest : public ::testing::Test {
     return false;
   }
 
-  QxTrecPlugin* plugin_ = nullptr;
-  std::filesystem::path dir_;
-  std::string previousDir_;
-  host::SessionId session_ = 0;
-  host::LinkId link_ = 0;
   int64_t baseline_ = 0;
-  std::vector<host::SessionId> sessions_;
 };
 
 }  // namespace tmpl::testing
