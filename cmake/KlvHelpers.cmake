@@ -22,3 +22,22 @@ function(klv_add_view_plugin name)
   target_link_libraries(${name} PRIVATE qxtemplate qxhost ${P_LIBS})
   target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL)
 endfunction()
+
+# klv_design_view(NAME)
+# A view plug-in whose folder holds its whole code: every *.cc of the
+# current folder goes into the plug-in lib<NAME>.so, and the *_test.cc files
+# build NAME_tests from the same sources except NAME.cc, the file with the
+# exported entry points.
+function(klv_design_view name)
+  file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  set(_src ${_all})
+  list(FILTER _src EXCLUDE REGEX "_test\\.cc$")
+  set(_tests ${_all})
+  list(FILTER _tests INCLUDE REGEX "_test\\.cc$")
+  set(_lib ${_src})
+  list(FILTER _lib EXCLUDE REGEX "/${name}\\.cc$")
+  klv_add_view_plugin(${name} SOURCES ${_src})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  klv_add_test(${name}_tests SOURCES ${_tests} ${_lib} LIBS qxtemplate qxhost)
+  target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
