@@ -257,6 +257,16 @@ bool StaleLine(const ViewInstance* v, const unsigned char* line, const unsigned 
   return differs;
 }
 
+// Empties the audit date of `line`, which marks it as never read.
+void ClearReadStamp(const ViewInstance* v, unsigned char* line) {
+  const TableDef& t = v->desc->tables[0];
+  for (uint16_t i = 0; i < t.spec->fieldCount; ++i) {
+    const host::FieldEntry& e = t.fields[i];
+    if (std::memcmp(e.name, "AUDTDATE  ", sizeof e.name) == 0 && e.wLength == host::kDateSize)
+      std::memset(line + e.offset, 0, e.wLength);
+  }
+}
+
 // --- the post log -----------------------------------------------------------------------------
 
 // True when the logged change is visible in the table as written.
@@ -474,8 +484,14 @@ host::Status CacheWrite(ViewInstance* v, DetailState* st, int32_t op) {
   }
   const size_t size = RecordSize(v);
   host::Status w;
-  if (op == host::OP_INSERT)
-    w = host::rvlInsert(st->innerList, v->images[0], size);
+  if (op == host::OP_INSERT) {
+    // A new line carries no read stamp: the record it was made from (a
+    // line read and copied under another key) says nothing about what is
+    // stored under this key, so the post does not test it for staleness.
+    std::vector<unsigned char> line(v->images[0], v->images[0] + size);
+    ClearReadStamp(v, line.data());
+    w = host::rvlInsert(st->innerList, line.data(), size);
+  }
   else if (op == host::OP_UPDATE)
     w = host::rvlUpdate(st->innerList, v->images[0], size);
   else

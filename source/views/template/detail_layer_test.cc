@@ -588,6 +588,35 @@ TEST_F(DetailTest, PendingUpdateOverAnotherWritersChangeIsRefusedAtPost) {
   Close(mine);
 }
 
+TEST_F(DetailTest, ALineCopiedUnderTheKeyOfAPendingDeletePosts) {
+  // Two stored lines written at different times: their stamps differ.
+  StoreDirect("H1", 1000);
+  StoreDirect("H1", 2000);
+  ASSERT_EQ(host::sqlExecute(link_, "UPDATE QXTDTL SET AUDTTIME = 1010101 WHERE SEQNO = 1000"), 0);
+  ViewInstance* v = Open();
+  SetLine(v, "H1", 2000);
+  ASSERT_EQ(Op(host::OP_READ, v), 0);
+  ASSERT_EQ(Op(host::OP_DELETE, v), 0);
+  // Line 1000 read, then written under 2000's key with its own amount.
+  SetLine(v, "H1", 1000);
+  ASSERT_EQ(Op(host::OP_READ, v), 0);
+  ASSERT_EQ(PutInt(v, qxtdtl::kSeqno, 2000), 0);
+  ASSERT_EQ(PutText(v, qxtdtl::kLineId, "COPY"), 0);
+  ASSERT_EQ(PutInt(v, qxtdtl::kAmount, 77), 0);
+  ASSERT_EQ(Op(host::OP_INSERT, v), 0);
+
+  host::msgClear(session_);
+  EXPECT_EQ(Post(v), 0);
+  EXPECT_FALSE(Posted(kMsgStaleRecord));
+  EXPECT_EQ(Unposted(v), 0);
+  ViewInstance* check = Open(kOpenNoLineCache);
+  SetLine(check, "H1", 2000);
+  ASSERT_EQ(Op(host::OP_READ, check), 0);
+  EXPECT_EQ(GetInt(check, qxtdtl::kAmount), 77);
+  Close(check);
+  Close(v);
+}
+
 // --- deletes ---------------------------------------------------------------------------------
 
 TEST_F(DetailTest, FilterDeleteWithoutFilterTakesOnlyTheCurrentHeadersLines) {
