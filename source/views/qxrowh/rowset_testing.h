@@ -15,27 +15,20 @@
 #include "host/runtime.h"
 #include "host/session.h"
 #include "rowd_view.h"
+#include "template/runtime_db_testing.h"
 
 namespace qxrowh::testing {
 
-class RowSetFixture : public ::testing::Test {
+class RowSetFixture : public tmpl::testing::RuntimeDbTest {
  protected:
   static constexpr uint32_t kH = host::viewIdFromText("QX0110");
   static constexpr uint32_t kD = host::viewIdFromText("QX0111");
 
+  RowSetFixture() : RuntimeDbTest("SAMLTD", "DESIGNER") {}
+
   void SetUp() override {
-    setenv("KLV_PLUGIN_DIR", KLV_PLUGIN_DIR, 1);
-    char pattern[] = "/tmp/klv-rowc-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    session_ = host::sessionOpen("DESIGNER", "SAMLTD");
-    ASSERT_NE(session_, 0u);
-    ASSERT_EQ(host::dbCreateDirectory(dir_ + "/data"), 0);
-    ASSERT_EQ(host::lnkOpen(session_, "SAMLTD", true, &link_), 0);
-    ASSERT_EQ(host::rvRegistryCreate(session_, dir_ + "/registry"), 0);
-    ASSERT_EQ(host::rvRegistryAttach(dir_ + "/registry"), 0);
-    ASSERT_EQ(host::rvRegister(session_, kH, "libqxrowh.so", 0), 0);
-    ASSERT_EQ(host::rvRegister(session_, kD, "libqxrowd.so", 0), 0);
+    RuntimeDbTest::SetUp();
+    Register({{"QX0110", "libqxrowh.so"}, {"QX0111", "libqxrowd.so"}});
     ASSERT_EQ(host::rvLoad(session_, kH, &h_), 0);
     ASSERT_EQ(host::rvLoad(session_, kD, &d_), 0);
   }
@@ -43,11 +36,7 @@ class RowSetFixture : public ::testing::Test {
   void TearDown() override {
     if (h_ != 0) host::rvRelease(h_);
     if (d_ != 0) host::rvRelease(d_);
-    host::rvRegistryDetach();
-    host::lnkCloseSession(session_);
-    host::sessionClose(session_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    RuntimeDbTest::TearDown();
   }
 
   // The number of records `filter` selects in view rvh; on the lines view
@@ -68,9 +57,6 @@ class RowSetFixture : public ::testing::Test {
     return n;
   }
 
-  std::string dir_;
-  host::SessionId session_ = 0;
-  host::LinkId link_ = 0;
   host::RvHandle h_ = 0, d_ = 0;
 };
 

@@ -18,6 +18,7 @@
 #include "host/session.h"
 #include "messages.h"
 #include "qxtcmp_view.h"
+#include "runtime_db_testing.h"
 #include "testing.h"
 
 namespace tmpl {
@@ -32,24 +33,17 @@ constexpr uint32_t kNoVersionId = host::viewIdFromText("QX9981");
 constexpr uint32_t kVersionedId = host::viewIdFromText("QX9982");
 constexpr uint32_t kDetailViewId = host::viewIdFromText("QX9969");
 
-class CompositeTest : public ::testing::Test {
+class CompositeTest : public testing::RuntimeDbTest {
  protected:
+  CompositeTest() : RuntimeDbTest("SAMLTD") {}
+
   void SetUp() override {
-    setenv("KLV_PLUGIN_DIR", KLV_PLUGIN_DIR, 1);
-    char pattern[] = "/tmp/klv-composite-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    session_ = host::sessionOpen("TESTER", "SAMLTD");
-    ASSERT_NE(session_, 0u);
-    ASSERT_EQ(host::dbCreateDirectory(dir_ + "/data"), 0);
-    ASSERT_EQ(host::lnkOpen(session_, "SAMLTD", true, &link_), 0);
-    ASSERT_EQ(host::rvRegistryCreate(session_, dir_ + "/registry"), 0);
-    ASSERT_EQ(host::rvRegistryAttach(dir_ + "/registry"), 0);
-    ASSERT_EQ(host::rvRegister(session_, kHeaderId, "libqxtcmp.so", 0), 0);
-    ASSERT_EQ(host::rvRegister(session_, kTestViewId, "libqxtest.so", 0), 0);
-    ASSERT_EQ(host::rvRegister(session_, kNoVersionId, "librawview_old.so", 0), 0);
-    ASSERT_EQ(host::rvRegister(session_, kVersionedId, "librawview.so", 0), 0);
-    ASSERT_EQ(host::rvRegister(session_, kDetailViewId, "libqxtcmpd.so", 0), 0);
+    RuntimeDbTest::SetUp();
+    Register({{"QX9970", "libqxtcmp.so"},
+              {"QX9990", "libqxtest.so"},
+              {"QX9981", "librawview_old.so"},
+              {"QX9982", "librawview.so"},
+              {"QX9969", "libqxtcmpd.so"}});
     CreateTables(kHeaderId);
     CreateTables(kTestViewId);
     CreateTables(kDetailViewId);
@@ -60,11 +54,7 @@ class CompositeTest : public ::testing::Test {
     // Every test closes what it opened; the composites go with their owner.
     EXPECT_EQ(host::viewOpenCount(), 0);
     EXPECT_EQ(host::rvLoadedCount(), 0);
-    host::rvRegistryDetach();
-    host::lnkCloseSession(session_);
-    host::sessionClose(session_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    RuntimeDbTest::TearDown();
   }
 
   // Creates a view's tables where the view builds them (a view without the
@@ -109,10 +99,6 @@ class CompositeTest : public ::testing::Test {
     for (const host::Message& m : host::msgAll(session_)) n += m.number == number;
     return n;
   }
-
-  std::string dir_;
-  host::SessionId session_ = 0;
-  host::LinkId link_ = 0;
 };
 
 // --- operation 2 and operation -10003 ------------------------------------------------

@@ -25,6 +25,7 @@
 #include "messages.h"
 #include "qxtdtl_view.h"
 #include "qxthdr_view.h"
+#include "runtime_db_testing.h"
 #include "security.h"
 
 namespace tmpl {
@@ -49,23 +50,13 @@ std::string Trim(std::string s) {
   return s;
 }
 
-class HeaderTest : public ::testing::Test {
+class HeaderTest : public testing::RuntimeDbTest {
  protected:
+  HeaderTest() : RuntimeDbTest("SAMLTD") {}
+
   void SetUp() override {
-    setenv("KLV_PLUGIN_DIR", KLV_PLUGIN_DIR, 1);
-    char pattern[] = "/tmp/klv-header-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    previousDir_ = host::dbDirectory();
-    session_ = host::sessionOpen("TESTER", "SAMLTD");
-    ASSERT_NE(session_, 0u);
-    ASSERT_EQ(host::dbCreateDirectory(dir_ + "/data"), 0);
-    ASSERT_EQ(host::lnkOpen(session_, "SAMLTD", true, &link_), 0);
-    ASSERT_EQ(host::rvRegistryCreate(session_, dir_ + "/registry"), 0);
-    ASSERT_EQ(host::rvRegistryAttach(dir_ + "/registry"), 0);
-    ASSERT_EQ(host::rvRegister(session_, kHeaderViewId, "libqxthdr.so", 0), 0);
-    ASSERT_EQ(host::rvRegister(session_, kDetailViewId, "libqxtdtl.so", 0), 0);
-    ASSERT_EQ(host::rvRegister(session_, kPlainViewId, "libqxtest.so", 0), 0);
+    RuntimeDbTest::SetUp();
+    Register({{"QX9980", "libqxthdr.so"}, {"QX9981", "libqxtdtl.so"}, {"QX9990", "libqxtest.so"}});
     for (uint32_t id : {kHeaderViewId, kDetailViewId, kPlainViewId}) CreateTables(id);
     host::msgClear(session_);
     gRefuseReason = -1;
@@ -74,28 +65,11 @@ class HeaderTest : public ::testing::Test {
 
   void TearDown() override {
     for (const auto& [rvh, view] : open_) host::viewClose(rvh, view);
+    open_.clear();
     EXPECT_EQ(host::viewOpenCount(), 0);
-    host::rvRegistryDetach();
-    host::lnkCloseSession(session_);
-    host::sessionClose(session_);
-    if (!previousDir_.empty()) host::dbSetDirectory(previousDir_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    RuntimeDbTest::TearDown();
   }
 
-  void CreateTables(uint32_t id) {
-    RvHandle rvh = 0;
-    ASSERT_EQ(host::rvLoad(session_, id, &rvh), 0);
-    EXPECT_EQ(host::viewCreate(rvh, session_, link_), 0);
-    host::rvRelease(rvh);
-  }
-
-  ViewHandle Open(uint32_t id, RvHandle* rvh) {
-    ViewHandle view = 0;
-    EXPECT_EQ(host::viewOpenById(session_, id, link_, 0, nullptr, 0, rvh, &view), 0);
-    open_.push_back({*rvh, view});
-    return view;
-  }
 
   static host::Status Compose(RvHandle rvh, ViewHandle view, RvHandle otherRvh,
                               ViewHandle other) {
@@ -231,10 +205,6 @@ class HeaderTest : public ::testing::Test {
     return n;
   }
 
-  std::string dir_, previousDir_;
-  host::SessionId session_ = 0;
-  host::LinkId link_ = 0;
-  std::vector<std::pair<RvHandle, ViewHandle>> open_;
   RvHandle hRvh_ = 0, dRvh_ = 0;
   ViewHandle h_ = 0, d_ = 0;
 };
