@@ -1,9 +1,11 @@
-// klvadmin init: the installation with its user store and administrator.
+// klvadmin init: the installation with its user store and administrator,
+// and the registrations of the product's own views (product_views.h).
 #include <cstdio>
 
 #include "commands.h"
 #include "host/crypto.h"
 #include "host/install.h"
+#include "product_views.h"
 
 namespace klvadmin {
 
@@ -17,6 +19,12 @@ int cmdInstall(Context& ctx, const Args& args) {
   if (st != 0) return fail(ctx, "init", "cannot set up " + ctx.dataDir);
   std::printf("installation %s is ready (administrator %s)\n", ctx.dataDir.c_str(),
               host::kAdminUser);
+  ProductRegistration done;
+  std::string failedView;
+  if (registerProductViews(ctx.session, &done, &failedView) != 0) {
+    return fail(ctx, "init", "cannot register " + failedView);
+  }
+  std::printf("%s\n", describeRegistration(done).c_str());
   return 0;
 }
 

@@ -1,12 +1,16 @@
 // klvadmin view: the view console. Signs on as a user of a company, opens
 // one view through the runtime and runs operations on it in order, with
-// every check the view makes. The first operation that fails ends the run:
-// its status and the session's messages go to stderr, the exit status is 1.
+// every check the view makes. The first operation that fails ends the run
+// (unless it was given with try): its status and the session's messages go
+// to stderr, the exit status is 1.
 //
 // Operations (from the command line, or a script file of the same words,
 // one or more per line, "quoted" texts, # comments):
 //   create            create the view's tables (kept when they exist)
 //   init              clear the record to its defaults
+//   new               a new record with its defaults; on a detail view a new
+//                     line, numbered after the current line (the first line
+//                     of a header when there is none)
 //   put F=V...        put values (F a field name or number)
 //   get F...          print F=value lines
 //   verify read insert update delete fetch process post cancel
@@ -16,6 +20,13 @@
 //                     tab-separated line per record (all fields when none named)
 //   detail OP ...     runs OP on the view's detail view (composite 0), which
 //                     is opened and composed with the view on first use
+//   try OP ...        runs OP (or detail OP) and goes on when it fails: its
+//                     status and the view's messages go to stdout instead
+//                     ("OP failed (status N)", then each message indented)
+//   echo TEXT         prints TEXT (one word; "quoted" for blanks)
+//
+// Standard output is flushed before anything goes to stderr, so that the
+// two streams stay in order when they are joined.
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -37,6 +48,7 @@ enum class ArgKind {
   kFields,  // field words up to the next operation
   kFilter,  // exactly one word
   kList,    // one filter word, then field words
+  kText,    // exactly one word, any text
 };
 
 struct OpDef {
@@ -45,17 +57,21 @@ struct OpDef {
 };
 
 constexpr OpDef kOps[] = {
-    {"create", ArgKind::kNone},  {"init", ArgKind::kNone},    {"put", ArgKind::kAssign},
+    {"create", ArgKind::kNone},  {"init", ArgKind::kNone},    {"new", ArgKind::kNone},
+    {"put", ArgKind::kAssign},
     {"get", ArgKind::kFields},   {"verify", ArgKind::kNone},  {"read", ArgKind::kNone},
     {"exists", ArgKind::kNone},  {"insert", ArgKind::kNone},  {"update", ArgKind::kNone},
     {"delete", ArgKind::kNone},  {"browse", ArgKind::kFilter}, {"fetch", ArgKind::kNone},
     {"list", ArgKind::kList},    {"process", ArgKind::kNone}, {"post", ArgKind::kNone},
-    {"cancel", ArgKind::kNone},
+    {"cancel", ArgKind::kNone},  {"echo", ArgKind::kText},
 };
 
+// The prefixes: boundaries between operations that ParseOps takes apart.
+bool IsPrefix(const std::string& word) { return word == "detail" || word == "try"; }
+
 const OpDef* FindOp(const std::string& word) {
-  static constexpr OpDef kDetail = {"detail", ArgKind::kNone};
-  if (word == "detail") return &kDetail;  // a boundary; ParseOps takes it apart
+  static constexpr OpDef kPrefix = {"(prefix)", ArgKind::kNone};
+  if (IsPrefix(word)) return &kPrefix;
   for (const OpDef& d : kOps)
     if (word == d.name) return &d;
   return nullptr;
@@ -65,6 +81,7 @@ struct Op {
   const OpDef* def;
   Args args;
   bool detail = false;  // runs on the header's detail view (composite 0)
+  bool tried = false;   // a failure is shown and the run goes on
 };
 
 // Splits a script line into words: blanks separate, "..." keeps blanks
@@ -109,20 +126,23 @@ bool SplitLine(const std::string& line, Args* out) {
 // Parses words into operations; on a fault *why names it.
 bool ParseOps(const Args& words, std::vector<Op>* ops, std::string* why) {
   for (size_t i = 0; i < words.size();) {
-    bool detail = false;
-    if (words[i] == "detail") {
-      detail = true;
+    // The prefixes, in this order: try, then detail.
+    bool tried = false, detail = false;
+    for (const auto& [prefix, flag] : {std::pair<const char*, bool*>{"try", &tried},
+                                       std::pair<const char*, bool*>{"detail", &detail}}) {
+      if (words[i] != prefix) continue;
+      *flag = true;
       if (++i >= words.size()) {
-        *why = "detail needs an operation";
+        *why = std::string(prefix) + " needs an operation";
         return false;
       }
     }
     const OpDef* def = FindOp(words[i]);
-    if (def == nullptr || std::string(def->name) == "detail") {
+    if (def == nullptr || IsPrefix(words[i])) {
       *why = "unknown operation '" + words[i] + "'";
       return false;
     }
-    Op op{def, {}, detail};
+    Op op{def, {}, detail, tried};
     ++i;
     switch (def->args) {
       case ArgKind::kNone:
@@ -146,6 +166,13 @@ bool ParseOps(const Args& words, std::vector<Op>* ops, std::string* why) {
           *why = "get needs a field";
           return false;
         }
+        break;
+      case ArgKind::kText:
+        if (i >= words.size()) {
+          *why = std::string(def->name) + " needs a text";
+          return false;
+        }
+        op.args.push_back(words[i++]);
         break;
       case ArgKind::kFilter:
       case ArgKind::kList:
@@ -171,9 +198,19 @@ struct Console {
   std::unique_ptr<host::HostView> view;
   std::unique_ptr<host::HostView> detail;
   std::string detailId;
+  bool trying = false;  // the operation running was given with "try"
 
   // Reports a failed operation: its status, then the session's messages.
+  // Ends the run (1), except under "try": then the report goes to stdout
+  // and the run goes on (0).
   int Failed(const std::string& what, host::Status st) {
+    if (trying) {
+      std::printf("%s failed (status %d)\n", what.c_str(), st);
+      for (const std::string& m : hs.errors()) PrintIndented(m);
+      hs.clearErrors();
+      return 0;
+    }
+    std::fflush(stdout);
     std::fprintf(stderr, "klvadmin: view %s: %s failed (status %d)\n", viewId.c_str(),
                  what.c_str(), st);
     for (const std::string& m : hs.errors())
@@ -183,9 +220,21 @@ struct Console {
   }
   // Warnings and informational answers go on; their messages are shown.
   void Note() {
-    for (const std::string& m : hs.errors())
+    const std::vector<std::string> messages = hs.errors();
+    if (!messages.empty()) std::fflush(stdout);
+    for (const std::string& m : messages)
       std::fprintf(stderr, "klvadmin: view %s: warning: %s\n", viewId.c_str(), m.c_str());
     hs.clearErrors();
+  }
+  // A message on stdout, every line of it indented by two blanks.
+  static void PrintIndented(const std::string& text) {
+    size_t from = 0;
+    for (;;) {
+      const size_t end = text.find('\n', from);
+      std::printf("  %s\n", text.substr(from, end - from).c_str());
+      if (end == std::string::npos) break;
+      from = end + 1;
+    }
   }
   host::Status Open() {
     if (view) return 0;
@@ -263,6 +312,10 @@ int Console::List(host::HostView& v, const Op& op) {
 int Console::Run(const Op& op) {
   const std::string name = op.def->name;
   host::Status st = 0;
+  if (name == "echo") {
+    std::printf("%s\n", op.args[0].c_str());
+    return 0;
+  }
   if (op.detail) {
     st = name == "create" ? FindDetail() : OpenDetail();
     if (host::isError(st)) return Failed("detail", st);
@@ -309,6 +362,8 @@ int Console::Run(const Op& op) {
     return List(v, op);
   } else if (name == "browse") {
     st = v.browse(op.args[0], true);
+  } else if (name == "new") {
+    st = host::viewRecordGenerate(v.rvh(), v.handle(), 0);
   } else {
     static const std::pair<const char*, host::Status (host::HostView::*)()> kPlain[] = {
         {"init", &host::HostView::init},       {"verify", &host::HostView::verify},
@@ -399,6 +454,7 @@ int cmdView(Context& ctx, const Args& args) {
   if (viewId.rfind("AS", 0) == 0) system = true;
   Console console{hs, viewId, system ? hs.systemLink() : hs.companyLink(), nullptr, nullptr, {}};
   for (const Op& op : ops) {
+    console.trying = op.tried;
     const int rc = console.Run(op);
     if (rc != 0) return rc;
   }

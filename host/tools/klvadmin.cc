@@ -26,8 +26,8 @@ struct Command {
 const Command kCommands[] = {
     {"init", "",
      "create the installation: data directory, system database, user store and the "
-     "administrator ADMIN (password from KLV_ADMIN_PASSWORD or KLV_ADMIN_PASSWORD_FILE); "
-     "what exists is kept",
+     "administrator ADMIN (password from KLV_ADMIN_PASSWORD or KLV_ADMIN_PASSWORD_FILE), "
+     "and register the product's views; what exists is kept",
      true, cmdInstall},
     {"register", "VIEWID MODULE [--base VIEWID]",
      "register the plug-in module serving a view (MODULE is a file in the plug-in directory)", true,
@@ -50,9 +50,10 @@ const Command kCommands[] = {
      true, cmdSecret},
     {"view", "ORGID VIEWID [--user USERID] [--system] (OPS... | --script FILE)",
      "the view console: sign on (ADMIN, or USERID with the password from KLV_PASSWORD or "
-     "standard input) and run view operations in order: create init put F=V... get F... "
+     "standard input) and run view operations in order: create init new put F=V... get F... "
      "verify read exists insert update delete browse FILTER fetch list FILTER [F...] "
-     "process post cancel",
+     "process post cancel echo TEXT; detail OP runs OP on the detail view, try OP shows "
+     "a failure on stdout and goes on",
      true, cmdView},
 };
 

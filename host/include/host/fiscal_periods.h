@@ -74,6 +74,41 @@ enum class AmountKind : uint8_t {
 // average net change; every other code net change.
 AmountKind periodCodeKind(int code);
 
+// What the number n (a column's FIELDHASH) of a period code counts, from
+// the period-code table above: a period of the year (codes 3, 20), a
+// quarter (7, 8, 24, 25), a half-year (12, 13, 31, 33), periods counted
+// back from the report period (4, 21, 27, 34, 39, 56, 58, 60), quarters
+// counted back (9, 28, 45, 51) or half-years counted back (14, 35, 48,
+// 54); every other code ignores it.
+enum class PeriodNumber : uint8_t {
+  kNone,
+  kPeriod,
+  kQuarter,
+  kHalf,
+  kPeriodsBack,
+  kQuartersBack,
+  kHalvesBack,
+};
+inline PeriodNumber periodCodeNumber(int code) {
+  switch (code) {
+    case 3: case 20: return PeriodNumber::kPeriod;
+    case 7: case 8: case 24: case 25: return PeriodNumber::kQuarter;
+    case 12: case 13: case 31: case 33: return PeriodNumber::kHalf;
+    case 4: case 21: case 27: case 34: case 39: case 56: case 58: case 60:
+      return PeriodNumber::kPeriodsBack;
+    case 9: case 28: case 45: case 51: return PeriodNumber::kQuartersBack;
+    case 14: case 35: case 48: case 54: return PeriodNumber::kHalvesBack;
+    default: return PeriodNumber::kNone;
+  }
+}
+
+// Period codes run from 1 to kPeriodCodeMax; a number is at most
+// kPeriodNumberMax. The fiscal-set view answers the amount of code c with
+// number n as its field periodAmountField(c, n) (1100 .. 7099).
+inline constexpr int kPeriodCodeMax = 60;
+inline constexpr int kPeriodNumberMax = 99;
+inline constexpr int32_t periodAmountField(int code, int n) { return 1000 + 100 * code + n; }
+
 }  // namespace host
 
 #endif  // HOST_FISCAL_PERIODS_H

@@ -1,10 +1,22 @@
 // The field checks of QX0121 (cold_checks.h).
+//
+// Map: helpers; column codes; function and period; designator and
+// currency; print control and colours; segment number.
 #include "cold_checks.h"
 
+#include <cstring>
 #include <string>
 
+#include "column_amount.h"
+#include "column_filter.h"
+#include "cold_messages.h"
+#include "host/currency.h"
+#include "host/fiscal.h"
+#include "host/fiscal_periods.h"
+#include "host/link.h"
 #include "host/message.h"
 #include "host/text.h"
+#include "qxcold_view.h"
 #include "qxcolh/column_codes.h"
 #include "qxcolh/column_messages.h"
 
@@ -13,24 +25,152 @@ namespace {
 
 constexpr int kSeverityError = 3;
 
-host::Status Check(tmpl::ViewInstance* v, const void* value, bool blankAllowed) {
+int16_t Int16Of(const void* value) {
+  int16_t n = 0;
+  std::memcpy(&n, value, sizeof n);
+  return n;
+}
+
+int16_t RecordInt16(tmpl::ViewInstance* v, int32_t field) {
+  return Int16Of(tmpl::FieldData(v, field, v->images));
+}
+
+// A text value without its trailing blanks.
+std::string TextOf(const void* value, size_t width) {
+  std::string s(static_cast<const char*>(value), width);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+host::Status Refuse(tmpl::ViewInstance* v, int32_t message, const std::string& a1 = "",
+                    const std::string& a2 = "", const std::string& a3 = "") {
+  host::msgPost(v->hpib, host::kAppQX, message, kSeverityError, a1.c_str(), a2.c_str(),
+                a3.c_str());
+  return host::VIEW_CHECK_FAILED;
+}
+
+host::Status InRange(tmpl::ViewInstance* v, const void* value, int low, int high,
+                     int32_t message) {
+  const int16_t n = Int16Of(value);
+  if (n >= low && n <= high) return host::VIEW_OK;
+  return Refuse(v, message, std::to_string(n));
+}
+
+bool AmountColumn(tmpl::ViewInstance* v) { return IsAmountFunction(RecordInt16(v, kFunction)); }
+
+// A one-character code: blank (refused in a column of amounts) or one of
+// `allowed`.
+host::Status OneOf(tmpl::ViewInstance* v, const void* value, const char* allowed,
+                   int32_t badMessage, int32_t blankMessage) {
+  const char c = *static_cast<const char*>(value);
+  if (c == ' ' || c == '\0') {
+    if (!AmountColumn(v)) return host::VIEW_OK;
+    return Refuse(v, blankMessage);
+  }
+  if (std::strchr(allowed, c) != nullptr) return host::VIEW_OK;
+  return Refuse(v, badMessage, std::string(1, c));
+}
+
+host::Status ColumnCode(tmpl::ViewInstance* v, const void* value, bool blankAllowed) {
   const std::string code(static_cast<const char*>(value), qxcolh::kCodeWidth);
   const int n = qxcolh::ColumnNumber(code);
   if (n > 0 || (n == 0 && blankAllowed)) return host::VIEW_OK;
-  std::string shown = code;
-  while (!shown.empty() && (shown.back() == ' ' || shown.back() == '\0')) shown.pop_back();
-  host::msgPost(v->hpib, host::kAppQX, qxcolh::kMsgBadColumnId, kSeverityError, shown.c_str());
+  host::msgPost(v->hpib, host::kAppQX, qxcolh::kMsgBadColumnId, kSeverityError,
+                TextOf(value, qxcolh::kCodeWidth).c_str());
   return host::VIEW_CHECK_FAILED;
 }
 
 }  // namespace
 
+// --- column codes ----------------------------------------------------------------------
+
 host::Status CheckColumnId(tmpl::ViewInstance* v, int32_t, const void* value) {
-  return Check(v, value, false);
+  return ColumnCode(v, value, false);
 }
 
 host::Status CheckColumnRef(tmpl::ViewInstance* v, int32_t, const void* value) {
-  return Check(v, value, true);
+  return ColumnCode(v, value, true);
+}
+
+// --- function and period -----------------------------------------------------------------
+
+host::Status CheckFunction(tmpl::ViewInstance* v, int32_t, const void* value) {
+  return InRange(v, value, kFunctionEmpty, kFunctionCalc, kMsgBadFunction);
+}
+
+host::Status CheckPeriodCode(tmpl::ViewInstance* v, int32_t, const void* value) {
+  if (!AmountColumn(v)) return host::VIEW_OK;
+  int low = 0, high = 0;
+  const int16_t code = Int16Of(value);
+  if (coldPeriodNumberRange(code, kMaxPeriods, &low, &high)) return host::VIEW_OK;
+  return Refuse(v, kMsgBadPeriodCode, std::to_string(code));
+}
+
+host::Status CheckPeriodNumber(tmpl::ViewInstance* v, int32_t, const void* value) {
+  if (!AmountColumn(v)) return host::VIEW_OK;
+  const int16_t code = RecordInt16(v, kFieldName);
+  const int16_t n = Int16Of(value);
+  int low = 0, high = 0;
+  // A code that is no period code is refused by its own check.
+  if (!coldPeriodNumberRange(code, kMaxPeriods, &low, &high)) return host::VIEW_OK;
+  if (high == 0) {
+    if (n == 0) return host::VIEW_OK;
+    return Refuse(v, kMsgPeriodNumberNone, std::to_string(code));
+  }
+  if (host::periodCodeNumber(code) == host::PeriodNumber::kPeriod) {
+    // A period of the year: up to the company's own number of periods. A
+    // company without a profile has no calendar yet; its columns take the
+    // periods of the longest calendar.
+    host::CompanyInfo info;
+    info.periods = kMaxPeriods;
+    const host::Status s = host::companyInfoRead(v->wLinkNo, &info);
+    if (host::isError(s) && s != host::DB_NOT_FOUND && s != host::DB_TABLE_MISSING) return s;
+    coldPeriodNumberRange(code, info.periods, &low, &high);
+  }
+  if (n >= low && n <= high) return host::VIEW_OK;
+  return Refuse(v, kMsgBadPeriodNumber, std::to_string(n), std::to_string(code),
+                std::to_string(low) + "-" + std::to_string(high));
+}
+
+// --- designator and currency -------------------------------------------------------------
+
+host::Status CheckDesignator(tmpl::ViewInstance* v, int32_t, const void* value) {
+  return OneOf(v, value, "0APQUO12345", kMsgBadDesignator, kMsgDesignatorBlank);
+}
+
+host::Status CheckCurrencyType(tmpl::ViewInstance* v, int32_t, const void* value) {
+  return OneOf(v, value, "F0SR", kMsgBadCurrencyType, kMsgCurrencyTypeBlank);
+}
+
+host::Status CheckCurrency(tmpl::ViewInstance* v, int32_t, const void* value) {
+  const std::string code = TextOf(value, 3);
+  if (code.empty()) return host::VIEW_OK;  // the company's functional currency
+  host::LinkId system = 0;
+  host::Status s = host::lnkSystem(v->hpib, &system);
+  if (host::isError(s)) return s;
+  host::CurrencyRecord record;
+  s = host::currencyRead(system, code, &record);
+  if (s == host::DB_NOT_FOUND) return Refuse(v, kMsgNoSuchCurrency, code);
+  return host::isError(s) ? s : host::VIEW_OK;
+}
+
+// --- print control and colours -----------------------------------------------------------
+
+host::Status CheckPrintControl(tmpl::ViewInstance* v, int32_t, const void* value) {
+  return InRange(v, value, 0, 6, kMsgBadPrintControl);
+}
+
+host::Status CheckBorderColour(tmpl::ViewInstance* v, int32_t, const void* value) {
+  return InRange(v, value, 0, 17, kMsgBadBorderColour);
+}
+
+// --- segment number ----------------------------------------------------------------------
+
+host::Status CheckSegmentNumber(tmpl::ViewInstance* v, int32_t, const void* value) {
+  if (RecordInt16(v, kAcctSegRef) != kSegmentSelection) return host::VIEW_OK;
+  const std::string segNo(static_cast<const char*>(value), 6);
+  if (coldSegmentNumber(segNo) != 0) return host::VIEW_OK;
+  return Refuse(v, kMsgBadSegmentNumber, TextOf(value, 6));
 }
 
 }  // namespace qxcold

@@ -1,10 +1,26 @@
-// The field checks of QX0121: column codes.
+// The field checks of QX0121.
 //
-// A column's own code (COLID) must be a column code A to CU; every column
-// reference (HDRTO1..10, COL1..14, COLFROM, COLTO, COLPER1, COLPER2) must
-// be blank or such a code. Anything else - a code past CU, digits,
-// embedded blanks - would later index past the generator's column tables
-// or silently name no column, so it is refused when it is put.
+// Column codes: a column's own code (COLID) must be a column code A to
+// CU; every column reference (HDRTO1..10, COL1..14, COLFROM, COLTO,
+// COLPER1, COLPER2) must be blank or such a code. Anything else - a code
+// past CU, digits, embedded blanks - would later index past the
+// generator's column tables or silently name no column.
+//
+// Values: FUNCTION 0..9; PRINTCTRL 0..6; BDRBGCOLn 0..17; DESIGNATOR one
+// of 0 A P Q U O 1..5 and CURTYPE one of F 0 S R, blank allowed except in
+// a column of amounts (FUNCTION 1..8), where the generator would read no
+// fiscal set at all; CURID blank or a currency of the system database.
+// In a column of amounts FIELDNAME must be a period code 1..60 and
+// FIELDHASH a number its code takes (column_amount.h; a period of the year
+// up to the company's number of periods, 13 while it has no profile). SEGNO must name a segment 1..10
+// when ACCTSEGREF selects by segment (column_filter.h).
+//
+// The checks that depend on another field read it from the record, and
+// run again for every field when the record is verified, so the order in
+// which a client puts the fields does not matter.
+//
+// Every check answers 0, or VIEW_CHECK_FAILED with its message posted
+// (severity 3), or the error of a host call that kept it from deciding.
 #ifndef QXCOLD_COLD_CHECKS_H
 #define QXCOLD_COLD_CHECKS_H
 
@@ -15,13 +31,18 @@
 
 namespace qxcold {
 
-// COLID: a column code, not blank. 0, or VIEW_CHECK_FAILED with the
-// message posted.
 host::Status CheckColumnId(tmpl::ViewInstance* v, int32_t field, const void* value);
-
-// A column reference: blank or a column code. 0, or VIEW_CHECK_FAILED with
-// the message posted.
 host::Status CheckColumnRef(tmpl::ViewInstance* v, int32_t field, const void* value);
+
+host::Status CheckFunction(tmpl::ViewInstance* v, int32_t field, const void* value);
+host::Status CheckPeriodCode(tmpl::ViewInstance* v, int32_t field, const void* value);
+host::Status CheckPeriodNumber(tmpl::ViewInstance* v, int32_t field, const void* value);
+host::Status CheckDesignator(tmpl::ViewInstance* v, int32_t field, const void* value);
+host::Status CheckCurrencyType(tmpl::ViewInstance* v, int32_t field, const void* value);
+host::Status CheckCurrency(tmpl::ViewInstance* v, int32_t field, const void* value);
+host::Status CheckPrintControl(tmpl::ViewInstance* v, int32_t field, const void* value);
+host::Status CheckBorderColour(tmpl::ViewInstance* v, int32_t field, const void* value);
+host::Status CheckSegmentNumber(tmpl::ViewInstance* v, int32_t field, const void* value);
 
 }  // namespace qxcold
 

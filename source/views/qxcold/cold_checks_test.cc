@@ -49,5 +49,24 @@ TEST_F(ColdChecksTest, ColumnCodesAndReferences) {
   }
 }
 
+// A company without a profile has no calendar yet: a period number runs to
+// 13, the longest year, instead of failing the check.
+TEST_F(ColdChecksTest, PeriodNumbersWithoutACompanyProfile) {
+  auto put = [&](int32_t field, int16_t value, bool verify) {
+    return host::viewPut(rvh_, view_, field, &value, sizeof value, verify);
+  };
+  ASSERT_EQ(put(kFunction, 2, false), 0);
+  ASSERT_EQ(put(kFieldName, 20, false), 0);
+  host::msgClear(session_);
+  EXPECT_EQ(put(kFieldHash, 13, true), 0);
+  EXPECT_TRUE(host::msgAll(session_).empty());
+  EXPECT_EQ(put(kFieldHash, 14, true), host::VIEW_CHECK_FAILED);
+  const auto messages = host::msgAll(session_);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text,
+            "Invalid input. Period Number 14 does not fit period code 20. It must be in the range "
+            "1-13.");
+}
+
 }  // namespace
 }  // namespace qxcold

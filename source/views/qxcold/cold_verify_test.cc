@@ -21,7 +21,7 @@ TEST_F(ColdVerifyTest, ALineNeedsItsColumnSet) {
     const char* set;
     bool stored;
   };
-  const Case cases[] = {{"", false}, {"CYPYV", true}};
+  const Case cases[] = {{"", false}, {"MYSET", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.set);
     host::msgClear(session_);

@@ -3,10 +3,13 @@
 #include "qxcold_view.h"
 
 #include <array>
+#include <cstdint>
 
 #include "cold_checks.h"
 #include "cold_hooks.h"
+#include "cold_segments.h"
 #include "cold_verify.h"
+#include "host/fiscal_periods.h"
 #include "qxcolh/field_table.h"
 
 namespace qxcold {
@@ -32,11 +35,15 @@ constexpr auto kCalcTypeTexts = TextRun<5202, 5>();
 constexpr auto kPrintCtrlTexts = TextRun<5207, 7>();
 // Palette indexes 0 to 16 and 17, "no border background".
 constexpr auto kBorderBgTexts = TextRun<5214, 18>();
+constexpr auto kSegRefTexts = TextRun<5254, 2>();
+constexpr auto kFunctionTexts = TextRun<5256, 10>();
 
 constexpr tmpl::EditRecord kYesNo = {'L', 2, 0, kValues, kYesNoTexts.data()};
 constexpr tmpl::EditRecord kCalcTypeList = {'L', 5, 0, kValues, kCalcTypeTexts.data()};
 constexpr tmpl::EditRecord kPrintCtrl = {'L', 7, 0, kValues, kPrintCtrlTexts.data()};
 constexpr tmpl::EditRecord kBorderBg = {'L', 18, 0, kValues, kBorderBgTexts.data()};
+constexpr tmpl::EditRecord kSegRef = {'L', 2, 0, kValues, kSegRefTexts.data()};
+constexpr tmpl::EditRecord kFunctionList = {'L', 10, 0, kValues, kFunctionTexts.data()};
 constexpr tmpl::EditRecord kSetIdMask = {'M', 1, 5240, nullptr, nullptr};
 constexpr tmpl::EditRecord kColumnMask = {'M', 1, 5241, nullptr, nullptr};
 
@@ -55,14 +62,19 @@ constexpr auto BuildStored() {
   b.Family("HEADER", 1, kTen, kTypeText, 120);
   b.Family("HDRTO", 1, kTen, kTypeText, 3, 0, &kColumnMask);
   b.CheckLast(kTen, CheckColumnRef, tmpl::kFieldCheckAlways);
-  b.One("FUNCTION", kTypeInt16, 2);
+  b.One("FUNCTION", kTypeInt16, 2, 0, &kFunctionList);
+  b.CheckLast(1, CheckFunction, 0);
   b.One("FIELDNAME", kTypeInt16, 2);
+  b.CheckLast(1, CheckPeriodCode, 0);
   b.One("FIELDHASH", kTypeInt16, 2);
+  b.CheckLast(1, CheckPeriodNumber, 0);
   b.One("DESIGNATOR", kTypeText, 1);
+  b.CheckLast(1, CheckDesignator, 0);
   b.One("RPTYR", kTypeText, 4);
   b.One("RPTYROFF", kTypeInt16, 2);
-  b.One("ACCTSEGREF", kTypeInt16, 2);
+  b.One("ACCTSEGREF", kTypeInt16, 2, 0, &kSegRef);
   b.One("SEGNO", kTypeText, 6);
+  b.CheckLast(1, CheckSegmentNumber, 0);
   b.One("SWRANGE", kTypeInt16, 2, 0, &kYesNo);
   b.One("ACCTSEG", kTypeText, 45);
   b.One("ACCTSEGTO", kTypeText, 45);
@@ -79,6 +91,7 @@ constexpr auto BuildStored() {
   b.One("SWXPOS", kTypeInt16, 2, 0, &kYesNo);
   b.One("COLXPOS", kTypeDecimal, 10, 3);
   b.One("PRINTCTRL", kTypeInt16, 2, 0, &kPrintCtrl);
+  b.CheckLast(1, CheckPrintControl, 0);
   b.One("SWZERO", kTypeInt16, 2, 0, &kYesNo);
   b.One("CALCTYPE", kTypeInt16, 2, 0, &kCalcTypeList);
   b.Family("COL", 1, 14, kTypeText, 3, 0, &kColumnMask);
@@ -90,8 +103,11 @@ constexpr auto BuildStored() {
   for (int n = 1; n <= 14; ++n) b.Add("COL", n, "OP", kTypeInt16, 2);
   b.One("ROLLUPSW", kTypeInt16, 2, 0, &kYesNo);
   b.One("CURTYPE", kTypeText, 1);
+  b.CheckLast(1, CheckCurrencyType, 0);
   b.One("CURID", kTypeText, 3);
+  b.CheckLast(1, CheckCurrency, 0);
   b.Family("BDRBGCOL", 1, kTen, kTypeInt16, 2, 0, &kBorderBg);
+  b.CheckLast(kTen, CheckBorderColour, 0);
   b.Family("BDRBGRED", 1, kTen, kTypeInt16, 2);
   b.Family("BDRBGGRN", 1, kTen, kTypeInt16, 2);
   b.Family("BDRBGBLU", 1, kTen, kTypeInt16, 2);
@@ -109,6 +125,10 @@ constexpr auto kStored = BuildStored();
 constexpr auto kStoredEntries = kStored.Entries();
 
 // --- calculated fields -----------------------------------------------------------
+
+// IDXFRFISC holds the fiscal-set field of any period code and number.
+static_assert(host::periodAmountField(host::kPeriodCodeMax, host::kPeriodNumberMax) <= INT16_MAX,
+              "IDXFRFISC is too small for the largest amount field");
 
 constexpr auto BuildCalculated() {
   qxdesign::FieldTableBuilder<kCalcFields> b;
@@ -189,8 +209,8 @@ const tmpl::ViewDescriptor kView = {
     kAttrs.data(), kFieldCount, nullptr,
     kComposites, 1, 0, 0, 1,
     kSecurity, 2,
-    {tmpl::NoHook, ColdPutEtc, tmpl::NoHook, ColdVerifyEtc, tmpl::NoHook, tmpl::NoHook,
-     ColdCalcFields},
+    {ColdInitNonBlankFields, ColdPutEtc, tmpl::NoHook, ColdVerifyEtc, tmpl::NoHook, tmpl::NoHook,
+     ColdCalcFields, nullptr, ColdGetEtc},
 };
 
 }  // namespace qxcold

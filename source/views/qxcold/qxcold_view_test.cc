@@ -92,11 +92,18 @@ TEST(Qx0121Definition, ListsMasksAndFlags) {
   // Every column reference takes the column code mask.
   for (int32_t n : {2, 13, 22, 52, 65, 66, 67, 68, 69}) ExpectMask(kView, n, 5241);
   ExpectList(kView, kCalcType, 0, 5, 5202);
+  ExpectList(kView, kFunction, 0, 10, 5256);
+  ExpectList(kView, kAcctSegRef, 0, 2, 5254);
   ExpectList(kView, 49, 0, 7, 5207);      // PRINTCTRL 0..6
   ExpectList(kView, 87, 0, 18, 5214);     // BDRBGCOL1 0..17
   ExpectList(kView, 96, 0, 18, 5214);     // BDRBGCOL10
   for (int32_t n : {31, 35, 44, 47, 50, 84, 132}) ExpectList(kView, n, 0, 2, 5200);
   for (int32_t n = 1; n < kIdxFrFisc; ++n) EXPECT_EQ(kView.attrs[n].initialFlags, 0u) << n;
+  // Every field with a value check has its own check, also those with a
+  // list (the list then only names the values).
+  for (int32_t n : {kFunction, kFieldName, kFieldHash, kDesignator, kSegNo, kPrintCtrl, kCurType,
+                    kCurId, kBdrBgCol1, kBdrBgCol1 + 9})
+    EXPECT_NE(kView.attrs[n].check, nullptr) << n;
   for (int32_t n = kIdxFrFisc; n <= kFieldCount; ++n)
     EXPECT_NE(kView.attrs[n].initialFlags & tmpl::kAttrStatic10, 0u) << n;
 }

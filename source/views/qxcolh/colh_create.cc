@@ -1,17 +1,114 @@
 // The after-create step of QX0120 (colh_create.h).
 #include "colh_create.h"
 
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "composite_insert.h"
+#include "host/runtime.h"
+#include "host/table.h"
+#include "line_fields.h"
+#include "predefined_columns.h"
 #include "predefined_insert.h"
 #include "predefined_sets.h"
+#include "qxcolh_view.h"
+#include "template/composites.h"
+#include "template/messages.h"
+#include "template/viewcalls.h"
 
 namespace qxcolh {
+namespace {
+
+// Makes sure the lines table exists on the instance's link: creates it
+// through QX0121 when it is missing. *created tells whether it was.
+host::Status EnsureLinesTable(tmpl::ViewInstance* v, bool* created) {
+  *created = false;
+  // The catalogue entry of QXCOLD on the link, into `info` (not used):
+  // 0 when the table exists, DB_TABLE_MISSING when it does not; any other
+  // status is a database failure, reported here.
+  host::TableInfo info;
+  host::Status s = host::tblProbe(v->wLinkNo, &kLinesSpec, &info);
+  if (s == host::VIEW_OK) return s;
+  if (s != host::DB_TABLE_MISSING) return tmpl::dbErrorV(v, s);
+  // QX0121 creates its own tables (the view's layout is its own) on the
+  // instance's link for the instance's session. It runs inside the table
+  // creation's transaction, so a later failure rolls the new table back
+  // with the rest. The plug-in stays loaded in the composite slot (released
+  // when the instance closes); a failure is posted by QX0121 or the
+  // runtime and returned as it came.
+  s = tmpl::LoadOneView(v, kLookupLines);
+  if (host::isError(s)) return s;
+  s = host::viewCreate(tmpl::RvhOf(v->composites[kLookupLines]), v->hpib, v->wLinkNo);
+  if (host::isError(s)) return s;
+  *created = true;
+  return host::VIEW_OK;
+}
+
+// Whether the lines table holds a line of set `id`. The set's code goes
+// into the record first: a browse of the lines keeps to the set the record
+// names.
+host::Status SetHasLines(const tmpl::CompositeSlot& lines, const qxdesign::CompositeFields& fields,
+                         const char* id, bool* has) {
+  *has = false;
+  host::Status s = tmpl::viewExtendedInit(lines);
+  if (host::isError(s)) return s;
+  const auto setId = fields.find("COLSETID");
+  if (setId == fields.end()) return host::HOST_BAD_ARGUMENT;
+  s = tmpl::viewExtendedPut(lines, setId->second.number, id,
+                            static_cast<int32_t>(std::strlen(id)), false);
+  if (host::isError(s)) return s;
+  const std::string filter = std::string("COLSETID = \"") + id + "\"";
+  s = tmpl::viewExtendedBrowse(lines, filter.c_str(), true);
+  if (host::isError(s)) return s;
+  s = tmpl::viewExtendedFetch(lines);
+  if (s == host::VIEW_OK) {
+    *has = true;
+    return s;
+  }
+  return s == host::VIEW_END ? host::VIEW_OK : s;
+}
+
+host::Status InsertColumns(tmpl::ViewInstance* v) {
+  bool created = false;
+  host::Status s = EnsureLinesTable(v, &created);
+  if (host::isError(s)) return s;
+  s = tmpl::OpenComposite(v, kLookupLines);
+  if (host::isError(s)) return s;
+  const tmpl::CompositeSlot& lines = v->composites[kLookupLines];
+
+  std::set<std::string> names;
+  for (const PredefinedColumn& c : PredefinedColumns())
+    for (const qxdesign::FieldValue& f : PredefinedColumnFields(c)) names.insert(f.field);
+  qxdesign::CompositeFields fields;
+  s = qxdesign::FindCompositeFields(lines, names, &fields);
+  if (host::isError(s)) return s;
+
+  for (const PredefinedColumnSet& set : PredefinedColumnSets()) {
+    bool has = false;
+    if (!created) {
+      s = SetHasLines(lines, fields, set.id, &has);
+      if (host::isError(s)) return s;
+    }
+    if (has) continue;
+    for (const PredefinedColumn& c : PredefinedColumns()) {
+      if (std::string(c.set) != set.id) continue;
+      s = qxdesign::InsertThroughComposite(lines, fields, PredefinedColumnFields(c));
+      if (host::isError(s)) return s;
+    }
+  }
+  return host::VIEW_OK;
+}
+
+}  // namespace
 
 host::Status ColhAfterCreate(tmpl::ViewInstance* v) {
   for (const PredefinedColumnSet& set : PredefinedColumnSets()) {
     const host::Status s = qxdesign::InsertPredefined(v, PredefinedSetFields(set));
     if (host::isError(s)) return s;
   }
-  return host::VIEW_OK;
+  return InsertColumns(v);
 }
 
 }  // namespace qxcolh

@@ -1,4 +1,5 @@
-// The after-create step of QX0120: the predefined column sets.
+// The after-create step of QX0120: the predefined column sets with their
+// columns.
 #ifndef QXCOLH_COLH_CREATE_H
 #define QXCOLH_COLH_CREATE_H
 
@@ -8,9 +9,19 @@
 namespace qxcolh {
 
 // Inserts every predefined column set header (predefined_sets.h) through
-// instance `v`, in the table creation's transaction. The first failure
-// (a set that exists already included) is returned, and the creation is
-// then rolled back as a whole: a company never gets half the sets.
+// instance `v`, then the columns of the sets (predefined_columns.h) through
+// the column lines view QX0121, opened as the instance's lookup of the
+// lines (composite 2), all in the table creation's transaction.
+//
+// The lines table is created here, through QX0121, when the company does
+// not have it yet. A lines table that exists already keeps what it holds:
+// a set of which it has lines (left over from an earlier header table)
+// keeps those, and gets none of the predefined ones.
+//
+// The first failure (a set that exists already, a line refused by
+// QX0121's checks, a lines view that cannot be loaded) is returned with
+// its message posted, and the creation is then rolled back as a whole: a
+// company never gets half the sets, nor sets without their columns.
 host::Status ColhAfterCreate(tmpl::ViewInstance* v);
 
 }  // namespace qxcolh

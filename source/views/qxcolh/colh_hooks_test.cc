@@ -40,7 +40,7 @@ class ColhHooksTest : public ::testing::Test {
     ASSERT_EQ(host::rvRegistryAttach(dir_ + "/registry"), 0);
     ASSERT_EQ(host::rvRegister(session_, host::viewIdFromText("QX0120"), "libqxcolh.so", 0), 0);
     ASSERT_EQ(host::rvRegister(session_, host::viewIdFromText("QX0121"), "libqxcold.so", 0), 0);
-    for (const char* id : {"QX0120", "QX0121"}) {
+    for (const char* id : {"QX0121", "QX0120"}) {
       RvHandle rvh = 0;
       ASSERT_EQ(host::rvLoad(session_, host::viewIdFromText(id), &rvh), 0);
       ASSERT_EQ(host::viewCreate(rvh, session_, link_), 0) << id;

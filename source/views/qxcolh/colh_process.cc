@@ -12,6 +12,7 @@
 #include "host/text.h"
 #include "host/roto.h"
 #include "host/table.h"
+#include "line_fields.h"
 #include "qxcolh_view.h"
 #include "template/header_layer.h"
 #include "template/records.h"
@@ -22,20 +23,9 @@ namespace {
 
 constexpr int kSeverityError = 3;
 
-// View fields of the detail QX0121 used here.
-constexpr int32_t kLineColId = 2;
-constexpr int32_t kLineHdrTo1 = 13;
-constexpr int32_t kLineFunction = 23;
-constexpr int32_t kLineCalcType = 51;
-constexpr int32_t kLineCol1 = 52;
-constexpr int32_t kLineFormula = 136;
-
 // The detail field of reference i (column_line.h order).
 int32_t RefField(int i) { return i < kRefCol1 ? kLineHdrTo1 + i : kLineCol1 + (i - kRefCol1); }
 
-// The lines' table as the copy opens it (QXCOLD: key 0 COLSETID, COLID).
-constexpr host::TableSpec kLinesSpec = {{'Q', 'X', 'C', 'O', 'L', 'D', ' ', ' '}, 3668, 136, 1,
-                                        host::kTableStored, 2, 0};
 constexpr tmpl::CopySetSpec kCopy = {kColSetId, kCopyTo, &kLinesSpec, kMsgCopyExists,
                                      kMsgCopyBlank};
 
@@ -85,24 +75,27 @@ host::Status PutRefs(const tmpl::CompositeSlot& d, const ColumnLine& line) {
   return PutText(d, kLineFormula, line.formula);
 }
 
-// The moves of a shift in the detail's line cache: every line whose code
-// changes is copied under its new code and deleted under its old one (in
-// an order in which no new code is still taken), every other changed line
-// is updated in place.
+// The moves of a shift in the detail's line cache: the deleted lines go
+// first, then every line whose code changes is copied under its new code
+// and deleted under its old one (in an order in which no new code is still
+// taken), every other changed line is updated in place.
 host::Status ApplyShift(const tmpl::CompositeSlot& d, const std::vector<ColumnLine>& before,
-                        const std::vector<ColumnLine>& after, const std::string& deleted,
-                        bool upwards) {
+                        const ShiftResult& shift, bool upwards) {
   host::Status s = host::VIEW_OK;
-  if (!deleted.empty()) {
-    s = ReadLine(d, deleted);
+  std::vector<bool> gone(kMaxColumns + 1, false);
+  for (const std::string& code : shift.deleted) {
+    gone[ColumnNumber(code)] = true;
+    s = ReadLine(d, code);
     if (!host::isError(s)) s = tmpl::viewExtendedDelete(d);
     if (host::isError(s)) return s;
   }
-  // `after` holds the lines in the input order, the deleted one left out.
+  // `shift.lines` holds the lines in the input order, the deleted ones
+  // left out.
+  const std::vector<ColumnLine>& after = shift.lines;
   std::vector<std::pair<const ColumnLine*, const ColumnLine*>> pairs;
   size_t j = 0;
   for (const ColumnLine& b : before) {
-    if (!deleted.empty() && ColumnNumber(b.colId) == ColumnNumber(deleted)) continue;
+    if (gone[ColumnNumber(b.colId)]) continue;
     pairs.emplace_back(&b, &after[j++]);
   }
   auto number = [](const ColumnLine* l) { return ColumnNumber(l->colId); };
@@ -129,7 +122,9 @@ host::Status ApplyShift(const tmpl::CompositeSlot& d, const std::vector<ColumnLi
   return host::VIEW_OK;
 }
 
-host::Status ShiftColumns(tmpl::ViewInstance* v, bool insert) {
+enum class Shift { kInsert, kDelete, kDeleteEmpty };
+
+host::Status ShiftColumns(tmpl::ViewInstance* v, Shift kind) {
   const tmpl::CompositeSlot* d = Detail(v);
   if (d == nullptr) {
     Post(v, kMsgNoLines, {});
@@ -159,13 +154,18 @@ host::Status ShiftColumns(tmpl::ViewInstance* v, bool insert) {
   if (host::isError(s)) return s;
   const std::string at(reinterpret_cast<const char*>(tmpl::FieldData(v, kPColId, v->images)),
                        kCodeWidth);
-  const ShiftResult shift = insert ? InsertColumn(lines, at) : DeleteColumn(lines, at);
+  ShiftResult shift;
+  switch (kind) {
+    case Shift::kInsert: shift = InsertColumn(lines, at); break;
+    case Shift::kDelete: shift = DeleteColumn(lines, at); break;
+    case Shift::kDeleteEmpty: shift = DeleteEmptyColumns(lines); break;
+  }
   if (!shift.ok) {
     Post(v, shift.message, shift.args);
     return host::VIEW_CHECK_FAILED;
   }
-  s = ApplyShift(*d, lines, shift.lines, insert ? std::string() : ColumnCode(ColumnNumber(at)),
-                 insert);
+  if (kind == Shift::kDeleteEmpty && shift.deleted.empty()) return host::VIEW_OK;
+  s = ApplyShift(*d, lines, shift, kind == Shift::kInsert);
   // The moved lines and the header's stamp in one transaction.
   if (!host::isError(s)) s = tmpl::HeaderUpdate(v);
   if (host::isError(s)) tmpl::MapOpToDetails(v, host::OP_CANCEL);
@@ -213,6 +213,12 @@ host::Status ReadColumnLines(tmpl::ViewInstance* v, std::vector<ColumnLine>* lin
     l.calcType = n;
     for (int i = 0; i < kRefCount && !host::isError(g); ++i)
       g = GetText(*d, RefField(i), kCodeWidth, &l.refs[i]);
+    std::string heading;
+    for (int i = 0; i < kHeadingLines && !host::isError(g); ++i) {
+      g = GetText(*d, kLineHeader1 + i, kLineHeaderWidth, &heading);
+      if (heading.find_first_not_of(std::string(" \0", 2)) != std::string::npos)
+        l.headingsBlank = false;
+    }
     if (!host::isError(g)) g = GetText(*d, kLineFormula, kFormulaWidth, &l.formula);
     if (host::isError(g)) return g;
     while (!l.formula.empty() && l.formula.back() == ' ') l.formula.pop_back();
@@ -226,8 +232,9 @@ host::Status ColhProcessEtc(tmpl::ViewInstance* v) {
   int16_t cmd = 0;
   std::memcpy(&cmd, tmpl::FieldData(v, kProcessCmd, v->images), sizeof cmd);
   switch (cmd) {
-    case kCmdInsertColumn: return ShiftColumns(v, true);
-    case kCmdDeleteColumn: return ShiftColumns(v, false);
+    case kCmdInsertColumn: return ShiftColumns(v, Shift::kInsert);
+    case kCmdDeleteColumn: return ShiftColumns(v, Shift::kDelete);
+    case kCmdDeleteEmpty: return ShiftColumns(v, Shift::kDeleteEmpty);
     case kCmdCalcOrder: return CalcOrderCommand(v);
     case kCmdCopySet: return tmpl::CopySet(v, kCopy);
     default: return host::VIEW_OK;

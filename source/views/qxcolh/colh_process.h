@@ -2,11 +2,13 @@
 //
 //   1  make room for a new column at PCOLID (column insert)
 //   2  delete column PCOLID and close the gap
+//   3  delete the empty columns (FUNCTION 0, every heading blank) and
+//      close the gaps
 //   4  work out the calculation order into TOPOSORT
 //   5  copy the column set to COPYTO
 //   0 and any other value: nothing (0)
 //
-// Insert and delete work on the stored set: they are refused while the
+// Insert and the deletes work on the stored set: they are refused while the
 // header or its lines hold unsaved changes (those would otherwise be
 // saved, or lost, as a side effect). The lines are moved in the detail's
 // line cache and written together with the header's maintenance stamp by
@@ -35,6 +37,7 @@ namespace qxcolh {
 // Process commands.
 inline constexpr int16_t kCmdInsertColumn = 1;
 inline constexpr int16_t kCmdDeleteColumn = 2;
+inline constexpr int16_t kCmdDeleteEmpty = 3;
 inline constexpr int16_t kCmdCalcOrder = 4;
 inline constexpr int16_t kCmdCopySet = 5;
 

@@ -1,11 +1,13 @@
 // The process commands of QX0120 through the runtime, on a column set
 // header composed with its lines (QX0121) in a company of a temporary
 // data directory: column insert and delete with their references, the
-// calculation order, and the default command.
+// deletion of empty columns, the calculation order (also of every
+// predefined set), and the default command.
 #include "colh_process.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,9 @@
 #include "design_runtime_testing.h"
 #include "host/alloc.h"
 #include "host/text.h"
+#include "line_fields.h"
+#include "predefined_columns.h"
+#include "predefined_sets.h"
 #include "qxcolh_view.h"
 
 namespace qxcolh {
@@ -20,12 +25,6 @@ namespace {
 
 using qxdesign::testing::DesignRuntimeTest;
 
-// Detail fields.
-constexpr int32_t kLineColId = 2;
-constexpr int32_t kLineFunction = 23;
-constexpr int32_t kLineCalcType = 51;
-constexpr int32_t kLineCol1 = 52;
-constexpr int32_t kLineFormula = 136;
 
 // A column as the tests write and read it: "A:1" plain, "C:9:0:A,B" a sum
 // of operand columns, "D:9:4:{COLC}*2" a formula.
@@ -33,9 +32,18 @@ struct Col {
   std::string id;
   int16_t function;
   int16_t calcType = 0;
-  std::vector<std::string> operands = {};
+  std::vector<std::string> operands = {};  // COL1.., then COLFROM, COLTO, COLPER1, COLPER2
   std::string formula = "";
+  std::string heading = "";  // HEADER1
 };
+
+// The operands of a range: COL1..COL14 blank, then COLFROM and COLTO.
+std::vector<std::string> RangeOf(const std::string& from, const std::string& to) {
+  std::vector<std::string> ops(14, "");
+  ops.push_back(from);
+  ops.push_back(to);
+  return ops;
+}
 
 std::string Show(const Col& c) {
   std::string s = c.id + ":" + std::to_string(c.function);
@@ -86,6 +94,9 @@ class ColhProcessTest : public DesignRuntimeTest {
         ASSERT_EQ(PutText(dr_, d_, kLineCol1 + static_cast<int32_t>(i), c.operands[i]), 0);
       if (!c.formula.empty()) {
         ASSERT_EQ(PutText(dr_, d_, kLineFormula, c.formula), 0);
+      }
+      if (!c.heading.empty()) {
+        ASSERT_EQ(PutText(dr_, d_, kLineHeader1, c.heading), 0);
       }
       ASSERT_EQ(host::viewInsert(dr_, d_), 0) << c.id;
     }
@@ -180,6 +191,67 @@ TEST_F(ColhProcessTest, InsertAndDeleteMoveTheColumnsWithTheirReferences) {
   }
 }
 
+TEST_F(ColhProcessTest, DeletingTheEmptyColumnsClosesTheGaps) {
+  struct Case {
+    const char* name;
+    std::vector<Col> set;
+    host::Status status;
+    std::vector<std::string> after;  // empty: as before
+    std::string message = "";
+  };
+  const Case cases[] = {
+      {"two spacers", {{"A", 1}, {"B", 0}, {"C", 1}, {"D", 0}, {"E", 9, 0, {"A", "C"}}}, 0,
+       {"A:1", "B:1", "C:9:0:A,B"}},
+      {"a formula and a range follow",
+       {{"A", 1}, {"B", 0}, {"C", 1}, {"D", 9, 4, {}, "{COLC}-{COLA}"}, {"E", 9, 1, RangeOf("A", "D")}},
+       0, {"A:1", "B:1", "C:9:4::{COLB}-{COLA}", "D:9:1:A,C"}},
+      {"a spacer at the end and at the start", {{"A", 0}, {"B", 1}, {"C", 0}}, 0, {"A:1"}},
+      {"what an empty column names does not keep it",
+       {{"A", 1}, {"B", 0, 0, {"C"}}, {"C", 1}}, 0, {"A:1", "B:1"}},
+      {"a column with a heading is not empty",
+       {{"A", 1}, {"B", 0, 0, {}, "", "Notes"}, {"C", 9, 0, {"A"}}}, 0, {}},
+      {"no empty column", {{"A", 1}, {"B", 9, 0, {"A"}}}, 0, {}},
+      {"a calculation naming an empty column", {{"A", 1}, {"B", 0}, {"C", 9, 0, {"A", "B"}}},
+       host::VIEW_CHECK_FAILED, {}, Text(kMsgColumnReferenced, "B", "C")},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = "EMP" + std::to_string(++n);
+    Store(id, c.set);
+    Read(id);
+    const std::vector<std::string> before = Lines();
+    EXPECT_EQ(Command(kCmdDeleteEmpty, ""), c.status);
+    const auto messages = Messages();
+    if (c.message.empty())
+      EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    else
+      EXPECT_EQ(messages, std::vector<std::string>{c.message});
+    Read(id);
+    EXPECT_EQ(Lines(), c.after.empty() ? before : c.after);
+  }
+}
+
+TEST_F(ColhProcessTest, EveryPredefinedSetHasItsCalculationOrder) {
+  // The stored predefined columns, read back through the header: the order
+  // covers every column of the set.
+  for (const PredefinedColumnSet& set : PredefinedColumnSets()) {
+    SCOPED_TRACE(set.id);
+    Read(set.id);
+    const size_t columns = Lines().size();
+    EXPECT_GE(columns, 2u);
+    EXPECT_EQ(Command(kCmdCalcOrder, ""), 0) << ::testing::PrintToString(Messages());
+    std::string order(300, ' ');
+    ASSERT_EQ(host::viewGet(hr_, h_, kTopoSort, order.data(), 300), 0);
+    order = Trim(order);
+    bool calculations = false;
+    for (const PredefinedColumn& c : PredefinedColumns())
+      calculations |= std::string(c.set) == set.id && c.function == kCalculation;
+    const size_t listed = order.empty() ? 0 : std::count(order.begin(), order.end(), ',') + 1;
+    EXPECT_EQ(listed, calculations ? columns : 0u) << order;
+  }
+}
+
 TEST_F(ColhProcessTest, RefusedCommandsChangeNothing) {
   struct Case {
     const char* name;
@@ -231,6 +303,8 @@ TEST_F(ColhProcessTest, UnsavedChangesAreNeitherLostNorSavedByACommand) {
   // Insert and delete are refused while the edit is unsaved; the default
   // command does nothing at all.
   EXPECT_EQ(Command(kCmdInsertColumn, "B"), host::VIEW_CHECK_FAILED);
+  EXPECT_EQ(Messages(), std::vector<std::string>{Text(kMsgUnsavedChanges, "SET")});
+  EXPECT_EQ(Command(kCmdDeleteEmpty, ""), host::VIEW_CHECK_FAILED);
   EXPECT_EQ(Messages(), std::vector<std::string>{Text(kMsgUnsavedChanges, "SET")});
   EXPECT_EQ(Command(0, ""), 0);
   EXPECT_TRUE(Messages().empty());
@@ -342,47 +416,63 @@ TEST_F(ColhProcessTest, RecordCheckOfTheCalculationColumns) {
   }
 }
 
-TEST_F(ColhProcessTest, AnInsertThatFailsPartWayChangesNothing) {
-  const std::vector<std::string> before = {"A:1", "B:1", "C:9:0:A,B", "D:9:4::{COLC}*2+{COLB}"};
-  const std::vector<std::string> after = {"A:1", "C:1", "D:9:0:A,C", "E:9:4::{COLD}*2+{COLC}"};
-  // The n-th allocation of the command fails, for n doubling from 1 and
-  // then closing in on the last one: the set (a new one each round) is
-  // always either as before or completely shifted, and only a command
-  // that passes shifts it.
-  int round = 0;
-  auto insertFailingAt = [&](int64_t n) {
-    const std::string id = "RND" + std::to_string(++round);
-    Store(id, kFour);
-    Read(id);
-    EXPECT_EQ(Lines(), before);
-    EXPECT_EQ(PutInt(hr_, h_, kProcessCmd, kCmdInsertColumn), 0);
-    EXPECT_EQ(PutText(hr_, h_, kPColId, "B"), 0);
-    host::memFailAt(n);
-    const host::Status s = host::viewProcess(hr_, h_);
-    host::memFailAt(0);
-    Messages();
-    Read(id);
-    const std::vector<std::string> now = Lines();
-    if (s != 0) {
-      EXPECT_EQ(now, before) << "allocation " << n << " failed with " << s;
-      return false;
-    }
-    EXPECT_EQ(now, after);
-    return true;
+TEST_F(ColhProcessTest, ACommandThatFailsPartWayChangesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<Col> set;
+    int16_t cmd;
+    const char* at;
+    std::vector<std::string> after;
   };
-  int64_t failing = 0, passing = 1;
-  while (!insertFailingAt(passing)) {
-    failing = passing;
-    passing *= 2;
-    ASSERT_LT(passing, int64_t{1} << 24);
-  }
-  ASSERT_GT(failing, 0) << "the command allocates nothing";
-  while (passing - failing > 1) {
-    const int64_t mid = failing + (passing - failing) / 2;
-    if (insertFailingAt(mid))
-      passing = mid;
-    else
-      failing = mid;
+  const Case cases[] = {
+      {"insert", kFour, kCmdInsertColumn, "B",
+       {"A:1", "C:1", "D:9:0:A,C", "E:9:4::{COLD}*2+{COLC}"}},
+      {"delete the empty columns",
+       {{"A", 0}, {"B", 1}, {"C", 0}, {"D", 1}, {"E", 9, 4, {}, "{COLD}*2+{COLB}"}},
+       kCmdDeleteEmpty, "", {"A:1", "B:1", "C:9:4::{COLB}*2+{COLA}"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The n-th allocation of the command fails, for n doubling from 1 and
+    // then closing in on the last one: the set (a new one each round) is
+    // always either as before or completely changed, and only a command
+    // that passes changes it.
+    int round = 0;
+    std::vector<std::string> before;
+    auto commandFailingAt = [&](int64_t n) {
+      const std::string id = "RND" + std::to_string(c.cmd) + "N" + std::to_string(++round);
+      Store(id, c.set);
+      Read(id);
+      before = Lines();
+      EXPECT_EQ(PutInt(hr_, h_, kProcessCmd, c.cmd), 0);
+      EXPECT_EQ(PutText(hr_, h_, kPColId, c.at), 0);
+      host::memFailAt(n);
+      const host::Status s = host::viewProcess(hr_, h_);
+      host::memFailAt(0);
+      Messages();
+      Read(id);
+      const std::vector<std::string> now = Lines();
+      if (s != 0) {
+        EXPECT_EQ(now, before) << "allocation " << n << " failed with " << s;
+        return false;
+      }
+      EXPECT_EQ(now, c.after);
+      return true;
+    };
+    int64_t failing = 0, passing = 1;
+    while (!commandFailingAt(passing)) {
+      failing = passing;
+      passing *= 2;
+      ASSERT_LT(passing, int64_t{1} << 24);
+    }
+    ASSERT_GT(failing, 0) << "the command allocates nothing";
+    while (passing - failing > 1) {
+      const int64_t mid = failing + (passing - failing) / 2;
+      if (commandFailingAt(mid))
+        passing = mid;
+      else
+        failing = mid;
+    }
   }
 }
 

@@ -3,7 +3,7 @@
 // The insert, delete and calculation-order commands work on the lines of
 // the set in memory: the column's code, its function and calculation type,
 // the 28 column reference fields (read and written as one field block, in
-// this order) and the joined formula text. Codes are the three-character
+// this order), the joined formula text and whether its headings are blank. Codes are the three-character
 // fields of column_codes.h.
 #ifndef QXCOLH_COLUMN_LINE_H
 #define QXCOLH_COLUMN_LINE_H
@@ -42,6 +42,7 @@ struct ColumnLine {
   int calcType = kCalcColumns;            // CALCTYPE
   std::array<std::string, kRefCount> refs;  // HDRTO1..10, COL1..14, COLFROM, COLTO, COLPER1, COLPER2
   std::string formula;                    // FORMULA (joined)
+  bool headingsBlank = true;              // HEADER1..HEADER10 all blank
 };
 
 }  // namespace qxcolh

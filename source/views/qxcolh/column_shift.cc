@@ -1,7 +1,10 @@
 // Column insert and delete with their references (column_shift.h).
 //
-// Map: shared checks (Refuse, CheckCodes), InsertColumn, DeleteColumn.
+// Map: shared checks (Refuse, CheckCodes), InsertColumn, DeleteColumn,
+// DeleteEmptyColumns.
 #include "column_shift.h"
+
+#include <algorithm>
 
 #include "column_codes.h"
 #include "column_messages.h"
@@ -144,6 +147,30 @@ ShiftResult DeleteColumn(const std::vector<ColumnLine>& lines, std::string_view 
     line.colId = ColumnCode(newC);
     if (!MapLine(&line, down)) return Refuse(kMsgFormulaTooLong, {ColumnName(newC)});
     r.lines.push_back(std::move(line));
+  }
+  r.deleted = {ColumnCode(n)};
+  r.ok = true;
+  return r;
+}
+
+ShiftResult DeleteEmptyColumns(const std::vector<ColumnLine>& lines) {
+  ShiftResult refusal;
+  if (!CheckCodes(lines, &refusal)) return refusal;
+  ShiftResult r;
+  r.lines = lines;
+  std::vector<int> empty;
+  for (ColumnLine& line : r.lines) {
+    if (line.function != kFunctionEmpty || !line.headingsBlank) continue;
+    empty.push_back(ColumnNumber(line.colId));
+    for (std::string& ref : line.refs) ref = ColumnCode(0);
+    line.formula.clear();
+  }
+  std::sort(empty.rbegin(), empty.rend());
+  for (const int n : empty) {
+    ShiftResult step = DeleteColumn(r.lines, ColumnCode(n));
+    if (!step.ok) return step;
+    r.lines = std::move(step.lines);
+    r.deleted.push_back(ColumnCode(n));
   }
   r.ok = true;
   return r;

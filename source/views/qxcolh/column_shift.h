@@ -21,6 +21,13 @@
 // - a reference that is not a column code (it cannot be moved safely).
 // A range that merely starts or ends at the deleted column shrinks to the
 // columns left, and a heading span ending at it ends one column earlier.
+//
+// Deleting the empty columns (FUNCTION 0 and every heading blank) is a
+// series of such deletes, from the last empty column to the first, so that
+// every column after an empty one moves down by the number of empty
+// columns before it. What an empty column itself still names (it shows
+// nothing and is going away) is no reference; a column that stays and
+// names an empty column refuses the whole command.
 #ifndef QXCOLH_COLUMN_SHIFT_H
 #define QXCOLH_COLUMN_SHIFT_H
 
@@ -35,6 +42,7 @@ namespace qxcolh {
 struct ShiftResult {
   bool ok = false;
   std::vector<ColumnLine> lines;  // every line after the change (ok only), in the input order
+  std::vector<std::string> deleted;  // codes (as before the change) of the lines deleted
   int32_t message = 0;            // text number (column_messages.h) when refused
   std::vector<std::string> args;
 };
@@ -44,6 +52,10 @@ ShiftResult InsertColumn(const std::vector<ColumnLine>& lines, std::string_view 
 
 // Deletes the column with code `at` and closes the gap.
 ShiftResult DeleteColumn(const std::vector<ColumnLine>& lines, std::string_view at);
+
+// Deletes every empty column and closes the gaps; ok with nothing deleted
+// when the set has no empty column.
+ShiftResult DeleteEmptyColumns(const std::vector<ColumnLine>& lines);
 
 }  // namespace qxcolh
 

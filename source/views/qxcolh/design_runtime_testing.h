@@ -1,6 +1,7 @@
 // Test support: the column set and report specification plug-ins through
-// the runtime in a company of a temporary data directory, and a check that
-// a stored record holds the values of a predefined record.
+// the runtime in a company of a temporary data directory (SAMINC, with a
+// company profile of twelve periods in USD and no other host data), and a
+// check that a stored record holds the values of a predefined record.
 #ifndef QXCOLH_DESIGN_RUNTIME_TESTING_H
 #define QXCOLH_DESIGN_RUNTIME_TESTING_H
 
@@ -18,6 +19,8 @@
 #include "host/runtime.h"
 #include "host/session.h"
 #include "host/table.h"
+#include "cs_tables.h"
+#include "table_sink.h"
 #include "qxcolh/field_value.h"
 #include "qxcolh/predefined_insert.h"
 #include "template/descriptor.h"
@@ -35,6 +38,17 @@ class DesignRuntimeTest : public ::testing::Test {
     session_ = host::sessionOpen("TESTER", "SAMINC");
     ASSERT_NE(session_, 0u);
     ASSERT_EQ(host::dbCreateDirectory(dir_ + "/data"), 0);
+    {
+      host::samples::TableSink sink(session_);
+      ASSERT_EQ(sink.open("SAMINC"), 0);
+      host::samples::Row profile(host::tables::csCompany());
+      profile.text("ORGID", "SAMINC");
+      profile.text("CONAME", "Sample Industries Inc.");
+      profile.text("HOMECUR", "USD");
+      profile.num("PERDFSC", 12);
+      ASSERT_EQ(sink.put(profile), 0);
+      ASSERT_EQ(sink.close(), 0);
+    }
     ASSERT_EQ(host::lnkOpen(session_, "SAMINC", true, &link_), 0);
     ASSERT_EQ(host::rvRegistryCreate(session_, dir_ + "/registry"), 0);
     ASSERT_EQ(host::rvRegistryAttach(dir_ + "/registry"), 0);

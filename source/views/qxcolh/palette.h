@@ -1,60 +1,23 @@
-// The colour palette of heading and page-header lines.
-//
-// Each colour of a line (background, border, border background, font) is
-// held twice: as a palette index (0 to 15 the colours below, 16 "any other
-// colour") and as its red, green and blue components. A put of either side
-// brings the other in step:
-// - an index 0 to 15 sets the components to the palette's colour (15, the
-//   value new records carry, is white like 14);
-// - index 16 ("custom colour") keeps the components as they are, so that
-//   picking it does not wipe the colour the components hold;
-// - a component put sets the index to the palette entry 0 to 14 with
-//   exactly those components, or 16.
-// Components must lie in 0 to 255: a colour with a component outside is no
-// colour at all, and the field check refuses it.
+// The colour palette of heading and page-header lines is the design views'
+// shared palette (template/palette.h: the palette, the rule that keeps an
+// index and its components in step, the component check), known here by
+// the names the column set and report specification code uses.
 #ifndef QXCOLH_PALETTE_H
 #define QXCOLH_PALETTE_H
 
-#include <cstdint>
-
-#include "host/status.h"
-#include "template/instance.h"
+#include "template/palette.h"
 
 namespace qxdesign {
 
-inline constexpr int16_t kCustomColour = 16;
-inline constexpr int16_t kDefaultColour = 15;
-
-struct Rgb {
-  int16_t red, green, blue;
-  bool operator==(const Rgb&) const = default;
-};
-
-// The colour of index 0..15; false for 16 and any other value.
-bool PaletteColour(int16_t index, Rgb* out);
-
-// The index whose colour is exactly `c` (0..14), else kCustomColour.
-int16_t PaletteIndex(Rgb c);
-
-// One colour family of a view: the view field numbers of the index and of
-// the red, green and blue components of line 1; line n is n - 1 further on.
-struct ColourFamily {
-  int32_t index, red, green, blue;
-};
-
-// The after-put rule: when `field` is an index or component of one of the
-// `count` families, brings the other side in step in the current record
-// (written directly: no puts, no hooks). Returns true when it acted.
-bool ApplyPaletteRule(tmpl::ViewInstance* v, int32_t field, const ColourFamily* families,
-                      int count, int lines);
-
-// The field check of a colour component: 0 for 0..255, else posts
-// "Invalid Input. A colour component must be from 0 to 255." and answers
-// VIEW_CHECK_FAILED.
-host::Status CheckColourComponent(tmpl::ViewInstance* v, int32_t field, const void* value);
-
-// Text number of the refusal message.
-inline constexpr int32_t kMsgComponentRange = 4575;
+using tmpl::ApplyPaletteRule;
+using tmpl::CheckColourComponent;
+using tmpl::ColourFamily;
+using tmpl::kCustomColour;
+using tmpl::kDefaultColour;
+using tmpl::kMsgComponentRange;
+using tmpl::PaletteColour;
+using tmpl::PaletteIndex;
+using tmpl::Rgb;
 
 }  // namespace qxdesign
 

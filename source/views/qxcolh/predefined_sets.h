@@ -4,7 +4,7 @@
 // are inserted, each with a standard look for its first two heading lines
 // (one set, RAF12, with a light font on line 1). This file holds them as
 // data: the list of sets and, for one set, every field the insert writes
-// over the new-record defaults.
+// over the new-record defaults. Their columns are in predefined_columns.h.
 #ifndef QXCOLH_PREDEFINED_SETS_H
 #define QXCOLH_PREDEFINED_SETS_H
 

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "coyd_view.h"
-#include "host/fiscal.h"
 #include "host/link.h"
 #include "host/message.h"
 #include "template/composites.h"
 #include "template/init_verify.h"
+#include "template/rate_type_check.h"
 #include "template/viewcalls.h"
 
 namespace qxcoyd {
@@ -29,9 +29,6 @@ constexpr int32_t kProfilePeriods = 19;
 constexpr int32_t kProfileQ4 = 20;
 constexpr int32_t kProfileHome = 21;
 constexpr int32_t kCalendarStart = 5;  // CS0002: start of the fiscal year
-constexpr int32_t kRateTypeField = 1;  // CS0004: rate type
-constexpr int32_t kTableHome = 1;      // CS0005: home currency
-constexpr int32_t kTableRateType = 2;  // CS0005: rate type
 
 std::string Text(const void* p, size_t n) {
   std::string s(static_cast<const char*>(p), n);
@@ -98,32 +95,11 @@ host::Status CoydCheckOrgId(tmpl::ViewInstance* v, int32_t, const void* value) {
 // --- RATETYPE ------------------------------------------------------------------------
 
 host::Status CoydCheckRateType(tmpl::ViewInstance* v, int32_t, const void* value) {
-  const std::string member = FieldText(v, kHomeCur, 3);
   if (FieldText(v, kOrgId, 6).empty()) return host::VIEW_OK;
-  host::CompanyInfo company;
-  host::Status s = host::companyInfoRead(v->wLinkNo, &company);
-  if (host::isError(s)) return s;
-  // No translation: same currency, or a company that keeps one currency.
-  if (member == company.homeCurrency || !company.multicurrency) return host::VIEW_OK;
-
-  const std::string type = Text(value, 2);
-  if (type.empty()) return Refuse(v, kMsgRateTypeBlank);
-  char padded[2] = {' ', ' '};
-  std::memcpy(padded, value, 2);
-  s = PutLookup(v, kRateTypes, kRateTypeField, padded, 2, false);
-  if (host::isError(s)) return s;
-  if (host::isError(tmpl::viewExtendedRead(v->composites[kRateTypes])))
-    return Refuse(v, kMsgRateTypeUndefined, type);
-
-  char home[3] = {' ', ' ', ' '};
-  std::memcpy(home, company.homeCurrency.data(), std::min<size_t>(3, company.homeCurrency.size()));
-  s = PutLookup(v, kCurrencyTables, kTableHome, home, 3, false);
-  if (!host::isError(s))
-    s = tmpl::viewExtendedPut(v->composites[kCurrencyTables], kTableRateType, padded, 2, false);
-  if (host::isError(s)) return s;
-  if (host::isError(tmpl::viewExtendedRead(v->composites[kCurrencyTables])))
-    return Refuse(v, kMsgNoCurrencyTable, company.homeCurrency, type);
-  return host::VIEW_OK;
+  // The member's amounts are in its home currency.
+  const char* member = reinterpret_cast<const char*>(tmpl::FieldData(v, kHomeCur, v->images));
+  return tmpl::CheckRateType(v, {kRateTypes, kCurrencyTables}, static_cast<const char*>(value),
+                             member);
 }
 
 // --- calculated fields ---------------------------------------------------------------

@@ -15,22 +15,14 @@ namespace qxcoyd {
 
 // The messages, as the checks post them.
 inline constexpr char kMsgSystemDatabase[] = "Invalid Input. Org ID must not be a system database.";
-inline constexpr char kMsgRateTypeBlank[] = "Invalid input. Rate Type cannot be blank.";
-inline constexpr char kMsgRateTypeUndefined[] =
-    "Invalid input. Rate type %s is not defined in Common Services. Select a different rate "
-    "type or add the one you want to use in the Common Services Currency Rate Types Window.";
-inline constexpr char kMsgNoCurrencyTable[] =
-    "Invalid input. No currency table exists in Common Services for Currency %s and Rate Type "
-    "%s.";
 
 // ORGID (6 characters at value): not a system database, not blank, and a
 // database of the installation (AS0020), with "Company ID" naming it.
 host::Status CoydCheckOrgId(tmpl::ViewInstance* v, int32_t field, const void* value);
 
-// RATETYPE (2 characters at value): needed only when the line's company
-// keeps another home currency than the session company and the session
-// company is multicurrency; then it must exist (CS0004) and have a
-// currency table for the session company's home currency (CS0005).
+// RATETYPE (2 characters at value): the shared rate type rule
+// (template/rate_type_check.h) for the line company's home currency; a
+// line without a company checks nothing.
 host::Status CoydCheckRateType(tmpl::ViewInstance* v, int32_t field, const void* value);
 
 // The calculated-fields hook: DESC, HOMECUR, PERDFSC, QTR4PERD and

@@ -13,6 +13,7 @@
 #include "host/decimal.h"
 #include "host/message.h"
 #include "host/session.h"
+#include "template/account_segments.h"
 #include "template/composites.h"
 #include "template/field_access.h"
 #include "template/init_verify.h"
@@ -25,13 +26,6 @@ namespace qxdata {
 namespace {
 
 constexpr int kSeverityError = 3;
-
-// GL0022's fields, as clients number them.
-constexpr int32_t kSegIdField = 1;      // segment number, text 6
-constexpr int32_t kSegTypeField = 3;    // 1 byte
-constexpr int32_t kSegDescField = 4;    // text 60
-constexpr int32_t kSegLengthField = 5;  // decimal, 4 bytes
-constexpr char kActiveSegments[] = "STATUSACTV = 1";
 
 // QX0010's key and active switch.
 constexpr int32_t kGroupKeyField = 1;
@@ -109,31 +103,15 @@ host::Status dataCheckSegSeparate(tmpl::ViewInstance* v, int32_t field, const vo
 
 namespace {
 
-// Reads the k-th fetched segment of GL0022 into SEGk... through the view's
-// checked put.
-host::Status TakeSegment(tmpl::ViewInstance* v, const tmpl::CompositeSlot& slot, int k) {
-  char id[6];
-  unsigned char type = 0;
-  char desc[60];
-  unsigned char length[4] = {};
-  host::Status s = tmpl::viewExtendedGet(slot, kSegIdField, id, sizeof id);
-  if (!host::isError(s)) s = tmpl::viewExtendedGet(slot, kSegTypeField, &type, sizeof type);
-  if (!host::isError(s)) s = tmpl::viewExtendedGet(slot, kSegDescField, desc, sizeof desc);
-  if (!host::isError(s)) s = tmpl::viewExtendedGet(slot, kSegLengthField, length, sizeof length);
-  if (host::isError(s)) return s;
-  // The length widened to ten bytes, then to a 16-bit integer.
-  unsigned char wide[10] = {};
-  int64_t len = 0;
-  s = host::decResize(wide, sizeof wide, 0, length, sizeof length, 0);
-  if (!host::isError(s)) s = host::decToInt64(wide, sizeof wide, 0, &len);
-  if (host::isError(s)) return s;
-  if (len < 0) len = 0;
-  if (len > 15) len = 15;
-  s = tmpl::genPut(v, SegId(k), id, sizeof id, true);
-  if (!host::isError(s)) s = PutInt16(v, SegType(k), static_cast<int16_t>(type));
-  if (!host::isError(s)) s = tmpl::genPut(v, SegDesc(k), desc, sizeof desc, true);
-  if (!host::isError(s)) s = PutInt16(v, SegLen(k), static_cast<int16_t>(len));
-  if (!host::isError(s)) s = PutText(v, SegTo(k), 15, std::string(static_cast<size_t>(len), 'Z'));
+// Segment k of the company into SEGk... through the view's checked put,
+// with its upper bound SEGkTO of "Z" over the segment's length.
+host::Status TakeSegment(tmpl::ViewInstance* v, const tmpl::AccountSegment& seg, int k) {
+  host::Status s = tmpl::genPut(v, SegId(k), seg.id, sizeof seg.id, true);
+  if (!host::isError(s)) s = PutInt16(v, SegType(k), seg.type);
+  if (!host::isError(s)) s = tmpl::genPut(v, SegDesc(k), seg.desc, sizeof seg.desc, true);
+  if (!host::isError(s)) s = PutInt16(v, SegLen(k), seg.length);
+  if (!host::isError(s))
+    s = PutText(v, SegTo(k), 15, std::string(static_cast<size_t>(seg.length), 'Z'));
   return s;
 }
 
@@ -149,17 +127,14 @@ host::Status DataInitNonBlankFields(tmpl::ViewInstance* v) {
   SetText(v, kCoyTo, 6, std::string(6, 'Z'));
   for (int n = 1; n <= kSegments; ++n) SetText(v, SegTo(n), 15, std::string(15, 'Z'));
 
-  host::Status s = tmpl::OpenComposite(v, kSegmentsView);
-  if (host::isError(s)) return s;
-  const tmpl::CompositeSlot& slot = v->composites[kSegmentsView];
-  s = tmpl::viewExtendedInit(slot);
-  if (!host::isError(s)) s = tmpl::viewExtendedRecordClear(slot);
-  if (!host::isError(s)) s = tmpl::viewExtendedBrowse(slot, kActiveSegments, true);
+  // Each active segment by its own number; an inactive one leaves its
+  // place empty with the "Z" bound of 15.
+  tmpl::AccountSegments segments;
+  host::Status s = tmpl::ReadAccountSegments(v, kSegmentsView, &segments);
   if (host::isError(s)) return s;
   for (int k = 1; k <= kSegments; ++k) {
-    const host::Status f = tmpl::viewExtendedFetch(slot);
-    if (host::isError(f)) break;  // the end of the segments
-    s = TakeSegment(v, slot, k);
+    if (!segments.present[k - 1]) continue;
+    s = TakeSegment(v, segments.seg[k - 1], k);
     if (host::isError(s)) return s;
   }
   ConsolidateSegments(v);

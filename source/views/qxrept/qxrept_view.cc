@@ -6,6 +6,7 @@
 
 #include "qxcolh/field_table.h"
 #include "qxcolh/heading_format.h"
+#include "rept_checks.h"
 #include "rept_create.h"
 #include "rept_hooks.h"
 #include "template/stamps.h"
@@ -103,12 +104,18 @@ constexpr auto BuildMain() {
   b.One("LASTMNBY", kTypeText, 12, 0, nullptr, kFlag10);
   b.One("COMMENT", kTypeText, 120);
   b.One("ROWSETID", kTypeText, 12, 0, &kMask[1]);
+  b.CheckLast(1, ReptCheckRowSet, 0);
   b.One("COLSETID", kTypeText, 12, 0, &kMask[2]);
+  b.CheckLast(1, ReptCheckColSet, 0);
   b.One("DATASETID", kTypeText, 12, 0, &kMask[3]);
+  b.CheckLast(1, ReptCheckDataSet, 0);
   b.One("CURNCODE", kTypeText, 3, 0, &kMask[4]);
+  b.CheckLast(1, ReptCheckCurrency, 0);
   b.One("RATETYPE", kTypeText, 2, 0, &kMask[5]);
+  b.CheckLast(1, ReptCheckRateType, 0);
   b.One("SWRPTFILE", kTypeInt16, 2, 0, &kYesNo);
   b.One("RPTFILE", kTypeText, 255);
+  b.CheckLast(1, ReptCheckReportFile, 0);
   b.One("PAGESIZE", kTypeInt16, 2, 0, &kPageSize_);
   b.One("ORIENTATN", kTypeInt16, 2, 0, &kOrient);
   b.One("UDHORIZ", kTypeDecimal, 10, 3);

@@ -33,6 +33,8 @@ inline constexpr int32_t kColSetId = 9;
 inline constexpr int32_t kDataSetId = 10;
 inline constexpr int32_t kCurnCode = 11;
 inline constexpr int32_t kRateType = 12;
+inline constexpr int32_t kSwRptFile = 13;
+inline constexpr int32_t kRptFile = 14;
 inline constexpr int32_t kPageSize = 15;
 inline constexpr int32_t kRounding = 27;
 inline constexpr int32_t kDelMethod = 32;
@@ -40,6 +42,15 @@ inline constexpr int32_t kText1 = 40;
 inline constexpr int32_t kAuditInfo = 69;
 inline constexpr int32_t kBlnkLbFr1 = 70;
 inline constexpr int32_t kPrntCpTo5 = 514;
+
+// Composite slots used by code (all lookups, opened on demand).
+enum Composite : int32_t {
+  kRowSets = 0,         // QX0110
+  kColumnSets = 1,      // QX0120
+  kDataSets = 2,        // QX0130
+  kRateTypes = 3,       // CS0004, system database
+  kCurrencyTables = 4,  // CS0005, system database
+};
 
 extern const tmpl::ViewDescriptor kView;
 

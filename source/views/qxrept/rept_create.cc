@@ -15,11 +15,18 @@ host::Status ReptAfterCreate(tmpl::ViewInstance* v) {
   if (host::isError(s)) return s;
   int16_t pageSize = 0;
   std::memcpy(&pageSize, tmpl::FieldData(v, kPageSize, v->images), sizeof pageSize);
+  // The predefined specifications name the predefined row sets, column sets
+  // and data definition, whose tables the company may not have yet (tables
+  // are created in any order), and the company's currency: they are written
+  // as they are, without the field checks that look those up.
+  const int32_t validating = v->noValidation;
+  v->noValidation = 1;
   for (const PredefinedSpec& spec : PredefinedSpecs()) {
     s = qxdesign::InsertPredefined(v, PredefinedSpecFields(spec, pageSize, true));
-    if (host::isError(s)) return s;
+    if (host::isError(s)) break;
   }
-  return host::VIEW_OK;
+  v->noValidation = validating;
+  return host::isError(s) ? s : host::VIEW_OK;
 }
 
 }  // namespace qxrept

@@ -10,8 +10,9 @@ namespace qxrept {
 // Inserts every predefined report specification (predefined_specs.h)
 // through instance `v`, both of its tables, in the table creation's
 // transaction. The paper size is the one a new record starts with; the
-// measuring unit is inches. The first failure is returned, and the
-// creation is then rolled back as a whole.
+// measuring unit is inches. The records are written without the field
+// checks, which look up other views and the company's currency. The first
+// failure is returned, and the creation is then rolled back as a whole.
 host::Status ReptAfterCreate(tmpl::ViewInstance* v);
 
 }  // namespace qxrept

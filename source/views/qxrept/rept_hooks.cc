@@ -5,10 +5,12 @@
 #include <string>
 
 #include "host/decimal.h"
+#include "host/fiscal.h"
 #include "host/message.h"
 #include "host/text.h"
 #include "qxcolh/palette.h"
 #include "qxcolh/predefined_insert.h"
+#include "qxrept_view.h"
 #include "rept_rules.h"
 #include "template/stamps.h"
 
@@ -81,10 +83,24 @@ Families ColourFamilies(tmpl::ViewInstance* v) {
   return out;
 }
 
+// Check mode (pseudo-field 999999997 set to 1): puts keep the maintenance
+// stamps only, and the record check is skipped.
+bool InCheckMode(const tmpl::ViewInstance* v) { return v->pseudo997 == 1; }
+
+// Marks field n changed, so the next verification checks it.
+void Recheck(tmpl::ViewInstance* v, int32_t n) { v->attribs[n] |= tmpl::kAttrChanged; }
+
 }  // namespace
 
 host::Status ReptInitNonBlankFields(tmpl::ViewInstance* v) {
   tmpl::StampNewRecord(v);
+  // Reports start in the company's home currency at its default rate type;
+  // a company without a profile leaves both blank for the user.
+  host::CompanyInfo company;
+  if (!host::isError(host::companyInfoRead(v->wLinkNo, &company))) {
+    SetText(v, kCurnCode, company.homeCurrency.c_str());
+    SetText(v, kRateType, company.rateType.c_str());
+  }
   SetInt(v, Field(v, "ROUNDING"), 1);
   SetInt(v, Field(v, "NOCOPIES"), 1);
   SetText(v, Field(v, "EMAILMSGID"), "DEFAULT");
@@ -114,8 +130,19 @@ host::Status ReptInitNonBlankFields(tmpl::ViewInstance* v) {
 
 host::Status ReptPutEtc(tmpl::ViewInstance* v, int32_t field, const void* value, uint16_t size) {
   if (!v->valueChanged) return host::VIEW_OK;
-  if (field == Field(v, "PAGESIZE") && GetInt(v, "PAGESIZE") == kUserPaperSize)
-    SetInt(v, Field(v, "SWRPTFILE"), 1);
+  // A field whose check reads this one is checked again when the record is
+  // verified, so an update cannot keep a rate type or a layout file that no
+  // longer fits.
+  if (field == kCurnCode) Recheck(v, kRateType);
+  if (field == kSwRptFile) Recheck(v, kRptFile);
+  if (InCheckMode(v)) {
+    tmpl::StampMaintenance(v);
+    return host::VIEW_OK;
+  }
+  if (field == kPageSize && GetInt(v, "PAGESIZE") == kUserPaperSize) {
+    SetInt(v, kSwRptFile, 1);
+    Recheck(v, kRptFile);
+  }
   if (field == Field(v, "SWMARGINS")) {
     SetDecimal(v, "MGNLEFT", 350);
     SetDecimal(v, "MGNRIGHT", 350);
@@ -128,6 +155,7 @@ host::Status ReptPutEtc(tmpl::ViewInstance* v, int32_t field, const void* value,
 }
 
 host::Status ReptVerifyEtc(tmpl::ViewInstance* v) {
+  if (InCheckMode(v)) return host::VIEW_OK;
   Delivery d;
   d.method = GetInt(v, "DELMETHOD");
   d.fileName = GetText(v, "FILENAME");

@@ -1,5 +1,6 @@
-// QX0190 through the runtime: new-record defaults, the after-put rules and
-// the record check of the delivery settings.
+// QX0190 through the runtime on the sample companies: new-record defaults,
+// the after-put rules, the record check of the delivery settings, and check
+// mode.
 #include "rept_hooks.h"
 
 #include <gtest/gtest.h>
@@ -7,54 +8,36 @@
 #include <string>
 #include <vector>
 
-#include "qxcolh/design_runtime_testing.h"
-#include "qxrept_view.h"
+#include "host/date.h"
 #include "host/text.h"
+#include "rept_checks.h"
 #include "rept_rules.h"
+#include "rept_sample_testing.h"
+#include "template/stamps.h"
 
-namespace qxrept {
+namespace qxrept::testing {
 namespace {
 
 using qxdesign::FieldValue;
 using qxdesign::Num;
 using qxdesign::Text;
-using qxdesign::testing::DesignRuntimeTest;
-using qxdesign::testing::ExpectStored;
 
-class ReptHooksTest : public DesignRuntimeTest {
+class ReptHooksTest : public ReptSampleTest {
  protected:
   void SetUp() override {
-    DesignRuntimeTest::SetUp();
-    ASSERT_EQ(Create("QX0190"), 0);
-    Open("QX0190", &rvh_, &view_);
-    ASSERT_EQ(host::viewInit(rvh_, view_), 0);
+    ReptSampleTest::SetUp();
+    v_ = Open("QX0190");
+    ASSERT_EQ(host::viewInit(v_.rvh, v_.view), 0);
     Messages();
   }
+  host::Status Put(const FieldValue& f) { return ReptSampleTest::Put(v_, f); }
+  void Expect(const std::vector<FieldValue>& values) { ReptSampleTest::Expect(v_, values); }
 
-  host::Status Put(const FieldValue& f) {
-    const int32_t n = qxdesign::FieldByName(kView, f.field);
-    EXPECT_NE(n, 0) << f.field;
-    if (f.isText)
-      return host::viewPut(rvh_, view_, n, f.text.data(), static_cast<int32_t>(f.text.size()),
-                           true);
-    if (tmpl::FieldDef(kView, n).type == host::kTypeDecimal) {
-      unsigned char packed[10] = {};
-      host::decFromScaled(packed, 10, f.number);
-      return host::viewPut(rvh_, view_, n, packed, 10, true);
-    }
-    const auto x = static_cast<int16_t>(f.number);
-    return host::viewPut(rvh_, view_, n, &x, sizeof x, true);
-  }
-  void Expect(const std::vector<FieldValue>& values) {
-    for (const FieldValue& f : values) ExpectStored(kView, rvh_, view_, f);
-  }
-
-  host::RvHandle rvh_ = 0;
-  host::ViewHandle view_ = 0;
+  View v_;
 };
 
 TEST_F(ReptHooksTest, NewRecordDefaults) {
-  Expect({Num("SWACTV", 1), Num("ROUNDING", 1), Num("NOCOPIES", 1), Text("EMAILMSGID", "DEFAULT"),
+  Expect({Text("CURNCODE", "USD"), Text("RATETYPE", "SP"), Num("SWACTV", 1), Num("ROUNDING", 1), Num("NOCOPIES", 1), Text("EMAILMSGID", "DEFAULT"),
           Text("FILENAME", "$ORGID_$REPORT_$YEAR_$PERIOD"), Num("PAGESIZE", 0),
           Num("MGNLEFT", 750), Num("MGNRIGHT", 750), Num("MGNTOP", 1000), Num("MGNBOTTOM", 750),
           Num("UDHORIZ", 8500), Num("UDVERT", 11000), Num("SUPBLNK3", 0), Num("SUPBLNK4", 1),
@@ -110,10 +93,9 @@ TEST_F(ReptHooksTest, DeliveryRecordCheck) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(host::viewInit(rvh_, view_), 0);
-    ASSERT_EQ(Put(Text("REPTDEFID", "DLV" + std::to_string(++n))), 0);
+    NewSpec(v_, "DLV" + std::to_string(++n));
     for (const FieldValue& f : c.puts) ASSERT_EQ(Put(f), 0) << f.field;
-    const host::Status s = host::viewInsert(rvh_, view_);
+    const host::Status s = host::viewInsert(v_.rvh, v_.view);
     const std::vector<std::string> messages = Messages();
     if (c.messages.empty()) {
       EXPECT_EQ(s, 0) << ::testing::PrintToString(messages);
@@ -126,10 +108,62 @@ TEST_F(ReptHooksTest, DeliveryRecordCheck) {
     EXPECT_EQ(std::vector<std::string>(messages.begin(), messages.begin() + expected.size()),
               expected);
     int32_t exists = -1;
-    ASSERT_EQ(host::viewExists(rvh_, view_, &exists), 0);
+    ASSERT_EQ(host::viewExists(v_.rvh, v_.view, &exists), 0);
     EXPECT_EQ(exists, 0);
   }
 }
 
+TEST_F(ReptHooksTest, DefaultsFollowTheCompany) {
+  View ltd = Open("QX0190", links_[1]);
+  ASSERT_EQ(host::viewInit(ltd.rvh, ltd.view), 0);
+  ReptSampleTest::Expect(ltd, {Text("CURNCODE", "CAD"), Text("RATETYPE", "SP")});
+}
+
+// Check mode (pseudo-field 999999997 = 1): puts keep their values but have
+// no side effects, the delivery check is skipped, the field checks still
+// run; word 0 brings both back.
+TEST_F(ReptHooksTest, CheckModeSkipsPutEffectsAndTheDeliveryCheck) {
+  constexpr int32_t kCheckMode = 999999997;
+  NewSpec(v_, "CHKMODE");
+  const int16_t on = 1;
+  ASSERT_EQ(host::viewPut(v_.rvh, v_.view, kCheckMode, &on, sizeof on, false), 0);
+  for (const FieldValue& f :
+       {Num("PAGESIZE", 5), Num("SWMARGINS", 1), Num("SWACTV", 0), Num("FONTCOL3", 8),
+        Num("DELMETHOD", 3), Text("FILENAME", "")})
+    ASSERT_EQ(Put(f), 0) << f.field;
+  Expect({Num("PAGESIZE", 5), Num("SWRPTFILE", 0), Num("MGNLEFT", 750), Num("MGNTOP", 1000),
+          Num("SWACTV", 0), Num("FONTCOL3", 8), Num("FONTRED3", 0)});
+  unsigned char packed[5] = {};
+  ASSERT_EQ(host::viewGet(v_.rvh, v_.view, tmpl::kFieldDateInac, packed, sizeof packed), 0);
+  int32_t inactive = -1;
+  host::dateUnpack(packed, &inactive);
+  EXPECT_EQ(inactive, 0);
+  EXPECT_TRUE(host::isError(Put(Text("ROWSETID", "NOSUCH"))));
+  Messages();
+  EXPECT_EQ(host::viewInsert(v_.rvh, v_.view), 0) << ::testing::PrintToString(Messages());
+
+  const int16_t off = 0;
+  ASSERT_EQ(host::viewPut(v_.rvh, v_.view, kCheckMode, &off, sizeof off, false), 0);
+  ASSERT_EQ(Put(Num("PAGESIZE", 0)), 0);
+  ASSERT_EQ(Put(Num("PAGESIZE", 5)), 0);
+  Expect({Num("SWRPTFILE", 1)});
+  ASSERT_EQ(Put(Text("RPTFILE", "user.rpt")), 0);
+  EXPECT_TRUE(host::isError(host::viewUpdate(v_.rvh, v_.view)));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{host::textGet(host::kAppQX, kMsgFileNameBlank),
+                                                  host::textGet(host::kAppQX, kMsgFolderBlank)}));
+}
+
+// A layout file switched on by the paper size is checked at the update
+// even though RPTFILE was not put.
+TEST_F(ReptHooksTest, UserPaperSizeNeedsALayoutFile) {
+  NewSpec(v_, "PAPER");
+  ASSERT_EQ(host::viewInsert(v_.rvh, v_.view), 0) << ::testing::PrintToString(Messages());
+  ASSERT_EQ(Put(Num("PAGESIZE", 5)), 0);
+  EXPECT_TRUE(host::isError(host::viewUpdate(v_.rvh, v_.view)));
+  EXPECT_EQ(Messages(), std::vector<std::string>{host::textGet(host::kAppQX, kMsgReportFileBlank)});
+  ASSERT_EQ(Put(Text("RPTFILE", "user.rpt")), 0);
+  EXPECT_EQ(host::viewUpdate(v_.rvh, v_.view), 0) << ::testing::PrintToString(Messages());
+}
+
 }  // namespace
-}  // namespace qxrept
+}  // namespace qxrept::testing

@@ -1,4 +1,4 @@
-// The rate type matrix and the delivery check counts.
+// The delivery check counts.
 #include "rept_rules.h"
 
 #include <gtest/gtest.h>
@@ -7,61 +7,6 @@
 
 namespace qxrept {
 namespace {
-
-TEST(RateTypeRule, Matrix) {
-  // The host knows rate types SP and AV, and currency tables CAD/SP only.
-  std::vector<std::string> asked;
-  const auto rateTypes = [&](const std::string& t) {
-    asked.push_back("type " + t);
-    if (t == "XX") return Lookup::kFailed;
-    return t == "SP" || t == "AV" ? Lookup::kFound : Lookup::kMissing;
-  };
-  const auto tables = [&](const std::string& c, const std::string& t) {
-    asked.push_back("table " + c + "/" + t);
-    return c == "CAD" && t == "SP" ? Lookup::kFound : Lookup::kMissing;
-  };
-  struct Case {
-    const char* name;
-    bool multicurrency;
-    const char* report;
-    const char* rateType;
-    bool valid;
-    int32_t message;  // 0: none
-    std::vector<std::string> args;
-    std::vector<std::string> asked;
-  };
-  const Case cases[] = {
-      {"single currency: any rate type", false, "USD", "ZZ", true, 0, {}, {}},
-      {"single currency: blank rate type", false, "USD", "  ", true, 0, {}, {}},
-      {"home currency: blank rate type", true, "CAD", "  ", true, 0, {}, {}},
-      {"home currency, short text: blank rate type", true, "CAD", "", true, 0, {}, {}},
-      {"foreign currency: blank rate type refused", true, "USD", "  ", false, kMsgRateTypeBlank,
-       {}, {}},
-      {"foreign currency: unknown rate type", true, "USD", "ZZ", false, kMsgRateTypeUndefined,
-       {"ZZ"}, {"type ZZ"}},
-      {"foreign currency: no currency table", true, "USD", "AV", false, kMsgNoCurrencyTable,
-       {"CAD", "AV"}, {"type AV", "table CAD/AV"}},
-      {"foreign currency: rate type and table exist", true, "USD", "SP", true, 0, {},
-       {"type SP", "table CAD/SP"}},
-      {"a failing lookup is invalid without a message of its own", true, "USD", "XX", false, 0,
-       {}, {"type XX"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    asked.clear();
-    const RateTypeVerdict v = CheckRateType({c.multicurrency, "CAD"}, c.report, c.rateType,
-                                            rateTypes, tables);
-    EXPECT_EQ(v.valid, c.valid);
-    if (c.message == 0) {
-      EXPECT_TRUE(v.messages.empty());
-    } else {
-      ASSERT_EQ(v.messages.size(), 1u);
-      EXPECT_EQ(v.messages[0].message, c.message);
-      EXPECT_EQ(v.messages[0].args, c.args);
-    }
-    EXPECT_EQ(asked, c.asked);
-  }
-}
 
 TEST(DeliveryCheck, CountsByMethod) {
   struct Case {
@@ -91,7 +36,7 @@ TEST(DeliveryCheck, CountsByMethod) {
 }
 
 TEST(ReptRules, MessagesHaveTheirTexts) {
-  for (int32_t m = kMsgRateTypeBlank; m <= kMsgRecipientGroupBlank; ++m)
+  for (int32_t m = kMsgFileNameBlank; m <= kMsgRecipientGroupBlank; ++m)
     EXPECT_EQ(host::textGet(host::kAppQX, m).rfind("Invalid input. ", 0), 0u) << m;
 }
 

@@ -5,6 +5,8 @@
 // the free criteria; masks and widths.
 #include "account_filter.h"
 
+#include "template/filter_text.h"
+
 namespace qxrowd {
 namespace {
 
@@ -82,23 +84,10 @@ std::string SegmentFilter(int k, int len, const Selection& s) {
 
 }  // namespace
 
-std::string FilterQuote(const std::string& value) {
-  std::string out = "\"";
-  for (char c : value) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "\"";
-}
+std::string FilterQuote(const std::string& value) { return tmpl::FilterQuote(value); }
 
 std::string FilterPrefixPattern(const std::string& prefix) {
-  std::string out = "\"";
-  for (char c : prefix) {
-    if (c == '%' || c == '_' || c == '\\') out += '\\';
-    if (c == '"') out += '"';
-    out += c;
-  }
-  return out + "%\"";
+  return tmpl::FilterPrefixPattern(prefix);
 }
 
 std::string rowdSelectionFilter(const Selection& s, const int16_t segLen[kSegments]) {

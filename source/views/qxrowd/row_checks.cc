@@ -11,7 +11,10 @@
 #include "host/record.h"
 #include "host/table.h"
 #include "row_defaults.h"
+#include "row_masks.h"
+#include "row_palette.h"
 #include "rowd_view.h"
+#include "template/detail_lookup.h"
 #include "template/init_verify.h"
 
 namespace qxrowd {
@@ -22,6 +25,7 @@ constexpr size_t kRowIdSize = 12;
 constexpr int16_t kCalcRange = 1;
 constexpr int16_t kTypeColumnSetRow = 8;
 constexpr int32_t kColumnSetLookup = 5;  // composite 5, QX0120
+constexpr int32_t kKeyRowId = 1;         // key 1: ROWSETID, ROWID
 // Texts of application QX shared with the row set header.
 constexpr int32_t kTextRangeFromBlank = 2124;
 constexpr int32_t kTextRangeToBlank = 2125;
@@ -58,39 +62,41 @@ host::Status Refuse(tmpl::ViewInstance* v, const char* format, const std::string
   return host::VIEW_CHECK_FAILED;
 }
 
-// Looks up row `id` of the record's set among the stored rows: *found, and
-// its TYPE in *type. Table failures are answered (reported by the caller's
-// template through the status).
+// Looks up row `id` of the record's set among the rows the user sees: the
+// stored rows through the lines this instance holds pending (inserted and
+// not yet posted: found; deleted pending: not found). The record's own
+// line is passed over, so a row whose ID is being changed does not find
+// its own old ID. *found, and its TYPE in *type. A failure of the line
+// cache is answered as it came (the template ends the verification with
+// it).
 host::Status FindRow(tmpl::ViewInstance* v, const std::string& id, bool* found, int16_t* type) {
   *found = false;
-  const tmpl::TableDef& t = kView.tables[0];
-  host::TableHandle h = 0;
-  host::Status s = host::tblOpen(v->wLinkNo, t.spec, 0, &h);
-  if (s != host::VIEW_OK) return s;
-  std::vector<unsigned char> image(t.spec->recordLength, ' ');
-  std::memcpy(image.data() + tmpl::FieldDef(kView, kRowSetId).offset,
-              tmpl::FieldData(v, kRowSetId, v->images), kRowIdSize);
-  std::memcpy(image.data() + tmpl::FieldDef(kView, kRowId).offset, id.data(),
-              std::min(id.size(), kRowIdSize));
-  s = host::tblRead(v->wLinkNo, h, 1, image.data(), image.size());
-  if (s == host::VIEW_OK) {
-    *found = true;
-    std::memcpy(type, image.data() + tmpl::FieldDef(kView, kType).offset, sizeof *type);
-  } else if (s == host::DB_NOT_FOUND) {
-    s = host::VIEW_OK;
-  }
-  host::tblClose(v->wLinkNo, h);
+  std::vector<unsigned char> probe(v->images[0], v->images[0] + v->imageLength[0]);
+  unsigned char* at = probe.data() + tmpl::FieldDef(kView, kRowId).offset;
+  std::memset(at, ' ', kRowIdSize);
+  std::memcpy(at, id.data(), std::min(id.size(), kRowIdSize));
+  std::vector<unsigned char> line(probe.size());
+  const host::Status s = tmpl::DetailFindLine(v, kKeyRowId, probe.data(), v->images[0],
+                                              line.data(), found);
+  if (s == host::VIEW_OK && *found)
+    std::memcpy(type, line.data() + tmpl::FieldDef(kView, kType).offset, sizeof *type);
   return s;
 }
 
 }  // namespace
 
+bool rowdReferencesPass(const tmpl::ViewInstance* v) {
+  return v->pseudo997 == kCheckModeReferences || v->pseudo997 == kCheckModeAll;
+}
+
 host::Status rowdCheckRowId(tmpl::ViewInstance* v, int32_t, const void* value) {
+  if (v->pseudo997 == kCheckModeAll) return host::VIEW_OK;
   if (!Trim(value, kRowIdSize).empty()) return host::VIEW_OK;
   return Refuse(v, "Invalid Input. Row ID can not be blank.");
 }
 
 host::Status rowdCheckCalcRow(tmpl::ViewInstance* v, int32_t, const void* value) {
+  if (rowdReferencesPass(v)) return host::VIEW_OK;
   if (FieldI16(v, kType) != kTypeCalcRow) return host::VIEW_OK;
   const std::string id = Trim(value, kRowIdSize);
   if (id.empty()) return host::VIEW_OK;
@@ -105,6 +111,7 @@ host::Status rowdCheckCalcRow(tmpl::ViewInstance* v, int32_t, const void* value)
 }
 
 host::Status rowdCheckBaseRow(tmpl::ViewInstance* v, int32_t, const void* value) {
+  if (rowdReferencesPass(v)) return host::VIEW_OK;
   if (FieldI16(v, kType) != kTypeBaseRow) return host::VIEW_OK;
   const std::string id = Trim(value, kRowIdSize);
   if (id.empty()) return host::VIEW_OK;
@@ -121,6 +128,7 @@ host::Status rowdCheckBaseRow(tmpl::ViewInstance* v, int32_t, const void* value)
 }
 
 host::Status rowdCheckColSet(tmpl::ViewInstance* v, int32_t, const void* value) {
+  if (rowdReferencesPass(v)) return host::VIEW_OK;
   if (FieldI16(v, kType) != kTypeColumnSetRow) return host::VIEW_OK;
   const tmpl::LookupSpec spec = {kColumnSetLookup, 1, 12, static_cast<const char*>(value),
                                  "Column Set", 1, 1, 1, 0, 3};
@@ -153,6 +161,8 @@ bool rowdRecordFilter(tmpl::ViewInstance* v, std::string* out) {
 
 host::Status rowdInitNonBlankFields(tmpl::ViewInstance* v) {
   ApplyRowDefaults(v->images[0]);
+  const host::Status s = rowdInitSegments(v);
+  if (host::isError(s)) return s;
   return rowdCalcFields(v);
 }
 
@@ -180,6 +190,8 @@ host::Status rowdCalcFields(tmpl::ViewInstance* v) {
 }
 
 host::Status rowdPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint16_t) {
+  // A new kind of selection starts over; a colour's code and components follow each other.
+  if (v->valueChanged && !rowdSelectionPut(v, field)) rowdPalettePut(v, field);
   if (field == kSelCrit || field == kFormula) {
     const int pieces = field == kSelCrit ? 5 : 3;
     const unsigned char* whole = tmpl::FieldData(v, field, v->images);

@@ -3,8 +3,15 @@
 // verification, the calculated fields (the joined selection criteria and
 // formula, the account filter) and the effects of a put.
 //
-// References to other rows are looked up among the stored rows of the
-// row's set (by key 1, ROWSETID and ROWID).
+// References to other rows are looked up by key 1 (ROWSETID, ROWID) among
+// the rows of the row's set as the user sees them: the stored rows through
+// the lines the instance holds pending, so a row added earlier in the same
+// unsaved edit can be named and a row deleted in it cannot.
+//
+// Check mode: the instance word a client sets through pseudo-field
+// 999999997. With 1 or 10 the reference checks (calculation rows, base
+// row, column set, selection criteria) pass at once, with 10 a blank row
+// ID passes too; renumbering sets 10 while it rewrites references.
 #ifndef QXROWD_ROW_CHECKS_H
 #define QXROWD_ROW_CHECKS_H
 
@@ -20,6 +27,13 @@ namespace qxrowd {
 inline constexpr int16_t kTypeFiscalRow = 0;
 inline constexpr int16_t kTypeCalcRow = 1;
 inline constexpr int16_t kTypeBaseRow = 6;
+
+// Check modes (pseudo-field 999999997).
+inline constexpr uint16_t kCheckModeReferences = 1;
+inline constexpr uint16_t kCheckModeAll = 10;
+
+// True when the instance's check mode lets the reference checks pass.
+bool rowdReferencesPass(const tmpl::ViewInstance* v);
 
 // Field checks (FieldCheck): 0 when `value` passes, else VIEW_CHECK_FAILED
 // after posting the message (severity 3), or the failure of a lookup.
@@ -37,6 +51,11 @@ host::Status rowdCheckBaseRow(tmpl::ViewInstance* v, int32_t field, const void* 
 //                     lookup check on QX0120 ("Column Set": not blank,
 //                     existing, active).
 host::Status rowdCheckColSet(tmpl::ViewInstance* v, int32_t field, const void* value);
+//   rowdCheckSelCrit  SELCRIT and FILTER: the text must be a filter the
+//                     account view (composite 1, GL0110) accepts; the
+//                     host's parser message is turned into the view's
+//                     own (row_selcrit.cc).
+host::Status rowdCheckSelCrit(tmpl::ViewInstance* v, int32_t field, const void* value);
 
 // New record: the line defaults (row_defaults.h), then the calculated
 // fields. Always 0.

@@ -1,11 +1,16 @@
-// The new-record defaults of a row set line that do not depend on the
-// company: a white row background, and in each of the four format
+// The new-record defaults of a row set line. Those that do not depend on
+// the company: a white row background, and in each of the four format
 // sections growing cells, black border and font, a white background, the
-// default font at 8 points, and negative amounts in format 3. The account
-// segment fields (SEG1..SEG10), which come from the company's segment
-// structure, are not set here.
+// default font at 8 points, and negative amounts in format 3. Then the
+// account segment fields (SEG1..SEG10), which come from the company's
+// segment structure.
 #ifndef QXROWD_ROW_DEFAULTS_H
 #define QXROWD_ROW_DEFAULTS_H
+
+#include <cstdint>
+
+#include "host/status.h"
+#include "template/instance.h"
 
 namespace qxrowd {
 
@@ -15,6 +20,20 @@ inline constexpr char kDefaultFontName[] = "<Default>";
 // Writes the defaults into a QXROWD record image (kStoredRecordLength
 // bytes); every other byte is left as it is.
 void ApplyRowDefaults(unsigned char* image);
+
+// The composite that reads the company's account segments (GL0022).
+inline constexpr int32_t kSegmentsLookup = 2;
+
+// Fills SEGkID, SEGkTYPE, SEGkDESC and SEGkLEN of the current record from
+// the company's active account segments (tmpl::ReadAccountSegments on
+// composite kSegmentsLookup), each through the view's own checked put;
+// segment k goes to SEGk by its number, and a segment that is not active
+// gets a blank ID and description and length 0 (its type keeps the first
+// value of its list, as record initialisation set it). In an installation
+// that has no account-segment view at all no segment is active. Returns 0,
+// or the first failure of the reading or of a put (the segments put before
+// it stay).
+host::Status rowdInitSegments(tmpl::ViewInstance* v);
 
 }  // namespace qxrowd
 

@@ -8,6 +8,8 @@
 
 #include "field_layout.h"
 #include "row_checks.h"
+#include "row_masks.h"
+#include "row_palette.h"
 #include "template/security.h"
 
 namespace qxrowd {
@@ -292,6 +294,8 @@ constexpr tmpl::FieldCheck FieldCheckOf(int32_t n) {
   if (n == kRowId) return rowdCheckRowId;
   if (n == kBaseRow) return rowdCheckBaseRow;
   if (n == kColSetId) return rowdCheckColSet;
+  if (rowdIsColourComponent(n)) return rowdColourCheck(n);
+  if (n == kSelCrit || n == kFilter) return rowdCheckSelCrit;
   if (n == kRowFrom || n == kRowTo) return rowdCheckCalcRow;
   for (int i = 1; i <= kRowRefs; ++i)
     if (n == Row(i)) return rowdCheckCalcRow;
@@ -363,7 +367,7 @@ const tmpl::ViewDescriptor kView = {
     // The lines take the header's rights: writing them needs QXDESIGNER.
     tmpl::kDesignerSecurity, tmpl::kSecurityListCount,
     {rowdInitNonBlankFields, rowdPutEtc, tmpl::NoHook, rowdVerifyEtc, tmpl::NoHook, tmpl::NoHook,
-     rowdCalcFields},
+     rowdCalcFields, nullptr, nullptr, rowdPresentationEtc},
 };
 
 }  // namespace qxrowd

@@ -11,9 +11,12 @@
 //   texts        base 3000: 3002/3003 key names, label of field n 3003 + n,
 //                masks 3303..3340, lists 3341..3523
 //
-// The field checks, the record check, the new-record defaults, the
-// calculated fields and the after-put effects are in row_checks.h. Writing
-// lines needs the header's rights (the designer's security list).
+// The field checks, the record check, the calculated fields and the
+// after-put effects are in row_checks.h (the selection criteria check in
+// row_selcrit.h); the new-record defaults and segment fields in
+// row_defaults.h, the edit masks and selection reset in row_masks.h, the
+// colour palette in row_palette.h. Writing lines needs the header's rights
+// (the designer's security list).
 #ifndef QXROWD_ROWD_VIEW_H
 #define QXROWD_ROWD_VIEW_H
 

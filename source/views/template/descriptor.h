@@ -36,6 +36,7 @@ namespace tmpl {
 
 struct ViewInstance;
 struct ViewDescriptor;
+struct ExtensionDef;  // extension_layer.h
 
 // --- hooks ---------------------------------------------------------------
 
@@ -150,6 +151,10 @@ enum class LayerKind : uint8_t {
   // detail, which holds the header's lines; key values, cancel, post and
   // deletes are passed down to it.
   kHeaderLines,
+  // Extension of another view (extension_layer.h): the base view answers
+  // for its own fields and records, the view's table adds fields of its own
+  // kept by the base's key 0.
+  kExtension,
 };
 
 // Descriptor flags.
@@ -165,6 +170,11 @@ inline constexpr uint16_t kBuild63A = 0x63A;  // dated 2014-08-15
 inline constexpr uint16_t kBuild64A = 0x64A;  // extension and cube builds
 inline constexpr uint16_t kBuild68A = 0x68A;  // the build with 64-bit integer fields
 inline constexpr uint16_t kLevel56A = 0x56A;  // request 2, every build
+
+// The presentation hook: the presentation of view field `field` (valid)
+// for the current record, or nullptr for none. The template only reads the
+// answer, which must outlive the call.
+using PresentationHook = const EditRecord* (*)(ViewInstance* v, int32_t field);
 
 // The view's hooks; unused ones are NoHook (never nullptr).
 struct ViewHooks {
@@ -184,6 +194,10 @@ struct ViewHooks {
   // Runs before a get of a view field (a view that fills fields on demand);
   // an error ends the get. nullptr: none.
   GetHook getEtc = nullptr;
+  // Answers every field's presentation in place of its attribute entry (a
+  // view whose masks follow the record's values); nullptr: the attribute
+  // entries answer.
+  PresentationHook presentationEtc = nullptr;
 };
 
 // --- the descriptor ------------------------------------------------------
@@ -218,6 +232,11 @@ struct ViewDescriptor {
   int32_t securityCount;
 
   ViewHooks hooks;
+
+  // LayerKind::kExtension: the base view and the own fields; nullptr for
+  // every other layer. Last, with a default, so other definitions need not
+  // list it.
+  const ExtensionDef* extension = nullptr;
 };
 
 // Number of view fields and keys (operations 4 and 22, and the field-count

@@ -5,6 +5,7 @@
 // exists, insert, update, delete; fetch; numbering; post and cancel;
 // order, delete all and filter delete; the handler table.
 #include "detail_layer.h"
+#include "detail_lookup.h"
 
 #include <cstdio>
 #include <cstring>
@@ -93,14 +94,36 @@ bool HeaderAttached(const ViewInstance* v) {
   return v->desc->headerComposites > 0 && v->composites[0].view != nullptr;
 }
 
+// True when the lines are numbered: the last segment of key 0 is a 32-bit
+// line number. Lines keyed by a code of their own (a column letter) are
+// not numbered, and a new line gets no number.
+bool LinesNumbered(const ViewDescriptor& d) {
+  const host::FieldEntry& e = FieldDef(d, SeqnoField(d));
+  return e.type == host::kTypeInt32 && e.wLength == sizeof(int32_t);
+}
+
 int32_t GetSeqno(const ViewInstance* v, const unsigned char* image) {
   int32_t n = 0;
-  std::memcpy(&n, image + FieldDef(*v->desc, SeqnoField(*v->desc)).offset, sizeof n);
+  if (LinesNumbered(*v->desc))
+    std::memcpy(&n, image + FieldDef(*v->desc, SeqnoField(*v->desc)).offset, sizeof n);
   return n;
 }
 
 void SetSeqno(const ViewInstance* v, unsigned char* image, int32_t n) {
-  std::memcpy(image + FieldDef(*v->desc, SeqnoField(*v->desc)).offset, &n, sizeof n);
+  if (LinesNumbered(*v->desc))
+    std::memcpy(image + FieldDef(*v->desc, SeqnoField(*v->desc)).offset, &n, sizeof n);
+}
+
+// Writes the lowest (or highest) value of the last key-0 segment into the
+// key image `key`: the line number's bound for numbered lines, else the
+// lowest (highest) bytes of the field, never past its end.
+void SetLineBound(const ViewInstance* v, unsigned char* key, bool lowest) {
+  if (LinesNumbered(*v->desc)) {
+    SetSeqno(v, key, lowest ? INT32_MIN : INT32_MAX);
+    return;
+  }
+  const host::FieldEntry& e = FieldDef(*v->desc, SeqnoField(*v->desc));
+  std::memset(key + e.offset, lowest ? 0x00 : 0xFF, e.wLength);
 }
 
 bool SameHeaderKey(const ViewInstance* v, const unsigned char* a, const unsigned char* b) {
@@ -537,7 +560,7 @@ host::Status StartWalk(ViewInstance* v, DetailState* st) {
   // Past the header key the walk starts from the first (last) line: the
   // lowest (highest) line number under the header's fixed segments. Only
   // key 0 orders by line number; other orders start from the record.
-  if (v->currentKey == 0) SetSeqno(v, key, v->ascending ? INT32_MIN : INT32_MAX);
+  if (v->currentKey == 0) SetLineBound(v, key, v->ascending != 0);
   s = host::rvlPosition(ReadList(st), key, RecordSize(v), v->ascending ? 1 : -1);
   if (s != host::VIEW_OK) return LineCacheError(v, ReadList(st), s);
   v->fetchPositioned = 1;
@@ -694,7 +717,7 @@ host::Status DetailInitBodyGen(ViewInstance* v, int32_t gen) {
   if ((gen & 0x30) == 0x20) return host::VIEW_OK;
   uint16_t mode = 0;
   int32_t anchor = 0;
-  if (v->currentKey == 0) {
+  if (v->currentKey == 0 && LinesNumbered(*v->desc)) {
     if ((gen & 3) == 2) {
       mode = 3;
       anchor = GetSeqno(v, v->images[0]);
@@ -930,7 +953,7 @@ host::Status CollectLines(ViewInstance* v, DetailState* st, const host::Filter* 
   const uint16_t fixed = f == nullptr ? st->headerPrefixSegs : 0;
   if (f != nullptr) std::memset(key, 0, size);
   host::rvlSetPrefix(st->outerList, fixed);
-  if (v->currentKey == 0) SetSeqno(v, key, INT32_MIN);
+  if (v->currentKey == 0) SetLineBound(v, key, true);
   host::Status s = host::rvlPosition(st->outerList, key, size, 1);
   host::Status kept = host::VIEW_OK;
   while (s == host::VIEW_OK) {
@@ -1075,6 +1098,11 @@ OpHandler DetailHandler(const ViewDescriptor& d, int32_t op) {
 int32_t DetailKeptFields(const ViewInstance* v) {
   const DetailState* st = State(v);
   return st != nullptr ? st->headerPrefixSegs : 0;
+}
+
+host::RevListId DetailLineList(const ViewInstance* v) {
+  const DetailState* st = State(v);
+  return st != nullptr ? ReadList(st) : 0;
 }
 
 int32_t DetailPendingCount(const ViewInstance* v) {

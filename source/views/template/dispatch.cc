@@ -8,6 +8,7 @@
 
 #include "composites.h"
 #include "detail_layer.h"
+#include "extension_layer.h"
 #include "header_layer.h"
 #include "field_access.h"
 #include "field_info.h"
@@ -233,7 +234,8 @@ host::Status Dispatch(const ViewDescriptor& d, host::RotoRequest* r, int32_t siz
   auto* v = static_cast<ViewInstance*>(r->lpv);
 
   if (slot != nullptr && slot->cls == C::kNoInstance) {
-    const OpHandler layered = DetailHandler(d, op);
+    OpHandler layered = DetailHandler(d, op);
+    if (layered == nullptr) layered = ExtensionHandler(d, op);
     const OpHandler h = layered ? layered : slot->handler;
     return mapFinal(op, h ? h(d, nullptr, r, size) : host::VIEW_NOT_SUPPORTED);
   }
@@ -257,7 +259,9 @@ host::Status Dispatch(const ViewDescriptor& d, host::RotoRequest* r, int32_t siz
   if (notify) TakeSnapshot(v, cls);
 
   host::Status s;
-  if (slot == nullptr)
+  if (OpHandler ext = ExtensionHandler(d, op))  // extension build: every op (extension_layer.h)
+    s = ext(d, v, r, size);
+  else if (slot == nullptr)
     s = BadOperation(v, op);
   else if (OpHandler layered = DetailHandler(d, op))
     s = layered(d, v, r, size);

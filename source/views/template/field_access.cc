@@ -270,7 +270,7 @@ int ApplyMask(ViewInstance* v, int32_t n, const EditRecord* mask, void* value, i
 host::Status NormalizeFieldBuffer(ViewInstance* v, int32_t n, const void* src, int32_t srcSize,
                                   void* target, int32_t* maskFailed) {
   *maskFailed = 0;
-  const FieldAttr& a = v->desc->attrs[n];
+  const EditRecord* const p = FieldPresentation(v, n);
   const host::FieldEntry& f = FieldDef(*v->desc, n);
   const size_t fsize = f.wLength;
   const size_t ssize = static_cast<size_t>(srcSize);
@@ -304,8 +304,8 @@ host::Status NormalizeFieldBuffer(ViewInstance* v, int32_t n, const void* src, i
   std::memcpy(target, work, fsize);
   host::memFree(work);
 
-  if (a.presentation != nullptr && a.presentation->kind == 'M' &&
-      ApplyMask(v, n, a.presentation, target, static_cast<int32_t>(fsize)) == 0)
+  if (p != nullptr && p->kind == 'M' &&
+      ApplyMask(v, n, p, target, static_cast<int32_t>(fsize)) == 0)
     *maskFailed = 1;
   if (host::isError(v->eValidation)) return v->eValidation;
   return host::VIEW_OK;
@@ -393,8 +393,9 @@ host::Status CheckPut(ViewInstance* v, int32_t n, const unsigned char* work, int
     return host::VIEW_CHECK_FAILED;
   }
   int ok = 1;
-  if (a.presentation != nullptr && a.presentation->kind == 'L' && a.check == nullptr)
-    ok = VerifyList(v, a.presentation, n, work);
+  const EditRecord* const p = FieldPresentation(v, n);
+  if (p != nullptr && p->kind == 'L' && a.check == nullptr)
+    ok = VerifyList(v, p, n, work);
   else
     ok = VerifyDate(v, n, work);
   if (!ok) return host::VIEW_CHECK_FAILED;

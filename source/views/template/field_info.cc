@@ -175,7 +175,7 @@ host::Status genPresentation(ViewInstance* v, int32_t field, char* mask, int16_t
     ErrorMsg32704(v, field);
     return host::VIEW_NOT_ENABLED;
   }
-  const EditRecord* p = d.attrs[field].presentation;
+  const EditRecord* p = FieldPresentation(v, field);
   char text[kMaskTextMax + 1];
 
   if (mask == nullptr && values == nullptr) {

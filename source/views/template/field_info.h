@@ -95,6 +95,13 @@ host::Status genFieldExists(ViewInstance* v, int32_t field, int32_t* exists);
 host::Status genPresentation(ViewInstance* v, int32_t field, char* mask, int16_t* values,
                              uint16_t* count, char* texts, int32_t size);
 
+// The presentation of valid view field n for the current record: the
+// view's presentation hook's answer when it has one, else the field's
+// attribute entry (nullptr for none). Every use of a presentation (list
+// set-up, put, verification, presentation requests) goes through here.
+// presentation.cc.
+const EditRecord* FieldPresentation(ViewInstance* v, int32_t n);
+
 // The blank-padded 10-character name of a valid field, else 32702 and
 // 1142. The filter compiler's name-only callback.
 host::Status xxxNameOnly(ViewInstance* v, int32_t field, char* name);

@@ -84,7 +84,7 @@ host::Status RunHook(ViewInstance* v, ViewHook hook) {
 host::Status InitFieldList(ViewInstance* v, int32_t f) {
   if (host::isError(v->eValidation)) return v->eValidation;
   const ViewDescriptor& d = *v->desc;
-  const EditRecord* p = d.attrs[f].presentation;
+  const EditRecord* p = FieldPresentation(v, f);
   if (p == nullptr || p->kind != 'L' || p->count == 0 || p->values == nullptr)
     return host::VIEW_OK;
   const int16_t first = p->values[0];
@@ -237,10 +237,11 @@ host::Status xxxVerify(ViewInstance* v, int32_t all) {
     const FieldAttr& a = d.attrs[f];
     unsigned char* value = FieldData(v, f, v->images);
     const host::FieldEntry& e = FieldDef(d, f);
-    if (a.presentation != nullptr && a.presentation->kind == 'L' && a.check == nullptr) {
-      if (!VerifyList(v, a.presentation, f, value)) failed = true;
-    } else if (a.presentation != nullptr && a.presentation->kind == 'M') {
-      if (!ApplyMask(v, f, a.presentation, value, e.wLength)) {
+    const EditRecord* const p = FieldPresentation(v, f);
+    if (p != nullptr && p->kind == 'L' && a.check == nullptr) {
+      if (!VerifyList(v, p, f, value)) failed = true;
+    } else if (p != nullptr && p->kind == 'M') {
+      if (!ApplyMask(v, f, p, value, e.wLength)) {
         if (!host::isError(v->eValidation)) ErrorMsg32707(v, f);
         failed = true;
       }

@@ -156,6 +156,7 @@ struct ViewInstance {
   uint32_t anyPresentation;        // some presentation-change word is set
   void* browseState;               // browse layer's own state (browse.h), or nullptr
   void* detailState;               // detail layer's line cache (detail_layer.h), or nullptr
+  void* extensionState;            // extension layer's base binding (extension_layer.h), or nullptr
 };
 
 // Current operation code of the instance: the innermost request's op, or 0

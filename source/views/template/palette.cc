@@ -1,12 +1,12 @@
 // The colour palette (palette.h).
-#include "palette.h"
+#include "template/palette.h"
 
 #include <cstring>
 
 #include "host/message.h"
 #include "host/text.h"
 
-namespace qxdesign {
+namespace tmpl {
 namespace {
 
 constexpr Rgb kColours[16] = {
@@ -17,14 +17,14 @@ constexpr Rgb kColours[16] = {
 constexpr int kMatchable = 15;  // 15 is never produced from a colour
 constexpr int kSeverityError = 3;
 
-int16_t Read(tmpl::ViewInstance* v, int32_t n) {
+int16_t Read(ViewInstance* v, int32_t n) {
   int16_t value = 0;
-  std::memcpy(&value, tmpl::FieldData(v, n, v->images), sizeof value);
+  std::memcpy(&value, FieldData(v, n, v->images), sizeof value);
   return value;
 }
 
-void Write(tmpl::ViewInstance* v, int32_t n, int16_t value) {
-  std::memcpy(tmpl::FieldData(v, n, v->images), &value, sizeof value);
+void Write(ViewInstance* v, int32_t n, int16_t value) {
+  std::memcpy(FieldData(v, n, v->images), &value, sizeof value);
 }
 
 }  // namespace
@@ -41,8 +41,8 @@ int16_t PaletteIndex(Rgb c) {
   return kCustomColour;
 }
 
-bool ApplyPaletteRule(tmpl::ViewInstance* v, int32_t field, const ColourFamily* families,
-                      int count, int lines) {
+bool ApplyPaletteRule(ViewInstance* v, int32_t field, const ColourFamily* families, int count,
+                      int lines) {
   for (int f = 0; f < count; ++f) {
     const ColourFamily& fam = families[f];
     if (field >= fam.index && field < fam.index + lines) {
@@ -66,7 +66,7 @@ bool ApplyPaletteRule(tmpl::ViewInstance* v, int32_t field, const ColourFamily* 
   return false;
 }
 
-host::Status CheckColourComponent(tmpl::ViewInstance* v, int32_t field, const void* value) {
+host::Status CheckColourComponent(ViewInstance* v, int32_t, const void* value) {
   int16_t c = 0;
   std::memcpy(&c, value, sizeof c);
   if (c >= 0 && c <= 255) return host::VIEW_OK;
@@ -74,4 +74,4 @@ host::Status CheckColourComponent(tmpl::ViewInstance* v, int32_t field, const vo
   return host::VIEW_CHECK_FAILED;
 }
 
-}  // namespace qxdesign
+}  // namespace tmpl

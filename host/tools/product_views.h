@@ -1,0 +1,53 @@
+// The product's own views and the plug-in modules that serve them: one
+// list, registered by klvadmin init so that a new installation can open
+// every design view without a registration by hand.
+#ifndef HOST_TOOLS_PRODUCT_VIEWS_H
+#define HOST_TOOLS_PRODUCT_VIEWS_H
+
+#include <string>
+#include <vector>
+
+#include "host/session.h"
+#include "host/status.h"
+
+namespace klvadmin {
+
+// One product view and the module file serving it (a plain file name in
+// the plug-in directory).
+struct ProductView {
+  const char* viewId;  // "QX0110"
+  const char* module;  // "libqxrowh.so"
+};
+
+// The product's views in registration order.
+const std::vector<ProductView>& productViews();
+
+// What registerProductViews did.
+struct ProductRegistration {
+  std::vector<std::string> added;      // view IDs registered by this call
+  std::vector<std::string> unchanged;  // already registered with the listed module
+  std::vector<std::string> kept;       // registered with another module or as an
+                                       // extension: "QX0110 (libmine.so)"
+};
+
+// Registers every view of productViews() in the attached registry for
+// session `s`. A view registered already is left as it is: with the listed
+// module it counts as unchanged; with another module or a base view (an
+// administrator's or an extension's choice) it is kept and named in
+// out->kept. Running it twice therefore changes nothing the second time.
+// Returns 0, or the first failing rvLookup/rvRegister status
+// (HOST_BAD_ARGUMENT, HOST_IO_ERROR; rvRegister posts a message to `s`);
+// views registered before a failure stay registered, and *failedView (may
+// be nullptr) names the view that failed. `out` must not be nullptr.
+host::Status registerProductViews(host::SessionId s, ProductRegistration* out,
+                                  std::string* failedView);
+
+// The one-line report of a registration, without the line end, e.g.
+//   "product views: registered QX0010 QX0011 ... QX0190"
+//   "product views: 8 registered already"
+//   "product views: registered QX0111; 6 registered already; kept QX0110 (libmine.so)"
+std::string describeRegistration(const ProductRegistration& r);
+
+}  // namespace klvadmin
+
+#endif  // HOST_TOOLS_PRODUCT_VIEWS_H

@@ -1,0 +1,99 @@
+// Keeping QXAMF in step with GLAMF (amf_sync.h), and how the view meets an
+// account whose QXAMF row is missing.
+#include <string>
+
+#include "amf_sync.h"
+#include "amf_testing.h"
+
+namespace qxamf::testing {
+namespace {
+
+using AmfSyncTest = AmfTest;
+
+// Adds account `acct` to GLAMF through the host's own account view (no
+// QXAMF row), as a copy of `model` that is active or not.
+void AddBaseAccount(host::SessionId s, host::LinkId link, const std::string& model,
+                    const std::string& acct, int16_t active) {
+  host::RvHandle rvh = 0;
+  host::ViewHandle view = 0;
+  ASSERT_EQ(host::viewOpenById(s, host::viewIdFromText("GL0001"), link, 0, nullptr, 0, &rvh, &view),
+            0);
+  std::string key = model;
+  key.resize(kAcctIdSize, ' ');
+  ASSERT_EQ(host::viewPut(rvh, view, kAcctIdField, key.data(), kAcctIdSize, false), 0);
+  ASSERT_EQ(host::viewRead(rvh, view), 0);
+  key = acct;
+  key.resize(kAcctIdSize, ' ');
+  ASSERT_EQ(host::viewPut(rvh, view, kAcctIdField, key.data(), kAcctIdSize, false), 0);
+  ASSERT_EQ(host::viewPut(rvh, view, kActiveSwField, &active, sizeof active, false), 0);
+  ASSERT_EQ(host::viewInsert(rvh, view), 0);
+  host::viewClose(rvh, view);
+}
+
+TEST_F(AmfSyncTest, KeepsRowsInStepAndSetsTheCategories) {
+  const std::string active = SqlOne(
+      "SELECT A.ACCTID FROM GLAMF A JOIN GLACGRP G ON G.ACCTGRPCOD = A.ACCTGRPCOD "
+      "WHERE A.ACTIVESW = 1 AND G.GRPCOD > 0 ORDER BY A.ACCTID LIMIT 1");
+  AddBaseAccount(session_, link_, active, "8888AA", 1);
+  AddBaseAccount(session_, link_, active, "8888AB", 0);
+  Exec("INSERT INTO QXAMF (ACCTID, AUDTDATE, AUDTTIME, AUDTUSER, AUDTORG, GRPCAT) "
+       "VALUES ('GONE01', 0, 0, '', '', 5)");
+  // An inactive account keeps whatever category it carries.
+  Exec("UPDATE QXAMF SET GRPCAT = 55 WHERE ACCTID = '8888AB'");
+
+  int64_t added = -1, removed = -1;
+  ASSERT_EQ(qxamfSyncAccounts(link_, &added, &removed), 0);
+  EXPECT_EQ(added, 2);
+  EXPECT_EQ(removed, 1);
+  EXPECT_EQ(SqlOne("SELECT COUNT(*) FROM QXAMF"), SqlOne("SELECT COUNT(*) FROM GLAMF"));
+  EXPECT_EQ(SqlOne("SELECT COUNT(*) FROM QXAMF WHERE ACCTID = 'GONE01'"), "0");
+  EXPECT_EQ(SqlOne("SELECT GRPCAT FROM QXAMF WHERE ACCTID = '8888AB'"), "0");  // new row: 0
+  Exec("UPDATE QXAMF SET GRPCAT = 55 WHERE ACCTID = '8888AB'");
+  ASSERT_EQ(qxamfSyncAccounts(link_, &added, &removed), 0);
+  EXPECT_EQ(added, 0);
+  EXPECT_EQ(removed, 0);
+  EXPECT_EQ(SqlOne("SELECT GRPCAT FROM QXAMF WHERE ACCTID = '8888AB'"), "55");
+
+  // Every active account carries its group's category (0 without one).
+  EXPECT_EQ(SqlOne("SELECT COUNT(*) FROM QXAMF Q JOIN GLAMF A ON A.ACCTID = Q.ACCTID "
+                   "LEFT JOIN GLACGRP G ON G.ACCTGRPCOD = A.ACCTGRPCOD "
+                   "WHERE A.ACTIVESW = 1 AND Q.GRPCAT != COALESCE(G.GRPCOD, 0)"),
+            "0");
+  EXPECT_EQ(SqlOne("SELECT GRPCAT FROM QXAMF WHERE ACCTID = '8888AA'"),
+            SqlOne("SELECT G.GRPCOD FROM GLAMF A JOIN GLACGRP G ON G.ACCTGRPCOD = A.ACCTGRPCOD "
+                   "WHERE A.ACCTID = '" + active + "'"));
+  // Through the view as well.
+  View v = Open();
+  ASSERT_EQ(ReadAccount(v, "8888AA"), 0);
+  EXPECT_EQ(std::to_string(GetGrpCat(v)),
+            SqlOne("SELECT GRPCAT FROM QXAMF WHERE ACCTID = '8888AA'"));
+}
+
+TEST_F(AmfSyncTest, AnAccountWithoutItsRow) {
+  AddBaseAccount(session_, link_, SqlOne("SELECT ACCTID FROM GLAMF ORDER BY ACCTID LIMIT 1"),
+                 "0000AA", 1);
+  ASSERT_EQ(SqlOne("SELECT ACCTID FROM GLAMF ORDER BY ACCTID LIMIT 1"), "0000AA");
+  View v = Open();
+  // A read answers "not found" without a message and shows category 0.
+  EXPECT_EQ(ReadAccount(v, "0000AA"), host::DB_NOT_FOUND);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(GetGrpCat(v), 0);
+  EXPECT_EQ(GetText(v, kAcctIdField, kAcctIdSize), "0000AA");
+  // A fetch reports the missing row as a database error.
+  ASSERT_EQ(host::viewBrowse(v.rvh, v.view, "", true), 0);
+  EXPECT_TRUE(host::isError(host::viewFetch(v.rvh, v.view)));
+  EXPECT_EQ(Messages().size(), 1u);
+  // An update writes the missing row.
+  ASSERT_EQ(ReadAccount(v, "0000AA"), host::DB_NOT_FOUND);
+  ASSERT_EQ(PutGrpCat(v, 90), 0);
+  ASSERT_EQ(host::viewUpdate(v.rvh, v.view), 0);
+  EXPECT_EQ(SqlOne("SELECT GRPCAT FROM QXAMF WHERE ACCTID = '0000AA'"), "90");
+  ASSERT_EQ(qxamfSyncAccounts(link_), 0);
+  // Active, and its group decides.
+  EXPECT_EQ(SqlOne("SELECT GRPCAT FROM QXAMF WHERE ACCTID = '0000AA'"),
+            SqlOne("SELECT COALESCE(G.GRPCOD, 0) FROM GLAMF A LEFT JOIN GLACGRP G ON "
+                   "G.ACCTGRPCOD = A.ACCTGRPCOD WHERE A.ACCTID = '0000AA'"));
+}
+
+}  // namespace
+}  // namespace qxamf::testing

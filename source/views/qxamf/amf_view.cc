@@ -1,0 +1,74 @@
+// The definition data of QX0310 (amf_view.h).
+#include "amf_view.h"
+
+#include <array>
+
+#include "qxcolh/field_table.h"
+
+namespace qxamf {
+namespace {
+
+using host::kTypeInt16;
+using host::kTypeText;
+
+constexpr auto BuildStored() {
+  qxdesign::FieldTableBuilder<kStoredFields> b;
+  b.One("ACCTID", kTypeText, 45);
+  b.Audit();
+  b.One("GRPCAT", kTypeInt16, 2);
+  if (b.count != kStoredFields || b.offset != kRecordLength) throw "QXAMF layout";
+  return b;
+}
+constexpr auto kStored = BuildStored();
+constexpr auto kStoredEntries = kStored.Entries();
+
+constexpr host::TableSpec kSpec = {{'Q', 'X', 'A', 'M', 'F', ' ', ' ', ' '}, kRecordLength,
+                                   kStoredFields, 1, host::kTableStored, 1, 0};
+
+// Key 0: ACCTID (field index 0), unique.
+constexpr uint16_t kKeySpec[] = {0, 1, 0};
+
+constexpr tmpl::TableDef kTables[] = {
+    {&kSpec, kStoredEntries.data(), kKeySpec, sizeof kKeySpec / sizeof kKeySpec[0]},
+};
+
+constexpr tmpl::ViewKey kKeys[] = {
+    {static_cast<uint16_t>(kTextBase + 2), 1, {kAcctId}},
+};
+
+// GRPCAT is stored field 5 (after the key and the audit stamp), ACCTID 0.
+// Labels: base + 3 + n, so GRPCAT's is text 33004.
+constexpr auto BuildPlaces() {
+  std::array<qxdesign::FieldPlace, kFieldCount + 1> p{};
+  p[0] = {-1, 0};
+  p[kGrpCat] = {0, 5};
+  p[kAcctId] = {0, 0};
+  return p;
+}
+constexpr const qxdesign::BuiltField* kBuilt[] = {kStored.fields.data()};
+constexpr auto kAttrs = qxdesign::BuildAttrs<kFieldCount>(BuildPlaces(), kBuilt, kTextBase + 3);
+
+}  // namespace
+
+const tmpl::ExtensionDef kExtension = {
+    "GL0110", "GL0001", kAcctId, 1, {kGrpCat}, {kGrpCatId},
+};
+
+const tmpl::ViewDescriptor kView = {
+    "QX0310",
+    kTextBase,
+    tmpl::kBuild64A,
+    20170818,
+    tmpl::kLevel56A,
+    tmpl::LayerKind::kExtension,
+    0,
+    kTables, 1, 1,
+    kKeys, 1,
+    kAttrs.data(), kFieldCount, nullptr,
+    nullptr, 0, 0, 0, 0,
+    nullptr, 0,
+    {tmpl::NoHook, nullptr, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook},
+    &kExtension,
+};
+
+}  // namespace qxamf

@@ -1,0 +1,176 @@
+// QX0121 through the runtime on the sample company SAMINC (12 periods):
+// the value checks of a column line, each with its own message, and the
+// record check that runs them again whatever order the fields came in.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cold_messages.h"
+#include "cold_sample_testing.h"
+#include "host/text.h"
+#include "qxcold_view.h"
+
+namespace qxcold {
+namespace {
+
+using ColdValueChecksTest = testing::ColdSampleTest;
+
+struct Case {
+  int16_t function;      // FUNCTION put first (without checks)
+  int16_t context;       // FIELDNAME, or ACCTSEGREF for SEGNO, put next; -1: none
+  int32_t field;         // the field put with checks
+  bool text;             // put `value` as text, else `number`
+  const char* value;
+  int16_t number;
+  const char* message;   // the message of a refusal; nullptr: accepted
+};
+
+constexpr int32_t kBdrBgCol10 = kBdrBgCol1 + 9;
+
+const Case kCases[] = {
+    // FUNCTION
+    {0, -1, kFunction, false, "", 0, nullptr},
+    {0, -1, kFunction, false, "", 9, nullptr},
+    {0, -1, kFunction, false, "", 10, "Invalid input. Function 10 is not one of 0 to 9."},
+    {0, -1, kFunction, false, "", -1, "Invalid input. Function -1 is not one of 0 to 9."},
+    // FIELDNAME: a period code in a column of amounts only
+    {2, -1, kFieldName, false, "", 1, nullptr},
+    {8, -1, kFieldName, false, "", 60, nullptr},
+    {2, -1, kFieldName, false, "", 0, "Invalid input. Period Code 0 is not a period code from 1 to 60."},
+    {1, -1, kFieldName, false, "", 61, "Invalid input. Period Code 61 is not a period code from 1 to 60."},
+    {9, -1, kFieldName, false, "", 0, nullptr},
+    {0, -1, kFieldName, false, "", 99, nullptr},
+    // FIELDHASH by what its period code counts
+    {2, 20, kFieldHash, false, "", 12, nullptr},
+    {2, 20, kFieldHash, false, "", 13,
+     "Invalid input. Period Number 13 does not fit period code 20. It must be in the range 1-12."},
+    {2, 3, kFieldHash, false, "", 0,
+     "Invalid input. Period Number 0 does not fit period code 3. It must be in the range 1-12."},
+    {2, 24, kFieldHash, false, "", 4, nullptr},
+    {2, 8, kFieldHash, false, "", 5,
+     "Invalid input. Period Number 5 does not fit period code 8. It must be in the range 1-4."},
+    {2, 31, kFieldHash, false, "", 2, nullptr},
+    {2, 33, kFieldHash, false, "", 3,
+     "Invalid input. Period Number 3 does not fit period code 33. It must be in the range 1-2."},
+    {2, 21, kFieldHash, false, "", 0, nullptr},
+    {2, 39, kFieldHash, false, "", 99, nullptr},
+    {2, 28, kFieldHash, false, "", 100,
+     "Invalid input. Period Number 100 does not fit period code 28. It must be in the range 0-99."},
+    {2, 54, kFieldHash, false, "", -1,
+     "Invalid input. Period Number -1 does not fit period code 54. It must be in the range 0-99."},
+    {2, 18, kFieldHash, false, "", 0, nullptr},
+    {2, 18, kFieldHash, false, "", 3,
+     "Invalid input. Period code 18 takes no Period Number. The Period Number must be 0."},
+    {9, 20, kFieldHash, false, "", 50, nullptr},
+    // DESIGNATOR and CURTYPE: blank only outside a column of amounts
+    {2, -1, kDesignator, true, "A", 0, nullptr},
+    {2, -1, kDesignator, true, "5", 0, nullptr},
+    {2, -1, kDesignator, true, "X", 0,
+     "Invalid input. Designator \"X\" is not one of 0, A, P, Q, U, O, 1, 2, 3, 4 or 5."},
+    {2, -1, kDesignator, true, "a", 0,
+     "Invalid input. Designator \"a\" is not one of 0, A, P, Q, U, O, 1, 2, 3, 4 or 5."},
+    {2, -1, kDesignator, true, "", 0,
+     "Invalid input. Designator cannot be blank in a column of amounts."},
+    {9, -1, kDesignator, true, "", 0, nullptr},
+    {1, -1, kCurType, true, "R", 0, nullptr},
+    {1, -1, kCurType, true, "X", 0, "Invalid input. Currency Type \"X\" is not one of F, 0, S or R."},
+    {1, -1, kCurType, true, "", 0,
+     "Invalid input. Currency Type cannot be blank in a column of amounts."},
+    {0, -1, kCurType, true, "", 0, nullptr},
+    // CURID: a currency of the system database, or blank
+    {1, -1, kCurId, true, "CAD", 0, nullptr},
+    {1, -1, kCurId, true, "", 0, nullptr},
+    {1, -1, kCurId, true, "XXX", 0, "Invalid input. Currency XXX does not exist."},
+    // PRINTCTRL and the border background colours
+    {2, -1, kPrintCtrl, false, "", 6, nullptr},
+    {2, -1, kPrintCtrl, false, "", 7, "Invalid input. Print Control 7 is not one of 0 to 6."},
+    {2, -1, kPrintCtrl, false, "", -1, "Invalid input. Print Control -1 is not one of 0 to 6."},
+    {0, -1, kBdrBgCol1, false, "", 17, nullptr},
+    {0, -1, kBdrBgCol1, false, "", 18,
+     "Invalid input. Border Background Colour 18 is not one of 0 to 17."},
+    {0, -1, kBdrBgCol10, false, "", -1,
+     "Invalid input. Border Background Colour -1 is not one of 0 to 17."},
+    // SEGNO when the column selects by segment (ACCTSEGREF 1)
+    {2, 1, kSegNo, true, "000002", 0, nullptr},
+    {2, 1, kSegNo, true, "3", 0, nullptr},
+    {2, 1, kSegNo, true, "11", 0,
+     "Invalid input. Segment Number \"11\" is not an account segment number from 1 to 10."},
+    {2, 1, kSegNo, true, "AB", 0,
+     "Invalid input. Segment Number \"AB\" is not an account segment number from 1 to 10."},
+    {2, 1, kSegNo, true, "", 0,
+     "Invalid input. Segment Number \"\" is not an account segment number from 1 to 10."},
+    {2, 0, kSegNo, true, "", 0, nullptr},
+};
+
+TEST_F(ColdValueChecksTest, EveryCheckWithItsMessage) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE("field " + std::to_string(c.field) + " value '" + c.value + "' " +
+                 std::to_string(c.number) + " function " + std::to_string(c.function));
+    ASSERT_EQ(host::viewInit(line_.rvh, line_.view), 0);
+    ASSERT_EQ(PutInt16(kFunction, c.function), 0);
+    if (c.context >= 0) {
+      ASSERT_EQ(PutInt16(c.field == kSegNo ? kAcctSegRef : kFieldName, c.context), 0);
+    }
+    Messages();
+    const size_t width = c.field == kCurId ? 3 : c.field == kSegNo ? 6 : 1;
+    const std::string before = c.text ? GetText(c.field, width) : std::to_string(GetInt16(c.field));
+    const host::Status s = c.text ? PutText(c.field, c.value, true) : PutInt16(c.field, c.number, true);
+    const auto messages = Messages();
+    if (c.message == nullptr) {
+      EXPECT_EQ(s, 0);
+      EXPECT_TRUE(messages.empty()) << messages.front().text;
+      continue;
+    }
+    EXPECT_NE(s, 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, c.message);
+    EXPECT_EQ(messages[0].severity, 3);
+    const std::string after = c.text ? GetText(c.field, width) : std::to_string(GetInt16(c.field));
+    EXPECT_EQ(after, before) << "a refused value is not kept";
+  }
+}
+
+// Fields put without checks, in an order where each looked valid when it
+// came, are checked together when the line is stored.
+TEST_F(ColdValueChecksTest, TheRecordCheckSeesTheFieldsTogether) {
+  struct Line {
+    const char* colId;
+    int16_t fieldName, fieldHash, function;
+    const char* designator;
+    const char* message;  // nullptr: stored
+  };
+  const Line lines[] = {
+      {"A", 0, 0, 2, "0", "Invalid input. Period Code 0 is not a period code from 1 to 60."},
+      {"B", 20, 13, 2, "0",
+       "Invalid input. Period Number 13 does not fit period code 20. It must be in the range 1-12."},
+      {"C", 18, 0, 1, " ", "Invalid input. Designator cannot be blank in a column of amounts."},
+      {"D", 20, 12, 1, "A", nullptr},
+  };
+  for (const Line& l : lines) {
+    SCOPED_TRACE(l.colId);
+    ASSERT_EQ(host::viewInit(line_.rvh, line_.view), 0);
+    ASSERT_EQ(PutText(kColSetId, "ORDER"), 0);
+    ASSERT_EQ(PutText(kColId, l.colId), 0);
+    ASSERT_EQ(PutInt16(kFieldName, l.fieldName), 0);
+    ASSERT_EQ(PutInt16(kFieldHash, l.fieldHash), 0);
+    ASSERT_EQ(PutText(kDesignator, l.designator), 0);
+    ASSERT_EQ(PutInt16(kFunction, l.function), 0);
+    Messages();
+    const host::Status s = host::viewInsert(line_.rvh, line_.view);
+    const auto messages = Messages();
+    int32_t exists = -1;
+    ASSERT_EQ(host::viewExists(line_.rvh, line_.view, &exists), 0);
+    if (l.message == nullptr) {
+      EXPECT_EQ(s, 0);
+      EXPECT_EQ(exists, 1);
+      continue;
+    }
+    EXPECT_TRUE(host::isError(s)) << s;
+    EXPECT_EQ(exists, 0);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front().text, l.message);
+  }
+}
+
+}  // namespace
+}  // namespace qxcold

@@ -1,0 +1,49 @@
+// The account filter of a column (column_filter.h).
+#include "column_filter.h"
+
+#include "template/filter_text.h"
+
+namespace qxcold {
+namespace {
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
+  return s.substr(b, e - b);
+}
+
+std::string TrimRight(const std::string& s) {
+  size_t e = s.size();
+  while (e > 0 && (s[e - 1] == ' ' || s[e - 1] == '\0')) --e;
+  return s.substr(0, e);
+}
+
+}  // namespace
+
+int coldSegmentNumber(const std::string& segNo) {
+  const std::string t = Trim(segNo);
+  if (t.empty()) return 0;
+  int n = 0;
+  for (char c : t) {
+    if (c < '0' || c > '9') return 0;
+    n = n * 10 + (c - '0');
+    if (n > kMaxSegments) return 0;
+  }
+  return n;
+}
+
+std::string coldColumnFilter(const ColumnSegments& c) {
+  if (c.acctSegRef != kSegmentSelection) return "";
+  const int k = coldSegmentNumber(c.segNo);
+  if (k == 0) return "";
+  const std::string name = std::string("ACSEGVAL") + (k < 10 ? "0" : "") + std::to_string(k);
+  const std::string from = TrimRight(c.from);
+  if (c.swRange != 1) return "(" + name + " = " + tmpl::FilterQuote(from) + ")";
+  const std::string to = TrimRight(c.to);
+  if (to.empty()) return "(" + name + " >= " + tmpl::FilterQuote(from) + ")";
+  return "(" + name + " >= " + tmpl::FilterQuote(from) + " AND " + name + " <= " +
+         tmpl::FilterQuote(to) + ")";
+}
+
+}  // namespace qxcold

@@ -1,0 +1,92 @@
+// The field checks of QX0190 (rept_checks.h).
+#include "rept_checks.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "host/currency.h"
+#include "host/link.h"
+#include "host/message.h"
+#include "host/text.h"
+#include "qxrept_view.h"
+#include "template/init_verify.h"
+#include "template/rate_type_check.h"
+
+namespace qxrept {
+namespace {
+
+constexpr int kSeverityError = 3;
+constexpr int32_t kCodeLength = 12;   // row set, column set and data definition codes
+constexpr int32_t kLookupKey = 1;     // key field of the looked-up views
+constexpr int32_t kLookupActive = 3;  // their SWACTV
+
+std::string Trimmed(const void* p, size_t n) {
+  std::string s(static_cast<const char*>(p), n);
+  const size_t nul = s.find('\0');
+  if (nul != std::string::npos) s.resize(nul);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  const size_t first = s.find_first_not_of(' ');
+  return first == std::string::npos ? std::string() : s.substr(first);
+}
+
+host::Status Lookup(tmpl::ViewInstance* v, int32_t composite, const void* value,
+                    const char* name, bool required) {
+  const tmpl::LookupSpec spec = {composite, kLookupKey, kCodeLength,
+                                 static_cast<const char*>(value), name, required ? 1 : 0, 1, 1,
+                                 0, kLookupActive};
+  if (tmpl::VerifyLookup(v, spec)) return host::VIEW_OK;
+  return host::isError(v->eValidation) ? v->eValidation : host::VIEW_CHECK_FAILED;
+}
+
+host::Status Refuse(tmpl::ViewInstance* v, const char* format, const char* a,
+                    const std::string& b = "") {
+  char text[512];
+  std::snprintf(text, sizeof text, format, a, b.c_str());
+  host::msgPostText(v->hpib, kSeverityError, text);
+  return host::VIEW_CHECK_FAILED;
+}
+
+}  // namespace
+
+host::Status ReptCheckRowSet(tmpl::ViewInstance* v, int32_t, const void* value) {
+  return Lookup(v, kRowSets, value, "Row Set Code", true);
+}
+
+host::Status ReptCheckColSet(tmpl::ViewInstance* v, int32_t, const void* value) {
+  return Lookup(v, kColumnSets, value, "Column Set Code", true);
+}
+
+host::Status ReptCheckDataSet(tmpl::ViewInstance* v, int32_t, const void* value) {
+  return Lookup(v, kDataSets, value, "Data Set Code", false);
+}
+
+host::Status ReptCheckCurrency(tmpl::ViewInstance* v, int32_t, const void* value) {
+  constexpr const char* kLabel = "Currency Code";
+  const std::string code = Trimmed(value, 3);
+  if (code.empty()) return Refuse(v, tmpl::kLookupBlank, kLabel);
+  host::LinkId system = 0;
+  host::Status s = host::lnkSystem(v->hpib, &system);
+  if (host::isError(s)) return s;
+  host::CurrencyRecord currency;
+  s = host::currencyRead(system, code, &currency);
+  if (s == host::DB_NOT_FOUND) return Refuse(v, tmpl::kLookupMissing, kLabel, code);
+  return s;
+}
+
+host::Status ReptCheckRateType(tmpl::ViewInstance* v, int32_t, const void* value) {
+  const char* currency = reinterpret_cast<const char*>(tmpl::FieldData(v, kCurnCode, v->images));
+  return tmpl::CheckRateType(v, {kRateTypes, kCurrencyTables}, static_cast<const char*>(value),
+                             currency);
+}
+
+host::Status ReptCheckReportFile(tmpl::ViewInstance* v, int32_t, const void* value) {
+  int16_t useFile = 0;
+  std::memcpy(&useFile, tmpl::FieldData(v, kSwRptFile, v->images), sizeof useFile);
+  constexpr size_t kWidth = 255;
+  if (useFile == 0 || !Trimmed(value, kWidth).empty()) return host::VIEW_OK;
+  host::msgPost(v->hpib, host::kAppQX, kMsgReportFileBlank, kSeverityError, nullptr);
+  return host::VIEW_CHECK_FAILED;
+}
+
+}  // namespace qxrept

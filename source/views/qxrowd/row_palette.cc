@@ -1,0 +1,10 @@
+// The colours of a row kept in step (row_palette.h).
+#include "row_palette.h"
+
+namespace qxrowd {
+
+bool rowdPalettePut(tmpl::ViewInstance* v, int32_t field) {
+  return tmpl::ApplyPaletteRule(v, field, kRowColours.group, kColourGroups, 1);
+}
+
+}  // namespace qxrowd

@@ -1,0 +1,826 @@
+// The extension layer (extension_layer.h).
+//
+// Map: the layer's state; binding the base; the key copy and the own row;
+// field operations; record operations; browse, fetch and filter count;
+// create; open and close; the handler table.
+#include "extension_layer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "browse.h"
+#include "field_access.h"
+#include "field_info.h"
+#include "host/browse.h"
+#include "host/filter.h"
+#include "host/record.h"
+#include "host/runtime.h"
+#include "host/statusmap.h"
+#include "hostmap.h"
+#include "init_verify.h"
+#include "messages.h"
+#include "open.h"
+#include "table_layer.h"
+#include "viewcalls.h"
+
+namespace tmpl {
+namespace {
+
+// --- the layer's state ------------------------------------------------------------
+
+struct BaseField {
+  std::string name;   // blank-trimmed
+  int32_t id = 0;     // the base's field number
+  uint16_t type[4] = {};  // type, size, decimals, 0
+};
+
+struct ExtensionState {
+  CompositeSlot base{};
+  char baseBuild[3] = {'4', '1', 'A'};
+  uint16_t baseKeyCount = 0;
+  uint16_t keySegments = 0;
+  int32_t keyFields[kMaxViewKeySegments] = {};
+  uint16_t keySizes[kMaxViewKeySegments] = {};
+  std::vector<BaseField> fields;  // base fields in list order (position - 1)
+
+  // The browse: the whole filter, whether every record is tested against
+  // it (it names an own field), the text sent to the base, and whether the
+  // base's browse must be issued again before the next fetch (a count by
+  // walking moved it).
+  host::Filter* filter = nullptr;
+  bool evaluate = false;
+  std::string baseText;
+  bool ascending = true;
+  bool filterSelect = false;
+  int32_t selectKey = 0;
+  int32_t selectFlags = 0;
+  bool rebrowse = false;
+  host::Status failed = 0;  // the browse's filter did not compile (mapped)
+
+  // Base values fetched for one evaluation, by position.
+  std::vector<std::vector<unsigned char>> values;
+  std::vector<bool> have;
+};
+
+const ExtensionDef& Def(const ViewInstance* v) { return *v->desc->extension; }
+
+ExtensionState* State(const ViewInstance* v) {
+  return static_cast<ExtensionState*>(v->extensionState);
+}
+
+host::Status Mapped(int32_t op, host::Status s) { return host::rvMapViewErrorToExtended(op, s); }
+
+std::string Trimmed(const char* p, size_t n) {
+  while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
+  return std::string(p, n);
+}
+
+// The index of own field ID `id` in the definition, or -1.
+int OwnIndex(const ViewInstance* v, int32_t id) {
+  const ExtensionDef& e = Def(v);
+  for (int i = 0; i < e.ownCount; ++i)
+    if (static_cast<int32_t>(e.ownFieldIds[i]) == id) return i;
+  return -1;
+}
+
+// The descriptor's view field for own field ID `id`, or 0.
+int32_t OwnField(const ViewInstance* v, int32_t id) {
+  const int i = OwnIndex(v, id);
+  return i < 0 ? 0 : Def(v).ownFields[i];
+}
+
+const BaseField* FindBaseField(const ExtensionState* st, int32_t id) {
+  for (const BaseField& f : st->fields)
+    if (f.id == id) return &f;
+  return nullptr;
+}
+
+unsigned char* OwnImage(ViewInstance* v) { return v->images[0]; }
+size_t OwnSize(const ViewInstance* v) { return v->imageLength[0]; }
+host::TableHandle OwnTable(const ViewInstance* v) {
+  return v->tableOpen[0] ? v->tableHandles[0] : 0;
+}
+
+void FreeState(ViewInstance* v) {
+  ExtensionState* st = State(v);
+  if (st == nullptr) return;
+  host::filterFree(st->filter);
+  delete st;
+  v->extensionState = nullptr;
+}
+
+// --- binding the base ----------------------------------------------------------------
+
+// The base's view ID: the registration of the served view names it; a
+// registry that names none (the extension opened under its own ID) leaves
+// the definition's.
+uint32_t BaseViewId(const ExtensionDef& e) {
+  host::ViewRegistration reg;
+  if (host::rvLookup(host::viewIdFromText(e.servedViewId), &reg) == 0 && reg.baseViewId != 0 &&
+      reg.baseViewId != host::viewIdFromText(e.servedViewId))
+    return reg.baseViewId;
+  return host::viewIdFromText(e.baseViewId);
+}
+
+// Loads and opens the base for instance v and asks its fields and key 0.
+// A base that cannot be loaded or opened: message 32709, VIEW_CANNOT_LOAD.
+// On any failure the base instance is closed again.
+host::Status BindBase(ViewInstance* v) {
+  auto* st = new (std::nothrow) ExtensionState();
+  if (st == nullptr) return host::VIEW_NO_MEMORY;
+  v->extensionState = st;
+  const uint32_t baseId = BaseViewId(Def(v));
+  char baseText[7] = {};
+  host::viewIdToText(baseId, baseText);
+
+  host::RvHandle rvh = 0;
+  host::Status s = host::rvLoad(v->hpib, baseId, &rvh);
+  if (s != 0) {
+    ErrorMsg32709(v, baseText);
+    return host::VIEW_CANNOT_LOAD;
+  }
+  host::rvTemplateVersion(rvh, st->baseBuild, nullptr);
+  st->base.rvh = SlotHandle(rvh);
+  if (std::memcmp(st->baseBuild, "42A", 3) >= 0) {
+    s = viewExtendedInstanceOpen(&st->base, v->hpib, v->wLinkNo, v->openFlags, v->openData,
+                                 v->openDataLength);
+  } else {
+    s = viewExtendedOpen(&st->base, v->hpib, v->wLinkNo);
+  }
+  host::rvRelease(rvh);  // the open instance holds the module
+  if (host::isError(s) || st->base.view == nullptr) {
+    st->base = {};
+    ErrorMsg32709(v, baseText);
+    return host::VIEW_CANNOT_LOAD;
+  }
+
+  const host::RvHandle brvh = RvhOf(st->base);
+  const host::ViewHandle bview = ViewOf(st->base);
+  uint16_t count = 0;
+  s = Mapped(host::OP_FIELD_COUNT, host::viewFieldCount(brvh, bview, &count));
+  if (!host::isError(s)) s = Mapped(host::OP_KEY_COUNT, host::viewKeyCount(brvh, bview, &st->baseKeyCount));
+  for (int32_t pos = 1; !host::isError(s) && pos <= count; ++pos) {
+    char name[10];
+    BaseField f;
+    s = Mapped(host::OP_FIELD, host::viewField(brvh, bview, pos, name, &f.id));
+    if (!host::isError(s)) s = viewExtendedType(st->base, f.id, f.type);
+    f.name = Trimmed(name, sizeof name);
+    st->fields.push_back(f);
+  }
+  if (!host::isError(s)) {
+    char keyName[32];
+    int32_t fields[kMaxViewKeySegments + 1] = {};
+    s = viewExtendedKey(st->base, 0, keyName, &st->keySegments, fields);
+    if (!host::isError(s) && (st->keySegments == 0 || st->keySegments > kMaxViewKeySegments))
+      s = host::VIEW_BAD_KEY;
+    for (uint16_t i = 0; !host::isError(s) && i < st->keySegments; ++i) {
+      st->keyFields[i] = fields[i];
+      const BaseField* f = FindBaseField(st, fields[i]);
+      if (f == nullptr) s = host::VIEW_BAD_KEY;
+      else st->keySizes[i] = f->type[1];
+    }
+  }
+  st->values.resize(st->fields.size());
+  st->have.resize(st->fields.size());
+  if (host::isError(s)) {
+    viewExtendedClose(st->base);
+    st->base = {};
+    ErrorMsg32709(v, baseText);
+    return host::VIEW_CANNOT_LOAD;
+  }
+  return host::VIEW_OK;
+}
+
+// --- the key copy and the own row ------------------------------------------------------
+
+// Clears the own fields' change marks after the own row was read.
+void OwnRowRead(ViewInstance* v) {
+  const ExtensionDef& e = Def(v);
+  for (int i = 0; i < e.ownCount; ++i) v->attribs[e.ownFields[i]] &= ~kAttrChanged;
+  v->recordChanged = 0;
+  v->verified = 0;
+  v->located = 1;
+}
+
+// Reads the own row of the base's current record (key copied first).
+// `silentMissing`: 119 is answered without a report (a read); otherwise a
+// missing row is a database error (a fetch). Answers a mapped status.
+host::Status ReadOwnRow(ViewInstance* v, bool lock, bool silentMissing) {
+  host::Status s = CopyBaseKey(v);
+  if (host::isError(s)) return s;
+  const host::TableHandle h = OwnTable(v);
+  if (h == 0) return mapDatabaseError(v->wLinkNo, dbErrorV(v, host::HOST_BAD_HANDLE));
+  // The own image keeps its key on a missing row; its other values start
+  // over, so no value of the previous record stays behind.
+  std::vector<unsigned char> keep(OwnImage(v), OwnImage(v) + OwnSize(v));
+  s = host::tblRead(v->wLinkNo, h, 0, OwnImage(v), OwnSize(v), lock);
+  if (s == host::VIEW_OK) {
+    OwnRowRead(v);
+    return s;
+  }
+  std::memcpy(OwnImage(v), keep.data(), keep.size());
+  if (s == host::DB_NOT_FOUND && silentMissing) {
+    v->located = 0;
+    return mapDatabaseError(v->wLinkNo, s);
+  }
+  return mapDatabaseError(v->wLinkNo, dbErrorV(v, s));
+}
+
+// Writes the own image as the row of its key: rewritten when it exists,
+// inserted when the base record has none yet. Reported; mapped.
+host::Status WriteOwnRow(ViewInstance* v) {
+  const host::TableHandle h = OwnTable(v);
+  if (h == 0) return mapDatabaseError(v->wLinkNo, dbErrorV(v, host::HOST_BAD_HANDLE));
+  host::Status s = host::tblRelease(v->wLinkNo, h, 0, OwnImage(v), OwnSize(v));
+  if (s == host::VIEW_OK)
+    s = host::tblUpdate(v->wLinkNo, h, OwnImage(v), OwnSize(v));
+  else if (s == host::DB_NOT_FOUND)
+    s = host::tblInsert(v->wLinkNo, h, OwnImage(v), OwnSize(v));
+  return mapDatabaseError(v->wLinkNo, dbErrorV(v, s));
+}
+
+// Deletes the own row of the image's key; a missing row is no error.
+host::Status DeleteOwnRow(ViewInstance* v) {
+  const host::TableHandle h = OwnTable(v);
+  if (h == 0) return mapDatabaseError(v->wLinkNo, dbErrorV(v, host::HOST_BAD_HANDLE));
+  host::Status s = host::tblRelease(v->wLinkNo, h, 0, OwnImage(v), OwnSize(v));
+  if (s == host::DB_NOT_FOUND) return host::VIEW_OK;
+  if (s == host::VIEW_OK) s = host::tblDelete(v->wLinkNo, h);
+  return mapDatabaseError(v->wLinkNo, dbErrorV(v, s));
+}
+
+// The own record's starting values (the key kept from the base).
+host::Status InitOwn(ViewInstance* v, int32_t flags) {
+  host::Status s = InitBodyGen(v, flags);
+  if (host::isError(s)) return s;
+  return host::mergeStatus(s, CopyBaseKey(v));
+}
+
+// --- field operations ------------------------------------------------------------------
+
+host::Status Forward(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t size) {
+  return viewExtendedCall(State(v)->base, r, size);
+}
+
+host::Status ExtFieldCount(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
+  if (r->lpArg1 == nullptr) return host::VIEW_BAD_SIZE;
+  const auto n = static_cast<uint16_t>(State(v)->fields.size() + Def(v).ownCount);
+  std::memcpy(r->lpArg1, &n, sizeof n);
+  return host::VIEW_OK;
+}
+
+host::Status ExtKeyCount(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
+  if (r->lpArg1 == nullptr) return host::VIEW_BAD_SIZE;
+  std::memcpy(r->lpArg1, &State(v)->baseKeyCount, sizeof(uint16_t));
+  return host::VIEW_OK;
+}
+
+// Op 5: positions past the base's are the own fields.
+host::Status ExtField(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
+  const auto base = static_cast<int32_t>(State(v)->fields.size());
+  const int32_t own = static_cast<int32_t>(r->lParam) - base - 1;
+  if (own < 0 || own >= Def(v).ownCount) return Forward(d, v, r, size);
+  if (r->lpArg1 == nullptr || r->lpArg2 == nullptr) return host::VIEW_BAD_SIZE;
+  std::memcpy(r->lpArg1, FieldDef(d, Def(v).ownFields[own]).name, 10);
+  const auto id = static_cast<int32_t>(Def(v).ownFieldIds[own]);
+  std::memcpy(r->lpArg2, &id, sizeof id);
+  return host::VIEW_OK;
+}
+
+host::Status ExtAttribs(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
+  const int32_t n = OwnField(v, r->lField);
+  if (n == 0) return Forward(d, v, r, size);
+  return genAttribs(v, n, static_cast<uint32_t*>(r->lpArg1));
+}
+
+host::Status ExtType(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
+  const int32_t n = OwnField(v, r->lField);
+  if (n == 0) return Forward(d, v, r, size);
+  return genType(v, n, static_cast<uint16_t*>(r->lpArg1));
+}
+
+host::Status ExtName(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
+  const int32_t n = OwnField(v, r->lField);
+  if (n == 0) return Forward(d, v, r, size);
+  return genName(v, n, static_cast<char*>(r->lpArg1), static_cast<char*>(r->lpArg2));
+}
+
+host::Status ExtGet(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
+  const int32_t n = OwnField(v, r->lField);
+  if (n == 0) return Forward(d, v, r, size);
+  return genGet(v, n, r->lpArg1, static_cast<int32_t>(r->lParam));
+}
+
+// Op 9: an own field through the template's put; a base field into the
+// base, and when it is a segment of the base's key 0 the own key follows.
+host::Status ExtPut(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
+  const int32_t n = OwnField(v, r->lField);
+  if (n != 0)
+    return genPut(v, n, r->lpArg1, static_cast<int32_t>(r->lParam), (r->wParam & 0xFFFF) != 0);
+  host::Status s = Forward(d, v, r, size);
+  if (host::isError(s)) return s;
+  const ExtensionState* st = State(v);
+  for (uint16_t i = 0; i < st->keySegments; ++i)
+    if (st->keyFields[i] == r->lField) return host::mergeStatus(s, CopyBaseKey(v));
+  return s;
+}
+
+host::Status ExtVerify(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
+  host::Status s = Forward(d, v, r, size);
+  if (host::isError(s)) return s;
+  return host::mergeStatus(s, xxxVerify(v, 1));
+}
+
+host::Status ExtDirty(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
+  if (!v->recordChanged) return Forward(d, v, r, size);
+  if (r->lpArg1 == nullptr) return host::VIEW_BAD_SIZE;
+  const int32_t one = 1;
+  std::memcpy(r->lpArg1, &one, sizeof one);
+  return host::VIEW_OK;
+}
+
+// Ops 13, 26, -10200, -10201: the base's answer, then the own record
+// initialised with the base's key.
+host::Status ExtInit(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
+  host::Status s = Forward(d, v, r, size);
+  if (host::isError(s)) return s;
+  s = host::mergeStatus(s, InitOwn(v, r->op == host::OP_INIT ? 1 : 8));
+  if (!host::isError(s)) {
+    v->recordChanged = 0;
+    v->located = 0;
+  }
+  return s;
+}
+
+// --- record operations -----------------------------------------------------------------
+
+host::Status ExtRead(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
+  host::Status s = Forward(d, v, r, size);
+  if (host::isError(s)) return s;
+  return host::mergeStatus(s, ReadOwnRow(v, r->op == host::OP_READ_LOCK, true));
+}
+
+// Runs `step` inside one nested transaction of the link: committed when it
+// answers no error, else rolled back. Answers the step's status, or the
+// commit's failure.
+template <typename Step>
+host::Status InTransaction(ViewInstance* v, Step step) {
+  host::Status s = fileBegin(v);
+  if (host::isError(s)) return mapDatabaseError(v->wLinkNo, s);
+  s = step();
+  if (host::isError(s)) {
+    fileRollback(v);
+    return s;
+  }
+  const host::Status c = fileCommit(v);
+  if (host::isError(c)) return mapDatabaseError(v->wLinkNo, c);
+  return s;
+}
+
+host::Status ExtInsert(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
+  const host::Status s = InTransaction(v, [&]() {
+    host::Status b = Forward(d, v, r, size);
+    if (host::isError(b)) return b;
+    host::Status k = CopyBaseKey(v);
+    if (host::isError(k)) return k;
+    const host::TableHandle h = OwnTable(v);
+    if (h == 0) return mapDatabaseError(v->wLinkNo, dbErrorV(v, host::HOST_BAD_HANDLE));
+    k = host::tblInsert(v->wLinkNo, h, OwnImage(v), OwnSize(v));
+    if (k != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, dbErrorV(v, k));
+    return b;
+  });
+  if (!host::isError(s)) OwnRowRead(v);
+  return s;
+}
+
+host::Status ExtUpdate(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
+  const host::Status s = InTransaction(v, [&]() {
+    host::Status b = Forward(d, v, r, size);
+    if (host::isError(b)) return b;
+    host::Status k = CopyBaseKey(v);
+    if (host::isError(k)) return k;
+    k = WriteOwnRow(v);
+    return host::isError(k) ? k : b;
+  });
+  if (!host::isError(s)) OwnRowRead(v);
+  return s;
+}
+
+host::Status ExtDelete(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
+  const host::Status s = InTransaction(v, [&]() {
+    // The key is taken while the base still stands on the record.
+    host::Status k = CopyBaseKey(v);
+    if (host::isError(k)) return k;
+    host::Status b = Forward(d, v, r, size);
+    if (host::isError(b)) return b;
+    k = DeleteOwnRow(v);
+    return host::isError(k) ? k : b;
+  });
+  if (!host::isError(s)) {
+    v->located = 0;
+    v->recordChanged = 0;
+  }
+  return s;
+}
+
+host::Status ExtDeleteAll(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
+                          int32_t size) {
+  return InTransaction(v, [&]() {
+    host::Status b = Forward(d, v, r, size);
+    if (host::isError(b)) return b;
+    const host::Status k = fileEmpty(v);
+    return host::isError(k) ? mapDatabaseError(v->wLinkNo, k) : b;
+  });
+}
+
+// --- browse, fetch and filter count ---------------------------------------------------------
+
+bool LookupField(void* ctx, const char* name, size_t len, host::FilterField* out) {
+  auto* v = static_cast<ViewInstance*>(ctx);
+  const ExtensionDef& e = Def(v);
+  for (int i = 0; i < e.ownCount; ++i) {
+    const host::FieldEntry& f = FieldDef(*v->desc, e.ownFields[i]);
+    const std::string own = Trimmed(f.name, sizeof f.name);
+    if (own.size() == len && std::memcmp(own.data(), name, len) == 0) {
+      out->id = static_cast<int32_t>(e.ownFieldIds[i]);
+      out->type = f.type;
+      out->size = f.wLength;
+      out->decimals = f.decimals;
+      out->stored = false;  // the base cannot test it
+      return true;
+    }
+  }
+  for (const BaseField& f : State(v)->fields) {
+    if (f.name.size() != len || std::memcmp(f.name.data(), name, len) != 0) continue;
+    out->id = f.id;
+    out->type = f.type[0];
+    out->size = f.type[1];
+    out->decimals = f.type[2];
+    out->stored = true;
+    return true;
+  }
+  return false;
+}
+
+bool BaseName(void* ctx, int32_t id, std::string* name) {
+  const BaseField* f = FindBaseField(State(static_cast<ViewInstance*>(ctx)), id);
+  if (f == nullptr) return false;
+  *name = f->name;
+  return true;
+}
+
+// The value of field `id` of the joined record: an own field from the own
+// image, a base field asked of the base once per record.
+const void* JoinedValue(void* ctx, int32_t id) {
+  auto* v = static_cast<ViewInstance*>(ctx);
+  if (const int32_t n = OwnField(v, id)) return FieldData(v, n, v->images);
+  ExtensionState* st = State(v);
+  for (size_t i = 0; i < st->fields.size(); ++i) {
+    if (st->fields[i].id != id) continue;
+    if (!st->have[i]) {
+      st->values[i].assign(st->fields[i].type[1], 0);
+      if (host::isError(viewExtendedGet(st->base, id, st->values[i].data(),
+                                        static_cast<int32_t>(st->values[i].size()))))
+        return nullptr;
+      st->have[i] = true;
+    }
+    return st->values[i].data();
+  }
+  return nullptr;
+}
+
+// Compiles `text` against base and own fields and renders the part the
+// base can test in its names. Errors are reported (the host's filter
+// report) and answered mapped; *out is then nullptr.
+host::Status CompileJoined(ViewInstance* v, const char* text, host::FilterHolder* out,
+                           std::string* baseText, bool* evaluate) {
+  host::FilterError err;
+  host::Status s = host::filterCompile(text != nullptr ? text : "", LookupField, v, out->out(), &err);
+  if (s != host::VIEW_OK) return mapFilterError(kFilterOpCompile, filterErrorV(v, kFilterOpCompile, s));
+  *evaluate = !host::filterRefersOnlyStored(out->get());
+  host::FilterHolder reduced;
+  const host::Filter* rendered = out->get();
+  if (*evaluate) {
+    reduced.reset(host::filterReduce(out->get()));
+    if (reduced.get() == nullptr)
+      return mapFilterError(kFilterOpCopy, filterErrorV(v, kFilterOpCopy, host::VIEW_NO_FILTER_MEMORY));
+    rendered = reduced.get();
+  }
+  baseText->clear();
+  s = host::filterRender(rendered, BaseName, v, baseText);
+  if (s != host::VIEW_OK) return mapFilterError(kFilterOpRender, filterErrorV(v, kFilterOpRender, s));
+  return host::VIEW_OK;
+}
+
+// Issues the browse of the state on the base: a plain browse, or a filter
+// selection in the order and with the flags it was asked with.
+host::Status BaseBrowse(ViewInstance* v) {
+  ExtensionState* st = State(v);
+  st->rebrowse = false;
+  if (st->filterSelect)
+    return viewExtendedFilterSelect(st->base, st->selectKey, st->baseText.c_str(), st->selectFlags);
+  return viewExtendedBrowse(st->base, st->baseText.c_str(), st->ascending);
+}
+
+// Ops 18 and -10052: the filter compiled and split, then the base's browse.
+host::Status Browse(ViewInstance* v, const char* text, bool select, int32_t key, int32_t flags,
+                    bool ascending) {
+  ExtensionState* st = State(v);
+  host::filterFree(st->filter);
+  st->filter = nullptr;
+  st->failed = 0;
+  st->baseText.clear();
+  st->evaluate = false;
+  st->filterSelect = select;
+  st->selectKey = key;
+  st->selectFlags = flags;
+  st->ascending = ascending;
+  host::FilterHolder f;
+  host::Status s = CompileJoined(v, text, &f, &st->baseText, &st->evaluate);
+  if (host::isError(s)) {
+    st->failed = s;
+    st->baseText.clear();
+    return s;
+  }
+  st->filter = f.get();
+  *f.out() = nullptr;  // kept by the state
+  v->located = 0;
+  return host::mergeStatus(s, BaseBrowse(v));
+}
+
+host::Status ExtBrowse(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
+  return Browse(v, static_cast<const char*>(r->lpArg1), false, 0, 0, (r->wParam & 0xFFFF) != 0);
+}
+
+host::Status ExtFilterSelect(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
+  return Browse(v, static_cast<const char*>(r->lpArg1), true, static_cast<int32_t>(r->lParam),
+                r->lField, (r->lField & 0x1) != 0);
+}
+
+// The base's next record of the browse: op 19, 33 or -10051.
+host::Status BaseNext(ViewInstance* v, int32_t op, int32_t flags) {
+  const CompositeSlot& b = State(v)->base;
+  switch (op) {
+    case host::OP_FETCH_LOCK:
+      return Mapped(op, host::viewFetchLock(RvhOf(b), ViewOf(b)));
+    case host::OP_FILTER_FETCH:
+      return Mapped(op, host::viewFilterFetch(RvhOf(b), ViewOf(b), flags));
+    default:
+      return viewExtendedFetch(b);
+  }
+}
+
+// Tests the joined record against the whole filter: 0 match,
+// FILTER_NO_MATCH, or a reported error (mapped).
+host::Status Matches(ViewInstance* v, const host::Filter* f) {
+  ExtensionState* st = State(v);
+  std::fill(st->have.begin(), st->have.end(), false);
+  const host::Status e = host::filterEvaluate(f, JoinedValue, v);
+  if (e == host::VIEW_OK || e == host::FILTER_NO_MATCH) return e;
+  return mapFilterError(kFilterOpEvaluate, filterErrorV(v, kFilterOpEvaluate, e));
+}
+
+// Fetches base records until one matches the whole filter; each with its
+// own row. A missing own row is a database error.
+host::Status FetchNext(ViewInstance* v, int32_t op, int32_t flags) {
+  ExtensionState* st = State(v);
+  if (st->failed != 0) return st->failed;
+  if (st->rebrowse) {
+    const host::Status b = BaseBrowse(v);
+    if (host::isError(b)) return b;
+  }
+  const bool lock = op == host::OP_FETCH_LOCK || (op == host::OP_FILTER_FETCH && (flags & 0x1));
+  for (;;) {
+    host::Status s = BaseNext(v, op, flags);
+    if (host::isError(s)) {
+      v->located = 0;
+      return s;
+    }
+    s = host::mergeStatus(s, ReadOwnRow(v, lock, false));
+    if (host::isError(s)) return s;
+    if (!st->evaluate || st->filter == nullptr) return s;
+    const host::Status m = Matches(v, st->filter);
+    if (m == host::VIEW_OK) return s;
+    if (m != host::FILTER_NO_MATCH) return m;
+  }
+}
+
+host::Status ExtFetch(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
+  return FetchNext(v, r->op, r->lField);
+}
+
+// Op -10053. A filter on base fields only is the base's count; one that
+// names an own field is counted by walking the base's matches of its
+// reduced filter and testing each joined record, so the count is exact.
+// Either way the browse position starts over.
+host::Status ExtFilterCount(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
+  auto* out = static_cast<uint32_t*>(r->lpArg2);
+  if (out == nullptr) return host::VIEW_BAD_SIZE;
+  *out = 0;
+  ExtensionState* st = State(v);
+  host::FilterHolder f;
+  std::string baseText;
+  bool evaluate = false;
+  const char* text = static_cast<const char*>(r->lpArg1);
+  host::Status s;
+  if (text == nullptr && st->filter != nullptr) {
+    f.reset(host::filterCopy(st->filter));
+    if (f.get() == nullptr) return host::VIEW_NO_FILTER_MEMORY;
+    baseText = st->baseText;
+    evaluate = st->evaluate;
+    s = host::VIEW_OK;
+  } else {
+    s = CompileJoined(v, text != nullptr ? text : "", &f, &baseText, &evaluate);
+  }
+  if (host::isError(s)) return s;
+  const CompositeSlot& b = st->base;
+  if (!evaluate) {
+    uint32_t n = 0;
+    s = Mapped(host::OP_FILTER_COUNT,
+               host::viewFilterCount(RvhOf(b), ViewOf(b), baseText.c_str(), r->lField,
+                                     reinterpret_cast<int32_t*>(&n)));
+    if (!host::isError(s)) *out = n;
+    st->rebrowse = true;
+    return s;
+  }
+  st->rebrowse = true;
+  s = viewExtendedBrowse(b, baseText.c_str(), true);
+  if (host::isError(s)) return s;
+  uint32_t n = 0;
+  for (;;) {
+    s = viewExtendedFetch(b);
+    if (s == host::VIEW_END) break;
+    if (host::isError(s)) return s;
+    s = ReadOwnRow(v, false, false);
+    if (host::isError(s)) return s;
+    const host::Status m = Matches(v, f.get());
+    if (m == host::VIEW_OK) ++n;
+    else if (m != host::FILTER_NO_MATCH) return m;
+  }
+  *out = n;
+  v->located = 0;
+  return host::VIEW_OK;
+}
+
+// --- open and close ---------------------------------------------------------------------------
+
+host::Status ExtClose(const ViewDescriptor&, ViewInstance* v, host::RotoRequest*, int32_t) {
+  ExtensionState* st = State(v);
+  if (st != nullptr && st->base.view != nullptr) viewExtendedClose(st->base);
+  FreeState(v);
+  return genClose(v);
+}
+
+// The template's open of the own table, then the base bound. On failure
+// the instance is gone and the status says why.
+host::Status BindOrClose(ViewInstance* v, host::Status opened) {
+  const host::Status b = BindBase(v);
+  if (host::isError(b)) {
+    FreeState(v);
+    genClose(v);
+    return b;
+  }
+  const host::Status k = InitOwn(v, 1);
+  if (host::isError(k)) {
+    viewExtendedClose(State(v)->base);
+    FreeState(v);
+    genClose(v);
+    return k;
+  }
+  return host::mergeStatus(opened, b);
+}
+
+host::Status ExtOpen(const ViewDescriptor& d, ViewInstance*, host::RotoRequest* r, int32_t size) {
+  const host::Status s = r->op == host::OP_OPEN ? genOpen(d, r) : genInstanceOpenOp(d, r, size);
+  if (host::isError(s) || r->lpv == nullptr) return s;
+  const host::Status b = BindOrClose(static_cast<ViewInstance*>(r->lpv), s);
+  if (host::isError(b)) r->lpv = nullptr;
+  return b;
+}
+
+// --- create --------------------------------------------------------------------------------------
+
+// One own row for every base record, in one transaction of instance v.
+host::Status FillOwnTable(ViewInstance* v) {
+  return InTransaction(v, [&]() {
+    const CompositeSlot& b = State(v)->base;
+    host::Status s = viewExtendedBrowse(b, "", true);
+    if (host::isError(s)) return s;
+    const host::TableHandle h = OwnTable(v);
+    if (h == 0) return mapDatabaseError(v->wLinkNo, dbErrorV(v, host::HOST_BAD_HANDLE));
+    for (;;) {
+      s = viewExtendedFetch(b);
+      if (s == host::VIEW_END || s == host::DB_END_OF_TABLE) return host::VIEW_OK;
+      if (host::isError(s)) return s;
+      s = InitOwn(v, 1);
+      if (host::isError(s)) return s;
+      s = host::tblInsert(v->wLinkNo, h, OwnImage(v), OwnSize(v));
+      if (s != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, dbErrorV(v, s));
+    }
+  });
+}
+
+// Op 28: the own table created, then filled; a failure drops it again.
+host::Status ExtCreate(const ViewDescriptor& d, ViewInstance*, host::RotoRequest* r, int32_t) {
+  const auto session = static_cast<host::SessionId>(r->lParam);
+  const auto link = static_cast<uint16_t>(r->wParam & 0xFFFF);
+  host::Status s = fileCreate(d, link, session);
+  if (host::isError(s)) return mapDatabaseError(link, s);
+  void* lpv = nullptr;
+  s = OpenBody(d, 0, session, link, 0, nullptr, 0, &lpv);
+  if (!host::isError(s) && lpv != nullptr) {
+    auto* v = static_cast<ViewInstance*>(lpv);
+    s = BindOrClose(v, s);
+    if (!host::isError(s)) {
+      s = FillOwnTable(v);
+      viewExtendedClose(State(v)->base);
+      FreeState(v);
+      genClose(v);
+    }
+  } else if (!host::isError(s)) {
+    s = host::VIEW_NO_MEMORY;
+  }
+  if (host::isError(s)) fileDrop(d, link, session);
+  return s;
+}
+
+// --- the handler table ---------------------------------------------------------------------------
+
+struct ExtensionSlot {
+  int32_t op;
+  OpHandler handler;  // nullptr: the template's own handler
+};
+
+constexpr ExtensionSlot kExtensionOps[] = {
+    {host::OP_OPEN, ExtOpen},
+    {host::OP_INSTANCE_OPEN, ExtOpen},
+    {host::OP_CLOSE, ExtClose},
+    {host::OP_CREATE, ExtCreate},
+    {host::OP_DROP, nullptr},
+    {host::OP_FIELD_COUNT, ExtFieldCount},
+    {host::OP_KEY_COUNT, ExtKeyCount},
+    {host::OP_FIELD, ExtField},
+    {host::OP_ATTRIBS, ExtAttribs},
+    {host::OP_TYPE, ExtType},
+    {host::OP_NAME, ExtName},
+    {host::OP_GET, ExtGet},
+    {host::OP_PUT, ExtPut},
+    {host::OP_VERIFY, ExtVerify},
+    {host::OP_DIRTY, ExtDirty},
+    {host::OP_INIT, ExtInit},
+    {host::OP_CANCEL, ExtInit},
+    {host::OP_RECORD_CLEAR, ExtInit},
+    {host::OP_RECORD_GENERATE, ExtInit},
+    {host::OP_READ, ExtRead},
+    {host::OP_READ_LOCK, ExtRead},
+    {host::OP_INSERT, ExtInsert},
+    {host::OP_UPDATE, ExtUpdate},
+    {host::OP_DELETE, ExtDelete},
+    {host::OP_DELETE_ALL, ExtDeleteAll},
+    {host::OP_BROWSE, ExtBrowse},
+    {host::OP_FILTER_SELECT, ExtFilterSelect},
+    {host::OP_FETCH, ExtFetch},
+    {host::OP_FETCH_LOCK, ExtFetch},
+    {host::OP_FILTER_FETCH, ExtFetch},
+    {host::OP_FILTER_COUNT, ExtFilterCount},
+};
+
+}  // namespace
+
+host::Status CopyBaseKey(ViewInstance* v) {
+  const ExtensionState* st = State(v);
+  if (st == nullptr || st->base.view == nullptr) return host::VIEW_OK;
+  const ExtensionDef& e = Def(v);
+  const host::FieldEntry& key = FieldDef(*v->desc, e.keyField);
+  unsigned char* out = FieldData(v, e.keyField, v->images);
+  std::memset(out, ' ', key.wLength);
+  size_t at = 0;
+  for (uint16_t i = 0; i < st->keySegments; ++i) {
+    const size_t n = st->keySizes[i];
+    if (at + n > key.wLength) return host::VIEW_BAD_SIZE;
+    const host::Status s = viewExtendedGet(st->base, st->keyFields[i], out + at, static_cast<int32_t>(n));
+    if (host::isError(s)) return s;
+    at += n;
+  }
+  return host::VIEW_OK;
+}
+
+CompositeSlot ExtensionBase(const ViewInstance* v) {
+  const ExtensionState* st = State(v);
+  return st != nullptr ? st->base : CompositeSlot{};
+}
+
+OpHandler ExtensionHandler(const ViewDescriptor& d, int32_t op) {
+  if (d.layer != LayerKind::kExtension || d.extension == nullptr) return nullptr;
+  for (const ExtensionSlot& s : kExtensionOps)
+    if (s.op == op) return s.handler;
+  // Operations without an instance that the layer does not serve keep the
+  // template's answer; every other is the base's.
+  if (op == host::OP_COMPOSITES || op == host::OP_SECURITY) return nullptr;
+  return Forward;
+}
+
+}  // namespace tmpl

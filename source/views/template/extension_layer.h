@@ -1,0 +1,80 @@
+// The extension layer: a view that shows another view (its base) with
+// fields of its own added (LayerKind::kExtension).
+//
+// The host gives the extension the base's place: clients open the
+// extension under the base's public view ID and see the base's fields
+// 1..N followed by the own fields. The own fields are kept in the
+// extension's stored table (table 0 of its definition), one row per base
+// record, keyed by the base's key-0 values placed one after another in the
+// table's key field. The layer forwards every operation to an instance of
+// the base, opened with the extension's instance on the same link, and
+// adds the own row where an operation touches a record:
+//
+//   open          the template's open of the own table, then the base bound
+//                 (loaded, opened with the caller's flags and open data, its
+//                 field list, types and key 0 asked once)
+//   init, read,   the base first; then the own row's key is the base's key
+//   fetch         (CopyBaseKey) and the own row is read by it
+//   insert,       one nested transaction of the link around the base's
+//   update,       write and the own row's; a failure of either rolls both
+//   delete        back
+//   browse,       the filter is compiled against base and own fields; the
+//   filter ops    conditions on base fields go to the base as its filter
+//                 (rendered in the base's names), the whole filter is tested
+//                 on the joined record when it names an own field, so a
+//                 fetch delivers exactly the matching records, in the base's
+//                 order. Compile errors are reported as the template reports
+//                 them (the host's filter report, one message).
+//   create        the own table created and filled with one row per base
+//                 record in one transaction; a failure drops it again
+//   anything else forwarded to the base unchanged
+//
+// Own fields are addressed by the IDs their definition gives (ownFieldId);
+// every other field number is the base's.
+//
+// Map: the definition; handler lookup; the key copy; base access for the
+// definition's tests.
+#ifndef TEMPLATE_EXTENSION_LAYER_H
+#define TEMPLATE_EXTENSION_LAYER_H
+
+#include <cstdint>
+
+#include "descriptor.h"
+#include "dispatch.h"
+#include "host/status.h"
+#include "instance.h"
+
+namespace tmpl {
+
+inline constexpr int kMaxExtensionFields = 4;
+
+// What makes a template build an extension. The descriptor's table 0 is the
+// own table; its key 0 is one text field (keyField) that holds the base's
+// key-0 values.
+struct ExtensionDef {
+  char servedViewId[7];  // the view ID clients open ("GL0110")
+  char baseViewId[7];    // the base when the registry names none for servedViewId
+  int32_t keyField;      // the own table's view field holding the base key
+  int32_t ownCount;      // own fields shown after the base's
+  int32_t ownFields[kMaxExtensionFields];    // their view fields in the descriptor
+  uint32_t ownFieldIds[kMaxExtensionFields]; // the IDs clients address them by
+};
+
+// The handler of `op` for an extension build, or nullptr when `d` is not
+// one or the template's own handler serves the operation (drop). Every op
+// the layer does not answer itself gets the forwarder, so an extension
+// never answers 103 for an operation its base knows.
+OpHandler ExtensionHandler(const ViewDescriptor& d, int32_t op);
+
+// Copies the base's current key-0 values into the own table's key field,
+// one after another, each with its size in the base; the rest of the field
+// is blanked. 0, or the base's status of the first failing get.
+host::Status CopyBaseKey(ViewInstance* v);
+
+// The base instance bound to an open extension instance (rvh, view both 0
+// when none is bound).
+CompositeSlot ExtensionBase(const ViewInstance* v);
+
+}  // namespace tmpl
+
+#endif  // TEMPLATE_EXTENSION_LAYER_H
