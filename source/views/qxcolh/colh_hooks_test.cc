@@ -17,6 +17,7 @@
 #include "palette.h"
 #include "qxcolh_view.h"
 #include "snapshot_testing.h"
+#include "template/runtime_db_testing.h"
 
 namespace qxcolh {
 namespace {
@@ -24,28 +25,14 @@ namespace {
 using host::RvHandle;
 using host::ViewHandle;
 
-class ColhHooksTest : public ::testing::Test {
+class ColhHooksTest : public tmpl::testing::RuntimeDbTest {
  protected:
   void SetUp() override {
-    setenv("KLV_PLUGIN_DIR", KLV_PLUGIN_DIR, 1);
-    char pattern[] = "/tmp/klv-colh-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    previousDir_ = host::dbDirectory();
-    session_ = host::sessionOpen("TESTER", "SAMINC");
-    ASSERT_NE(session_, 0u);
-    ASSERT_EQ(host::dbCreateDirectory(dir_ + "/data"), 0);
-    ASSERT_EQ(host::lnkOpen(session_, "SAMINC", true, &link_), 0);
-    ASSERT_EQ(host::rvRegistryCreate(session_, dir_ + "/registry"), 0);
-    ASSERT_EQ(host::rvRegistryAttach(dir_ + "/registry"), 0);
-    ASSERT_EQ(host::rvRegister(session_, host::viewIdFromText("QX0120"), "libqxcolh.so", 0), 0);
-    ASSERT_EQ(host::rvRegister(session_, host::viewIdFromText("QX0121"), "libqxcold.so", 0), 0);
-    for (const char* id : {"QX0121", "QX0120"}) {
-      RvHandle rvh = 0;
-      ASSERT_EQ(host::rvLoad(session_, host::viewIdFromText(id), &rvh), 0);
-      ASSERT_EQ(host::viewCreate(rvh, session_, link_), 0) << id;
-      host::rvRelease(rvh);
-    }
+    RuntimeDbTest::SetUp();
+    Register({{"QX0120", "libqxcolh.so"}, {"QX0121", "libqxcold.so"}});
+    // The lines' table first: the header's creation writes lines into it.
+    CreateTables("QX0121");
+    CreateTables("QX0120");
     ASSERT_EQ(host::viewOpenById(session_, host::viewIdFromText("QX0120"), link_, 0, nullptr, 0,
                                  &rvh_, &view_),
               0);
@@ -57,12 +44,7 @@ class ColhHooksTest : public ::testing::Test {
     EXPECT_EQ(host::viewClose(rvh_, view_), 0);
     EXPECT_EQ(host::viewOpenCount(), 0);
     EXPECT_EQ(host::rvLoadedCount(), 0);
-    host::rvRegistryDetach();
-    host::lnkCloseSession(session_);
-    host::sessionClose(session_);
-    if (!previousDir_.empty()) host::dbSetDirectory(previousDir_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    RuntimeDbTest::TearDown();
   }
 
   int32_t Field(const std::string& name) {
@@ -88,9 +70,6 @@ class ColhHooksTest : public ::testing::Test {
     return {Get(family + "RED" + n), Get(family + "GRN" + n), Get(family + "BLU" + n)};
   }
 
-  std::string dir_, previousDir_;
-  host::SessionId session_ = 0;
-  host::LinkId link_ = 0;
   RvHandle rvh_ = 0;
   ViewHandle view_ = 0;
 };

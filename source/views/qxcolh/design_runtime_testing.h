@@ -6,10 +6,8 @@
 #define QXCOLH_DESIGN_RUNTIME_TESTING_H
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,20 +22,14 @@
 #include "qxcolh/field_value.h"
 #include "qxcolh/predefined_insert.h"
 #include "template/descriptor.h"
+#include "template/runtime_db_testing.h"
 
 namespace qxdesign::testing {
 
-class DesignRuntimeTest : public ::testing::Test {
+class DesignRuntimeTest : public tmpl::testing::RuntimeDbTest {
  protected:
   void SetUp() override {
-    setenv("KLV_PLUGIN_DIR", KLV_PLUGIN_DIR, 1);
-    char pattern[] = "/tmp/klv-dsgn-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    previousDir_ = host::dbDirectory();
-    session_ = host::sessionOpen("TESTER", "SAMINC");
-    ASSERT_NE(session_, 0u);
-    ASSERT_EQ(host::dbCreateDirectory(dir_ + "/data"), 0);
+    RuntimeDbTest::SetUp();
     {
       host::samples::TableSink sink(session_);
       ASSERT_EQ(sink.open("SAMINC"), 0);
@@ -49,26 +41,16 @@ class DesignRuntimeTest : public ::testing::Test {
       ASSERT_EQ(sink.put(profile), 0);
       ASSERT_EQ(sink.close(), 0);
     }
-    ASSERT_EQ(host::lnkOpen(session_, "SAMINC", true, &link_), 0);
-    ASSERT_EQ(host::rvRegistryCreate(session_, dir_ + "/registry"), 0);
-    ASSERT_EQ(host::rvRegistryAttach(dir_ + "/registry"), 0);
-    const char* views[][2] = {
-        {"QX0120", "libqxcolh.so"}, {"QX0121", "libqxcold.so"}, {"QX0190", "libqxrept.so"}};
-    for (const auto& v : views)
-      ASSERT_EQ(host::rvRegister(session_, host::viewIdFromText(v[0]), v[1], 0), 0) << v[0];
+    Register({{"QX0120", "libqxcolh.so"}, {"QX0121", "libqxcold.so"}, {"QX0190", "libqxrept.so"}});
   }
 
   void TearDown() override {
     for (auto it = open_.rbegin(); it != open_.rend(); ++it)
       EXPECT_EQ(host::viewClose(it->first, it->second), 0);
+    open_.clear();
     EXPECT_EQ(host::viewOpenCount(), 0);
     EXPECT_EQ(host::rvLoadedCount(), 0);
-    host::rvRegistryDetach();
-    host::lnkCloseSession(session_);
-    host::sessionClose(session_);
-    if (!previousDir_.empty()) host::dbSetDirectory(previousDir_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    RuntimeDbTest::TearDown();
   }
 
   // Creates the tables of view `id` (operation 28).
@@ -83,11 +65,8 @@ class DesignRuntimeTest : public ::testing::Test {
 
   // Opens an instance of view `id`, closed by TearDown.
   void Open(const char* id, host::RvHandle* rvh, host::ViewHandle* view) {
-    ASSERT_EQ(host::viewOpenById(session_, host::viewIdFromText(id), link_, 0, nullptr, 0, rvh,
-                                 view),
-              0)
-        << id;
-    open_.emplace_back(*rvh, *view);
+    *view = RuntimeDbTest::Open(id, rvh);
+    ASSERT_NE(*view, 0u) << id;
   }
 
   // The messages posted since the last call, one text each.
@@ -97,11 +76,6 @@ class DesignRuntimeTest : public ::testing::Test {
     host::msgClear(session_);
     return out;
   }
-
-  std::string dir_, previousDir_;
-  host::SessionId session_ = 0;
-  host::LinkId link_ = 0;
-  std::vector<std::pair<host::RvHandle, host::ViewHandle>> open_;
 };
 
 // The value of `want`'s field in the current record of `view`, compared with

@@ -15,6 +15,7 @@
 #include "host/session.h"
 #include "host/table.h"
 #include "host/text.h"
+#include "template/runtime_db_testing.h"
 
 namespace {
 
@@ -55,20 +56,11 @@ const DesignView kViews[] = {
       {514, "PRNTCPTO5", host::kTypeInt16, 2}}},
 };
 
-class DesignViewsRuntimeTest : public ::testing::TestWithParam<DesignView> {
+class DesignViewsRuntimeTest : public tmpl::testing::RuntimeDbTest,
+                               public ::testing::WithParamInterface<DesignView> {
  protected:
   void SetUp() override {
-    setenv("KLV_PLUGIN_DIR", KLV_PLUGIN_DIR, 1);
-    char pattern[] = "/tmp/klv-design-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    previousDir_ = host::dbDirectory();
-    session_ = host::sessionOpen("TESTER", "SAMINC");
-    ASSERT_NE(session_, 0u);
-    ASSERT_EQ(host::dbCreateDirectory(dir_ + "/data"), 0);
-    ASSERT_EQ(host::lnkOpen(session_, "SAMINC", true, &link_), 0);
-    ASSERT_EQ(host::rvRegistryCreate(session_, dir_ + "/registry"), 0);
-    ASSERT_EQ(host::rvRegistryAttach(dir_ + "/registry"), 0);
+    RuntimeDbTest::SetUp();
     for (const DesignView& v : kViews)
       ASSERT_EQ(host::rvRegister(session_, host::viewIdFromText(v.id), v.module, 0), 0) << v.id;
   }
@@ -76,17 +68,8 @@ class DesignViewsRuntimeTest : public ::testing::TestWithParam<DesignView> {
   void TearDown() override {
     EXPECT_EQ(host::viewOpenCount(), 0);
     EXPECT_EQ(host::rvLoadedCount(), 0);
-    host::rvRegistryDetach();
-    host::lnkCloseSession(session_);
-    host::sessionClose(session_);
-    if (!previousDir_.empty()) host::dbSetDirectory(previousDir_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    RuntimeDbTest::TearDown();
   }
-
-  std::string dir_, previousDir_;
-  host::SessionId session_ = 0;
-  host::LinkId link_ = 0;
 };
 
 TEST_P(DesignViewsRuntimeTest, IdentifiesItselfAndItsTables) {

@@ -10,102 +10,37 @@
 #define QXREPT_REPT_SAMPLE_TESTING_H
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "generator.h"
 #include "host/decimal.h"
-#include "host/link.h"
 #include "host/message.h"
 #include "host/runtime.h"
-#include "host/session.h"
-#include "host_views.h"
 #include "qxcolh/design_runtime_testing.h"
 #include "qxcolh/field_value.h"
 #include "qxcolh/predefined_insert.h"
 #include "qxrept_view.h"
+#include "template/sample_install_testing.h"
 
 namespace qxrept::testing {
 
-namespace fs = std::filesystem;
-
-class ReptSampleTest : public ::testing::Test {
+class ReptSampleTest : public tmpl::testing::SampleInstallTest {
  protected:
   static constexpr const char* kCompanies[] = {"SAMINC", "SAMLTD"};
 
   static void SetUpTestSuite() {
-    setenv("KLV_PLUGIN_DIR", KLV_PLUGIN_DIR, 1);
-    dir_ = new fs::path(fs::temp_directory_path() / ("klv_qxrept_" + std::to_string(getpid())));
-    fs::remove_all(*dir_);
-    why_ = new std::string;
-    previousDir_ = new std::string(host::dbDirectory());
-    status_ = host::dbCreateDirectory(dir_->string());
-    session_ = host::sessionOpen("ADMIN", "SAMINC");
-    if (status_ == 0) status_ = host::rvRegistryCreate(session_, dir_->string());
-    if (status_ == 0) status_ = host::rvRegistryAttach(dir_->string());
-    if (status_ == 0) status_ = host::samples::generateSamples(session_, why_);
-    if (status_ == 0) status_ = host::registerHostViews(session_, why_);
-    const std::pair<const char*, const char*> views[] = {
-        {"QX0110", "libqxrowh.so"}, {"QX0111", "libqxrowd.so"}, {"QX0120", "libqxcolh.so"},
-        {"QX0121", "libqxcold.so"}, {"QX0010", "libqxcoyh.so"}, {"QX0011", "libqxcoyd.so"},
-        {"QX0130", "libqxdata.so"}, {"QX0190", "libqxrept.so"}};
-    for (const auto& [id, module] : views) {
-      if (status_ == 0) status_ = host::rvRegister(session_, host::viewIdFromText(id), module, 0);
-      if (status_ != 0 && why_->empty()) *why_ = std::string("cannot register ") + id;
-    }
-    const char* created[] = {"QX0110", "QX0120", "QX0010", "QX0130", "QX0190"};
-    for (int c = 0; c < 2; ++c) {
-      if (status_ == 0) status_ = host::lnkOpen(session_, kCompanies[c], false, &links_[c]);
-      for (const char* id : created) {
-        host::RvHandle rvh = 0;
-        if (status_ == 0) status_ = host::rvLoad(session_, host::viewIdFromText(id), &rvh);
-        if (status_ == 0) status_ = host::viewCreate(rvh, session_, links_[c]);
-        if (rvh != 0) host::rvRelease(rvh);
-        if (status_ != 0 && why_->empty())
-          *why_ = std::string("cannot create the tables of ") + id + " in " + kCompanies[c];
-      }
-    }
-  }
-  static void TearDownTestSuite() {
-    host::lnkCloseSession(session_);
-    host::sessionClose(session_);
-    host::rvRegistryDetach();
-    if (!previousDir_->empty()) host::dbSetDirectory(*previousDir_);
-    std::error_code ec;
-    fs::remove_all(*dir_, ec);
-    delete dir_;
-    delete why_;
-    delete previousDir_;
-  }
-  void SetUp() override {
-    ASSERT_EQ(status_, 0) << *why_;
-    host::msgClear(session_);
-  }
-  void TearDown() override {
-    for (auto it = open_.rbegin(); it != open_.rend(); ++it) host::viewClose(it->rvh, it->view);
-    open_.clear();
-    host::msgClear(session_);
-  }
-
-  struct View {
-    host::RvHandle rvh = 0;
-    host::ViewHandle view = 0;
-  };
-  // An instance of view `id` on `link` (default: SAMINC), closed by TearDown.
-  View Open(const char* id, host::LinkId link = 0) {
-    View v;
-    EXPECT_EQ(host::viewOpenById(session_, host::viewIdFromText(id), link ? link : links_[0], 0,
-                                 nullptr, 0, &v.rvh, &v.view),
-              0)
-        << id;
-    open_.push_back(v);
-    return v;
+    SetUpInstallation("qxrept",
+                      {{"QX0110", "libqxrowh.so"},
+                       {"QX0111", "libqxrowd.so"},
+                       {"QX0120", "libqxcolh.so"},
+                       {"QX0121", "libqxcold.so"},
+                       {"QX0010", "libqxcoyh.so"},
+                       {"QX0011", "libqxcoyd.so"},
+                       {"QX0130", "libqxdata.so"},
+                       {"QX0190", "libqxrept.so"}},
+                      {"QX0110", "QX0120", "QX0010", "QX0130", "QX0190"},
+                      {kCompanies[0], kCompanies[1]});
   }
 
   // Puts one value by field name: text as given, decimals in units of their
@@ -133,12 +68,7 @@ class ReptSampleTest : public ::testing::Test {
   }
 
   // The texts of the messages posted since the last clear, then cleared.
-  static std::vector<std::string> Messages() {
-    std::vector<std::string> out;
-    for (const host::Message& m : host::msgAll(session_)) out.push_back(m.text);
-    host::msgClear(session_);
-    return out;
-  }
+  static std::vector<std::string> Messages() { return TakeMessageTexts(); }
 
   // A new record `id` that passes every check: the predefined balance sheet
   // rows and current/prior year columns, printed.
@@ -151,13 +81,6 @@ class ReptSampleTest : public ::testing::Test {
       ASSERT_EQ(Put(v, f), 0) << f.field << ::testing::PrintToString(Messages());
   }
 
-  static inline fs::path* dir_ = nullptr;
-  static inline std::string* why_ = nullptr;
-  static inline std::string* previousDir_ = nullptr;
-  static inline host::Status status_ = 0;
-  static inline host::SessionId session_ = 0;
-  static inline host::LinkId links_[2] = {};
-  std::vector<View> open_;
 };
 
 }  // namespace qxrept::testing

@@ -22,31 +22,18 @@
 #include "host/session.h"
 #include "rowd_view.h"
 #include "template/field_info.h"
+#include "template/runtime_db_testing.h"
 
 namespace qxrowd::testing {
 
-class RowSetPair : public ::testing::Test {
+class RowSetPair : public tmpl::testing::RuntimeDbTest {
  protected:
+  RowSetPair() : RuntimeDbTest("SAMLTD", "DESIGNER") {}
+
   void SetUp() override {
-    setenv("KLV_PLUGIN_DIR", KLV_PLUGIN_DIR, 1);
-    char pattern[] = "/tmp/klv-rowd-pair-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    previousDir_ = host::dbDirectory();
-    session_ = host::sessionOpen("DESIGNER", "SAMLTD");
-    ASSERT_NE(session_, 0u);
-    ASSERT_EQ(host::dbCreateDirectory(dir_ + "/data"), 0);
-    ASSERT_EQ(host::lnkOpen(session_, "SAMLTD", true, &link_), 0);
-    ASSERT_EQ(host::rvRegistryCreate(session_, dir_ + "/registry"), 0);
-    ASSERT_EQ(host::rvRegistryAttach(dir_ + "/registry"), 0);
-    const char* views[][2] = {{"QX0110", "libqxrowh.so"},
-                              {"QX0111", "libqxrowd.so"},
-                              {"GL0110", "libgl0001.so"},
-                              {"GL0022", "libgl0022.so"}};
-    for (const auto& v : views) {
-      if (!withHostViews_ && v[0][0] == 'G') continue;
-      ASSERT_EQ(host::rvRegister(session_, host::viewIdFromText(v[0]), v[1], 0), 0) << v[0];
-    }
+    RuntimeDbTest::SetUp();
+    Register({{"QX0110", "libqxrowh.so"}, {"QX0111", "libqxrowd.so"}});
+    if (withHostViews_) Register({{"GL0110", "libgl0001.so"}, {"GL0022", "libgl0022.so"}});
     // The header's tables: QXROWH and QXROWD, with the predefined sets.
     for (const char* id : {"GL0110", "GL0022", "QX0110"}) {
       if (!withHostViews_ && id[0] == 'G') continue;
@@ -62,17 +49,6 @@ class RowSetPair : public ::testing::Test {
     host::msgClear(session_);
   }
 
-  void TearDown() override {
-    for (auto it = open_.rbegin(); it != open_.rend(); ++it) host::viewClose(it->first, it->second);
-    open_.clear();
-    host::rvRegistryDetach();
-    host::lnkCloseSession(session_);
-    host::sessionClose(session_);
-    if (!previousDir_.empty()) host::dbSetDirectory(previousDir_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
   // Creates the tables of view `id` (its after-create writes included).
   host::Status Create(const char* id) {
     host::RvHandle rvh = 0;
@@ -84,11 +60,8 @@ class RowSetPair : public ::testing::Test {
   }
   // Opens an instance of view `id`; closed by TearDown.
   void Open(const char* id, host::RvHandle* rvh, host::ViewHandle* view) {
-    ASSERT_EQ(host::viewOpenById(session_, host::viewIdFromText(id), link_, 0, nullptr, 0, rvh,
-                                 view),
-              0)
-        << id;
-    open_.emplace_back(*rvh, *view);
+    *view = RuntimeDbTest::Open(id, rvh);
+    ASSERT_NE(*view, 0u) << id;
   }
 
   // Puts into the detail: text blank-padded to the field, a 16-bit number.
@@ -147,12 +120,8 @@ class RowSetPair : public ::testing::Test {
 
   // False: an installation with the design views only (no GL0110, GL0022).
   bool withHostViews_ = true;
-  std::string dir_, previousDir_;
-  host::SessionId session_ = 0;
-  host::LinkId link_ = 0;
   host::RvHandle hRvh_ = 0, dRvh_ = 0;
   host::ViewHandle h_ = 0, d_ = 0;
-  std::vector<std::pair<host::RvHandle, host::ViewHandle>> open_;
 };
 
 }  // namespace qxrowd::testing

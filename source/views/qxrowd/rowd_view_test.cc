@@ -18,6 +18,7 @@
 #include "host/runtime.h"
 #include "host/session.h"
 #include "host/text.h"
+#include "template/runtime_db_testing.h"
 
 namespace qxrowd {
 namespace {
@@ -253,38 +254,24 @@ TEST(RowdView, EveryTextExists) {
 
 // --- the module through the runtime ------------------------------------------------
 
-class RowdModule : public ::testing::Test {
+class RowdModule : public tmpl::testing::RuntimeDbTest {
  protected:
   static constexpr uint32_t kId = host::viewIdFromText("QX0111");
 
+  RowdModule() : RuntimeDbTest("SAMLTD") {}
+
   void SetUp() override {
-    setenv("KLV_PLUGIN_DIR", KLV_PLUGIN_DIR, 1);
-    char pattern[] = "/tmp/klv-rowd-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    session_ = host::sessionOpen("TESTER", "SAMLTD");
-    ASSERT_NE(session_, 0u);
-    ASSERT_EQ(host::dbCreateDirectory(dir_ + "/data"), 0);
-    ASSERT_EQ(host::lnkOpen(session_, "SAMLTD", true, &link_), 0);
-    ASSERT_EQ(host::rvRegistryCreate(session_, dir_ + "/registry"), 0);
-    ASSERT_EQ(host::rvRegistryAttach(dir_ + "/registry"), 0);
-    ASSERT_EQ(host::rvRegister(session_, kId, "libqxrowd.so", 0), 0);
+    RuntimeDbTest::SetUp();
+    Register({{"QX0111", "libqxrowd.so"}});
     ASSERT_EQ(host::rvLoad(session_, kId, &rvh_), 0);
   }
 
   void TearDown() override {
     if (rvh_ != 0) host::rvRelease(rvh_);
     EXPECT_EQ(host::rvLoadedCount(), 0);
-    host::rvRegistryDetach();
-    host::lnkCloseSession(session_);
-    host::sessionClose(session_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    RuntimeDbTest::TearDown();
   }
 
-  std::string dir_;
-  host::SessionId session_ = 0;
-  host::LinkId link_ = 0;
   host::RvHandle rvh_ = 0;
 };
 
