@@ -31,4 +31,4 @@ fi
 "$klvadmin" --data "$data" company list
 echo
 echo "Chart of accounts of SAMINC (view GL0110):"
-"$klvadmin" --data "$data" view SAMINC GL0110 list "" ACCTID ACCTDESC ACCTTYPE ACCTGRPCOD
+"$klvadmin" --data "$data" view SAMINC GL0110 list "" ACCTID ACCTDESC ACCTTYPE ACCTGRPCOD GRPCAT

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "product_views.h"
 #include "host/install.h"
 #include "host/link.h"
 #include "host/users.h"
@@ -37,6 +38,8 @@ int Create(Context& ctx, const Args& args) {
   if (host::companyCreate(ctx.session, org, name, currency) != 0) {
     return fail(ctx, "company", "company " + org + " was not created");
   }
+  std::string why;
+  if (prepareAccountExtension(ctx.session, org, &why) != 0) return fail(ctx, "company", why);
   std::printf("company %s is ready (currency %s)\n", org.c_str(), currency.c_str());
   return 0;
 }

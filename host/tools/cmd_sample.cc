@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands.h"
+#include "product_views.h"
 #include "generator.h"
 #include "host/link.h"
 #include "host/runtime.h"
@@ -27,6 +28,10 @@ int cmdSample(Context& ctx, const Args& args) {
               ctx.dataDir.c_str());
   if (host::registerHostViews(ctx.session, &why) != 0) return fail(ctx, "sample", why);
   std::printf("registered %zu host views\n", host::hostViewModules().size());
+  // The account view's group categories (when the product's extension is
+  // registered, as init does).
+  for (const char* org : {"SAMINC", "SAMLTD", "SAMEUR"})
+    if (prepareAccountExtension(ctx.session, org, &why) != 0) return fail(ctx, "sample", why);
   return 0;
 }
 

@@ -134,3 +134,30 @@ TEST_F(AmfFilterTest, FilterErrorsAreReportedAsTheEngineReportsThem) {
 
 }  // namespace
 }  // namespace qxamf::testing
+
+namespace qxamf::testing {
+namespace {
+
+TEST_F(AmfFilterTest, FilterDeleteRemovesBothRowsOfExactlyTheMatches) {
+  View v = Open();
+  for (const char* acct : {"9701", "9702", "9703", "9704"})
+    InsertAccount(v, acct, acct[3] == '1' || acct[3] == '3' ? 500 : 600);
+  const std::string range = "ACCTID >= \"97\" AND ACCTID < \"98\"";
+  ASSERT_EQ(host::viewFilterDelete(v.rvh, v.view, ("GRPCAT = 500 AND " + range).c_str(), 0), 0)
+      << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Sql("SELECT ACCTID FROM GLAMF WHERE ACCTID LIKE '97%' ORDER BY ACCTID"),
+            (std::vector<std::string>{"9702", "9704"}));
+  EXPECT_EQ(Sql("SELECT ACCTID FROM QXAMF WHERE ACCTID LIKE '97%' ORDER BY ACCTID"),
+            (std::vector<std::string>{"9702", "9704"}));
+  // A filter on base fields only: the base's delete, the own rows too.
+  ASSERT_EQ(host::viewFilterDelete(v.rvh, v.view, range.c_str(), 0), 0);
+  EXPECT_TRUE(Sql("SELECT ACCTID FROM GLAMF WHERE ACCTID LIKE '97%'").empty());
+  EXPECT_TRUE(Sql("SELECT ACCTID FROM QXAMF WHERE ACCTID LIKE '97%'").empty());
+  // A filter that does not compile deletes nothing and is reported once.
+  EXPECT_TRUE(host::isError(host::viewFilterDelete(v.rvh, v.view, "NOSUCH = 1", 0)));
+  EXPECT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(SqlOne("SELECT COUNT(*) FROM QXAMF"), SqlOne("SELECT COUNT(*) FROM GLAMF"));
+}
+
+}  // namespace
+}  // namespace qxamf::testing

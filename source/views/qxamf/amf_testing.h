@@ -22,6 +22,7 @@
 #include "host/runtime.h"
 #include "host/session.h"
 #include "host_views.h"
+#include "template/sample_install_testing.h"
 
 namespace qxamf::testing {
 
@@ -40,70 +41,18 @@ inline std::string Trim(std::string s) {
   return s;
 }
 
-class AmfTest : public ::testing::Test {
+class AmfTest : public tmpl::testing::SampleInstallTest {
  protected:
   static void SetUpTestSuite() {
-    setenv("KLV_PLUGIN_DIR", KLV_PLUGIN_DIR, 1);
-    const std::string suite = ::testing::UnitTest::GetInstance()->current_test_suite()->name();
-    dir_ = new fs::path(fs::temp_directory_path() /
-                        ("klv_qxamf_" + suite + "_" + std::to_string(getpid())));
-    fs::remove_all(*dir_);
-    why_ = new std::string;
-    previousDir_ = new std::string(host::dbDirectory());
-    status_ = host::dbCreateDirectory(dir_->string());
-    session_ = host::sessionOpen("ADMIN", "SAMINC");
-    if (status_ == 0) status_ = host::rvRegistryCreate(session_, dir_->string());
-    if (status_ == 0) status_ = host::rvRegistryAttach(dir_->string());
-    if (status_ == 0) status_ = host::samples::generateSamples(session_, why_);
-    if (status_ == 0) status_ = host::registerHostViews(session_, why_);
-    if (status_ == 0) {
-      status_ = host::rvRegister(session_, host::viewIdFromText("GL0110"), "libqxamf.so",
-                                 host::viewIdFromText("GL0001"));
-      if (status_ != 0) *why_ = "cannot register GL0110";
-    }
-    if (status_ == 0) status_ = host::lnkOpen(session_, "SAMINC", false, &link_);
-    host::RvHandle rvh = 0;
-    if (status_ == 0) status_ = host::rvLoad(session_, host::viewIdFromText("GL0110"), &rvh);
-    if (status_ == 0) status_ = host::viewCreate(rvh, session_, link_);
-    if (rvh != 0) host::rvRelease(rvh);
-    if (status_ != 0 && why_->empty()) *why_ = "cannot create QXAMF";
+    SetUpInstallation("qxamf", {{"GL0110", "libqxamf.so", "GL0001"}}, {"GL0110"});
     companyDb_ = new std::string((fs::path(host::dbDirectory()) / "SAMINC.db").string());
   }
   static void TearDownTestSuite() {
-    host::lnkCloseSession(session_);
-    host::sessionClose(session_);
-    host::rvRegistryDetach();
-    if (!previousDir_->empty()) host::dbSetDirectory(*previousDir_);
-    std::error_code ec;
-    fs::remove_all(*dir_, ec);
-    delete dir_;
-    delete why_;
-    delete previousDir_;
+    SampleInstallTest::TearDownTestSuite();
     delete companyDb_;
   }
-  void SetUp() override {
-    ASSERT_EQ(status_, 0) << *why_;
-    host::msgClear(session_);
-  }
-  void TearDown() override {
-    for (auto it = open_.rbegin(); it != open_.rend(); ++it) host::viewClose(it->rvh, it->view);
-    open_.clear();
-    host::msgClear(session_);
-  }
 
-  struct View {
-    host::RvHandle rvh = 0;
-    host::ViewHandle view = 0;
-  };
-  View Open(const char* id = "GL0110") {
-    View v;
-    EXPECT_EQ(host::viewOpenById(session_, host::viewIdFromText(id), link_, 0, nullptr, 0, &v.rvh,
-                                 &v.view),
-              0)
-        << id;
-    open_.push_back(v);
-    return v;
-  }
+  View Open(const char* id = "GL0110") { return SampleInstallTest::Open(id); }
 
   static host::Status PutText(const View& v, int32_t n, const std::string& text, size_t width) {
     std::string padded = text;
@@ -131,6 +80,15 @@ class AmfTest : public ::testing::Test {
     if (s == 0) s = PutText(v, kAcctIdField, acct, kAcctIdSize);
     if (s == 0) s = host::viewRead(v.rvh, v.view);
     return s;
+  }
+  // Inserts account `acct`, a copy of the first account, with category
+  // `cat` through the view.
+  static void InsertAccount(const View& v, const std::string& acct, int16_t cat) {
+    ASSERT_EQ(ReadAccount(v, Sql("SELECT ACCTID FROM GLAMF ORDER BY ACCTID LIMIT 1")[0]), 0);
+    ASSERT_EQ(PutText(v, kAcctIdField, acct, kAcctIdSize), 0);
+    ASSERT_EQ(host::viewPut(v.rvh, v.view, static_cast<int32_t>(kGrpCatId), &cat, sizeof cat, true),
+              0);
+    ASSERT_EQ(host::viewInsert(v.rvh, v.view), 0) << acct;
   }
   // The account numbers a browse under `filter` delivers, in order; the
   // last fetch's status in *end.
@@ -177,21 +135,9 @@ class AmfTest : public ::testing::Test {
     return rows.empty() ? std::string("(no row)") : rows.front();
   }
 
-  static std::vector<std::string> Messages() {
-    std::vector<std::string> out;
-    for (const host::Message& m : host::msgAll(session_)) out.push_back(m.text);
-    host::msgClear(session_);
-    return out;
-  }
+  static std::vector<std::string> Messages() { return TakeMessageTexts(); }
 
-  static inline fs::path* dir_ = nullptr;
-  static inline std::string* why_ = nullptr;
-  static inline std::string* previousDir_ = nullptr;
   static inline std::string* companyDb_ = nullptr;
-  static inline host::Status status_ = 0;
-  static inline host::SessionId session_ = 0;
-  static inline host::LinkId link_ = 0;
-  std::vector<View> open_;
 };
 
 }  // namespace qxamf::testing

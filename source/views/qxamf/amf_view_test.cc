@@ -191,3 +191,115 @@ TEST_F(AmfViewTest, CreationThatFailsLeavesNoTable) {
 
 }  // namespace
 }  // namespace qxamf::testing
+
+namespace qxamf::testing {
+namespace {
+
+TEST_F(AmfViewTest, BlockGetAndPutSplitBetweenBaseAndOwnFields) {
+  const std::string acct = SqlOne("SELECT ACCTID FROM GLAMF ORDER BY ACCTID LIMIT 1 OFFSET 4");
+  View v = Open();
+  ASSERT_EQ(ReadAccount(v, acct), 0);
+  const int32_t fields[] = {kAcctIdField, static_cast<int32_t>(kGrpCatId), kAcctDescField};
+  const uint16_t sizes[] = {kAcctIdSize, 2, 60};
+  unsigned char data[kAcctIdSize + 2 + 60];
+  std::memset(data, ' ', sizeof data);
+  const int16_t cat = 120;
+  std::memcpy(data + kAcctIdSize, &cat, sizeof cat);
+  std::memcpy(data + kAcctIdSize + 2, "Block put", 9);
+  std::memcpy(data, acct.data(), acct.size());
+  ASSERT_EQ(host::viewBlockPut(v.rvh, v.view, 3, fields, sizes, data, true), 0);
+  ASSERT_EQ(host::viewUpdate(v.rvh, v.view), 0);
+  EXPECT_EQ(SqlOne("SELECT GRPCAT FROM QXAMF WHERE ACCTID = '" + acct + "'"), "120");
+  EXPECT_EQ(SqlOne("SELECT ACCTDESC FROM GLAMF WHERE ACCTID = '" + acct + "'"), "Block put");
+
+  View w = Open();
+  ASSERT_EQ(ReadAccount(w, acct), 0);
+  unsigned char got[sizeof data];
+  ASSERT_EQ(host::viewBlockGet(w.rvh, w.view, 3, fields, sizes, got), 0);
+  EXPECT_EQ(std::memcmp(got, data, sizeof data), 0);
+}
+
+}  // namespace
+}  // namespace qxamf::testing
+
+namespace qxamf::testing {
+namespace {
+
+TEST_F(AmfViewTest, OpenFailsInACompanyWithoutTheTable) {
+  host::LinkId other = 0;
+  ASSERT_EQ(host::lnkOpen(session_, "SAMLTD", false, &other), 0);
+  const int before = host::viewOpenCount();
+  host::RvHandle rvh = 0;
+  host::ViewHandle view = 0;
+  EXPECT_TRUE(host::isError(host::viewOpenById(session_, host::viewIdFromText("GL0110"), other, 0,
+                                               nullptr, 0, &rvh, &view)));
+  EXPECT_EQ(view, 0u);
+  EXPECT_EQ(host::viewOpenCount(), before);  // neither the extension nor its base stays open
+  EXPECT_FALSE(Messages().empty());
+}
+
+}  // namespace
+}  // namespace qxamf::testing
+
+namespace qxamf::testing {
+namespace {
+
+struct Heard {
+  int32_t reason;
+  intptr_t info;
+  intptr_t source;
+};
+std::vector<Heard>* gHeard = nullptr;
+
+int16_t Listen(intptr_t, int32_t reason, uint32_t, intptr_t info, intptr_t, intptr_t source,
+               intptr_t) {
+  gHeard->push_back({reason, info, source});
+  return 0;
+}
+
+int CountOf(const std::vector<Heard>& heard, int32_t reason, intptr_t source) {
+  int n = 0;
+  for (const Heard& h : heard) n += h.reason == reason && h.source == source;
+  return n;
+}
+
+TEST_F(AmfViewTest, SubscribersHearTheBaseAndGrpcatFromTheExtension) {
+  std::vector<Heard> heard;
+  gHeard = &heard;
+  const std::string acct = SqlOne("SELECT ACCTID FROM GLAMF ORDER BY ACCTID LIMIT 1 OFFSET 5");
+  View v = Open();
+  const auto source = static_cast<intptr_t>(v.view);
+  ASSERT_EQ(host::viewInstanceNotify(v.rvh, v.view, Listen, 7, 0), 0);
+  ASSERT_EQ(ReadAccount(v, acct), 0);
+  EXPECT_GE(CountOf(heard, host::RECORD_RETRIEVED, source), 1);  // the base's, relayed
+
+  heard.clear();
+  ASSERT_EQ(PutGrpCat(v, 150), 0);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].reason, host::FIELD_VALUE);
+  EXPECT_EQ(static_cast<uint32_t>(heard[0].info), kGrpCatId);
+  EXPECT_EQ(heard[0].source, source);
+  heard.clear();
+  ASSERT_EQ(PutGrpCat(v, 150), 0);  // the same value: no change to tell
+  EXPECT_TRUE(heard.empty());
+
+  ASSERT_EQ(host::viewUpdate(v.rvh, v.view), 0);
+  EXPECT_EQ(CountOf(heard, host::RECORD_WRITTEN, source), 1);
+  for (const Heard& h : heard) EXPECT_EQ(h.source, source) << h.reason;
+
+  // Unsubscribed: nothing more; subscribed again: the closing once.
+  ASSERT_EQ(host::viewInstanceNotify(v.rvh, v.view, Listen, 7, 1), 0);
+  heard.clear();
+  ASSERT_EQ(ReadAccount(v, acct), 0);
+  EXPECT_TRUE(heard.empty());
+  ASSERT_EQ(host::viewInstanceNotify(v.rvh, v.view, Listen, 7, 0), 0);
+  heard.clear();
+  ASSERT_EQ(host::viewClose(v.rvh, v.view), 0);
+  open_.clear();
+  EXPECT_EQ(CountOf(heard, host::INSTANCE_CLOSING, source), 1);
+  EXPECT_EQ(heard.size(), 1u);
+  gHeard = nullptr;
+}
+
+}  // namespace
+}  // namespace qxamf::testing

@@ -1,8 +1,9 @@
 // The extension layer (extension_layer.h).
 //
 // Map: the layer's state; binding the base; the key copy and the own row;
-// field operations; record operations; browse, fetch and filter count;
-// create; open and close; the handler table.
+// notifications; field operations with block get and put; record operations; browse,
+// fetch, filter count and filter delete; open and close; create; the
+// handler table.
 #include "extension_layer.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "hostmap.h"
 #include "init_verify.h"
 #include "messages.h"
+#include "notify.h"
 #include "open.h"
 #include "table_layer.h"
 #include "viewcalls.h"
@@ -59,6 +61,18 @@ struct ExtensionState {
   int32_t selectFlags = 0;
   bool rebrowse = false;
   host::Status failed = 0;  // the browse's filter did not compile (mapped)
+
+  // The extension's subscribers. They are kept here, not in the template's
+  // list, so the template's own change notifications (which name the
+  // definition's field numbers) never reach them: they hear the base
+  // through one relay subscribed on it while they are there, and the own
+  // fields under their IDs.
+  struct Subscriber {
+    host::NotifyCallback callback;
+    intptr_t context;
+  };
+  std::vector<Subscriber> subscribers;
+  bool relaying = false;
 
   // Base values fetched for one evaluation, by position.
   std::vector<std::vector<unsigned char>> values;
@@ -176,12 +190,16 @@ host::Status BindBase(ViewInstance* v) {
     s = viewExtendedKey(st->base, 0, keyName, &st->keySegments, fields);
     if (!host::isError(s) && (st->keySegments == 0 || st->keySegments > kMaxViewKeySegments))
       s = host::VIEW_BAD_KEY;
+    // The base's key must fit the own key field (CopyBaseKey).
+    size_t total = 0;
     for (uint16_t i = 0; !host::isError(s) && i < st->keySegments; ++i) {
       st->keyFields[i] = fields[i];
       const BaseField* f = FindBaseField(st, fields[i]);
       if (f == nullptr) s = host::VIEW_BAD_KEY;
-      else st->keySizes[i] = f->type[1];
+      else total += st->keySizes[i] = f->type[1];
     }
+    if (!host::isError(s) && total > FieldDef(*v->desc, Def(v).keyField).wLength)
+      s = host::VIEW_BAD_KEY;
   }
   st->values.resize(st->fields.size());
   st->have.resize(st->fields.size());
@@ -195,6 +213,8 @@ host::Status BindBase(ViewInstance* v) {
 }
 
 // --- the key copy and the own row ------------------------------------------------------
+
+host::Status InitOwn(ViewInstance* v, int32_t flags);
 
 // Clears the own fields' change marks after the own row was read.
 void OwnRowRead(ViewInstance* v) {
@@ -213,19 +233,17 @@ host::Status ReadOwnRow(ViewInstance* v, bool lock, bool silentMissing) {
   if (host::isError(s)) return s;
   const host::TableHandle h = OwnTable(v);
   if (h == 0) return mapDatabaseError(v->wLinkNo, dbErrorV(v, host::HOST_BAD_HANDLE));
-  // The own image keeps its key on a missing row; its other values start
-  // over, so no value of the previous record stays behind.
-  std::vector<unsigned char> keep(OwnImage(v), OwnImage(v) + OwnSize(v));
   s = host::tblRead(v->wLinkNo, h, 0, OwnImage(v), OwnSize(v), lock);
   if (s == host::VIEW_OK) {
     OwnRowRead(v);
     return s;
   }
-  std::memcpy(OwnImage(v), keep.data(), keep.size());
-  if (s == host::DB_NOT_FOUND && silentMissing) {
-    v->located = 0;
-    return mapDatabaseError(v->wLinkNo, s);
-  }
+  // Without its row the own record starts over with the base's key, so no
+  // value of the previous record stays behind.
+  v->located = 0;
+  const host::Status init = InitOwn(v, 8);
+  if (host::isError(init)) return init;
+  if (s == host::DB_NOT_FOUND && silentMissing) return mapDatabaseError(v->wLinkNo, s);
   return mapDatabaseError(v->wLinkNo, dbErrorV(v, s));
 }
 
@@ -257,6 +275,70 @@ host::Status InitOwn(ViewInstance* v, int32_t flags) {
   host::Status s = InitBodyGen(v, flags);
   if (host::isError(s)) return s;
   return host::mergeStatus(s, CopyBaseKey(v));
+}
+
+// --- notifications -------------------------------------------------------------------------
+
+// Calls every subscriber present when the firing starts with the
+// extension's instance as the source; answers merged as the template
+// merges its subscribers' answers.
+host::Status FireOwn(ViewInstance* v, int32_t reason, intptr_t info, intptr_t extra) {
+  const std::vector<ExtensionState::Subscriber> now = State(v)->subscribers;
+  host::Status result = host::VIEW_OK;
+  for (const ExtensionState::Subscriber& sub : now) {
+    const host::Status a = sub.callback(sub.context, reason, v->viewId, info, extra, v->hostView,
+                                        v->hostView);
+    result = host::mergeStatus(result, mapViewError(CurrentOp(v), a));
+  }
+  return result;
+}
+
+// The relay on the base: every base notification but the base's closing
+// goes to the extension's subscribers.
+int16_t Relay(intptr_t context, int32_t reason, uint32_t, intptr_t info, intptr_t extra, intptr_t,
+              intptr_t) {
+  auto* v = reinterpret_cast<ViewInstance*>(context);
+  if (reason == host::INSTANCE_CLOSING) return host::VIEW_OK;
+  return FireOwn(v, reason, info, extra);
+}
+
+// Op -10001: flags & 3 == 0 subscribes, 1 unsubscribes (the first match),
+// 2 and 3 do nothing. The relay is on the base while a subscriber is.
+host::Status ExtNotify(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
+  ExtensionState* st = State(v);
+  const auto cb = reinterpret_cast<host::NotifyCallback>(r->lpArg1);
+  const auto context = reinterpret_cast<intptr_t>(r->lpArg2);
+  const int32_t action = r->lField & 3;
+  if (action == kNotifySubscribe) {
+    if (cb == nullptr) return host::HOST_BAD_ARGUMENT;
+    if (!st->relaying) {
+      const host::Status s = viewExtendedInstanceNotify(st->base, Relay, reinterpret_cast<intptr_t>(v),
+                                                        kNotifySubscribe);
+      if (host::isError(s)) return s;
+      st->relaying = true;
+    }
+    st->subscribers.push_back({cb, context});
+  } else if (action == kNotifyUnsubscribe) {
+    for (auto it = st->subscribers.begin(); it != st->subscribers.end(); ++it) {
+      if (it->callback == cb && it->context == context) {
+        st->subscribers.erase(it);
+        break;
+      }
+    }
+    if (st->subscribers.empty() && st->relaying) {
+      st->relaying = false;
+      return viewExtendedInstanceNotify(st->base, Relay, reinterpret_cast<intptr_t>(v),
+                                        kNotifyUnsubscribe);
+    }
+  }
+  return host::VIEW_OK;
+}
+
+// After a put of own field n (ID id): FIELD_VALUE under the ID when the
+// value changed.
+host::Status NotifyOwnPut(ViewInstance* v, int32_t id, host::Status s) {
+  if (host::isError(s) || !v->valueChanged || State(v)->subscribers.empty()) return s;
+  return host::mergeStatus(s, FireOwn(v, host::FIELD_VALUE, id, 0));
 }
 
 // --- field operations ------------------------------------------------------------------
@@ -319,7 +401,9 @@ host::Status ExtGet(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest*
 host::Status ExtPut(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
   const int32_t n = OwnField(v, r->lField);
   if (n != 0)
-    return genPut(v, n, r->lpArg1, static_cast<int32_t>(r->lParam), (r->wParam & 0xFFFF) != 0);
+    return NotifyOwnPut(v, r->lField,
+                        genPut(v, n, r->lpArg1, static_cast<int32_t>(r->lParam),
+                               (r->wParam & 0xFFFF) != 0));
   host::Status s = Forward(d, v, r, size);
   if (host::isError(s)) return s;
   const ExtensionState* st = State(v);
@@ -353,6 +437,50 @@ host::Status ExtInit(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest
     v->located = 0;
   }
   return s;
+}
+
+// Ops 29 and 30: the list split into runs of base fields, each run one
+// block call to the base, and the own fields got or put in their places.
+// Statuses merge; the first error stops the list.
+host::Status ExtBlock(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
+  const auto count = static_cast<int32_t>(r->lParam);
+  const auto* fields = static_cast<const int32_t*>(r->lpArg1);
+  const auto* sizes = static_cast<const uint16_t*>(r->lpArg2);
+  auto* data = static_cast<unsigned char*>(r->lpArg3);
+  if (count < 0 || (count > 0 && (fields == nullptr || sizes == nullptr || data == nullptr)))
+    return host::VIEW_BAD_SIZE;
+  const bool put = r->op == host::OP_BLOCK_PUT;
+  const bool verify = (r->wParam & 0xFFFF) != 0;
+  const CompositeSlot& b = State(v)->base;
+  host::Status kept = host::VIEW_OK;
+  size_t at = 0;
+  for (int32_t i = 0; i < count;) {
+    host::Status s;
+    if (const int32_t n = OwnField(v, fields[i])) {
+      s = put ? genPut(v, n, data + at, sizes[i], verify) : genGet(v, n, data + at, sizes[i]);
+      at += sizes[i];
+      ++i;
+    } else {
+      int32_t end = i;
+      size_t bytes = 0;
+      while (end < count && OwnField(v, fields[end]) == 0) bytes += sizes[end++];
+      s = put ? host::viewBlockPut(RvhOf(b), ViewOf(b), end - i, fields + i, sizes + i, data + at,
+                                   verify)
+              : host::viewBlockGet(RvhOf(b), ViewOf(b), end - i, fields + i, sizes + i, data + at);
+      s = Mapped(r->op, s);
+      if (put && !host::isError(s)) {
+        const ExtensionState* st = State(v);
+        for (int32_t k = i; k < end; ++k)
+          for (uint16_t seg = 0; seg < st->keySegments; ++seg)
+            if (st->keyFields[seg] == fields[k]) s = host::mergeStatus(s, CopyBaseKey(v));
+      }
+      at += bytes;
+      i = end;
+    }
+    kept = host::mergeStatus(kept, s);
+    if (host::isError(kept)) return kept;
+  }
+  return kept;
 }
 
 // --- record operations -----------------------------------------------------------------
@@ -665,10 +793,87 @@ host::Status ExtFilterCount(const ViewDescriptor&, ViewInstance* v, host::RotoRe
   return host::VIEW_OK;
 }
 
+// Op -10050. The records that satisfy the filter (the current browse's
+// when the text is null) are found first, in the base's order, and their
+// keys kept; then, in one transaction, a filter on base fields only is the
+// base's own filter delete (with the caller's flags), while one that names
+// an own field deletes each found record from the base by its key; either
+// way the own rows of the found keys go with them. A failure rolls both
+// back. The browse starts over afterwards.
+host::Status ExtFilterDelete(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r,
+                             int32_t) {
+  ExtensionState* st = State(v);
+  const CompositeSlot& b = st->base;
+  host::FilterHolder f;
+  std::string baseText;
+  bool evaluate = false;
+  const char* text = static_cast<const char*>(r->lpArg1);
+  host::Status s = host::VIEW_OK;
+  if (text == nullptr && st->filter != nullptr) {
+    f.reset(host::filterCopy(st->filter));
+    if (f.get() == nullptr) return host::VIEW_NO_FILTER_MEMORY;
+    baseText = st->baseText;
+    evaluate = st->evaluate;
+  } else {
+    s = CompileJoined(v, text != nullptr ? text : "", &f, &baseText, &evaluate);
+    if (host::isError(s)) return s;
+  }
+  st->rebrowse = true;
+  v->located = 0;
+
+  const host::FieldEntry& keyField = FieldDef(*v->desc, Def(v).keyField);
+  const size_t keyAt = keyField.offset, keySize = keyField.wLength;
+  return InTransaction(v, [&]() {
+    std::vector<std::vector<unsigned char>> keys;
+    host::Status w = viewExtendedBrowse(b, baseText.c_str(), true);
+    if (host::isError(w)) return w;
+    for (;;) {
+      w = viewExtendedFetch(b);
+      if (w == host::VIEW_END) break;
+      if (host::isError(w)) return w;
+      if (evaluate) {
+        w = ReadOwnRow(v, false, true);
+        if (host::isError(w) && w != mapDatabaseError(v->wLinkNo, host::DB_NOT_FOUND)) return w;
+        const host::Status m = Matches(v, f.get());
+        if (m == host::FILTER_NO_MATCH) continue;
+        if (m != host::VIEW_OK) return m;
+      } else {
+        w = CopyBaseKey(v);
+        if (host::isError(w)) return w;
+      }
+      keys.emplace_back(OwnImage(v) + keyAt, OwnImage(v) + keyAt + keySize);
+    }
+    if (!evaluate) {
+      w = viewExtendedFilterDelete(b, baseText.c_str(), r->lField);
+      if (host::isError(w)) return w;
+    }
+    for (const std::vector<unsigned char>& key : keys) {
+      if (evaluate) {
+        size_t at = 0;
+        w = host::VIEW_OK;
+        for (uint16_t i = 0; i < st->keySegments && !host::isError(w); ++i) {
+          w = viewExtendedPut(b, st->keyFields[i], key.data() + at, st->keySizes[i], false);
+          at += st->keySizes[i];
+        }
+        if (!host::isError(w)) w = viewExtendedRead(b);
+        if (!host::isError(w)) w = viewExtendedDelete(b);
+        if (host::isError(w)) return w;
+      }
+      std::memcpy(OwnImage(v) + keyAt, key.data(), keySize);
+      w = DeleteOwnRow(v);
+      if (host::isError(w)) return w;
+    }
+    return host::VIEW_OK;
+  });
+}
+
 // --- open and close ---------------------------------------------------------------------------
 
 host::Status ExtClose(const ViewDescriptor&, ViewInstance* v, host::RotoRequest*, int32_t) {
   ExtensionState* st = State(v);
+  if (st != nullptr && !st->subscribers.empty()) FireOwn(v, host::INSTANCE_CLOSING, 0, 0);
+  if (st != nullptr && st->relaying)
+    viewExtendedInstanceNotify(st->base, Relay, reinterpret_cast<intptr_t>(v), kNotifyUnsubscribe);
   if (st != nullptr && st->base.view != nullptr) viewExtendedClose(st->base);
   FreeState(v);
   return genClose(v);
@@ -769,6 +974,9 @@ constexpr ExtensionSlot kExtensionOps[] = {
     {host::OP_GET, ExtGet},
     {host::OP_PUT, ExtPut},
     {host::OP_VERIFY, ExtVerify},
+    {host::OP_INSTANCE_NOTIFY, ExtNotify},
+    {host::OP_BLOCK_GET, ExtBlock},
+    {host::OP_BLOCK_PUT, ExtBlock},
     {host::OP_DIRTY, ExtDirty},
     {host::OP_INIT, ExtInit},
     {host::OP_CANCEL, ExtInit},
@@ -786,6 +994,7 @@ constexpr ExtensionSlot kExtensionOps[] = {
     {host::OP_FETCH_LOCK, ExtFetch},
     {host::OP_FILTER_FETCH, ExtFetch},
     {host::OP_FILTER_COUNT, ExtFilterCount},
+    {host::OP_FILTER_DELETE, ExtFilterDelete},
 };
 
 }  // namespace

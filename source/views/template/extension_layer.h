@@ -25,8 +25,20 @@
 //                 fetch delivers exactly the matching records, in the base's
 //                 order. Compile errors are reported as the template reports
 //                 them (the host's filter report, one message).
+//   filter count  the base's count, or, for a filter naming an own field,
+//                 the joined records counted one by one (an exact count)
+//   filter delete the matching records' keys found first, then in one
+//                 transaction the base's filter delete (or, for a filter
+//                 naming an own field, the base's delete of each record)
+//                 and the own rows of the same keys
+//   block get/put the list split into runs of base fields (one base block
+//                 call each) and the own fields in their places
 //   create        the own table created and filled with one row per base
 //                 record in one transaction; a failure drops it again
+//   subscribe     the subscriber is the extension's; one relay on the base
+//                 passes it the base's notifications (not the base's
+//                 closing) with the extension's instance as the source, and
+//                 the own fields' changes come under their IDs
 //   anything else forwarded to the base unchanged
 //
 // Own fields are addressed by the IDs their definition gives (ownFieldId);

@@ -26,11 +26,17 @@
 
 namespace tmpl::testing {
 
-// A view ID and the module that serves it.
+// A view ID, the module that serves it and, for an extension, the view it
+// extends.
 struct ViewModuleName {
   const char* id;
   const char* module;
+  const char* base = nullptr;
 };
+
+inline uint32_t BaseViewId(const ViewModuleName& v) {
+  return v.base != nullptr ? host::viewIdFromText(v.base) : 0;
+}
 
 class RuntimeDbTest : public ::testing::Test {
  protected:
@@ -64,7 +70,8 @@ class RuntimeDbTest : public ::testing::Test {
 
   void Register(std::initializer_list<ViewModuleName> views) {
     for (const ViewModuleName& v : views)
-      ASSERT_EQ(host::rvRegister(session_, host::viewIdFromText(v.id), v.module, 0), 0) << v.id;
+      ASSERT_EQ(host::rvRegister(session_, host::viewIdFromText(v.id), v.module, BaseViewId(v)), 0)
+          << v.id;
   }
 
   // Creates the tables of view `id` in the company (its after-create

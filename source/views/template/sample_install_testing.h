@@ -62,7 +62,8 @@ class SampleInstallTest : public ::testing::Test {
     if (status_ == 0) status_ = host::samples::generateSamples(session_, why_);
     if (status_ == 0) status_ = host::registerHostViews(session_, why_);
     for (const ViewModuleName& v : views) {
-      if (status_ == 0) status_ = host::rvRegister(session_, host::viewIdFromText(v.id), v.module, 0);
+      if (status_ == 0)
+        status_ = host::rvRegister(session_, host::viewIdFromText(v.id), v.module, BaseViewId(v));
       if (status_ != 0 && why_->empty()) *why_ = std::string("cannot register ") + v.id;
     }
     for (size_t c = 0; c < companies.size() && c < kMaxCompanies; ++c) {
