@@ -31,10 +31,6 @@ int16_t Int16Of(const void* value) {
   return n;
 }
 
-int16_t RecordInt16(tmpl::ViewInstance* v, int32_t field) {
-  return Int16Of(tmpl::FieldData(v, field, v->images));
-}
-
 // A text value without its trailing blanks.
 std::string TextOf(const void* value, size_t width) {
   std::string s(static_cast<const char*>(value), width);
@@ -56,7 +52,9 @@ host::Status InRange(tmpl::ViewInstance* v, const void* value, int low, int high
   return Refuse(v, message, std::to_string(n));
 }
 
-bool AmountColumn(tmpl::ViewInstance* v) { return IsAmountFunction(RecordInt16(v, kFunction)); }
+bool AmountColumn(tmpl::ViewInstance* v) {
+  return IsAmountFunction(tmpl::RecordInt16(v, kFunction));
+}
 
 // A one-character code: blank (refused in a column of amounts) or one of
 // `allowed`.
@@ -108,7 +106,7 @@ host::Status CheckPeriodCode(tmpl::ViewInstance* v, int32_t, const void* value) 
 
 host::Status CheckPeriodNumber(tmpl::ViewInstance* v, int32_t, const void* value) {
   if (!AmountColumn(v)) return host::VIEW_OK;
-  const int16_t code = RecordInt16(v, kFieldName);
+  const int16_t code = tmpl::RecordInt16(v, kFieldName);
   const int16_t n = Int16Of(value);
   int low = 0, high = 0;
   // A code that is no period code is refused by its own check.
@@ -167,7 +165,7 @@ host::Status CheckBorderColour(tmpl::ViewInstance* v, int32_t, const void* value
 // --- segment number ----------------------------------------------------------------------
 
 host::Status CheckSegmentNumber(tmpl::ViewInstance* v, int32_t, const void* value) {
-  if (RecordInt16(v, kAcctSegRef) != kSegmentSelection) return host::VIEW_OK;
+  if (tmpl::RecordInt16(v, kAcctSegRef) != kSegmentSelection) return host::VIEW_OK;
   const std::string segNo(static_cast<const char*>(value), 6);
   if (coldSegmentNumber(segNo) != 0) return host::VIEW_OK;
   return Refuse(v, kMsgBadSegmentNumber, TextOf(value, 6));

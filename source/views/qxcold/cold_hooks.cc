@@ -32,16 +32,6 @@ void Split(tmpl::ViewInstance* v, const Joined& j) {
               tmpl::FieldData(v, j.joined, v->images), kJoinedWidth);
 }
 
-int16_t GetInt16(tmpl::ViewInstance* v, int32_t field) {
-  int16_t n = 0;
-  std::memcpy(&n, tmpl::FieldData(v, field, v->images), sizeof n);
-  return n;
-}
-
-void SetInt16(tmpl::ViewInstance* v, int32_t field, int16_t n) {
-  std::memcpy(tmpl::FieldData(v, field, v->images), &n, sizeof n);
-}
-
 std::string GetText(tmpl::ViewInstance* v, int32_t field, size_t width) {
   return std::string(reinterpret_cast<const char*>(tmpl::FieldData(v, field, v->images)), width);
 }
@@ -55,12 +45,13 @@ void SetText(tmpl::ViewInstance* v, int32_t field, size_t width, const std::stri
 
 void AmountAndFilter(tmpl::ViewInstance* v) {
   const int32_t field =
-      coldAmountField(GetInt16(v, kFunction), GetInt16(v, kFieldName), GetInt16(v, kFieldHash));
-  SetInt16(v, kIdxFrFisc, static_cast<int16_t>(field));
+      coldAmountField(tmpl::RecordInt16(v, kFunction), tmpl::RecordInt16(v, kFieldName),
+                      tmpl::RecordInt16(v, kFieldHash));
+  tmpl::SetRecordInt16(v, kIdxFrFisc, static_cast<int16_t>(field));
   ColumnSegments c;
-  c.acctSegRef = GetInt16(v, kAcctSegRef);
+  c.acctSegRef = tmpl::RecordInt16(v, kAcctSegRef);
   c.segNo = GetText(v, kSegNo, 6);
-  c.swRange = GetInt16(v, kSwRange);
+  c.swRange = tmpl::RecordInt16(v, kSwRange);
   c.from = GetText(v, kAcctSeg, 45);
   c.to = GetText(v, kAcctSegTo, 45);
   SetText(v, kFilter, kJoinedWidth, coldColumnFilter(c));
@@ -69,7 +60,7 @@ void AmountAndFilter(tmpl::ViewInstance* v) {
 }  // namespace
 
 host::Status ColdInitNonBlankFields(tmpl::ViewInstance* v) {
-  SetInt16(v, kFieldName, 1);
+  tmpl::SetRecordInt16(v, kFieldName, 1);
   SetText(v, kDesignator, 1, "0");
   SetText(v, kCurType, 1, "F");
   return host::VIEW_OK;
@@ -89,8 +80,9 @@ host::Status ColdPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint1
   }
   if (field == kFieldName) {
     int low = 0, high = 0;
-    if (coldPeriodNumberRange(GetInt16(v, kFieldName), kMaxPeriods, &low, &high) && high == 0)
-      SetInt16(v, kFieldHash, 0);
+    if (coldPeriodNumberRange(tmpl::RecordInt16(v, kFieldName), kMaxPeriods, &low, &high) &&
+        high == 0)
+      tmpl::SetRecordInt16(v, kFieldHash, 0);
   }
   AmountAndFilter(v);
   return host::VIEW_OK;

@@ -31,16 +31,6 @@ constexpr int kSeverityError = 3;
 constexpr int32_t kGroupKeyField = 1;
 constexpr int32_t kGroupActiveField = 3;
 
-int16_t GetInt16(tmpl::ViewInstance* v, int32_t n) {
-  int16_t value = 0;
-  std::memcpy(&value, tmpl::FieldData(v, n, v->images), sizeof value);
-  return value;
-}
-
-void SetInt16(tmpl::ViewInstance* v, int32_t n, int16_t value) {
-  std::memcpy(tmpl::FieldData(v, n, v->images), &value, sizeof value);
-}
-
 // Text field n (of `width`) to `text` blank-padded, straight into the record.
 void SetText(tmpl::ViewInstance* v, int32_t n, size_t width, const std::string& text) {
   unsigned char* at = tmpl::FieldData(v, n, v->images);
@@ -61,17 +51,17 @@ host::Status PutInt16(tmpl::ViewInstance* v, int32_t n, int16_t value) {
 
 // Every SEGnSWCON to 1 (consolidated), straight into the record.
 void ConsolidateSegments(tmpl::ViewInstance* v) {
-  for (int n = 1; n <= kSegments; ++n) SetInt16(v, SegSwCon(n), 1);
+  for (int n = 1; n <= kSegments; ++n) tmpl::SetRecordInt16(v, SegSwCon(n), 1);
 }
 
 // When SWCONSOL is 1 the segments are consolidated too.
 void dataResetSegments(tmpl::ViewInstance* v) {
-  if (GetInt16(v, kSwConsol) == 1) ConsolidateSegments(v);
+  if (tmpl::RecordInt16(v, kSwConsol) == 1) ConsolidateSegments(v);
 }
 
 // SORTBY changed: consolidation is forced, then the segments follow it.
 void dataForceConsolidated(tmpl::ViewInstance* v) {
-  SetInt16(v, kSwConsol, 1);
+  tmpl::SetRecordInt16(v, kSwConsol, 1);
   dataResetSegments(v);
 }
 
@@ -80,7 +70,8 @@ void dataForceConsolidated(tmpl::ViewInstance* v) {
 // --- field checks ----------------------------------------------------------------------
 
 host::Status dataCheckCoyGroup(tmpl::ViewInstance* v, int32_t, const void* value) {
-  if (GetInt16(v, kSortBy) != kSortByCompany || GetInt16(v, kSwCoyGrp) == 0) return host::VIEW_OK;
+  if (tmpl::RecordInt16(v, kSortBy) != kSortByCompany || tmpl::RecordInt16(v, kSwCoyGrp) == 0)
+    return host::VIEW_OK;
   const tmpl::LookupSpec spec = {kGroupsView, kGroupKeyField, 12, static_cast<const char*>(value),
                                  "Company Group", 1, 1, 1, 0, kGroupActiveField};
   if (tmpl::VerifyLookup(v, spec)) return host::VIEW_OK;
@@ -93,7 +84,7 @@ host::Status dataCheckSegSeparate(tmpl::ViewInstance* v, int32_t field, const vo
   if (wanted == 1) return host::VIEW_OK;
   int separate = 0;
   for (int n = 1; n <= kSegments; ++n)
-    if (SegSwCon(n) != field && GetInt16(v, SegSwCon(n)) != 1) ++separate;
+    if (SegSwCon(n) != field && tmpl::RecordInt16(v, SegSwCon(n)) != 1) ++separate;
   if (separate < kMaxSeparateSegments) return host::VIEW_OK;
   host::msgPostText(v->hpib, kSeverityError, kMsgTooManySeparate);
   return host::VIEW_CHECK_FAILED;
@@ -119,8 +110,8 @@ host::Status TakeSegment(tmpl::ViewInstance* v, const tmpl::AccountSegment& seg,
 
 host::Status DataInitNonBlankFields(tmpl::ViewInstance* v) {
   tmpl::StampNewRecord(v);
-  SetInt16(v, kSwConsol, 1);
-  SetInt16(v, kSortBy, 1);
+  tmpl::SetRecordInt16(v, kSwConsol, 1);
+  tmpl::SetRecordInt16(v, kSortBy, 1);
   SetText(v, kAcctTo, 45, std::string(45, 'Z'));
   SetText(v, kGroupTo, 12, std::string(12, 'Z'));
   SetText(v, kGrpSortTo, 12, std::string(12, 'Z'));
@@ -147,7 +138,7 @@ host::Status DataPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint1
   if (!v->valueChanged) return host::VIEW_OK;
   switch (field) {
     case kSwactv:
-      if (GetInt16(v, kSwactv) == 0)
+      if (tmpl::RecordInt16(v, kSwactv) == 0)
         host::datePack(tmpl::FieldData(v, kDateInac, v->images), host::sessionDate(v->hpib));
       dataResetSegments(v);
       break;
@@ -170,7 +161,7 @@ host::Status dataCreateDefault(tmpl::ViewInstance* v) {
   if (host::isError(s)) return s;
   SetText(v, kDataSetId, 12, "CSG");
   SetText(v, kDesc, 60, "Consolidated Sample Group of Companies");
-  SetInt16(v, kSortBy, kSortByCompany);
+  tmpl::SetRecordInt16(v, kSortBy, kSortByCompany);
   SetText(v, kCoyFrom, 6, "SAMINC");
   SetText(v, kCoyTo, 6, "SAMLTD");
   s = tmpl::fileTransBegin(v);

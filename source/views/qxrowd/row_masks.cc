@@ -22,18 +22,8 @@ constexpr auto MakeWidthMasks() {
 }
 constexpr auto kWidthMaskRecords = MakeWidthMasks();
 
-int16_t Int16(tmpl::ViewInstance* v, int32_t n) {
-  int16_t x = 0;
-  std::memcpy(&x, tmpl::FieldData(v, n, v->images), sizeof x);
-  return x;
-}
-
-void SetInt16(tmpl::ViewInstance* v, int32_t n, int16_t x) {
-  std::memcpy(tmpl::FieldData(v, n, v->images), &x, sizeof x);
-}
-
 void SegmentLengths(tmpl::ViewInstance* v, int16_t out[kSegments]) {
-  for (int k = 1; k <= kSegments; ++k) out[k - 1] = Int16(v, SegLen(k));
+  for (int k = 1; k <= kSegments; ++k) out[k - 1] = tmpl::RecordInt16(v, SegLen(k));
 }
 
 // The selection (1..4) whose SELECTFRn or SELECTTOn is `field`, else 0.
@@ -53,7 +43,7 @@ void MarkPresentationChanged(tmpl::ViewInstance* v, int32_t field) {
 const tmpl::EditRecord* rowdSegmentMask(tmpl::ViewInstance* v, int n) {
   int16_t lengths[kSegments];
   SegmentLengths(v, lengths);
-  const std::string mask = rowdSelectionMask(Int16(v, SelectBy(n)), lengths);
+  const std::string mask = rowdSelectionMask(tmpl::RecordInt16(v, SelectBy(n)), lengths);
   if (mask.empty()) return nullptr;
   // "%-<w>N": the record of width w.
   const int w = std::atoi(mask.c_str() + 2);
@@ -72,8 +62,8 @@ const tmpl::EditRecord* rowdPresentationEtc(tmpl::ViewInstance* v, int32_t field
 void rowdResetSelection(tmpl::ViewInstance* v, int n) {
   int16_t lengths[kSegments];
   SegmentLengths(v, lengths);
-  const int width = rowdSelectionWidth(Int16(v, SelectBy(n)), lengths);
-  SetInt16(v, SelType(n), kSelRange);
+  const int width = rowdSelectionWidth(tmpl::RecordInt16(v, SelectBy(n)), lengths);
+  tmpl::SetRecordInt16(v, SelType(n), kSelRange);
   for (int32_t f : {SelectFr(n), SelectTo(n)}) {
     const size_t size = tmpl::FieldDef(kView, f).wLength;
     unsigned char* at = tmpl::FieldData(v, f, v->images);
@@ -81,8 +71,8 @@ void rowdResetSelection(tmpl::ViewInstance* v, int n) {
     if (f == SelectTo(n)) std::memset(at, 'Z', std::min(size, static_cast<size_t>(width)));
     MarkPresentationChanged(v, f);
   }
-  SetInt16(v, GrpCatFr(n), 0);
-  SetInt16(v, GrpCatTo(n), 0);
+  tmpl::SetRecordInt16(v, GrpCatFr(n), 0);
+  tmpl::SetRecordInt16(v, GrpCatTo(n), 0);
 }
 
 bool rowdSelectionPut(tmpl::ViewInstance* v, int32_t field) {

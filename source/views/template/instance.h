@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "descriptor.h"
 #include "host/roto.h"
@@ -170,6 +171,17 @@ inline int32_t CurrentOp(const ViewInstance* v) {
 inline unsigned char* FieldData(const ViewInstance* v, int32_t n, unsigned char* const* images) {
   const FieldAttr& a = v->desc->attrs[n];
   return images[a.tblNo] + FieldDef(*v->desc, n).offset;
+}
+
+// The 16-bit integer view field n of the current record, read or written
+// in place (no checks, no change marks).
+inline int16_t RecordInt16(const ViewInstance* v, int32_t n) {
+  int16_t value = 0;
+  std::memcpy(&value, FieldData(v, n, v->images), sizeof value);
+  return value;
+}
+inline void SetRecordInt16(ViewInstance* v, int32_t n, int16_t value) {
+  std::memcpy(FieldData(v, n, v->images), &value, sizeof value);
 }
 
 }  // namespace tmpl

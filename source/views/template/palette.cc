@@ -17,16 +17,6 @@ constexpr Rgb kColours[16] = {
 constexpr int kMatchable = 15;  // 15 is never produced from a colour
 constexpr int kSeverityError = 3;
 
-int16_t Read(ViewInstance* v, int32_t n) {
-  int16_t value = 0;
-  std::memcpy(&value, FieldData(v, n, v->images), sizeof value);
-  return value;
-}
-
-void Write(ViewInstance* v, int32_t n, int16_t value) {
-  std::memcpy(FieldData(v, n, v->images), &value, sizeof value);
-}
-
 }  // namespace
 
 bool PaletteColour(int16_t index, Rgb* out) {
@@ -48,18 +38,19 @@ bool ApplyPaletteRule(ViewInstance* v, int32_t field, const ColourFamily* famili
     if (field >= fam.index && field < fam.index + lines) {
       const int32_t line = field - fam.index;
       Rgb c;
-      if (PaletteColour(Read(v, field), &c)) {
-        Write(v, fam.red + line, c.red);
-        Write(v, fam.green + line, c.green);
-        Write(v, fam.blue + line, c.blue);
+      if (PaletteColour(RecordInt16(v, field), &c)) {
+        SetRecordInt16(v, fam.red + line, c.red);
+        SetRecordInt16(v, fam.green + line, c.green);
+        SetRecordInt16(v, fam.blue + line, c.blue);
       }
       return true;
     }
     for (int32_t first : {fam.red, fam.green, fam.blue}) {
       if (field < first || field >= first + lines) continue;
       const int32_t line = field - first;
-      const Rgb c = {Read(v, fam.red + line), Read(v, fam.green + line), Read(v, fam.blue + line)};
-      Write(v, fam.index + line, PaletteIndex(c));
+      const Rgb c = {RecordInt16(v, fam.red + line), RecordInt16(v, fam.green + line),
+                     RecordInt16(v, fam.blue + line)};
+      SetRecordInt16(v, fam.index + line, PaletteIndex(c));
       return true;
     }
   }
