@@ -53,22 +53,6 @@ class DesignRuntimeTest : public tmpl::testing::RuntimeDbTest {
     RuntimeDbTest::TearDown();
   }
 
-  // Creates the tables of view `id` (operation 28).
-  host::Status Create(const char* id) {
-    host::RvHandle rvh = 0;
-    host::Status s = host::rvLoad(session_, host::viewIdFromText(id), &rvh);
-    if (s != 0) return s;
-    s = host::viewCreate(rvh, session_, link_);
-    host::rvRelease(rvh);
-    return s;
-  }
-
-  // Opens an instance of view `id`, closed by TearDown.
-  void Open(const char* id, host::RvHandle* rvh, host::ViewHandle* view) {
-    *view = RuntimeDbTest::Open(id, rvh);
-    ASSERT_NE(*view, 0u) << id;
-  }
-
   // The messages posted since the last call, one text each.
   std::vector<std::string> Messages() {
     std::vector<std::string> out;

@@ -49,21 +49,6 @@ class RowSetPair : public tmpl::testing::RuntimeDbTest {
     host::msgClear(session_);
   }
 
-  // Creates the tables of view `id` (its after-create writes included).
-  host::Status Create(const char* id) {
-    host::RvHandle rvh = 0;
-    host::Status s = host::rvLoad(session_, host::viewIdFromText(id), &rvh);
-    if (s != 0) return s;
-    s = host::viewCreate(rvh, session_, link_);
-    host::rvRelease(rvh);
-    return s;
-  }
-  // Opens an instance of view `id`; closed by TearDown.
-  void Open(const char* id, host::RvHandle* rvh, host::ViewHandle* view) {
-    *view = RuntimeDbTest::Open(id, rvh);
-    ASSERT_NE(*view, 0u) << id;
-  }
-
   // Puts into the detail: text blank-padded to the field, a 16-bit number.
   host::Status PutText(int32_t field, const std::string& text, bool verify) {
     const size_t size = tmpl::FieldDef(kView, field).wLength;

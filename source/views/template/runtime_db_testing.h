@@ -75,7 +75,16 @@ class RuntimeDbTest : public ::testing::Test {
   }
 
   // Creates the tables of view `id` in the company (its after-create
-  // writes included).
+  // writes included): the status of the load or the creation.
+  host::Status Create(const char* id) {
+    host::RvHandle rvh = 0;
+    host::Status s = host::rvLoad(session_, host::viewIdFromText(id), &rvh);
+    if (s != 0) return s;
+    s = host::viewCreate(rvh, session_, link_);
+    host::rvRelease(rvh);
+    return s;
+  }
+  // The same, expected to succeed.
   void CreateTables(uint32_t id) {
     host::RvHandle rvh = 0;
     ASSERT_EQ(host::rvLoad(session_, id, &rvh), 0) << id;
@@ -94,6 +103,10 @@ class RuntimeDbTest : public ::testing::Test {
   }
   host::ViewHandle Open(const char* id, host::RvHandle* rvh) {
     return Open(host::viewIdFromText(id), rvh);
+  }
+  void Open(const char* id, host::RvHandle* rvh, host::ViewHandle* view) {
+    *view = Open(host::viewIdFromText(id), rvh);
+    ASSERT_NE(*view, 0u) << id;
   }
 
   // The messages posted to the session so far, one text per line.
