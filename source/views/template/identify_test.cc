@@ -3,6 +3,7 @@
 #include <elf.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -165,6 +166,25 @@ TEST_F(IdentifyTest, ModuleExportsOnlyItsEntryPoints) {
   EXPECT_EQ(dlsym(plugin_->handle, "_ZN4tmpl12templateRotoERKNS_14ViewDescriptorEPN4host11RotoRequestEi"),
             nullptr);
   EXPECT_EQ(dlsym(plugin_->handle, "_ZN6qxtest5kViewE"), nullptr);
+}
+
+// Every view module built beside the host library exports its entry
+// points and the field block calls, nothing else: no template function and
+// no standard-library instantiation that another module could bind to.
+TEST(ModuleExports, EveryViewModuleExportsOnlyItsInterface) {
+  int modules = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(KLV_PLUGIN_DIR)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("lib", 0) != 0 || entry.path().extension() != ".so" || name == "libqxhost.so")
+      continue;
+    ++modules;
+    for (const std::string& symbol : DefinedDynamicSymbols(entry.path().c_str())) {
+      EXPECT_TRUE(symbol == "identifyEntry" || symbol == "rotoEntry" ||
+                  symbol.rfind("BLOCKLIB_", 0) == 0)
+          << name << " exports " << symbol;
+    }
+  }
+  EXPECT_GT(modules, 0);
 }
 
 }  // namespace
