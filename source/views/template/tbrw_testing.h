@@ -1,5 +1,5 @@
 // Test support for the tests that drive the browse test view QX9974
-// (included by *_test.cc only): the module loaded with dlopen; a fixture
+// (included by *_test.cc only): the module loaded once (ViewModule); a fixture
 // with a data directory and company link of its own, on which each test
 // gets a fresh QXTBRW table with 17 records; request helpers; a
 // notification recorder; and the reference walk: the filter engine
@@ -26,28 +26,13 @@
 #include "host/record.h"
 #include "host/security.h"
 #include "host/text.h"
+#include "plugin_db_testing.h"
 #include "qxtbrw_view.h"
 #include "testing.h"
 
 namespace tmpl::testing::tbrw {
 
 using qxtbrw::kView;
-
-// The view's module, loaded once per process.
-struct BrowsePlugin {
-  void* handle = nullptr;
-  host::EntryPoint roto = nullptr;
-  static BrowsePlugin& Get() {
-    static BrowsePlugin p = [] {
-      BrowsePlugin b;
-      b.handle = dlopen(KLV_PLUGIN_DIR "/libqxtbrw.so", RTLD_NOW | RTLD_LOCAL);
-      if (b.handle != nullptr)
-        b.roto = reinterpret_cast<host::EntryPoint>(dlsym(b.handle, host::kRotoEntryName));
-      return b;
-    }();
-    return p;
-  }
-};
 
 constexpr size_t kRecordSize = 44;
 constexpr size_t kCalcOffset = 44;  // CALCQTY behind the record in a reference image
@@ -126,7 +111,7 @@ class TbrwTest : public TemplateTest {
  protected:
   void SetUp() override {
     TemplateTest::SetUp();
-    plugin_ = &BrowsePlugin::Get();
+    plugin_ = &ViewModule::Get("libqxtbrw.so");
     ASSERT_NE(plugin_->roto, nullptr) << dlerror();
     // A data directory of this test's own; the one in use before comes back
     // at the end.
@@ -315,7 +300,7 @@ class TbrwTest : public TemplateTest {
     return n;
   }
 
-  BrowsePlugin* plugin_ = nullptr;
+  const ViewModule* plugin_ = nullptr;
   host::LinkId link_ = 0;
   std::vector<Row> rows_;
   std::vector<ViewInstance*> open_;
