@@ -13,18 +13,7 @@ namespace {
 
 constexpr int kPageRows = 64;
 
-struct Ctx {
-  db::Link* l;
-  db::Table* t;
-};
-
-Status find(LinkId link, TableHandle h, Ctx* c) {
-  c->l = db::linkFind(link);
-  if (c->l == nullptr) return HOST_BAD_HANDLE;
-  c->t = db::tableFind(link, h);
-  if (c->t == nullptr) return HOST_BAD_HANDLE;
-  return 0;
-}
+using Ctx = db::LinkTable;
 
 struct ImageCtx {
   const db::Layout* lay;
@@ -281,7 +270,7 @@ void browseAfter(Table* t, Link* l, uint16_t key, bool ascending, const std::vec
 Status tblBrowse(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size, int prefix, uint16_t options,
                  const char* filter) {
   Ctx c;
-  if (Status s = find(link, h, &c)) return s;
+  if (Status s = db::findLinkTable(link, h, &c)) return s;
   if (rec == nullptr) return HOST_BAD_ARGUMENT;
   if (Status s = db::checkSize(c.t, c.l, size)) return s;
   Status st = startBrowse(c, key, rec, size, prefix, options, filter);
@@ -291,7 +280,7 @@ Status tblBrowse(LinkId link, TableHandle h, uint16_t key, void* rec, size_t siz
 
 Status tblFetch(LinkId link, TableHandle h, void* rec, size_t size) {
   Ctx c;
-  if (Status s = find(link, h, &c)) return s;
+  if (Status s = db::findLinkTable(link, h, &c)) return s;
   if (rec == nullptr) return HOST_BAD_ARGUMENT;
   if (Status s = db::checkSize(c.t, c.l, size)) return s;
   return nextRecord(c, rec, size);
@@ -299,13 +288,13 @@ Status tblFetch(LinkId link, TableHandle h, void* rec, size_t size) {
 
 Status tblSelectBlock(LinkId link, TableHandle h, const char* filter, uint16_t key, bool ascending) {
   Ctx c;
-  if (Status s = find(link, h, &c)) return s;
+  if (Status s = db::findLinkTable(link, h, &c)) return s;
   return startBrowse(c, key, nullptr, 0, 0, ascending ? 0 : kBrowseDescending, filter);
 }
 
 Status tblReadBlock(LinkId link, TableHandle h, void* buffer, uint16_t capacity, size_t recSize, uint16_t* count) {
   Ctx c;
-  if (Status s = find(link, h, &c)) return s;
+  if (Status s = db::findLinkTable(link, h, &c)) return s;
   if (count) *count = 0;
   if (buffer == nullptr || count == nullptr || capacity == 0) return HOST_BAD_ARGUMENT;
   if (Status s = db::checkSize(c.t, c.l, recSize)) return s;
@@ -323,7 +312,7 @@ Status tblReadBlock(LinkId link, TableHandle h, void* buffer, uint16_t capacity,
 
 Status tblFilterCount(LinkId link, TableHandle h, const char* filter, uint32_t* count) {
   Ctx c;
-  if (Status s = find(link, h, &c)) return s;
+  if (Status s = db::findLinkTable(link, h, &c)) return s;
   if (count == nullptr) return HOST_BAD_ARGUMENT;
   *count = 0;
   std::string where;
@@ -342,7 +331,7 @@ Status tblFilterCount(LinkId link, TableHandle h, const char* filter, uint32_t* 
 
 Status tblFilterDelete(LinkId link, TableHandle h, const char* filter) {
   Ctx c;
-  if (Status s = find(link, h, &c)) return s;
+  if (Status s = db::findLinkTable(link, h, &c)) return s;
   if (Status s = db::linkWriteCheck(c.l)) return s;
   std::string where;
   std::vector<db::SqlValue> params;
@@ -365,7 +354,7 @@ Status tblFilterDelete(LinkId link, TableHandle h, const char* filter) {
 
 Status tblCompileFilter(LinkId link, TableHandle h, const char* filter, Filter** out, FilterError* err) {
   Ctx c;
-  if (Status s = find(link, h, &c)) return s;
+  if (Status s = db::findLinkTable(link, h, &c)) return s;
   return db::compileTableFilter(c.t, c.l, filter, out, err);
 }
 

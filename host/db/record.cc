@@ -13,18 +13,7 @@ namespace host {
 
 namespace {
 
-struct Ctx {
-  db::Link* l;
-  db::Table* t;
-};
-
-Status find(LinkId link, TableHandle h, Ctx* c) {
-  c->l = db::linkFind(link);
-  if (c->l == nullptr) return HOST_BAD_HANDLE;
-  c->t = db::tableFind(link, h);
-  if (c->t == nullptr) return HOST_BAD_HANDLE;
-  return 0;
-}
+using Ctx = db::LinkTable;
 
 // Fields of the layout that lie within an image of `size` bytes.
 std::vector<uint16_t> covered(const db::Layout& lay, size_t size) {
@@ -170,11 +159,26 @@ void setCurrent(db::Table* t, sqlite3_stmt* row) {
   t->hasCurrent = true;
 }
 
+// Binds the fields `cols` of a stamped copy of `rec` from parameter 1 on:
+// the caller's image changes only when the row is written, from *img. 0,
+// or the bind's status with the statement reset and the link's error set.
+Status bindStamped(const Ctx& c, sqlite3_stmt* s, const std::vector<uint16_t>& cols,
+                   const void* rec, size_t size, std::string* img) {
+  img->assign(static_cast<const char*>(rec), size);
+  stamp(c.t, c.l, img->data(), size);
+  const Status st = bindFields(s, c.t->layout, cols, img->data(), 1);
+  if (st != 0) {
+    sqlite3_reset(s);
+    db::linkSetError(c.l, st, "a field value cannot be stored");
+  }
+  return st;
+}
+
 }  // namespace
 
 Status tblRead(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size, bool lock) {
   Ctx c;
-  if (Status s = find(link, h, &c)) return s;
+  if (Status s = db::findLinkTable(link, h, &c)) return s;
   if (rec == nullptr) return HOST_BAD_ARGUMENT;
   sqlite3_stmt* row = nullptr;
   Status st = lookup(c, key, rec, size, true, &row);
@@ -203,7 +207,7 @@ Status tblRead(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size,
 
 Status tblExists(LinkId link, TableHandle h, uint16_t key, const void* rec, size_t size) {
   Ctx c;
-  if (Status s = find(link, h, &c)) return s;
+  if (Status s = db::findLinkTable(link, h, &c)) return s;
   if (rec == nullptr) return HOST_BAD_ARGUMENT;
   sqlite3_stmt* row = nullptr;
   Status st = lookup(c, key, rec, size, false, &row);
@@ -213,7 +217,7 @@ Status tblExists(LinkId link, TableHandle h, uint16_t key, const void* rec, size
 
 Status tblInsert(LinkId link, TableHandle h, void* rec, size_t size) {
   Ctx c;
-  if (Status s = find(link, h, &c)) return s;
+  if (Status s = db::findLinkTable(link, h, &c)) return s;
   if (rec == nullptr) return HOST_BAD_ARGUMENT;
   if (Status s = db::checkSize(c.t, c.l, size)) return s;
   if (Status s = db::linkWriteCheck(c.l)) return s;
@@ -230,15 +234,8 @@ Status tblInsert(LinkId link, TableHandle h, void* rec, size_t size) {
     return sql + ") VALUES (" + vals + ")";
   }, &st);
   if (s == nullptr) return st;
-  // Stamp a copy: the caller's image changes only when the row is written.
-  std::string img(static_cast<const char*>(rec), size);
-  stamp(c.t, c.l, img.data(), size);
-  st = bindFields(s, lay, cols, img.data(), 1);
-  if (st != 0) {
-    sqlite3_reset(s);
-    db::linkSetError(c.l, st, "a field value cannot be stored");
-    return st;
-  }
+  std::string img;
+  if ((st = bindStamped(c, s, cols, rec, size, &img)) != 0) return st;
   int rc = sqlite3_step(s);
   sqlite3_reset(s);
   sqlite3_clear_bindings(s);
@@ -252,7 +249,7 @@ Status tblInsert(LinkId link, TableHandle h, void* rec, size_t size) {
 
 Status tblUpdate(LinkId link, TableHandle h, void* rec, size_t size) {
   Ctx c;
-  if (Status s = find(link, h, &c)) return s;
+  if (Status s = db::findLinkTable(link, h, &c)) return s;
   if (rec == nullptr) return HOST_BAD_ARGUMENT;
   if (Status s = db::checkSize(c.t, c.l, size)) return s;
   if (Status s = db::linkWriteCheck(c.l)) return s;
@@ -270,14 +267,8 @@ Status tblUpdate(LinkId link, TableHandle h, void* rec, size_t size) {
     return sql + " WHERE " + db::equalsClause(lay, lay.keys[0].segments, static_cast<int>(cols.size()) + 1);
   }, &st);
   if (s == nullptr) return st;
-  std::string img(static_cast<const char*>(rec), size);
-  stamp(c.t, c.l, img.data(), size);
-  st = bindFields(s, lay, cols, img.data(), 1);
-  if (st != 0) {
-    sqlite3_reset(s);
-    db::linkSetError(c.l, st, "a field value cannot be stored");
-    return st;
-  }
+  std::string img;
+  if ((st = bindStamped(c, s, cols, rec, size, &img)) != 0) return st;
   bindValues(s, c.t->current, static_cast<int>(cols.size()) + 1);
   int rc = sqlite3_step(s);
   sqlite3_reset(s);
@@ -296,7 +287,7 @@ Status tblUpdate(LinkId link, TableHandle h, void* rec, size_t size) {
 
 Status tblDelete(LinkId link, TableHandle h) {
   Ctx c;
-  if (Status s = find(link, h, &c)) return s;
+  if (Status s = db::findLinkTable(link, h, &c)) return s;
   if (Status s = db::linkWriteCheck(c.l)) return s;
   if (!c.t->hasCurrent) {
     db::linkSetError(c.l, DB_NO_CURRENT, "delete without a current record");
@@ -324,7 +315,7 @@ Status tblDelete(LinkId link, TableHandle h) {
 
 Status tblRelease(LinkId link, TableHandle h, uint16_t key, const void* rec, size_t size) {
   Ctx c;
-  if (Status s = find(link, h, &c)) return s;
+  if (Status s = db::findLinkTable(link, h, &c)) return s;
   if (key == 0xFFFF) return 0;
   if (rec == nullptr) return HOST_BAD_ARGUMENT;
   sqlite3_stmt* row = nullptr;
@@ -337,17 +328,17 @@ Status tblRelease(LinkId link, TableHandle h, uint16_t key, const void* rec, siz
 
 Status tblLock(LinkId link, TableHandle h) {
   Ctx c;
-  return find(link, h, &c);
+  return db::findLinkTable(link, h, &c);
 }
 
 Status tblUnlock(LinkId link, TableHandle h) {
   Ctx c;
-  return find(link, h, &c);
+  return db::findLinkTable(link, h, &c);
 }
 
 Status tblEmpty(LinkId link, TableHandle h) {
   Ctx c;
-  if (Status s = find(link, h, &c)) return s;
+  if (Status s = db::findLinkTable(link, h, &c)) return s;
   if (Status s = db::linkWriteCheck(c.l)) return s;
   Status st = 0;
   sqlite3_stmt* s = db::tableStatement(c.t, c.l, "DELETE FROM " + db::quoteId(c.t->layout.name), &st);

@@ -447,31 +447,32 @@ Status rvlNext(RevListId id, void* rec, size_t size) {
   return st;
 }
 
-Status rvlInsert(RevListId id, const void* rec, size_t size) {
+namespace {
+
+// The entry of a change call: the list and record checked, the change
+// applied, its status kept as the list's last error.
+Status changeCall(RevListId id, const void* rec, size_t size, uint16_t kind,
+                  Status (*apply)(List*, const std::string&), const char* what) {
   Status st;
   List* l = enter(id, size, true, &st);
   if (!l || rec == nullptr) return l ? HOST_BAD_ARGUMENT : st;
-  st = applyInsert(l, std::string(static_cast<const char*>(rec), size));
-  setError(l, st, kRevInsert, "insert");
+  st = apply(l, std::string(static_cast<const char*>(rec), size));
+  setError(l, st, kind, what);
   return st;
+}
+
+}  // namespace
+
+Status rvlInsert(RevListId id, const void* rec, size_t size) {
+  return changeCall(id, rec, size, kRevInsert, applyInsert, "insert");
 }
 
 Status rvlUpdate(RevListId id, const void* rec, size_t size) {
-  Status st;
-  List* l = enter(id, size, true, &st);
-  if (!l || rec == nullptr) return l ? HOST_BAD_ARGUMENT : st;
-  st = applyUpdate(l, std::string(static_cast<const char*>(rec), size));
-  setError(l, st, kRevUpdate, "update");
-  return st;
+  return changeCall(id, rec, size, kRevUpdate, applyUpdate, "update");
 }
 
 Status rvlDelete(RevListId id, const void* rec, size_t size) {
-  Status st;
-  List* l = enter(id, size, true, &st);
-  if (!l || rec == nullptr) return l ? HOST_BAD_ARGUMENT : st;
-  st = applyDelete(l, std::string(static_cast<const char*>(rec), size));
-  setError(l, st, kRevDelete, "delete");
-  return st;
+  return changeCall(id, rec, size, kRevDelete, applyDelete, "delete");
 }
 
 Status rvlNewLineKey(RevListId id, void* rec, size_t size) {

@@ -96,6 +96,20 @@ void handlesOnTable(LinkId link, const std::string& name, bool reload) {
   }
 }
 
+// The stored layout of the table named `name` (blank-padded or not) on
+// link `l`: 0; DB_TABLE_MISSING with the link's error set when no such
+// table exists; the engine's error when the catalogue cannot be read.
+Status loadNamedLayout(db::Link* l, const char* name, db::Layout* lay) {
+  const std::string n = db::trimName(name, strlen(name));
+  const Status st = db::validName(n) ? db::catalogueLoad(l->db, n, lay) : DB_TABLE_MISSING;
+  if (st == DB_TABLE_MISSING) {
+    db::linkSetError(l, st, "table " + n + " does not exist");
+    return st;
+  }
+  if (st != 0) return db::linkEngineError(l, sqlite3_errcode(l->db), "catalogue");
+  return 0;
+}
+
 }  // namespace
 
 namespace db {
@@ -267,14 +281,8 @@ Status tblDropByName(LinkId link, const char* name) {
   if (name == nullptr) return HOST_BAD_ARGUMENT;
   Status st = db::linkWriteCheck(l);
   if (st != 0) return st;
-  std::string n = db::trimName(name, strlen(name));
   db::Layout lay;
-  st = db::validName(n) ? db::catalogueLoad(l->db, n, &lay) : DB_TABLE_MISSING;
-  if (st == DB_TABLE_MISSING) {
-    db::linkSetError(l, st, "table " + n + " does not exist");
-    return st;
-  }
-  if (st != 0) return db::linkEngineError(l, sqlite3_errcode(l->db), "catalogue");
+  if ((st = loadNamedLayout(l, name, &lay)) != 0) return st;
   handlesOnTable(link, lay.name, false);
   st = atomically(l, "drop table", [&]() -> Status {
     if (Status s = exec(l, "DROP TABLE IF EXISTS " + db::quoteId(lay.name), "drop table")) return s;
@@ -318,20 +326,14 @@ Status tblAddFields(LinkId link, const char* table, int count, const FieldEntry*
   if (table == nullptr || fields == nullptr || count <= 0) return HOST_BAD_ARGUMENT;
   Status st = db::linkWriteCheck(l);
   if (st != 0) return st;
-  std::string n = db::trimName(table, strlen(table));
   db::Layout lay;
-  st = db::validName(n) ? db::catalogueLoad(l->db, n, &lay) : DB_TABLE_MISSING;
-  if (st == DB_TABLE_MISSING) {
-    db::linkSetError(l, st, "table " + n + " does not exist");
-    return st;
-  }
-  if (st != 0) return db::linkEngineError(l, sqlite3_errcode(l->db), "catalogue");
+  if ((st = loadNamedLayout(l, table, &lay)) != 0) return st;
   auto bad = [&](const std::string& why) {
     db::linkSetError(l, DB_BAD_LAYOUT, why);
     return DB_BAD_LAYOUT;
   };
   std::string anchorName = anchor ? db::trimName(anchor, strlen(anchor)) : std::string();
-  if (lay.findField(anchorName) < 0) return bad("anchor field '" + anchorName + "' not found in " + n);
+  if (lay.findField(anchorName) < 0) return bad("anchor field '" + anchorName + "' not found in " + lay.name);
 
   // Key segments are remembered by name while fields move.
   std::vector<std::vector<std::string>> keyNames;

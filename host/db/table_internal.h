@@ -78,6 +78,21 @@ struct Table {
 // The open handle `h` of link `link`, or nullptr.
 Table* tableFind(LinkId link, TableHandle h);
 
+// A link and one of its open tables, found by their handles.
+struct LinkTable {
+  Link* l = nullptr;
+  Table* t = nullptr;
+};
+// 0 with *out filled; HOST_BAD_HANDLE when the link or the table handle is
+// unknown.
+inline Status findLinkTable(LinkId link, TableHandle h, LinkTable* out) {
+  out->l = linkFind(link);
+  if (out->l == nullptr) return HOST_BAD_HANDLE;
+  out->t = tableFind(link, h);
+  if (out->t == nullptr) return HOST_BAD_HANDLE;
+  return 0;
+}
+
 // A statement for `sql`, prepared once per handle and kept; reset and with
 // its bindings cleared. nullptr on failure (the link's last error set, *st
 // the status).
