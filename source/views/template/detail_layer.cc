@@ -260,34 +260,19 @@ host::Status GetHeaderKey(ViewInstance* v) {
 // stamp other than `stored`'s: another writer changed the line after it
 // was read. A line without a stamp (never read from the table) passes.
 bool StaleLine(const ViewInstance* v, const unsigned char* line, const unsigned char* stored) {
-  static const char* const kNames[4] = {"AUDTDATE  ", "AUDTTIME  ", "AUDTUSER  ", "AUDTORG   "};
-  const TableDef& t = v->desc->tables[0];
-  bool differs = false;
-  for (const char* name : kNames) {
-    for (uint16_t i = 0; i < t.spec->fieldCount; ++i) {
-      const host::FieldEntry& e = t.fields[i];
-      if (std::memcmp(e.name, name, sizeof e.name) != 0) continue;
-      if (name == kNames[0]) {
-        // No date: the line was never read from the table.
-        int32_t ymd = 0;
-        if (e.wLength != host::kDateSize ||
-            host::dateUnpack(line + e.offset, &ymd) != host::VIEW_OK || ymd == 0)
-          return false;
-      }
-      if (std::memcmp(line + e.offset, stored + e.offset, e.wLength) != 0) differs = true;
-    }
+  const Stamp st = FindStamp(*v->desc);
+  if (StampEmpty(st, line)) return false;
+  for (int k = 0; k < st.count; ++k) {
+    const host::FieldEntry& e = *st.fields[k];
+    if (std::memcmp(line + e.offset, stored + e.offset, e.wLength) != 0) return true;
   }
-  return differs;
+  return false;
 }
 
 // Empties the audit date of `line`, which marks it as never read.
 void ClearReadStamp(const ViewInstance* v, unsigned char* line) {
-  const TableDef& t = v->desc->tables[0];
-  for (uint16_t i = 0; i < t.spec->fieldCount; ++i) {
-    const host::FieldEntry& e = t.fields[i];
-    if (std::memcmp(e.name, "AUDTDATE  ", sizeof e.name) == 0 && e.wLength == host::kDateSize)
-      std::memset(line + e.offset, 0, e.wLength);
-  }
+  const Stamp st = FindStamp(*v->desc);
+  if (st.count != 0) std::memset(line + st.fields[0]->offset, 0, st.fields[0]->wLength);
 }
 
 // --- the post log -----------------------------------------------------------------------------

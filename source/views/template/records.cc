@@ -20,26 +20,6 @@
 #include "table_layer.h"
 
 namespace tmpl {
-namespace {
-
-// --- helpers -----------------------------------------------------------------------
-
-// The browse has not started: the next fetch is the first.
-void ResetBrowse(ViewInstance* v) {
-  v->fetchPositioned = 0;
-  v->firstFetch = 1;
-}
-
-// A database status of the instance's link as a view status.
-host::Status MapDb(ViewInstance* v, host::Status s) { return mapDatabaseError(v->wLinkNo, s); }
-
-// The four audit fields of the first stored table, by name; a table
-// without all four has no stamp (count 0).
-struct Stamp {
-  const host::FieldEntry* fields[4];
-  int count;
-  size_t bytes;
-};
 
 Stamp FindStamp(const ViewDescriptor& d) {
   static const char* const kNames[4] = {"AUDTDATE  ", "AUDTTIME  ", "AUDTUSER  ", "AUDTORG   "};
@@ -59,6 +39,27 @@ Stamp FindStamp(const ViewDescriptor& d) {
   st.count = 4;
   return st;
 }
+
+bool StampEmpty(const Stamp& st, const unsigned char* image) {
+  if (st.count == 0) return true;
+  const host::FieldEntry& date = *st.fields[0];
+  if (date.wLength != host::kDateSize) return true;
+  int32_t ymd = 0;
+  return host::dateUnpack(image + date.offset, &ymd) != host::VIEW_OK || ymd == 0;
+}
+
+namespace {
+
+// --- helpers -----------------------------------------------------------------------
+
+// The browse has not started: the next fetch is the first.
+void ResetBrowse(ViewInstance* v) {
+  v->fetchPositioned = 0;
+  v->firstFetch = 1;
+}
+
+// A database status of the instance's link as a view status.
+host::Status MapDb(ViewInstance* v, host::Status s) { return mapDatabaseError(v->wLinkNo, s); }
 
 // Room for a copy of the stamp's bytes (the host's stamp is 24 bytes).
 constexpr size_t kStampCopy = 64;
@@ -97,15 +98,6 @@ class StampGuard {
   Stamp st_;
   unsigned char saved_[kStampCopy];
 };
-
-// True when the stamp in `image` is empty: a record that was never read,
-// fetched or written carries no date in it.
-bool StampEmpty(const Stamp& st, const unsigned char* image) {
-  const host::FieldEntry& date = *st.fields[0];
-  if (date.wLength != host::kDateSize) return true;
-  int32_t ymd = 0;
-  return host::dateUnpack(image + date.offset, &ymd) != host::VIEW_OK || ymd == 0;
-}
 
 // The entity-tag check of an update, inside its transaction: the stored
 // record with the image's key 0 must carry the stamp the image carries.

@@ -24,6 +24,7 @@
 #ifndef TEMPLATE_RECORDS_H
 #define TEMPLATE_RECORDS_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "descriptor.h"
@@ -32,6 +33,20 @@
 #include "instance.h"
 
 namespace tmpl {
+
+// The four audit fields of the first stored table (AUDTDATE, AUDTTIME,
+// AUDTUSER, AUDTORG), found by name; a table without all four has no
+// stamp (count 0).
+struct Stamp {
+  const host::FieldEntry* fields[4];
+  int count;
+  size_t bytes;
+};
+Stamp FindStamp(const ViewDescriptor& d);
+
+// True when `image` carries no stamp: the view has none, or the record was
+// never read, fetched or written (no audit date in it).
+bool StampEmpty(const Stamp& st, const unsigned char* image);
 
 // The stale-update message: the record was changed by someone else.
 inline constexpr int32_t kMsgStaleRecord = 32713;
