@@ -22,6 +22,17 @@ const std::vector<ProductView>& productViews() {
       {"QX0130", "libqxdata.so", nullptr, nullptr},  // data definitions
       {"QX0190", "libqxrept.so", nullptr, nullptr},  // report specifications
       {"QX0310", "libqxamf.so", nullptr, nullptr},   // the account extension itself
+      // The output views a generation run writes.
+      {"QX0400", "libqxline.so", nullptr, nullptr},  // report lines
+      {"QX0401", "libqxhead.so", nullptr, nullptr},  // page headers (two tables)
+      {"QX0405", "libqxttls.so", nullptr, nullptr},  // group totals
+      {"QX0410", "libqxcube.so", nullptr, nullptr},  // the cube of every run
+      {"QX0411", "libqxhdr1.so", nullptr, nullptr},  // column headings, line 1
+      {"QX0412", "libqxhdr2.so", nullptr, nullptr},  // column headings, line 2
+      {"QX0413", "libqxhdr3.so", nullptr, nullptr},  // column headings, line 3
+      {"QX0414", "libqxhdr4.so", nullptr, nullptr},  // column headings, line 4
+      {"QX0415", "libqxhdr5.so", nullptr, nullptr},  // column headings, line 5
+      {"QX0420", "libqxinfo.so", nullptr, nullptr},  // the last cube of each report
       // The account view with the group category: the extension over the
       // host's account view.
       {"GL0110", "libqxamf.so", "GL0001", "libgl0001.so"},

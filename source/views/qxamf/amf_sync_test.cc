@@ -1,6 +1,8 @@
 // Keeping QXAMF in step with GLAMF (amf_sync.h), and how the view meets an
 // account whose QXAMF row is missing.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "amf_sync.h"
 #include "amf_testing.h"
@@ -73,18 +75,39 @@ TEST_F(AmfSyncTest, AnAccountWithoutItsRow) {
   AddBaseAccount(session_, link_, SqlOne("SELECT ACCTID FROM GLAMF ORDER BY ACCTID LIMIT 1"),
                  "0000AA", 1);
   ASSERT_EQ(SqlOne("SELECT ACCTID FROM GLAMF ORDER BY ACCTID LIMIT 1"), "0000AA");
+  ASSERT_EQ(SqlOne("SELECT COUNT(*) FROM QXAMF WHERE ACCTID = '0000AA'"), "0");
   View v = Open();
-  // A read answers "not found" without a message and shows category 0.
-  EXPECT_EQ(ReadAccount(v, "0000AA"), host::DB_NOT_FOUND);
+  // The category of the account read before must not stay behind.
+  ASSERT_EQ(ReadAccount(v, SqlOne("SELECT ACCTID FROM QXAMF LIMIT 1")), 0);
+  ASSERT_EQ(PutGrpCat(v, 50), 0);
+  // A read finds the account, with category 0 and no message.
+  EXPECT_EQ(ReadAccount(v, "0000AA"), 0);
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(GetGrpCat(v), 0);
   EXPECT_EQ(GetText(v, kAcctIdField, kAcctIdSize), "0000AA");
-  // A fetch reports the missing row as a database error.
-  ASSERT_EQ(host::viewBrowse(v.rvh, v.view, "", true), 0);
-  EXPECT_TRUE(host::isError(host::viewFetch(v.rvh, v.view)));
-  EXPECT_EQ(Messages().size(), 1u);
-  // An update writes the missing row.
-  ASSERT_EQ(ReadAccount(v, "0000AA"), host::DB_NOT_FOUND);
+  // A browse over it goes on to the end and delivers every account once.
+  host::Status end = 0;
+  const std::vector<std::string> all = Browse(v, "", &end);
+  EXPECT_EQ(end, host::VIEW_END);
+  EXPECT_TRUE(Messages().empty());
+  EXPECT_EQ(all, Sql("SELECT ACCTID FROM GLAMF ORDER BY ACCTID"));
+  // It matches category 0, and the count agrees with the browse.
+  const std::vector<std::string> zero = Browse(v, "GRPCAT = 0");
+  EXPECT_EQ(zero, Sql("SELECT A.ACCTID FROM GLAMF A LEFT JOIN QXAMF Q ON Q.ACCTID = A.ACCTID "
+                      "WHERE COALESCE(Q.GRPCAT, 0) = 0 ORDER BY A.ACCTID"));
+  EXPECT_NE(std::find(zero.begin(), zero.end(), "0000AA"), zero.end());
+  int32_t count = -1;
+  ASSERT_EQ(host::viewFilterCount(v.rvh, v.view, "GRPCAT = 0", 0, &count), 0);
+  EXPECT_EQ(count, static_cast<int32_t>(zero.size()));
+  // Nothing was written by reading.
+  EXPECT_EQ(SqlOne("SELECT COUNT(*) FROM QXAMF WHERE ACCTID = '0000AA'"), "0");
+  // An update of a base field alone writes the missing row, category 0.
+  ASSERT_EQ(ReadAccount(v, "0000AA"), 0);
+  ASSERT_EQ(PutText(v, kAcctDescField, "Added behind the view's back", 60), 0);
+  ASSERT_EQ(host::viewUpdate(v.rvh, v.view), 0);
+  EXPECT_EQ(SqlOne("SELECT GRPCAT FROM QXAMF WHERE ACCTID = '0000AA'"), "0");
+  // A later update of the category keeps it.
+  ASSERT_EQ(ReadAccount(v, "0000AA"), 0);
   ASSERT_EQ(PutGrpCat(v, 90), 0);
   ASSERT_EQ(host::viewUpdate(v.rvh, v.view), 0);
   EXPECT_EQ(SqlOne("SELECT GRPCAT FROM QXAMF WHERE ACCTID = '0000AA'"), "90");

@@ -4,14 +4,8 @@
 namespace qxcolh {
 
 std::string ColumnName(int n) {
-  if (n < 1 || n > kMaxColumns) return {};
-  std::string letters;
-  while (n > 0) {
-    const int r = (n - 1) % 26;
-    letters.insert(letters.begin(), static_cast<char>('A' + r));
-    n = (n - 1) / 26;
-  }
-  return letters;
+  char letters[2] = {};
+  return std::string(letters, static_cast<size_t>(ColumnLetters(n, letters)));
 }
 
 std::string ColumnCode(int n) {

@@ -18,6 +18,20 @@ inline constexpr int kMaxColumns = 99;   // CU
 inline constexpr int kCodeWidth = 3;     // characters of a code field
 inline constexpr int kNotAColumn = -1;   // ColumnNumber of a malformed code
 
+// The letters of column n (1..kMaxColumns) written to out[0..1], e.g.
+// 'A','B' for 28; answers their count (1 or 2), or 0 for any other n (out
+// untouched). Usable at compile time, for field tables lettered by column.
+constexpr int ColumnLetters(int n, char* out) {
+  if (n < 1 || n > kMaxColumns) return 0;
+  if (n <= 26) {
+    out[0] = static_cast<char>('A' + n - 1);
+    return 1;
+  }
+  out[0] = static_cast<char>('A' + (n - 27) / 26);
+  out[1] = static_cast<char>('A' + (n - 27) % 26);
+  return 2;
+}
+
 // The letters of column n (1..kMaxColumns) without padding, e.g. "AB";
 // an empty string for any other n.
 std::string ColumnName(int n);

@@ -6,6 +6,7 @@
 // attribute entries; keys, composites, the descriptor.
 #include "rowd_view.h"
 
+#include "design/cell_format.h"
 #include "field_layout.h"
 #include "row_checks.h"
 #include "row_masks.h"
@@ -25,37 +26,19 @@ using qxview::Layout;
 
 // --- stored table QXROWD -----------------------------------------------------
 
-// The members of format section `prefix` (TXT, CUR, PER, NUM).
+// The members of format section `prefix` (TXT, CUR, PER, NUM): the cell
+// format members every group shares, then the section's own tail.
 template <size_t N>
 constexpr void AddSection(Layout<N>& l, const char* prefix, Section s) {
-  struct M {
-    const char* name;
-    uint16_t size;
-    uint16_t type;
-  };
-  constexpr M kCommon[] = {
-      {"TOOLTIP", 60, kTypeText}, {"SUPRESS", 2, kTypeInt16}, {"SUPIFDP", 2, kTypeInt16},
-      {"CANGROW", 2, kTypeInt16}, {"HZALIGN", 2, kTypeInt16}, {"CSSCLSS", 60, kTypeText},
-      {"LINETOP", 2, kTypeInt16}, {"LINEBOT", 2, kTypeInt16}, {"LINELFT", 2, kTypeInt16},
-      {"LINERGT", 2, kTypeInt16}, {"TIGHTHZ", 2, kTypeInt16}, {"DROPSHD", 2, kTypeInt16},
-      {"BDRCOLR", 2, kTypeInt16}, {"BDRCRED", 2, kTypeInt16}, {"BDRCGRN", 2, kTypeInt16},
-      {"BDRCBLU", 2, kTypeInt16}, {"BCKGCOL", 2, kTypeInt16}, {"BCKGRED", 2, kTypeInt16},
-      {"BCKGGRN", 2, kTypeInt16}, {"BCKGBLU", 2, kTypeInt16}, {"FNTNAME", 60, kTypeText},
-      {"FNTSTYL", 2, kTypeInt16}, {"FNTSIZE", 2, kTypeInt16}, {"FNTCOLR", 2, kTypeInt16},
-      {"FNTCRED", 2, kTypeInt16}, {"FNTCGRN", 2, kTypeInt16}, {"FNTCBLU", 2, kTypeInt16},
-      {"FNTUNDR", 2, kTypeInt16}, {"FNTSTRK", 2, kTypeInt16},
-      // Tail members: INTERPN for TXT; SUPIFZO, NEGATIV, REVSIGN, DECIMAL for
-      // the others, as many as the section has.
-      {"INTERPN", 2, kTypeInt16},
-  };
-  constexpr const char* kTail[] = {"SUPIFZO", "NEGATIV", "REVSIGN", "DECIMAL"};
+  static_assert(qxdesign::kCellMemberCount == kInterpn, "the common members end before the tail");
   for (int i = 0; i < kSectionMembers[s]; ++i) {
     if (i < kInterpn) {
-      Add(l, prefix, 0, kCommon[i].name, kCommon[i].size, kCommon[i].type);
+      const qxdesign::CellMember& m = qxdesign::kCellMembers[i];
+      Add(l, prefix, 0, m.name, m.size, m.type);
     } else if (s == kTxt) {
-      Add(l, prefix, 0, kCommon[kInterpn].name, 2, kTypeInt16);
+      Add(l, prefix, 0, qxdesign::kCellTextTail, 2, kTypeInt16);
     } else {
-      Add(l, prefix, 0, kTail[i - kInterpn], 2, kTypeInt16);
+      Add(l, prefix, 0, qxdesign::kCellAmountTail[i - kInterpn], 2, kTypeInt16);
     }
   }
 }

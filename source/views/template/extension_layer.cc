@@ -226,9 +226,12 @@ void OwnRowRead(ViewInstance* v) {
 }
 
 // Reads the own row of the base's current record (key copied first).
-// `silentMissing`: 119 is answered without a report (a read); otherwise a
-// missing row is a database error (a fetch). Answers a mapped status.
-host::Status ReadOwnRow(ViewInstance* v, bool lock, bool silentMissing) {
+// A base record without its own row (added behind the extension's back,
+// through the base view or an import) reads as the own fields' starting
+// values with status 0: the base record is there, so neither a read nor a
+// browse may call it missing; its next update writes the row
+// (WriteOwnRow). Any other failure is reported; a mapped status.
+host::Status ReadOwnRow(ViewInstance* v, bool lock) {
   host::Status s = CopyBaseKey(v);
   if (host::isError(s)) return s;
   const host::TableHandle h = OwnTable(v);
@@ -243,7 +246,10 @@ host::Status ReadOwnRow(ViewInstance* v, bool lock, bool silentMissing) {
   v->located = 0;
   const host::Status init = InitOwn(v, 8);
   if (host::isError(init)) return init;
-  if (s == host::DB_NOT_FOUND && silentMissing) return mapDatabaseError(v->wLinkNo, s);
+  if (s == host::DB_NOT_FOUND) {
+    OwnRowRead(v);
+    return host::VIEW_OK;
+  }
   return mapDatabaseError(v->wLinkNo, dbErrorV(v, s));
 }
 
@@ -488,7 +494,7 @@ host::Status ExtBlock(const ViewDescriptor&, ViewInstance* v, host::RotoRequest*
 host::Status ExtRead(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
   host::Status s = Forward(d, v, r, size);
   if (host::isError(s)) return s;
-  return host::mergeStatus(s, ReadOwnRow(v, r->op == host::OP_READ_LOCK, true));
+  return host::mergeStatus(s, ReadOwnRow(v, r->op == host::OP_READ_LOCK));
 }
 
 // Runs `step` inside one nested transaction of the link: committed when it
@@ -712,7 +718,7 @@ host::Status Matches(ViewInstance* v, const host::Filter* f) {
 }
 
 // Fetches base records until one matches the whole filter; each with its
-// own row. A missing own row is a database error.
+// own row (a missing one reads as the own fields' starting values).
 host::Status FetchNext(ViewInstance* v, int32_t op, int32_t flags) {
   ExtensionState* st = State(v);
   if (st->failed != 0) return st->failed;
@@ -727,7 +733,7 @@ host::Status FetchNext(ViewInstance* v, int32_t op, int32_t flags) {
       v->located = 0;
       return s;
     }
-    s = host::mergeStatus(s, ReadOwnRow(v, lock, false));
+    s = host::mergeStatus(s, ReadOwnRow(v, lock));
     if (host::isError(s)) return s;
     if (!st->evaluate || st->filter == nullptr) return s;
     const host::Status m = Matches(v, st->filter);
@@ -782,7 +788,7 @@ host::Status ExtFilterCount(const ViewDescriptor&, ViewInstance* v, host::RotoRe
     s = viewExtendedFetch(b);
     if (s == host::VIEW_END) break;
     if (host::isError(s)) return s;
-    s = ReadOwnRow(v, false, false);
+    s = ReadOwnRow(v, false);
     if (host::isError(s)) return s;
     const host::Status m = Matches(v, f.get());
     if (m == host::VIEW_OK) ++n;
@@ -832,8 +838,8 @@ host::Status ExtFilterDelete(const ViewDescriptor&, ViewInstance* v, host::RotoR
       if (w == host::VIEW_END) break;
       if (host::isError(w)) return w;
       if (evaluate) {
-        w = ReadOwnRow(v, false, true);
-        if (host::isError(w) && w != mapDatabaseError(v->wLinkNo, host::DB_NOT_FOUND)) return w;
+        w = ReadOwnRow(v, false);
+        if (host::isError(w)) return w;
         const host::Status m = Matches(v, f.get());
         if (m == host::FILTER_NO_MATCH) continue;
         if (m != host::VIEW_OK) return m;

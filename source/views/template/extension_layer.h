@@ -14,7 +14,9 @@
 //                 (loaded, opened with the caller's flags and open data, its
 //                 field list, types and key 0 asked once)
 //   init, read,   the base first; then the own row's key is the base's key
-//   fetch         (CopyBaseKey) and the own row is read by it
+//   fetch         (CopyBaseKey) and the own row is read by it; a base
+//                 record without its own row reads as the own fields'
+//                 starting values, status 0 (its next update writes the row)
 //   insert,       one nested transaction of the link around the base's
 //   update,       write and the own row's; a failure of either rolls both
 //   delete        back

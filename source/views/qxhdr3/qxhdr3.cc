@@ -1,0 +1,6 @@
+// QX0413, the column headings of heading line 3 of generated runs (table
+// QXHDR3), written only by the generator's transfer and deleted with the
+// run (design/heading_line_view.h).
+#include "design/heading_line_view.h"
+
+KLV_VIEW_ENTRY_POINTS(qxdesign::HeadingLineView<3>::kView)

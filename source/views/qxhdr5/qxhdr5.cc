@@ -1,0 +1,6 @@
+// QX0415, the column headings of heading line 5 of generated runs (table
+// QXHDR5), written only by the generator's transfer and deleted with the
+// run (design/heading_line_view.h).
+#include "design/heading_line_view.h"
+
+KLV_VIEW_ENTRY_POINTS(qxdesign::HeadingLineView<5>::kView)
