@@ -17,6 +17,7 @@
 #include "host/message.h"
 #include "host/link.h"
 #include "host/runtime.h"
+#include "host/security.h"
 #include "template/filter_text.h"
 #include "template/runtime_db_testing.h"
 
@@ -245,6 +246,25 @@ TEST_F(OutputViewsTest, PageHeaderListsHoldOnAVerifiedPut) {
   EXPECT_EQ(Count(h, ""), 0);
   ASSERT_EQ(Write(h, MakeRow(cols, 7, 1, "")), 0) << MessageTexts();
   EXPECT_EQ(Count(h, ""), 1);
+}
+
+// A user who holds no rights at all (security on, no resource, not all
+// rights) still writes and deletes the run views' rows, and QX0420, which
+// tests rights, grants them all for want of a security list.
+TEST_F(OutputViewsTest, UsersWithoutRightsWriteAndDelete) {
+  ASSERT_EQ(host::secSetLinkSecurity(session_, link_, true), 0);
+  ASSERT_EQ(host::secSetAllRights(session_, host::kEveryLink, false), 0);
+  ASSERT_FALSE(host::secAllRights(session_, link_));
+  for (const char* id : {"QX0410", "QX0420"}) {
+    SCOPED_TRACE(id);
+    const OutputTable t = std::string(id) == "QX0410" ? OutputTable::kCube : OutputTable::kInfo;
+    const Handle h = OpenView(id);
+    const Row r = MakeRow(qxdesign::OutputColumns(t), 5, 1, "R1");
+    ASSERT_EQ(Write(h, r), 0) << MessageTexts();
+    ReadBack(h, r, KeysOf(t));
+    EXPECT_EQ(host::viewDelete(h.rvh, h.view), 0) << MessageTexts();
+    EXPECT_EQ(Count(h, ""), 0);
+  }
 }
 
 class LastCubeTest : public OutputViewsTest {
