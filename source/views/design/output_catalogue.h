@@ -26,9 +26,10 @@
 //
 // Presentations follow one rule: the values come from other records and
 // must be stored exactly as the generator writes them (its field block is
-// put with the verify flag set). A list is declared only where the Part of
-// the view names one and it is the list of the field the value is copied
-// from (QXHEAD and QXHEAD2 from the report specification); the edit masks
+// put with the verify flag set). Lists are declared on the page-header
+// fields only, each the very list of the report specification's field the
+// value is copied from; the report lines, totals, headings and cubes carry
+// none (their sources' values pass unchanged). The edit masks
 // of the key and code fields of the cube views are free-form (their mask
 // texts are blank), because account numbers, group codes and report IDs
 // may hold any characters, blanks and quotes included.
