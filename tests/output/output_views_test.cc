@@ -255,6 +255,14 @@ TEST_F(OutputViewsTest, UsersWithoutRightsWriteAndDelete) {
   ASSERT_EQ(host::secSetLinkSecurity(session_, link_, true), 0);
   ASSERT_EQ(host::secSetAllRights(session_, host::kEveryLink, false), 0);
   ASSERT_FALSE(host::secAllRights(session_, link_));
+  // A view with a security list refuses this user its insert.
+  Register({{"QX9974", "libqxtbrw.so"}});
+  CreateTables("QX9974");
+  const Handle guarded = OpenView("QX9974");
+  ASSERT_EQ(host::viewInit(guarded.rvh, guarded.view), 0);
+  ASSERT_EQ(host::viewPut(guarded.rvh, guarded.view, 1, "A1    ", 6, false), 0);
+  EXPECT_EQ(host::viewInsert(guarded.rvh, guarded.view), 1060);
+  host::msgClear(session_);
   for (const char* id : {"QX0410", "QX0420"}) {
     SCOPED_TRACE(id);
     const OutputTable t = std::string(id) == "QX0410" ? OutputTable::kCube : OutputTable::kInfo;
