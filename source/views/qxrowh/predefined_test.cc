@@ -162,20 +162,22 @@ using Counts = std::map<int, int>;
 constexpr int kNoCategoryBalanceSheet = 0;  // GRPCAT 0, ACCTTYPE not "I"
 constexpr int kNoCategoryIncome = 1;        // GRPCAT 0, ACCTTYPE "I"
 
-// The categories the selection criteria of `p` add to (OR) or keep of (AND)
-// its group category selection. Only the criteria the sets use are known;
-// any other text fails the test.
+// What the selection criteria of `p` add to (OR) or keep of (AND) the
+// categories of its group category selection. Only the criteria the sets
+// use are known; any other text fails the test.
 void ApplyCriteria(const PredefinedRow& p, Counts* c) {
   if (p.selCrit == nullptr) return;
   const std::string crit = p.selCrit;
+  // An account type kept of GRPCAT 0 alone: one kind of the accounts
+  // without a category.
+  const bool noCategoryOnly = p.catFrom == 0 && p.catTo == 0;
+  auto keepOnly = [&](int kind) { *c = Counts{{kind, 1}}; };
   if (p.selCritOp == 1 && crit == "GRPCAT = 0 AND ACCTTYPE = \"I\"") {
     ++(*c)[kNoCategoryIncome];
-  } else if (p.selCritOp == 0 && crit == "ACCTTYPE = \"I\"" && c->count(0) == 1) {
-    c->erase(0);
-    ++(*c)[kNoCategoryIncome];
-  } else if (p.selCritOp == 0 && crit == "ACCTTYPE != \"I\"" && c->count(0) == 1) {
-    c->erase(0);
-    ++(*c)[kNoCategoryBalanceSheet];
+  } else if (p.selCritOp == 0 && noCategoryOnly && crit == "ACCTTYPE = \"I\"") {
+    keepOnly(kNoCategoryIncome);
+  } else if (p.selCritOp == 0 && noCategoryOnly && crit == "ACCTTYPE != \"I\"") {
+    keepOnly(kNoCategoryBalanceSheet);
   } else {
     ADD_FAILURE() << p.rowSetId << " " << p.rowId << ": criteria " << crit;
   }
@@ -188,9 +190,11 @@ std::map<std::string, Counts> CategoryCounts(const std::string& set) {
   for (const PredefinedRow* p : rows) {
     Counts c;
     if (p->type == 0) {
-      // GRPCAT 0 stands for itself (counted as "no category" only through
-      // the criteria), never for the categories 10 apart from it.
-      if (p->catFrom == 0 && p->catTo == 0) ++c[0];
+      // GRPCAT 0 takes the accounts without a category of both kinds.
+      if (p->catFrom == 0) {
+        ++c[kNoCategoryBalanceSheet];
+        ++c[kNoCategoryIncome];
+      }
       for (int g = std::max(p->catFrom, int16_t{10}); g <= p->catTo; g += 10) ++c[g];
       ApplyCriteria(*p, &c);
     } else if (p->type == 1) {
