@@ -250,7 +250,12 @@ Status tblCreate(LinkId link, const TableSpec* spec, const FieldEntry* fields, c
     return DB_TABLE_EXISTS;
   }
   if (st != DB_TABLE_MISSING) return db::linkEngineError(l, sqlite3_errcode(l->db), "catalogue");
+  // A file opened empty gets its journal mode and catalogue with its
+  // first table (opening writes nothing).
+  if (l->levels.empty()) sqlite3_exec(l->db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   st = atomically(l, "create table", [&]() -> Status {
+    if (int rc = db::catalogueEnsure(l->db); rc != SQLITE_OK)
+      return db::linkEngineError(l, rc, "catalogue");
     std::string sql = "CREATE TABLE " + db::quoteId(lay.name) + " (";
     for (size_t i = 0; i < lay.fields.size(); ++i) sql += (i ? ", " : "") + columnDef(lay, i);
     sql += ", PRIMARY KEY (";

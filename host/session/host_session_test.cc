@@ -91,6 +91,57 @@ TEST_F(SessionTest, RefusedSignOnsOpenNothingAndSayWhy) {
   EXPECT_EQ(hs.companyLink(), 0);
 }
 
+// Sign-on lets a user into a company only when it may use it: the
+// administrator everywhere, any other user where it holds a grant.
+TEST_F(SessionTest, SignOnAdmitsOnlyToACompanyTheUserMayUse) {
+  struct Case {
+    const char* user;
+    const char* password;
+    const char* company;
+    bool signedOn;
+  };
+  const Case cases[] = {
+      {"ADMIN", kAdminPassword, "SAMLTD", true},
+      {"ADMIN", kAdminPassword, "SAMINC", true},   // no grant needed
+      {"INQ", kInquiryPassword, "SAMLTD", true},   // holds QXCOMMINQ there
+      {"INQ", kInquiryPassword, "SAMINC", false},  // no grant there
+      {"NOBODY", "nobody-pw", "SAMLTD", false},
+      {"NOBODY", "nobody-pw", "SAMINC", false},
+  };
+  HostSession hs;
+  ASSERT_EQ(hs.initialise(dir_, "QX", "QX9999", "67A"), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + " in " + c.company);
+    LinkId system = 0;
+    ASSERT_EQ(lnkSystem(setup_, &system), 0);
+    bool allowed = !c.signedOn;
+    EXPECT_EQ(companyAccess(system, c.user, c.company, &allowed), 0);
+    EXPECT_EQ(allowed, c.signedOn);
+    if (c.signedOn) {
+      EXPECT_EQ(hs.signOn(c.user, c.password, c.company), 0) << ::testing::PrintToString(hs.errors());
+      EXPECT_TRUE(hs.signedOn());
+      hs.signOff();
+    } else {
+      EXPECT_EQ(hs.signOn(c.user, c.password, c.company), HOST_SIGNON_REFUSED);
+      EXPECT_FALSE(hs.signedOn());
+      EXPECT_EQ(hs.errors(), std::vector<std::string>{std::string("User ") + c.user +
+                                                      " has no access to company " + c.company +
+                                                      "."});
+    }
+    hs.clearErrors();
+  }
+  // Unknown users and organisations have access to nothing.
+  LinkId system = 0;
+  ASSERT_EQ(lnkSystem(setup_, &system), 0);
+  for (const auto& [user, company] : {std::pair<const char*, const char*>{"NOSUCH", "SAMLTD"},
+                                      {"ADMIN", "NOSUCH"}, {"ADMIN", ""}, {"", "SAMLTD"}}) {
+    bool allowed = true;
+    EXPECT_EQ(companyAccess(system, user, company, &allowed), 0) << user << "/" << company;
+    EXPECT_FALSE(allowed) << user << "/" << company;
+  }
+  lnkCloseSession(setup_);
+}
+
 TEST_F(SessionTest, GrantsOfTheCompanyReachTheHostsRightsTable) {
   HostSession hs;
   ASSERT_EQ(hs.initialise(dir_, "QX", "QX9999", "67A"), 0);
@@ -103,10 +154,10 @@ TEST_F(SessionTest, GrantsOfTheCompanyReachTheHostsRightsTable) {
   EXPECT_FALSE(secAllRights(hs.id(), hs.companyLink()));
   hs.signOff();
 
-  // The grant is for SAMLTD only.
-  ASSERT_EQ(hs.signOn("INQ", kInquiryPassword, "SAMINC"), 0);
-  EXPECT_FALSE(secHoldsResource(hs.id(), hs.companyLink(), "QXCOMMINQ"));
-  hs.signOff();
+  // The grant is for SAMLTD only: INQ may not use SAMINC at all.
+  EXPECT_EQ(hs.signOn("INQ", kInquiryPassword, "SAMINC"), HOST_SIGNON_REFUSED);
+  EXPECT_FALSE(hs.signedOn());
+  hs.clearErrors();
 
   ASSERT_EQ(hs.signOn("ADMIN", kAdminPassword, "SAMINC"), 0);
   EXPECT_TRUE(secAllRights(hs.id(), hs.companyLink()));
@@ -151,9 +202,18 @@ TEST_F(SessionTest, TheInquiryUserReadsButCannotWriteTheAdministratorWrites) {
             std::vector<std::string>{"QX9974: you are not authorized for this operation (Insert)."});
   inq.clearErrors();
 
-  // A user holding none of the view's resources cannot even read.
+  // A user holding none of the view's resources cannot even read (it may
+  // use the company through a grant for something else).
   v.reset();
   inq.signOff();
+  {
+    const SessionId s = sessionOpen("SETUP", "");
+    LinkId system = 0;
+    ASSERT_EQ(lnkSystem(s, &system), 0);
+    ASSERT_EQ(grantResource(system, "SAMLTD", "NOBODY", "UNRELATED"), 0);
+    lnkCloseSession(s);
+    sessionClose(s);
+  }
   ASSERT_EQ(inq.signOn("NOBODY", "nobody-pw", "SAMLTD"), 0);
   v = OpenBrowseView(inq);
   ASSERT_TRUE(v);
@@ -171,8 +231,9 @@ TEST_F(SessionTest, FieldAccessRefusesUnknownFieldsAndValuesThatDoNotFit) {
             (std::vector<std::string>{"CODE", "NAME", "GRP", "AMOUNT", "QTY", "CALCQTY"}));
   EXPECT_EQ(v->fieldNumber("grp"), 3);
   EXPECT_EQ(v->fieldNumber("5"), 5);
-  EXPECT_EQ(v->fieldNumber("NOSUCH"), 0);
-  EXPECT_EQ(v->fieldNumber("99"), 0);
+  EXPECT_EQ(v->fieldNumber("NOSUCH"), HostView::kNoField);
+  EXPECT_EQ(v->fieldNumber("99"), HostView::kNoField);
+  EXPECT_TRUE(hs.errors().empty()) << "asking for a field posts nothing";
 
   struct Case {
     const char* field;

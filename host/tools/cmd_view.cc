@@ -139,7 +139,7 @@ bool ParseOps(const Args& words, std::vector<Op>* ops, std::string* why) {
     }
     const OpDef* def = FindOp(words[i]);
     if (def == nullptr || IsPrefix(words[i])) {
-      *why = "unknown operation '" + words[i] + "'";
+      *why = "unknown operation '" + host::shownValue(words[i]) + "'";
       return false;
     }
     Op op{def, {}, detail, tried};
@@ -150,7 +150,7 @@ bool ParseOps(const Args& words, std::vector<Op>* ops, std::string* why) {
       case ArgKind::kAssign:
         while (i < words.size() && FindOp(words[i]) == nullptr) {
           if (words[i].find('=') == std::string::npos || words[i][0] == '=') {
-            *why = "put takes FIELD=VALUE, not '" + words[i] + "'";
+            *why = "put takes FIELD=VALUE, not '" + host::shownValue(words[i]) + "'";
             return false;
           }
           op.args.push_back(words[i++]);
@@ -190,6 +190,30 @@ bool ParseOps(const Args& words, std::vector<Op>* ops, std::string* why) {
   return true;
 }
 
+// What a status means, for a refusal the view posted no message about.
+std::string StatusReason(host::Status st) {
+  static const std::pair<host::Status, const char*> kReasons[] = {
+      {host::DB_NOT_FOUND, "no record has this key"},
+      {host::DB_KEY_EXISTS, "a record with this key exists already (another user may have added it)"},
+      {host::DB_LOCKED, "the record or table is locked by another user; try again"},
+      {host::DB_TABLE_MISSING, "the view's tables do not exist; run create"},
+      {host::DB_NO_CURRENT, "there is no current record: read or fetch one first"},
+      {host::VIEW_STALE_RECORD, "the record was changed by another user since it was read; read it again"},
+      {host::VIEW_NO_RIGHTS, "you are not authorized for this operation"},
+      {host::VIEW_NOT_SUPPORTED, "the view does not support this operation"},
+      {host::VIEW_VERIFY_FAILED, "the record does not pass the view's checks"},
+      {host::VIEW_CHECK_FAILED, "the value does not pass the view's checks"},
+      {host::VIEW_NOT_EDITABLE, "the field cannot be changed"},
+      {host::VIEW_NOT_ENABLED, "the field is not in use"},
+      {host::DB_REFUSED, "a failed write is pending; the transaction was rolled back"},
+      {host::DB_ERROR, "the database engine failed"},
+      {host::HOST_IO_ERROR, "a file cannot be read or written"},
+  };
+  for (const auto& [status, text] : kReasons)
+    if (status == st) return text;
+  return "refused by the view";
+}
+
 // The console's state for one run.
 struct Console {
   host::HostSession& hs;
@@ -200,22 +224,31 @@ struct Console {
   std::string detailId;
   bool trying = false;  // the operation running was given with "try"
 
-  // Reports a failed operation: its status, then the session's messages.
-  // Ends the run (1), except under "try": then the report goes to stdout
-  // and the run goes on (0).
+  // Reports a failed operation in one line: what failed, then why (the
+  // session's messages, joined; the status's meaning when the view posted
+  // none), then the status. Ends the run (1), except under "try": then the
+  // report goes to stdout and the run goes on (0), as "OP failed (status
+  // N)" with each message indented on a line of its own.
   int Failed(const std::string& what, host::Status st) {
+    std::vector<std::string> messages = hs.errors();
+    hs.clearErrors();
     if (trying) {
       std::printf("%s failed (status %d)\n", what.c_str(), st);
-      for (const std::string& m : hs.errors()) PrintIndented(m);
-      hs.clearErrors();
+      if (messages.empty()) messages.push_back(StatusReason(st));
+      for (const std::string& m : messages) PrintIndented(m);
       return 0;
     }
+    std::string why;
+    for (const std::string& m : messages) {
+      std::string line = m;
+      for (char& c : line)
+        if (c == '\n') c = ' ';
+      why += (why.empty() ? "" : " ") + line;
+    }
+    if (why.empty()) why = StatusReason(st);
     std::fflush(stdout);
-    std::fprintf(stderr, "klvadmin: view %s: %s failed (status %d)\n", viewId.c_str(),
-                 what.c_str(), st);
-    for (const std::string& m : hs.errors())
-      std::fprintf(stderr, "klvadmin: view %s: %s\n", viewId.c_str(), m.c_str());
-    hs.clearErrors();
+    std::fprintf(stderr, "klvadmin: view %s: %s failed: %s (status %d)\n", viewId.c_str(), what.c_str(),
+                 why.c_str(), st);
     return 1;
   }
   // Warnings and informational answers go on; their messages are shown.
@@ -281,7 +314,7 @@ int Console::List(host::HostView& v, const Op& op) {
   Args fields(op.args.begin() + 1, op.args.end());
   if (fields.empty()) fields = v.fieldNames();
   for (const std::string& f : fields) {
-    if (v.fieldNumber(f) == 0) {
+    if (v.fieldNumber(f) == host::HostView::kNoField) {
       hs.clearErrors();
       std::string ignored;
       return Failed("list", v.get(f, &ignored));  // posts "has no field"
@@ -345,13 +378,13 @@ int Console::Run(const Op& op) {
     for (const std::string& a : op.args) {
       const size_t eq = a.find('=');
       st = v.put(a.substr(0, eq), a.substr(eq + 1), true);
-      if (host::isError(st)) return Failed(what + " " + a.substr(0, eq), st);
+      if (host::isError(st)) return Failed(what + " " + host::shownValue(a.substr(0, eq)), st);
     }
   } else if (name == "get") {
     for (const std::string& f : op.args) {
       std::string value;
       st = v.get(f, &value);
-      if (host::isError(st)) return Failed(what + " " + f, st);
+      if (host::isError(st)) return Failed(what + " " + host::shownValue(f), st);
       std::printf("%s=%s\n", f.c_str(), value.c_str());
     }
   } else if (name == "exists") {
@@ -447,8 +480,10 @@ int cmdView(Context& ctx, const Args& args) {
   const host::Status st = hs.signOn(user, password, org);
   host::secretWipe(&password);
   if (st != 0) {
-    for (const std::string& m : hs.errors()) std::fprintf(stderr, "klvadmin: view: %s\n", m.c_str());
-    if (hs.errorCount() == 0) std::fprintf(stderr, "klvadmin: view: sign-on failed (status %d)\n", st);
+    std::string why;
+    for (const std::string& m : hs.errors()) why += (why.empty() ? "" : " ") + m;
+    if (why.empty()) why = "sign-on failed (status " + std::to_string(st) + ")";
+    std::fprintf(stderr, "klvadmin: view: %s\n", why.c_str());
     return 1;
   }
   if (viewId.rfind("AS", 0) == 0) system = true;
