@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <iterator>
 
 #include "cs_tables.h"
@@ -263,6 +266,100 @@ TEST_F(SessionTest, FieldAccessRefusesUnknownFieldsAndValuesThatDoNotFit) {
   EXPECT_EQ(hs.openView("QX12", hs.companyLink(), &none), HOST_BAD_ARGUMENT);
   EXPECT_EQ(hs.openView("QX9974", 999, &none), HOST_BAD_HANDLE);
   EXPECT_FALSE(none);
+}
+
+// The conversions between the records' Latin-1 and the programs' UTF-8.
+TEST(TextEncoding, Latin1AndUtf8ConvertBothWaysAndRefuseTheRest) {
+  struct Case {
+    const char* utf8;
+    const char* latin1;  // nullptr: refused
+    const char* refused;
+  };
+  const Case cases[] = {
+      {"plain", "plain", ""},
+      {"Ünïcødé", "\xDC" "n" "\xEF" "c" "\xF8" "d" "\xE9", ""},
+      {"\xC3\xBF\xC2\xA0", "\xFF\xA0", ""},                                // ÿ, no-break space
+      {"a \xE2\x82\xAC", nullptr, "'\xE2\x82\xAC' (U+20AC)"},                   // €
+      {"\xF0\x9F\x98\x80", nullptr, "'\xF0\x9F\x98\x80' (U+1F600)"},
+      {"\xDC", nullptr, "byte \\xDC (no UTF-8 text)"},           // Latin-1 passed as UTF-8
+      {"\xC0\xAF", nullptr, "byte \\xC0 (no UTF-8 text)"},      // overlong '/'
+      {"\xED\xA0\x80", nullptr, "byte \\xED (no UTF-8 text)"},  // a surrogate
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    std::string latin1 = "kept", refused;
+    const Status st = utf8ToLatin1(c.utf8, &latin1, &refused);
+    if (c.latin1 == nullptr) {
+      EXPECT_EQ(st, HOST_BAD_ARGUMENT);
+      EXPECT_EQ(latin1, "kept");
+      EXPECT_EQ(refused, c.refused);
+    } else {
+      EXPECT_EQ(st, 0);
+      EXPECT_EQ(latin1, c.latin1);
+      EXPECT_EQ(latin1ToUtf8(latin1), c.utf8);
+    }
+  }
+  EXPECT_EQ(shownValue(std::string(41, 'x')), std::string(40, 'x') + "...");
+  EXPECT_EQ(shownValue(std::string(40, 'x')), std::string(40, 'x'));
+  // Cut by characters, never inside one.
+  std::string e;
+  for (int i = 0; i < 41; ++i) e += "\xC3\xA9";
+  EXPECT_EQ(shownValue(e), e.substr(0, 80) + "...");
+}
+
+// A text put through HostView is the text the SQL column holds, and what
+// get answers; the field's size counts characters.
+TEST_F(SessionTest, TextIsStoredAsTyped) {
+  HostSession hs;
+  ASSERT_EQ(hs.initialise(dir_, "QX", "QX9999", "67A"), 0);
+  ASSERT_EQ(hs.signOn("ADMIN", kAdminPassword, "SAMLTD"), 0);
+  std::unique_ptr<HostView> v = OpenBrowseView(hs);
+  ASSERT_TRUE(v);
+  const std::string name = "Ünïcødé ÿ";
+  std::string twenty;
+  for (int i = 0; i < 20; ++i) twenty += "\xC3\xA9";
+  ASSERT_EQ(v->init(), 0);
+  ASSERT_EQ(v->put("CODE", "U1"), 0);
+  ASSERT_EQ(v->put("NAME", name), 0) << ::testing::PrintToString(hs.errors());
+  ASSERT_EQ(v->insert(), 0) << ::testing::PrintToString(hs.errors());
+  ASSERT_EQ(v->init(), 0);
+  ASSERT_EQ(v->put("CODE", "U2"), 0);
+  ASSERT_EQ(v->put("NAME", twenty), 0) << "20 characters fit a 20-character field";
+  ASSERT_EQ(v->insert(), 0);
+  EXPECT_EQ(v->put("NAME", twenty + "x"), HOST_OVERFLOW);
+  hs.clearErrors();
+  EXPECT_EQ(v->put("NAME", "a \xE2\x82\xAC"), HOST_BAD_ARGUMENT);
+  EXPECT_EQ(hs.errors(), std::vector<std::string>{
+                             "'a \xE2\x82\xAC' cannot be stored in field NAME of view QX9974: "
+                             "'\xE2\x82\xAC' (U+20AC) is outside Latin-1."});
+  hs.clearErrors();
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((dir_ + "/SAMLTD.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  std::map<std::string, std::string> column;
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT CODE, NAME FROM QXTBRW WHERE CODE IN ('U1', 'U2')", -1,
+                               &st, nullptr),
+            SQLITE_OK);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    column[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] =
+        reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  EXPECT_EQ(column, (std::map<std::string, std::string>{{"U1", name}, {"U2", twenty}}));
+
+  // Read back by key and found by a filter on the text.
+  std::string got;
+  ASSERT_EQ(v->put("CODE", "U1"), 0);
+  ASSERT_EQ(v->read(), 0);
+  ASSERT_EQ(v->get("NAME", &got), 0);
+  EXPECT_EQ(got, name);
+  ASSERT_EQ(v->browse("NAME = \"" + name + "\""), 0) << ::testing::PrintToString(hs.errors());
+  ASSERT_EQ(v->fetch(), 0);
+  ASSERT_EQ(v->get("CODE", &got), 0);
+  EXPECT_EQ(got, "U1");
+  EXPECT_TRUE(isError(v->fetch()));
 }
 
 TEST_F(SessionTest, SignOffClosesTheViewsStillOpen) {
