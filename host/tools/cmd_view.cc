@@ -11,7 +11,11 @@
 //   new               a new record with its defaults; on a detail view a new
 //                     line, numbered after the current line (the first line
 //                     of a header when there is none)
-//   put F=V...        put values (F a field name or number)
+//   put F=V...        put values (F a field name or number); a secret field
+//                     is named alone (put F) and takes its value from
+//                     KLV_SECRET_VALUE or the terminal, without echo
+//   deleteall         delete every record of the view's table
+//   filterdelete FILTER  delete the records the filter selects
 //   get F...          print F=value lines
 //   verify read insert update delete fetch process post cancel
 //   exists            print yes or no
@@ -28,6 +32,7 @@
 // Standard output is flushed before anything goes to stderr, so that the
 // two streams stay in order when they are joined.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -38,6 +43,7 @@
 #include "host/install.h"
 #include "host/message.h"
 #include "host/runtime.h"
+#include "host/table.h"
 
 namespace klvadmin {
 namespace {
@@ -64,6 +70,7 @@ constexpr OpDef kOps[] = {
     {"delete", ArgKind::kNone},  {"browse", ArgKind::kFilter}, {"fetch", ArgKind::kNone},
     {"list", ArgKind::kList},    {"process", ArgKind::kNone}, {"post", ArgKind::kNone},
     {"cancel", ArgKind::kNone},  {"echo", ArgKind::kText},
+    {"deleteall", ArgKind::kNone}, {"filterdelete", ArgKind::kFilter},
 };
 
 // The prefixes: boundaries between operations that ParseOps takes apart.
@@ -149,8 +156,10 @@ bool ParseOps(const Args& words, std::vector<Op>* ops, std::string* why) {
         break;
       case ArgKind::kAssign:
         while (i < words.size() && FindOp(words[i]) == nullptr) {
-          if (words[i].find('=') == std::string::npos || words[i][0] == '=') {
-            *why = "put takes FIELD=VALUE, not '" + words[i] + "'";
+          // A bare FIELD is the put of a secret field, whose value never
+          // appears on the command line.
+          if (words[i].empty() || words[i][0] == '=') {
+            *why = "put takes FIELD=VALUE or a secret FIELD, not '" + words[i] + "'";
             return false;
           }
           op.args.push_back(words[i++]);
@@ -188,6 +197,26 @@ bool ParseOps(const Args& words, std::vector<Op>* ops, std::string* why) {
     ops->push_back(std::move(op));
   }
   return true;
+}
+
+// Whether field `field` of `v` is a secret (a text field flagged secret);
+// false for a name the view does not know (the put then reports it).
+host::Status SecretField(host::HostView& v, const std::string& field, bool* secret) {
+  *secret = false;
+  const int32_t n = v.fieldNumber(field);
+  if (n == 0) return 0;
+  uint16_t type[4] = {};
+  const host::Status st = host::viewType(v.rvh(), v.handle(), n, type);
+  if (host::isError(st)) return st;
+  *secret = type[0] == host::kTypeText && (type[2] & host::kFieldSecret) != 0;
+  return 0;
+}
+
+// The value of a secret put: KLV_SECRET_VALUE when set, else read from the
+// terminal without echo, as klvadmin secret set takes it.
+std::string SecretValue() {
+  const char* env = std::getenv("KLV_SECRET_VALUE");
+  return env != nullptr && *env != '\0' ? std::string(env) : hiddenLine("value: ");
 }
 
 // The console's state for one run.
@@ -344,9 +373,27 @@ int Console::Run(const Op& op) {
   if (name == "put") {
     for (const std::string& a : op.args) {
       const size_t eq = a.find('=');
-      st = v.put(a.substr(0, eq), a.substr(eq + 1), true);
-      if (host::isError(st)) return Failed(what + " " + a.substr(0, eq), st);
+      const std::string field = a.substr(0, eq);
+      bool secret = false;
+      st = SecretField(v, field, &secret);
+      if (host::isError(st)) return Failed(what + " " + field, st);
+      if (secret != (eq == std::string::npos)) {
+        host::msgPostText(hs.id(), 3,
+                          secret ? "Field " + field + " is a secret: it takes its value from "
+                                   "KLV_SECRET_VALUE or the terminal (put " + field + "), "
+                                   "never from the command line."
+                                 : "Put takes " + field + "=VALUE.");
+        return Failed(what + " " + field, host::VIEW_REFUSED);
+      }
+      std::string value = secret ? SecretValue() : a.substr(eq + 1);
+      st = v.put(field, value, true);
+      if (secret) host::secretWipe(&value);
+      if (host::isError(st)) return Failed(what + " " + field, st);
     }
+  } else if (name == "deleteall") {
+    st = host::viewDeleteAll(v.rvh(), v.handle());
+  } else if (name == "filterdelete") {
+    st = host::viewFilterDelete(v.rvh(), v.handle(), op.args[0].c_str(), 0);
   } else if (name == "get") {
     for (const std::string& f : op.args) {
       std::string value;

@@ -38,8 +38,13 @@ class ReptSampleTest : public tmpl::testing::SampleInstallTest {
                        {"QX0010", "libqxcoyh.so"},
                        {"QX0011", "libqxcoyd.so"},
                        {"QX0130", "libqxdata.so"},
-                       {"QX0190", "libqxrept.so"}},
-                      {"QX0110", "QX0120", "QX0010", "QX0130", "QX0190"},
+                       {"QX0190", "libqxrept.so"},
+                       {"QX0001", "libqxopt.so"},
+                       {"QX0030", "libqxmsg.so"},
+                       {"QX0035", "libqxrecp.so"},
+                       {"QX0040", "libqxrech.so"}},
+                      {"QX0110", "QX0120", "QX0010", "QX0130", "QX0030", "QX0035", "QX0040",
+                       "QX0190"},
                       {kCompanies[0], kCompanies[1]});
   }
 
