@@ -11,12 +11,13 @@
 //   new               a new record with its defaults; on a detail view a new
 //                     line, numbered after the current line (the first line
 //                     of a header when there is none)
-//   put F=V...        put values (F a field name or number); a secret field
-//                     is named alone (put F) and takes its value from
+//   put F=V...        put values (F a field name or number)
+//   putsecret F       put a secret field: the value comes from
 //                     KLV_SECRET_VALUE or the terminal, without echo
 //   deleteall         delete every record of the view's table
 //   filterdelete FILTER  delete the records the filter selects
-//   get F...          print F=value lines
+//   get F...          print F=value lines ("(secret)" for a secret the
+//                     user may read, never its value)
 //   verify read insert update delete fetch process post cancel
 //   exists            print yes or no
 //   browse FILTER     start a browse (fetch then walks it)
@@ -36,6 +37,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "commands.h"
 #include "host/crypto.h"
@@ -71,6 +73,7 @@ constexpr OpDef kOps[] = {
     {"list", ArgKind::kList},    {"process", ArgKind::kNone}, {"post", ArgKind::kNone},
     {"cancel", ArgKind::kNone},  {"echo", ArgKind::kText},
     {"deleteall", ArgKind::kNone}, {"filterdelete", ArgKind::kFilter},
+    {"putsecret", ArgKind::kFields},
 };
 
 // The prefixes: boundaries between operations that ParseOps takes apart.
@@ -156,10 +159,8 @@ bool ParseOps(const Args& words, std::vector<Op>* ops, std::string* why) {
         break;
       case ArgKind::kAssign:
         while (i < words.size() && FindOp(words[i]) == nullptr) {
-          // A bare FIELD is the put of a secret field, whose value never
-          // appears on the command line.
-          if (words[i].empty() || words[i][0] == '=') {
-            *why = "put takes FIELD=VALUE or a secret FIELD, not '" + words[i] + "'";
+          if (words[i].find('=') == std::string::npos || words[i][0] == '=') {
+            *why = "put takes FIELD=VALUE, not '" + words[i] + "'";
             return false;
           }
           op.args.push_back(words[i++]);
@@ -210,6 +211,14 @@ host::Status SecretField(host::HostView& v, const std::string& field, bool* secr
   if (host::isError(st)) return st;
   *secret = type[0] == host::kTypeText && (type[2] & host::kFieldSecret) != 0;
   return 0;
+}
+
+// What the console prints for the value of a secret field: "(secret)"
+// when the caller reads one, "" when it reads blanks. The value is wiped.
+std::string Shown(std::string* value) {
+  const bool set = !value->empty();
+  host::secretWipe(value);
+  return set ? "(secret)" : "";
 }
 
 // The value of a secret put: KLV_SECRET_VALUE when set, else read from the
@@ -317,6 +326,13 @@ int Console::List(host::HostView& v, const Op& op) {
 
     }
   }
+  std::vector<bool> secret(fields.size(), false);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    bool is = false;
+    const host::Status st = SecretField(v, fields[i], &is);
+    if (host::isError(st)) return Failed("list", st);
+    secret[i] = is;
+  }
   host::Status st = v.browse(op.args[0], true);
   if (host::isError(st)) return Failed("list", st);
   for (size_t i = 0; i < fields.size(); ++i)
@@ -330,6 +346,7 @@ int Console::List(host::HostView& v, const Op& op) {
       std::string value;
       st = v.get(fields[i], &value);
       if (host::isError(st)) return Failed("list", st);
+      if (secret[i]) value = Shown(&value);
       std::printf("%s%s", i ? "\t" : "", value.c_str());
     }
     std::printf("\n");
@@ -370,19 +387,24 @@ int Console::Run(const Op& op) {
   if (host::isError(st)) return Failed("open", st);
   host::HostView& v = op.detail ? *detail : *view;
   const std::string what = op.detail ? "detail " + name : name;
-  if (name == "put") {
+  if (name == "put" || name == "putsecret") {
+    // A secret field takes its value from KLV_SECRET_VALUE or the terminal
+    // (putsecret FIELD), never from the command line, where other users of
+    // the machine can read it; an ordinary field takes FIELD=VALUE.
+    const bool putSecret = name == "putsecret";
     for (const std::string& a : op.args) {
       const size_t eq = a.find('=');
       const std::string field = a.substr(0, eq);
       bool secret = false;
       st = SecretField(v, field, &secret);
       if (host::isError(st)) return Failed(what + " " + field, st);
-      if (secret != (eq == std::string::npos)) {
+      if (secret != putSecret) {
         host::msgPostText(hs.id(), 3,
-                          secret ? "Field " + field + " is a secret: it takes its value from "
-                                   "KLV_SECRET_VALUE or the terminal (put " + field + "), "
-                                   "never from the command line."
-                                 : "Put takes " + field + "=VALUE.");
+                          secret ? "Field " + field + " is a secret: putsecret " + field +
+                                       " takes its value from KLV_SECRET_VALUE or the "
+                                       "terminal, never from the command line."
+                                 : "Field " + field + " is no secret: put " + field +
+                                       "=VALUE.");
         return Failed(what + " " + field, host::VIEW_REFUSED);
       }
       std::string value = secret ? SecretValue() : a.substr(eq + 1);
@@ -399,6 +421,12 @@ int Console::Run(const Op& op) {
       std::string value;
       st = v.get(f, &value);
       if (host::isError(st)) return Failed(what + " " + f, st);
+      // A secret is never printed: the console tells only whether the
+      // caller reads one.
+      bool secret = false;
+      st = SecretField(v, f, &secret);
+      if (host::isError(st)) return Failed(what + " " + f, st);
+      if (secret) value = Shown(&value);
       std::printf("%s=%s\n", f.c_str(), value.c_str());
     }
   } else if (name == "exists") {

@@ -113,10 +113,11 @@ class OptionsTest : public tmpl::testing::SampleInstallTest {
   void StoreOptions() {
     const View v = Open("QX0001");
     ASSERT_EQ(host::viewInit(v.rvh, v.view), 0);
-    bool found = false;
-    if (host::viewRead(v.rvh, v.view) == 0) found = true;
+    const bool found = host::viewRead(v.rvh, v.view) == 0;
     host::msgClear(session_);
-    if (!found) ASSERT_EQ(host::viewInit(v.rvh, v.view), 0);
+    if (!found) {
+      ASSERT_EQ(host::viewInit(v.rvh, v.view), 0);
+    }
     ASSERT_EQ(PutText(v, kEmailHost, "smtp.example.com"), 0);
     ASSERT_EQ(PutText(v, kEmailPswd, kPassword), 0);
     ASSERT_EQ(found ? host::viewUpdate(v.rvh, v.view) : host::viewInsert(v.rvh, v.view), 0);

@@ -10,6 +10,7 @@
 #define QXREPT_REPT_SAMPLE_TESTING_H
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -30,6 +31,11 @@ class ReptSampleTest : public tmpl::testing::SampleInstallTest {
   static constexpr const char* kCompanies[] = {"SAMINC", "SAMLTD"};
 
   static void SetUpTestSuite() {
+    // New specifications take their paper from the locale's country: the
+    // tests run as on a machine that names none (letter).
+    unsetenv("LC_ALL");
+    unsetenv("LC_PAPER");
+    unsetenv("LANG");
     SetUpInstallation("qxrept",
                       {{"QX0110", "libqxrowh.so"},
                        {"QX0111", "libqxrowd.so"},

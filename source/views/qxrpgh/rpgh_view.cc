@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/message.h"
+#include "host/text.h"
 #include "qxcolh/field_table.h"
 #include "rpgh_rules.h"
 #include "template/lookup_record.h"
