@@ -72,9 +72,8 @@ TEST_F(DbTest, SecretFieldIsSealedAtRestAndOpenedOnRead) {
   ASSERT_EQ(sqlite3_open((dir_ / "SAMINC.db").c_str(), &raw), SQLITE_OK);
   std::string damaged = stored;
   damaged[damaged.size() - 2] = damaged[damaged.size() - 2] == 'A' ? 'B' : 'A';
-  ASSERT_EQ(sqlite3_exec(raw, ("UPDATE SECRETS SET PSWD = '" + damaged + "' WHERE CODE = 'A'").c_str(),
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  const std::string update = "UPDATE SECRETS SET PSWD = '" + damaged + "' WHERE CODE = 'A'";
+  ASSERT_EQ(sqlite3_exec(raw, update.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(raw);
   ASSERT_EQ(tblRead(link_, h, 0, back.data(), back.size()), 0);
   EXPECT_EQ(std::string(back.begin() + 28, back.begin() + 48), std::string(20, ' '));
