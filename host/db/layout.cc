@@ -127,6 +127,10 @@ Status layoutFromSpec(const TableSpec* spec, const FieldEntry* fields, const uin
     for (uint16_t s = 0; s < n; ++s) {
       uint16_t idx = *w++;
       if (idx >= l.fields.size()) return bad("key " + std::to_string(k) + " names no field");
+      // A key orders rows by its values: on a secret field that order would
+      // tell about the value.
+      if (fieldIsSecret(l.fields[idx]))
+        return bad("key " + std::to_string(k) + " names the secret field " + l.names[idx]);
       kd.segments.push_back(idx);
     }
     l.keys.push_back(kd);

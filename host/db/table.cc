@@ -203,6 +203,8 @@ bool lookupTableField(void* ctx, const char* name, size_t len, FilterField* out)
     const std::string& n = lay->names[i];
     if (n.size() != len || strncasecmp(n.data(), name, len) != 0) continue;
     const FieldEntry& f = lay->fields[i];
+    // No filter may test a secret field: it is refused as unknown.
+    if (fieldIsSecret(f)) return false;
     out->id = static_cast<int32_t>(i + 1);
     out->type = f.type;
     out->size = f.wLength;

@@ -12,7 +12,12 @@
 //                     line, numbered after the current line (the first line
 //                     of a header when there is none)
 //   put F=V...        put values (F a field name or number)
-//   get F...          print F=value lines
+//   putsecret F       put a secret field: the value comes from
+//                     KLV_SECRET_VALUE or the terminal, without echo
+//   deleteall         delete every record of the view's table
+//   filterdelete FILTER  delete the records the filter selects
+//   get F...          print F=value lines ("(secret)" for a secret the
+//                     user may read, never its value)
 //   verify read insert update delete fetch process post cancel
 //   exists            print yes or no
 //   browse FILTER     start a browse (fetch then walks it)
@@ -28,9 +33,11 @@
 // Standard output is flushed before anything goes to stderr, so that the
 // two streams stay in order when they are joined.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "commands.h"
 #include "host/crypto.h"
@@ -38,6 +45,7 @@
 #include "host/install.h"
 #include "host/message.h"
 #include "host/runtime.h"
+#include "host/table.h"
 
 namespace klvadmin {
 namespace {
@@ -64,6 +72,8 @@ constexpr OpDef kOps[] = {
     {"delete", ArgKind::kNone},  {"browse", ArgKind::kFilter}, {"fetch", ArgKind::kNone},
     {"list", ArgKind::kList},    {"process", ArgKind::kNone}, {"post", ArgKind::kNone},
     {"cancel", ArgKind::kNone},  {"echo", ArgKind::kText},
+    {"deleteall", ArgKind::kNone}, {"filterdelete", ArgKind::kFilter},
+    {"putsecret", ArgKind::kFields},
 };
 
 // The prefixes: boundaries between operations that ParseOps takes apart.
@@ -214,6 +224,34 @@ std::string StatusReason(host::Status st) {
   return "refused by the view";
 }
 
+// Whether field `field` of `v` is a secret (a text field flagged secret);
+// false for a name the view does not know (the put then reports it).
+host::Status SecretField(host::HostView& v, const std::string& field, bool* secret) {
+  *secret = false;
+  const int32_t n = v.fieldNumber(field);
+  if (n == host::HostView::kNoField) return 0;
+  uint16_t type[4] = {};
+  const host::Status st = host::viewType(v.rvh(), v.handle(), n, type);
+  if (host::isError(st)) return st;
+  *secret = type[0] == host::kTypeText && (type[2] & host::kFieldSecret) != 0;
+  return 0;
+}
+
+// What the console prints for the value of a secret field: "(secret)"
+// when the caller reads one, "" when it reads blanks. The value is wiped.
+std::string Shown(std::string* value) {
+  const bool set = !value->empty();
+  host::secretWipe(value);
+  return set ? "(secret)" : "";
+}
+
+// The value of a secret put: KLV_SECRET_VALUE when set, else read from the
+// terminal without echo, as klvadmin secret set takes it.
+std::string SecretValue() {
+  const char* env = std::getenv("KLV_SECRET_VALUE");
+  return env != nullptr && *env != '\0' ? std::string(env) : hiddenLine("value: ");
+}
+
 // The console's state for one run.
 struct Console {
   host::HostSession& hs;
@@ -321,6 +359,13 @@ int Console::List(host::HostView& v, const Op& op) {
 
     }
   }
+  std::vector<bool> secret(fields.size(), false);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    bool is = false;
+    const host::Status st = SecretField(v, fields[i], &is);
+    if (host::isError(st)) return Failed("list", st);
+    secret[i] = is;
+  }
   host::Status st = v.browse(op.args[0], true);
   if (host::isError(st)) return Failed("list", st);
   for (size_t i = 0; i < fields.size(); ++i)
@@ -334,6 +379,7 @@ int Console::List(host::HostView& v, const Op& op) {
       std::string value;
       st = v.get(fields[i], &value);
       if (host::isError(st)) return Failed("list", st);
+      if (secret[i]) value = Shown(&value);
       std::printf("%s%s", i ? "\t" : "", value.c_str());
     }
     std::printf("\n");
@@ -374,17 +420,46 @@ int Console::Run(const Op& op) {
   if (host::isError(st)) return Failed("open", st);
   host::HostView& v = op.detail ? *detail : *view;
   const std::string what = op.detail ? "detail " + name : name;
-  if (name == "put") {
+  if (name == "put" || name == "putsecret") {
+    // A secret field takes its value from KLV_SECRET_VALUE or the terminal
+    // (putsecret FIELD), never from the command line, where other users of
+    // the machine can read it; an ordinary field takes FIELD=VALUE.
+    const bool putSecret = name == "putsecret";
     for (const std::string& a : op.args) {
       const size_t eq = a.find('=');
-      st = v.put(a.substr(0, eq), a.substr(eq + 1), true);
-      if (host::isError(st)) return Failed(what + " " + host::shownValue(a.substr(0, eq)), st);
+      const std::string field = a.substr(0, eq);
+      bool secret = false;
+      st = SecretField(v, field, &secret);
+      if (host::isError(st)) return Failed(what + " " + host::shownValue(field), st);
+      if (secret != putSecret) {
+        host::msgPostText(hs.id(), 3,
+                          secret ? "Field " + field + " is a secret: putsecret " + field +
+                                       " takes its value from KLV_SECRET_VALUE or the "
+                                       "terminal, never from the command line."
+                                 : "Field " + field + " is no secret: put " + field +
+                                       "=VALUE.");
+        return Failed(what + " " + field, host::VIEW_REFUSED);
+      }
+      std::string value = secret ? SecretValue() : a.substr(eq + 1);
+      st = v.put(field, value, true);
+      if (secret) host::secretWipe(&value);
+      if (host::isError(st)) return Failed(what + " " + host::shownValue(field), st);
     }
+  } else if (name == "deleteall") {
+    st = host::viewDeleteAll(v.rvh(), v.handle());
+  } else if (name == "filterdelete") {
+    st = host::viewFilterDelete(v.rvh(), v.handle(), op.args[0].c_str(), 0);
   } else if (name == "get") {
     for (const std::string& f : op.args) {
       std::string value;
       st = v.get(f, &value);
       if (host::isError(st)) return Failed(what + " " + host::shownValue(f), st);
+      // A secret is never printed: the console tells only whether the
+      // caller reads one.
+      bool secret = false;
+      st = SecretField(v, f, &secret);
+      if (host::isError(st)) return Failed(what + " " + host::shownValue(f), st);
+      if (secret) value = Shown(&value);
       std::printf("%s=%s\n", f.c_str(), value.c_str());
     }
   } else if (name == "exists") {
