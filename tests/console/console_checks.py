@@ -82,6 +82,17 @@ VIEWS = {
     "QX0130": ("company", "DATASETID", 0),
     "QX0190": ("company", "REPTDEFID", 0),
     "QX0310": ("company", "ACCTID", 100),
+    # The output views of generated runs (empty until a run writes them).
+    "QX0400": ("company", "SEQNO", 0),
+    "QX0401": ("company", "SEQNO", 0),
+    "QX0405": ("company", "SEQNO", 0),
+    "QX0410": ("company", "SEQNO", 0),
+    "QX0411": ("company", "SEQNO", 0),
+    "QX0412": ("company", "SEQNO", 0),
+    "QX0413": ("company", "SEQNO", 0),
+    "QX0414": ("company", "SEQNO", 0),
+    "QX0415": ("company", "SEQNO", 0),
+    "QX0420": ("company", "REPORTID", 0),
 }
 
 
