@@ -30,7 +30,7 @@ endfunction()
 # A view plug-in whose folder holds its whole code: every *.cc of the
 # current folder goes into the plug-in lib<NAME>.so, and the *_test.cc files
 # build NAME_tests from the same sources except NAME.cc, the file with the
-# exported entry points.
+# exported entry points. Both link the design library qxdesign.
 function(klv_design_view name)
   file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
   set(_src ${_all})
@@ -39,8 +39,8 @@ function(klv_design_view name)
   list(FILTER _tests INCLUDE REGEX "_test\\.cc$")
   set(_lib ${_src})
   list(FILTER _lib EXCLUDE REGEX "/${name}\\.cc$")
-  klv_add_view_plugin(${name} SOURCES ${_src})
+  klv_add_view_plugin(${name} SOURCES ${_src} LIBS qxdesign)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  klv_add_test(${name}_tests SOURCES ${_tests} ${_lib} LIBS qxtemplate qxhost)
+  klv_add_test(${name}_tests SOURCES ${_tests} ${_lib} LIBS qxdesign qxtemplate qxhost)
   target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()

@@ -6,11 +6,17 @@
 #include <array>
 #include <bitset>
 
-#include "column_codes.h"
+#include "design/column_codes.h"
 #include "column_messages.h"
 #include "formula_refs.h"
 
 namespace qxcolh {
+
+using qxdesign::ColumnName;
+using qxdesign::ColumnNumber;
+using qxdesign::kMaxColumns;
+using qxdesign::kNotAColumn;
+
 namespace {
 
 using Refs = std::bitset<kMaxColumns + 1>;

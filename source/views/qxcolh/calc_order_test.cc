@@ -9,6 +9,10 @@
 #include "host/text.h"
 
 namespace qxcolh {
+
+using qxdesign::ColumnName;
+using qxdesign::kMaxColumns;
+
 namespace {
 
 using namespace qxcolh::testing;

@@ -71,24 +71,6 @@ constexpr void AddAudit(Layout<N>& l) {
   Add(l, "AUDTORG", 6, host::kTypeText);
 }
 
-// A run of consecutive values `first`, `first + step`, ... and the text
-// numbers `text`, `text + 1`, ... of a list presentation.
-template <size_t N>
-struct ListData {
-  int16_t values[N] = {};
-  uint16_t texts[N] = {};
-};
-
-template <size_t N>
-constexpr ListData<N> MakeList(int16_t first, int16_t step, uint16_t text) {
-  ListData<N> d;
-  for (size_t i = 0; i < N; ++i) {
-    d.values[i] = static_cast<int16_t>(first + step * static_cast<int>(i));
-    d.texts[i] = static_cast<uint16_t>(text + i);
-  }
-  return d;
-}
-
 }  // namespace qxview
 
 #endif  // QXROWD_FIELD_LAYOUT_H

@@ -6,6 +6,7 @@
 // attribute entries; keys, composites, the descriptor.
 #include "rowd_view.h"
 
+#include "design/lists.h"
 #include "field_layout.h"
 #include "row_checks.h"
 #include "row_masks.h"
@@ -165,32 +166,32 @@ constexpr auto kMasks = MakeMasks();
 constexpr const tmpl::EditRecord* Mask(int text) { return &kMasks.m[text - kFirstMask]; }
 
 // The lists: consecutive values and their texts.
-constexpr auto kSwitchData = qxview::MakeList<2>(0, 1, 3341);
-constexpr auto kTypeData = qxview::MakeList<10>(0, 1, 3343);
-constexpr auto kDatSrceData = qxview::MakeList<2>(0, 1, 3353);
-constexpr auto kSelectByData = qxview::MakeList<16>(0, 1, 3355);
-constexpr auto kConsolByData = qxview::MakeList<16>(0, 1, 3371);
-constexpr auto kSortOrdData = qxview::MakeList<14>(0, 1, 3387);
-constexpr auto kCalcTypeData = qxview::MakeList<3>(0, 1, 3401);
-constexpr auto kSelTypeData = qxview::MakeList<4>(0, 1, 3425);
-constexpr auto kSelOperatrData = qxview::MakeList<2>(0, 1, 3429);
-constexpr auto kSelCritOpData = qxview::MakeList<2>(0, 1, 3431);
-constexpr auto kSegTypeData = qxview::MakeList<2>(1, 1, 3433);
-constexpr auto kGrpCatData = qxview::MakeList<22>(0, 10, 3435);
-constexpr auto kNodeMarkData = qxview::MakeList<3>(0, 1, 3457);
-constexpr auto kColourData = qxview::MakeList<17>(0, 1, 3460);
-constexpr auto kLineData = qxview::MakeList<5>(0, 1, 3477);
-constexpr auto kFntStylData = qxview::MakeList<4>(0, 1, 3482);
-constexpr auto kHzAlignData = qxview::MakeList<5>(0, 1, 3486);
-constexpr auto kInterpnData = qxview::MakeList<3>(0, 1, 3491);
-constexpr auto kNegativData = qxview::MakeList<4>(0, 1, 3494);
-constexpr auto kDecimalData = qxview::MakeList<10>(0, 1, 3498);
-constexpr auto kRowOpData = qxview::MakeList<2>(0, 1, 3508);
-constexpr auto kBlankLinesData = qxview::MakeList<11>(0, 1, 3510);
-constexpr auto kSwAmountData = qxview::MakeList<3>(0, 1, 3521);
+constexpr auto kSwitchData = qxdesign::MakeList<2>(0, 1, 3341);
+constexpr auto kTypeData = qxdesign::MakeList<10>(0, 1, 3343);
+constexpr auto kDatSrceData = qxdesign::MakeList<2>(0, 1, 3353);
+constexpr auto kSelectByData = qxdesign::MakeList<16>(0, 1, 3355);
+constexpr auto kConsolByData = qxdesign::MakeList<16>(0, 1, 3371);
+constexpr auto kSortOrdData = qxdesign::MakeList<14>(0, 1, 3387);
+constexpr auto kCalcTypeData = qxdesign::MakeList<3>(0, 1, 3401);
+constexpr auto kSelTypeData = qxdesign::MakeList<4>(0, 1, 3425);
+constexpr auto kSelOperatrData = qxdesign::MakeList<2>(0, 1, 3429);
+constexpr auto kSelCritOpData = qxdesign::MakeList<2>(0, 1, 3431);
+constexpr auto kSegTypeData = qxdesign::MakeList<2>(1, 1, 3433);
+constexpr auto kGrpCatData = qxdesign::MakeList<22>(0, 10, 3435);
+constexpr auto kNodeMarkData = qxdesign::MakeList<3>(0, 1, 3457);
+constexpr auto kColourData = qxdesign::MakeList<17>(0, 1, 3460);
+constexpr auto kLineData = qxdesign::MakeList<5>(0, 1, 3477);
+constexpr auto kFntStylData = qxdesign::MakeList<4>(0, 1, 3482);
+constexpr auto kHzAlignData = qxdesign::MakeList<5>(0, 1, 3486);
+constexpr auto kInterpnData = qxdesign::MakeList<3>(0, 1, 3491);
+constexpr auto kNegativData = qxdesign::MakeList<4>(0, 1, 3494);
+constexpr auto kDecimalData = qxdesign::MakeList<10>(0, 1, 3498);
+constexpr auto kRowOpData = qxdesign::MakeList<2>(0, 1, 3508);
+constexpr auto kBlankLinesData = qxdesign::MakeList<11>(0, 1, 3510);
+constexpr auto kSwAmountData = qxdesign::MakeList<3>(0, 1, 3521);
 
 template <size_t N>
-constexpr tmpl::EditRecord List(const qxview::ListData<N>& d) {
+constexpr tmpl::EditRecord List(const qxdesign::ListData<N>& d) {
   return {'L', static_cast<uint16_t>(N), 0, d.values, d.texts};
 }
 

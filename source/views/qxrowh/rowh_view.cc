@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "after_create.h"
+#include "design/lists.h"
 #include "field_layout.h"
 #include "set_commands.h"
 #include "template/instance.h"
@@ -68,9 +69,9 @@ constexpr tmpl::TableDef kTables[] = {
 
 constexpr tmpl::EditRecord kIdMask = {'M', 1, 2103, nullptr, nullptr};
 constexpr tmpl::EditRecord kCopyToMask = {'M', 1, 2104, nullptr, nullptr};
-constexpr auto kSwAutoNoData = qxview::MakeList<2>(0, 1, 2105);
-constexpr auto kSwActvData = qxview::MakeList<2>(0, 1, 2107);
-constexpr auto kProcessCmdData = qxview::MakeList<6>(0, 1, 2109);
+constexpr auto kSwAutoNoData = qxdesign::MakeList<2>(0, 1, 2105);
+constexpr auto kSwActvData = qxdesign::MakeList<2>(0, 1, 2107);
+constexpr auto kProcessCmdData = qxdesign::MakeList<6>(0, 1, 2109);
 constexpr tmpl::EditRecord kSwAutoNoList = {'L', 2, 0, kSwAutoNoData.values, kSwAutoNoData.texts};
 constexpr tmpl::EditRecord kSwActvList = {'L', 2, 0, kSwActvData.values, kSwActvData.texts};
 constexpr tmpl::EditRecord kProcessCmdList = {'L', 6, 0, kProcessCmdData.values,

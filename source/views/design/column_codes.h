@@ -6,13 +6,13 @@
 // ("no column"). Anything else - lower-case letters, digits, embedded
 // blanks, codes past CU - is not a column code at all and must never be
 // used as an index.
-#ifndef QXCOLH_COLUMN_CODES_H
-#define QXCOLH_COLUMN_CODES_H
+#ifndef DESIGN_COLUMN_CODES_H
+#define DESIGN_COLUMN_CODES_H
 
 #include <string>
 #include <string_view>
 
-namespace qxcolh {
+namespace qxdesign {
 
 inline constexpr int kMaxColumns = 99;   // CU
 inline constexpr int kCodeWidth = 3;     // characters of a code field
@@ -31,6 +31,6 @@ std::string ColumnCode(int n);
 // anything else gives kNotAColumn.
 int ColumnNumber(std::string_view code);
 
-}  // namespace qxcolh
+}  // namespace qxdesign
 
-#endif  // QXCOLH_COLUMN_CODES_H
+#endif  // DESIGN_COLUMN_CODES_H

@@ -1,5 +1,5 @@
 // Writing predefined records through a composite (composite_insert.h).
-#include "composite_insert.h"
+#include "design/composite_insert.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Writing predefined records (predefined_insert.h).
-#include "predefined_insert.h"
+#include "design/predefined_insert.h"
 
 #include <cstdint>
 #include <cstring>

@@ -2,8 +2,8 @@
 // On a difference the test fails and the actual text is written next to
 // the build's working directory as <name>.actual, so a deliberate change
 // can be reviewed and copied over the snapshot.
-#ifndef QXCOLH_SNAPSHOT_TESTING_H
-#define QXCOLH_SNAPSHOT_TESTING_H
+#ifndef DESIGN_SNAPSHOT_TESTING_H
+#define DESIGN_SNAPSHOT_TESTING_H
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "host/table.h"
-#include "qxcolh/field_value.h"
+#include "design/field_value.h"
 #include "template/descriptor.h"
 
 namespace qxdesign::testing {
@@ -70,4 +70,4 @@ inline std::string Render(const tmpl::ViewDescriptor& d, const FieldValue& v) {
 
 }  // namespace qxdesign::testing
 
-#endif  // QXCOLH_SNAPSHOT_TESTING_H
+#endif  // DESIGN_SNAPSHOT_TESTING_H

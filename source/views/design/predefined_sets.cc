@@ -1,13 +1,8 @@
 // The predefined column set headers (predefined_sets.h).
-#include "predefined_sets.h"
+#include "design/predefined_sets.h"
 
-namespace qxcolh {
+namespace qxdesign {
 namespace {
-
-using qxdesign::FieldValue;
-using qxdesign::Num;
-using qxdesign::NumN;
-using qxdesign::Text;
 
 constexpr PredefinedColumnSet kSets[] = {
     // id, desc, fixed width, SUPRESS4, SUPRESS5, SPANLIKE1, light
@@ -103,4 +98,4 @@ std::vector<FieldValue> PredefinedSetFields(const PredefinedColumnSet& set) {
   return out;
 }
 
-}  // namespace qxcolh
+}  // namespace qxdesign

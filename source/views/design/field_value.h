@@ -1,7 +1,7 @@
 // One field of a predefined record: a view field named by its field name
 // and the value written over the new-record defaults.
-#ifndef QXCOLH_FIELD_VALUE_H
-#define QXCOLH_FIELD_VALUE_H
+#ifndef DESIGN_FIELD_VALUE_H
+#define DESIGN_FIELD_VALUE_H
 
 #include <cstdint>
 #include <string>
@@ -37,4 +37,4 @@ inline FieldValue TextN(const std::string& prefix, int n, std::string text) {
 
 }  // namespace qxdesign
 
-#endif  // QXCOLH_FIELD_VALUE_H
+#endif  // DESIGN_FIELD_VALUE_H

@@ -2,14 +2,15 @@
 // field against the layout the view must have, and the properties every
 // design view shares (names unique within a table, fields inside their
 // record, labels by number, the descriptor check).
-#ifndef QXCOLH_VIEW_LAYOUT_TESTING_H
-#define QXCOLH_VIEW_LAYOUT_TESTING_H
+#ifndef DESIGN_VIEW_LAYOUT_TESTING_H
+#define DESIGN_VIEW_LAYOUT_TESTING_H
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "host/text.h"
 #include "template/descriptor.h"
 
 namespace qxdesign::testing {
@@ -88,6 +89,26 @@ inline void ExpectMask(const tmpl::ViewDescriptor& d, int32_t n, uint32_t text) 
   EXPECT_EQ(p->maskText, text) << n;
 }
 
+// Every text the definition `d` names exists in the QX resource file: the
+// view name and the text after it, the key names, every field label, every
+// list entry and edit mask.
+inline void ExpectTextsExist(const tmpl::ViewDescriptor& d) {
+  SCOPED_TRACE(d.viewId);
+  auto expectText = [](uint32_t n) {
+    EXPECT_FALSE(host::textGet(host::kAppQX, static_cast<int32_t>(n)).empty()) << n;
+  };
+  expectText(static_cast<uint32_t>(d.textBase));
+  expectText(static_cast<uint32_t>(d.textBase + 1));
+  for (int32_t k = 0; k < d.keyCount; ++k) expectText(d.keys[k].nameText);
+  for (int32_t n = 1; n <= d.fieldCount; ++n) {
+    expectText(d.attrs[n].label);
+    const tmpl::EditRecord* p = d.attrs[n].presentation;
+    if (p == nullptr) continue;
+    if (p->kind == 'M') expectText(p->maskText);
+    for (uint16_t i = 0; p->kind == 'L' && i < p->count; ++i) expectText(p->texts[i]);
+  }
+}
+
 }  // namespace qxdesign::testing
 
-#endif  // QXCOLH_VIEW_LAYOUT_TESTING_H
+#endif  // DESIGN_VIEW_LAYOUT_TESTING_H

@@ -9,8 +9,8 @@
 // compact list. Everything here runs at compile time: the finished tables
 // are constants, and their counts and record lengths are static_asserted
 // where they are built.
-#ifndef QXCOLH_FIELD_TABLE_H
-#define QXCOLH_FIELD_TABLE_H
+#ifndef DESIGN_FIELD_TABLE_H
+#define DESIGN_FIELD_TABLE_H
 
 #include <array>
 #include <cstddef>
@@ -142,4 +142,4 @@ constexpr bool NameIs(const host::FieldEntry& e, std::string_view name) {
 
 }  // namespace qxdesign
 
-#endif  // QXCOLH_FIELD_TABLE_H
+#endif  // DESIGN_FIELD_TABLE_H

@@ -7,8 +7,8 @@
 // record is verified and then inserted. Fields are named by their names in
 // the composite view, which says itself which number, type and size each
 // has, so the writer holds no copy of another view's layout.
-#ifndef QXCOLH_COMPOSITE_INSERT_H
-#define QXCOLH_COMPOSITE_INSERT_H
+#ifndef DESIGN_COMPOSITE_INSERT_H
+#define DESIGN_COMPOSITE_INSERT_H
 
 #include <cstdint>
 #include <map>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "field_value.h"
+#include "design/field_value.h"
 #include "host/status.h"
 #include "template/instance.h"
 
@@ -47,4 +47,4 @@ host::Status InsertThroughComposite(const tmpl::CompositeSlot& c, const Composit
 
 }  // namespace qxdesign
 
-#endif  // QXCOLH_COMPOSITE_INSERT_H
+#endif  // DESIGN_COMPOSITE_INSERT_H

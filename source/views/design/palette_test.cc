@@ -2,11 +2,11 @@
 // colour comes back as the same index except for the second white (15),
 // which comes back as 14; colours outside the palette and indexes outside
 // 0..15 have no counterpart.
-#include "template/palette.h"
+#include "design/palette.h"
 
 #include <gtest/gtest.h>
 
-namespace tmpl {
+namespace qxdesign {
 namespace {
 
 TEST(Palette, IndexToColourAndBack) {
@@ -45,4 +45,4 @@ TEST(Palette, NoCounterpartOutsideThePalette) {
 }
 
 }  // namespace
-}  // namespace tmpl
+}  // namespace qxdesign

@@ -2,8 +2,8 @@
 // the runtime in a company of a temporary data directory (SAMINC, with a
 // company profile of twelve periods in USD and no other host data), and a
 // check that a stored record holds the values of a predefined record.
-#ifndef QXCOLH_DESIGN_RUNTIME_TESTING_H
-#define QXCOLH_DESIGN_RUNTIME_TESTING_H
+#ifndef DESIGN_DESIGN_RUNTIME_TESTING_H
+#define DESIGN_DESIGN_RUNTIME_TESTING_H
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@
 #include "host/table.h"
 #include "cs_tables.h"
 #include "table_sink.h"
-#include "qxcolh/field_value.h"
-#include "qxcolh/predefined_insert.h"
+#include "design/field_value.h"
+#include "design/predefined_insert.h"
 #include "template/descriptor.h"
 #include "template/runtime_db_testing.h"
 
@@ -97,4 +97,4 @@ inline void ExpectStored(const tmpl::ViewDescriptor& d, host::RvHandle rvh, host
 
 }  // namespace qxdesign::testing
 
-#endif  // QXCOLH_DESIGN_RUNTIME_TESTING_H
+#endif  // DESIGN_DESIGN_RUNTIME_TESTING_H

@@ -1,9 +1,9 @@
 // Column letter codes: the spreadsheet numbering and what is not a code.
-#include "column_codes.h"
+#include "design/column_codes.h"
 
 #include <gtest/gtest.h>
 
-namespace qxcolh {
+namespace qxdesign {
 namespace {
 
 TEST(ColumnCodes, NamesAtTheBoundaries) {
@@ -43,4 +43,4 @@ TEST(ColumnCodes, NumbersOfGoodAndMalformedCodes) {
 }
 
 }  // namespace
-}  // namespace qxcolh
+}  // namespace qxdesign

@@ -11,14 +11,14 @@
 // creation's), without the rights test of a user's insert: creating the
 // tables is an administrator's step, and its data must not depend on the
 // creating user's design rights.
-#ifndef QXCOLH_PREDEFINED_INSERT_H
-#define QXCOLH_PREDEFINED_INSERT_H
+#ifndef DESIGN_PREDEFINED_INSERT_H
+#define DESIGN_PREDEFINED_INSERT_H
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
-#include "field_value.h"
+#include "design/field_value.h"
 #include "host/status.h"
 #include "template/descriptor.h"
 #include "template/instance.h"
@@ -44,4 +44,4 @@ host::Status InsertPredefined(tmpl::ViewInstance* v, const std::vector<FieldValu
 
 }  // namespace qxdesign
 
-#endif  // QXCOLH_PREDEFINED_INSERT_H
+#endif  // DESIGN_PREDEFINED_INSERT_H

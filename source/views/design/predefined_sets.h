@@ -4,16 +4,16 @@
 // are inserted, each with a standard look for its first two heading lines
 // (one set, RAF12, with a light font on line 1). This file holds them as
 // data: the list of sets and, for one set, every field the insert writes
-// over the new-record defaults. Their columns are in predefined_columns.h.
-#ifndef QXCOLH_PREDEFINED_SETS_H
-#define QXCOLH_PREDEFINED_SETS_H
+// over the new-record defaults. Their columns are in qxcolh/predefined_columns.h.
+#ifndef DESIGN_PREDEFINED_SETS_H
+#define DESIGN_PREDEFINED_SETS_H
 
 #include <span>
 #include <vector>
 
-#include "field_value.h"
+#include "design/field_value.h"
 
-namespace qxcolh {
+namespace qxdesign {
 
 struct PredefinedColumnSet {
   const char* id;           // COLSETID
@@ -30,8 +30,8 @@ std::span<const PredefinedColumnSet> PredefinedColumnSets();
 
 // Every field the insert of `set` writes over the defaults, in writing
 // order: COLSETID, DESC, the set's own fields, then its style.
-std::vector<qxdesign::FieldValue> PredefinedSetFields(const PredefinedColumnSet& set);
+std::vector<FieldValue> PredefinedSetFields(const PredefinedColumnSet& set);
 
-}  // namespace qxcolh
+}  // namespace qxdesign
 
-#endif  // QXCOLH_PREDEFINED_SETS_H
+#endif  // DESIGN_PREDEFINED_SETS_H

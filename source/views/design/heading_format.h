@@ -6,8 +6,8 @@
 // the same order. The table below is that run of families; each view adds
 // its own families before and after it and maps the list kinds to its own
 // list texts.
-#ifndef QXCOLH_HEADING_FORMAT_H
-#define QXCOLH_HEADING_FORMAT_H
+#ifndef DESIGN_HEADING_FORMAT_H
+#define DESIGN_HEADING_FORMAT_H
 
 #include <cstdint>
 
@@ -78,4 +78,4 @@ static_assert(kLineFormatFamilyCount == 32, "32 shared formatting families");
 
 }  // namespace qxdesign
 
-#endif  // QXCOLH_HEADING_FORMAT_H
+#endif  // DESIGN_HEADING_FORMAT_H

@@ -16,15 +16,15 @@
 //
 // Used by the column set header, the report specification and the row set
 // details, each with its own families of fields.
-#ifndef TEMPLATE_PALETTE_H
-#define TEMPLATE_PALETTE_H
+#ifndef DESIGN_PALETTE_H
+#define DESIGN_PALETTE_H
 
 #include <cstdint>
 
 #include "host/status.h"
 #include "template/instance.h"
 
-namespace tmpl {
+namespace qxdesign {
 
 inline constexpr int16_t kCustomColour = 16;
 inline constexpr int16_t kDefaultColour = 15;
@@ -52,17 +52,17 @@ struct ColourFamily {
 // `count` families (each of `lines` lines), brings the other side of that
 // line in step in the current record (written directly: no puts, no hooks,
 // no checks). Returns true when `field` belongs to a family.
-bool ApplyPaletteRule(ViewInstance* v, int32_t field, const ColourFamily* families, int count,
-                      int lines);
+bool ApplyPaletteRule(tmpl::ViewInstance* v, int32_t field, const ColourFamily* families,
+                      int count, int lines);
 
 // The field check of a colour component (FieldCheck): 0 for 0..255, else
 // posts text kMsgComponentRange ("Invalid Input. A colour component must be
 // from 0 to 255.", severity 3) and answers VIEW_CHECK_FAILED.
-host::Status CheckColourComponent(ViewInstance* v, int32_t field, const void* value);
+host::Status CheckColourComponent(tmpl::ViewInstance* v, int32_t field, const void* value);
 
 // Text number of the refusal message (application QX).
 inline constexpr int32_t kMsgComponentRange = 4575;
 
-}  // namespace tmpl
+}  // namespace qxdesign
 
-#endif  // TEMPLATE_PALETTE_H
+#endif  // DESIGN_PALETTE_H

@@ -1,12 +1,12 @@
 // The colour palette (palette.h).
-#include "template/palette.h"
+#include "design/palette.h"
 
 #include <cstring>
 
 #include "host/message.h"
 #include "host/text.h"
 
-namespace tmpl {
+namespace qxdesign {
 namespace {
 
 constexpr Rgb kColours[16] = {
@@ -31,8 +31,8 @@ int16_t PaletteIndex(Rgb c) {
   return kCustomColour;
 }
 
-bool ApplyPaletteRule(ViewInstance* v, int32_t field, const ColourFamily* families, int count,
-                      int lines) {
+bool ApplyPaletteRule(tmpl::ViewInstance* v, int32_t field, const ColourFamily* families,
+                      int count, int lines) {
   for (int f = 0; f < count; ++f) {
     const ColourFamily& fam = families[f];
     if (field >= fam.index && field < fam.index + lines) {
@@ -57,7 +57,7 @@ bool ApplyPaletteRule(ViewInstance* v, int32_t field, const ColourFamily* famili
   return false;
 }
 
-host::Status CheckColourComponent(ViewInstance* v, int32_t, const void* value) {
+host::Status CheckColourComponent(tmpl::ViewInstance* v, int32_t, const void* value) {
   int16_t c = 0;
   std::memcpy(&c, value, sizeof c);
   if (c >= 0 && c <= 255) return host::VIEW_OK;
@@ -65,4 +65,4 @@ host::Status CheckColourComponent(ViewInstance* v, int32_t, const void* value) {
   return host::VIEW_CHECK_FAILED;
 }
 
-}  // namespace tmpl
+}  // namespace qxdesign

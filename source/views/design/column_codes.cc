@@ -1,7 +1,7 @@
 // Column letter codes (column_codes.h).
-#include "column_codes.h"
+#include "design/column_codes.h"
 
-namespace qxcolh {
+namespace qxdesign {
 
 std::string ColumnName(int n) {
   if (n < 1 || n > kMaxColumns) return {};
@@ -34,4 +34,4 @@ int ColumnNumber(std::string_view code) {
   return n <= kMaxColumns ? n : kNotAColumn;
 }
 
-}  // namespace qxcolh
+}  // namespace qxdesign
