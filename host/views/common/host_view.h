@@ -1,7 +1,7 @@
 // Descriptors of the host's own views, built from the stored table layouts.
 //
 // Most host views are one stored table seen field by field: view field n
-// is table field n with the audit stamp skipped (host/views/tables). A
+// is table field n with the audit stamp skipped (host/tables). A
 // HostView builds the template's descriptor for such a view once, from the
 // table's layout: the table definition, the keys of the table as view keys
 // (key 0 first), one attribute per view field, and the view's texts at

@@ -9,8 +9,8 @@
 //   CSRTT   rate types                      (CS0004)
 //   CSCRH   currency tables: home currency and rate type (CS0005)
 //   CSCRR   exchange rates by home, rate type, source currency and date
-#ifndef HOST_VIEWS_TABLES_CS_TABLES_H
-#define HOST_VIEWS_TABLES_CS_TABLES_H
+#ifndef HOST_TABLES_CS_TABLES_H
+#define HOST_TABLES_CS_TABLES_H
 
 #include "layout_def.h"
 
@@ -33,4 +33,4 @@ inline constexpr int16_t kRateDivide = 2;
 
 }  // namespace host::tables
 
-#endif  // HOST_VIEWS_TABLES_CS_TABLES_H
+#endif  // HOST_TABLES_CS_TABLES_H

@@ -10,8 +10,8 @@
 //
 // View field numbers: a view over one of these tables numbers its fields
 // from 1 in table order, without the audit stamp (viewField below).
-#ifndef HOST_VIEWS_TABLES_LAYOUT_DEF_H
-#define HOST_VIEWS_TABLES_LAYOUT_DEF_H
+#ifndef HOST_TABLES_LAYOUT_DEF_H
+#define HOST_TABLES_LAYOUT_DEF_H
 
 #include <cstdint>
 #include <span>
@@ -113,4 +113,4 @@ std::string familyName(const char* prefix, int n, int digits);
 
 }  // namespace host::tables
 
-#endif  // HOST_VIEWS_TABLES_LAYOUT_DEF_H
+#endif  // HOST_TABLES_LAYOUT_DEF_H

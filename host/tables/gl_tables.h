@@ -11,8 +11,8 @@
 //
 // Field order is the view field order (view field n = table field n with
 // the audit stamp skipped), so the views over these tables stay thin.
-#ifndef HOST_VIEWS_TABLES_GL_TABLES_H
-#define HOST_VIEWS_TABLES_GL_TABLES_H
+#ifndef HOST_TABLES_GL_TABLES_H
+#define HOST_TABLES_GL_TABLES_H
 
 #include "layout_def.h"
 
@@ -41,4 +41,4 @@ inline constexpr int kAccountIdSize = 45;
 
 }  // namespace host::tables
 
-#endif  // HOST_VIEWS_TABLES_GL_TABLES_H
+#endif  // HOST_TABLES_GL_TABLES_H

@@ -1,6 +1,6 @@
 // The host's stored tables by database, and the call that creates them.
-#ifndef HOST_VIEWS_TABLES_HOST_TABLES_H
-#define HOST_VIEWS_TABLES_HOST_TABLES_H
+#ifndef HOST_TABLES_HOST_TABLES_H
+#define HOST_TABLES_HOST_TABLES_H
 
 #include <string>
 #include <vector>
@@ -27,4 +27,4 @@ Status createTables(LinkId link, const std::vector<const TableLayout*>& list,
 
 }  // namespace host::tables
 
-#endif  // HOST_VIEWS_TABLES_HOST_TABLES_H
+#endif  // HOST_TABLES_HOST_TABLES_H

@@ -2,8 +2,8 @@
 //
 //   ASORGS   organisations: the system database and the companies (view AS0020)
 //   ASUSERS  users (AS0003)
-#ifndef HOST_VIEWS_TABLES_AS_TABLES_H
-#define HOST_VIEWS_TABLES_AS_TABLES_H
+#ifndef HOST_TABLES_AS_TABLES_H
+#define HOST_TABLES_AS_TABLES_H
 
 #include "layout_def.h"
 
@@ -18,4 +18,4 @@ inline constexpr int16_t kOrgCompany = 1;
 
 }  // namespace host::tables
 
-#endif  // HOST_VIEWS_TABLES_AS_TABLES_H
+#endif  // HOST_TABLES_AS_TABLES_H
