@@ -23,8 +23,11 @@ function(klv_area name)
     set(_src ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cc)
   endif()
   add_library(${name} OBJECT ${_src})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/host/include
-                                            ${CMAKE_CURRENT_SOURCE_DIR})
+  # Other folders' headers are included by their path from the top of the
+  # tree ("host/tables/gl_tables.h", "samples/generator.h"); a folder's own
+  # by bare name.
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/host/include ${CMAKE_SOURCE_DIR}
+                                     PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS} ${A_LIBS})
   if(_tests)
     if(A_SHARED_HOST)
@@ -33,6 +36,7 @@ function(klv_area name)
     else()
       klv_add_test(${name}_tests SOURCES ${_tests}
                    LIBS ${name} ${A_DEPS} ${A_LIBS} ${A_TEST_LIBS})
+      target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     endif()
   endif()
 endfunction()

@@ -4,6 +4,9 @@ function(klv_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Tests include the test plug-ins and sample writers by their path from
+  # the top of the tree ("tests/plugins/qxtest/qxtest_view.h").
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE
     KLV_PLUGIN_DIR="${CMAKE_LIBRARY_OUTPUT_DIRECTORY}"
     KLV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -1,7 +1,7 @@
 // AS0003: users of the installation (1 USERID, 2 USERNAME, 3 EMAIL1,
 // 4 EMAIL2, 5 PHONE).
-#include "as_tables.h"
-#include "host_view.h"
+#include "host/tables/as_tables.h"
+#include "host/views/common/host_view.h"
 
 namespace {
 

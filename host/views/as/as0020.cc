@@ -1,8 +1,8 @@
 // AS0020: organisations of the installation, the system database (ORGTYPE
 // 0) and the companies (ORGTYPE 1). Clients number its fields from 0:
 // 0 ORGID (key), 1 ORGDESC, 2 ORGTYPE, 3 SYSORGID, 4 HOMECUR.
-#include "as_tables.h"
-#include "host_view.h"
+#include "host/tables/as_tables.h"
+#include "host/views/common/host_view.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Builds host-view descriptors from table layouts (host_view.h).
-#include "host_view.h"
+#include "host/views/common/host_view.h"
 
 #include <cstring>
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "host/roto.h"
-#include "layout_def.h"
+#include "host/tables/layout_def.h"
 #include "template/descriptor.h"
 
 namespace hostview {

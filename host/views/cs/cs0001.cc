@@ -1,7 +1,7 @@
 // CS0001: company profile, one record per company database (1 ORGID,
 // 2 CONAME, 3..6 ADDR01..04, ... 21 HOMECUR; cs_tables.h).
-#include "cs_tables.h"
-#include "host_view.h"
+#include "host/tables/cs_tables.h"
+#include "host/views/common/host_view.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // CS0002: fiscal calendar, one record per year (1 FSCYEAR, 2 PERIODS,
 // 3 QTR4PERD, 4 ACTIVE, 5..17 BGNDATE1..13, 18..30 ENDDATE1..13).
-#include "cs_tables.h"
-#include "host_view.h"
+#include "host/tables/cs_tables.h"
+#include "host/views/common/host_view.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // CS0004: rate types of the system database (1 RATETYPE, 2 RATEDESC).
-#include "cs_tables.h"
-#include "host_view.h"
+#include "host/tables/cs_tables.h"
+#include "host/views/common/host_view.h"
 
 namespace {
 

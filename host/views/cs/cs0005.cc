@@ -1,7 +1,7 @@
 // CS0005: currency tables of the system database (1 HOMECUR,
 // 2 RATETYPE, 3 TABLEDESC, 4 DATEMATCH).
-#include "cs_tables.h"
-#include "host_view.h"
+#include "host/tables/cs_tables.h"
+#include "host/views/common/host_view.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // GL0001: accounts over the SQL table GLAMF. GL0110, the account
 // view clients open, is served by this module until the account extension
 // takes it over (field 1 ACCTID ... 34 ACCTGRPSCD, gl_tables.h).
-#include "gl_tables.h"
-#include "host_view.h"
+#include "host/tables/gl_tables.h"
+#include "host/views/common/host_view.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // so the record defaults carry the one key, OPTIONID "GL".
 #include <cstring>
 
-#include "gl_tables.h"
-#include "host_view.h"
+#include "host/tables/gl_tables.h"
+#include "host/views/common/host_view.h"
 #include "template/instance.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // GL0021: segment values (1 IDSEG, 2 SEGVAL, 3 SEGVALDESC), key IDSEG,
 // SEGVAL. The fields carry no checks: a verified put of a value that does
 // not exist succeeds, and the caller asks Exists afterwards.
-#include "gl_tables.h"
-#include "host_view.h"
+#include "host/tables/gl_tables.h"
+#include "host/views/common/host_view.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // GL0022: account segments (1 IDSEG, 3 SEGTYPE, 4 SEGDESC, 5 SEGLENGTH;
 // STATUSACTV by name for the browse "STATUSACTV = 1").
-#include "gl_tables.h"
-#include "host_view.h"
+#include "host/tables/gl_tables.h"
+#include "host/views/common/host_view.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // GL0055: account groups (1 ACCTGRPCOD, 2 ACCTGRPDES, 3 ACCTGRPSCD,
 // 4 GRPCOD category 10..210).
-#include "gl_tables.h"
-#include "host_view.h"
+#include "host/tables/gl_tables.h"
+#include "host/views/common/host_view.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // GL0500: optional-field locations (1 LOCATION, 2 OPTFIELD, 3 OPTFDESC),
 // browsed by the account extension ("LOCATION = 0") to rewrite filters on
 // optional fields. The sample installation keeps none.
-#include "gl_tables.h"
-#include "host_view.h"
+#include "host/tables/gl_tables.h"
+#include "host/views/common/host_view.h"
 
 namespace {
 

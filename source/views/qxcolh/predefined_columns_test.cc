@@ -12,7 +12,7 @@
 
 #include "calc_line_check.h"
 #include "calc_order.h"
-#include "chart.h"
+#include "samples/chart.h"
 #include "design/column_codes.h"
 #include "host/fiscal_periods.h"
 #include "design/predefined_sets.h"

@@ -14,8 +14,8 @@
 
 #include "calc_order.h"
 #include "row_refs.h"
-#include "row_defaults.h"
-#include "rowd_view.h"
+#include "qxrowd/row_defaults.h"
+#include "qxrowd/rowd_view.h"
 
 namespace qxrowh {
 namespace {

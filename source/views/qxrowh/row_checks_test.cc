@@ -9,7 +9,7 @@
 
 #include "host/message.h"
 #include "host/runtime.h"
-#include "rowd_view.h"
+#include "qxrowd/rowd_view.h"
 #include "rowset_testing.h"
 
 namespace qxrowh {

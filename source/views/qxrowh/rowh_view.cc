@@ -5,7 +5,7 @@
 
 #include "after_create.h"
 #include "design/lists.h"
-#include "field_layout.h"
+#include "qxrowd/field_layout.h"
 #include "set_commands.h"
 #include "template/instance.h"
 #include "template/security.h"

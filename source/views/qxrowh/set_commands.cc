@@ -13,7 +13,7 @@
 #include "host/table.h"
 #include "host/text.h"
 #include "renumber.h"
-#include "rowd_view.h"
+#include "qxrowd/rowd_view.h"
 #include "rowh_view.h"
 #include "template/detail_layer.h"
 #include "template/header_layer.h"
