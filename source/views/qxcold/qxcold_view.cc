@@ -12,6 +12,7 @@
 #include "host/fiscal_periods.h"
 #include "design/field_table.h"
 #include "design/lists.h"
+#include "template/security.h"
 
 namespace qxcold {
 namespace {
@@ -183,11 +184,9 @@ constexpr tmpl::CompositeEntry kComposites[] = {
     {"GL0022", 0x40, 0, 0},  // 1 account segments (the SEGn fields)
 };
 
-// The lines are written with the header's rights, not with every right.
-constexpr tmpl::SecurityEntry kSecurity[] = {
-    {"QXDESIGNER", 0x1F, nullptr},
-    {"QXCOMMINQ ", 0x08, nullptr},
-};
+// The lines are written with the header's rights (the design views' list:
+// QXDESIGNER for every right, QXCOMMINQ to read), not with every right.
+constexpr auto& kSecurity = tmpl::kDesignerSecurity;
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "design/lists.h"
 #include "design/heading_format.h"
 #include "design/palette.h"
+#include "template/security.h"
 
 namespace qxcolh {
 namespace {
@@ -152,10 +153,8 @@ constexpr tmpl::CompositeEntry kComposites[] = {
     {"QX0121", 0x40, 0, 0},  // 2 a second set of lines, composed with 1
 };
 
-constexpr tmpl::SecurityEntry kSecurity[] = {
-    {"QXDESIGNER", 0x1F, nullptr},
-    {"QXCOMMINQ ", 0x08, nullptr},
-};
+// The design views' list: QXDESIGNER for every right, QXCOMMINQ to read.
+constexpr auto& kSecurity = tmpl::kDesignerSecurity;
 
 }  // namespace
 

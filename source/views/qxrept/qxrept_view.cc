@@ -11,6 +11,7 @@
 #include "rept_create.h"
 #include "rept_hooks.h"
 #include "template/stamps.h"
+#include "template/security.h"
 
 namespace qxrept {
 namespace {
@@ -224,10 +225,8 @@ constexpr tmpl::CompositeEntry kComposites[] = {
 };
 constexpr int32_t kCompositeCount = sizeof kComposites / sizeof kComposites[0];
 
-constexpr tmpl::SecurityEntry kSecurity[] = {
-    {"QXDESIGNER", 0x1F, nullptr},
-    {"QXCOMMINQ ", 0x08, nullptr},
-};
+// The design views' list: QXDESIGNER for every right, QXCOMMINQ to read.
+constexpr auto& kSecurity = tmpl::kDesignerSecurity;
 
 }  // namespace
 
