@@ -7,7 +7,7 @@
 #include "rowd_view.h"
 
 #include "design/lists.h"
-#include "field_layout.h"
+#include "design/field_table.h"
 #include "row_checks.h"
 #include "row_masks.h"
 #include "row_palette.h"
@@ -20,15 +20,13 @@ using host::kTypeDate;
 using host::kTypeInt16;
 using host::kTypeInt32;
 using host::kTypeText;
-using qxview::Add;
-using qxview::AddFamily;
-using qxview::Layout;
+using qxdesign::FieldTableBuilder;
 
 // --- stored table QXROWD -----------------------------------------------------
 
 // The members of format section `prefix` (TXT, CUR, PER, NUM).
 template <size_t N>
-constexpr void AddSection(Layout<N>& l, const char* prefix, Section s) {
+constexpr void AddSection(FieldTableBuilder<N>& l, const char* prefix, Section s) {
   struct M {
     const char* name;
     uint16_t size;
@@ -52,87 +50,89 @@ constexpr void AddSection(Layout<N>& l, const char* prefix, Section s) {
   constexpr const char* kTail[] = {"SUPIFZO", "NEGATIV", "REVSIGN", "DECIMAL"};
   for (int i = 0; i < kSectionMembers[s]; ++i) {
     if (i < kInterpn) {
-      Add(l, prefix, 0, kCommon[i].name, kCommon[i].size, kCommon[i].type);
+      l.Add(prefix, 0, kCommon[i].name, kCommon[i].type, kCommon[i].size);
     } else if (s == kTxt) {
-      Add(l, prefix, 0, kCommon[kInterpn].name, 2, kTypeInt16);
+      l.Add(prefix, 0, kCommon[kInterpn].name, kTypeInt16, 2);
     } else {
-      Add(l, prefix, 0, kTail[i - kInterpn], 2, kTypeInt16);
+      l.Add(prefix, 0, kTail[i - kInterpn], kTypeInt16, 2);
     }
   }
 }
 
-constexpr Layout<kStoredFieldCount> MakeStored() {
-  Layout<kStoredFieldCount> l;
-  Add(l, "ROWSETID", 12, kTypeText);
-  Add(l, "SEQNO", 4, kTypeInt32);
-  qxview::AddAudit(l);
-  Add(l, "ROWID", 12, kTypeText);
-  Add(l, "DESC", 255, kTypeText);
-  Add(l, "TYPE", 2, kTypeInt16);
-  Add(l, "DATSRCE", 2, kTypeInt16);
+constexpr FieldTableBuilder<kStoredFieldCount> MakeStored() {
+  FieldTableBuilder<kStoredFieldCount> l;
+  l.One("ROWSETID", kTypeText, 12);
+  l.One("SEQNO", kTypeInt32, 4);
+  l.Audit();
+  l.One("ROWID", kTypeText, 12);
+  l.One("DESC", kTypeText, 255);
+  l.One("TYPE", kTypeInt16, 2);
+  l.One("DATSRCE", kTypeInt16, 2);
   for (int n = 1; n <= kSelections; ++n) {
-    Add(l, "SELECTBY", n, nullptr, 2, kTypeInt16);
-    Add(l, "OPTFIELD", n, nullptr, 12, kTypeText);
-    Add(l, "SELTYPE", n, nullptr, 2, kTypeInt16);
-    Add(l, "SELECTFR", n, nullptr, 45, kTypeText);
-    Add(l, "SELECTTO", n, nullptr, 45, kTypeText);
-    Add(l, "GRPCATFR", n, nullptr, 2, kTypeInt16);
-    Add(l, "GRPCATTO", n, nullptr, 2, kTypeInt16);
+    l.Add("SELECTBY", n, "", kTypeInt16, 2);
+    l.Add("OPTFIELD", n, "", kTypeText, 12);
+    l.Add("SELTYPE", n, "", kTypeInt16, 2);
+    l.Add("SELECTFR", n, "", kTypeText, 45);
+    l.Add("SELECTTO", n, "", kTypeText, 45);
+    l.Add("GRPCATFR", n, "", kTypeInt16, 2);
+    l.Add("GRPCATTO", n, "", kTypeInt16, 2);
   }
-  Add(l, "SELOPERATR", 2, kTypeInt16);
-  Add(l, "CONSOLBY", 2, kTypeInt16);
-  Add(l, "SORTORD", 2, kTypeInt16);
-  Add(l, "CALCTYPE", 2, kTypeInt16);
-  AddFamily(l, "ROW", kRowRefs, nullptr, 12, kTypeText);
-  AddFamily(l, "ROW", kRowRefs, "OP", 2, kTypeInt16);
-  Add(l, "ROWFROM", 12, kTypeText);
-  Add(l, "ROWTO", 12, kTypeText);
-  Add(l, "BASEROW", 12, kTypeText);
-  Add(l, "SELCRITOP", 2, kTypeInt16);
-  AddFamily(l, "SELCRIT", 4, nullptr, 250, kTypeText);
-  Add(l, "SELCRIT", 5, nullptr, 24, kTypeText);
-  Add(l, "COMMENT", 255, kTypeText);
-  Add(l, "NODEMARK", 2, kTypeInt16);
-  Add(l, "INDENTCHRS", 2, kTypeInt16);
-  Add(l, "BLNKLINBFR", 2, kTypeInt16);
-  Add(l, "BLNKLINAFT", 2, kTypeInt16);
+  l.One("SELOPERATR", kTypeInt16, 2);
+  l.One("CONSOLBY", kTypeInt16, 2);
+  l.One("SORTORD", kTypeInt16, 2);
+  l.One("CALCTYPE", kTypeInt16, 2);
+  l.Family("ROW", 1, kRowRefs, kTypeText, 12);
+  for (int n = 1; n <= kRowRefs; ++n) l.Add("ROW", n, "OP", kTypeInt16, 2);
+  l.One("ROWFROM", kTypeText, 12);
+  l.One("ROWTO", kTypeText, 12);
+  l.One("BASEROW", kTypeText, 12);
+  l.One("SELCRITOP", kTypeInt16, 2);
+  l.Family("SELCRIT", 1, 4, kTypeText, 250);
+  l.Add("SELCRIT", 5, "", kTypeText, 24);
+  l.One("COMMENT", kTypeText, 255);
+  l.One("NODEMARK", kTypeInt16, 2);
+  l.One("INDENTCHRS", kTypeInt16, 2);
+  l.One("BLNKLINBFR", kTypeInt16, 2);
+  l.One("BLNKLINAFT", kTypeInt16, 2);
   for (const char* name : {"SUPRESS", "PRNTBOTTOM", "NOZERO", "NEWPGBEFOR", "RESETPGNO",
                            "NEWPGAFTER", "BACKGCOLOR", "BGCRED", "BGCGREEN", "BGCBLUE"})
-    Add(l, name, 2, kTypeInt16);
+    l.One(name, kTypeInt16, 2);
   AddSection(l, "TXT", kTxt);
   AddSection(l, "CUR", kCur);
   AddSection(l, "PER", kPer);
   AddSection(l, "NUM", kNum);
-  AddFamily(l, "FORMULA", 3, nullptr, 250, kTypeText);
-  Add(l, "SWAMOUNT", 2, kTypeInt16);
-  Add(l, "COLSETID", 12, kTypeText);
-  Add(l, "SUPRAUDT", 2, kTypeInt16);
+  l.Family("FORMULA", 1, 3, kTypeText, 250);
+  l.One("SWAMOUNT", kTypeInt16, 2);
+  l.One("COLSETID", kTypeText, 12);
+  l.One("SUPRAUDT", kTypeInt16, 2);
   return l;
 }
 
-constexpr Layout<kStoredFieldCount> kStored = MakeStored();
+constexpr auto kStored = MakeStored();
 static_assert(kStored.count == kStoredFieldCount, "QXROWD field count");
 static_assert(kStored.offset == kStoredRecordLength, "QXROWD record length");
+constexpr auto kStoredEntries = kStored.Entries();
 
 // --- calculated record ---------------------------------------------------------
 
-constexpr Layout<kCalcFieldCount> MakeCalc() {
-  Layout<kCalcFieldCount> l;
-  Add(l, "SELCRIT", 1024, kTypeText);
-  Add(l, "FILTER", 1024, kTypeText);
-  Add(l, "FORMULA", 750, kTypeText);
+constexpr FieldTableBuilder<kCalcFieldCount> MakeCalc() {
+  FieldTableBuilder<kCalcFieldCount> l;
+  l.One("SELCRIT", kTypeText, 1024);
+  l.One("FILTER", kTypeText, 1024);
+  l.One("FORMULA", kTypeText, 750);
   for (int k = 1; k <= kSegments; ++k) {
-    Add(l, "SEG", k, "ID", 6, kTypeText);
-    Add(l, "SEG", k, "TYPE", 2, kTypeInt16);
-    Add(l, "SEG", k, "DESC", 60, kTypeText);
-    Add(l, "SEG", k, "LEN", 2, kTypeInt16);
+    l.Add("SEG", k, "ID", kTypeText, 6);
+    l.Add("SEG", k, "TYPE", kTypeInt16, 2);
+    l.Add("SEG", k, "DESC", kTypeText, 60);
+    l.Add("SEG", k, "LEN", kTypeInt16, 2);
   }
   return l;
 }
 
-constexpr Layout<kCalcFieldCount> kCalc = MakeCalc();
+constexpr auto kCalc = MakeCalc();
 static_assert(kCalc.count == kCalcFieldCount, "calculated field count");
 static_assert(kCalc.offset == kCalcRecordLength, "calculated record length");
+constexpr auto kCalcEntries = kCalc.Entries();
 
 constexpr host::TableSpec kStoredSpec = {{'Q', 'X', 'R', 'O', 'W', 'D', ' ', ' '},
                                          kStoredRecordLength, kStoredFieldCount, 2,
@@ -144,8 +144,8 @@ constexpr host::TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
 constexpr uint16_t kKeySpec[] = {0, 2, 0, 1, host::kKeyDuplicates, 2, 0, 6};
 
 constexpr tmpl::TableDef kTables[] = {
-    {&kStoredSpec, kStored.fields, kKeySpec, sizeof kKeySpec / sizeof kKeySpec[0]},
-    {&kCalcSpec, kCalc.fields, nullptr, 0},
+    {&kStoredSpec, kStoredEntries.data(), kKeySpec, sizeof kKeySpec / sizeof kKeySpec[0]},
+    {&kCalcSpec, kCalcEntries.data(), nullptr, 0},
 };
 
 // --- presentations -------------------------------------------------------------
