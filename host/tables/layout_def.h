@@ -40,7 +40,7 @@ struct KeyRun {
 };
 
 // The compact description of one stored table.
-struct TableDef {
+struct TableDescription {
   const char* name;                // SQL table name (at most 8 characters)
   int keyFields;                   // the first keyFields fields form key 0
   std::span<const FieldRun> runs;  // the fields in table order, audit stamp excluded
@@ -63,13 +63,13 @@ constexpr FieldRun family(FieldRun f, uint8_t count, uint8_t digits) {
 // The four audit-stamp fields every keyed table carries behind its key.
 inline constexpr int kAuditFields = 4;
 
-// A record layout in host format, built from a TableDef.
+// A record layout in host format, built from a TableDescription.
 class TableLayout {
  public:
   // Builds the layout. A description that cannot be laid out (name too
   // long, record over 65535 bytes, a key naming an unknown field) is a
   // programming error: valid() is then false and why() says what is wrong.
-  explicit TableLayout(const TableDef& def);
+  explicit TableLayout(const TableDescription& def);
 
   bool valid() const { return why_.empty(); }
   const std::string& why() const { return why_; }

@@ -215,7 +215,7 @@ TEST(HostTableLayout, DescriptionsThatCannotBeLaidOutAreRefused) {
   constexpr KeyRun badKey[] = {{kKeyDuplicates, {"NOSUCH", nullptr}}};
   constexpr FieldRun huge[] = {text("ID", 4), family(text("BIG", 60000), 2, 0)};
   struct Bad {
-    TableDef def;
+    TableDescription def;
     const char* why;
   } cases[] = {
       {{"TOOLONGNAME", 1, ok, {}}, "table name"},

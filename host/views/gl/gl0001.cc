@@ -2,12 +2,12 @@
 // view clients open, is served by this module until the account extension
 // takes it over (field 1 ACCTID ... 34 ACCTGRPSCD, gl_tables.h).
 #include "host/tables/gl_tables.h"
-#include "host/views/common/host_view.h"
+#include "host/views/common/table_view.h"
 
 namespace {
 
 const tmpl::ViewDescriptor& View() {
-  static const hostview::HostView view({"GL0001", 61000, &host::tables::glAccounts()});
+  static const hostview::TableView view({"GL0001", 61000, &host::tables::glAccounts()});
   return view.descriptor();
 }
 

@@ -2,12 +2,12 @@
 // SEGVAL. The fields carry no checks: a verified put of a value that does
 // not exist succeeds, and the caller asks Exists afterwards.
 #include "host/tables/gl_tables.h"
-#include "host/views/common/host_view.h"
+#include "host/views/common/table_view.h"
 
 namespace {
 
 const tmpl::ViewDescriptor& View() {
-  static const hostview::HostView view({"GL0021", 61020, &host::tables::glSegmentValues()});
+  static const hostview::TableView view({"GL0021", 61020, &host::tables::glSegmentValues()});
   return view.descriptor();
 }
 

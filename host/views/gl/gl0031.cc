@@ -39,7 +39,7 @@
 #include "host/table.h"
 #include "host/text.h"
 #include "host/roto.h"
-#include "host/views/common/host_view.h"
+#include "host/views/common/table_view.h"
 #include "template/instance.h"
 #include "template/messages.h"
 

@@ -2,12 +2,12 @@
 // browsed by the account extension ("LOCATION = 0") to rewrite filters on
 // optional fields. The sample installation keeps none.
 #include "host/tables/gl_tables.h"
-#include "host/views/common/host_view.h"
+#include "host/views/common/table_view.h"
 
 namespace {
 
 const tmpl::ViewDescriptor& View() {
-  static const hostview::HostView view({"GL0500", 61060, &host::tables::glOptFieldLocations()});
+  static const hostview::TableView view({"GL0500", 61060, &host::tables::glOptFieldLocations()});
   return view.descriptor();
 }
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "calc_order.h"
+#include "column_calc_order.h"
 #include "design/column_codes.h"
 #include "column_shift.h"
 #include "host/message.h"

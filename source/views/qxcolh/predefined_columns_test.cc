@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "calc_line_check.h"
-#include "calc_order.h"
+#include "column_calc_order.h"
 #include "samples/chart.h"
 #include "design/column_codes.h"
 #include "host/fiscal_periods.h"

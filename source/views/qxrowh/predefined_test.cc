@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "calc_order.h"
+#include "row_calc_order.h"
 #include "row_refs.h"
 #include "qxrowd/row_defaults.h"
 #include "qxrowd/rowd_view.h"

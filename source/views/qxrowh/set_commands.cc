@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "calc_order.h"
+#include "row_calc_order.h"
 #include "host/browse.h"
 #include "host/message.h"
 #include "host/record.h"

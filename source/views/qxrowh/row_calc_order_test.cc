@@ -1,6 +1,6 @@
 // The calculation order check and the range-end check over tables of row
 // sets.
-#include "calc_order.h"
+#include "row_calc_order.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-// Builds host-view descriptors from table layouts (host_view.h).
-#include "host/views/common/host_view.h"
+// Builds host-view descriptors from table layouts (table_view.h).
+#include "host/views/common/table_view.h"
 
 #include <cstring>
 
@@ -25,7 +25,7 @@ int32_t viewFieldOf(const host::tables::TableLayout& t, int index) {
   return index + 1 - host::tables::kAuditFields;
 }
 
-HostView::HostView(const HostViewSpec& spec) {
+TableView::TableView(const TableViewSpec& spec) {
   const host::tables::TableLayout& t = *spec.table;
   tables_.push_back({&t.spec(), t.fields().data(), t.keyWords().data(), t.keyWords().size()});
 

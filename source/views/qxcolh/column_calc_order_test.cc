@@ -1,6 +1,6 @@
 // The calculation order: orders, tie-breaks, spacer columns and gaps, and
 // every refusal.
-#include "calc_order.h"
+#include "column_calc_order.h"
 
 #include <gtest/gtest.h>
 

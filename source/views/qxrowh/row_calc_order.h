@@ -13,8 +13,8 @@
 //               case-sensitive substring);
 // a row named more than once counts once. Fiscal-data rows depend on
 // nothing. There is no limit on the number of rows.
-#ifndef QXROWH_CALC_ORDER_H
-#define QXROWH_CALC_ORDER_H
+#ifndef QXROWH_ROW_CALC_ORDER_H
+#define QXROWH_ROW_CALC_ORDER_H
 
 #include <vector>
 
@@ -46,4 +46,4 @@ CalcOrder rowhCalcOrder(const std::vector<RowRefs>& rows);
 
 }  // namespace qxrowh
 
-#endif  // QXROWH_CALC_ORDER_H
+#endif  // QXROWH_ROW_CALC_ORDER_H

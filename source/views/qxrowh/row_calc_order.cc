@@ -1,6 +1,6 @@
-// The calculation order of a row set (calc_order.h): nodes, dependencies,
+// The calculation order of a row set (row_calc_order.h): nodes, dependencies,
 // and Kahn's topological sort.
-#include "calc_order.h"
+#include "row_calc_order.h"
 
 #include <algorithm>
 #include <map>

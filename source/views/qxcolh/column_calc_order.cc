@@ -1,7 +1,7 @@
-// The calculation order of calculation columns (calc_order.h).
+// The calculation order of calculation columns (column_calc_order.h).
 //
 // Map: references of one line (LineRefs), the refusal helpers, CalcOrder.
-#include "calc_order.h"
+#include "column_calc_order.h"
 
 #include <array>
 #include <bitset>

@@ -16,8 +16,8 @@
 // and a column released by it (its last waited-for column done) is pushed
 // on top, so it is taken before the columns that were ready earlier. With A
 // and B plain and C = A + B this gives "B,A,C".
-#ifndef QXCOLH_CALC_ORDER_H
-#define QXCOLH_CALC_ORDER_H
+#ifndef QXCOLH_COLUMN_CALC_ORDER_H
+#define QXCOLH_COLUMN_CALC_ORDER_H
 
 #include <string>
 #include <vector>
@@ -47,4 +47,4 @@ CalcOrderResult CalcOrder(const std::vector<ColumnLine>& lines);
 
 }  // namespace qxcolh
 
-#endif  // QXCOLH_CALC_ORDER_H
+#endif  // QXCOLH_COLUMN_CALC_ORDER_H

@@ -2,17 +2,17 @@
 //
 // Most host views are one stored table seen field by field: view field n
 // is table field n with the audit stamp skipped (host/tables). A
-// HostView builds the template's descriptor for such a view once, from the
+// TableView builds the template's descriptor for such a view once, from the
 // table's layout: the table definition, the keys of the table as view keys
 // (key 0 first), one attribute per view field, and the view's texts at
 // text base B (B+0 description, B+1 name, B+2.. key names; the fields
 // carry no label texts of their own, their names are the table's).
 //
-// Each plug-in keeps one HostView in a function-level static and hands
+// Each plug-in keeps one TableView in a function-level static and hands
 // its descriptor to KLV_VIEW_ENTRY_POINTS. The layout must outlive it (the
 // layouts are static too).
-#ifndef HOST_VIEWS_COMMON_HOST_VIEW_H
-#define HOST_VIEWS_COMMON_HOST_VIEW_H
+#ifndef HOST_VIEWS_COMMON_TABLE_VIEW_H
+#define HOST_VIEWS_COMMON_TABLE_VIEW_H
 
 #include <cstdint>
 #include <vector>
@@ -24,7 +24,7 @@
 namespace hostview {
 
 // What a host view adds to its table's layout.
-struct HostViewSpec {
+struct TableViewSpec {
   const char* viewId;          // six characters, e.g. "GL0001"
   int32_t textBase;            // B, see above
   const host::tables::TableLayout* table;
@@ -33,11 +33,11 @@ struct HostViewSpec {
   uint32_t flags = 0;          // tmpl::kView* flags
 };
 
-class HostView {
+class TableView {
  public:
-  explicit HostView(const HostViewSpec& spec);
-  HostView(const HostView&) = delete;
-  HostView& operator=(const HostView&) = delete;
+  explicit TableView(const TableViewSpec& spec);
+  TableView(const TableView&) = delete;
+  TableView& operator=(const TableView&) = delete;
 
   const tmpl::ViewDescriptor& descriptor() const { return desc_; }
 
@@ -62,4 +62,4 @@ int16_t zeroBasedRoto(const tmpl::ViewDescriptor& d, host::RotoRequest* r, int32
 
 }  // namespace hostview
 
-#endif  // HOST_VIEWS_COMMON_HOST_VIEW_H
+#endif  // HOST_VIEWS_COMMON_TABLE_VIEW_H

@@ -1,7 +1,7 @@
 // Runtime-internal: running one request on a plug-in, with or without an
 // instance. The public calls are in host/runtime.h.
-#ifndef HOST_RUNTIME_INSTANCE_H
-#define HOST_RUNTIME_INSTANCE_H
+#ifndef HOST_RUNTIME_RUN_REQUEST_H
+#define HOST_RUNTIME_RUN_REQUEST_H
 
 #include <cstdint>
 
@@ -29,4 +29,4 @@ bool opNeedsNoInstance(int32_t op);
 
 }  // namespace host
 
-#endif  // HOST_RUNTIME_INSTANCE_H
+#endif  // HOST_RUNTIME_RUN_REQUEST_H

@@ -7,7 +7,7 @@
 // subscriber's callback or the plug-in itself calling back during an
 // operation on the instance) is refused, so the plug-in never frees an
 // instance that an outer call is still using.
-#include "instance.h"
+#include "run_request.h"
 
 #include <cstring>
 #include <memory>
