@@ -2,7 +2,7 @@
 // format sections (TXT, CUR, PER, NUM), the border, background and font
 // colours. Each is a palette code (0..16) followed by its red, green and
 // blue components; a changed put of either side brings the other in step
-// by the shared palette rule (template/palette.h): a code 0..15 sets the
+// by the shared palette rule (design/palette.h): a code 0..15 sets the
 // components, code 16 keeps them; a component sets the code to the palette
 // entry with exactly those components, or 16.
 #ifndef QXROWD_ROW_PALETTE_H
