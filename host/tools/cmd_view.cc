@@ -224,6 +224,20 @@ std::string StatusReason(host::Status st) {
   return "refused by the view";
 }
 
+// A value as one cell of a list line: tabs and line ends inside it (an
+// e-mail body, say) are shown as \t, \n and \r, so each record stays one
+// line with one cell per field.
+std::string ListCell(const std::string& value) {
+  std::string out;
+  for (const char c : value) {
+    if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else out += c;
+  }
+  return out;
+}
+
 // Whether field `field` of `v` is a secret (a text field flagged secret);
 // false for a name the view does not know (the put then reports it).
 host::Status SecretField(host::HostView& v, const std::string& field, bool* secret) {
@@ -378,9 +392,16 @@ int Console::List(host::HostView& v, const Op& op) {
     for (size_t i = 0; i < fields.size(); ++i) {
       std::string value;
       st = v.get(fields[i], &value);
+      if (st == host::VIEW_NOT_ENABLED) {
+        // A field the record does not use (one the view disables for this
+        // record) lists as blank; the view's refusal is no error here.
+        value.clear();
+        hs.clearErrors();
+        st = 0;
+      }
       if (host::isError(st)) return Failed("list", st);
       if (secret[i]) value = Shown(&value);
-      std::printf("%s%s", i ? "\t" : "", value.c_str());
+      std::printf("%s%s", i ? "\t" : "", ListCell(value).c_str());
     }
     std::printf("\n");
   }
