@@ -9,12 +9,12 @@
 #include <set>
 #include <vector>
 
-#include "as_tables.h"
+#include "host/tables/as_tables.h"
 #include "calendar.h"
 #include "chart.h"
-#include "cs_tables.h"
+#include "host/tables/cs_tables.h"
 #include "currencies.h"
-#include "gl_tables.h"
+#include "host/tables/gl_tables.h"
 #include "link_sink.h"
 #include "table_sink.h"
 

@@ -20,8 +20,8 @@
 #include "host/record.h"
 #include "host/session.h"
 #include "host/table.h"
-#include "gl_tables.h"
-#include "host_tables.h"
+#include "host/tables/gl_tables.h"
+#include "host/tables/host_tables.h"
 #include "link_sink.h"
 
 namespace host::samples {

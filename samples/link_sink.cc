@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "host_tables.h"
+#include "host/tables/host_tables.h"
 
 namespace host::samples {
 

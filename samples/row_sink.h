@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/status.h"
-#include "layout_def.h"
+#include "host/tables/layout_def.h"
 
 namespace host::samples {
 

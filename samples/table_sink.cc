@@ -6,7 +6,7 @@
 #include "host/date.h"
 #include "host/decimal.h"
 #include "host/record.h"
-#include "host_tables.h"
+#include "host/tables/host_tables.h"
 
 namespace host::samples {
 

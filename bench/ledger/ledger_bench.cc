@@ -21,12 +21,12 @@
 #include <filesystem>
 #include <string>
 
-#include "generator.h"
+#include "samples/generator.h"
 #include "host/link.h"
 #include "host/session.h"
-#include "link_sink.h"
+#include "samples/link_sink.h"
 #include "raw_sink.h"
-#include "table_sink.h"
+#include "samples/table_sink.h"
 
 using namespace host;
 using namespace host::samples;

@@ -1,8 +1,8 @@
 // Plain SQLite files written with prepared statements.
 #include "raw_sink.h"
 
-#include "as_tables.h"
-#include "host_tables.h"
+#include "host/tables/as_tables.h"
+#include "host/tables/host_tables.h"
 
 namespace host::samples {
 

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "row_sink.h"
+#include "samples/row_sink.h"
 
 namespace host::samples {
 

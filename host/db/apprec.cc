@@ -17,11 +17,11 @@ namespace {
 // HOSTDATA t24, VERSION t3, LEVEL i16.
 constexpr uint16_t kRecLen = 65;
 
-struct Layout {
+struct ApprecTable {
   FieldEntry fields[11];
   uint16_t keys[6] = {0, 4, 0, 1, 2, 3};
   TableSpec spec;
-  Layout() {
+  ApprecTable() {
     struct D { const char* n; uint16_t off, size, type; };
     const D d[11] = {{"ORGID", 0, 6, kTypeText},    {"APPID", 6, 2, kTypeText},     {"SEQ", 8, 2, kTypeText},
                      {"PRODUCT", 10, 2, kTypeText}, {"AUDTDATE", 12, 5, kTypeDate}, {"AUDTTIME", 17, 5, kTypeTime},
@@ -46,8 +46,8 @@ struct Layout {
   }
 };
 
-const Layout& layout() {
-  static const Layout l;
+const ApprecTable& layout() {
+  static const ApprecTable l;
   return l;
 }
 
@@ -119,7 +119,7 @@ Status apprOpen(SessionId s, const char* org, AppRecHandle* out) {
   if (company.empty()) return HOST_BAD_ARGUMENT;
   LinkId link = 0;
   if (Status st = lnkSystem(s, &link)) return st;
-  const Layout& l = layout();
+  const ApprecTable& l = layout();
   TableInfo info;
   Status st = tblProbe(link, &l.spec, &info);
   if (st == DB_TABLE_MISSING) st = tblCreate(link, &l.spec, l.fields, l.keys);

@@ -1,7 +1,7 @@
 // Tables: create, drop, probe, add fields, open and close, and the
 // handle registry with its statement cache.
 //
-// Map: registry | helpers shared with record.cc and browse.cc | create and
+// Map: registry | helpers shared with record.cc and keyset_browse.cc | create and
 // drop | add fields | open and close.
 #include "host/table.h"
 

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../../tests/plugins/rawview/rawview.h"
+#include "tests/plugins/rawview/rawview.h"
 #include "host/message.h"
 #include "host/runtime.h"
 #include "host/session.h"

@@ -10,7 +10,7 @@
 #include <new>
 
 #include "host/runtime.h"
-#include "instance.h"
+#include "run_request.h"
 
 namespace host {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "cs_tables.h"
+#include "host/tables/cs_tables.h"
 #include "host/browse.h"
 #include "host/decimal.h"
 #include "host/record.h"

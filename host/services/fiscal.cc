@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "cs_tables.h"
+#include "host/tables/cs_tables.h"
 #include "host/browse.h"
 #include "host/record.h"
 #include "table_reader.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "currencies.h"
-#include "generator.h"
+#include "samples/currencies.h"
+#include "samples/generator.h"
 #include "host/currency.h"
 #include "host/decimal.h"
 #include "host/fiscal.h"

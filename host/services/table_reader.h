@@ -11,7 +11,7 @@
 #include "host/record.h"
 #include "host/status.h"
 #include "host/table.h"
-#include "layout_def.h"
+#include "host/tables/layout_def.h"
 
 namespace host::services {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "cs_tables.h"
+#include "host/tables/cs_tables.h"
 #include "host/host_session.h"
 #include "host/message.h"
 #include "host/record.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "as_tables.h"
+#include "host/tables/as_tables.h"
 #include "host/message.h"
 #include "host/roto.h"
 #include "host/security.h"

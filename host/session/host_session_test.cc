@@ -11,7 +11,7 @@
 #include <map>
 #include <iterator>
 
-#include "cs_tables.h"
+#include "host/tables/cs_tables.h"
 #include "host/record.h"
 #include "host/security.h"
 #include "session_testing.h"

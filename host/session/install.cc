@@ -8,7 +8,7 @@
 #include "host/runtime.h"
 #include "host/table.h"
 #include "host/users.h"
-#include "host_tables.h"
+#include "host/tables/host_tables.h"
 
 namespace host {
 namespace {

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <set>
 
-#include "as_tables.h"
+#include "host/tables/as_tables.h"
 #include "host/message.h"
 #include "host/record.h"
 #include "host/browse.h"
-#include "host_tables.h"
-#include "layout_def.h"
+#include "host/tables/host_tables.h"
+#include "host/tables/layout_def.h"
 
 namespace host {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "commands.h"
 #include "product_views.h"
-#include "generator.h"
+#include "samples/generator.h"
 #include "host/link.h"
 #include "host/runtime.h"
-#include "host_views.h"
+#include "host/views/register/host_views.h"
 #include "unclassified.h"
 
 namespace klvadmin {

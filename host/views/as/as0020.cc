@@ -1,13 +1,13 @@
 // AS0020: organisations of the installation, the system database (ORGTYPE
 // 0) and the companies (ORGTYPE 1). Clients number its fields from 0:
 // 0 ORGID (key), 1 ORGDESC, 2 ORGTYPE, 3 SYSORGID, 4 HOMECUR.
-#include "as_tables.h"
-#include "host_view.h"
+#include "host/tables/as_tables.h"
+#include "host/views/common/table_view.h"
 
 namespace {
 
 const tmpl::ViewDescriptor& View() {
-  static const hostview::HostView view({"AS0020", 61200, &host::tables::asOrganisations()});
+  static const hostview::TableView view({"AS0020", 61200, &host::tables::asOrganisations()});
   return view.descriptor();
 }
 

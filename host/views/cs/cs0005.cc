@@ -1,12 +1,12 @@
 // CS0005: currency tables of the system database (1 HOMECUR,
 // 2 RATETYPE, 3 TABLEDESC, 4 DATEMATCH).
-#include "cs_tables.h"
-#include "host_view.h"
+#include "host/tables/cs_tables.h"
+#include "host/views/common/table_view.h"
 
 namespace {
 
 const tmpl::ViewDescriptor& View() {
-  static const hostview::HostView view({"CS0005", 61130, &host::tables::csCurrencyTables()});
+  static const hostview::TableView view({"CS0005", 61130, &host::tables::csCurrencyTables()});
   return view.descriptor();
 }
 

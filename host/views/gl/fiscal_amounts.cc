@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "cs_tables.h"
-#include "gl_tables.h"
+#include "host/tables/cs_tables.h"
+#include "host/tables/gl_tables.h"
 #include "host/decimal.h"
 #include "host/fiscal_periods.h"
 #include "host/record.h"

@@ -3,8 +3,8 @@
 // so the record defaults carry the one key, OPTIONID "GL".
 #include <cstring>
 
-#include "gl_tables.h"
-#include "host_view.h"
+#include "host/tables/gl_tables.h"
+#include "host/views/common/table_view.h"
 #include "template/instance.h"
 
 namespace {
@@ -16,14 +16,14 @@ host::Status OptionsKey(tmpl::ViewInstance* v) {
   return host::VIEW_OK;
 }
 
-hostview::HostViewSpec Spec() {
-  hostview::HostViewSpec spec{"GL0005", 61010, &host::tables::glOptions()};
+hostview::TableViewSpec Spec() {
+  hostview::TableViewSpec spec{"GL0005", 61010, &host::tables::glOptions()};
   spec.hooks.initNonBlankFields = OptionsKey;
   return spec;
 }
 
 const tmpl::ViewDescriptor& View() {
-  static const hostview::HostView view(Spec());
+  static const hostview::TableView view(Spec());
   return view.descriptor();
 }
 

@@ -1,13 +1,13 @@
 // GL0021: segment values (1 IDSEG, 2 SEGVAL, 3 SEGVALDESC), key IDSEG,
 // SEGVAL. The fields carry no checks: a verified put of a value that does
 // not exist succeeds, and the caller asks Exists afterwards.
-#include "gl_tables.h"
-#include "host_view.h"
+#include "host/tables/gl_tables.h"
+#include "host/views/common/table_view.h"
 
 namespace {
 
 const tmpl::ViewDescriptor& View() {
-  static const hostview::HostView view({"GL0021", 61020, &host::tables::glSegmentValues()});
+  static const hostview::TableView view({"GL0021", 61020, &host::tables::glSegmentValues()});
   return view.descriptor();
 }
 

@@ -1,12 +1,12 @@
 // GL0022: account segments (1 IDSEG, 3 SEGTYPE, 4 SEGDESC, 5 SEGLENGTH;
 // STATUSACTV by name for the browse "STATUSACTV = 1").
-#include "gl_tables.h"
-#include "host_view.h"
+#include "host/tables/gl_tables.h"
+#include "host/views/common/table_view.h"
 
 namespace {
 
 const tmpl::ViewDescriptor& View() {
-  static const hostview::HostView view({"GL0022", 61030, &host::tables::glSegments()});
+  static const hostview::TableView view({"GL0022", 61030, &host::tables::glSegments()});
   return view.descriptor();
 }
 

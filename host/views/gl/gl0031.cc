@@ -35,11 +35,11 @@
 #include <vector>
 
 #include "fiscal_amounts.h"
-#include "gl_tables.h"
+#include "host/tables/gl_tables.h"
 #include "host/table.h"
 #include "host/text.h"
 #include "host/roto.h"
-#include "host_view.h"
+#include "host/views/common/table_view.h"
 #include "template/instance.h"
 #include "template/messages.h"
 

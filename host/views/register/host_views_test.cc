@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "generator.h"
+#include "samples/generator.h"
 #include "host/date.h"
 #include "host/decimal.h"
 #include "host/link.h"

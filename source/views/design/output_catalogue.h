@@ -48,9 +48,9 @@
 
 #include "cell_format.h"
 #include "host/table.h"
-#include "qxcolh/column_codes.h"
-#include "qxcolh/field_table.h"
-#include "qxcolh/heading_format.h"
+#include "design/column_codes.h"
+#include "design/field_table.h"
+#include "design/heading_format.h"
 #include "template/descriptor.h"
 
 namespace qxdesign {
@@ -144,9 +144,9 @@ constexpr const tmpl::EditRecord* ReportListOf(ListKind k) {
 template <size_t N>
 constexpr void Letters(FieldTableBuilder<N>& b, std::string_view prefix, uint16_t type,
                        uint16_t width, uint16_t decimals = 0) {
-  for (int n = 1; n <= qxcolh::kMaxColumns; ++n) {
+  for (int n = 1; n <= qxdesign::kMaxColumns; ++n) {
     char letters[2] = {};
-    const int len = qxcolh::ColumnLetters(n, letters);
+    const int len = qxdesign::ColumnLetters(n, letters);
     b.Add(prefix, 0, std::string_view(letters, static_cast<size_t>(len)), type, width, decimals);
   }
 }

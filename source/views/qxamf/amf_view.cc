@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "qxcolh/field_table.h"
+#include "design/field_table.h"
 
 namespace qxamf {
 namespace {

@@ -17,7 +17,7 @@
 #include "host/message.h"
 #include "host/text.h"
 #include "qxcold_view.h"
-#include "qxcolh/column_codes.h"
+#include "design/column_codes.h"
 #include "qxcolh/column_messages.h"
 
 namespace qxcold {
@@ -70,11 +70,11 @@ host::Status OneOf(tmpl::ViewInstance* v, const void* value, const char* allowed
 }
 
 host::Status ColumnCode(tmpl::ViewInstance* v, const void* value, bool blankAllowed) {
-  const std::string code(static_cast<const char*>(value), qxcolh::kCodeWidth);
-  const int n = qxcolh::ColumnNumber(code);
+  const std::string code(static_cast<const char*>(value), qxdesign::kCodeWidth);
+  const int n = qxdesign::ColumnNumber(code);
   if (n > 0 || (n == 0 && blankAllowed)) return host::VIEW_OK;
   host::msgPost(v->hpib, host::kAppQX, qxcolh::kMsgBadColumnId, kSeverityError,
-                TextOf(value, qxcolh::kCodeWidth).c_str());
+                TextOf(value, qxdesign::kCodeWidth).c_str());
   return host::VIEW_CHECK_FAILED;
 }
 

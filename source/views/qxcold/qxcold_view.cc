@@ -10,11 +10,14 @@
 #include "cold_segments.h"
 #include "cold_verify.h"
 #include "host/fiscal_periods.h"
-#include "qxcolh/field_table.h"
+#include "design/field_table.h"
+#include "design/lists.h"
+#include "template/security.h"
 
 namespace qxcold {
 namespace {
 
+using qxdesign::TextRun;
 using host::kTypeDecimal;
 using host::kTypeInt16;
 using host::kTypeText;
@@ -22,13 +25,6 @@ using host::kTypeText;
 // --- lists and masks (texts of application QX) ----------------------------------
 
 constexpr int16_t kValues[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
-
-template <int First, int Count>
-constexpr std::array<uint16_t, Count> TextRun() {
-  std::array<uint16_t, Count> t{};
-  for (int i = 0; i < Count; ++i) t[i] = static_cast<uint16_t>(First + i);
-  return t;
-}
 
 constexpr auto kYesNoTexts = TextRun<5200, 2>();
 constexpr auto kCalcTypeTexts = TextRun<5202, 5>();
@@ -188,11 +184,9 @@ constexpr tmpl::CompositeEntry kComposites[] = {
     {"GL0022", 0x40, 0, 0},  // 1 account segments (the SEGn fields)
 };
 
-// The lines are written with the header's rights, not with every right.
-constexpr tmpl::SecurityEntry kSecurity[] = {
-    {"QXDESIGNER", 0x1F, nullptr},
-    {"QXCOMMINQ ", 0x08, nullptr},
-};
+// The lines are written with the header's rights (the design views' list:
+// QXDESIGNER for every right, QXCOMMINQ to read), not with every right.
+constexpr auto& kSecurity = tmpl::kDesignerSecurity;
 
 }  // namespace
 

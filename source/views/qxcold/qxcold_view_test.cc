@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qxcolh/view_layout_testing.h"
+#include "design/view_layout_testing.h"
 
 namespace qxcold {
 namespace {

@@ -1,10 +1,13 @@
 // The record check of calculation columns (calc_line_check.h).
 #include "calc_line_check.h"
 
-#include "column_codes.h"
+#include "design/column_codes.h"
 #include "column_messages.h"
 
 namespace qxcolh {
+
+using qxdesign::ColumnNumber;
+
 namespace {
 
 bool Blank(const std::string& code) { return ColumnNumber(code) == 0; }

@@ -8,6 +8,10 @@
 #include "column_testing.h"
 
 namespace qxcolh {
+
+using qxdesign::ColumnName;
+using qxdesign::ColumnNumber;
+
 namespace {
 
 using namespace qxcolh::testing;

@@ -6,19 +6,24 @@
 #include <string>
 #include <vector>
 
-#include "composite_insert.h"
+#include "design/composite_insert.h"
 #include "host/runtime.h"
 #include "host/table.h"
 #include "line_fields.h"
 #include "predefined_columns.h"
-#include "predefined_insert.h"
-#include "predefined_sets.h"
+#include "design/predefined_insert.h"
+#include "design/predefined_sets.h"
 #include "qxcolh_view.h"
 #include "template/composites.h"
 #include "template/messages.h"
 #include "template/viewcalls.h"
 
 namespace qxcolh {
+
+using qxdesign::PredefinedColumnSet;
+using qxdesign::PredefinedColumnSets;
+using qxdesign::PredefinedSetFields;
+
 namespace {
 
 // Makes sure the lines table exists on the instance's link: creates it

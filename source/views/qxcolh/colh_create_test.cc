@@ -10,14 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "design_runtime_testing.h"
+#include "design/design_runtime_testing.h"
 #include "host/alloc.h"
 #include "line_fields.h"
 #include "predefined_columns.h"
-#include "predefined_sets.h"
+#include "design/predefined_sets.h"
 #include "qxcolh_view.h"
 
 namespace qxcolh {
+
+using qxdesign::PredefinedColumnSet;
+using qxdesign::PredefinedColumnSets;
+using qxdesign::PredefinedSetFields;
+
 namespace {
 
 using qxdesign::testing::DesignRuntimeTest;

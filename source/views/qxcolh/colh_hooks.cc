@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "palette.h"
+#include "design/palette.h"
 #include "qxcolh_view.h"
 #include "template/stamps.h"
 

@@ -14,9 +14,9 @@
 #include "host/message.h"
 #include "host/runtime.h"
 #include "host/session.h"
-#include "palette.h"
+#include "design/palette.h"
 #include "qxcolh_view.h"
-#include "snapshot_testing.h"
+#include "design/snapshot_testing.h"
 #include "template/runtime_db_testing.h"
 
 namespace qxcolh {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "calc_order.h"
-#include "column_codes.h"
+#include "column_calc_order.h"
+#include "design/column_codes.h"
 #include "column_shift.h"
 #include "host/message.h"
 #include "host/text.h"
@@ -19,6 +19,11 @@
 #include "template/viewcalls.h"
 
 namespace qxcolh {
+
+using qxdesign::ColumnNumber;
+using qxdesign::kCodeWidth;
+using qxdesign::kMaxColumns;
+
 namespace {
 
 constexpr int kSeverityError = 3;

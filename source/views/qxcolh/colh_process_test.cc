@@ -12,15 +12,19 @@
 #include <vector>
 
 #include "column_messages.h"
-#include "design_runtime_testing.h"
+#include "design/design_runtime_testing.h"
 #include "host/alloc.h"
 #include "host/text.h"
 #include "line_fields.h"
 #include "predefined_columns.h"
-#include "predefined_sets.h"
+#include "design/predefined_sets.h"
 #include "qxcolh_view.h"
 
 namespace qxcolh {
+
+using qxdesign::PredefinedColumnSet;
+using qxdesign::PredefinedColumnSets;
+
 namespace {
 
 using qxdesign::testing::DesignRuntimeTest;

@@ -6,11 +6,18 @@
 
 #include <algorithm>
 
-#include "column_codes.h"
+#include "design/column_codes.h"
 #include "column_messages.h"
 #include "formula_refs.h"
 
 namespace qxcolh {
+
+using qxdesign::ColumnCode;
+using qxdesign::ColumnName;
+using qxdesign::ColumnNumber;
+using qxdesign::kMaxColumns;
+using qxdesign::kNotAColumn;
+
 namespace {
 
 std::string Trimmed(std::string_view code) {

@@ -8,6 +8,11 @@
 #include "column_testing.h"
 
 namespace qxcolh {
+
+using qxdesign::ColumnName;
+using qxdesign::ColumnNumber;
+using qxdesign::kMaxColumns;
+
 namespace {
 
 using namespace qxcolh::testing;

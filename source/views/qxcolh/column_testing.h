@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "column_codes.h"
+#include "design/column_codes.h"
 #include "column_line.h"
 
 namespace qxcolh::testing {
 
 inline std::string Pad(const std::string& code) {
   std::string c = code;
-  c.resize(kCodeWidth, ' ');
+  c.resize(qxdesign::kCodeWidth, ' ');
   return c;
 }
 

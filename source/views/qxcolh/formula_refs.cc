@@ -1,9 +1,14 @@
 // Column placeholders in formulas (formula_refs.h).
 #include "formula_refs.h"
 
-#include "column_codes.h"
+#include "design/column_codes.h"
 
 namespace qxcolh {
+
+using qxdesign::ColumnName;
+using qxdesign::ColumnNumber;
+using qxdesign::kNotAColumn;
+
 namespace {
 
 constexpr std::string_view kOpen = "{COL";

@@ -16,7 +16,7 @@
 namespace qxcolh {
 
 // One placeholder: where it starts, how long it is (with the braces), the
-// code between "{COL" and "}" and its number (column_codes.h; kNotAColumn
+// code between "{COL" and "}" and its number (design/column_codes.h; kNotAColumn
 // for anything that is not a column code, "{COL}" and "{COLa}" included).
 struct FormulaRef {
   size_t pos;

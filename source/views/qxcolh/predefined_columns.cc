@@ -6,9 +6,13 @@
 
 #include <string>
 
-#include "column_codes.h"
+#include "design/column_codes.h"
 
 namespace qxcolh {
+
+using qxdesign::ColumnCode;
+using qxdesign::kCodeWidth;
+
 namespace {
 
 using qxdesign::FieldValue;

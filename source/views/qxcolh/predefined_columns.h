@@ -43,7 +43,7 @@
 #include <vector>
 
 #include "column_line.h"
-#include "field_value.h"
+#include "design/field_value.h"
 
 namespace qxcolh {
 

@@ -11,14 +11,20 @@
 #include <vector>
 
 #include "calc_line_check.h"
-#include "calc_order.h"
-#include "chart.h"
-#include "column_codes.h"
+#include "column_calc_order.h"
+#include "samples/chart.h"
+#include "design/column_codes.h"
 #include "host/fiscal_periods.h"
-#include "predefined_sets.h"
-#include "snapshot_testing.h"
+#include "design/predefined_sets.h"
+#include "design/snapshot_testing.h"
 
 namespace qxcolh {
+
+using qxdesign::ColumnName;
+using qxdesign::ColumnNumber;
+using qxdesign::PredefinedColumnSet;
+using qxdesign::PredefinedColumnSets;
+
 namespace {
 
 using qxdesign::FieldValue;

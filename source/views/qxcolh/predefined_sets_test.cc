@@ -1,16 +1,21 @@
 // The predefined column set headers: a snapshot of every field they write,
 // checked against the header's definition, and the differences between
 // sets that the list is about.
-#include "predefined_sets.h"
+#include "design/predefined_sets.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "qxcolh_view.h"
-#include "snapshot_testing.h"
+#include "design/snapshot_testing.h"
 
 namespace qxcolh {
+
+using qxdesign::PredefinedColumnSet;
+using qxdesign::PredefinedColumnSets;
+using qxdesign::PredefinedSetFields;
+
 namespace {
 
 using qxdesign::FieldValue;

@@ -8,13 +8,16 @@
 #include "colh_hooks.h"
 #include "colh_process.h"
 #include "colh_verify.h"
-#include "field_table.h"
-#include "heading_format.h"
-#include "palette.h"
+#include "design/field_table.h"
+#include "design/lists.h"
+#include "design/heading_format.h"
+#include "design/palette.h"
+#include "template/security.h"
 
 namespace qxcolh {
 namespace {
 
+using qxdesign::TextRun;
 using host::kTypeDate;
 using host::kTypeDecimal;
 using host::kTypeInt16;
@@ -26,14 +29,6 @@ using qxdesign::ListKind;
 
 constexpr int16_t kValues0To16[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 constexpr int16_t kValues1To10[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-
-// Text numbers first..first+count-1.
-template <int First, int Count>
-constexpr std::array<uint16_t, Count> TextRun() {
-  std::array<uint16_t, Count> t{};
-  for (int i = 0; i < Count; ++i) t[i] = static_cast<uint16_t>(First + i);
-  return t;
-}
 
 constexpr auto kYesNoTexts = TextRun<4506, 2>();
 constexpr auto kActiveTexts = TextRun<4508, 2>();
@@ -158,10 +153,8 @@ constexpr tmpl::CompositeEntry kComposites[] = {
     {"QX0121", 0x40, 0, 0},  // 2 a second set of lines, composed with 1
 };
 
-constexpr tmpl::SecurityEntry kSecurity[] = {
-    {"QXDESIGNER", 0x1F, nullptr},
-    {"QXCOMMINQ ", 0x08, nullptr},
-};
+// The design views' list: QXDESIGNER for every right, QXCOMMINQ to read.
+constexpr auto& kSecurity = tmpl::kDesignerSecurity;
 
 }  // namespace
 

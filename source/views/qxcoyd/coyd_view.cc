@@ -4,7 +4,7 @@
 #include <array>
 
 #include "coyd_hooks.h"
-#include "qxcolh/field_table.h"
+#include "design/field_table.h"
 #include "template/security.h"
 
 namespace qxcoyd {

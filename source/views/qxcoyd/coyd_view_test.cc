@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "coyd_hooks.h"
-#include "qxcolh/view_layout_testing.h"
+#include "design/view_layout_testing.h"
 
 namespace qxcoyd {
 namespace {
@@ -71,6 +71,8 @@ TEST(Qx0011Definition, Fields) {
   qxdesign::testing::ExpectMask(kView, kOrgId, kMaskOrgId);
   qxdesign::testing::ExpectMask(kView, kHomeCur, kMaskHomeCur);
 }
+
+TEST(Qx0011Definition, EveryTextItNamesExists) { qxdesign::testing::ExpectTextsExist(kView); }
 
 }  // namespace
 }  // namespace qxcoyd

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qxcolh/view_layout_testing.h"
+#include "design/view_layout_testing.h"
 
 namespace qxcoyh {
 namespace {
@@ -48,6 +48,8 @@ TEST(Qx0010Definition, Fields) {
   for (int32_t n : {kDateInac, kDateLastMn, kLastMnBy})
     EXPECT_EQ(kView.attrs[n].initialFlags, tmpl::kAttrStatic10) << n;
 }
+
+TEST(Qx0010Definition, EveryTextItNamesExists) { qxdesign::testing::ExpectTextsExist(kView); }
 
 }  // namespace
 }  // namespace qxcoyh

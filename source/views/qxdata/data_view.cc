@@ -5,7 +5,7 @@
 #include <array>
 
 #include "data_hooks.h"
-#include "qxcolh/field_table.h"
+#include "design/field_table.h"
 #include "template/security.h"
 #include "template/stamps.h"
 

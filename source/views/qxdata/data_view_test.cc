@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "data_hooks.h"
-#include "qxcolh/view_layout_testing.h"
+#include "design/view_layout_testing.h"
 
 namespace qxdata {
 namespace {

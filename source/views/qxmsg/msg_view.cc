@@ -10,7 +10,7 @@
 #include <string>
 
 #include "host/message.h"
-#include "qxcolh/field_table.h"
+#include "design/field_table.h"
 #include "template/field_access.h"
 #include "template/init_verify.h"
 #include "template/security.h"

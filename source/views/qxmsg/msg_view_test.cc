@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "qxcolh/view_layout_testing.h"
+#include "design/view_layout_testing.h"
 
 namespace qxmsg {
 namespace {

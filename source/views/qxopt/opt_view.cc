@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "qxcolh/field_table.h"
+#include "design/field_table.h"
 #include "template/security.h"
 
 namespace qxopt {

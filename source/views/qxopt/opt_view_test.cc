@@ -13,7 +13,7 @@
 #include <string>
 
 #include "host/security.h"
-#include "qxcolh/view_layout_testing.h"
+#include "design/view_layout_testing.h"
 #include "template/sample_install_testing.h"
 
 namespace qxopt {

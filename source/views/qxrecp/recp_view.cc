@@ -4,7 +4,7 @@
 #include <array>
 #include <iterator>
 
-#include "qxcolh/field_table.h"
+#include "design/field_table.h"
 #include "template/security.h"
 #include "template/stamps.h"
 

@@ -17,7 +17,7 @@
 #include <span>
 #include <vector>
 
-#include "qxcolh/field_value.h"
+#include "design/field_value.h"
 
 namespace qxrept {
 

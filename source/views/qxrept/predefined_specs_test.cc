@@ -8,8 +8,8 @@
 #include <map>
 #include <set>
 
-#include "qxcolh/predefined_sets.h"
-#include "qxcolh/snapshot_testing.h"
+#include "design/predefined_sets.h"
+#include "design/snapshot_testing.h"
 #include "qxrept_view.h"
 
 namespace qxrept {
@@ -48,7 +48,7 @@ std::string TextOf(const PredefinedSpec& spec, const std::string& field, int16_t
 
 TEST(PredefinedSpecs, NameExistingSetsAndFollowTheirRules) {
   std::set<std::string> columnSets;
-  for (const qxcolh::PredefinedColumnSet& s : qxcolh::PredefinedColumnSets())
+  for (const qxdesign::PredefinedColumnSet& s : qxdesign::PredefinedColumnSets())
     columnSets.insert(s.id);
   std::set<std::string> ids;
   for (const PredefinedSpec& spec : PredefinedSpecs()) {

@@ -4,16 +4,19 @@
 
 #include <array>
 
-#include "qxcolh/field_table.h"
-#include "qxcolh/heading_format.h"
+#include "design/field_table.h"
+#include "design/lists.h"
+#include "design/heading_format.h"
 #include "rept_checks.h"
 #include "rept_create.h"
 #include "rept_hooks.h"
 #include "template/stamps.h"
+#include "template/security.h"
 
 namespace qxrept {
 namespace {
 
+using qxdesign::TextRun;
 using host::kTypeDate;
 using host::kTypeDecimal;
 using host::kTypeInt16;
@@ -25,13 +28,6 @@ using qxdesign::ListKind;
 
 constexpr int16_t kValues[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 constexpr int16_t kPageSizes[] = {0, 1, 2, 3, 5};  // letter, legal, A4, A3, user-defined
-
-template <int First, int Count>
-constexpr std::array<uint16_t, Count> TextRun() {
-  std::array<uint16_t, Count> t{};
-  for (int i = 0; i < Count; ++i) t[i] = static_cast<uint16_t>(First + i);
-  return t;
-}
 
 constexpr auto kYesNoTexts = TextRun<7612, 2>();
 constexpr auto kActiveTexts = TextRun<7614, 2>();
@@ -232,10 +228,8 @@ constexpr tmpl::CompositeEntry kComposites[] = {
 };
 constexpr int32_t kCompositeCount = sizeof kComposites / sizeof kComposites[0];
 
-constexpr tmpl::SecurityEntry kSecurity[] = {
-    {"QXDESIGNER", 0x1F, nullptr},
-    {"QXCOMMINQ ", 0x08, nullptr},
-};
+// The design views' list: QXDESIGNER for every right, QXCOMMINQ to read.
+constexpr auto& kSecurity = tmpl::kDesignerSecurity;
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qxcolh/view_layout_testing.h"
+#include "design/view_layout_testing.h"
 
 namespace qxrept {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "predefined_specs.h"
-#include "qxcolh/predefined_insert.h"
+#include "design/predefined_insert.h"
 #include "qxrept_view.h"
 #include "rept_hooks.h"
 #include "template/init_verify.h"

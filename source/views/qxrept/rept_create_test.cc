@@ -9,7 +9,7 @@
 #include <string>
 
 #include "predefined_specs.h"
-#include "qxcolh/design_runtime_testing.h"
+#include "design/design_runtime_testing.h"
 #include "qxrept_view.h"
 
 namespace qxrept {

@@ -18,9 +18,9 @@
 #include "host/decimal.h"
 #include "host/message.h"
 #include "host/runtime.h"
-#include "qxcolh/design_runtime_testing.h"
-#include "qxcolh/field_value.h"
-#include "qxcolh/predefined_insert.h"
+#include "design/design_runtime_testing.h"
+#include "design/field_value.h"
+#include "design/predefined_insert.h"
 #include "qxrept_view.h"
 #include "template/sample_install_testing.h"
 

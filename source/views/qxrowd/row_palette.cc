@@ -4,7 +4,7 @@
 namespace qxrowd {
 
 bool rowdPalettePut(tmpl::ViewInstance* v, int32_t field) {
-  return tmpl::ApplyPaletteRule(v, field, kRowColours.group, kColourGroups, 1);
+  return qxdesign::ApplyPaletteRule(v, field, kRowColours.group, kColourGroups, 1);
 }
 
 }  // namespace qxrowd

@@ -2,7 +2,7 @@
 // format sections (TXT, CUR, PER, NUM), the border, background and font
 // colours. Each is a palette code (0..16) followed by its red, green and
 // blue components; a changed put of either side brings the other in step
-// by the shared palette rule (template/palette.h): a code 0..15 sets the
+// by the shared palette rule (design/palette.h): a code 0..15 sets the
 // components, code 16 keeps them; a component sets the code to the palette
 // entry with exactly those components, or 16.
 #ifndef QXROWD_ROW_PALETTE_H
@@ -12,7 +12,7 @@
 
 #include "rowd_view.h"
 #include "template/instance.h"
-#include "template/palette.h"
+#include "design/palette.h"
 
 namespace qxrowd {
 
@@ -20,7 +20,7 @@ namespace qxrowd {
 // green and blue fields.
 inline constexpr int kColourGroups = 13;
 struct RowColours {
-  tmpl::ColourFamily group[kColourGroups];
+  qxdesign::ColourFamily group[kColourGroups];
 };
 constexpr RowColours MakeRowColours() {
   RowColours out{};
@@ -38,7 +38,7 @@ inline constexpr RowColours kRowColours = MakeRowColours();
 
 // True when view field n is one of the 39 colour components.
 constexpr bool rowdIsColourComponent(int32_t n) {
-  for (const tmpl::ColourFamily& c : kRowColours.group)
+  for (const qxdesign::ColourFamily& c : kRowColours.group)
     if (n == c.red || n == c.green || n == c.blue) return true;
   return false;
 }
@@ -46,7 +46,7 @@ constexpr bool rowdIsColourComponent(int32_t n) {
 // The field check of view field n when it is a colour component (a
 // component outside 0..255 is refused), else nullptr.
 constexpr tmpl::FieldCheck rowdColourCheck(int32_t n) {
-  return rowdIsColourComponent(n) ? tmpl::CheckColourComponent : nullptr;
+  return rowdIsColourComponent(n) ? qxdesign::CheckColourComponent : nullptr;
 }
 
 // The after-put effect for `field` (ColourFromIndex for a code,

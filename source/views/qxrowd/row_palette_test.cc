@@ -15,21 +15,21 @@ namespace {
 
 class RowPalette : public testing::SampleRowTest {
  protected:
-  tmpl::Rgb Colour(const tmpl::ColourFamily& g) {
+  qxdesign::Rgb Colour(const qxdesign::ColourFamily& g) {
     return {GetI16(g.red), GetI16(g.green), GetI16(g.blue)};
   }
   // Every group but `except` holds its new-record colour.
   void ExpectOthersUntouched(int except) {
     for (int i = 0; i < kColourGroups; ++i) {
       if (i == except) continue;
-      const tmpl::ColourFamily& g = kRowColours.group[i];
+      const qxdesign::ColourFamily& g = kRowColours.group[i];
       const bool white = g.index == kBackgColor || g.index == SectionField(kTxt, kBckgCol) ||
                          g.index == SectionField(kCur, kBckgCol) ||
                          g.index == SectionField(kPer, kBckgCol) ||
                          g.index == SectionField(kNum, kBckgCol);
       SCOPED_TRACE("group of field " + std::to_string(g.index));
       EXPECT_EQ(GetI16(g.index), white ? 15 : 0);
-      EXPECT_EQ(Colour(g), white ? (tmpl::Rgb{255, 255, 255}) : (tmpl::Rgb{0, 0, 0}));
+      EXPECT_EQ(Colour(g), white ? (qxdesign::Rgb{255, 255, 255}) : (qxdesign::Rgb{0, 0, 0}));
     }
   }
 };
@@ -39,7 +39,7 @@ TEST(RowColourGroups, CodeThenItsThreeComponents) {
   const int32_t codes[kColourGroups] = {79,  95,  99,  106, 125, 129, 136,
                                         157, 161, 168, 190, 194, 201};
   for (int i = 0; i < kColourGroups; ++i) {
-    const tmpl::ColourFamily& g = kRowColours.group[i];
+    const qxdesign::ColourFamily& g = kRowColours.group[i];
     EXPECT_EQ(g.index, codes[i]);
     EXPECT_EQ(g.red, codes[i] + 1);
     EXPECT_EQ(g.blue, codes[i] + 3);
@@ -58,7 +58,7 @@ TEST_F(RowPalette, EachSideOfAColourFollowsTheOther) {
     const char* name;
     std::vector<Put> puts;
     int16_t code;
-    tmpl::Rgb colour;
+    qxdesign::Rgb colour;
   } cases[] = {
       {"code 7", {{0, 7}}, 7, {192, 192, 192}},
       {"code 0", {{0, 0}}, 0, {0, 0, 0}},
@@ -72,7 +72,7 @@ TEST_F(RowPalette, EachSideOfAColourFollowsTheOther) {
       {"code outside the palette", {{0, 9}, {0, 40}}, 40, {0, 255, 0}},
   };
   for (int i = 0; i < kColourGroups; i += 4) {  // the row and one group of each section
-    const tmpl::ColourFamily& g = kRowColours.group[i];
+    const qxdesign::ColourFamily& g = kRowColours.group[i];
     const int32_t fields[4] = {g.index, g.red, g.green, g.blue};
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + ", group of field " + std::to_string(g.index));

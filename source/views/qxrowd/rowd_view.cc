@@ -7,7 +7,8 @@
 #include "rowd_view.h"
 
 #include "design/cell_format.h"
-#include "field_layout.h"
+#include "design/field_table.h"
+#include "design/lists.h"
 #include "row_checks.h"
 #include "row_masks.h"
 #include "row_palette.h"
@@ -20,101 +21,101 @@ using host::kTypeDate;
 using host::kTypeInt16;
 using host::kTypeInt32;
 using host::kTypeText;
-using qxview::Add;
-using qxview::AddFamily;
-using qxview::Layout;
+using qxdesign::FieldTableBuilder;
 
 // --- stored table QXROWD -----------------------------------------------------
 
 // The members of format section `prefix` (TXT, CUR, PER, NUM): the cell
 // format members every group shares, then the section's own tail.
 template <size_t N>
-constexpr void AddSection(Layout<N>& l, const char* prefix, Section s) {
+constexpr void AddSection(FieldTableBuilder<N>& l, const char* prefix, Section s) {
   static_assert(qxdesign::kCellMemberCount == kInterpn, "the common members end before the tail");
   for (int i = 0; i < kSectionMembers[s]; ++i) {
     if (i < kInterpn) {
       const qxdesign::CellMember& m = qxdesign::kCellMembers[i];
-      Add(l, prefix, 0, m.name, m.size, m.type);
+      l.Add(prefix, 0, m.name, m.type, m.size);
     } else if (s == kTxt) {
-      Add(l, prefix, 0, qxdesign::kCellTextTail, 2, kTypeInt16);
+      l.Add(prefix, 0, qxdesign::kCellTextTail, kTypeInt16, 2);
     } else {
-      Add(l, prefix, 0, qxdesign::kCellAmountTail[i - kInterpn], 2, kTypeInt16);
+      l.Add(prefix, 0, qxdesign::kCellAmountTail[i - kInterpn], kTypeInt16, 2);
     }
   }
 }
 
-constexpr Layout<kStoredFieldCount> MakeStored() {
-  Layout<kStoredFieldCount> l;
-  Add(l, "ROWSETID", 12, kTypeText);
-  Add(l, "SEQNO", 4, kTypeInt32);
-  qxview::AddAudit(l);
-  Add(l, "ROWID", 12, kTypeText);
-  Add(l, "DESC", 255, kTypeText);
-  Add(l, "TYPE", 2, kTypeInt16);
-  Add(l, "DATSRCE", 2, kTypeInt16);
+constexpr FieldTableBuilder<kStoredFieldCount> MakeStored() {
+  FieldTableBuilder<kStoredFieldCount> l;
+  l.One("ROWSETID", kTypeText, 12);
+  l.One("SEQNO", kTypeInt32, 4);
+  l.Audit();
+  l.One("ROWID", kTypeText, 12);
+  l.One("DESC", kTypeText, 255);
+  l.One("TYPE", kTypeInt16, 2);
+  l.One("DATSRCE", kTypeInt16, 2);
   for (int n = 1; n <= kSelections; ++n) {
-    Add(l, "SELECTBY", n, nullptr, 2, kTypeInt16);
-    Add(l, "OPTFIELD", n, nullptr, 12, kTypeText);
-    Add(l, "SELTYPE", n, nullptr, 2, kTypeInt16);
-    Add(l, "SELECTFR", n, nullptr, 45, kTypeText);
-    Add(l, "SELECTTO", n, nullptr, 45, kTypeText);
-    Add(l, "GRPCATFR", n, nullptr, 2, kTypeInt16);
-    Add(l, "GRPCATTO", n, nullptr, 2, kTypeInt16);
+    l.Add("SELECTBY", n, "", kTypeInt16, 2);
+    l.Add("OPTFIELD", n, "", kTypeText, 12);
+    l.Add("SELTYPE", n, "", kTypeInt16, 2);
+    l.Add("SELECTFR", n, "", kTypeText, 45);
+    l.Add("SELECTTO", n, "", kTypeText, 45);
+    l.Add("GRPCATFR", n, "", kTypeInt16, 2);
+    l.Add("GRPCATTO", n, "", kTypeInt16, 2);
   }
-  Add(l, "SELOPERATR", 2, kTypeInt16);
-  Add(l, "CONSOLBY", 2, kTypeInt16);
-  Add(l, "SORTORD", 2, kTypeInt16);
-  Add(l, "CALCTYPE", 2, kTypeInt16);
-  AddFamily(l, "ROW", kRowRefs, nullptr, 12, kTypeText);
-  AddFamily(l, "ROW", kRowRefs, "OP", 2, kTypeInt16);
-  Add(l, "ROWFROM", 12, kTypeText);
-  Add(l, "ROWTO", 12, kTypeText);
-  Add(l, "BASEROW", 12, kTypeText);
-  Add(l, "SELCRITOP", 2, kTypeInt16);
-  AddFamily(l, "SELCRIT", 4, nullptr, 250, kTypeText);
-  Add(l, "SELCRIT", 5, nullptr, 24, kTypeText);
-  Add(l, "COMMENT", 255, kTypeText);
-  Add(l, "NODEMARK", 2, kTypeInt16);
-  Add(l, "INDENTCHRS", 2, kTypeInt16);
-  Add(l, "BLNKLINBFR", 2, kTypeInt16);
-  Add(l, "BLNKLINAFT", 2, kTypeInt16);
+  l.One("SELOPERATR", kTypeInt16, 2);
+  l.One("CONSOLBY", kTypeInt16, 2);
+  l.One("SORTORD", kTypeInt16, 2);
+  l.One("CALCTYPE", kTypeInt16, 2);
+  l.Family("ROW", 1, kRowRefs, kTypeText, 12);
+  for (int n = 1; n <= kRowRefs; ++n) l.Add("ROW", n, "OP", kTypeInt16, 2);
+  l.One("ROWFROM", kTypeText, 12);
+  l.One("ROWTO", kTypeText, 12);
+  l.One("BASEROW", kTypeText, 12);
+  l.One("SELCRITOP", kTypeInt16, 2);
+  l.Family("SELCRIT", 1, 4, kTypeText, 250);
+  l.Add("SELCRIT", 5, "", kTypeText, 24);
+  l.One("COMMENT", kTypeText, 255);
+  l.One("NODEMARK", kTypeInt16, 2);
+  l.One("INDENTCHRS", kTypeInt16, 2);
+  l.One("BLNKLINBFR", kTypeInt16, 2);
+  l.One("BLNKLINAFT", kTypeInt16, 2);
   for (const char* name : {"SUPRESS", "PRNTBOTTOM", "NOZERO", "NEWPGBEFOR", "RESETPGNO",
                            "NEWPGAFTER", "BACKGCOLOR", "BGCRED", "BGCGREEN", "BGCBLUE"})
-    Add(l, name, 2, kTypeInt16);
+    l.One(name, kTypeInt16, 2);
   AddSection(l, "TXT", kTxt);
   AddSection(l, "CUR", kCur);
   AddSection(l, "PER", kPer);
   AddSection(l, "NUM", kNum);
-  AddFamily(l, "FORMULA", 3, nullptr, 250, kTypeText);
-  Add(l, "SWAMOUNT", 2, kTypeInt16);
-  Add(l, "COLSETID", 12, kTypeText);
-  Add(l, "SUPRAUDT", 2, kTypeInt16);
+  l.Family("FORMULA", 1, 3, kTypeText, 250);
+  l.One("SWAMOUNT", kTypeInt16, 2);
+  l.One("COLSETID", kTypeText, 12);
+  l.One("SUPRAUDT", kTypeInt16, 2);
   return l;
 }
 
-constexpr Layout<kStoredFieldCount> kStored = MakeStored();
+constexpr auto kStored = MakeStored();
 static_assert(kStored.count == kStoredFieldCount, "QXROWD field count");
 static_assert(kStored.offset == kStoredRecordLength, "QXROWD record length");
+constexpr auto kStoredEntries = kStored.Entries();
 
 // --- calculated record ---------------------------------------------------------
 
-constexpr Layout<kCalcFieldCount> MakeCalc() {
-  Layout<kCalcFieldCount> l;
-  Add(l, "SELCRIT", 1024, kTypeText);
-  Add(l, "FILTER", 1024, kTypeText);
-  Add(l, "FORMULA", 750, kTypeText);
+constexpr FieldTableBuilder<kCalcFieldCount> MakeCalc() {
+  FieldTableBuilder<kCalcFieldCount> l;
+  l.One("SELCRIT", kTypeText, 1024);
+  l.One("FILTER", kTypeText, 1024);
+  l.One("FORMULA", kTypeText, 750);
   for (int k = 1; k <= kSegments; ++k) {
-    Add(l, "SEG", k, "ID", 6, kTypeText);
-    Add(l, "SEG", k, "TYPE", 2, kTypeInt16);
-    Add(l, "SEG", k, "DESC", 60, kTypeText);
-    Add(l, "SEG", k, "LEN", 2, kTypeInt16);
+    l.Add("SEG", k, "ID", kTypeText, 6);
+    l.Add("SEG", k, "TYPE", kTypeInt16, 2);
+    l.Add("SEG", k, "DESC", kTypeText, 60);
+    l.Add("SEG", k, "LEN", kTypeInt16, 2);
   }
   return l;
 }
 
-constexpr Layout<kCalcFieldCount> kCalc = MakeCalc();
+constexpr auto kCalc = MakeCalc();
 static_assert(kCalc.count == kCalcFieldCount, "calculated field count");
 static_assert(kCalc.offset == kCalcRecordLength, "calculated record length");
+constexpr auto kCalcEntries = kCalc.Entries();
 
 constexpr host::TableSpec kStoredSpec = {{'Q', 'X', 'R', 'O', 'W', 'D', ' ', ' '},
                                          kStoredRecordLength, kStoredFieldCount, 2,
@@ -126,8 +127,8 @@ constexpr host::TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
 constexpr uint16_t kKeySpec[] = {0, 2, 0, 1, host::kKeyDuplicates, 2, 0, 6};
 
 constexpr tmpl::TableDef kTables[] = {
-    {&kStoredSpec, kStored.fields, kKeySpec, sizeof kKeySpec / sizeof kKeySpec[0]},
-    {&kCalcSpec, kCalc.fields, nullptr, 0},
+    {&kStoredSpec, kStoredEntries.data(), kKeySpec, sizeof kKeySpec / sizeof kKeySpec[0]},
+    {&kCalcSpec, kCalcEntries.data(), nullptr, 0},
 };
 
 // --- presentations -------------------------------------------------------------
@@ -148,32 +149,32 @@ constexpr auto kMasks = MakeMasks();
 constexpr const tmpl::EditRecord* Mask(int text) { return &kMasks.m[text - kFirstMask]; }
 
 // The lists: consecutive values and their texts.
-constexpr auto kSwitchData = qxview::MakeList<2>(0, 1, 3341);
-constexpr auto kTypeData = qxview::MakeList<10>(0, 1, 3343);
-constexpr auto kDatSrceData = qxview::MakeList<2>(0, 1, 3353);
-constexpr auto kSelectByData = qxview::MakeList<16>(0, 1, 3355);
-constexpr auto kConsolByData = qxview::MakeList<16>(0, 1, 3371);
-constexpr auto kSortOrdData = qxview::MakeList<14>(0, 1, 3387);
-constexpr auto kCalcTypeData = qxview::MakeList<3>(0, 1, 3401);
-constexpr auto kSelTypeData = qxview::MakeList<4>(0, 1, 3425);
-constexpr auto kSelOperatrData = qxview::MakeList<2>(0, 1, 3429);
-constexpr auto kSelCritOpData = qxview::MakeList<2>(0, 1, 3431);
-constexpr auto kSegTypeData = qxview::MakeList<2>(1, 1, 3433);
-constexpr auto kGrpCatData = qxview::MakeList<22>(0, 10, 3435);
-constexpr auto kNodeMarkData = qxview::MakeList<3>(0, 1, 3457);
-constexpr auto kColourData = qxview::MakeList<17>(0, 1, 3460);
-constexpr auto kLineData = qxview::MakeList<5>(0, 1, 3477);
-constexpr auto kFntStylData = qxview::MakeList<4>(0, 1, 3482);
-constexpr auto kHzAlignData = qxview::MakeList<5>(0, 1, 3486);
-constexpr auto kInterpnData = qxview::MakeList<3>(0, 1, 3491);
-constexpr auto kNegativData = qxview::MakeList<4>(0, 1, 3494);
-constexpr auto kDecimalData = qxview::MakeList<10>(0, 1, 3498);
-constexpr auto kRowOpData = qxview::MakeList<2>(0, 1, 3508);
-constexpr auto kBlankLinesData = qxview::MakeList<11>(0, 1, 3510);
-constexpr auto kSwAmountData = qxview::MakeList<3>(0, 1, 3521);
+constexpr auto kSwitchData = qxdesign::MakeList<2>(0, 1, 3341);
+constexpr auto kTypeData = qxdesign::MakeList<10>(0, 1, 3343);
+constexpr auto kDatSrceData = qxdesign::MakeList<2>(0, 1, 3353);
+constexpr auto kSelectByData = qxdesign::MakeList<16>(0, 1, 3355);
+constexpr auto kConsolByData = qxdesign::MakeList<16>(0, 1, 3371);
+constexpr auto kSortOrdData = qxdesign::MakeList<14>(0, 1, 3387);
+constexpr auto kCalcTypeData = qxdesign::MakeList<3>(0, 1, 3401);
+constexpr auto kSelTypeData = qxdesign::MakeList<4>(0, 1, 3425);
+constexpr auto kSelOperatrData = qxdesign::MakeList<2>(0, 1, 3429);
+constexpr auto kSelCritOpData = qxdesign::MakeList<2>(0, 1, 3431);
+constexpr auto kSegTypeData = qxdesign::MakeList<2>(1, 1, 3433);
+constexpr auto kGrpCatData = qxdesign::MakeList<22>(0, 10, 3435);
+constexpr auto kNodeMarkData = qxdesign::MakeList<3>(0, 1, 3457);
+constexpr auto kColourData = qxdesign::MakeList<17>(0, 1, 3460);
+constexpr auto kLineData = qxdesign::MakeList<5>(0, 1, 3477);
+constexpr auto kFntStylData = qxdesign::MakeList<4>(0, 1, 3482);
+constexpr auto kHzAlignData = qxdesign::MakeList<5>(0, 1, 3486);
+constexpr auto kInterpnData = qxdesign::MakeList<3>(0, 1, 3491);
+constexpr auto kNegativData = qxdesign::MakeList<4>(0, 1, 3494);
+constexpr auto kDecimalData = qxdesign::MakeList<10>(0, 1, 3498);
+constexpr auto kRowOpData = qxdesign::MakeList<2>(0, 1, 3508);
+constexpr auto kBlankLinesData = qxdesign::MakeList<11>(0, 1, 3510);
+constexpr auto kSwAmountData = qxdesign::MakeList<3>(0, 1, 3521);
 
 template <size_t N>
-constexpr tmpl::EditRecord List(const qxview::ListData<N>& d) {
+constexpr tmpl::EditRecord List(const qxdesign::ListData<N>& d) {
   return {'L', static_cast<uint16_t>(N), 0, d.values, d.texts};
 }
 

@@ -15,8 +15,8 @@
 #include "host/session.h"
 #include "host/table.h"
 #include "predefined.h"
-#include "row_defaults.h"
-#include "rowd_view.h"
+#include "qxrowd/row_defaults.h"
+#include "qxrowd/rowd_view.h"
 #include "rowh_view.h"
 #include "rowset_testing.h"
 

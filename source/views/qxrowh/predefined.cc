@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "rowd_view.h"
+#include "qxrowd/rowd_view.h"
 
 namespace qxrowh {
 namespace {

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "calc_order.h"
+#include "row_calc_order.h"
 #include "row_refs.h"
-#include "row_defaults.h"
-#include "rowd_view.h"
+#include "qxrowd/row_defaults.h"
+#include "qxrowd/rowd_view.h"
 
 namespace qxrowh {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "calc_order.h"
+#include "row_calc_order.h"
 #include "rows_testing.h"
 
 namespace qxrowh {

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "after_create.h"
-#include "field_layout.h"
+#include "design/lists.h"
+#include "design/field_table.h"
 #include "set_commands.h"
 #include "template/instance.h"
 #include "template/security.h"
@@ -17,40 +18,41 @@ using host::kTypeDate;
 using host::kTypeInt16;
 using host::kTypeInt32;
 using host::kTypeText;
-using qxview::Add;
-using qxview::Layout;
+using qxdesign::FieldTableBuilder;
 
-constexpr Layout<kStoredFieldCount> MakeStored() {
-  Layout<kStoredFieldCount> l;
-  Add(l, "ROWSETID", 12, kTypeText);
-  qxview::AddAudit(l);
-  Add(l, "DESC", 60, kTypeText);
-  Add(l, "SWACTV", 2, kTypeInt16);
-  Add(l, "DATEINAC", 5, kTypeDate);
-  Add(l, "DATELASTMN", 5, kTypeDate);
-  Add(l, "LASTMNBY", 12, kTypeText);
-  Add(l, "SWAUTONO", 2, kTypeInt16);
-  Add(l, "INCREMENT", 2, kTypeInt16);
-  qxview::AddFamily(l, "CUSTCOL", kCustomColours, nullptr, 4, kTypeInt32);
+constexpr FieldTableBuilder<kStoredFieldCount> MakeStored() {
+  FieldTableBuilder<kStoredFieldCount> l;
+  l.One("ROWSETID", kTypeText, 12);
+  l.Audit();
+  l.One("DESC", kTypeText, 60);
+  l.One("SWACTV", kTypeInt16, 2);
+  l.One("DATEINAC", kTypeDate, 5);
+  l.One("DATELASTMN", kTypeDate, 5);
+  l.One("LASTMNBY", kTypeText, 12);
+  l.One("SWAUTONO", kTypeInt16, 2);
+  l.One("INCREMENT", kTypeInt16, 2);
+  l.Family("CUSTCOL", 1, kCustomColours, kTypeInt32, 4);
   return l;
 }
 
-constexpr Layout<kStoredFieldCount> kStored = MakeStored();
+constexpr auto kStored = MakeStored();
 static_assert(kStored.count == kStoredFieldCount, "QXROWH field count");
 static_assert(kStored.offset == kStoredRecordLength, "QXROWH record length");
+constexpr auto kStoredEntries = kStored.Entries();
 
-constexpr Layout<kCalcFieldCount> MakeCalc() {
-  Layout<kCalcFieldCount> l;
-  Add(l, "PROCESSCMD", 2, kTypeInt16);
-  Add(l, "COPYTO", 12, kTypeText);
-  Add(l, "RENSTARTNO", 2, kTypeInt16);
-  Add(l, "RENINCRMNT", 2, kTypeInt16);
+constexpr FieldTableBuilder<kCalcFieldCount> MakeCalc() {
+  FieldTableBuilder<kCalcFieldCount> l;
+  l.One("PROCESSCMD", kTypeInt16, 2);
+  l.One("COPYTO", kTypeText, 12);
+  l.One("RENSTARTNO", kTypeInt16, 2);
+  l.One("RENINCRMNT", kTypeInt16, 2);
   return l;
 }
 
-constexpr Layout<kCalcFieldCount> kCalc = MakeCalc();
+constexpr auto kCalc = MakeCalc();
 static_assert(kCalc.count == kCalcFieldCount, "calculated field count");
 static_assert(kCalc.offset == kCalcRecordLength, "calculated record length");
+constexpr auto kCalcEntries = kCalc.Entries();
 
 constexpr host::TableSpec kStoredSpec = {{'Q', 'X', 'R', 'O', 'W', 'H', ' ', ' '},
                                          kStoredRecordLength, kStoredFieldCount, 1,
@@ -62,15 +64,15 @@ constexpr host::TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
 constexpr uint16_t kKeySpec[] = {0, 1, 0};
 
 constexpr tmpl::TableDef kTables[] = {
-    {&kStoredSpec, kStored.fields, kKeySpec, sizeof kKeySpec / sizeof kKeySpec[0]},
-    {&kCalcSpec, kCalc.fields, nullptr, 0},
+    {&kStoredSpec, kStoredEntries.data(), kKeySpec, sizeof kKeySpec / sizeof kKeySpec[0]},
+    {&kCalcSpec, kCalcEntries.data(), nullptr, 0},
 };
 
 constexpr tmpl::EditRecord kIdMask = {'M', 1, 2103, nullptr, nullptr};
 constexpr tmpl::EditRecord kCopyToMask = {'M', 1, 2104, nullptr, nullptr};
-constexpr auto kSwAutoNoData = qxview::MakeList<2>(0, 1, 2105);
-constexpr auto kSwActvData = qxview::MakeList<2>(0, 1, 2107);
-constexpr auto kProcessCmdData = qxview::MakeList<6>(0, 1, 2109);
+constexpr auto kSwAutoNoData = qxdesign::MakeList<2>(0, 1, 2105);
+constexpr auto kSwActvData = qxdesign::MakeList<2>(0, 1, 2107);
+constexpr auto kProcessCmdData = qxdesign::MakeList<6>(0, 1, 2109);
 constexpr tmpl::EditRecord kSwAutoNoList = {'L', 2, 0, kSwAutoNoData.values, kSwAutoNoData.texts};
 constexpr tmpl::EditRecord kSwActvList = {'L', 2, 0, kSwActvData.values, kSwActvData.texts};
 constexpr tmpl::EditRecord kProcessCmdList = {'L', 6, 0, kProcessCmdData.values,

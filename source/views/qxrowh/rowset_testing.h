@@ -14,7 +14,7 @@
 #include "host/message.h"
 #include "host/runtime.h"
 #include "host/session.h"
-#include "rowd_view.h"
+#include "qxrowd/rowd_view.h"
 #include "template/runtime_db_testing.h"
 
 namespace qxrowh::testing {

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <string>
 
-#include "calc_order.h"
+#include "row_calc_order.h"
 #include "host/browse.h"
 #include "host/message.h"
 #include "host/record.h"
 #include "host/table.h"
 #include "host/text.h"
 #include "renumber.h"
-#include "rowd_view.h"
+#include "qxrowd/rowd_view.h"
 #include "rowh_view.h"
 #include "template/detail_layer.h"
 #include "template/header_layer.h"

@@ -30,7 +30,7 @@
 #include "host/link.h"
 #include "host/runtime.h"
 #include "qxamf/amf_sync.h"
-#include "rowd_view.h"
+#include "qxrowd/rowd_view.h"
 #include "template/sample_install_testing.h"
 
 namespace qxrowh {

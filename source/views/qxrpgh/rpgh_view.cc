@@ -11,7 +11,7 @@
 
 #include "host/message.h"
 #include "host/text.h"
-#include "qxcolh/field_table.h"
+#include "design/field_table.h"
 #include "rpgh_rules.h"
 #include "template/lookup_record.h"
 #include "template/security.h"

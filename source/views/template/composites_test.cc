@@ -17,7 +17,7 @@
 #include "host/runtime.h"
 #include "host/session.h"
 #include "messages.h"
-#include "qxtcmp_view.h"
+#include "tests/plugins/qxtcmp/qxtcmp_view.h"
 #include "runtime_db_testing.h"
 #include "testing.h"
 

@@ -7,7 +7,7 @@
 
 #include "host/alloc.h"
 #include "open.h"
-#include "qxtest_view.h"
+#include "tests/plugins/qxtest/qxtest_view.h"
 
 namespace tmpl {
 namespace {

@@ -28,8 +28,8 @@
 #include "host/table.h"
 #include "instance.h"
 #include "messages.h"
-#include "qxtdtl_view.h"
-#include "qxthdr_view.h"
+#include "tests/plugins/qxtdtl/qxtdtl_view.h"
+#include "tests/plugins/qxthdr/qxthdr_view.h"
 #include "records.h"
 #include "security.h"
 

@@ -20,7 +20,7 @@
 #include "host/session.h"
 #include "host/table.h"
 #include "instance.h"
-#include "qxtdtl_view.h"
+#include "tests/plugins/qxtdtl/qxtdtl_view.h"
 
 namespace tmpl {
 namespace {

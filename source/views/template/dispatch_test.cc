@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "messages.h"
-#include "qxtest_view.h"
+#include "tests/plugins/qxtest/qxtest_view.h"
 #include "testing.h"
 
 namespace tmpl::testing {

@@ -28,7 +28,7 @@
 #include "host/session.h"
 #include "host/text.h"
 #include "instance.h"
-#include "qxtfld_view.h"
+#include "tests/plugins/qxtfld/qxtfld_view.h"
 
 namespace tmpl::testing {
 

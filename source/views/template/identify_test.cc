@@ -11,7 +11,7 @@
 
 #include "host/date.h"
 #include "identify.h"
-#include "qxtest_view.h"
+#include "tests/plugins/qxtest/qxtest_view.h"
 #include "testing.h"
 
 namespace tmpl::testing {

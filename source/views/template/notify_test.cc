@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "messages.h"
-#include "qxtest_view.h"
+#include "tests/plugins/qxtest/qxtest_view.h"
 #include "testing.h"
 
 namespace tmpl::testing {

@@ -22,7 +22,7 @@ namespace {
 
 // Offsets of the arrays that follow the fixed record in the one instance
 // block, sized from the descriptor.
-struct Layout {
+struct BlockLayout {
   size_t attribs, attribSnapshot, presentation, detailLinks;
   size_t tableHandles, tableOpen, tableInfo, imageLength;
   size_t images, savedImages, snapshotImages;
@@ -41,13 +41,13 @@ size_t PlaceArray(size_t* at, size_t count) {
   return Place(at, count, sizeof(T), alignof(T));
 }
 
-Layout ComputeLayout(const ViewDescriptor& d) {
+BlockLayout ComputeLayout(const ViewDescriptor& d) {
   const size_t words = static_cast<size_t>(d.fieldCount) + 1;
   const size_t tables = static_cast<size_t>(d.tableCount);
   const size_t stored = static_cast<size_t>(d.storedTableCount);
   const size_t comps = static_cast<size_t>(CompositeCount(d));
   const size_t onDemand = static_cast<size_t>(d.onDemandComposites);
-  Layout l{};
+  BlockLayout l{};
   size_t at = sizeof(ViewInstance);
   l.attribs = PlaceArray<uint32_t>(&at, words);
   l.attribSnapshot = PlaceArray<uint32_t>(&at, words);
@@ -74,7 +74,7 @@ T* At(void* block, size_t off) {
 }
 
 // Points the instance's arrays into its block (zero-filled by memAlloc).
-void WireArrays(ViewInstance* v, const Layout& l) {
+void WireArrays(ViewInstance* v, const BlockLayout& l) {
   v->attribs = At<uint32_t>(v, l.attribs);
   v->attribSnapshot = At<uint32_t>(v, l.attribSnapshot);
   v->presentation = At<uint32_t>(v, l.presentation);
@@ -191,7 +191,7 @@ host::Status OpenBody(const ViewDescriptor& d, intptr_t hostView, host::SessionI
   }
 
   // Step 2: the instance record with its arrays.
-  const Layout layout = ComputeLayout(d);
+  const BlockLayout layout = ComputeLayout(d);
   auto* v = static_cast<ViewInstance*>(host::memAlloc(layout.total));
   if (v == nullptr) {
     ErrorMsg32703At(d, session, TextArg::Number(kTextOpBase));

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "messages.h"
-#include "qxtest_view.h"
+#include "tests/plugins/qxtest/qxtest_view.h"
 #include "testing.h"
 
 namespace tmpl::testing {

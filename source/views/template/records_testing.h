@@ -29,7 +29,7 @@
 #include "host/table.h"
 #include "instance.h"
 #include "plugin_db_testing.h"
-#include "qxtrec_view.h"
+#include "tests/plugins/qxtrec/qxtrec_view.h"
 
 namespace tmpl::testing {
 

@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "generator.h"
+#include "samples/generator.h"
 #include "host/link.h"
 #include "host/message.h"
 #include "host/runtime.h"
 #include "host/session.h"
-#include "host_views.h"
+#include "host/views/register/host_views.h"
 #include "runtime_db_testing.h"
 
 namespace tmpl::testing {

@@ -14,7 +14,7 @@
 #include "host/link.h"
 #include "host/session.h"
 #include "host/table.h"
-#include "qxtest_view.h"
+#include "tests/plugins/qxtest/qxtest_view.h"
 
 namespace tmpl::testing {
 namespace {

@@ -27,7 +27,7 @@
 #include "host/security.h"
 #include "host/text.h"
 #include "plugin_db_testing.h"
-#include "qxtbrw_view.h"
+#include "tests/plugins/qxtbrw/qxtbrw_view.h"
 #include "testing.h"
 
 namespace tmpl::testing::tbrw {

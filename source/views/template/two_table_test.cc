@@ -15,7 +15,7 @@
 #include "host/record.h"
 #include "host/table.h"
 #include "plugin_db_testing.h"
-#include "qxt2tb_view.h"
+#include "tests/plugins/qxt2tb/qxt2tb_view.h"
 
 namespace tmpl::testing {
 namespace {

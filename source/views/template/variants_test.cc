@@ -16,8 +16,8 @@
 #include "host/message.h"
 #include "host/trace.h"
 #include "plugin_db_testing.h"
-#include "qxt2tb_view.h"
-#include "qxtnew_view.h"
+#include "tests/plugins/qxt2tb/qxt2tb_view.h"
+#include "tests/plugins/qxtnew/qxtnew_view.h"
 
 namespace tmpl::testing {
 namespace {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "design/field_table.h"
 #include "host/message.h"
 #include "template/instance.h"
 #include "template/security.h"
@@ -14,14 +15,17 @@ using host::FieldEntry;
 using host::TableSpec;
 
 // Record image of QXTBRW (44 bytes).
-constexpr FieldEntry kFields[] = {
-    {{'C', 'O', 'D', 'E', ' ', ' ', ' ', ' ', ' ', ' '}, 0, 6, host::kTypeText, 0},
-    {{'N', 'A', 'M', 'E', ' ', ' ', ' ', ' ', ' ', ' '}, 6, 20, host::kTypeText, 0},
-    {{'G', 'R', 'P', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, 26, 4, host::kTypeText, 0},
-    {{'A', 'M', 'O', 'U', 'N', 'T', ' ', ' ', ' ', ' '}, 30, 10, host::kTypeDecimal, 2},
-    {{'Q', 'T', 'Y', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, 40, 4, host::kTypeInt32, 0},
-};
-constexpr uint16_t kTableFields = sizeof kFields / sizeof kFields[0];
+constexpr auto kFieldTable = [] {
+  qxdesign::FieldTableBuilder<5> b;
+  b.One("CODE", host::kTypeText, 6);
+  b.One("NAME", host::kTypeText, 20);
+  b.One("GRP", host::kTypeText, 4);
+  b.One("AMOUNT", host::kTypeDecimal, 10, 2);
+  b.One("QTY", host::kTypeInt32, 4);
+  return b.Entries();
+}();
+constexpr const FieldEntry* kFields = kFieldTable.data();
+constexpr uint16_t kTableFields = kFieldTable.size();
 constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'B', 'R', 'W', ' ', ' '}, 44, kTableFields, 2,
                              host::kTableStored, 1, 0};
 
@@ -29,9 +33,12 @@ constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'B', 'R', 'W', ' ', ' '}, 44, kTabl
 constexpr uint16_t kKeySpec[] = {0, 1, 0, 0, 2, 2, 0};
 
 // The calculated table: CALCQTY.
-constexpr FieldEntry kCalcFields[] = {
-    {{'C', 'A', 'L', 'C', 'Q', 'T', 'Y', ' ', ' ', ' '}, 0, 4, host::kTypeInt32, 0},
-};
+constexpr auto kCalcFieldTable = [] {
+  qxdesign::FieldTableBuilder<1> b;
+  b.One("CALCQTY", host::kTypeInt32, 4);
+  return b.Entries();
+}();
+constexpr const FieldEntry* kCalcFields = kCalcFieldTable.data();
 constexpr TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, 4, 1, 0,
                                  host::kTableCalculated, 0, 0};
 

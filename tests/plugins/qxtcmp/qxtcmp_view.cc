@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "design/field_table.h"
 #include "template/composites.h"
 #include "template/instance.h"
 #include "template/viewcalls.h"
@@ -14,19 +15,19 @@ using host::FieldEntry;
 using host::TableSpec;
 
 // Record image of QXTCMP (56 bytes): CODE, the audit stamp, then the data.
-constexpr FieldEntry kFields[] = {
-    {{'C', 'O', 'D', 'E', ' ', ' ', ' ', ' ', ' ', ' '}, 0, 6, host::kTypeText, 0},
-    {{'A', 'U', 'D', 'T', 'D', 'A', 'T', 'E', ' ', ' '}, 6, 5, host::kTypeDate, 0},
-    {{'A', 'U', 'D', 'T', 'T', 'I', 'M', 'E', ' ', ' '}, 11, 5, host::kTypeTime, 0},
-    {{'A', 'U', 'D', 'T', 'U', 'S', 'E', 'R', ' ', ' '}, 16, 8, host::kTypeText, 0},
-    {{'A', 'U', 'D', 'T', 'O', 'R', 'G', ' ', ' ', ' '}, 24, 6, host::kTypeText, 0},
-    {{'L', 'O', 'O', 'K', 'U', 'P', ' ', ' ', ' ', ' '}, 30, 6, host::kTypeText, 0},
-    {{'C', 'M', 'P', 'N', 'O', ' ', ' ', ' ', ' ', ' '}, 36, 4, host::kTypeInt32, 0},
-    {{'C', 'M', 'P', 'I', 'N', 'F', 'O', ' ', ' ', ' '}, 40, 4, host::kTypeInt32, 0},
-    {{'L', 'K', 'C', 'O', 'D', 'E', ' ', ' ', ' ', ' '}, 44, 6, host::kTypeText, 0},
-};
+constexpr auto kFieldTable = [] {
+  qxdesign::FieldTableBuilder<9> b;
+  b.One("CODE", host::kTypeText, 6);
+  b.Audit();
+  b.One("LOOKUP", host::kTypeText, 6);
+  b.One("CMPNO", host::kTypeInt32, 4);
+  b.One("CMPINFO", host::kTypeInt32, 4);
+  b.One("LKCODE", host::kTypeText, 6);
+  return b.Entries();
+}();
+constexpr const FieldEntry* kFields = kFieldTable.data();
 constexpr uint16_t kRecordLength = 50;
-constexpr uint16_t kTableFields = sizeof kFields / sizeof kFields[0];
+constexpr uint16_t kTableFields = kFieldTable.size();
 
 constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'C', 'M', 'P', ' ', ' '}, kRecordLength,
                              kTableFields, 1, host::kTableStored, 1, 0};

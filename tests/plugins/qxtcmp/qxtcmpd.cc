@@ -6,6 +6,7 @@
 //   1           CODE     text         6     key 0, segment 1 (the header's key)
 //   2           SEQNO    32-bit int   4     key 0, segment 2
 //   3           VALUE    32-bit int   4
+#include "design/field_table.h"
 #include "template/descriptor.h"
 
 namespace qxtcmpd {
@@ -16,17 +17,17 @@ using host::TableSpec;
 
 constexpr int32_t kTextBase = 9960;
 
-constexpr FieldEntry kFields[] = {
-    {{'C', 'O', 'D', 'E', ' ', ' ', ' ', ' ', ' ', ' '}, 0, 6, host::kTypeText, 0},
-    {{'S', 'E', 'Q', 'N', 'O', ' ', ' ', ' ', ' ', ' '}, 6, 4, host::kTypeInt32, 0},
-    {{'A', 'U', 'D', 'T', 'D', 'A', 'T', 'E', ' ', ' '}, 10, 5, host::kTypeDate, 0},
-    {{'A', 'U', 'D', 'T', 'T', 'I', 'M', 'E', ' ', ' '}, 15, 5, host::kTypeTime, 0},
-    {{'A', 'U', 'D', 'T', 'U', 'S', 'E', 'R', ' ', ' '}, 20, 8, host::kTypeText, 0},
-    {{'A', 'U', 'D', 'T', 'O', 'R', 'G', ' ', ' ', ' '}, 28, 6, host::kTypeText, 0},
-    {{'V', 'A', 'L', 'U', 'E', ' ', ' ', ' ', ' ', ' '}, 34, 4, host::kTypeInt32, 0},
-};
+constexpr auto kFieldTable = [] {
+  qxdesign::FieldTableBuilder<7> b;
+  b.One("CODE", host::kTypeText, 6);
+  b.One("SEQNO", host::kTypeInt32, 4);
+  b.Audit();
+  b.One("VALUE", host::kTypeInt32, 4);
+  return b.Entries();
+}();
+constexpr const FieldEntry* kFields = kFieldTable.data();
 constexpr uint16_t kRecordLength = 38;
-constexpr uint16_t kTableFields = sizeof kFields / sizeof kFields[0];
+constexpr uint16_t kTableFields = kFieldTable.size();
 
 constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'C', 'M', 'P', 'D', ' '}, kRecordLength,
                              kTableFields, 1, host::kTableStored, 2, 0};

@@ -1,6 +1,8 @@
 // The definition data of QX9990 (qxtest_view.h).
 #include "qxtest_view.h"
 
+#include "design/field_table.h"
+
 namespace qxtest {
 namespace {
 
@@ -8,21 +10,21 @@ using host::FieldEntry;
 using host::TableSpec;
 
 // Record image of QXTEST (74 bytes): CODE, the audit stamp, then the data.
-constexpr FieldEntry kFields[] = {
-    {{'C', 'O', 'D', 'E', ' ', ' ', ' ', ' ', ' ', ' '}, 0, 6, host::kTypeText, 0},
-    {{'A', 'U', 'D', 'T', 'D', 'A', 'T', 'E', ' ', ' '}, 6, 5, host::kTypeDate, 0},
-    {{'A', 'U', 'D', 'T', 'T', 'I', 'M', 'E', ' ', ' '}, 11, 5, host::kTypeTime, 0},
-    {{'A', 'U', 'D', 'T', 'U', 'S', 'E', 'R', ' ', ' '}, 16, 8, host::kTypeText, 0},
-    {{'A', 'U', 'D', 'T', 'O', 'R', 'G', ' ', ' ', ' '}, 24, 6, host::kTypeText, 0},
-    {{'N', 'A', 'M', 'E', ' ', ' ', ' ', ' ', ' ', ' '}, 30, 20, host::kTypeText, 0},
-    {{'A', 'M', 'O', 'U', 'N', 'T', ' ', ' ', ' ', ' '}, 50, 10, host::kTypeDecimal, 2},
-    {{'C', 'O', 'U', 'N', 'T', ' ', ' ', ' ', ' ', ' '}, 60, 4, host::kTypeInt32, 0},
-    {{'A', 'C', 'T', 'I', 'V', 'E', ' ', ' ', ' ', ' '}, 64, 2, host::kTypeBool, 0},
-    {{'F', 'I', 'X', 'E', 'D', ' ', ' ', ' ', ' ', ' '}, 66, 4, host::kTypeText, 0},
-    {{'H', 'I', 'D', 'D', 'E', 'N', ' ', ' ', ' ', ' '}, 70, 4, host::kTypeText, 0},
-};
+constexpr auto kFieldTable = [] {
+  qxdesign::FieldTableBuilder<11> b;
+  b.One("CODE", host::kTypeText, 6);
+  b.Audit();
+  b.One("NAME", host::kTypeText, 20);
+  b.One("AMOUNT", host::kTypeDecimal, 10, 2);
+  b.One("COUNT", host::kTypeInt32, 4);
+  b.One("ACTIVE", host::kTypeBool, 2);
+  b.One("FIXED", host::kTypeText, 4);
+  b.One("HIDDEN", host::kTypeText, 4);
+  return b.Entries();
+}();
+constexpr const FieldEntry* kFields = kFieldTable.data();
 constexpr uint16_t kRecordLength = 74;
-constexpr uint16_t kTableFields = sizeof kFields / sizeof kFields[0];
+constexpr uint16_t kTableFields = kFieldTable.size();
 
 constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'E', 'S', 'T', ' ', ' '}, kRecordLength,
                              kTableFields, 1, host::kTableStored, 1, 0};

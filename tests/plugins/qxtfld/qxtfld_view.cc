@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "design/field_table.h"
 #include "host/decimal.h"
 #include "host/message.h"
 #include "template/init_verify.h"
@@ -14,30 +15,33 @@ namespace {
 using host::FieldEntry;
 using host::TableSpec;
 
-constexpr FieldEntry kFields[] = {
-    {{'C', 'O', 'D', 'E', ' ', ' ', ' ', ' ', ' ', ' '}, 0, 8, host::kTypeText, 0},
-    {{'A', 'U', 'D', 'T', 'D', 'A', 'T', 'E', ' ', ' '}, 8, 5, host::kTypeDate, 0},
-    {{'A', 'U', 'D', 'T', 'T', 'I', 'M', 'E', ' ', ' '}, 13, 5, host::kTypeTime, 0},
-    {{'A', 'U', 'D', 'T', 'U', 'S', 'E', 'R', ' ', ' '}, 18, 8, host::kTypeText, 0},
-    {{'A', 'U', 'D', 'T', 'O', 'R', 'G', ' ', ' ', ' '}, 26, 6, host::kTypeText, 0},
-    {{'N', 'A', 'M', 'E', ' ', ' ', ' ', ' ', ' ', ' '}, 32, 20, host::kTypeText, 0},
-    {{'K', 'I', 'N', 'D', ' ', ' ', ' ', ' ', ' ', ' '}, 52, 2, host::kTypeInt16, 0},
-    {{'G', 'R', 'A', 'D', 'E', ' ', ' ', ' ', ' ', ' '}, 54, 1, host::kTypeText, 0},
-    {{'S', 'T', 'A', 'R', 'T', 'D', 'A', 'T', 'E', ' '}, 55, 5, host::kTypeDate, 0},
-    {{'A', 'M', 'O', 'U', 'N', 'T', ' ', ' ', ' ', ' '}, 60, 10, host::kTypeDecimal, 2},
-    {{'R', 'E', 'F', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, 70, 6, host::kTypeText, 0},
-    {{'S', 'T', 'A', 'T', 'U', 'S', ' ', ' ', ' ', ' '}, 76, 2, host::kTypeInt16, 0},
-    {{'L', 'I', 'N', 'K', ' ', ' ', ' ', ' ', ' ', ' '}, 78, 6, host::kTypeText, 0},
-    {{'D', 'I', 'S', 'A', 'B', 'L', 'E', 'D', ' ', ' '}, 84, 4, host::kTypeText, 0},
-    {{'L', 'O', 'C', 'K', 'E', 'D', ' ', ' ', ' ', ' '}, 88, 4, host::kTypeText, 0},
-};
-constexpr uint16_t kTableFields = sizeof kFields / sizeof kFields[0];
+constexpr auto kFieldTable = [] {
+  qxdesign::FieldTableBuilder<15> b;
+  b.One("CODE", host::kTypeText, 8);
+  b.Audit();
+  b.One("NAME", host::kTypeText, 20);
+  b.One("KIND", host::kTypeInt16, 2);
+  b.One("GRADE", host::kTypeText, 1);
+  b.One("STARTDATE", host::kTypeDate, 5);
+  b.One("AMOUNT", host::kTypeDecimal, 10, 2);
+  b.One("REF", host::kTypeText, 6);
+  b.One("STATUS", host::kTypeInt16, 2);
+  b.One("LINK", host::kTypeText, 6);
+  b.One("DISABLED", host::kTypeText, 4);
+  b.One("LOCKED", host::kTypeText, 4);
+  return b.Entries();
+}();
+constexpr const FieldEntry* kFields = kFieldTable.data();
+constexpr uint16_t kTableFields = kFieldTable.size();
 static_assert(kFields[kTableFields - 1].offset + kFields[kTableFields - 1].wLength == kRecordLength,
               "QXTFLD record length");
 
-constexpr FieldEntry kCalcFields[] = {
-    {{'T', 'O', 'T', 'A', 'L', ' ', ' ', ' ', ' ', ' '}, 0, 10, host::kTypeDecimal, 2},
-};
+constexpr auto kCalcFieldTable = [] {
+  qxdesign::FieldTableBuilder<1> b;
+  b.One("TOTAL", host::kTypeDecimal, 10, 2);
+  return b.Entries();
+}();
+constexpr const FieldEntry* kCalcFields = kCalcFieldTable.data();
 
 constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'F', 'L', 'D', ' ', ' '}, kRecordLength,
                              kTableFields, 1, host::kTableStored, 1, 0};

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "design/field_table.h"
 #include "template/header_layer.h"
 #include "template/instance.h"
 #include "template/security.h"
@@ -14,13 +15,16 @@ using host::FieldEntry;
 using host::TableSpec;
 
 // QXTHDR (36 bytes): HDRID, DESCR, KIND.
-constexpr FieldEntry kFields[] = {
-    {{'H', 'D', 'R', 'I', 'D', ' ', ' ', ' ', ' ', ' '}, 0, 12, host::kTypeText, 0},
-    {{'D', 'E', 'S', 'C', 'R', ' ', ' ', ' ', ' ', ' '}, 12, 20, host::kTypeText, 0},
-    {{'K', 'I', 'N', 'D', ' ', ' ', ' ', ' ', ' ', ' '}, 32, 4, host::kTypeInt32, 0},
-};
+constexpr auto kFieldTable = [] {
+  qxdesign::FieldTableBuilder<3> b;
+  b.One("HDRID", host::kTypeText, 12);
+  b.One("DESCR", host::kTypeText, 20);
+  b.One("KIND", host::kTypeInt32, 4);
+  return b.Entries();
+}();
+constexpr const FieldEntry* kFields = kFieldTable.data();
 constexpr uint16_t kRecordLength = 36;
-constexpr uint16_t kTableFields = sizeof kFields / sizeof kFields[0];
+constexpr uint16_t kTableFields = kFieldTable.size();
 
 constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'H', 'D', 'R', ' ', ' '}, kRecordLength,
                              kTableFields, 2, host::kTableStored, 1, 0};
@@ -29,11 +33,14 @@ constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'H', 'D', 'R', ' ', ' '}, kRecordLe
 constexpr uint16_t kKeySpec[] = {0, 1, 0, 0, 2, 2, 0};
 
 // The calculated fields: COPYTO, CMD, KIND2.
-constexpr FieldEntry kCalcFields[] = {
-    {{'C', 'O', 'P', 'Y', 'T', 'O', ' ', ' ', ' ', ' '}, 0, 12, host::kTypeText, 0},
-    {{'C', 'M', 'D', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, 12, 2, host::kTypeInt16, 0},
-    {{'K', 'I', 'N', 'D', '2', ' ', ' ', ' ', ' ', ' '}, 14, 4, host::kTypeInt32, 0},
-};
+constexpr auto kCalcFieldTable = [] {
+  qxdesign::FieldTableBuilder<3> b;
+  b.One("COPYTO", host::kTypeText, 12);
+  b.One("CMD", host::kTypeInt16, 2);
+  b.One("KIND2", host::kTypeInt32, 4);
+  return b.Entries();
+}();
+constexpr const FieldEntry* kCalcFields = kCalcFieldTable.data();
 constexpr TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, 18, 3, 0, 0, 0, 0};
 
 constexpr tmpl::TableDef kTables[] = {

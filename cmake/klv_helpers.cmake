@@ -1,0 +1,49 @@
+# klv_add_test(NAME SOURCES src... [LIBS lib...])
+# Builds one GoogleTest executable and registers each of its tests with CTest.
+function(klv_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Tests include the test plug-ins and sample writers by their path from
+  # the top of the tree ("tests/plugins/qxtest/qxtest_view.h").
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE
+    KLV_PLUGIN_DIR="${CMAKE_LIBRARY_OUTPUT_DIRECTORY}"
+    KLV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "KLV_RESOURCES=${CMAKE_SOURCE_DIR}/resources")
+endfunction()
+
+# klv_add_view_plugin(NAME SOURCES src... [LIBS lib...])
+# Builds one view plug-in as a MODULE that exports only its entry points
+# (identifyEntry, rotoEntry and, where present, the BLOCKLIB_ calls).
+function(klv_add_view_plugin name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${P_SOURCES})
+  set_target_properties(${name} PROPERTIES
+    PREFIX "lib" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${name} PRIVATE qxtemplate qxhost ${P_LIBS})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL
+                      -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/plugin_exports.map)
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS
+               ${CMAKE_SOURCE_DIR}/cmake/plugin_exports.map)
+endfunction()
+
+# klv_design_view(NAME)
+# A view plug-in whose folder holds its whole code: every *.cc of the
+# current folder goes into the plug-in lib<NAME>.so, and the *_test.cc files
+# build NAME_tests from the same sources except NAME.cc, the file with the
+# exported entry points. Both link the design library qxdesign.
+function(klv_design_view name)
+  file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  set(_src ${_all})
+  list(FILTER _src EXCLUDE REGEX "_test\\.cc$")
+  set(_tests ${_all})
+  list(FILTER _tests INCLUDE REGEX "_test\\.cc$")
+  set(_lib ${_src})
+  list(FILTER _lib EXCLUDE REGEX "/${name}\\.cc$")
+  klv_add_view_plugin(${name} SOURCES ${_src} LIBS qxdesign)
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  klv_add_test(${name}_tests SOURCES ${_tests} ${_lib} LIBS qxdesign qxtemplate qxhost)
+  target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
