@@ -22,10 +22,11 @@ if [ -z "${KLV_ADMIN_PASSWORD:-}" ] && [ -z "${KLV_ADMIN_PASSWORD_FILE:-}" ]; th
   export KLV_ADMIN_PASSWORD_FILE="$data/admin.password"
 fi
 
-if [ ! -f "$data/system.db" ]; then
+# Each step is asked whether it is complete; an interrupted one finishes.
+if ! "$klvadmin" --data "$data" init --check >/dev/null; then
   "$klvadmin" --data "$data" init
 fi
-if ! "$klvadmin" --data "$data" company list | grep -q '^SAMINC'; then
+if ! "$klvadmin" --data "$data" sample --check >/dev/null; then
   "$klvadmin" --data "$data" sample
 fi
 "$klvadmin" --data "$data" company list

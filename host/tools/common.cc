@@ -5,6 +5,8 @@
 
 #include "commands.h"
 #include "host/date.h"
+#include "host/install.h"
+#include "host/link.h"
 #include "host/message.h"
 #include "host/roto.h"
 #include "host/runtime.h"
@@ -31,6 +33,12 @@ bool attachRegistry(const Context& ctx, const char* command) {
   if (host::rvRegistryAttach(ctx.dataDir) == 0) return true;
   fail(ctx, command,
        ctx.dataDir + " is no data directory (no system.db with a view registry); run init first");
+  return false;
+}
+
+bool useInstallation(const Context& ctx, const char* command) {
+  if (host::installExists(ctx.dataDir) && host::dbSetDirectory(ctx.dataDir) == 0) return true;
+  fail(ctx, command, ctx.dataDir + " is no installation; run init first");
   return false;
 }
 

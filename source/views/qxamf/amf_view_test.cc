@@ -184,9 +184,14 @@ TEST_F(AmfViewTest, CreationThatFailsLeavesNoTable) {
                              host::viewIdFromText("GL0001")),
             0);
   ASSERT_EQ(TableOp(session_, link_, true), 0);
+  // One row per account; the create sets every active account's group
+  // category from its account group, an inactive one keeps 0.
   EXPECT_EQ(SqlOne("SELECT COUNT(*) FROM QXAMF JOIN GLAMF ON GLAMF.ACCTID = QXAMF.ACCTID "
-                   "WHERE GRPCAT = 0"),
+                   "LEFT JOIN GLACGRP ON GLACGRP.ACCTGRPCOD = GLAMF.ACCTGRPCOD WHERE "
+                   "(GLAMF.ACTIVESW = 1 AND QXAMF.GRPCAT = COALESCE(GLACGRP.GRPCOD, 0)) OR "
+                   "(GLAMF.ACTIVESW <> 1 AND QXAMF.GRPCAT = 0)"),
             SqlOne("SELECT COUNT(*) FROM GLAMF"));
+  EXPECT_NE(SqlOne("SELECT COUNT(*) FROM QXAMF WHERE GRPCAT <> 0"), "0");
 }
 
 }  // namespace
