@@ -12,6 +12,7 @@
 #include "host/message.h"
 #include "host/runtime.h"
 #include "host/users.h"
+#include "unclassified.h"
 
 namespace klvadmin {
 namespace {
@@ -45,6 +46,7 @@ int Create(Context& ctx, const Args& args) {
   if (st != 0) {
     return fail(ctx, "company", why.empty() ? "company " + org + " was not created" : why);
   }
+  if (warnUnclassifiedAccounts(ctx.session, {org}, &why) != 0) return fail(ctx, "company", why);
   std::printf("company %s is ready (currency %s)\n", org.c_str(), currency.c_str());
   return 0;
 }

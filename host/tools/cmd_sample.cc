@@ -19,6 +19,7 @@
 #include "host/message.h"
 #include "host/runtime.h"
 #include "host/users.h"
+#include "unclassified.h"
 
 namespace klvadmin {
 namespace {
@@ -116,6 +117,10 @@ int cmdSample(Context& ctx, const Args& args) {
     if (st != 0) return fail(ctx, "sample", std::string(org) + ": " + why);
   }
   std::printf("prepared the sample companies for the product's views\n");
+  // The accounts without a group category, once the companies' views are
+  // prepared (the account extension's table holds the categories).
+  if (warnUnclassifiedAccounts(ctx.session, {"SAMINC", "SAMLTD", "SAMEUR"}, &why) != 0)
+    return fail(ctx, "sample", why);
   return 0;
 }
 
