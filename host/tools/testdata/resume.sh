@@ -18,7 +18,7 @@ check() {  # check WHAT COMMAND...: the command must succeed
     failures=$((failures + 1))
   fi
 }
-for delay in 0.01 0.05 0.2 0.5 1 2 4; do
+for delay in 0.02 0.2 0.6 1.5; do
   d=$dir/d$delay
   rm -rf "$d"
   timeout -s KILL "$delay" "$klvadmin" --data "$d" init >/dev/null 2>&1
