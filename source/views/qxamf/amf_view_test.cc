@@ -52,7 +52,12 @@ TEST_F(AmfViewTest, BaseFieldsAreTheAccountsOwn) {
   EXPECT_EQ(GetText(v, kAcctIdField, kAcctIdSize), first);
   EXPECT_EQ(GetText(v, kAcctDescField, 60),
             SqlOne("SELECT ACCTDESC FROM GLAMF WHERE ACCTID = '" + first + "'"));
-  EXPECT_EQ(GetGrpCat(v), 0);  // as the table creation left it
+  // As the table creation left it: the category of the account's group
+  // (0 for an inactive account or one without a group category).
+  EXPECT_EQ(std::to_string(GetGrpCat(v)),
+            SqlOne("SELECT CASE WHEN GLAMF.ACTIVESW = 1 THEN COALESCE(GLACGRP.GRPCOD, 0) ELSE 0 "
+                   "END FROM GLAMF LEFT JOIN GLACGRP ON GLACGRP.ACCTGRPCOD = GLAMF.ACCTGRPCOD "
+                   "WHERE GLAMF.ACCTID = '" + first + "'"));
 
   // A read by key carries the key into the own row.
   const std::string last = SqlOne("SELECT ACCTID FROM GLAMF ORDER BY ACCTID DESC LIMIT 1");

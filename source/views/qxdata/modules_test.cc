@@ -1,8 +1,6 @@
-// The three modules as built: their exported entry points (the field block
-// library where the view offers it, template internals hidden) and the
-// texts their definitions name (view name, key names, every field label,
-// every list entry and edit mask).
-#include <dlfcn.h>
+// The three modules' definitions: every text they name exists (view name,
+// key names, every field label, every list entry and edit mask). What the
+// modules export is checked with every other module's (template tests).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,29 +14,8 @@ namespace qxdata {
 namespace {
 
 const struct Module {
-  const char* file;
   const tmpl::ViewDescriptor* view;
-  bool blockLibrary;
-} kModules[] = {
-    {"libqxcoyh.so", &qxcoyh::kView, false},
-    {"libqxcoyd.so", &qxcoyd::kView, true},
-    {"libqxdata.so", &kView, true},
-};
-
-TEST(CompanyDataModules, ExportTheirEntryPoints) {
-  for (const Module& m : kModules) {
-    SCOPED_TRACE(m.file);
-    void* h = dlopen((std::string(KLV_PLUGIN_DIR) + "/" + m.file).c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(h, nullptr) << dlerror();
-    EXPECT_NE(dlsym(h, "identifyEntry"), nullptr);
-    EXPECT_NE(dlsym(h, "rotoEntry"), nullptr);
-    for (const char* name : {"BLOCKLIB_pBegin", "BLOCKLIB_Field", "BLOCKLIB_errDoGet",
-                             "BLOCKLIB_errDoPut", "BLOCKLIB_Cancel"})
-      EXPECT_EQ(dlsym(h, name) != nullptr, m.blockLibrary) << name;
-    EXPECT_EQ(dlsym(h, "templateRoto"), nullptr);
-    dlclose(h);
-  }
-}
+} kModules[] = {{&qxcoyh::kView}, {&qxcoyd::kView}, {&kView}};
 
 TEST(CompanyDataModules, EveryTextTheDefinitionsNameExists) {
   for (const Module& m : kModules) {
