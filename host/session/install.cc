@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "host/currency.h"
 #include "host/link.h"
 #include "host/message.h"
 #include "host/runtime.h"
@@ -89,6 +90,21 @@ Status companyCreate(SessionId s, const std::string& org, const std::string& nam
     st = DB_KEY_EXISTS;
   } else if (st == DB_NOT_FOUND) {
     st = 0;
+  }
+  // The home currency must be one of the currency table's, once the
+  // installation has currencies (the samples write theirs; an installation
+  // made by init alone has none yet and takes any three-letter code).
+  if (st == 0) {
+    bool any = false;
+    st = currencyAny(system, &any);
+    CurrencyRecord known;
+    const Status found = (st == 0 && any) ? currencyRead(system, currency, &known) : 0;
+    if (found == DB_NOT_FOUND) {
+      msgPostText(s, 3, "currency " + currency + " is not in the currency table (CSCCD)");
+      st = HOST_BAD_ARGUMENT;
+    } else if (found != 0) {
+      st = found;
+    }
   }
   if (st == 0) {
     LinkId company = 0;
