@@ -199,6 +199,16 @@ struct Console {
   std::unique_ptr<host::HostView> detail;
   std::string detailId;
   bool trying = false;  // the operation running was given with "try"
+  std::string org;      // the company signed on to
+
+  // A view that cannot open because its tables are missing: says how to
+  // make them (one more message of the failed operation).
+  void HintCreate(host::Status st, const std::string& id) {
+    if (st != host::DB_TABLE_MISSING) return;
+    host::msgPostText(hs.id(), 3,
+                      "the tables of " + id + " do not exist in " + org +
+                          "; make them with: klvadmin view " + org + " " + id + " create");
+  }
 
   // Reports a failed operation: its status, then the session's messages.
   // Ends the run (1), except under "try": then the report goes to stdout
@@ -238,7 +248,9 @@ struct Console {
   }
   host::Status Open() {
     if (view) return 0;
-    return hs.openView(viewId, link, &view);
+    const host::Status st = hs.openView(viewId, link, &view);
+    HintCreate(st, viewId);
+    return st;
   }
   // The detail view: composite 0 of the view (FindDetail learns its ID),
   // opened and composed with the view (each handed the other) on first
@@ -266,6 +278,7 @@ struct Console {
     host::Status st = FindDetail();
     if (host::isError(st)) return st;
     st = hs.openView(detailId, link, &detail);
+    HintCreate(st, detailId);
     if (host::isError(st)) return st;
     st = view->compose({detail.get()});
     if (!host::isError(st)) st = detail->compose({view.get()});
@@ -452,7 +465,8 @@ int cmdView(Context& ctx, const Args& args) {
     return 1;
   }
   if (viewId.rfind("AS", 0) == 0) system = true;
-  Console console{hs, viewId, system ? hs.systemLink() : hs.companyLink(), nullptr, nullptr, {}};
+  const host::LinkId link = system ? hs.systemLink() : hs.companyLink();
+  Console console{hs, viewId, link, nullptr, nullptr, {}, false, org};
   for (const Op& op : ops) {
     console.trying = op.tried;
     const int rc = console.Run(op);
