@@ -25,6 +25,8 @@
 //                     ("OP failed (status N)", then each message indented)
 //   echo TEXT         prints TEXT (one word; "quoted" for blanks)
 //
+// A run that ends while the detail holds lines its header never saved says
+// so on stderr (the lines are dropped when the views close).
 // Standard output is flushed before anything goes to stderr, so that the
 // two streams stay in order when they are joined.
 #include <cstdio>
@@ -284,6 +286,21 @@ struct Console {
     if (!host::isError(st)) st = detail->compose({view.get()});
     return st;
   }
+  // At the end of the run: a detail still holding lines that its header
+  // never saved loses them when the views close; says so on stderr.
+  void WarnUnsavedLines() {
+    if (!detail) return;
+    uint16_t unposted[2] = {};
+    const host::Status st = host::viewGet(detail->rvh(), detail->handle(),
+                                          host::kFieldUnpostedLines, unposted, sizeof unposted);
+    hs.clearErrors();
+    if (host::isError(st) || unposted[0] == 0) return;
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "klvadmin: view %s: warning: the run ends with lines of %s that were not saved; "
+                 "they are dropped (insert or update the header to keep them)\n",
+                 viewId.c_str(), detailId.c_str());
+  }
   int List(host::HostView& v, const Op& op);
   int Run(const Op& op);
 };
@@ -470,8 +487,12 @@ int cmdView(Context& ctx, const Args& args) {
   for (const Op& op : ops) {
     console.trying = op.tried;
     const int rc = console.Run(op);
-    if (rc != 0) return rc;
+    if (rc != 0) {
+      console.WarnUnsavedLines();
+      return rc;
+    }
   }
+  console.WarnUnsavedLines();
   console.detail.reset();
   console.view.reset();
   return 0;
