@@ -27,6 +27,7 @@
 //
 // A run that ends while the detail holds lines its header never saved says
 // so on stderr (the lines are dropped when the views close).
+//
 // Standard output is flushed before anything goes to stderr, so that the
 // two streams stay in order when they are joined.
 #include <cstdio>
