@@ -5,6 +5,7 @@
 
 #include "coyd_hooks.h"
 #include "qxcolh/field_table.h"
+#include "template/security.h"
 
 namespace qxcoyd {
 namespace {
@@ -110,12 +111,13 @@ const tmpl::ViewDescriptor kView = {
     20140815,
     tmpl::kLevel56A,
     tmpl::LayerKind::kDetail,
-    0,
+    // The lines refuse what their header would refuse the same user.
+    tmpl::kViewCheckRights,
     kTables, 2, 1,
     kKeys, 1,
     kAttrs.data(), kFieldCount, nullptr,
     kComposites, 1, 0, 0, kCompositeCount - 1,
-    nullptr, 0,
+    tmpl::kSetupSecurity, tmpl::kSecurityListCount,
     {tmpl::NoHook, CoydPutEtc, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook,
      coydCalcCompanyFields},
 };
