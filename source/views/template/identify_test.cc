@@ -189,6 +189,8 @@ const ModuleExports kExportRows[] = {
     {"libqxcolh.so", true, true},
     {"libqxcoyd.so", true, true},
     {"libqxdata.so", true, true},
+    {"libqxrecd.so", true, true},
+    {"libqxrpgd.so", true, true},
     {"libqxrowd.so", true, true},
     {"libqxrowh.so", true, true},
     {"libqxtcmp.so", true, true},
