@@ -134,7 +134,10 @@ class Writer {
   Writer(RowSink& sink, const StampOptions& stamp, std::string* why)
       : sink_(sink), stamp_(stamp), why_(why) {}
 
-  Status system(const std::vector<const Plan*>& plans, int firstYear, int years, bool systemData);
+  // The system database's rows; with `trial` they are only tried (the
+  // open database is abandoned after the last row).
+  Status system(const std::vector<const Plan*>& plans, int firstYear, int years, bool systemData,
+                bool trial);
   Status company(const Plan& p);
 
  private:
@@ -184,7 +187,7 @@ class Writer {
   } while (0)
 
 Status Writer::system(const std::vector<const Plan*>& plans, int firstYear, int years,
-                      bool systemData) {
+                      bool systemData, bool trial) {
   std::vector<std::string> homes;
   for (const char* h : {"USD", "CAD", "EUR"}) homes.push_back(h);
   rates_ = rates(homes, firstYear, years);
@@ -249,6 +252,10 @@ Status Writer::system(const std::vector<const Plan*>& plans, int firstYear, int 
       rate.num("SPREAD", 500000);  // 0.05
       TRY(put(rate));
     }
+  }
+  if (trial) {
+    sink_.abandon();
+    return 0;
   }
   return close();
 }
@@ -669,13 +676,20 @@ Status writeAll(RowSink& sink, const std::vector<Plan>& plans, int firstYear, in
   Writer w(sink, stamp, why);
   std::vector<const Plan*> list;
   for (const Plan& p : plans) list.push_back(&p);
-  Status st = w.system(list, firstYear, years, systemData);
+  // The system rows are tried first and rolled back, so that a run into
+  // an installation that has them fails before any company file is
+  // touched. Then each company's data, and the system rows with the
+  // companies' rows in ASORGS last: a company is listed only once its data
+  // is stored, and an interrupted run leaves company files without rows.
+  Status st = w.system(list, firstYear, years, systemData, true);
   if (st != 0) {
     sink.abandon();
     return st;
   }
   for (const Plan& p : plans) TRY(w.company(p));
-  return 0;
+  st = w.system(list, firstYear, years, systemData, false);
+  if (st != 0) sink.abandon();
+  return st;
 }
 
 }  // namespace

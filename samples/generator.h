@@ -67,8 +67,12 @@ Status writeLargeLedger(RowSink& sink, const LedgerSize& size, const StampOption
 // the host table layer on the links of session `s` (TableSink): the rows
 // carry the session's audit stamp. The system rows and companies must not
 // exist yet: a key that exists fails with DB_KEY_EXISTS, the database
-// being written is rolled back, databases committed before stay. `why`
-// (may be nullptr) says where it failed.
+// being written is rolled back, databases committed before stay. The
+// company databases are written before the system database, whose
+// organisation rows therefore name only companies whose data is stored;
+// the system rows are tried (and rolled back) before anything is written,
+// so a run into an installation that has them changes nothing. `why` (may
+// be nullptr) says where it failed.
 Status generateSamples(SessionId s, std::string* why);
 
 }  // namespace host::samples

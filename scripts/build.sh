@@ -2,7 +2,8 @@
 # Configures and builds one build tree.
 #   scripts/build.sh release     optimised build in build/release
 #   scripts/build.sh sanitize    AddressSanitizer + UBSan build in build/sanitize
-# Extra arguments go to cmake's configure step.
+# Extra arguments go to cmake's configure step. KLV_BUILD_TARGET names the
+# one target to build (all targets when unset).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-release}
@@ -15,4 +16,4 @@ case "$kind" in
   *) echo "build: unknown build kind '$kind' (release or sanitize)" >&2; exit 2 ;;
 esac
 cmake -S . -B "build/$kind" -G Ninja "${args[@]}" "$@" >/dev/null
-cmake --build "build/$kind"
+cmake --build "build/$kind" ${KLV_BUILD_TARGET:+--target "$KLV_BUILD_TARGET"}

@@ -97,7 +97,7 @@ bool validOrg(const char* org) {
   size_t n = strlen(org);
   if (n == 0 || n > 6) return false;
   for (size_t i = 0; i < n; ++i)
-    if (!isalnum(static_cast<unsigned char>(org[i]))) return false;
+    if (!isalnum(static_cast<unsigned char>(org[i])) && org[i] != '_') return false;
   return true;
 }
 

@@ -43,6 +43,19 @@ Status currencyRead(LinkId system, const std::string& code, CurrencyRecord* out)
   return 0;
 }
 
+Status currencyAny(LinkId system, bool* out) {
+  if (out == nullptr) return HOST_BAD_ARGUMENT;
+  *out = false;
+  TableReader r(system, tables::csCurrencies());
+  if (r.status() == DB_TABLE_MISSING) return 0;
+  if (r.status() != 0) return r.status();
+  const Status st = tblBrowse(system, r.handle(), 0, r.rec(), r.size(), 0, 0, nullptr);
+  if (st == DB_END_OF_TABLE) return 0;
+  if (st != 0) return st;
+  *out = true;
+  return 0;
+}
+
 Status rateLookup(LinkId system, const std::string& home, const std::string& rateType,
                   const std::string& source, int32_t date, RateRecord* out, int* result) {
   if (out == nullptr || result == nullptr) return HOST_BAD_ARGUMENT;

@@ -1,8 +1,10 @@
 // Installations and companies (host/install.h).
 #include "host/install.h"
 
+#include <algorithm>
 #include <filesystem>
 
+#include "host/currency.h"
 #include "host/link.h"
 #include "host/message.h"
 #include "host/runtime.h"
@@ -63,7 +65,16 @@ bool installExists(const std::string& dir) {
 }
 
 Status companyCreate(SessionId s, const std::string& org, const std::string& name,
-                     const std::string& currency) {
+                     const std::string& currency, const CompanyPrepare& prepare) {
+  if (!idValid(org, IdKind::kOrg)) {
+    msgPostText(s, 3, "'" + org + "' is no company ID (1 to 6 of A-Z, 0-9, _)");
+    return HOST_BAD_ARGUMENT;
+  }
+  if (currency.size() != 3 ||
+      !std::all_of(currency.begin(), currency.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) {
+    msgPostText(s, 3, "'" + currency + "' is no currency code (3 letters A-Z)");
+    return HOST_BAD_ARGUMENT;
+  }
   LinkId system = 0;
   Status st = lnkOpen(s, nullptr, false, &system);
   if (st != 0) return st;
@@ -72,7 +83,29 @@ Status companyCreate(SessionId s, const std::string& org, const std::string& nam
   o.description = name.empty() ? org : name;
   o.type = 1;
   o.homeCurrency = currency;
-  st = orgAdd(system, o);
+  Organisation existing;
+  st = orgFind(system, org, &existing);
+  if (st == 0) {
+    msgPostText(s, 3, "company " + org + " exists already");
+    st = DB_KEY_EXISTS;
+  } else if (st == DB_NOT_FOUND) {
+    st = 0;
+  }
+  // The home currency must be one of the currency table's, once the
+  // installation has currencies (the samples write theirs; an installation
+  // made by init alone has none yet and takes any three-letter code).
+  if (st == 0) {
+    bool any = false;
+    st = currencyAny(system, &any);
+    CurrencyRecord known;
+    const Status found = (st == 0 && any) ? currencyRead(system, currency, &known) : 0;
+    if (found == DB_NOT_FOUND) {
+      msgPostText(s, 3, "currency " + currency + " is not in the currency table (CSCCD)");
+      st = HOST_BAD_ARGUMENT;
+    } else if (found != 0) {
+      st = found;
+    }
+  }
   if (st == 0) {
     LinkId company = 0;
     st = lnkOpen(s, org.c_str(), true, &company);
@@ -81,11 +114,12 @@ Status companyCreate(SessionId s, const std::string& org, const std::string& nam
       st = tables::createTables(company, tables::companyTables(), &why);
       if (st != 0)
         msgPostText(s, 3, "creating " + why + " failed (status " + std::to_string(st) + ")");
+      if (st == 0 && prepare) st = prepare(company);
       lnkClose(company);
     }
-    // The company row goes again, so that a retry can add it.
-    if (st != 0) orgRemove(system, org);
   }
+  // The row last: checks the currency and writes the company's row.
+  if (st == 0) st = orgAdd(system, o);
   lnkClose(system);
   return st;
 }

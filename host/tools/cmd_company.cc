@@ -1,23 +1,21 @@
 // klvadmin company: add a company, list the companies.
+//
+// A company is added in this order: its database with the host's tables,
+// then the views every company gets (installed view lists), then its row
+// in ASORGS. The row comes last, so a company is listed only when it
+// works, and a create that was interrupted finishes when run again.
 #include <cstdio>
 
 #include "commands.h"
-#include "product_views.h"
 #include "host/install.h"
 #include "host/link.h"
+#include "host/message.h"
+#include "host/runtime.h"
 #include "host/users.h"
 #include "unclassified.h"
 
 namespace klvadmin {
 namespace {
-
-// Makes --data the data directory; false (with the line printed) when it is
-// no installation.
-bool UseInstallation(const Context& ctx, const char* command) {
-  if (host::installExists(ctx.dataDir) && host::dbSetDirectory(ctx.dataDir) == 0) return true;
-  fail(ctx, command, ctx.dataDir + " is no installation; run init first");
-  return false;
-}
 
 int Create(Context& ctx, const Args& args) {
   std::string org, name, currency;
@@ -35,19 +33,26 @@ int Create(Context& ctx, const Args& args) {
   }
   if (org.empty()) return usageError("company", "create needs ORGID");
   if (currency.empty()) return usageError("company", "create needs --currency CUR");
-  if (!UseInstallation(ctx, "company")) return 1;
-  if (host::companyCreate(ctx.session, org, name, currency) != 0) {
-    return fail(ctx, "company", "company " + org + " was not created");
+  if (!useInstallation(ctx, "company")) return 1;
+  if (host::rvRegistryAttach(ctx.dataDir) != 0) {
+    return fail(ctx, "company", ctx.dataDir + " has no view registry; run init");
   }
+  std::vector<host::ViewList> lists;
+  if (!installedLists(ctx, "company", &lists)) return 1;
   std::string why;
-  if (prepareAccountExtension(ctx.session, org, &why) != 0) return fail(ctx, "company", why);
+  const host::Status st = host::companyCreate(
+      ctx.session, org, name, currency,
+      [&](host::LinkId link) { return prepareCompany(ctx, lists, link, &why); });
+  if (st != 0) {
+    return fail(ctx, "company", why.empty() ? "company " + org + " was not created" : why);
+  }
   if (warnUnclassifiedAccounts(ctx.session, {org}, &why) != 0) return fail(ctx, "company", why);
   std::printf("company %s is ready (currency %s)\n", org.c_str(), currency.c_str());
   return 0;
 }
 
 int List(Context& ctx) {
-  if (!UseInstallation(ctx, "company")) return 1;
+  if (!useInstallation(ctx, "company")) return 1;
   host::LinkId system = 0;
   std::vector<host::Organisation> orgs;
   if (host::lnkSystem(ctx.session, &system) != 0 || host::orgList(system, 1, &orgs) != 0) {

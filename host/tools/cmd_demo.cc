@@ -1,10 +1,14 @@
-// klvadmin demo: the main job for now. Sets up the data directory,
-// registers the test view, identifies it, opens an instance, reads its
-// field count and closes it, saying what it does at each step.
+// klvadmin demo: shows the runtime at work in a scratch folder of its own
+// (a fresh temporary directory, removed at the end; never a user's
+// installation): registers the test view, identifies it, opens an
+// instance, reads its field count and closes it, saying what it does at
+// each step.
 //
 // The test view is QX9990 (libqxtest.so, built on the view template) when
 // that module is in the plug-in directory, else the hand-written QX9991
 // (librawview.so).
+#include <stdlib.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -36,10 +40,43 @@ const DemoView* chooseView() {
   return nullptr;
 }
 
+// A scratch directory that is removed with everything in it.
+class Scratch {
+ public:
+  Scratch() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "klvadmin-demo-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+int RunDemo(Context& ctx);
+
 }  // namespace
 
 int cmdDemo(Context& ctx, const Args& args) {
   if (!args.empty()) return usageError("demo", "no arguments expected");
+  Scratch scratch;
+  if (scratch.path().empty()) return fail(ctx, "demo", "cannot make a scratch folder");
+  Context own = ctx;
+  own.dataDir = scratch.path();
+  const int rc = RunDemo(own);
+  host::lnkCloseSession(ctx.session);
+  host::rvRegistryDetach();
+  return rc;
+}
+
+namespace {
+
+int RunDemo(Context& ctx) {
   if (host::rvRegistryCreate(ctx.session, ctx.dataDir) != 0) {
     return fail(ctx, "demo", "cannot set up " + ctx.dataDir);
   }
@@ -100,7 +137,9 @@ int cmdDemo(Context& ctx, const Args& args) {
                 std::string("closing the instance failed (status ") + std::to_string(status) + ")");
   }
   std::printf("closed the instance; %d plug-ins remain loaded\n", host::rvLoadedCount());
+  host::lnkClose(link);
   return 0;
 }
 
+}  // namespace
 }  // namespace klvadmin

@@ -1,5 +1,6 @@
 // klvadmin register and identify: the view registry.
 #include <cstdio>
+#include <filesystem>
 
 #include "commands.h"
 #include "host/runtime.h"
@@ -26,6 +27,12 @@ int cmdRegister(Context& ctx, const Args& args) {
     return usageError("register", "'" + plain[0] + "' is no view ID (two letters, four digits)");
   }
   if (!attachRegistry(ctx, "register")) return 1;
+  std::error_code ec;
+  if (host::rvModuleNameValid(plain[1]) &&
+      !std::filesystem::is_regular_file(host::rvPluginDir() + "/" + plain[1], ec)) {
+    return fail(ctx, "register",
+                plain[1] + " does not exist in the plug-in directory " + host::rvPluginDir());
+  }
   if (host::rvRegister(ctx.session, viewId, plain[1], base) != 0) {
     return fail(ctx, "register", plain[0] + " was not registered");
   }

@@ -1,10 +1,12 @@
 // klvadmin user: add a user, grant resources in a company.
+#include <algorithm>
 #include <cstdio>
 
 #include "commands.h"
 #include "host/crypto.h"
 #include "host/install.h"
 #include "host/link.h"
+#include "host/runtime.h"
 #include "host/users.h"
 
 namespace klvadmin {
@@ -68,6 +70,16 @@ int Grant(Context& ctx, const Args& args) {
   if (org.empty()) return usageError("user", "grant needs --company ORGID");
   host::LinkId system = 0;
   if (!SystemLink(ctx, &system)) return 1;
+  // Only a resource some registered view grants rights by.
+  host::rvRegistryAttach(ctx.dataDir);
+  const std::vector<std::string> known = grantableResources(ctx);
+  for (const std::string& r : resources) {
+    if (std::find(known.begin(), known.end(), r) == known.end()) {
+      std::string list;
+      for (const std::string& k : known) list += (list.empty() ? "" : " ") + k;
+      return fail(ctx, "user", "'" + r + "' is no resource of a registered view (" + list + ")");
+    }
+  }
   for (const std::string& r : resources) {
     if (host::grantResource(system, org, user, r) != 0) {
       return fail(ctx, "user", r + " was not granted");
@@ -77,12 +89,35 @@ int Grant(Context& ctx, const Args& args) {
   return 0;
 }
 
+// user password USERID: a new password (KLV_PASSWORD or standard input,
+// never the command line) for an existing user. Whoever can write the
+// installation's files may set it: file access is the trust boundary of a
+// local installation, which is how a lost administrator's password is set
+// again.
+int Password(Context& ctx, const Args& args) {
+  if (args.size() != 2) return usageError("user", "password needs USERID");
+  const std::string& user = args[1];
+  host::LinkId system = 0;
+  if (!SystemLink(ctx, &system)) return 1;
+  if (!host::userExists(system, user)) return fail(ctx, "user", "user " + user + " does not exist");
+  std::string password = userPassword("new password: ");
+  if (password.empty()) {
+    return fail(ctx, "user", "no password given (set KLV_PASSWORD or write it on standard input)");
+  }
+  const host::Status st = host::userSetPassword(system, user, password);
+  host::secretWipe(&password);
+  if (st != 0) return fail(ctx, "user", "the password of " + user + " was not set");
+  std::printf("user %s has a new password\n", user.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int cmdUser(Context& ctx, const Args& args) {
-  if (args.empty()) return usageError("user", "add or grant expected");
+  if (args.empty()) return usageError("user", "add, grant or password expected");
   if (args[0] == "add") return Add(ctx, args);
   if (args[0] == "grant") return Grant(ctx, args);
+  if (args[0] == "password") return Password(ctx, args);
   return usageError("user", "unknown use: " + args[0]);
 }
 

@@ -30,6 +30,9 @@
 //                     ("OP failed (status N)", then each message indented)
 //   echo TEXT         prints TEXT (one word; "quoted" for blanks)
 //
+// A run that ends while the detail holds lines its header never saved says
+// so on stderr (the lines are dropped when the views close).
+//
 // Standard output is flushed before anything goes to stderr, so that the
 // two streams stay in order when they are joined.
 #include <cstdio>
@@ -275,6 +278,16 @@ struct Console {
   std::unique_ptr<host::HostView> detail;
   std::string detailId;
   bool trying = false;  // the operation running was given with "try"
+  std::string org;      // the company signed on to
+
+  // A view that cannot open because its tables are missing: says how to
+  // make them (one more message of the failed operation).
+  void HintCreate(host::Status st, const std::string& id) {
+    if (st != host::DB_TABLE_MISSING) return;
+    host::msgPostText(hs.id(), 3,
+                      "the tables of " + id + " do not exist in " + org +
+                          "; make them with: klvadmin view " + org + " " + id + " create");
+  }
 
   // Reports a failed operation in one line: what failed, then why (the
   // session's messages, joined; the status's meaning when the view posted
@@ -323,7 +336,9 @@ struct Console {
   }
   host::Status Open() {
     if (view) return 0;
-    return hs.openView(viewId, link, &view);
+    const host::Status st = hs.openView(viewId, link, &view);
+    HintCreate(st, viewId);
+    return st;
   }
   // The detail view: composite 0 of the view (FindDetail learns its ID),
   // opened and composed with the view (each handed the other) on first
@@ -351,10 +366,26 @@ struct Console {
     host::Status st = FindDetail();
     if (host::isError(st)) return st;
     st = hs.openView(detailId, link, &detail);
+    HintCreate(st, detailId);
     if (host::isError(st)) return st;
     st = view->compose({detail.get()});
     if (!host::isError(st)) st = detail->compose({view.get()});
     return st;
+  }
+  // At the end of the run: a detail still holding lines that its header
+  // never saved loses them when the views close; says so on stderr.
+  void WarnUnsavedLines() {
+    if (!detail) return;
+    uint16_t unposted[2] = {};
+    const host::Status st = host::viewGet(detail->rvh(), detail->handle(),
+                                          host::kFieldUnpostedLines, unposted, sizeof unposted);
+    hs.clearErrors();
+    if (host::isError(st) || unposted[0] == 0) return;
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "klvadmin: view %s: warning: the run ends with lines of %s that were not saved; "
+                 "they are dropped (insert or update the header to keep them)\n",
+                 viewId.c_str(), detailId.c_str());
   }
   int List(host::HostView& v, const Op& op);
   int Run(const Op& op);
@@ -583,12 +614,17 @@ int cmdView(Context& ctx, const Args& args) {
     return 1;
   }
   if (viewId.rfind("AS", 0) == 0) system = true;
-  Console console{hs, viewId, system ? hs.systemLink() : hs.companyLink(), nullptr, nullptr, {}};
+  const host::LinkId link = system ? hs.systemLink() : hs.companyLink();
+  Console console{hs, viewId, link, nullptr, nullptr, {}, false, org};
   for (const Op& op : ops) {
     console.trying = op.tried;
     const int rc = console.Run(op);
-    if (rc != 0) return rc;
+    if (rc != 0) {
+      console.WarnUnsavedLines();
+      return rc;
+    }
   }
+  console.WarnUnsavedLines();
   console.detail.reset();
   console.view.reset();
   return 0;

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "host/link.h"
 #include "host/session.h"
 #include "host/status.h"
+#include "host/view_list.h"
 
 namespace klvadmin {
 
@@ -63,6 +65,35 @@ uint32_t parseViewId(const std::string& text);
 // Prints the identity of the loaded view (module, base, build, level,
 // description) on stdout; returns 0 or the status of a failed question.
 host::Status printIdentity(const Context& ctx, uint32_t viewId);
+
+// Installations (installation.cc).
+
+// The view lists installed beside the plug-ins (host.views first); on
+// failure prints why and returns false.
+bool installedLists(const Context& ctx, const char* command, std::vector<host::ViewList>* lists);
+
+// The views of `lists` whose tables every company gets.
+std::vector<std::string> companyViews(const std::vector<host::ViewList>& lists);
+
+// Prepares the company open on `link`: every company view of `lists`
+// whose tables do not all exist is created by view ID, each in one
+// transaction of the link (its tables and what its create writes appear
+// together). 0, or the failing status with *why one line.
+host::Status prepareCompany(const Context& ctx, const std::vector<host::ViewList>& lists,
+                            host::LinkId link, std::string* why);
+
+// The security resources of every view the installed lists name, asked of
+// their modules (identify request ID_RESOURCES), sorted; empty when no
+// registry is attached. These are the names `user grant` accepts.
+std::vector<std::string> grantableResources(const Context& ctx);
+
+// True when every company view of `lists` has its tables on `link`.
+bool companyPrepared(const Context& ctx, const std::vector<host::ViewList>& lists,
+                     host::LinkId link);
+
+// Makes --data the data directory of this run; false (with the line
+// printed) when it holds no installation.
+bool useInstallation(const Context& ctx, const char* command);
 
 }  // namespace klvadmin
 

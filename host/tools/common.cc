@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "host/date.h"
+#include "host/install.h"
 #include "host/link.h"
 #include "host/message.h"
 #include "host/roto.h"
@@ -34,6 +35,12 @@ bool attachRegistry(const Context& ctx, const char* command) {
   std::string why = host::dbInstallationProblem(ctx.dataDir);
   if (why.empty()) why = ctx.dataDir + " cannot be attached as an installation";
   fail(ctx, command, why);
+  return false;
+}
+
+bool useInstallation(const Context& ctx, const char* command) {
+  if (host::installExists(ctx.dataDir) && host::dbSetDirectory(ctx.dataDir) == 0) return true;
+  fail(ctx, command, ctx.dataDir + " is no installation; run init first");
   return false;
 }
 

@@ -5,11 +5,14 @@
 // The commands are one table below: name, arguments, one line of help and
 // the function that runs it. The global options come before the command.
 #include <cstdio>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "commands.h"
 #include "host/message.h"
+#include "host/runtime.h"
 #include "host/session.h"
 
 namespace klvadmin {
@@ -24,25 +27,35 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"init", "",
-     "create the installation: data directory, system database, user store and the "
-     "administrator ADMIN (password from KLV_ADMIN_PASSWORD or KLV_ADMIN_PASSWORD_FILE), "
-     "and register the product's views; what exists is kept",
+    {"init", "[--check]",
+     "create the installation: data directory, system database, user store, the "
+     "administrator ADMIN (password from KLV_ADMIN_PASSWORD or KLV_ADMIN_PASSWORD_FILE) and "
+     "the registrations of the installed view lists; what exists is kept, so a second run "
+     "finishes a half-made installation. --check says whether it is complete (exit 0) or "
+     "not (exit 1)",
      true, cmdInstall},
     {"register", "VIEWID MODULE [--base VIEWID]",
-     "register the plug-in module serving a view (MODULE is a file in the plug-in directory)", true,
-     cmdRegister},
+     "register the plug-in module serving a view (MODULE is a file in the plug-in "
+     "directory, which must exist)",
+     true, cmdRegister},
     {"identify", "VIEWID", "load a view's plug-in and print its build, level and description", true,
      cmdIdentify},
     {"demo", "",
-     "set up the data directory, register and identify the test view, open and close "
-     "an instance",
-     true, cmdDemo},
-    {"sample", "", "write the sample companies and register the host views", true, cmdSample},
+     "in a scratch folder of its own (removed afterwards): register and identify the test "
+     "view, open and close an instance",
+     false, cmdDemo},
+    {"sample", "[--check]",
+     "write the sample companies SAMINC, SAMLTD and SAMEUR into the installation and "
+     "prepare them for the installed views; finishes an interrupted run, says so when the "
+     "samples exist. --check says whether they are complete (exit 0) or not (exit 1)",
+     true, cmdSample},
     {"company", "create ORGID --name NAME --currency CUR | list",
-     "add a company (its row, database and tables) or list the companies", true, cmdCompany},
-    {"user", "add USERID [--name NAME] | grant USERID RESOURCE... --company ORGID",
-     "add a user (password from KLV_PASSWORD or standard input) or grant resources in a company",
+     "add a company (its database and tables, the views every company gets, then its row; "
+     "ORGID 1 to 6 of A-Z, 0-9, _) or list the companies",
+     true, cmdCompany},
+    {"user", "add USERID [--name NAME] | grant USERID RESOURCE... --company ORGID | password USERID",
+     "add a user or set a user's new password (from KLV_PASSWORD or standard input), or "
+     "grant resources in a company",
      true, cmdUser},
     {"secret", "set NAME | check NAME",
      "store a secret sealed under the installation's key (value from KLV_SECRET_VALUE or "
@@ -53,25 +66,82 @@ const Command kCommands[] = {
      "standard input) and run view operations in order: create init new put F=V... get F... "
      "verify read exists insert update delete browse FILTER fetch list FILTER [F...] "
      "process post cancel echo TEXT; detail OP runs OP on the detail view, try OP shows "
-     "a failure on stdout and goes on",
+     "a failure on stdout and goes on. --system opens the view on the system database "
+     "(currencies, rates, companies, users) instead of the company's; views AS* always are",
      true, cmdView},
 };
 
-void usage(FILE* out) {
+// Prints `text` as words filled to 80 columns, each line after `indent`.
+void Wrap(FILE* out, const std::string& text, size_t indent) {
+  const size_t width = 80;
+  size_t column = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t end = std::min(text.find(' ', i), text.size());
+    const std::string word = text.substr(i, end - i);
+    if (column > indent && column + 1 + word.size() > width) {
+      std::fputc('\n', out);
+      column = 0;
+    }
+    if (column == 0) {
+      std::fprintf(out, "%*s", static_cast<int>(indent), "");
+      column = indent;
+    } else {
+      std::fputc(' ', out);
+      ++column;
+    }
+    std::fputs(word.c_str(), out);
+    column += word.size();
+    i = end + 1;
+  }
+  std::fputc('\n', out);
+}
+
+// The settings klvadmin reads, with what each does.
+constexpr const char* kSettings[][2] = {
+    {"KLV_DATA", "the data directory when --data is not given (every command)"},
+    {"KLV_ADMIN_PASSWORD", "the administrator's password (init, and every view command "
+                           "without --user)"},
+    {"KLV_ADMIN_PASSWORD_FILE", "a file (mode 0600) holding the administrator's password"},
+    {"KLV_PASSWORD", "the password of user add, user password and view --user (else "
+                     "standard input)"},
+    {"KLV_SECRET_VALUE", "the value of secret set (else standard input)"},
+    {"KLV_SECRET_KEY", "64 hex digits: the key sealing secrets (else DATA/secret.key)"},
+    {"KLV_PLUGIN_DIR", "the plug-in directory (default: the lib directory of the "
+                       "installation), where the view lists are read too"},
+    {"KLV_RESOURCES", "the folder of the product's texts"},
+    {"KLV_SESSION_DATE", "the session date as yyyymmdd (default: today)"},
+    {"KLV_TRACE", "a file the host trace is appended to"},
+    {"KLV_DEBUG_OUTPUT", "1 copies trace lines to stderr"},
+};
+
+void usage(FILE* out, const Context& ctx) {
   std::fprintf(out,
                "usage: klvadmin [--data DIR] COMMAND [ARGUMENTS]\n"
                "\n"
                "options:\n"
-               "  --data DIR   the data directory (one host installation)\n"
+               "  --data DIR   the data directory (one host installation); default KLV_DATA\n"
                "  --help       this text\n"
                "\n"
                "commands:\n");
   for (const Command& c : kCommands) {
-    std::fprintf(out, "  %s%s%s\n      %s\n", c.name, *c.usage ? " " : "", c.usage, c.help);
+    Wrap(out, std::string(c.name) + (*c.usage ? " " : "") + c.usage, 2);
+    Wrap(out, c.help, 6);
   }
-  std::fprintf(out,
-               "\nsettings: KLV_PLUGIN_DIR names the plug-in directory (default: the lib\n"
-               "directory of the installation).\n");
+  std::fprintf(out, "\nsettings:\n");
+  for (const auto& s : kSettings) {
+    std::fprintf(out, "  %s\n", s[0]);
+    Wrap(out, s[1], 6);
+  }
+  std::fprintf(out, "\nresources that user grant accepts:\n");
+  std::string list;
+  if (!ctx.dataDir.empty() && host::rvRegistryAttach(ctx.dataDir) == 0) {
+    for (const std::string& r : grantableResources(ctx)) list += (list.empty() ? "" : " ") + r;
+  }
+  Wrap(out, list.empty() ? "(those of the registered views: give --data or KLV_DATA of an "
+                           "installation to list them)"
+                         : list,
+       2);
 }
 
 const Command* findCommand(const std::string& name) {
@@ -86,12 +156,14 @@ const Command* findCommand(const std::string& name) {
 int main(int argc, char** argv) {
   using namespace klvadmin;
   Context ctx;
+  if (const char* env = std::getenv("KLV_DATA"); env != nullptr) ctx.dataDir = env;
+  bool help = false;
   int i = 1;
   for (; i < argc && argv[i][0] == '-'; ++i) {
     const std::string opt = argv[i];
     if (opt == "--help" || opt == "-h") {
-      usage(stdout);
-      return 0;
+      help = true;
+      continue;
     }
     if (opt == "--data") {
       if (i + 1 >= argc || !*argv[i + 1]) {
@@ -104,15 +176,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "klvadmin: unknown option %s (see klvadmin --help)\n", opt.c_str());
     return 2;
   }
+  ctx.session = host::sessionOpen("ADMIN", "");
+  if (ctx.session == 0) {
+    std::fprintf(stderr, "klvadmin: cannot open a host session\n");
+    return 1;
+  }
+  if (help || (i < argc && std::string(argv[i]) == "help")) {
+    usage(stdout, ctx);
+    return 0;
+  }
   if (i >= argc) {
-    usage(stderr);
+    usage(stderr, ctx);
     return 2;
   }
   const std::string name = argv[i++];
-  if (name == "help") {
-    usage(stdout);
-    return 0;
-  }
   const Command* command = findCommand(name);
   if (!command) {
     std::fprintf(stderr, "klvadmin: unknown command '%s' (see klvadmin --help)\n", name.c_str());
@@ -121,19 +198,14 @@ int main(int argc, char** argv) {
   Args args(argv + i, argv + argc);
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {
-      std::printf("usage: klvadmin [--data DIR] %s %s\n  %s\n", command->name, command->usage,
-                  command->help);
+      std::printf("usage: klvadmin [--data DIR] %s %s\n", command->name, command->usage);
+      Wrap(stdout, command->help, 2);
       return 0;
     }
   }
   if (command->needsData && ctx.dataDir.empty()) {
-    std::fprintf(stderr, "klvadmin: %s needs --data DIR\n", command->name);
+    std::fprintf(stderr, "klvadmin: %s needs --data DIR (or KLV_DATA)\n", command->name);
     return 2;
-  }
-  ctx.session = host::sessionOpen("ADMIN", "");
-  if (ctx.session == 0) {
-    std::fprintf(stderr, "klvadmin: cannot open a host session\n");
-    return 1;
   }
   const int rc = command->run(ctx, args);
   host::sessionClose(ctx.session);

@@ -217,7 +217,8 @@ def check_errors():
          "ACCTDESC of view GL0001. (status 2005)"),
         (DATA, ["view", "SAMINC", "QX0110", "init"],
          "klvadmin: view QX0110: open failed: Database operation has failed: status 133 (table does "
-         "not exist) in view Row Set Header: table QXROWH does not exist. (status 133)"),
+         "not exist) in view Row Set Header: table QXROWH does not exist. the tables of QX0110 do "
+         "not exist in SAMINC; make them with: klvadmin view SAMINC QX0110 create (status 133)"),
     ]
     for data, words, line in cases:
         rc, out, err = klv(*words, data=data)

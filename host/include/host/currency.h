@@ -32,6 +32,11 @@ struct CurrencyRecord {
 // HOST_BAD_HANDLE).
 Status currencyRead(LinkId system, const std::string& code, CurrencyRecord* out);
 
+// Whether the system database's currency table holds any currency: 0 with
+// *out set (false also when the table does not exist yet); HOST_BAD_ARGUMENT
+// for a null out; the status of a failing table call.
+Status currencyAny(LinkId system, bool* out);
+
 inline constexpr int64_t kRateOne = 10000000;  // 1.0000000
 
 struct RateRecord {

@@ -4,8 +4,10 @@
 #ifndef HOST_INSTALL_H
 #define HOST_INSTALL_H
 
+#include <functional>
 #include <string>
 
+#include "host/link.h"
 #include "host/session.h"
 #include "host/status.h"
 
@@ -27,13 +29,21 @@ Status installCreate(SessionId s, const std::string& dir, const std::string& adm
 // user store).
 bool installExists(const std::string& dir);
 
+// What a company gets besides the host's tables, run on a link to its
+// database before its row is written (the admin tool creates the views of
+// the installed view lists there). Non-zero stops the create.
+using CompanyPrepare = std::function<Status(LinkId company)>;
+
 // Adds company `org` to the installation open as the data directory: its
-// row in ASORGS (description, functional currency), its database <org>.db
-// and the host's company tables in it. 0; HOST_BAD_ARGUMENT; DB_KEY_EXISTS
-// (the company exists); HOST_IO_ERROR; table statuses. On failure the row
-// is not left behind. Messages go to `s`.
+// database <org>.db with the host's company tables, then `prepare` (may be
+// empty) on a link to it, then its row in ASORGS (description, functional
+// currency) last, so that a listed company has its data. A database left
+// by an interrupted create (no row) is completed, not replaced: tables
+// that exist are kept. 0; HOST_BAD_ARGUMENT (ID or currency code);
+// DB_KEY_EXISTS (the company's row exists); HOST_IO_ERROR; table statuses;
+// prepare's status. Messages go to `s`.
 Status companyCreate(SessionId s, const std::string& org, const std::string& name,
-                     const std::string& currency);
+                     const std::string& currency, const CompanyPrepare& prepare = nullptr);
 
 }  // namespace host
 

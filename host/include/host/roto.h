@@ -40,6 +40,10 @@ inline unsigned char* rotoOpenData(RotoRequest* r) {
   return reinterpret_cast<unsigned char*>(r) + sizeof(RotoRequest);
 }
 
+// The pseudo-field a detail view answers on get (2 bytes, int16): 1 while
+// lines it took wait for their header's insert or update, else 0.
+inline constexpr int32_t kFieldUnpostedLines = 999999996;
+
 // Operation codes of rotoEntry.
 enum ViewOp : int32_t {
   OP_OPEN = 0,

@@ -3,7 +3,9 @@
 
 #include <array>
 
+#include "amf_sync.h"
 #include "design/field_table.h"
+#include "template/instance.h"
 
 namespace qxamf {
 namespace {
@@ -45,6 +47,13 @@ constexpr auto BuildPlaces() {
   p[kAcctId] = {0, 0};
   return p;
 }
+// After the create filled QXAMF with one row per account: every active
+// account takes its group's category, so that a company is ready for the
+// row sets as soon as its account view exists.
+host::Status SetGroupCategories(tmpl::ViewInstance* v) {
+  return qxamfSyncAccounts(v->wLinkNo);
+}
+
 constexpr const qxdesign::BuiltField* kBuilt[] = {kStored.fields.data()};
 constexpr auto kAttrs = qxdesign::BuildAttrs<kFieldCount>(BuildPlaces(), kBuilt, kTextBase + 3);
 
@@ -67,7 +76,7 @@ const tmpl::ViewDescriptor kView = {
     kAttrs.data(), kFieldCount, nullptr,
     nullptr, 0, 0, 0, 0,
     nullptr, 0,
-    {tmpl::NoHook, nullptr, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook},
+    {tmpl::NoHook, nullptr, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook, SetGroupCategories},
     &kExtension,
 };
 

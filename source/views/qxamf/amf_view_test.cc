@@ -52,7 +52,12 @@ TEST_F(AmfViewTest, BaseFieldsAreTheAccountsOwn) {
   EXPECT_EQ(GetText(v, kAcctIdField, kAcctIdSize), first);
   EXPECT_EQ(GetText(v, kAcctDescField, 60),
             SqlOne("SELECT ACCTDESC FROM GLAMF WHERE ACCTID = '" + first + "'"));
-  EXPECT_EQ(GetGrpCat(v), 0);  // as the table creation left it
+  // As the table creation left it: the category of the account's group
+  // (0 for an inactive account or one without a group category).
+  EXPECT_EQ(std::to_string(GetGrpCat(v)),
+            SqlOne("SELECT CASE WHEN GLAMF.ACTIVESW = 1 THEN COALESCE(GLACGRP.GRPCOD, 0) ELSE 0 "
+                   "END FROM GLAMF LEFT JOIN GLACGRP ON GLACGRP.ACCTGRPCOD = GLAMF.ACCTGRPCOD "
+                   "WHERE GLAMF.ACCTID = '" + first + "'"));
 
   // A read by key carries the key into the own row.
   const std::string last = SqlOne("SELECT ACCTID FROM GLAMF ORDER BY ACCTID DESC LIMIT 1");
@@ -184,9 +189,14 @@ TEST_F(AmfViewTest, CreationThatFailsLeavesNoTable) {
                              host::viewIdFromText("GL0001")),
             0);
   ASSERT_EQ(TableOp(session_, link_, true), 0);
+  // One row per account; the create sets every active account's group
+  // category from its account group, an inactive one keeps 0.
   EXPECT_EQ(SqlOne("SELECT COUNT(*) FROM QXAMF JOIN GLAMF ON GLAMF.ACCTID = QXAMF.ACCTID "
-                   "WHERE GRPCAT = 0"),
+                   "LEFT JOIN GLACGRP ON GLACGRP.ACCTGRPCOD = GLAMF.ACCTGRPCOD WHERE "
+                   "(GLAMF.ACTIVESW = 1 AND QXAMF.GRPCAT = COALESCE(GLACGRP.GRPCOD, 0)) OR "
+                   "(GLAMF.ACTIVESW <> 1 AND QXAMF.GRPCAT = 0)"),
             SqlOne("SELECT COUNT(*) FROM GLAMF"));
+  EXPECT_NE(SqlOne("SELECT COUNT(*) FROM QXAMF WHERE GRPCAT <> 0"), "0");
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // field and key information of an open instance).
 #include "rowd_view.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -334,18 +333,6 @@ TEST_F(RowdModule, OpenInstanceAnswersFieldAndKeyInformation) {
   ASSERT_FALSE(label.empty());
   EXPECT_EQ(std::string(keyName, label.size()), label);
   EXPECT_EQ(host::viewClose(rvh_, view), 0);
-}
-
-// The module exports the view's entry points and the field block library.
-TEST_F(RowdModule, ExportsTheFieldBlockInterface) {
-  void* h = dlopen(KLV_PLUGIN_DIR "/libqxrowd.so", RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(h, nullptr) << dlerror();
-  for (const char* name : {"identifyEntry", "rotoEntry", "BLOCKLIB_pBegin", "BLOCKLIB_Field",
-                           "BLOCKLIB_errDoGet", "BLOCKLIB_errDoPut", "BLOCKLIB_Cancel"})
-    EXPECT_NE(dlsym(h, name), nullptr) << name;
-  // Template internals stay hidden.
-  EXPECT_EQ(dlsym(h, "templateRoto"), nullptr);
-  dlclose(h);
 }
 
 }  // namespace

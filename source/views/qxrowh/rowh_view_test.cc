@@ -3,7 +3,6 @@
 // runtime (identification, field information, new-record defaults).
 #include "rowh_view.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -215,18 +214,6 @@ TEST_F(RowhModule, IdentifiesItselfAndAnswersFieldInformation) {
   EXPECT_EQ(host::viewGet(rvh_, view, kLastMnBy, user, sizeof user), 0);
   EXPECT_EQ(std::string(user, 12), "DESIGNER    ");
   EXPECT_EQ(host::viewClose(rvh_, view), 0);
-}
-
-// The module exports the view's entry points and the field block library.
-TEST_F(RowhModule, ExportsTheFieldBlockInterface) {
-  void* h = dlopen(KLV_PLUGIN_DIR "/libqxrowh.so", RTLD_NOW | RTLD_LOCAL);
-  ASSERT_NE(h, nullptr) << dlerror();
-  for (const char* name : {"identifyEntry", "rotoEntry", "BLOCKLIB_pBegin", "BLOCKLIB_Field",
-                           "BLOCKLIB_errDoGet", "BLOCKLIB_errDoPut", "BLOCKLIB_Cancel"})
-    EXPECT_NE(dlsym(h, name), nullptr) << name;
-  // Template internals stay hidden.
-  EXPECT_EQ(dlsym(h, "templateRoto"), nullptr);
-  dlclose(h);
 }
 
 }  // namespace

@@ -935,11 +935,12 @@ host::Status FillOwnTable(ViewInstance* v) {
   });
 }
 
-// Op 28: the own table created, then filled; a failure drops it again.
+// Op 28: the own table created, then filled, then the view's after-create
+// hook (which sees the filled table); a failure drops it again.
 host::Status ExtCreate(const ViewDescriptor& d, ViewInstance*, host::RotoRequest* r, int32_t) {
   const auto session = static_cast<host::SessionId>(r->lParam);
   const auto link = static_cast<uint16_t>(r->wParam & 0xFFFF);
-  host::Status s = fileCreate(d, link, session);
+  host::Status s = fileCreate(d, link, session, false);
   if (host::isError(s)) return mapDatabaseError(link, s);
   void* lpv = nullptr;
   s = OpenBody(d, 0, session, link, 0, nullptr, 0, &lpv);
@@ -955,8 +956,11 @@ host::Status ExtCreate(const ViewDescriptor& d, ViewInstance*, host::RotoRequest
   } else if (!host::isError(s)) {
     s = host::VIEW_NO_MEMORY;
   }
-  if (host::isError(s)) fileDrop(d, link, session);
-  return s;
+  if (host::isError(s)) {
+    fileDrop(d, link, session);
+    return s;
+  }
+  return host::mergeStatus(s, fileAfterCreate(d, link, session));
 }
 
 // --- the handler table ---------------------------------------------------------------------------

@@ -1,10 +1,14 @@
 // The identification entry point (identify.h).
 #include "identify.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "descriptor.h"
 #include "host/date.h"
+#include "host/identify_resources.h"
 #include "host/session.h"
 #include "host/text.h"
 
@@ -60,6 +64,33 @@ host::Status TableNames(const ViewDescriptor& d, const host::RotoRequest* r) {
   return fit < d.storedTableCount ? host::VIEW_BAD_SIZE : host::VIEW_OK;
 }
 
+// Request 7: every distinct resource of the security list and of its AND
+// chains, in list order.
+host::Status Resources(const ViewDescriptor& d, const host::RotoRequest* r) {
+  constexpr size_t kChars = 10;
+  std::vector<std::string> names;
+  for (int32_t i = 0; i < d.securityCount; ++i) {
+    for (const SecurityEntry* e = &d.security[i]; e != nullptr; e = e->also) {
+      if (e->resource == nullptr) continue;
+      std::string name(e->resource, strnlen(e->resource, kChars));
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+        names.push_back(name);
+    }
+  }
+  if (r->lpArg1 != nullptr) {
+    const auto count = static_cast<uint16_t>(names.size());
+    std::memcpy(r->lpArg1, &count, sizeof count);
+  }
+  if (r->lField <= 0) return host::VIEW_OK;
+  char* out = reinterpret_cast<char*>(r->lParam);
+  if (out == nullptr || static_cast<size_t>(r->lField) < names.size() * kChars)
+    return host::VIEW_BAD_SIZE;
+  std::memset(out, ' ', names.size() * kChars);
+  for (size_t n = 0; n < names.size(); ++n) std::memcpy(out + n * kChars, names[n].data(), names[n].size());
+  return host::VIEW_OK;
+}
+
 }  // namespace
 
 void FormatVersion(uint16_t value, char* out) {
@@ -81,6 +112,8 @@ int16_t templateIdentify(const ViewDescriptor& d, host::RotoRequest* r, int32_t 
       return TableCount(d, r);
     case host::ID_TABLE_NAMES:
       return TableNames(d, r);
+    case host::ID_RESOURCES:
+      return Resources(d, r);
     default:
       return host::VIEW_NOT_SUPPORTED;
   }

@@ -1,5 +1,6 @@
 // identifyEntry through the test view's real module, FormatVersion, and the
-// module's exported symbols.
+// exported symbols of every view module.
+#include <dlfcn.h>
 #include <elf.h>
 
 #include <cstring>
@@ -159,32 +160,84 @@ std::set<std::string> DefinedDynamicSymbols(const char* path) {
   return names;
 }
 
-TEST_F(IdentifyTest, ModuleExportsOnlyItsEntryPoints) {
-  EXPECT_EQ(DefinedDynamicSymbols(kPluginPath),
-            (std::set<std::string>{"identifyEntry", "rotoEntry"}));
-  // The template's own functions stay inside the module.
-  EXPECT_EQ(dlsym(plugin_->handle, "_ZN4tmpl12templateRotoERKNS_14ViewDescriptorEPN4host11RotoRequestEi"),
-            nullptr);
-  EXPECT_EQ(dlsym(plugin_->handle, "_ZN6qxtest5kViewE"), nullptr);
+// What every view module exports, as one table: the symbols that must be
+// present (the entry points, and the field block calls where the module
+// offers the library) and those that must be absent (the template's and the
+// view's own functions and data, which another module could otherwise bind
+// to). A module without a row is a plain view module: both entry points,
+// nothing else. Every module in the plug-in directory is checked against
+// its row both in its dynamic symbol table (nothing beyond the present set)
+// and through the loader (every present symbol found, every absent one not).
+const std::set<std::string> kEntryPoints = {"identifyEntry", "rotoEntry"};
+const std::set<std::string> kBlockLibrary = {
+    "BLOCKLIB_Cancel",         "BLOCKLIB_Field",    "BLOCKLIB_Separate",
+    "BLOCKLIB_SuppressCancel", "BLOCKLIB_errDoGet", "BLOCKLIB_errDoPut",
+    "BLOCKLIB_pBegin",         "BLOCKLIB_pReplicate"};
+const char* const kMustBeAbsent[] = {
+    "templateRoto",
+    "_ZN4tmpl12templateRotoERKNS_14ViewDescriptorEPN4host11RotoRequestEi",
+    "_ZN6qxtest5kViewE",
+    "_ZN6qxdata5kViewE",
+};
+
+struct ModuleExports {
+  const char* file;
+  bool entryPoints;   // identifyEntry and rotoEntry, or identifyEntry only
+  bool blockLibrary;  // the field block calls
+};
+const ModuleExports kExportRows[] = {
+    {"libqxcolh.so", true, true},
+    {"libqxcoyd.so", true, true},
+    {"libqxdata.so", true, true},
+    {"libqxrecd.so", true, true},
+    {"libqxrpgd.so", true, true},
+    {"libqxrowd.so", true, true},
+    {"libqxrowh.so", true, true},
+    {"libqxtcmp.so", true, true},
+    // The loader's test module that lacks its operation entry.
+    {"librawview_noroto.so", false, false},
+};
+
+std::set<std::string> MustBePresent(const std::string& file) {
+  std::set<std::string> present = kEntryPoints;
+  for (const ModuleExports& row : kExportRows) {
+    if (file != row.file) continue;
+    if (!row.entryPoints) present = {"identifyEntry"};
+    if (row.blockLibrary) present.insert(kBlockLibrary.begin(), kBlockLibrary.end());
+  }
+  return present;
 }
 
-// Every view module built beside the host library exports its entry
-// points and the field block calls, nothing else: no template function and
-// no standard-library instantiation that another module could bind to.
-TEST(ModuleExports, EveryViewModuleExportsOnlyItsInterface) {
-  int modules = 0;
+TEST(ModuleExports, EveryModuleExportsItsRowAndNothingElse) {
+  std::set<std::string> modules;
   for (const auto& entry : std::filesystem::directory_iterator(KLV_PLUGIN_DIR)) {
     const std::string name = entry.path().filename().string();
     if (name.rfind("lib", 0) != 0 || entry.path().extension() != ".so" || name == "libqxhost.so")
       continue;
-    ++modules;
-    for (const std::string& symbol : DefinedDynamicSymbols(entry.path().c_str())) {
-      EXPECT_TRUE(symbol == "identifyEntry" || symbol == "rotoEntry" ||
-                  symbol.rfind("BLOCKLIB_", 0) == 0)
-          << name << " exports " << symbol;
+    modules.insert(name);
+    SCOPED_TRACE(name);
+    const std::set<std::string> present = MustBePresent(name);
+    EXPECT_EQ(DefinedDynamicSymbols(entry.path().c_str()), present);
+    void* h = dlopen(entry.path().c_str(), RTLD_LAZY | RTLD_LOCAL);
+    ASSERT_NE(h, nullptr) << dlerror();
+    for (const std::string& symbol : present) {
+      EXPECT_NE(dlsym(h, symbol.c_str()), nullptr) << symbol;
     }
+    // Absent: the fixed list, and every entry point or field block call
+    // outside the module's row.
+    std::set<std::string> absent(std::begin(kMustBeAbsent), std::end(kMustBeAbsent));
+    absent.insert(kEntryPoints.begin(), kEntryPoints.end());
+    absent.insert(kBlockLibrary.begin(), kBlockLibrary.end());
+    for (const std::string& symbol : present) absent.erase(symbol);
+    for (const std::string& symbol : absent) {
+      EXPECT_EQ(dlsym(h, symbol.c_str()), nullptr) << symbol;
+    }
+    dlclose(h);
   }
-  EXPECT_GT(modules, 0);
+  // Every row names a module that was built: a renamed module cannot leave
+  // its row behind unchecked.
+  for (const ModuleExports& row : kExportRows) EXPECT_EQ(modules.count(row.file), 1u) << row.file;
+  EXPECT_GT(modules.size(), std::size(kExportRows));
 }
 
 }  // namespace

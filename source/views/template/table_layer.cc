@@ -134,7 +134,8 @@ host::Status fileClose(ViewInstance* v) {
 
 // --- create and drop -------------------------------------------------------------------
 
-host::Status fileCreate(const ViewDescriptor& d, uint16_t link, host::SessionId session) {
+host::Status fileCreate(const ViewDescriptor& d, uint16_t link, host::SessionId session,
+                        bool runHook) {
   for (int32_t i = 0; i < d.storedTableCount; ++i) {
     const TableDef& t = d.tables[i];
     host::Status s = host::tblCreate(link, t.spec, t.fields, t.keySpec);
@@ -144,6 +145,10 @@ host::Status fileCreate(const ViewDescriptor& d, uint16_t link, host::SessionId 
       return s;
     }
   }
+  return runHook ? fileAfterCreate(d, link, session) : host::VIEW_OK;
+}
+
+host::Status fileAfterCreate(const ViewDescriptor& d, uint16_t link, host::SessionId session) {
   if (d.hooks.afterCreate == nullptr || d.hooks.afterCreate == NoHook) return host::VIEW_OK;
   bool committed = false;
   host::Status s = RunAfterCreate(d, link, session, &committed);

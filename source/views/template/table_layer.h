@@ -61,7 +61,16 @@ host::Status fileClose(ViewInstance* v);
 // back; the instance is closed. Any failure after the first create drops
 // the tables created, last first, so a failing create leaves no table.
 // Returns the first failure (reported) or the hook's status.
-host::Status fileCreate(const ViewDescriptor& d, uint16_t link, host::SessionId session);
+// With runHook false only the tables are made: a layer that fills them
+// first (the extension's own rows) runs the hook itself afterwards with
+// fileAfterCreate.
+host::Status fileCreate(const ViewDescriptor& d, uint16_t link, host::SessionId session,
+                        bool runHook = true);
+
+// The after-create step of fileCreate on tables that exist: runs the hook
+// (when the view has one) and drops the tables when its work was not
+// committed. Returns the hook's status or the failure that stopped it.
+host::Status fileAfterCreate(const ViewDescriptor& d, uint16_t link, host::SessionId session);
 
 // Drops the view's stored tables (last first). Reported; the first failure
 // is returned after every drop was tried.
