@@ -54,6 +54,7 @@ struct DetailState {
   std::vector<unsigned char> work;     // spare images for commits and walks
   std::vector<unsigned char> before;
   std::vector<LoggedChange> postLog;   // changes of the last joined post
+  uint32_t postLevel = 0;              // the link's id of that post's transaction level
   bool browsed = false;                // a browse was asked for
   host::Status browseFailed = 0;       // its filter did not compile (mapped)
   bool walkMatched = false;            // table walk: a line of the header was seen
@@ -277,31 +278,20 @@ void ClearReadStamp(const ViewInstance* v, unsigned char* line) {
 
 // --- the post log -----------------------------------------------------------------------------
 
-// True when the logged change is visible in the table as written.
-bool ChangeInTable(ViewInstance* v, DetailState* st, const LoggedChange& c) {
-  const size_t size = RecordSize(v);
-  switch (c.kind) {
-    case host::kRevInsert:
-      return host::rvlExists(st->outerList, c.after.data(), size) == host::VIEW_OK;
-    case host::kRevDelete:
-      return host::rvlExists(st->outerList, c.before.data(), size) != host::VIEW_OK;
-    default: {
-      std::vector<unsigned char> now(c.before);
-      if (host::rvlRead(st->outerList, now.data(), size) != host::VIEW_OK) return true;
-      return now != c.before;
-    }
-  }
-}
-
-// After a post that joined its caller's transaction: once that transaction
-// is over, either the changes are in the table (committed: the log goes)
-// or they are not (rolled back: they become pending lines again).
+// After a post that joined its caller's transaction: once the link says
+// how the post's level ended, either the changes are in the table
+// (committed: the log goes) or they are not (rolled back: they become
+// pending lines again). While the caller's transaction is open the log is
+// kept. A level the link no longer remembers ended long ago; it is taken
+// as committed, the common end of a header's write.
 host::Status CheckPostLog(ViewInstance* v, DetailState* st) {
   if (st == nullptr || st->postLog.empty() || st->innerList == 0) return host::VIEW_OK;
-  if (ChangeInTable(v, st, st->postLog.front())) {
-    int16_t level = 0;
-    host::lnkGetTransLevel(v->wLinkNo, &level);
-    if (level == 0) st->postLog.clear();  // committed for good
+  int16_t outcome = host::kTransCommitted;
+  if (host::lnkTransOutcome(v->wLinkNo, st->postLevel, &outcome) != host::VIEW_OK)
+    outcome = host::kTransCommitted;
+  if (outcome == host::kTransOpen) return host::VIEW_OK;
+  if (outcome == host::kTransCommitted) {
+    st->postLog.clear();
     return host::VIEW_OK;
   }
   const size_t size = RecordSize(v);
@@ -748,6 +738,7 @@ host::Status RevisionCommit(ViewInstance* v, DetailState* st, int32_t level) {
   host::lnkGetTransLevel(v->wLinkNo, &outer);
   host::Status t = fileTransBegin(v);
   if (t != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, t);
+  st->postLevel = static_cast<uint32_t>(v->transIdStack[v->transIds - 1]);
 
   const size_t size = RecordSize(v);
   std::vector<LoggedChange> log;
