@@ -1,6 +1,7 @@
 // Filter delete (-10050) of every layer kind, in one table: the plain
 // browse view QX9974, the two-table view QX9985, and the header view QX9980
-// with its detail QX9981 composed and without a detail, each loaded through
+// with its detail QX9981 composed and with no detail attached (the lines go
+// all the same), each loaded through
 // the runtime. Every case deletes by a filter on the key only or on another
 // field, or is vetoed by a subscriber (before anything is deleted, or after
 // everything was), and checks the rows left in every table of the view and
@@ -222,6 +223,10 @@ TEST_F(FilterDeleteTest, EveryLayerLeavesTheRowsItsFilterKeepsAndNotifiesInOrder
        [](T* t) { return t->TwoTableStored(); }, "CODE = \"C1\"", "CATEGORY = \"K2\"",
        "C1 C2 C3 | C1 C2 C3", "C2 C3 | C2 C3", "C1 | C1"},
       {"header with its detail", [](T* t, RvHandle* r) { return t->HeaderRows(r, true); },
+       [](T* t) { return t->HeaderStored(); }, "HDRID = \"A\"", "KIND = 2",
+       "A B C | A A B C C", "B C | B C C", "A | A A"},
+      // No detail attached: the header opens its detail for the delete.
+      {"header without a detail", [](T* t, RvHandle* r) { return t->HeaderRows(r, false); },
        [](T* t) { return t->HeaderStored(); }, "HDRID = \"A\"", "KIND = 2",
        "A B C | A A B C C", "B C | B C C", "A | A A"},
   };

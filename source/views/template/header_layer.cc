@@ -6,6 +6,7 @@
 #include "header_layer.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "browse.h"
@@ -349,9 +350,59 @@ host::Status HeaderDeleteBody(ViewInstance* v) {
   return host::mergeStatus(s, DeleteBody(v));
 }
 
-host::Status HeaderDelete(ViewInstance* v) { return DeleteWith(v, HeaderDeleteBody); }
+namespace {
+
+// The detail a delete of headers works with: the one a client attached, or,
+// when none is attached, the header's detail view opened by the header on
+// its own session and link for the length of the delete, mapped like a
+// composed one, then detached and closed. ok() is false (status() says why)
+// when that detail cannot be opened or mapped: the delete must not go on,
+// it would leave the lines behind.
+class DeleteDetail {
+ public:
+  explicit DeleteDetail(ViewInstance* v) : v_(v) {
+    if (Detail(v) != nullptr || CompositeCount(*v->desc) <= kDetailComposite) return;
+    const CompositeEntry& e = v->desc->composites[kDetailComposite];
+    host::RvHandle rvh = 0;
+    host::ViewHandle view = 0;
+    status_ = host::viewOpenById(v->hpib, host::viewIdFromText(e.viewId), v->wLinkNo, 0, nullptr,
+                                 0, &rvh, &view);
+    if (host::isError(status_) || view == 0) {
+      if (!host::isError(status_)) status_ = host::HOST_PLUGIN_FAULT;
+      return;
+    }
+    own_ = {rvh, view};
+    status_ = ComposeDetail(v, kDetailComposite, &own_);
+  }
+  ~DeleteDetail() {
+    if (own_.view == 0) return;
+    if (Detail(v_) != nullptr && v_->composites[kDetailComposite].view == SlotHandle(own_.view))
+      ComposeDetail(v_, kDetailComposite, nullptr);
+    host::viewClose(own_.rvh, own_.view);
+  }
+  DeleteDetail(const DeleteDetail&) = delete;
+  DeleteDetail& operator=(const DeleteDetail&) = delete;
+
+  bool ok() const { return !host::isError(status_); }
+  host::Status status() const { return mapViewError(CurrentOp(v_), status_); }
+
+ private:
+  ViewInstance* v_;
+  host::CompositeHandle own_{0, 0};
+  host::Status status_ = host::VIEW_OK;
+};
+
+}  // namespace
+
+host::Status HeaderDelete(ViewInstance* v) {
+  DeleteDetail detail(v);
+  if (!detail.ok()) return detail.status();
+  return DeleteWith(v, HeaderDeleteBody);
+}
 
 host::Status HeaderDeleteAll(ViewInstance* v) {
+  DeleteDetail detail(v);
+  if (!detail.ok()) return detail.status();
   const host::Status t = fileTransBegin(v);
   if (t != host::VIEW_OK) return MapDb(v, t);
   host::Status s = genDeleteAll(v);
@@ -457,6 +508,11 @@ host::Status HeaderFilterDelete(ViewInstance* v, const char* text, int32_t flags
     if (!currentKeyOnly) return Refuse(v);
   }
 
+  std::optional<DeleteDetail> detail;
+  if (!headersOnly) {
+    detail.emplace(v);
+    if (!detail->ok()) return detail->status();
+  }
   s = fileTransBegin(v);
   if (host::isError(s)) return MapDb(v, s);
   const intptr_t extra = reinterpret_cast<intptr_t>(text);

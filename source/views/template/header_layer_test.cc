@@ -417,6 +417,40 @@ TEST_F(HeaderTest, DeleteRemovesOnlyItsOwnLines) {
   EXPECT_EQ(Lines(), "B:2");
 }
 
+// A header with no detail attached (a client that never composed one, or
+// whose detail was closed) still deletes its lines with it: by a delete and
+// by a delete all, in the same transaction as its rows.
+TEST_F(HeaderTest, DeletesWithoutAComposedDetailTakeTheLines) {
+  OpenPair();
+  InsertSet("A", 1, 3);
+  InsertSet("B", 2, 2);
+  InsertSet("C", 2, 1);
+  for (const auto& [rvh, view] : open_) host::viewClose(rvh, view);
+  open_.clear();
+  h_ = Open(kHeaderViewId, &hRvh_);
+  ASSERT_EQ(ReadHeader("A"), 0);
+  EXPECT_EQ(host::viewDelete(hRvh_, h_), 0);
+  EXPECT_EQ(Headers(), "B C");
+  EXPECT_EQ(Lines(), "B:2 C:1");
+
+  // A refused delete keeps the row and its lines.
+  ASSERT_EQ(ReadHeader("B"), 0);
+  ASSERT_EQ(host::viewInstanceNotify(hRvh_, h_, Refuser, 0, 0), 0);
+  gRefuseReason = host::RECORD_DELETED;
+  gRefuseStatus = host::VIEW_REFUSED;
+  EXPECT_TRUE(host::isError(host::viewDelete(hRvh_, h_)));
+  EXPECT_EQ(Headers(), "B C");
+  EXPECT_EQ(Lines(), "B:2 C:1");
+  gRefuseReason = -1;
+
+  host::RotoRequest r{};
+  r.op = host::OP_DELETE_ALL;
+  EXPECT_EQ(host::viewCall(hRvh_, h_, &r, host::kRotoHeaderSize), 0);
+  EXPECT_EQ(Headers(), "");
+  EXPECT_EQ(Lines(), "");
+  EXPECT_EQ(host::viewOpenCount(), 1);  // the detail it opened is closed again
+}
+
 // Delete all empties both tables.
 TEST_F(HeaderTest, DeleteAllEmptiesHeadersAndLines) {
   OpenPair();
