@@ -12,6 +12,7 @@
 
 #include "field_access.h"
 #include "field_info.h"
+#include "filter_delete.h"
 #include "host/alloc.h"
 #include "host/browse.h"
 #include "hostmap.h"
@@ -476,37 +477,19 @@ host::Status genFilterDelete(ViewInstance* v, const char* text, int32_t flags) {
   s = TableText(v, f.get(), &tableText, &reduced);
   if (s != host::VIEW_OK) return s;
 
-  s = fileTransBegin(v);
-  if (host::isError(s)) return mapDatabaseError(v->wLinkNo, s);
-  const intptr_t extra = reinterpret_cast<intptr_t>(text);
-  s = NotifyFire(v, host::RECORD_DELETING, host::OP_FILTER_DELETE, extra);
-  if (!host::isError(s)) {
-    host::Status d;
+  const host::Filter* filter = f.get();
+  return FilterDeleteRun(v, FilterDeleteKind::kOwnRecords, reinterpret_cast<intptr_t>(text),
+                         [&]() -> host::Status {
     // One host delete when the table can test the whole filter, unless
     // the view guards its records with a before-delete hook: then every
     // record is offered to the hook, as a single delete would.
     if (tableOnly && v->desc->hooks.beforeDelete == nullptr) {
-      d = host::tblFilterDelete(v->wLinkNo, v->tableHandles[0], tableText.c_str());
-      if (d != host::VIEW_OK) d = mapDatabaseError(v->wLinkNo, dbErrorV(v, d));
-    } else {
-      d = DeleteEach(v, f.get(), tableText);
+      const host::Status d =
+          host::tblFilterDelete(v->wLinkNo, v->tableHandles[0], tableText.c_str());
+      return d == host::VIEW_OK ? d : mapDatabaseError(v->wLinkNo, dbErrorV(v, d));
     }
-    s = host::mergeStatus(s, d);
-  }
-  if (!host::isError(s))
-    s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETED, host::OP_FILTER_DELETE, extra));
-  if (!host::isError(s)) {
-    const host::Status c = fileTransCommit(v);
-    if (host::isError(c)) s = mapDatabaseError(v->wLinkNo, c);
-  } else {
-    fileTransRollback(v);
-  }
-  BrowseReset(v);
-  v->locked = 0;
-  v->located = 0;
-  ClearChange(v);
-  v->verified = 0;
-  return s;
+    return DeleteEach(v, filter, tableText);
+  });
 }
 
 // --- release ------------------------------------------------------------------------------------

@@ -16,6 +16,7 @@
 #include "composites.h"
 #include "field_access.h"
 #include "field_info.h"
+#include "filter_delete.h"
 #include "host/date.h"
 #include "host/filter.h"
 #include "host/link.h"
@@ -983,31 +984,19 @@ host::Status DtlFilterDelete(const ViewDescriptor& d, ViewInstance* v, host::Rot
   }
   RevisionInnerCancel(st);
   st->postLog.clear();
-  host::Status t = fileTransBegin(v);
-  if (t != host::VIEW_OK) {
-    host::filterFree(f);
-    RevisionInnerCreate(v, st);
-    return mapDatabaseError(v->wLinkNo, t);
-  }
-  s = NotifyFire(v, host::RECORD_DELETING, host::OP_FILTER_DELETE, 0);
-  std::vector<std::vector<unsigned char>> lines;
-  if (!host::isError(s)) s = host::mergeStatus(s, CollectLines(v, st, f, &lines));
-  for (size_t i = 0; i < lines.size() && !host::isError(s); ++i) {
-    const host::Status e = host::rvlDelete(st->outerList, lines[i].data(), RecordSize(v));
-    if (e != host::VIEW_OK)
-      s = mapDatabaseError(v->wLinkNo, LineCacheError(v, st->outerList, e));
-  }
-  if (!host::isError(s))
-    s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETED, host::OP_FILTER_DELETE, 0));
-  t = host::isError(s) ? fileTransRollback(v) : fileTransCommit(v);
-  if (t != host::VIEW_OK && !host::isError(s)) s = mapDatabaseError(v->wLinkNo, t);
+  s = FilterDeleteRun(v, FilterDeleteKind::kOwnRecords, 0, [&]() -> host::Status {
+    std::vector<std::vector<unsigned char>> lines;
+    host::Status del = CollectLines(v, st, f, &lines);
+    for (size_t i = 0; i < lines.size() && !host::isError(del); ++i) {
+      const host::Status e = host::rvlDelete(st->outerList, lines[i].data(), RecordSize(v));
+      if (e != host::VIEW_OK)
+        del = mapDatabaseError(v->wLinkNo, LineCacheError(v, st->outerList, e));
+    }
+    return del;
+  });
   host::filterFree(f);
-  t = RevisionInnerCreate(v, st);
+  const host::Status t = RevisionInnerCreate(v, st);
   if (t != host::VIEW_OK && !host::isError(s)) s = mapDatabaseError(v->wLinkNo, t);
-  v->located = 0;
-  v->locked = 0;
-  BrowseReset(v);
-  ClearChange(v);
   return s;
 }
 

@@ -15,6 +15,7 @@
 #include "browse.h"
 #include "field_access.h"
 #include "field_info.h"
+#include "filter_delete.h"
 #include "host/browse.h"
 #include "host/filter.h"
 #include "host/record.h"
@@ -823,7 +824,7 @@ host::Status ExtFilterDelete(const ViewDescriptor&, ViewInstance* v, host::RotoR
 
   const host::FieldEntry& keyField = FieldDef(*v->desc, Def(v).keyField);
   const size_t keyAt = keyField.offset, keySize = keyField.wLength;
-  return InTransaction(v, [&]() {
+  return FilterDeleteRun(v, FilterDeleteKind::kThroughBase, 0, [&]() -> host::Status {
     std::vector<std::vector<unsigned char>> keys;
     host::Status w = viewExtendedBrowse(b, baseText.c_str(), true);
     if (host::isError(w)) return w;

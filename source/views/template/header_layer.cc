@@ -12,6 +12,7 @@
 #include "browse.h"
 #include "composites.h"
 #include "field_info.h"
+#include "filter_delete.h"
 #include "host/alloc.h"
 #include "host/browse.h"
 #include "host/message.h"
@@ -513,40 +514,19 @@ host::Status HeaderFilterDelete(ViewInstance* v, const char* text, int32_t flags
     detail.emplace(v);
     if (!detail->ok()) return detail->status();
   }
-  s = fileTransBegin(v);
-  if (host::isError(s)) return MapDb(v, s);
-  const intptr_t extra = reinterpret_cast<intptr_t>(text);
-  s = NotifyFire(v, host::RECORD_DELETING, host::OP_FILTER_DELETE, extra);
-  if (!host::isError(s)) {
+  return FilterDeleteRun(v, FilterDeleteKind::kOwnRecords, reinterpret_cast<intptr_t>(text),
+                         [&]() -> host::Status {
     const bool hook = d.hooks.beforeDelete != nullptr;
     const bool lines = !headersOnly && Detail(v) != nullptr && Mapped(v);
-    host::Status r;
-    if (!lines) {
-      r = stored && !hook ? DeleteHeadersAtOnce(v, f.get()) : DeleteEachHeader(v, f.get(), true);
-    } else if (headerKeyOnly) {
-      r = DeleteLinesByFilter(v, f.get(), flags);
-      if (!host::isError(r))
-        r = host::mergeStatus(r, hook ? DeleteEachHeader(v, f.get(), true)
-                                      : DeleteHeadersAtOnce(v, f.get()));
-    } else {
-      r = DeleteEachHeader(v, f.get(), false);
-    }
-    s = host::mergeStatus(s, r);
-  }
-  if (!host::isError(s))
-    s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETED, host::OP_FILTER_DELETE, extra));
-  if (!host::isError(s)) {
-    const host::Status c = fileTransCommit(v);
-    if (host::isError(c)) s = MapDb(v, c);
-  } else {
-    fileTransRollback(v);
-  }
-  BrowseReset(v);
-  v->locked = 0;
-  v->located = 0;
-  v->verified = 0;
-  ClearChange(v);
-  return s;
+    if (!lines)
+      return stored && !hook ? DeleteHeadersAtOnce(v, f.get()) : DeleteEachHeader(v, f.get(), true);
+    if (!headerKeyOnly) return DeleteEachHeader(v, f.get(), false);
+    host::Status r = DeleteLinesByFilter(v, f.get(), flags);
+    if (!host::isError(r))
+      r = host::mergeStatus(r, hook ? DeleteEachHeader(v, f.get(), true)
+                                    : DeleteHeadersAtOnce(v, f.get()));
+    return r;
+  });
 }
 
 // --- copy of a set ------------------------------------------------------------------------
