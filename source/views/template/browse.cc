@@ -45,7 +45,7 @@ BrowseState* State(ViewInstance* v) {
   if (v->browseState != nullptr) return static_cast<BrowseState*>(v->browseState);
   void* block = host::memAlloc(sizeof(BrowseState));
   if (block == nullptr) {
-    ErrorMsg32703(v, TextArg::Number(OpText(CurrentOp(v))));
+    ErrorNoMemory(v, TextArg::Number(OpText(CurrentOp(v))));
     return nullptr;
   }
   v->browseState = new (block) BrowseState();
@@ -293,11 +293,6 @@ host::Status CurrentPlan(ViewInstance* v, FetchPlan* plan) {
 }  // namespace
 
 // --- order -------------------------------------------------------------------------------
-
-void BrowseReset(ViewInstance* v) {
-  v->fetchPositioned = 0;
-  v->firstFetch = 1;
-}
 
 host::Status genOrder(ViewInstance* v, int32_t k) {
   if (k == v->currentKey) return host::VIEW_OK;

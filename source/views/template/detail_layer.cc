@@ -146,7 +146,7 @@ bool IsHeaderKeyField(const ViewInstance* v, int32_t n) {
 }
 
 host::Status NoMemory(ViewInstance* v) {
-  ErrorMsg32703(v, TextArg::Number(OpText(CurrentOp(v))));
+  ErrorNoMemory(v, TextArg::Number(OpText(CurrentOp(v))));
   return host::VIEW_NO_MEMORY;
 }
 
@@ -366,7 +366,7 @@ host::Status DtlCompose(const ViewDescriptor&, ViewInstance* v, host::RotoReques
   const host::Status k = viewExtendedKey(v->composites[0], 0, name, &segments, fields);
   if (host::isError(k)) return mapViewError(host::OP_COMPOSE, k);
   if (segments >= v->desc->keys[0].segmentCount) {
-    ErrorMsg32715(v, TextArg::Number(kTextCompose), TextArg::Text(v->desc->composites[0].viewId));
+    ErrorComposition(v, TextArg::Number(kTextCompose), TextArg::Text(v->desc->composites[0].viewId));
     // A refused header is not kept: its key would not position the lines.
     DetachComposite(v, 0);
     return host::VIEW_COMPOSE_REFUSED;

@@ -154,7 +154,7 @@ host::Status BindBase(ViewInstance* v) {
   host::RvHandle rvh = 0;
   host::Status s = host::rvLoad(v->hpib, baseId, &rvh);
   if (s != 0) {
-    ErrorMsg32709(v, baseText);
+    ErrorCannotLoad(v, baseText);
     return host::VIEW_CANNOT_LOAD;
   }
   host::rvTemplateVersion(rvh, st->baseBuild, nullptr);
@@ -168,7 +168,7 @@ host::Status BindBase(ViewInstance* v) {
   host::rvRelease(rvh);  // the open instance holds the module
   if (host::isError(s) || st->base.view == nullptr) {
     st->base = {};
-    ErrorMsg32709(v, baseText);
+    ErrorCannotLoad(v, baseText);
     return host::VIEW_CANNOT_LOAD;
   }
 
@@ -207,7 +207,7 @@ host::Status BindBase(ViewInstance* v) {
   if (host::isError(s)) {
     viewExtendedClose(st->base);
     st->base = {};
-    ErrorMsg32709(v, baseText);
+    ErrorCannotLoad(v, baseText);
     return host::VIEW_CANNOT_LOAD;
   }
   return host::VIEW_OK;

@@ -44,14 +44,14 @@ void Clear(const host::FieldEntry& f, void* at, size_t size) {
 host::Status CheckEnabled(ViewInstance* v, int32_t n) {
   if (host::isError(v->eValidation)) return v->eValidation;
   if ((v->attribs[n] & kAttrEnabled) == 0) {
-    ErrorMsg32704(v, n);
+    ErrorNotEnabled(v, n);
     return host::VIEW_NOT_ENABLED;
   }
   return host::VIEW_OK;
 }
 
 host::Status NoMemory(ViewInstance* v) {
-  ErrorMsg32703(v, TextArg::Number(OpText(CurrentOp(v))));
+  ErrorNoMemory(v, TextArg::Number(OpText(CurrentOp(v))));
   return host::VIEW_NO_MEMORY;
 }
 
@@ -292,7 +292,7 @@ host::Status NormalizeFieldBuffer(ViewInstance* v, int32_t n, const void* src, i
       s = host::decResize(work, static_cast<int>(fsize), dec, in, static_cast<int>(ssize), dec);
     if (s != host::VIEW_OK) {
       host::memFree(work);
-      ErrorMsg32707(v, n);
+      ErrorBadMask(v, n);
       return host::VIEW_CHECK_FAILED;
     }
     if (host::decValid(work, static_cast<int>(fsize)))
@@ -389,7 +389,7 @@ void RestoreUndo(ViewInstance* v, int32_t n, const PutUndo& u) {
 host::Status CheckPut(ViewInstance* v, int32_t n, const unsigned char* work, int32_t maskFailed) {
   const FieldAttr& a = v->desc->attrs[n];
   if (maskFailed != 0 && v->noValidation == 0) {
-    ErrorMsg32707(v, n);
+    ErrorBadMask(v, n);
     return host::VIEW_CHECK_FAILED;
   }
   int ok = 1;
@@ -472,7 +472,7 @@ host::Status genPut(ViewInstance* v, int32_t n, const void* buf, int32_t size, b
   host::Status s = CheckEnabled(v, n);
   if (s != host::VIEW_OK) return s;
   if ((v->attribs[n] & kAttrEditable) == 0) {
-    ErrorMsg32705(v, n);
+    ErrorNotEditable(v, n);
     return host::VIEW_NOT_EDITABLE;
   }
   if (buf == nullptr || size < 0) return host::VIEW_BAD_SIZE;

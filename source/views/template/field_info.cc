@@ -49,7 +49,7 @@ host::Status genField(ViewInstance* v, int32_t index, char* name, int32_t* numbe
   if (s != host::VIEW_OK) return s;
   const ViewDescriptor& d = *v->desc;
   if (index < 1 || index > d.fieldCount || !FieldValid(d, FieldAtPosition(d, index))) {
-    ErrorMsg32701(v, index);
+    ErrorNoFieldAtPosition(v, index);
     return host::VIEW_BAD_POSITION;
   }
   if (name == nullptr || number == nullptr) return host::VIEW_BAD_SIZE;
@@ -172,7 +172,7 @@ host::Status genPresentation(ViewInstance* v, int32_t field, char* mask, int16_t
   host::Status s = Pending(v);
   if (s != host::VIEW_OK) return s;
   if ((v->attribs[field] & kAttrEnabled) == 0) {
-    ErrorMsg32704(v, field);
+    ErrorNotEnabled(v, field);
     return host::VIEW_NOT_ENABLED;
   }
   const EditRecord* p = FieldPresentation(v, field);

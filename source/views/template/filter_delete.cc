@@ -1,7 +1,6 @@
 // The one filter delete of every layer kind (filter_delete.h).
 #include "filter_delete.h"
 
-#include "browse.h"
 #include "field_info.h"
 #include "host/roto.h"
 #include "hostmap.h"

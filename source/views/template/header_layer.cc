@@ -196,7 +196,7 @@ host::Status ComposeDetail(ViewInstance* v, int32_t c, const host::CompositeHand
     if (!FieldValid(d, hk->fields[i]) || type[0] != FieldDef(d, hk->fields[i]).type) fits = false;
   }
   if (!fits) {
-    ErrorMsg32715(v, TextArg::Number(kTextCompose), TextArg::Text(d.composites[c].viewId));
+    ErrorComposition(v, TextArg::Number(kTextCompose), TextArg::Text(d.composites[c].viewId));
     DetachComposite(v, c);
     v->stubFlags[c] = 0;
     return host::VIEW_COMPOSE_REFUSED;
@@ -327,7 +327,7 @@ namespace {
 host::Status WriteWithLines(ViewInstance* v, host::Status (*write)(ViewInstance*)) {
   RecordCopy copy(v);
   if (!copy.ok()) {
-    ErrorMsg32703(v, TextArg::Number(OpText(CurrentOp(v))));
+    ErrorNoMemory(v, TextArg::Number(OpText(CurrentOp(v))));
     return host::VIEW_NO_MEMORY;
   }
   const host::Status t = fileBegin(v);
@@ -590,7 +590,7 @@ host::Status CopyRows(ViewInstance* v, const CopySetSpec& spec, const unsigned c
   if (keyOffset + keyLength > header.length()) return MapDb(v, dbErrorV(v, host::DB_BAD_RECORD));
   Buffer row(header.length());
   if (row.get() == nullptr) {
-    ErrorMsg32703(v, TextArg::Number(OpText(CurrentOp(v))));
+    ErrorNoMemory(v, TextArg::Number(OpText(CurrentOp(v))));
     return host::VIEW_NO_MEMORY;
   }
   // The target must be free.
@@ -618,7 +618,7 @@ host::Status CopyRows(ViewInstance* v, const CopySetSpec& spec, const unsigned c
   if (keyLength > from.length()) return MapDb(v, dbErrorV(v, host::DB_BAD_RECORD));
   Buffer line(from.length());
   if (line.get() == nullptr) {
-    ErrorMsg32703(v, TextArg::Number(OpText(CurrentOp(v))));
+    ErrorNoMemory(v, TextArg::Number(OpText(CurrentOp(v))));
     return host::VIEW_NO_MEMORY;
   }
   std::memset(line.get(), 0, from.length());

@@ -177,7 +177,7 @@ int VerifyList(ViewInstance* v, const EditRecord* list, int32_t field, const voi
     for (uint16_t i = 0; i < list->count; ++i)
       if (list->values[i] == number) return 1;
   }
-  ErrorMsg32706(v, field);
+  ErrorNotInList(v, field);
   return 0;
 }
 
@@ -195,7 +195,7 @@ int VerifyDate(ViewInstance* v, int32_t field, const void* value) {
                               : host::timeValid(static_cast<int32_t>(n)));
   }
   if (ok) return 1;
-  ErrorMsg32716(v, field);
+  ErrorBadDate(v, field);
   return 0;
 }
 
@@ -242,7 +242,7 @@ host::Status xxxVerify(ViewInstance* v, int32_t all) {
       if (!VerifyList(v, p, f, value)) failed = true;
     } else if (p != nullptr && p->kind == 'M') {
       if (!ApplyMask(v, f, p, value, e.wLength)) {
-        if (!host::isError(v->eValidation)) ErrorMsg32707(v, f);
+        if (!host::isError(v->eValidation)) ErrorBadMask(v, f);
         failed = true;
       }
     }

@@ -166,6 +166,13 @@ inline int32_t CurrentOp(const ViewInstance* v) {
   return v && v->rotoView ? v->rotoView->op : 0;
 }
 
+// Resets the browse position: the next fetch starts over at the first
+// record of the browse (fetchPositioned 0, firstFetch 1).
+inline void BrowseReset(ViewInstance* v) {
+  v->fetchPositioned = 0;
+  v->firstFetch = 1;
+}
+
 // Address of view field n in the image set `images` (one image per table).
 // The caller checks FieldValid first.
 inline unsigned char* FieldData(const ViewInstance* v, int32_t n, unsigned char* const* images) {

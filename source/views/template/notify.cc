@@ -59,7 +59,7 @@ host::Status AddNotify(ViewInstance* v, host::NotifyCallback cb, intptr_t contex
   if (cb == nullptr) return host::HOST_BAD_ARGUMENT;
   auto* n = static_cast<NotifyNode*>(host::memAlloc(sizeof(NotifyNode)));
   if (n == nullptr) {
-    ErrorMsg32703(v, TextArg::Number(kTextSubscribe));
+    ErrorNoMemory(v, TextArg::Number(kTextSubscribe));
     return host::VIEW_NO_MEMORY;
   }
   n->next = nullptr;

@@ -124,7 +124,7 @@ void FreeInstance(ViewInstance* v) {
 const ViewDescriptor* gCheckedDescriptor = nullptr;
 
 host::Status NoMemory(ViewInstance* v) {
-  ErrorMsg32703(v, TextArg::Number(OpText(CurrentOp(v))));
+  ErrorNoMemory(v, TextArg::Number(OpText(CurrentOp(v))));
   return host::VIEW_NO_MEMORY;
 }
 
@@ -194,7 +194,7 @@ host::Status OpenBody(const ViewDescriptor& d, intptr_t hostView, host::SessionI
   const Layout layout = ComputeLayout(d);
   auto* v = static_cast<ViewInstance*>(host::memAlloc(layout.total));
   if (v == nullptr) {
-    ErrorMsg32703At(d, session, TextArg::Number(kTextOpBase));
+    ErrorNoMemoryAt(d, session, TextArg::Number(kTextOpBase));
     return host::VIEW_NO_MEMORY;
   }
 

@@ -111,7 +111,7 @@ host::Status CheckEntityTag(ViewInstance* v) {
   const size_t size = v->imageLength[0];
   auto* stored = static_cast<unsigned char*>(host::memAlloc(size));
   if (stored == nullptr) {
-    ErrorMsg32703(v, TextArg::Number(OpText(host::OP_UPDATE)));
+    ErrorNoMemory(v, TextArg::Number(OpText(host::OP_UPDATE)));
     return host::VIEW_NO_MEMORY;
   }
   std::memcpy(stored, v->images[0], size);
