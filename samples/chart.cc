@@ -58,6 +58,10 @@ const std::vector<AccountBase> kBases = {
     {"1630", "Accum. depreciation - vehicles", "ACCDEP", 'B', '2', 'A', -500, N, 0, 0, false},
     {"1700", "Deposits", "OTHASSET", 'B', '1', 'A', 100, N, 0, 0, false},
     {"1750", "Intangible assets", "OTHASSET", 'B', '1', 'A', 300, N, 0, 0, false},
+    // Two accounts without a group category, kept so that the statements'
+    // rows for unclassified accounts and the warnings about them always
+    // have balances to show: one without a group, one in a group that does
+    // not exist.
     {"1800", "Suspense", "", 'B', '1', 'A', 200, N, 0, 0, false},
     {"1850", "Clearing", "CLEARING", 'B', '1', 'A', 150, N, 0, 0, false},
     {"1900", "Old bank account (closed)", "CASH", 'B', '1', 'A', 0, Role::Dormant, 0, 0, false},

@@ -6,6 +6,7 @@
 #include "host/install.h"
 #include "host/link.h"
 #include "host/users.h"
+#include "unclassified.h"
 
 namespace klvadmin {
 namespace {
@@ -40,6 +41,7 @@ int Create(Context& ctx, const Args& args) {
   }
   std::string why;
   if (prepareAccountExtension(ctx.session, org, &why) != 0) return fail(ctx, "company", why);
+  if (warnUnclassifiedAccounts(ctx.session, {org}, &why) != 0) return fail(ctx, "company", why);
   std::printf("company %s is ready (currency %s)\n", org.c_str(), currency.c_str());
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "host/link.h"
 #include "host/runtime.h"
 #include "host_views.h"
+#include "unclassified.h"
 
 namespace klvadmin {
 
@@ -32,6 +33,8 @@ int cmdSample(Context& ctx, const Args& args) {
   // registered, as init does).
   for (const char* org : {"SAMINC", "SAMLTD", "SAMEUR"})
     if (prepareAccountExtension(ctx.session, org, &why) != 0) return fail(ctx, "sample", why);
+  if (warnUnclassifiedAccounts(ctx.session, {"SAMINC", "SAMLTD", "SAMEUR"}, &why) != 0)
+    return fail(ctx, "sample", why);
   return 0;
 }
 

@@ -4,11 +4,27 @@
 #define QXAMF_AMF_SYNC_H
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "host/link.h"
 #include "host/status.h"
 
 namespace qxamf {
+
+// An active account the sync leaves without a group category (GRPCAT 0):
+// no group row of the statements selects it, only the rows for accounts
+// without a category.
+struct UnclassifiedAccount {
+  enum Reason : int {
+    kNoGroup = 1,       // ACCTGRPCOD is blank
+    kGroupMissing = 2,  // the account group is not defined (GLACGRP)
+    kNoCategory = 3,    // the account group's category (GRPCOD) is 0
+  };
+  std::string acctId;  // ACCTID, trailing blanks dropped
+  std::string group;   // ACCTGRPCOD, trailing blanks dropped ("" for kNoGroup)
+  Reason reason = kNoGroup;
+};
 
 // On the company database link `link`, in one transaction of the link:
 //   1. every account of GLAMF without its QXAMF row gets one (GRPCAT 0,
@@ -19,11 +35,19 @@ namespace qxamf {
 //      Rows of inactive accounts keep their category.
 // The statements are fixed texts; nothing of the data becomes SQL text.
 // `added` and `removed` (may be nullptr) receive the rows of steps 1 and 2.
+// `unclassified` (may be nullptr) receives, after the commit, the active
+// accounts of step 3 that got 0, in account order, each with the reason;
+// they are read from GLAMF and GLACGRP through the table layer.
+// Nothing is posted to the session's messages: the caller decides how to
+// tell the user.
 // Returns 0; the link's status of the failing statement (DB_ERROR with the
 // engine's message in the link's last error, DB_LOCKED, ...) after the
-// transaction was rolled back, so a failure leaves QXAMF as it was.
+// transaction was rolled back, so a failure leaves QXAMF as it was; or the
+// status of a failed read of the accounts or groups (QXAMF is then in step,
+// *unclassified empty).
 host::Status qxamfSyncAccounts(host::LinkId link, int64_t* added = nullptr,
-                               int64_t* removed = nullptr);
+                               int64_t* removed = nullptr,
+                               std::vector<UnclassifiedAccount>* unclassified = nullptr);
 
 }  // namespace qxamf
 

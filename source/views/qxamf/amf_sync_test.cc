@@ -95,5 +95,58 @@ TEST_F(AmfSyncTest, AnAccountWithoutItsRow) {
                    "G.ACCTGRPCOD = A.ACCTGRPCOD WHERE A.ACCTID = '0000AA'"));
 }
 
+// The sync names every active account it leaves without a category, with
+// the reason, and posts nothing: the sample's account without a group and
+// the one whose group does not exist, and here also an account in a group
+// without a category; an inactive account is not named.
+TEST_F(AmfSyncTest, NamesTheAccountsLeftWithoutACategory) {
+  const std::string model = SqlOne(
+      "SELECT A.ACCTID FROM GLAMF A JOIN GLACGRP G ON G.ACCTGRPCOD = A.ACCTGRPCOD "
+      "WHERE A.ACTIVESW = 1 AND G.GRPCOD > 0 ORDER BY A.ACCTID LIMIT 1");
+  AddBaseAccount(session_, link_, model, "7777AA", 1);
+  AddBaseAccount(session_, link_, model, "7777AB", 0);
+  Exec("INSERT INTO GLACGRP (ACCTGRPCOD, AUDTDATE, AUDTTIME, AUDTUSER, AUDTORG, ACCTGRPDES, "
+       "ACCTGRPSCD, GRPCOD) VALUES ('NOCAT', 0, 0, '', '', 'Without a category', '999', 0)");
+  Exec("UPDATE GLAMF SET ACCTGRPCOD = 'NOCAT' WHERE ACCTID = '7777AA'");
+  Exec("UPDATE GLAMF SET ACCTGRPCOD = '' WHERE ACCTID = '7777AB'");
+  host::msgClear(session_);
+
+  std::vector<UnclassifiedAccount> got;
+  ASSERT_EQ(qxamfSyncAccounts(link_, nullptr, nullptr, &got), 0);
+  EXPECT_TRUE(Messages().empty());
+
+  // Expected from the tables: active accounts whose group is blank,
+  // undefined or has category 0, in account order.
+  const std::vector<std::string> want = Sql(
+      "SELECT A.ACCTID || '|' || A.ACCTGRPCOD || '|' || CASE WHEN A.ACCTGRPCOD = '' THEN 1 "
+      "WHEN G.ACCTGRPCOD IS NULL THEN 2 ELSE 3 END FROM GLAMF A LEFT JOIN GLACGRP G ON "
+      "G.ACCTGRPCOD = A.ACCTGRPCOD WHERE A.ACTIVESW = 1 AND COALESCE(G.GRPCOD, 0) = 0 "
+      "ORDER BY A.ACCTID");
+  std::vector<std::string> named;
+  for (const UnclassifiedAccount& a : got)
+    named.push_back(a.acctId + "|" + a.group + "|" + std::to_string(a.reason));
+  EXPECT_EQ(named, want);
+  // The sample's two and the one added here, each with its reason.
+  EXPECT_EQ(named.size(), 3u);
+  const struct {
+    const char* acct;
+    const char* line;
+  } cases[] = {
+      {"1800", "1800||1"},
+      {"1850", "1850|CLEARING|2"},
+      {"7777AA", "7777AA|NOCAT|3"},
+  };
+  for (const auto& c : cases) {
+    bool found = false;
+    for (const std::string& n : named) found = found || n == c.line;
+    EXPECT_TRUE(found) << c.acct;
+  }
+  // And exactly these carry category 0 among the active accounts.
+  EXPECT_EQ(Sql("SELECT Q.ACCTID FROM QXAMF Q JOIN GLAMF A ON A.ACCTID = Q.ACCTID "
+                "WHERE A.ACTIVESW = 1 AND Q.GRPCAT = 0 ORDER BY Q.ACCTID").size(),
+            named.size());
+  Exec("DELETE FROM GLACGRP WHERE ACCTGRPCOD = 'NOCAT'");
+}
+
 }  // namespace
 }  // namespace qxamf::testing

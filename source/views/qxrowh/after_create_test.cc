@@ -42,7 +42,7 @@ TEST_F(RowSetCreate, WritesThePredefinedSetsWithTheHeaderTable) {
   const struct {
     const char* set;
     int lines;
-  } sets[] = {{"BS", 25}, {"IS", 13}, {"SCF", 19}};
+  } sets[] = {{"BS", 26}, {"IS", 14}, {"SCF", 20}};
   for (const auto& s : sets) EXPECT_EQ(Count(d_, "", s.set), s.lines) << s.set;
 
   // Each header: its description and the seven colours, active.
@@ -76,7 +76,7 @@ TEST_F(RowSetCreate, WritesThePredefinedSetsWithTheHeaderTable) {
   host::TableHandle th = 0;
   ASSERT_EQ(host::tblOpen(link_, t.spec, 0, &th), 0);
   const PredefinedRow* rows = PredefinedRows(&count);
-  ASSERT_EQ(count, 57u);
+  ASSERT_EQ(count, 60u);
   const size_t audit = t.fields[2].offset, afterAudit = t.fields[6].offset;
   for (size_t i = 0; i < count; ++i) {
     std::vector<unsigned char> want = DefaultLine();

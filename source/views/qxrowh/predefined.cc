@@ -37,13 +37,21 @@ constexpr PredefinedHeader kHeaders[] = {
 constexpr int16_t kRange = 0, kEqual = 1;
 constexpr uint8_t kSub = kStyleSubtotal, kHigh = kStyleHighlight;
 
+// The selection criteria that split the accounts without a group category
+// (GRPCAT 0) by account type: income statement accounts go to the net
+// income, every other account to the balance sheet.
+constexpr char kNotIncomeStatement[] = "ACCTTYPE != \"I\"";
+constexpr char kIncomeStatement[] = "ACCTTYPE = \"I\"";
+constexpr char kUnclassifiedIncome[] = "GRPCAT = 0 AND ACCTTYPE = \"I\"";
+constexpr int16_t kAnd = 0, kOr = 1;
+
 // The rows. Account rows select on the group category with SELECTBY1 4.
 constexpr PredefinedRow kRows[] = {
     // --- BS, the balance sheet -----------------------------------------------------
     {.rowSetId = "BS", .seqNo = 1000, .rowId = "100", .type = 3, .desc = "Current Assets",
      .extras = {{TXTFNTSTYL, 1}}},
     {.rowSetId = "BS", .seqNo = 2000, .rowId = "110", .type = 6, .desc = nullptr,
-     .baseRow = "210"},
+     .baseRow = "220"},
     {.rowSetId = "BS", .seqNo = 3000, .rowId = "120", .type = 0, .desc = "Current Asset Rows",
      .catSelType = kRange, .catFrom = 10, .catTo = 40, .consolBy = 3, .noZero = 1},
     {.rowSetId = "BS", .seqNo = 4000, .rowId = "130", .type = 1, .desc = "Total Current Assets",
@@ -62,45 +70,52 @@ constexpr PredefinedRow kRows[] = {
      .catSelType = kEqual, .catFrom = 70, .catTo = 70, .consolBy = 3, .noZero = 1},
     {.rowSetId = "BS", .seqNo = 11000, .rowId = "200", .type = 1, .desc = "Total Other Assets",
      .list = {"190"}, .styles = kSub},
-    {.rowSetId = "BS", .seqNo = 12000, .rowId = "210", .type = 1, .desc = "Total Assets",
-     .list = {"130", "170", "200"}, .styles = kHigh,
+    // Added: balance-sheet accounts without a group category.
+    {.rowSetId = "BS", .seqNo = 12000, .rowId = "210", .type = 0, .desc = "Unclassified accounts",
+     .catSelType = kEqual, .catFrom = 0, .catTo = 0, .selCrit = kNotIncomeStatement,
+     .selCritOp = kAnd, .consolBy = 3, .noZero = 1},
+    {.rowSetId = "BS", .seqNo = 13000, .rowId = "220", .type = 1, .desc = "Total Assets",
+     .list = {"130", "170", "200", "210"}, .styles = kHigh,
      .extras = {{BLNKLINAFT, 2}, {CURFNTSTYL, 1}, {CURLINEBOT, 2}, {PERFNTSTYL, 1},
                 {PERLINEBOT, 2}, {TXTFNTSTYL, 1}}},
-    {.rowSetId = "BS", .seqNo = 13000, .rowId = "220", .type = 3, .desc = "Current Liabilities",
+    {.rowSetId = "BS", .seqNo = 14000, .rowId = "230", .type = 3, .desc = "Current Liabilities",
      .extras = {{TXTFNTSTYL, 1}}},
-    {.rowSetId = "BS", .seqNo = 14000, .rowId = "230", .type = 6, .desc = nullptr,
-     .baseRow = "340"},
-    {.rowSetId = "BS", .seqNo = 15000, .rowId = "240", .type = 0, .desc = "Current Liability Rows",
+    {.rowSetId = "BS", .seqNo = 15000, .rowId = "240", .type = 6, .desc = nullptr,
+     .baseRow = "350"},
+    {.rowSetId = "BS", .seqNo = 16000, .rowId = "250", .type = 0, .desc = "Current Liability Rows",
      .catSelType = kRange, .catFrom = 80, .catTo = 90, .consolBy = 3, .noZero = 1,
      .curRevSign = 1},
-    {.rowSetId = "BS", .seqNo = 16000, .rowId = "250", .type = 1,
-     .desc = "Total Current Liabilities", .list = {"240"}, .curRevSign = 1, .styles = kSub},
-    {.rowSetId = "BS", .seqNo = 17000, .rowId = "260", .type = 3, .desc = "Non-Current Liabilities",
+    {.rowSetId = "BS", .seqNo = 17000, .rowId = "260", .type = 1,
+     .desc = "Total Current Liabilities", .list = {"250"}, .curRevSign = 1, .styles = kSub},
+    {.rowSetId = "BS", .seqNo = 18000, .rowId = "270", .type = 3, .desc = "Non-Current Liabilities",
      .extras = {{TXTFNTSTYL, 1}}},
     // Mended: categories 100 to 110 (110, other liabilities, is a
     // balance-sheet category that no other row selects).
-    {.rowSetId = "BS", .seqNo = 18000, .rowId = "270", .type = 0,
+    {.rowSetId = "BS", .seqNo = 19000, .rowId = "280", .type = 0,
      .desc = "Non-Current Liability Rows", .catSelType = kRange, .catFrom = 100, .catTo = 110,
      .consolBy = 3, .noZero = 1, .curRevSign = 1},
-    {.rowSetId = "BS", .seqNo = 19000, .rowId = "280", .type = 1,
-     .desc = "Total Non-Current Liabilities", .list = {"270"}, .curRevSign = 1, .styles = kSub},
-    {.rowSetId = "BS", .seqNo = 20000, .rowId = "290", .type = 1, .desc = "Total Liabilities",
-     .list = {"250", "280"}, .curRevSign = 1,
+    {.rowSetId = "BS", .seqNo = 20000, .rowId = "290", .type = 1,
+     .desc = "Total Non-Current Liabilities", .list = {"280"}, .curRevSign = 1, .styles = kSub},
+    {.rowSetId = "BS", .seqNo = 21000, .rowId = "300", .type = 1, .desc = "Total Liabilities",
+     .list = {"260", "290"}, .curRevSign = 1,
      .extras = {{BLNKLINAFT, 2}, {CURLINEBOT, 2}, {PERFNTSTYL, 1}, {PERLINEBOT, 2},
                 {TXTFNTSTYL, 1}}},
-    {.rowSetId = "BS", .seqNo = 21000, .rowId = "300", .type = 3, .desc = "Shareholders Equity",
+    {.rowSetId = "BS", .seqNo = 22000, .rowId = "310", .type = 3, .desc = "Shareholders Equity",
      .extras = {{TXTFNTSTYL, 1}}},
-    {.rowSetId = "BS", .seqNo = 22000, .rowId = "310", .type = 0,
+    {.rowSetId = "BS", .seqNo = 23000, .rowId = "320", .type = 0,
      .desc = "Shareholders Equity Rows", .catSelType = kRange, .catFrom = 120, .catTo = 130,
      .consolBy = 3, .noZero = 1, .curRevSign = 1},
-    {.rowSetId = "BS", .seqNo = 23000, .rowId = "320", .type = 0, .desc = "Profit / Loss",
-     .catSelType = kRange, .catFrom = 140, .catTo = 210, .consolBy = 5, .noZero = 1,
-     .curRevSign = 1, .extras = {{SUPRAUDT, 1}}},
-    {.rowSetId = "BS", .seqNo = 24000, .rowId = "330", .type = 1,
-     .desc = "Total Shareholders Equity", .list = {"310", "320"}, .curRevSign = 1,
-     .styles = kSub},
+    // Mended: also the income statement accounts without a group category,
+    // so that the line stays the income statement's net income.
+    {.rowSetId = "BS", .seqNo = 24000, .rowId = "330", .type = 0, .desc = "Profit / Loss",
+     .catSelType = kRange, .catFrom = 140, .catTo = 210, .selCrit = kUnclassifiedIncome,
+     .selCritOp = kOr, .consolBy = 5, .noZero = 1, .curRevSign = 1,
+     .extras = {{SUPRAUDT, 1}}},
     {.rowSetId = "BS", .seqNo = 25000, .rowId = "340", .type = 1,
-     .desc = "Total Liabilities and Equity", .list = {"290", "330"}, .curRevSign = 1,
+     .desc = "Total Shareholders Equity", .list = {"320", "330"}, .curRevSign = 1,
+     .styles = kSub},
+    {.rowSetId = "BS", .seqNo = 26000, .rowId = "350", .type = 1,
+     .desc = "Total Liabilities and Equity", .list = {"300", "340"}, .curRevSign = 1,
      .styles = kHigh,
      .extras = {{CURFNTSTYL, 1}, {CURLINEBOT, 2}, {PERFNTSTYL, 1}, {PERLINEBOT, 2},
                 {TXTFNTSTYL, 1}}},
@@ -136,15 +151,22 @@ constexpr PredefinedRow kRows[] = {
      .styles = kHigh, .extras = {{CURLINETOP, 1}, {INDENTCHRS, 2}, {PERLINETOP, 1}}},
     {.rowSetId = "IS", .seqNo = 12000, .rowId = "210", .type = 0, .desc = "Income Tax",
      .catSelType = kEqual, .catFrom = 210, .catTo = 210, .consolBy = 3, .noZero = 1},
-    {.rowSetId = "IS", .seqNo = 13000, .rowId = "220", .type = 1, .desc = "Net Income (Loss)",
-     .list = {"200", "210"}, .curRevSign = 1, .styles = kHigh,
+    // Added: income statement accounts without a group category, shown as
+    // what they add to the net income.
+    {.rowSetId = "IS", .seqNo = 13000, .rowId = "220", .type = 0,
+     .desc = "Unclassified income and expenses", .catSelType = kEqual, .catFrom = 0, .catTo = 0,
+     .selCrit = kIncomeStatement, .selCritOp = kAnd, .consolBy = 3, .noZero = 1,
+     .curRevSign = 1},
+    {.rowSetId = "IS", .seqNo = 14000, .rowId = "230", .type = 1, .desc = "Net Income (Loss)",
+     .list = {"200", "210", "220"}, .curRevSign = 1, .styles = kHigh,
      .extras = {{CURLINEBOT, 2}, {CURLINETOP, 1}, {INDENTCHRS, 2}, {PERLINEBOT, 2},
                 {PERLINETOP, 1}, {TXTFNTSTYL, 3}}},
 
     // --- SCF, the statement of cash flows --------------------------------------------
+    // Mended: also the income statement accounts without a group category.
     {.rowSetId = "SCF", .seqNo = 1000, .rowId = "100", .type = 0, .desc = "Net Income (Loss)",
-     .catSelType = kRange, .catFrom = 140, .catTo = 210, .consolBy = 5, .noZero = 1,
-     .curRevSign = 1,
+     .catSelType = kRange, .catFrom = 140, .catTo = 210, .selCrit = kUnclassifiedIncome,
+     .selCritOp = kOr, .consolBy = 5, .noZero = 1, .curRevSign = 1,
      .extras = {{BLNKLINAFT, 1}, {CURFNTSTYL, 1}, {PERFNTSTYL, 1}, {SUPRAUDT, 1},
                 {TXTFNTSTYL, 1}}},
     {.rowSetId = "SCF", .seqNo = 2000, .rowId = "110", .type = 3, .desc = "Operating Activities",
@@ -168,39 +190,44 @@ constexpr PredefinedRow kRows[] = {
     {.rowSetId = "SCF", .seqNo = 9000, .rowId = "180", .type = 0, .desc = "Other Liability Rows",
      .catSelType = kEqual, .catFrom = 110, .catTo = 110, .consolBy = 3, .noZero = 1,
      .curRevSign = 1},
+    // Added: the movement of the balance-sheet accounts without a group
+    // category (BS 210).
+    {.rowSetId = "SCF", .seqNo = 10000, .rowId = "190", .type = 0, .desc = "Unclassified accounts",
+     .catSelType = kEqual, .catFrom = 0, .catTo = 0, .selCrit = kNotIncomeStatement,
+     .selCritOp = kAnd, .consolBy = 3, .noZero = 1, .curRevSign = 1},
     // Mended: the net income (row 100) is part of the operating cash flow.
-    {.rowSetId = "SCF", .seqNo = 10000, .rowId = "190", .type = 1,
+    {.rowSetId = "SCF", .seqNo = 11000, .rowId = "200", .type = 1,
      .desc = "Net Cash Flow from Operating Activities",
-     .list = {"100", "120", "140", "150", "170", "180"}, .curRevSign = 1, .styles = kSub},
-    {.rowSetId = "SCF", .seqNo = 11000, .rowId = "200", .type = 3, .desc = "Investing Activities",
+     .list = {"100", "120", "140", "150", "170", "180", "190"}, .curRevSign = 1, .styles = kSub},
+    {.rowSetId = "SCF", .seqNo = 12000, .rowId = "210", .type = 3, .desc = "Investing Activities",
      .extras = {{TXTFNTSTYL, 1}, {TXTFNTUNDR, 1}}},
-    {.rowSetId = "SCF", .seqNo = 12000, .rowId = "210", .type = 0, .desc = "Fixed Asset Rows",
+    {.rowSetId = "SCF", .seqNo = 13000, .rowId = "220", .type = 0, .desc = "Fixed Asset Rows",
      .catSelType = kEqual, .catFrom = 50, .catTo = 50, .consolBy = 3, .noZero = 1,
      .curRevSign = 1},
-    {.rowSetId = "SCF", .seqNo = 13000, .rowId = "220", .type = 0,
+    {.rowSetId = "SCF", .seqNo = 14000, .rowId = "230", .type = 0,
      .desc = "Long Term Liability Rows", .catSelType = kEqual, .catFrom = 100, .catTo = 100,
      .consolBy = 3, .noZero = 1, .curRevSign = 1},
-    {.rowSetId = "SCF", .seqNo = 14000, .rowId = "230", .type = 1,
-     .desc = "Net Cash Flow from Investing Activities", .list = {"210", "220"},
+    {.rowSetId = "SCF", .seqNo = 15000, .rowId = "240", .type = 1,
+     .desc = "Net Cash Flow from Investing Activities", .list = {"220", "230"},
      .curRevSign = 1, .styles = kSub},
-    {.rowSetId = "SCF", .seqNo = 15000, .rowId = "240", .type = 3, .desc = "Financing Activities",
+    {.rowSetId = "SCF", .seqNo = 16000, .rowId = "250", .type = 3, .desc = "Financing Activities",
      .extras = {{TXTFNTSTYL, 1}, {TXTFNTUNDR, 1}}},
-    {.rowSetId = "SCF", .seqNo = 16000, .rowId = "250", .type = 0, .desc = "Share Capital Rows",
+    {.rowSetId = "SCF", .seqNo = 17000, .rowId = "260", .type = 0, .desc = "Share Capital Rows",
      .catSelType = kEqual, .catFrom = 120, .catTo = 120, .consolBy = 3, .noZero = 1,
      .curRevSign = 1},
-    {.rowSetId = "SCF", .seqNo = 17000, .rowId = "260", .type = 0,
+    {.rowSetId = "SCF", .seqNo = 18000, .rowId = "270", .type = 0,
      .desc = "Shareholders Equity Rows", .catSelType = kEqual, .catFrom = 130, .catTo = 130,
      .consolBy = 3, .noZero = 1, .curRevSign = 1},
-    {.rowSetId = "SCF", .seqNo = 18000, .rowId = "270", .type = 1,
-     .desc = "Net Cash Flow from Financing Activities", .list = {"250", "260"},
+    {.rowSetId = "SCF", .seqNo = 19000, .rowId = "280", .type = 1,
+     .desc = "Net Cash Flow from Financing Activities", .list = {"260", "270"},
      .curRevSign = 1, .styles = kSub},
-    {.rowSetId = "SCF", .seqNo = 19000, .rowId = "280", .type = 0,
+    {.rowSetId = "SCF", .seqNo = 20000, .rowId = "290", .type = 0,
      .desc = "Net Increase (Decrease) in Cash and Cash Equivalents", .catSelType = kEqual,
      .catFrom = 10, .catTo = 10, .consolBy = 5, .noZero = 1,
      .extras = {{BLNKLINAFT, 1}, {CURFNTSTYL, 1}, {CURLINEBOT, 2}, {PERFNTSTYL, 1},
                 {PERLINEBOT, 2}, {TXTFNTSTYL, 1}}},
 };
-static_assert(sizeof kRows / sizeof kRows[0] == 57, "25 + 13 + 19 rows");
+static_assert(sizeof kRows / sizeof kRows[0] == 60, "26 + 14 + 20 rows");
 
 }  // namespace
 
@@ -227,6 +254,10 @@ std::vector<FieldValue> PredefinedRowFields(const PredefinedRow& row) {
     number(qxrowd::SelType(1), row.catSelType);
     number(qxrowd::GrpCatFr(1), row.catFrom);
     number(qxrowd::GrpCatTo(1), row.catTo);
+  }
+  if (row.selCrit != nullptr) {
+    number(qxrowd::kSelCritOp, row.selCritOp);
+    text(qxrowd::SelCritPiece(1), row.selCrit);
   }
   if (row.type == 1) {
     const bool range = row.rangeFrom != nullptr;

@@ -3,14 +3,31 @@
 // the account group categories (GRPCAT 10..210). The data only: the views
 // write it when their tables are created.
 //
-// Two rows differ from the sets as first drawn up, so that the statements
+// The sets differ from the sets as first drawn up, so that the statements
 // are right on any chart of accounts:
-//   BS 270 "Non-Current Liability Rows" selects GRPCAT 100 to 110 (was = 100):
+//   BS 280 "Non-Current Liability Rows" selects GRPCAT 100 to 110 (was = 100):
 //          category 110, other liabilities, carries balance-sheet accounts;
 //          without it the balance sheet does not balance.
-//   SCF 190 "Net Cash Flow from Operating Activities" adds row 100, the net
-//          income, first (was 120, 140, 150, 170, 180): without it the three
-//          activity totals do not add up to the change in cash (row 280).
+//   SCF 200 "Net Cash Flow from Operating Activities" adds row 100, the net
+//          income, first: without it the three activity totals do not add
+//          up to the change in cash (row 290).
+//   Accounts without a group category (GRPCAT 0: no account group, a group
+//          that does not exist, or a group without a category) are on the
+//          statements too, split by account type: income statement
+//          accounts (ACCTTYPE "I") count into the net income, every other
+//          account into the balance sheet. Without this the balance sheet
+//          does not balance and the change in cash does not reconcile as
+//          soon as one such account has a balance. The rows added for it:
+//            BS 210 "Unclassified accounts" (GRPCAT 0, ACCTTYPE not "I"),
+//              raw signed like the asset rows, in Total Assets (220);
+//            IS 220 "Unclassified income and expenses" (GRPCAT 0, ACCTTYPE
+//              "I"), in Net Income (230);
+//            SCF 190 "Unclassified accounts" (as BS 210), in the operating
+//              cash flow (200);
+//          and BS 330 "Profit / Loss" and SCF 100 "Net Income (Loss)" take
+//          the GRPCAT 0 accounts of type "I" besides categories 140 to 210.
+//          The rows after each added row moved down by one line (SEQNO
+//          +1000, ROWID +10), the references with them.
 #ifndef QXROWH_PREDEFINED_H
 #define QXROWH_PREDEFINED_H
 
@@ -45,7 +62,7 @@ inline constexpr uint8_t kStyleSubtotal = 0x1;   // INDENTCHRS 2, BLNKLINAFT 1, 
 inline constexpr uint8_t kStyleHighlight = 0x2;  // background 16 (236, 236, 255) on the row
                                                  // and in all four sections
 
-inline constexpr int kMaxListRows = 6;
+inline constexpr int kMaxListRows = 7;
 inline constexpr int kMaxExtras = 8;
 
 // One row: what the table of the sets says; everything not named keeps the
@@ -58,6 +75,8 @@ struct PredefinedRow {
   const char* desc;                  // nullptr: blank
   int16_t catSelType = -1;           // -1 no selection; else SELTYPE1 (0 range, 1 equal)
   int16_t catFrom = 0, catTo = 0;    // GRPCATFR1, GRPCATTO1
+  const char* selCrit = nullptr;     // SELCRIT1, the selection criteria (nullptr: none)
+  int16_t selCritOp = 0;             // SELCRITOP: 0 AND, 1 OR with the selection
   const char* list[kMaxListRows] = {};  // ROW1.. of a list calculation
   const char* rangeFrom = nullptr;   // ROWFROM, ROWTO of a range calculation
   const char* rangeTo = nullptr;
@@ -72,14 +91,15 @@ struct PredefinedRow {
 // The three headers, in insertion order.
 const PredefinedHeader* PredefinedHeaders(size_t* count);
 
-// The 57 rows, in insertion order (BS, IS, SCF; each by SEQNO).
+// The 60 rows, in insertion order (BS, IS, SCF; each by SEQNO).
 const PredefinedRow* PredefinedRows(size_t* count);
 
 // Every field value a row sets but SEQNO (a 32-bit number: the caller
 // takes row.seqNo), in this order: ROWSETID, ROWID, DESC, TYPE, the
-// selection (SELECTBY1 4, SELTYPE1, GRPCATFR1, GRPCATTO1), CALCTYPE and its
-// rows (ROW1.. or ROWFROM, ROWTO), BASEROW, CONSOLBY, NOZERO, CURREVSIGN,
-// the macros' fields, then the extras. Written in this order, a later
+// selection (SELECTBY1 4, SELTYPE1, GRPCATFR1, GRPCATTO1), the criteria
+// (SELCRITOP, SELCRIT1) where the row has them, CALCTYPE and its rows
+// (ROW1.. or ROWFROM, ROWTO), BASEROW, CONSOLBY, NOZERO, CURREVSIGN, the
+// macros' fields, then the extras. Written in this order, a later
 // value for the same field wins.
 std::vector<FieldValue> PredefinedRowFields(const PredefinedRow& row);
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -70,7 +71,7 @@ TEST(Predefined, RowCountsLineNumbersAndIds) {
   const struct {
     const char* set;
     size_t rows;
-  } sets[] = {{"BS", 25}, {"IS", 13}, {"SCF", 19}};
+  } sets[] = {{"BS", 26}, {"IS", 14}, {"SCF", 20}};
   for (const auto& c : sets) {
     SCOPED_TRACE(c.set);
     const auto rows = RowsOf(c.set);
@@ -153,8 +154,34 @@ TEST(Predefined, ReferencesResolveAndNothingIsCircular) {
 
 // How many times each group category is counted into each row of a set:
 // account rows count their categories once, calculation rows add up their
-// operands (every predefined operand is added).
+// operands (every predefined operand is added). The accounts without a
+// category (GRPCAT 0) count as two categories of their own, split by the
+// account type the rows' selection criteria name.
 using Counts = std::map<int, int>;
+
+constexpr int kNoCategoryBalanceSheet = 0;  // GRPCAT 0, ACCTTYPE not "I"
+constexpr int kNoCategoryIncome = 1;        // GRPCAT 0, ACCTTYPE "I"
+
+// What the selection criteria of `p` add to (OR) or keep of (AND) the
+// categories of its group category selection. Only the criteria the sets
+// use are known; any other text fails the test.
+void ApplyCriteria(const PredefinedRow& p, Counts* c) {
+  if (p.selCrit == nullptr) return;
+  const std::string crit = p.selCrit;
+  // An account type kept of GRPCAT 0 alone: one kind of the accounts
+  // without a category.
+  const bool noCategoryOnly = p.catFrom == 0 && p.catTo == 0;
+  auto keepOnly = [&](int kind) { *c = Counts{{kind, 1}}; };
+  if (p.selCritOp == 1 && crit == "GRPCAT = 0 AND ACCTTYPE = \"I\"") {
+    ++(*c)[kNoCategoryIncome];
+  } else if (p.selCritOp == 0 && noCategoryOnly && crit == "ACCTTYPE = \"I\"") {
+    keepOnly(kNoCategoryIncome);
+  } else if (p.selCritOp == 0 && noCategoryOnly && crit == "ACCTTYPE != \"I\"") {
+    keepOnly(kNoCategoryBalanceSheet);
+  } else {
+    ADD_FAILURE() << p.rowSetId << " " << p.rowId << ": criteria " << crit;
+  }
+}
 
 std::map<std::string, Counts> CategoryCounts(const std::string& set) {
   const auto rows = RowsOf(set);
@@ -163,7 +190,13 @@ std::map<std::string, Counts> CategoryCounts(const std::string& set) {
   for (const PredefinedRow* p : rows) {
     Counts c;
     if (p->type == 0) {
-      for (int g = p->catFrom; g <= p->catTo; g += 10) ++c[g];
+      // GRPCAT 0 takes the accounts without a category of both kinds.
+      if (p->catFrom == 0) {
+        ++c[kNoCategoryBalanceSheet];
+        ++c[kNoCategoryIncome];
+      }
+      for (int g = std::max(p->catFrom, int16_t{10}); g <= p->catTo; g += 10) ++c[g];
+      ApplyCriteria(*p, &c);
     } else if (p->type == 1) {
       std::vector<std::string> operands;
       if (p->rangeFrom != nullptr) {
@@ -193,33 +226,42 @@ Counts Sum(std::initializer_list<Counts> parts) {
   return out;
 }
 
-Counts EveryCategoryOnce(int from, int to) {
+// Every category from `from` to `to` once, and the accounts without a
+// category of the kinds given.
+Counts EveryCategoryOnce(int from, int to, std::initializer_list<int> noCategory) {
   Counts out;
   for (int g = from; g <= to; g += 10) out[g] = 1;
+  for (int k : noCategory) out[k] = 1;
   return out;
 }
 
 TEST(Predefined, StatementsAddUp) {
   const auto bs = CategoryCounts("BS"), is = CategoryCounts("IS"), scf = CategoryCounts("SCF");
+  const auto both = {kNoCategoryBalanceSheet, kNoCategoryIncome};
   // Total assets and total liabilities and equity together take every
   // category exactly once: with balanced books they cancel (raw signs).
-  EXPECT_EQ(Sum({bs.at("210"), bs.at("340")}), EveryCategoryOnce(10, 210));
+  EXPECT_EQ(Sum({bs.at("220"), bs.at("350")}), EveryCategoryOnce(10, 210, both));
   // The income statement's net income takes every income-statement
   // category once, and the balance sheet's profit line is the same.
-  EXPECT_EQ(is.at("220"), EveryCategoryOnce(140, 210));
-  EXPECT_EQ(bs.at("320"), is.at("220"));
+  EXPECT_EQ(is.at("230"), EveryCategoryOnce(140, 210, {kNoCategoryIncome}));
+  EXPECT_EQ(bs.at("330"), is.at("230"));
   // Operating, investing and financing flows with the change in cash take
   // every category once: the flows add up to the change in cash.
-  EXPECT_EQ(Sum({scf.at("190"), scf.at("230"), scf.at("270"), scf.at("280")}),
-            EveryCategoryOnce(10, 210));
-  EXPECT_EQ(scf.at("100"), is.at("220"));
+  EXPECT_EQ(Sum({scf.at("200"), scf.at("240"), scf.at("280"), scf.at("290")}),
+            EveryCategoryOnce(10, 210, both));
+  EXPECT_EQ(scf.at("100"), is.at("230"));
+  // The accounts without a category are in the assets and in the
+  // operating cash flow.
+  EXPECT_EQ(bs.at("210"), (Counts{{kNoCategoryBalanceSheet, 1}}));
+  EXPECT_EQ(bs.at("220").at(kNoCategoryBalanceSheet), 1);
+  EXPECT_EQ(scf.at("200").at(kNoCategoryBalanceSheet), 1);
 }
 
 TEST(Predefined, RowsLandAtTheirOffsetsInTheRecordImage) {
   size_t n = 0;
   const PredefinedRow* rows = PredefinedRows(&n);
-  const PredefinedRow& total = rows[11];  // BS 210 "Total Assets"
-  ASSERT_STREQ(total.rowId, "210");
+  const PredefinedRow& total = rows[12];  // BS 220 "Total Assets"
+  ASSERT_STREQ(total.rowId, "220");
   std::vector<unsigned char> image(qxrowd::kStoredRecordLength, 0xEE);
   WritePredefinedRow(total, image.data());
   auto text = [&](size_t offset, size_t size) {
@@ -232,15 +274,15 @@ TEST(Predefined, RowsLandAtTheirOffsetsInTheRecordImage) {
     return v;
   };
   EXPECT_EQ(text(0, 12), "BS          ");
-  EXPECT_EQ(i32(12), 12000);
+  EXPECT_EQ(i32(12), 13000);
   EXPECT_EQ(image[16], 0xEE) << "the audit stamp is not written";
-  EXPECT_EQ(text(40, 12), "210         ");
+  EXPECT_EQ(text(40, 12), "220         ");
   EXPECT_EQ(text(52, 12), "Total Assets");
   EXPECT_EQ(image[52 + 254], ' ');
   EXPECT_EQ(i16(307), 1);                   // TYPE
   EXPECT_EQ(i16(757), 0);                   // CALCTYPE
-  EXPECT_EQ(text(759, 36), "130         170         200         ");  // ROW1..ROW3
-  EXPECT_EQ(image[759 + 36], 0xEE) << "ROW4 is not named";
+  EXPECT_EQ(text(759, 48), "130         170         200         210         ");  // ROW1..4
+  EXPECT_EQ(image[759 + 48], 0xEE) << "ROW5 is not named";
   EXPECT_EQ(i16(2222), 2);                  // BLNKLINAFT
   EXPECT_EQ(i16(2236), 16);                 // BACKGCOLOR
   EXPECT_EQ(i16(2242), 255);                // BGCBLUE
@@ -254,7 +296,7 @@ TEST(Predefined, RowsLandAtTheirOffsetsInTheRecordImage) {
 TEST(Predefined, UnnamedFieldsKeepTheNewRecordDefaults) {
   size_t n = 0;
   const PredefinedRow* rows = PredefinedRows(&n);
-  for (size_t i : {size_t{1}, size_t{11}}) {  // BS 110 (base row), BS 210 (highlighted)
+  for (size_t i : {size_t{1}, size_t{12}}) {  // BS 110 (base row), BS 220 (highlighted)
     std::vector<unsigned char> image(qxrowd::kStoredRecordLength, 0);
     qxrowd::ApplyRowDefaults(image.data());
     WritePredefinedRow(rows[i], image.data());
