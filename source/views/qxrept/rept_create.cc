@@ -20,7 +20,7 @@ host::Status ReptAfterCreate(tmpl::ViewInstance* v) {
   // are created in any order), and the company's currency: they are written
   // as they are, without the field checks that look those up.
   const int32_t validating = v->noValidation;
-  v->noValidation = 1;
+  v->noValidation = true;
   for (const PredefinedSpec& spec : PredefinedSpecs()) {
     s = qxdesign::InsertPredefined(v, PredefinedSpecFields(spec, pageSize, true));
     if (host::isError(s)) break;

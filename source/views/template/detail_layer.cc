@@ -37,6 +37,8 @@ namespace {
 
 // --- state and helpers -------------------------------------------------------------------
 
+}  // namespace
+
 // One change a joined post moved into the table: what to put back into the
 // pending lines should the caller's transaction be rolled back.
 struct LoggedChange {
@@ -61,9 +63,11 @@ struct DetailState {
   bool walkMatched = false;            // table walk: a line of the header was seen
 };
 
+namespace {
+
 DetailState* State(const ViewInstance* v) {
   if (v == nullptr || v->desc->layer != LayerKind::kDetail) return nullptr;
-  return static_cast<DetailState*>(v->detailState);
+  return v->detailState;
 }
 
 size_t RecordSize(const ViewInstance* v) { return v->imageLength[0]; }
@@ -403,7 +407,7 @@ host::Status DtlPut(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r
   }
   // The header key fields are segments of the current order whenever it
   // begins with the header key.
-  if (!v->valueChanged || !FieldValid(*v->desc, n) || !IsHeaderKeyField(v, n) ||
+  if (!v->call.valueChanged || !FieldValid(*v->desc, n) || !IsHeaderKeyField(v, n) ||
       !OrderHasHeaderPrefix(v))
     return s;
   host::Status t = host::VIEW_OK;
@@ -431,10 +435,10 @@ host::Status Retrieved(ViewInstance* v) {
   if (host::isError(s)) return s;
   s = host::mergeStatus(s, NotifyFire(v, host::RECORD_RETRIEVED, CurrentOp(v), 0));
   ClearChange(v);
-  v->verified = 0;
-  v->located = 1;
-  v->locked = 1;
-  v->filterSelectMode = 0;
+  v->verified = false;
+  v->located = true;
+  v->locked = true;
+  v->filterSelectMode = false;
   if (DetailState* st = State(v)) st->newLineMode = 0;
   return s;
 }
@@ -450,7 +454,7 @@ host::Status DtlRead(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest
   std::memcpy(st->work.data(), v->images[0], RecordSize(v));
   s = host::rvlRead(st->innerList, st->work.data(), RecordSize(v));
   if (s == host::DB_NOT_FOUND) {
-    v->located = 0;
+    v->located = false;
     return s;
   }
   if (s != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, LineCacheError(v, st->innerList, s));
@@ -500,13 +504,13 @@ host::Status CacheWrite(ViewInstance* v, DetailState* st, int32_t op) {
   if (w != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, LineCacheError(v, st->innerList, w));
   if (op == host::OP_DELETE) {
     s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETED, op, 0));
-    v->located = 0;
+    v->located = false;
   } else {
     s = host::mergeStatus(s, NotifyFire(v, host::RECORD_WRITTEN, op, 0));
-    v->located = 1;
+    v->located = true;
   }
   BrowseReset(v);
-  v->verified = 0;
+  v->verified = false;
   st->newLineMode = 0;
   ClearChange(v);
   return s;
@@ -539,8 +543,8 @@ host::Status StartWalk(ViewInstance* v, DetailState* st) {
   if (v->currentKey == 0) SetLineBound(v, key, v->ascending != 0);
   s = host::rvlPosition(ReadList(st), key, RecordSize(v), v->ascending ? 1 : -1);
   if (s != host::VIEW_OK) return LineCacheError(v, ReadList(st), s);
-  v->fetchPositioned = 1;
-  v->firstFetch = 0;
+  v->fetchPositioned = true;
+  v->firstFetch = false;
   return host::VIEW_OK;
 }
 
@@ -553,7 +557,7 @@ host::Status NextLine(ViewInstance* v, DetailState* st, bool skipCurrent) {
     host::Status s = host::rvlNext(ReadList(st), st->work.data(), size);
     if (s == host::DB_END_OF_TABLE) {
       std::memcpy(v->images[0], held.data(), size);
-      v->firstFetch = 1;
+      v->firstFetch = true;
       return host::VIEW_END;
     }
     if (s != host::VIEW_OK) {
@@ -625,8 +629,8 @@ host::Status FetchTable(const ViewDescriptor& d, ViewInstance* v, host::RotoRequ
     if (!st->walkMatched) continue;
     // A line of the next header: the walk is over for this header.
     std::memcpy(v->images[0], header.data(), RecordSize(v));
-    v->located = 0;
-    v->firstFetch = 1;
+    v->located = false;
+    v->firstFetch = true;
     return host::VIEW_END;
   }
 }

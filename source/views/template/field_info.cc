@@ -15,7 +15,7 @@ namespace {
 
 // The eValidation error an operation answers before anything else, or 0.
 host::Status Pending(const ViewInstance* v) {
-  return host::isError(v->eValidation) ? v->eValidation : host::VIEW_OK;
+  return host::isError(v->call.eValidation) ? v->call.eValidation : host::VIEW_OK;
 }
 
 // A field that is not valid: message 32702 and 1142.
@@ -149,7 +149,7 @@ host::Status FilterFieldName(ViewInstance* v, int32_t field, char* name, char*) 
   host::Status s = xxxNameOnly(v, field, name);
   if (s != host::VIEW_OK || name == nullptr) return s;
   const ViewDescriptor& d = *v->desc;
-  const int32_t t = v->filterContext;
+  const int32_t t = v->call.filterContext;
   const int32_t index = d.attrs[field].fieldIndex;
   if (t >= 0 && t < d.tableCount && index < d.tables[t].spec->fieldCount)
     std::memcpy(name, d.tables[t].fields[index].name, kFieldNameSize);
@@ -232,11 +232,11 @@ host::Status genPresentation(ViewInstance* v, int32_t field, char* mask, int16_t
 
 host::Status ClearAttribs(ViewInstance* v, uint32_t bits) {
   for (int32_t n = 1; n <= v->desc->fieldCount; ++n) v->attribs[n] &= ~bits;
-  return v->eValidation;
+  return v->call.eValidation;
 }
 
 host::Status ClearChange(ViewInstance* v) {
-  v->recordChanged = 0;
+  v->recordChanged = false;
   return ClearAttribs(v, kAttrChanged);
 }
 

@@ -26,9 +26,9 @@ host::Status FilterDeleteRun(ViewInstance* v, FilterDeleteKind kind, intptr_t ex
   }
   if (!own) return s;
   BrowseReset(v);
-  v->locked = 0;
-  v->located = 0;
-  v->verified = 0;
+  v->locked = false;
+  v->located = false;
+  v->verified = false;
   ClearChange(v);
   return s;
 }

@@ -426,7 +426,7 @@ host::Status DeleteEachHeader(ViewInstance* v, const host::Filter* f, bool heade
   if (host::isError(s)) return s;
 
   void* const savedFilter = v->browseFilter;
-  void* const savedState = v->browseState;
+  BrowseState* const savedState = v->browseState;
   const int32_t savedAscending = v->ascending;
   const int32_t savedSelect = v->filterSelectMode;
   v->browseFilter = nullptr;
@@ -656,7 +656,7 @@ host::Status CopySet(ViewInstance* v, const CopySetSpec& spec) {
   if (t != host::VIEW_OK) return MapDb(v, t);
   host::Status s = CopyRows(v, spec, source, target, key.offset, key.wLength);
   s = EndWrite(v, s);
-  if (!host::isError(s)) v->recordChanged = 0;
+  if (!host::isError(s)) v->recordChanged = false;
   return s;
 }
 

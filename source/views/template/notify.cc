@@ -37,7 +37,7 @@ bool FireMerge(ViewInstance* v, int32_t reason, intptr_t info, intptr_t extra,
 
 // Merges eValidation into `result`; true when the result is an error.
 bool MergeValidation(ViewInstance* v, host::Status* result) {
-  *result = host::mergeStatus(*result, v->eValidation);
+  *result = host::mergeStatus(*result, v->call.eValidation);
   return host::isError(*result);
 }
 

@@ -282,7 +282,7 @@ host::Status DeleteEach(ViewInstance* v, const host::Filter* f, bool tableTestsA
   host::Status s = InitFields(v);
   if (host::isError(s)) return s;
   BrowseReset(v);
-  v->locked = 0;
+  v->locked = false;
   std::string text;
   {
     host::FilterHolder reduced;
@@ -315,8 +315,8 @@ host::Status DeleteEach(ViewInstance* v, const host::Filter* f, bool tableTestsA
       match = e == host::VIEW_OK;
     }
     if (match) {
-      v->located = 1;
-      v->locked = 1;
+      v->located = true;
+      v->locked = true;
       if (v->desc->hooks.beforeDelete != nullptr) {
         s = mapViewError(host::OP_FILTER_DELETE, v->desc->hooks.beforeDelete(v));
         if (host::isError(s)) return s;
