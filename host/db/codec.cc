@@ -2,8 +2,12 @@
 #include "codec.h"
 
 #include <cstring>
+#include <memory>
+#include <mutex>
 
+#include "host/crypto.h"
 #include "host/decimal.h"
+#include "host/link.h"
 
 namespace host::db {
 
@@ -26,6 +30,50 @@ void intRange(int size, int64_t* lo, int64_t* hi) {
     *hi = (int64_t{1} << (size * 8 - 1)) - 1;
     *lo = -*hi - 1;
   }
+}
+
+// --- secret fields -------------------------------------------------------
+
+// The installation's key, loaded on first use from the data directory of
+// the database layer and loaded again when that directory changes.
+std::mutex g_keyMutex;
+std::unique_ptr<SecretKey> g_key;
+std::string g_keyDir;
+
+Status withKey(const std::string& in, std::string* out, bool seal) {
+  std::lock_guard<std::mutex> lock(g_keyMutex);
+  const std::string dir = dbDirectory();
+  if (g_key == nullptr || g_keyDir != dir) {
+    auto key = std::make_unique<SecretKey>();
+    Status st = secretKeyLoad(dir, key.get(), nullptr);
+    if (st != 0) return st;
+    g_key = std::move(key);
+    g_keyDir = dir;
+  }
+  return seal ? secretSeal(*g_key, in, out) : secretOpen(*g_key, in, out);
+}
+
+// The stored form of a secret field's bytes: "" for a blank value, else
+// the sealed text. HOST_SECRET_KEY or HOST_CRYPTO_ERROR when it cannot be
+// sealed (nothing is stored in the clear then).
+Status sealField(const FieldEntry& f, const void* p, std::string* out) {
+  std::string plain = textToUtf8(static_cast<const char*>(p), f.wLength);
+  out->clear();
+  Status st = plain.empty() ? 0 : withKey(plain, out, true);
+  secretWipe(&plain);
+  return st;
+}
+
+// Writes a stored secret into the field's bytes: the opened text, or
+// blanks for an empty column or a text that does not open.
+void openField(const FieldEntry& f, const std::string& stored, void* p) {
+  std::string plain;
+  if (stored.empty() || withKey(stored, &plain, false) != 0) {
+    emptyField(f, p);
+    return;
+  }
+  utf8ToText(plain.data(), plain.size(), static_cast<char*>(p), f.wLength);
+  secretWipe(&plain);
 }
 
 }  // namespace
@@ -125,6 +173,10 @@ Status fieldToValue(const FieldEntry& f, const void* p, SqlValue* out) {
   out->s.clear();
   out->i = 0;
   out->d = 0;
+  if (fieldIsSecret(f)) {
+    out->kind = SQLITE_TEXT;
+    return sealField(f, p, &out->s);
+  }
   if (f.type == kTypeText) {
     out->kind = SQLITE_TEXT;
     out->s = textToUtf8(static_cast<const char*>(p), f.wLength);
@@ -241,6 +293,14 @@ void columnToValue(sqlite3_stmt* st, int col, SqlValue* out) {
 
 Status columnToField(sqlite3_stmt* st, int col, const FieldEntry& f, void* p) {
   int kind = sqlite3_column_type(st, col);
+  if (fieldIsSecret(f)) {
+    std::string stored;
+    if (kind == SQLITE_TEXT)
+      stored.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                    sqlite3_column_bytes(st, col));
+    openField(f, stored, p);
+    return 0;
+  }
   // Fast paths for the common forms; everything else goes through SqlValue.
   if (f.type == kTypeText && kind == SQLITE_TEXT) {
     const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
@@ -259,7 +319,7 @@ Status columnToField(sqlite3_stmt* st, int col, const FieldEntry& f, void* p) {
 }
 
 Status bindField(sqlite3_stmt* st, int idx, const FieldEntry& f, const void* p) {
-  if (f.type == kTypeText) {
+  if (f.type == kTypeText && !fieldIsSecret(f)) {
     const char* t = static_cast<const char*>(p);
     size_t n = 0;
     bool ascii = true;

@@ -9,6 +9,10 @@
 //   decimal     INTEGER, the unscaled value (decimals from the catalogue)
 //   int16/32/64, boolean   INTEGER
 //   other codes BLOB of exactly size bytes
+// A secret text field (host::fieldIsSecret) is TEXT holding the field's
+// text sealed under the installation's key ("" when blank): fieldToValue
+// and bindField seal, columnToField opens (blanks when it does not open).
+// Its order tells nothing; no key or filter may name it.
 // Every conversion keeps order: comparing two SQL values of one field gives
 // the same sign as the host filter's comparison of the two images.
 #ifndef HOST_DB_CODEC_H

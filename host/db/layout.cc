@@ -127,6 +127,10 @@ Status layoutFromSpec(const TableSpec* spec, const FieldEntry* fields, const uin
     for (uint16_t s = 0; s < n; ++s) {
       uint16_t idx = *w++;
       if (idx >= l.fields.size()) return bad("key " + std::to_string(k) + " names no field");
+      // A key orders rows by its values: on a secret field that order would
+      // tell about the value.
+      if (fieldIsSecret(l.fields[idx]))
+        return bad("key " + std::to_string(k) + " names the secret field " + l.names[idx]);
       kd.segments.push_back(idx);
     }
     l.keys.push_back(kd);
@@ -154,8 +158,17 @@ Status catalogueLoad(sqlite3* db, const std::string& name, Layout* out) {
   Layout l;
   l.name = name;
   if (sqlite3_prepare_v2(db, "SELECT reclen, kind FROM klv_tables WHERE name = ?1", -1, &st,
-                         nullptr) != SQLITE_OK)
-    return DB_ERROR;
+                         nullptr) != SQLITE_OK) {
+    // A file without a catalogue (made empty, or by another program) holds
+    // no host table yet.
+    sqlite3_stmt* probe = nullptr;
+    bool catalogued = true;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE name = 'klv_tables'", -1, &probe,
+                           nullptr) == SQLITE_OK)
+      catalogued = sqlite3_step(probe) == SQLITE_ROW;
+    sqlite3_finalize(probe);
+    return catalogued ? DB_ERROR : DB_TABLE_MISSING;
+  }
   sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
   int rc = sqlite3_step(st);
   if (rc == SQLITE_ROW) {

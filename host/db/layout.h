@@ -65,7 +65,8 @@ Status layoutFromSpec(const TableSpec* spec, const FieldEntry* fields, const uin
 // Creates the catalogue tables when missing. Returns the engine code.
 int catalogueEnsure(sqlite3* db);
 
-// Loads table `name` from the catalogue: 0, DB_TABLE_MISSING, or DB_ERROR.
+// Loads table `name` from the catalogue: 0, DB_TABLE_MISSING (also when
+// the file has no catalogue yet), or DB_ERROR.
 Status catalogueLoad(sqlite3* db, const std::string& name, Layout* out);
 
 // Writes (replacing) or removes a table's catalogue entry. Engine code.

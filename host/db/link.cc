@@ -4,6 +4,7 @@
 // transactions | sqlExecute.
 #include "host/link.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,8 +35,10 @@ Status checkDirectory(const std::string& dir, std::string* error) {
   if (dir.empty()) why = "no data directory given";
   else if (stat(dir.c_str(), &sb) != 0) why = "data directory " + dir + " does not exist";
   else if (!S_ISDIR(sb.st_mode)) why = "data directory " + dir + " is not a directory";
-  else if (access(dir.c_str(), R_OK | W_OK | X_OK) != 0)
-    why = "data directory " + dir + " is not readable and writable";
+  else if (access(dir.c_str(), R_OK | X_OK) != 0)
+    why = "data directory " + dir + " is not readable";
+  else if (access(dir.c_str(), W_OK) != 0)
+    why = "data directory " + dir + " is not writable";
   if (why.empty()) return 0;
   if (error) *error = why;
   return HOST_IO_ERROR;
@@ -50,17 +53,37 @@ LinkId allocLinkId() {
   return 0;
 }
 
-// Opens and prepares a connection: WAL, busy timeout, catalogue, functions.
+// Creates the database file `path` for its owner only (0600) unless it
+// exists. The engine gives its -wal and -shm files the mode of the
+// database file, so they follow.
+void createPrivateFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    fchmod(fd, 0600);  // whatever the umask left
+    ::close(fd);
+  }
+}
+
+// Opens and prepares a connection: busy timeout, functions, and on a file
+// that holds a database WAL mode (a no-op when it is in WAL mode already).
+// A new file (create) gets WAL mode and the catalogue at once. An existing
+// file is not written by opening it: an empty one stays empty until a
+// table is created in it (linkPrepareForWrite), so that reading commands
+// never grow a file.
 int openConnection(const std::string& path, bool create, sqlite3** out, std::string* why) {
   sqlite3* db = nullptr;
+  if (create) createPrivateFile(path);
+  struct stat sb;
+  const bool empty = stat(path.c_str(), &sb) == 0 && sb.st_size == 0;
   int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, g_busyMs);
-    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
-                      nullptr);
+    rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
   }
-  if (rc == SQLITE_OK) rc = db::catalogueEnsure(db);
+  if (rc == SQLITE_OK && (create || !empty))
+    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK && create) rc = db::catalogueEnsure(db);
   if (rc == SQLITE_OK) rc = db::registerSqlFunctions(db);
   if (rc != SQLITE_OK) {
     if (why) *why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -167,7 +190,10 @@ Status dbSetDirectory(const std::string& dir, std::string* error) {
 
 Status dbCreateDirectory(const std::string& dir, std::string* error) {
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
+  const bool made = std::filesystem::create_directories(dir, ec);
+  if (!ec && made)
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
   if (ec) {
     if (error) *error = "cannot create data directory " + dir + ": " + ec.message();
     return HOST_IO_ERROR;
@@ -184,6 +210,56 @@ Status dbCreateDirectory(const std::string& dir, std::string* error) {
   sqlite3_close_v2(db);
   g_dir = dir;
   return 0;
+}
+
+std::string dbInstallationProblem(const std::string& dir) {
+  struct stat sb;
+  if (!dir.empty() && stat(dir.c_str(), &sb) != 0)
+    return dir + " is no installation: it is no data directory (it does not exist); run klvadmin "
+                 "--data " + dir + " init";
+  std::string why;
+  if (checkDirectory(dir, &why) != 0) return why;
+  const std::string path = dir + "/system.db";
+  if (stat(path.c_str(), &sb) != 0)
+    return dir + " is no installation (no system.db); run klvadmin --data " + dir + " init";
+  if (!S_ISREG(sb.st_mode)) return path + " is not a file";
+  if (access(path.c_str(), R_OK) != 0) return path + " is not readable";
+  if (access(path.c_str(), W_OK) != 0) return path + " is not writable";
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  std::string check;
+  bool registry = false;
+  if (rc == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+      const unsigned char* t = sqlite3_column_text(st, 0);
+      check = t ? reinterpret_cast<const char*>(t) : "";
+      rc = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+    if (rc == SQLITE_OK && check == "ok") {
+      rc = sqlite3_prepare_v2(db,
+                              "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'VIEWREG'",
+                              -1, &st, nullptr);
+      if (rc == SQLITE_OK) registry = sqlite3_step(st) == SQLITE_ROW;
+      sqlite3_finalize(st);
+    }
+  }
+  const std::string engine = rc != SQLITE_OK ? (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) : "";
+  sqlite3_close_v2(db);
+  if (rc != SQLITE_OK) {
+    const int primary = rc & 0xFF;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return path + " is locked (" + engine + ")";
+    if (primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_READONLY)
+      return path + " cannot be opened (" + engine + ")";
+    return path + " is damaged (" + engine + ")";
+  }
+  if (check != "ok") return path + " is damaged (" + check.substr(0, 80) + ")";
+  if (!registry)
+    return path + " holds no view registry (an unfinished init); run klvadmin --data " + dir +
+           " init";
+  return "";
 }
 
 std::string dbDirectory() { return g_dir; }

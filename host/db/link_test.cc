@@ -2,6 +2,10 @@
 // raw statements.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
 #include "host/browse.h"
 #include "host/message.h"
 #include "host/record.h"
@@ -61,6 +65,108 @@ TEST_F(DbTest, MissingDirectoryAndFilesAreNamed) {
   EXPECT_EQ(sys, again);
   EXPECT_EQ(lnkOrg(sys), "");
   EXPECT_EQ(lnkOrg(link_), "SAMINC");
+}
+
+// The data directory and every database the host creates are its owner's
+// alone, and so are the engine's -wal and -shm files beside them.
+TEST_F(DbTest, TheDirectoryAndItsDatabasesArePrivate) {
+  namespace fs = std::filesystem;
+  const mode_t previous = umask(022);  // what a user's shell usually has
+  const fs::path fresh = dir_ / "nested" / "data";
+  std::string err;
+  ASSERT_EQ(dbCreateDirectory(fresh.string(), &err), 0) << err;
+  LinkId company = 0;
+  ASSERT_EQ(lnkOpen(session_, "NEWCO", true, &company), 0);
+  TableHandle h = 0;
+  ASSERT_EQ(tblCreate(company, &mixed_.ts, mixed_.fields.data(), mixed_.keys.data()), 0);
+  ASSERT_EQ(tblOpen(company, &mixed_.ts, 0, &h), 0);
+  umask(previous);
+  auto mode = [](const fs::path& p) {
+    struct stat sb;
+    return stat(p.c_str(), &sb) == 0 ? static_cast<int>(sb.st_mode & 07777) : -1;
+  };
+  EXPECT_EQ(mode(fresh), 0700);
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(fresh)) files.push_back(e.path().filename().string());
+  std::sort(files.begin(), files.end());
+  // NEWCO's connection is open in WAL mode: its -wal and -shm exist.
+  EXPECT_EQ(files, (std::vector<std::string>{"NEWCO.db", "NEWCO.db-shm", "NEWCO.db-wal",
+                                             "system.db"}));
+  for (const std::string& f : files) EXPECT_EQ(mode(fresh / f), 0600) << f;
+  lnkClose(company);
+}
+
+// A reading link writes nothing: an empty company file stays empty until a
+// table is made in it, and then holds the catalogue.
+TEST_F(DbTest, OpeningAnEmptyFileLeavesItEmpty) {
+  const std::filesystem::path file = dir_ / "EMPTY.db";
+  { std::ofstream(file.string()); }
+  LinkId l = 0;
+  ASSERT_EQ(lnkOpen(session_, "EMPTY", false, &l), 0);
+  TableHandle h = 0;
+  EXPECT_EQ(tblOpen(l, &mixed_.ts, 0, &h), DB_TABLE_MISSING);
+  lnkClose(l);
+  EXPECT_EQ(std::filesystem::file_size(file), 0u);
+  ASSERT_EQ(lnkOpen(session_, "EMPTY", false, &l), 0);
+  ASSERT_EQ(tblCreate(l, &mixed_.ts, mixed_.fields.data(), mixed_.keys.data()), 0);
+  EXPECT_EQ(tblOpen(l, &mixed_.ts, 0, &h), 0);
+  lnkClose(l);
+  EXPECT_GT(std::filesystem::file_size(file), 0u);
+}
+
+// What is wrong with a directory that is not a working installation, named
+// in one line with the file.
+TEST_F(DbTest, InstallationProblemsNameTheFileAndTheCause) {
+  namespace fs = std::filesystem;
+  const fs::path base = dir_ / "cases";
+  fs::create_directories(base);
+  auto write = [](const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p.string(), std::ios::binary) << bytes;
+  };
+  write(base / "damaged" / "system.db", std::string(200, 'x'));
+  write(base / "unfinished" / "system.db", "");
+  fs::create_directories(base / "empty");
+  write(base / "file", "x");
+  // A system.db whose header is sound and whose pages are not.
+  {
+    std::ifstream in((dir_ / "system.db").string(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    bytes.resize(4096 * 2, '\xFF');
+    for (size_t i = 100; i < bytes.size(); ++i) bytes[i] = '\xA5';
+    write(base / "pages" / "system.db", bytes);
+  }
+  const std::string b = base.string();
+  struct Case {
+    std::string dir;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {b + "/none", b + "/none is no installation: it is no data directory (it does not exist); "
+                        "run klvadmin --data " + b + "/none init"},
+      {b + "/file", "data directory " + b + "/file is not a directory"},
+      {b + "/empty", b + "/empty is no installation (no system.db); run klvadmin --data " + b +
+                         "/empty init"},
+      {b + "/damaged", b + "/damaged/system.db is damaged (file is not a database)"},
+      {b + "/unfinished", b + "/unfinished/system.db holds no view registry (an unfinished init); "
+                              "run klvadmin --data " + b + "/unfinished init"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    EXPECT_EQ(dbInstallationProblem(c.dir), c.problem);
+  }
+  const std::string pages = dbInstallationProblem(b + "/pages");
+  EXPECT_EQ(pages.rfind(b + "/pages/system.db is damaged (", 0), 0u) << pages;
+  // Not writable: the directory, then system.db (root writes everywhere).
+  if (geteuid() != 0) {
+    fs::create_directories(base / "ro");
+    fs::copy_file(base / "unfinished" / "system.db", base / "ro" / "system.db");
+    chmod((base / "ro" / "system.db").c_str(), 0400);
+    EXPECT_EQ(dbInstallationProblem(b + "/ro"), b + "/ro/system.db is not writable");
+    chmod((base / "ro").c_str(), 0500);
+    EXPECT_EQ(dbInstallationProblem(b + "/ro"), "data directory " + b + "/ro is not writable");
+    chmod((base / "ro").c_str(), 0700);
+  }
 }
 
 TEST_F(DbTest, ClosingASessionClosesItsLinksAndRollsBack) {

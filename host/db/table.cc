@@ -203,6 +203,8 @@ bool lookupTableField(void* ctx, const char* name, size_t len, FilterField* out)
     const std::string& n = lay->names[i];
     if (n.size() != len || strncasecmp(n.data(), name, len) != 0) continue;
     const FieldEntry& f = lay->fields[i];
+    // No filter may test a secret field: it is refused as unknown.
+    if (fieldIsSecret(f)) return false;
     out->id = static_cast<int32_t>(i + 1);
     out->type = f.type;
     out->size = f.wLength;
@@ -250,7 +252,12 @@ Status tblCreate(LinkId link, const TableSpec* spec, const FieldEntry* fields, c
     return DB_TABLE_EXISTS;
   }
   if (st != DB_TABLE_MISSING) return db::linkEngineError(l, sqlite3_errcode(l->db), "catalogue");
+  // A file opened empty gets its journal mode and catalogue with its
+  // first table (opening writes nothing).
+  if (l->levels.empty()) sqlite3_exec(l->db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   st = atomically(l, "create table", [&]() -> Status {
+    if (int rc = db::catalogueEnsure(l->db); rc != SQLITE_OK)
+      return db::linkEngineError(l, rc, "catalogue");
     std::string sql = "CREATE TABLE " + db::quoteId(lay.name) + " (";
     for (size_t i = 0; i < lay.fields.size(); ++i) sql += (i ? ", " : "") + columnDef(lay, i);
     sql += ", PRIMARY KEY (";

@@ -140,6 +140,9 @@ Status viewInstanceInfo(RvHandle rvh, ViewHandle view, int32_t flags, int32_t* w
 Status viewFilterDelete(RvHandle rvh, ViewHandle view, const char* filter, int32_t flags) {
   return onInstance(rvh, view, OP_FILTER_DELETE, flags, 0, 0, ptr(filter));
 }
+Status viewDeleteAll(RvHandle rvh, ViewHandle view) {
+  return onInstance(rvh, view, OP_DELETE_ALL, 0);
+}
 Status viewFilterFetch(RvHandle rvh, ViewHandle view, int32_t flags) {
   return onInstance(rvh, view, OP_FILTER_FETCH, flags);
 }

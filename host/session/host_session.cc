@@ -52,11 +52,12 @@ Status HostSession::initialise(const std::string& dataDir, const std::string& ap
     msgPostText(preSession_, 3, "no data directory: give one or set KLV_DATA");
     return HOST_IO_ERROR;
   }
-  std::string error;
-  if (dbSetDirectory(dir, &error) != 0 || rvRegistryAttach(dir) != 0) {
-    msgPostText(preSession_, 3,
-                dir + " is no installation (run klvadmin --data " + dir + " init)" +
-                    (error.empty() ? "" : ": " + error));
+  if (dbSetDirectory(dir) != 0 || rvRegistryAttach(dir) != 0) {
+    // Says which: no installation, a directory or file that cannot be
+    // written, or a damaged system.db (never "run init" over a damaged one).
+    std::string why = dbInstallationProblem(dir);
+    if (why.empty()) why = dir + " cannot be attached as an installation";
+    msgPostText(preSession_, 3, why);
     return HOST_IO_ERROR;
   }
   lnkCloseSession(preSession_);
@@ -106,6 +107,13 @@ Status HostSession::signOn(const std::string& user, const std::string& password,
     return HOST_SIGNON_REFUSED;
   }
   if (st != 0) return st;
+  bool allowed = false;
+  st = companyAccess(store, user, company, &allowed);
+  if (st != 0) return st;
+  if (!allowed) {
+    msgPostText(preSession_, 3, "User " + user + " has no access to company " + company + ".");
+    return HOST_SIGNON_REFUSED;
+  }
   std::vector<std::string> resources;
   if (!admin) {
     st = grantsOf(store, company, user, &resources);
@@ -211,14 +219,24 @@ Status HostSession::createTables(const std::string& viewId, LinkId link) {
 
 int HostSession::errorCount() const { return msgCount(messages()); }
 
+namespace {
+
+// A message as UTF-8: the views' messages carry record texts in Latin-1,
+// the session's own carry the caller's UTF-8.
+std::string AsUtf8(const std::string& text) {
+  return utf8Valid(text) ? text : latin1ToUtf8(text);
+}
+
+}  // namespace
+
 std::string HostSession::errorText(int index) const {
   Message m;
-  return msgRead(messages(), index, &m) ? m.text : std::string();
+  return msgRead(messages(), index, &m) ? AsUtf8(m.text) : std::string();
 }
 
 std::vector<std::string> HostSession::errors() const {
   std::vector<std::string> out;
-  for (const Message& m : msgAll(messages())) out.push_back(m.text);
+  for (const Message& m : msgAll(messages())) out.push_back(AsUtf8(m.text));
   return out;
 }
 

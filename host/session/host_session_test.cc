@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <iterator>
 
 #include "cs_tables.h"
@@ -91,6 +94,57 @@ TEST_F(SessionTest, RefusedSignOnsOpenNothingAndSayWhy) {
   EXPECT_EQ(hs.companyLink(), 0);
 }
 
+// Sign-on lets a user into a company only when it may use it: the
+// administrator everywhere, any other user where it holds a grant.
+TEST_F(SessionTest, SignOnAdmitsOnlyToACompanyTheUserMayUse) {
+  struct Case {
+    const char* user;
+    const char* password;
+    const char* company;
+    bool signedOn;
+  };
+  const Case cases[] = {
+      {"ADMIN", kAdminPassword, "SAMLTD", true},
+      {"ADMIN", kAdminPassword, "SAMINC", true},   // no grant needed
+      {"INQ", kInquiryPassword, "SAMLTD", true},   // holds QXCOMMINQ there
+      {"INQ", kInquiryPassword, "SAMINC", false},  // no grant there
+      {"NOBODY", "nobody-pw", "SAMLTD", false},
+      {"NOBODY", "nobody-pw", "SAMINC", false},
+  };
+  HostSession hs;
+  ASSERT_EQ(hs.initialise(dir_, "QX", "QX9999", "67A"), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + " in " + c.company);
+    LinkId system = 0;
+    ASSERT_EQ(lnkSystem(setup_, &system), 0);
+    bool allowed = !c.signedOn;
+    EXPECT_EQ(companyAccess(system, c.user, c.company, &allowed), 0);
+    EXPECT_EQ(allowed, c.signedOn);
+    if (c.signedOn) {
+      EXPECT_EQ(hs.signOn(c.user, c.password, c.company), 0) << ::testing::PrintToString(hs.errors());
+      EXPECT_TRUE(hs.signedOn());
+      hs.signOff();
+    } else {
+      EXPECT_EQ(hs.signOn(c.user, c.password, c.company), HOST_SIGNON_REFUSED);
+      EXPECT_FALSE(hs.signedOn());
+      EXPECT_EQ(hs.errors(), std::vector<std::string>{std::string("User ") + c.user +
+                                                      " has no access to company " + c.company +
+                                                      "."});
+    }
+    hs.clearErrors();
+  }
+  // Unknown users and organisations have access to nothing.
+  LinkId system = 0;
+  ASSERT_EQ(lnkSystem(setup_, &system), 0);
+  for (const auto& [user, company] : {std::pair<const char*, const char*>{"NOSUCH", "SAMLTD"},
+                                      {"ADMIN", "NOSUCH"}, {"ADMIN", ""}, {"", "SAMLTD"}}) {
+    bool allowed = true;
+    EXPECT_EQ(companyAccess(system, user, company, &allowed), 0) << user << "/" << company;
+    EXPECT_FALSE(allowed) << user << "/" << company;
+  }
+  lnkCloseSession(setup_);
+}
+
 TEST_F(SessionTest, GrantsOfTheCompanyReachTheHostsRightsTable) {
   HostSession hs;
   ASSERT_EQ(hs.initialise(dir_, "QX", "QX9999", "67A"), 0);
@@ -103,10 +157,10 @@ TEST_F(SessionTest, GrantsOfTheCompanyReachTheHostsRightsTable) {
   EXPECT_FALSE(secAllRights(hs.id(), hs.companyLink()));
   hs.signOff();
 
-  // The grant is for SAMLTD only.
-  ASSERT_EQ(hs.signOn("INQ", kInquiryPassword, "SAMINC"), 0);
-  EXPECT_FALSE(secHoldsResource(hs.id(), hs.companyLink(), "QXCOMMINQ"));
-  hs.signOff();
+  // The grant is for SAMLTD only: INQ may not use SAMINC at all.
+  EXPECT_EQ(hs.signOn("INQ", kInquiryPassword, "SAMINC"), HOST_SIGNON_REFUSED);
+  EXPECT_FALSE(hs.signedOn());
+  hs.clearErrors();
 
   ASSERT_EQ(hs.signOn("ADMIN", kAdminPassword, "SAMINC"), 0);
   EXPECT_TRUE(secAllRights(hs.id(), hs.companyLink()));
@@ -151,9 +205,18 @@ TEST_F(SessionTest, TheInquiryUserReadsButCannotWriteTheAdministratorWrites) {
             std::vector<std::string>{"QX9974: you are not authorized for this operation (Insert)."});
   inq.clearErrors();
 
-  // A user holding none of the view's resources cannot even read.
+  // A user holding none of the view's resources cannot even read (it may
+  // use the company through a grant for something else).
   v.reset();
   inq.signOff();
+  {
+    const SessionId s = sessionOpen("SETUP", "");
+    LinkId system = 0;
+    ASSERT_EQ(lnkSystem(s, &system), 0);
+    ASSERT_EQ(grantResource(system, "SAMLTD", "NOBODY", "UNRELATED"), 0);
+    lnkCloseSession(s);
+    sessionClose(s);
+  }
   ASSERT_EQ(inq.signOn("NOBODY", "nobody-pw", "SAMLTD"), 0);
   v = OpenBrowseView(inq);
   ASSERT_TRUE(v);
@@ -171,8 +234,9 @@ TEST_F(SessionTest, FieldAccessRefusesUnknownFieldsAndValuesThatDoNotFit) {
             (std::vector<std::string>{"CODE", "NAME", "GRP", "AMOUNT", "QTY", "CALCQTY"}));
   EXPECT_EQ(v->fieldNumber("grp"), 3);
   EXPECT_EQ(v->fieldNumber("5"), 5);
-  EXPECT_EQ(v->fieldNumber("NOSUCH"), 0);
-  EXPECT_EQ(v->fieldNumber("99"), 0);
+  EXPECT_EQ(v->fieldNumber("NOSUCH"), HostView::kNoField);
+  EXPECT_EQ(v->fieldNumber("99"), HostView::kNoField);
+  EXPECT_TRUE(hs.errors().empty()) << "asking for a field posts nothing";
 
   struct Case {
     const char* field;
@@ -202,6 +266,100 @@ TEST_F(SessionTest, FieldAccessRefusesUnknownFieldsAndValuesThatDoNotFit) {
   EXPECT_EQ(hs.openView("QX12", hs.companyLink(), &none), HOST_BAD_ARGUMENT);
   EXPECT_EQ(hs.openView("QX9974", 999, &none), HOST_BAD_HANDLE);
   EXPECT_FALSE(none);
+}
+
+// The conversions between the records' Latin-1 and the programs' UTF-8.
+TEST(TextEncoding, Latin1AndUtf8ConvertBothWaysAndRefuseTheRest) {
+  struct Case {
+    const char* utf8;
+    const char* latin1;  // nullptr: refused
+    const char* refused;
+  };
+  const Case cases[] = {
+      {"plain", "plain", ""},
+      {"Ünïcødé", "\xDC" "n" "\xEF" "c" "\xF8" "d" "\xE9", ""},
+      {"\xC3\xBF\xC2\xA0", "\xFF\xA0", ""},                                // ÿ, no-break space
+      {"a \xE2\x82\xAC", nullptr, "'\xE2\x82\xAC' (U+20AC)"},                   // €
+      {"\xF0\x9F\x98\x80", nullptr, "'\xF0\x9F\x98\x80' (U+1F600)"},
+      {"\xDC", nullptr, "byte \\xDC (no UTF-8 text)"},           // Latin-1 passed as UTF-8
+      {"\xC0\xAF", nullptr, "byte \\xC0 (no UTF-8 text)"},      // overlong '/'
+      {"\xED\xA0\x80", nullptr, "byte \\xED (no UTF-8 text)"},  // a surrogate
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    std::string latin1 = "kept", refused;
+    const Status st = utf8ToLatin1(c.utf8, &latin1, &refused);
+    if (c.latin1 == nullptr) {
+      EXPECT_EQ(st, HOST_BAD_ARGUMENT);
+      EXPECT_EQ(latin1, "kept");
+      EXPECT_EQ(refused, c.refused);
+    } else {
+      EXPECT_EQ(st, 0);
+      EXPECT_EQ(latin1, c.latin1);
+      EXPECT_EQ(latin1ToUtf8(latin1), c.utf8);
+    }
+  }
+  EXPECT_EQ(shownValue(std::string(41, 'x')), std::string(40, 'x') + "...");
+  EXPECT_EQ(shownValue(std::string(40, 'x')), std::string(40, 'x'));
+  // Cut by characters, never inside one.
+  std::string e;
+  for (int i = 0; i < 41; ++i) e += "\xC3\xA9";
+  EXPECT_EQ(shownValue(e), e.substr(0, 80) + "...");
+}
+
+// A text put through HostView is the text the SQL column holds, and what
+// get answers; the field's size counts characters.
+TEST_F(SessionTest, TextIsStoredAsTyped) {
+  HostSession hs;
+  ASSERT_EQ(hs.initialise(dir_, "QX", "QX9999", "67A"), 0);
+  ASSERT_EQ(hs.signOn("ADMIN", kAdminPassword, "SAMLTD"), 0);
+  std::unique_ptr<HostView> v = OpenBrowseView(hs);
+  ASSERT_TRUE(v);
+  const std::string name = "Ünïcødé ÿ";
+  std::string twenty;
+  for (int i = 0; i < 20; ++i) twenty += "\xC3\xA9";
+  ASSERT_EQ(v->init(), 0);
+  ASSERT_EQ(v->put("CODE", "U1"), 0);
+  ASSERT_EQ(v->put("NAME", name), 0) << ::testing::PrintToString(hs.errors());
+  ASSERT_EQ(v->insert(), 0) << ::testing::PrintToString(hs.errors());
+  ASSERT_EQ(v->init(), 0);
+  ASSERT_EQ(v->put("CODE", "U2"), 0);
+  ASSERT_EQ(v->put("NAME", twenty), 0) << "20 characters fit a 20-character field";
+  ASSERT_EQ(v->insert(), 0);
+  EXPECT_EQ(v->put("NAME", twenty + "x"), HOST_OVERFLOW);
+  hs.clearErrors();
+  EXPECT_EQ(v->put("NAME", "a \xE2\x82\xAC"), HOST_BAD_ARGUMENT);
+  EXPECT_EQ(hs.errors(), std::vector<std::string>{
+                             "'a \xE2\x82\xAC' cannot be stored in field NAME of view QX9974: "
+                             "'\xE2\x82\xAC' (U+20AC) is outside Latin-1."});
+  hs.clearErrors();
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((dir_ + "/SAMLTD.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  std::map<std::string, std::string> column;
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT CODE, NAME FROM QXTBRW WHERE CODE IN ('U1', 'U2')", -1,
+                               &st, nullptr),
+            SQLITE_OK);
+  while (sqlite3_step(st) == SQLITE_ROW)
+    column[reinterpret_cast<const char*>(sqlite3_column_text(st, 0))] =
+        reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  EXPECT_EQ(column, (std::map<std::string, std::string>{{"U1", name}, {"U2", twenty}}));
+
+  // Read back by key and found by a filter on the text.
+  std::string got;
+  ASSERT_EQ(v->put("CODE", "U1"), 0);
+  ASSERT_EQ(v->read(), 0);
+  ASSERT_EQ(v->get("NAME", &got), 0);
+  EXPECT_EQ(got, name);
+  ASSERT_EQ(v->browse("NAME = \"" + name + "\""), 0) << ::testing::PrintToString(hs.errors());
+  ASSERT_EQ(v->fetch(), 0);
+  ASSERT_EQ(v->get("CODE", &got), 0);
+  EXPECT_EQ(got, "U1");
+  EXPECT_TRUE(isError(v->fetch()));
 }
 
 TEST_F(SessionTest, SignOffClosesTheViewsStillOpen) {

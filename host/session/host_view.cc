@@ -19,6 +19,117 @@
 #include "host/table.h"
 
 namespace host {
+namespace {
+
+// Drops the messages of session `s` after its first `keep` (the answers of
+// a question whose "no" is expected, such as a probe for a field).
+void KeepMessages(SessionId s, int keep) {
+  const std::vector<Message> all = msgAll(s);
+  if (static_cast<int>(all.size()) <= keep) return;
+  msgClear(s);
+  for (int i = 0; i < keep; ++i) msgPostText(s, all[i].severity, all[i].text);
+}
+
+}  // namespace
+
+// --- text encoding ------------------------------------------------------------------
+
+std::string latin1ToUtf8(const std::string& latin1) {
+  std::string out;
+  out.reserve(latin1.size());
+  for (const char ch : latin1) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out += ch;
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// Decodes the UTF-8 sequence at text[*i], advancing *i past it; false for
+// a malformed, overlong or surrogate sequence (*i then past its first byte).
+bool NextCodePoint(const std::string& text, size_t* i, uint32_t* cp) {
+  const unsigned char c = static_cast<unsigned char>(text[(*i)++]);
+  int more = 0;
+  uint32_t v = 0, least = 0;
+  if (c < 0x80) {
+    *cp = c;
+    return true;
+  } else if ((c & 0xE0) == 0xC0) {
+    more = 1, v = c & 0x1F, least = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    more = 2, v = c & 0x0F, least = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    more = 3, v = c & 0x07, least = 0x10000;
+  } else {
+    return false;
+  }
+  for (int k = 0; k < more; ++k) {
+    if (*i >= text.size()) return false;
+    const unsigned char d = static_cast<unsigned char>(text[*i]);
+    if ((d & 0xC0) != 0x80) return false;
+    v = (v << 6) | (d & 0x3F);
+    ++*i;
+  }
+  if (v < least || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+  *cp = v;
+  return true;
+}
+
+}  // namespace
+
+Status utf8ToLatin1(const std::string& utf8, std::string* latin1, std::string* refused) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t from = i;
+    uint32_t cp = 0;
+    if (!NextCodePoint(utf8, &i, &cp)) {
+      if (refused != nullptr) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", static_cast<unsigned char>(utf8[from]));
+        *refused = std::string("byte ") + hex + " (no UTF-8 text)";
+      }
+      return HOST_BAD_ARGUMENT;
+    }
+    if (cp > 0xFF) {
+      if (refused != nullptr) {
+        char code[16];
+        std::snprintf(code, sizeof code, " (U+%04X)", static_cast<unsigned>(cp));
+        *refused = "'" + utf8.substr(from, i - from) + "'" + code;
+      }
+      return HOST_BAD_ARGUMENT;
+    }
+    out += static_cast<char>(cp);
+  }
+  if (latin1 != nullptr) *latin1 = std::move(out);
+  return 0;
+}
+
+bool utf8Valid(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    uint32_t cp = 0;
+    if (!NextCodePoint(text, &i, &cp)) return false;
+  }
+  return true;
+}
+
+std::string shownValue(const std::string& text, size_t most) {
+  // Counts characters (UTF-8 sequences), never cutting one in two.
+  size_t chars = 0, i = 0;
+  while (i < text.size()) {
+    if (chars == most) return text.substr(0, i) + "...";
+    ++i;
+    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+    ++chars;
+  }
+  return text;
+}
 
 // --- open and close ---------------------------------------------------------------
 
@@ -39,16 +150,26 @@ Status HostView::LoadFields() {
   uint16_t count = 0;
   Status st = viewFieldCount(rvh_, view_, &count);
   if (isError(st)) return st;
+  // The count is the highest position; a view whose numbers have gaps
+  // (the fiscal-set view's 26..224) answers no field at the positions in
+  // between. Those are skipped, and the messages they posted dropped.
+  const int kept = msgCount(owner_->id());
+  bool gaps = false;
   for (int32_t i = 1; i <= count; ++i) {
     char name[10];
     int32_t number = 0;
     st = viewField(rvh_, view_, i, name, &number);
+    if (st == VIEW_BAD_POSITION) {
+      gaps = true;
+      continue;
+    }
     if (isError(st)) return st;
     std::string n(name, sizeof name);
     while (!n.empty() && (n.back() == ' ' || n.back() == '\0')) n.pop_back();
     names_.push_back(n);
     numbers_.push_back(number);
   }
+  if (gaps) KeepMessages(owner_->id(), kept);
   return 0;
 }
 
@@ -68,16 +189,23 @@ int32_t HostView::fieldNumber(const std::string& name) const {
   const std::string want = Upper(name);
   for (size_t i = 0; i < names_.size(); ++i)
     if (Upper(names_[i]) == want) return numbers_[i];
-  if (!want.empty() && std::all_of(want.begin(), want.end(), ::isdigit) && want.size() < 10) {
-    const int32_t n = static_cast<int32_t>(std::strtol(want.c_str(), nullptr, 10));
-    if (std::find(numbers_.begin(), numbers_.end(), n) != numbers_.end()) return n;
-  }
-  return 0;
+  if (want.empty() || want.size() >= 10 || !std::all_of(want.begin(), want.end(), ::isdigit))
+    return kNoField;
+  const int32_t n = static_cast<int32_t>(std::strtol(want.c_str(), nullptr, 10));
+  if (std::find(numbers_.begin(), numbers_.end(), n) != numbers_.end()) return n;
+  // A field the view answers without listing it (the fiscal-set view's
+  // amounts by period code, 1000 + 100 x code + n): asked by its type.
+  if (owner_ == nullptr) return kNoField;
+  const int kept = msgCount(owner_->id());
+  uint16_t type[4] = {};
+  const Status st = viewType(rvh_, view_, n, type);
+  KeepMessages(owner_->id(), kept);
+  return isError(st) ? kNoField : n;
 }
 
 Status HostView::Unknown(const std::string& field) {
   if (owner_ != nullptr)
-    msgPostText(owner_->id(), 3, "View " + viewId_ + " has no field " + field + ".");
+    msgPostText(owner_->id(), 3, "View " + viewId_ + " has no field " + shownValue(field) + ".");
   return VIEW_BAD_FIELD;
 }
 
@@ -95,7 +223,7 @@ std::string ToText(uint16_t type, uint16_t size, uint16_t decimals, const unsign
       const size_t nul = s.find('\0');
       if (nul != std::string::npos) s.resize(nul);
       while (!s.empty() && s.back() == ' ') s.pop_back();
-      return s;
+      return type == kTypeText ? latin1ToUtf8(s) : s;
     }
     case kTypeDate: {
       int32_t v = 0;
@@ -234,7 +362,7 @@ Status HostView::get(const std::string& field, std::string* value) {
   if (value == nullptr) return HOST_BAD_ARGUMENT;
   value->clear();
   const int32_t n = fieldNumber(field);
-  if (n == 0) return Unknown(field);
+  if (n == kNoField) return Unknown(field);
   return get(n, value);
 }
 
@@ -242,18 +370,32 @@ Status HostView::put(int32_t field, const std::string& value, bool verify) {
   uint16_t type[4] = {};
   Status st = viewType(rvh_, view_, field, type);
   if (isError(st)) return st;
+  std::string name = std::to_string(field);
+  for (size_t i = 0; i < numbers_.size(); ++i)
+    if (numbers_[i] == field) name = names_[i];
+  // Text fields hold Latin-1 in the record: the value is converted here,
+  // so that the field's size counts characters.
+  std::string stored = value;
+  if (type[0] == kTypeText) {
+    std::string refused;
+    if (utf8ToLatin1(value, &stored, &refused) != 0) {
+      if (owner_ != nullptr)
+        msgPostText(owner_->id(), 3,
+                    "'" + shownValue(value) + "' cannot be stored in field " + name + " of view " +
+                        viewId_ + ": " + refused + " is outside Latin-1.");
+      return HOST_BAD_ARGUMENT;
+    }
+  }
   std::vector<unsigned char> buf(type[1] + 1u, 0);
-  st = FromText(type[0], type[1], type[2], value, buf.data());
+  st = FromText(type[0], type[1], type[2], stored, buf.data());
   if (st != 0) {
-    std::string name = std::to_string(field);
-    for (size_t i = 0; i < numbers_.size(); ++i)
-      if (numbers_[i] == field) name = names_[i];
     const char* why = st == HOST_OVERFLOW       ? "is too large for"
                       : st == HOST_INVALID_DATE ? "is no date (yyyymmdd) for"
                                                 : "is no valid value for";
     if (owner_ != nullptr)
       msgPostText(owner_->id(), 3,
-                  "'" + value + "' " + why + " field " + name + " of view " + viewId_ + ".");
+                  "'" + shownValue(value) + "' " + why + " field " + name + " of view " + viewId_ +
+                      ".");
     return st;
   }
   return viewPut(rvh_, view_, field, buf.data(), type[1], verify);
@@ -261,7 +403,7 @@ Status HostView::put(int32_t field, const std::string& value, bool verify) {
 
 Status HostView::put(const std::string& field, const std::string& value, bool verify) {
   const int32_t n = fieldNumber(field);
-  if (n == 0) return Unknown(field);
+  if (n == kNoField) return Unknown(field);
   return put(n, value, verify);
 }
 
@@ -287,7 +429,16 @@ Status HostView::exists(bool* found) {
 }
 
 Status HostView::browse(const std::string& filter, bool ascending) {
-  return viewBrowse(rvh_, view_, filter.c_str(), ascending);
+  // The filter's texts compare with the record's Latin-1 texts.
+  std::string latin1, refused;
+  if (utf8ToLatin1(filter, &latin1, &refused) != 0) {
+    if (owner_ != nullptr)
+      msgPostText(owner_->id(), 3,
+                  "The filter '" + shownValue(filter) + "' of view " + viewId_ + " holds " +
+                      refused + ", outside Latin-1: no record can match it.");
+    return HOST_BAD_ARGUMENT;
+  }
+  return viewBrowse(rvh_, view_, latin1.c_str(), ascending);
 }
 
 Status HostView::compose(const std::vector<HostView*>& composites) {

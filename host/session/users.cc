@@ -457,6 +457,34 @@ Status grantsOf(LinkId system, const std::string& org, const std::string& user,
   return 0;
 }
 
+Status companyAccess(LinkId system, const std::string& user, const std::string& company,
+                     bool* allowed) {
+  if (allowed == nullptr) return HOST_BAD_ARGUMENT;
+  *allowed = false;
+  if (!idValid(user, IdKind::kUser) || !idValid(company, IdKind::kOrg)) return 0;
+  Organisation org;
+  Status st = orgFind(system, company, &org);
+  if (st == DB_NOT_FOUND) return 0;
+  if (st != 0) return Failed(system, "reading ASORGS", st);
+  if (org.type != tables::kOrgCompany) return 0;
+  Table auth(system, Auth());
+  if (auth.status() != 0) return Failed(system, "opening ASAUTH", auth.status());
+  Rec a(Auth());
+  a.Set("USERID", user);
+  st = tblRead(system, auth.h(), 0, a.data(), a.size());
+  if (st == DB_NOT_FOUND) return 0;
+  if (st != 0) return Failed(system, "reading ASAUTH", st);
+  if (a.Int16("ADMIN") == 1) {
+    *allowed = true;
+    return 0;
+  }
+  std::vector<std::string> resources;
+  st = grantsOf(system, company, user, &resources);
+  if (st != 0) return st;
+  *allowed = !resources.empty();
+  return 0;
+}
+
 // --- sealed secrets -------------------------------------------------------------------------
 
 Status secretStore(LinkId system, const SecretKey& key, const std::string& name,

@@ -12,7 +12,12 @@
 //                     line, numbered after the current line (the first line
 //                     of a header when there is none)
 //   put F=V...        put values (F a field name or number)
-//   get F...          print F=value lines
+//   putsecret F       put a secret field: the value comes from
+//                     KLV_SECRET_VALUE or the terminal, without echo
+//   deleteall         delete every record of the view's table
+//   filterdelete FILTER  delete the records the filter selects
+//   get F...          print F=value lines ("(secret)" for a secret the
+//                     user may read, never its value)
 //   verify read insert update delete fetch process post cancel
 //   exists            print yes or no
 //   browse FILTER     start a browse (fetch then walks it)
@@ -28,9 +33,11 @@
 // Standard output is flushed before anything goes to stderr, so that the
 // two streams stay in order when they are joined.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "commands.h"
 #include "host/crypto.h"
@@ -38,6 +45,7 @@
 #include "host/install.h"
 #include "host/message.h"
 #include "host/runtime.h"
+#include "host/table.h"
 
 namespace klvadmin {
 namespace {
@@ -64,6 +72,8 @@ constexpr OpDef kOps[] = {
     {"delete", ArgKind::kNone},  {"browse", ArgKind::kFilter}, {"fetch", ArgKind::kNone},
     {"list", ArgKind::kList},    {"process", ArgKind::kNone}, {"post", ArgKind::kNone},
     {"cancel", ArgKind::kNone},  {"echo", ArgKind::kText},
+    {"deleteall", ArgKind::kNone}, {"filterdelete", ArgKind::kFilter},
+    {"putsecret", ArgKind::kFields},
 };
 
 // The prefixes: boundaries between operations that ParseOps takes apart.
@@ -139,7 +149,7 @@ bool ParseOps(const Args& words, std::vector<Op>* ops, std::string* why) {
     }
     const OpDef* def = FindOp(words[i]);
     if (def == nullptr || IsPrefix(words[i])) {
-      *why = "unknown operation '" + words[i] + "'";
+      *why = "unknown operation '" + host::shownValue(words[i]) + "'";
       return false;
     }
     Op op{def, {}, detail, tried};
@@ -150,7 +160,7 @@ bool ParseOps(const Args& words, std::vector<Op>* ops, std::string* why) {
       case ArgKind::kAssign:
         while (i < words.size() && FindOp(words[i]) == nullptr) {
           if (words[i].find('=') == std::string::npos || words[i][0] == '=') {
-            *why = "put takes FIELD=VALUE, not '" + words[i] + "'";
+            *why = "put takes FIELD=VALUE, not '" + host::shownValue(words[i]) + "'";
             return false;
           }
           op.args.push_back(words[i++]);
@@ -190,6 +200,72 @@ bool ParseOps(const Args& words, std::vector<Op>* ops, std::string* why) {
   return true;
 }
 
+// What a status means, for a refusal the view posted no message about.
+std::string StatusReason(host::Status st) {
+  static const std::pair<host::Status, const char*> kReasons[] = {
+      {host::DB_NOT_FOUND, "no record has this key"},
+      {host::DB_KEY_EXISTS, "a record with this key exists already (another user may have added it)"},
+      {host::DB_LOCKED, "the record or table is locked by another user; try again"},
+      {host::DB_TABLE_MISSING, "the view's tables do not exist; run create"},
+      {host::DB_NO_CURRENT, "there is no current record: read or fetch one first"},
+      {host::VIEW_STALE_RECORD, "the record was changed by another user since it was read; read it again"},
+      {host::VIEW_NO_RIGHTS, "you are not authorized for this operation"},
+      {host::VIEW_NOT_SUPPORTED, "the view does not support this operation"},
+      {host::VIEW_VERIFY_FAILED, "the record does not pass the view's checks"},
+      {host::VIEW_CHECK_FAILED, "the value does not pass the view's checks"},
+      {host::VIEW_NOT_EDITABLE, "the field cannot be changed"},
+      {host::VIEW_NOT_ENABLED, "the field is not in use"},
+      {host::DB_REFUSED, "a failed write is pending; the transaction was rolled back"},
+      {host::DB_ERROR, "the database engine failed"},
+      {host::HOST_IO_ERROR, "a file cannot be read or written"},
+  };
+  for (const auto& [status, text] : kReasons)
+    if (status == st) return text;
+  return "refused by the view";
+}
+
+// A value as one cell of a list line: tabs and line ends inside it (an
+// e-mail body, say) are shown as \t, \n and \r, so each record stays one
+// line with one cell per field.
+std::string ListCell(const std::string& value) {
+  std::string out;
+  for (const char c : value) {
+    if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else out += c;
+  }
+  return out;
+}
+
+// Whether field `field` of `v` is a secret (a text field flagged secret);
+// false for a name the view does not know (the put then reports it).
+host::Status SecretField(host::HostView& v, const std::string& field, bool* secret) {
+  *secret = false;
+  const int32_t n = v.fieldNumber(field);
+  if (n == host::HostView::kNoField) return 0;
+  uint16_t type[4] = {};
+  const host::Status st = host::viewType(v.rvh(), v.handle(), n, type);
+  if (host::isError(st)) return st;
+  *secret = type[0] == host::kTypeText && (type[2] & host::kFieldSecret) != 0;
+  return 0;
+}
+
+// What the console prints for the value of a secret field: "(secret)"
+// when the caller reads one, "" when it reads blanks. The value is wiped.
+std::string Shown(std::string* value) {
+  const bool set = !value->empty();
+  host::secretWipe(value);
+  return set ? "(secret)" : "";
+}
+
+// The value of a secret put: KLV_SECRET_VALUE when set, else read from the
+// terminal without echo, as klvadmin secret set takes it.
+std::string SecretValue() {
+  const char* env = std::getenv("KLV_SECRET_VALUE");
+  return env != nullptr && *env != '\0' ? std::string(env) : hiddenLine("value: ");
+}
+
 // The console's state for one run.
 struct Console {
   host::HostSession& hs;
@@ -200,22 +276,31 @@ struct Console {
   std::string detailId;
   bool trying = false;  // the operation running was given with "try"
 
-  // Reports a failed operation: its status, then the session's messages.
-  // Ends the run (1), except under "try": then the report goes to stdout
-  // and the run goes on (0).
+  // Reports a failed operation in one line: what failed, then why (the
+  // session's messages, joined; the status's meaning when the view posted
+  // none), then the status. Ends the run (1), except under "try": then the
+  // report goes to stdout and the run goes on (0), as "OP failed (status
+  // N)" with each message indented on a line of its own.
   int Failed(const std::string& what, host::Status st) {
+    std::vector<std::string> messages = hs.errors();
+    hs.clearErrors();
     if (trying) {
       std::printf("%s failed (status %d)\n", what.c_str(), st);
-      for (const std::string& m : hs.errors()) PrintIndented(m);
-      hs.clearErrors();
+      if (messages.empty()) messages.push_back(StatusReason(st));
+      for (const std::string& m : messages) PrintIndented(m);
       return 0;
     }
+    std::string why;
+    for (const std::string& m : messages) {
+      std::string line = m;
+      for (char& c : line)
+        if (c == '\n') c = ' ';
+      why += (why.empty() ? "" : " ") + line;
+    }
+    if (why.empty()) why = StatusReason(st);
     std::fflush(stdout);
-    std::fprintf(stderr, "klvadmin: view %s: %s failed (status %d)\n", viewId.c_str(),
-                 what.c_str(), st);
-    for (const std::string& m : hs.errors())
-      std::fprintf(stderr, "klvadmin: view %s: %s\n", viewId.c_str(), m.c_str());
-    hs.clearErrors();
+    std::fprintf(stderr, "klvadmin: view %s: %s failed: %s (status %d)\n", viewId.c_str(), what.c_str(),
+                 why.c_str(), st);
     return 1;
   }
   // Warnings and informational answers go on; their messages are shown.
@@ -281,12 +366,19 @@ int Console::List(host::HostView& v, const Op& op) {
   Args fields(op.args.begin() + 1, op.args.end());
   if (fields.empty()) fields = v.fieldNames();
   for (const std::string& f : fields) {
-    if (v.fieldNumber(f) == 0) {
+    if (v.fieldNumber(f) == host::HostView::kNoField) {
       hs.clearErrors();
       std::string ignored;
       return Failed("list", v.get(f, &ignored));  // posts "has no field"
 
     }
+  }
+  std::vector<bool> secret(fields.size(), false);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    bool is = false;
+    const host::Status st = SecretField(v, fields[i], &is);
+    if (host::isError(st)) return Failed("list", st);
+    secret[i] = is;
   }
   host::Status st = v.browse(op.args[0], true);
   if (host::isError(st)) return Failed("list", st);
@@ -300,8 +392,16 @@ int Console::List(host::HostView& v, const Op& op) {
     for (size_t i = 0; i < fields.size(); ++i) {
       std::string value;
       st = v.get(fields[i], &value);
+      if (st == host::VIEW_NOT_ENABLED) {
+        // A field the record does not use (one the view disables for this
+        // record) lists as blank; the view's refusal is no error here.
+        value.clear();
+        hs.clearErrors();
+        st = 0;
+      }
       if (host::isError(st)) return Failed("list", st);
-      std::printf("%s%s", i ? "\t" : "", value.c_str());
+      if (secret[i]) value = Shown(&value);
+      std::printf("%s%s", i ? "\t" : "", ListCell(value).c_str());
     }
     std::printf("\n");
   }
@@ -341,17 +441,46 @@ int Console::Run(const Op& op) {
   if (host::isError(st)) return Failed("open", st);
   host::HostView& v = op.detail ? *detail : *view;
   const std::string what = op.detail ? "detail " + name : name;
-  if (name == "put") {
+  if (name == "put" || name == "putsecret") {
+    // A secret field takes its value from KLV_SECRET_VALUE or the terminal
+    // (putsecret FIELD), never from the command line, where other users of
+    // the machine can read it; an ordinary field takes FIELD=VALUE.
+    const bool putSecret = name == "putsecret";
     for (const std::string& a : op.args) {
       const size_t eq = a.find('=');
-      st = v.put(a.substr(0, eq), a.substr(eq + 1), true);
-      if (host::isError(st)) return Failed(what + " " + a.substr(0, eq), st);
+      const std::string field = a.substr(0, eq);
+      bool secret = false;
+      st = SecretField(v, field, &secret);
+      if (host::isError(st)) return Failed(what + " " + host::shownValue(field), st);
+      if (secret != putSecret) {
+        host::msgPostText(hs.id(), 3,
+                          secret ? "Field " + field + " is a secret: putsecret " + field +
+                                       " takes its value from KLV_SECRET_VALUE or the "
+                                       "terminal, never from the command line."
+                                 : "Field " + field + " is no secret: put " + field +
+                                       "=VALUE.");
+        return Failed(what + " " + field, host::VIEW_REFUSED);
+      }
+      std::string value = secret ? SecretValue() : a.substr(eq + 1);
+      st = v.put(field, value, true);
+      if (secret) host::secretWipe(&value);
+      if (host::isError(st)) return Failed(what + " " + host::shownValue(field), st);
     }
+  } else if (name == "deleteall") {
+    st = host::viewDeleteAll(v.rvh(), v.handle());
+  } else if (name == "filterdelete") {
+    st = host::viewFilterDelete(v.rvh(), v.handle(), op.args[0].c_str(), 0);
   } else if (name == "get") {
     for (const std::string& f : op.args) {
       std::string value;
       st = v.get(f, &value);
-      if (host::isError(st)) return Failed(what + " " + f, st);
+      if (host::isError(st)) return Failed(what + " " + host::shownValue(f), st);
+      // A secret is never printed: the console tells only whether the
+      // caller reads one.
+      bool secret = false;
+      st = SecretField(v, f, &secret);
+      if (host::isError(st)) return Failed(what + " " + host::shownValue(f), st);
+      if (secret) value = Shown(&value);
       std::printf("%s=%s\n", f.c_str(), value.c_str());
     }
   } else if (name == "exists") {
@@ -447,8 +576,10 @@ int cmdView(Context& ctx, const Args& args) {
   const host::Status st = hs.signOn(user, password, org);
   host::secretWipe(&password);
   if (st != 0) {
-    for (const std::string& m : hs.errors()) std::fprintf(stderr, "klvadmin: view: %s\n", m.c_str());
-    if (hs.errorCount() == 0) std::fprintf(stderr, "klvadmin: view: sign-on failed (status %d)\n", st);
+    std::string why;
+    for (const std::string& m : hs.errors()) why += (why.empty() ? "" : " ") + m;
+    if (why.empty()) why = "sign-on failed (status " + std::to_string(st) + ")";
+    std::fprintf(stderr, "klvadmin: view: %s\n", why.c_str());
     return 1;
   }
   if (viewId.rfind("AS", 0) == 0) system = true;

@@ -40,6 +40,9 @@ std::string adminPassword(std::string* error);
 // input (without echo on a terminal, after `prompt` on stderr); "" when
 // there is none.
 std::string userPassword(const char* prompt);
+// One line of standard input, read without echo on a terminal (the prompt
+// goes to stderr then); no setting is consulted.
+std::string hiddenLine(const char* prompt);
 
 // Shared helpers (common.cc).
 

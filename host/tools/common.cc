@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "host/date.h"
+#include "host/link.h"
 #include "host/message.h"
 #include "host/roto.h"
 #include "host/runtime.h"
@@ -29,8 +30,10 @@ int usageError(const char* command, const std::string& what) {
 
 bool attachRegistry(const Context& ctx, const char* command) {
   if (host::rvRegistryAttach(ctx.dataDir) == 0) return true;
-  fail(ctx, command,
-       ctx.dataDir + " is no data directory (no system.db with a view registry); run init first");
+  // Which of: no installation, not writable, damaged (naming the file).
+  std::string why = host::dbInstallationProblem(ctx.dataDir);
+  if (why.empty()) why = ctx.dataDir + " cannot be attached as an installation";
+  fail(ctx, command, why);
   return false;
 }
 

@@ -36,6 +36,10 @@ std::string adminPassword(std::string* error) {
 std::string userPassword(const char* prompt) {
   const char* env = std::getenv("KLV_PASSWORD");
   if (env != nullptr && *env != '\0') return env;
+  return hiddenLine(prompt);
+}
+
+std::string hiddenLine(const char* prompt) {
   const bool tty = ::isatty(STDIN_FILENO) != 0;
   termios saved{};
   if (tty && ::tcgetattr(STDIN_FILENO, &saved) == 0) {

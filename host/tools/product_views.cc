@@ -13,8 +13,15 @@ namespace klvadmin {
 
 const std::vector<ProductView>& productViews() {
   static const std::vector<ProductView> list = {
+      {"QX0001", "libqxopt.so", nullptr, nullptr},   // options
       {"QX0010", "libqxcoyh.so", nullptr, nullptr},  // company group headers
       {"QX0011", "libqxcoyd.so", nullptr, nullptr},  // company group members
+      {"QX0020", "libqxrpgh.so", nullptr, nullptr},  // report groups
+      {"QX0021", "libqxrpgd.so", nullptr, nullptr},  // report group specifications
+      {"QX0030", "libqxmsg.so", nullptr, nullptr},   // e-mail messages
+      {"QX0035", "libqxrecp.so", nullptr, nullptr},  // e-mail recipients
+      {"QX0040", "libqxrech.so", nullptr, nullptr},  // e-mail recipient groups
+      {"QX0041", "libqxrecd.so", nullptr, nullptr},  // e-mail recipient group members
       {"QX0110", "libqxrowh.so", nullptr, nullptr},  // row set headers
       {"QX0111", "libqxrowd.so", nullptr, nullptr},  // row set lines
       {"QX0120", "libqxcolh.so", nullptr, nullptr},  // column set headers

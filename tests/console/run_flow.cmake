@@ -2,7 +2,8 @@
 # expected output, exactly.
 #
 #   cmake -DKLVADMIN=FILE -DDATA=DIR -DORG=ORGID -DVIEW=VIEWID
-#         -DSCRIPT=FILE.klv -DEXPECTED=FILE.out -DACTUAL=FILE -P run_flow.cmake
+#         -DSCRIPT=FILE.klv -DEXPECTED=FILE.out -DACTUAL=FILE [-DUSER=USERID]
+#         -P run_flow.cmake
 #
 # What is compared: standard output and standard error joined in the order
 # written (the console flushes its output before each error line), then a
@@ -14,8 +15,15 @@ foreach(v KLVADMIN DATA ORG VIEW SCRIPT EXPECTED ACTUAL)
   endif()
 endforeach()
 
+# USER (optional): the flow signs on as this user (password KLV_PASSWORD)
+# instead of the administrator.
+set(_user)
+if(DEFINED USER AND NOT USER STREQUAL "")
+  set(_user --user ${USER})
+endif()
+
 execute_process(
-  COMMAND ${KLVADMIN} --data ${DATA} view ${ORG} ${VIEW} --script ${SCRIPT}
+  COMMAND ${KLVADMIN} --data ${DATA} view ${ORG} ${VIEW} ${_user} --script ${SCRIPT}
   INPUT_FILE /dev/null
   OUTPUT_VARIABLE out
   ERROR_VARIABLE out

@@ -22,6 +22,7 @@
 #ifndef HOST_HOST_SESSION_H
 #define HOST_HOST_SESSION_H
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -131,8 +132,11 @@ class HostSession {
 };
 
 // A view instance opened through a HostSession. Fields are named by their
-// view field name ("CODE") or number. Values pass as text: text fields
-// trimmed of trailing blanks, numbers as decimal digits with the field's
+// view field name ("CODE") or number. Values pass as text: text fields as
+// UTF-8 trimmed of trailing blanks (the record holds Latin-1: get, put and
+// browse convert, so a client converts nothing; a character outside
+// Latin-1 is refused with HOST_BAD_ARGUMENT and a message naming it, and a
+// field's size counts characters), numbers as decimal digits with the field's
 // decimals ("-12.50"), dates as yyyymmdd ("0" for none), times as
 // hhmmsscc. Each call answers the view's status unchanged (a put the view
 // refuses answers its error; the messages are in the session's
@@ -152,13 +156,19 @@ class HostView {
   const std::vector<std::string>& fieldNames() const { return names_; }
   const std::vector<int32_t>& fieldNumbers() const { return numbers_; }
 
+  // The answer of fieldNumber for a name the view does not have (0 is a
+  // field number: some views number their fields from 0).
+  static constexpr int32_t kNoField = -1;
+
   // The number of the field named `name` (case-insensitive, blanks
-  // ignored), or 0 when the view has none; a text of digits is taken as a
-  // field number when the view has it.
+  // ignored), or kNoField when the view has none; a text of digits is
+  // taken as a field number when the view lists it or answers its type
+  // (fields it computes without listing them, such as the fiscal-set
+  // view's amounts by period code).
   int32_t fieldNumber(const std::string& name) const;
 
   // Get and put by number or name. VIEW_BAD_FIELD (with a message) for an
-  // unknown name; HOST_INVALID_NUMBER, HOST_OVERFLOW or HOST_INVALID_DATE
+  // unknown name; HOST_BAD_ARGUMENT for a text outside Latin-1 or not UTF-8; HOST_INVALID_NUMBER, HOST_OVERFLOW or HOST_INVALID_DATE
   // for a value that does not convert to the field's type.
   Status get(int32_t field, std::string* value);
   Status get(const std::string& field, std::string* value);
@@ -200,6 +210,25 @@ class HostView {
   std::vector<std::string> names_;
   std::vector<int32_t> numbers_;
 };
+
+// --- text encoding --------------------------------------------------------------
+// The host's record images hold Latin-1 texts; programs speak UTF-8.
+// HostView converts at its boundary with these.
+
+// Latin-1 bytes as UTF-8 text.
+std::string latin1ToUtf8(const std::string& latin1);
+
+// UTF-8 text as Latin-1 bytes. 0 and *latin1 set; HOST_BAD_ARGUMENT for a
+// character above U+00FF or bytes that are no UTF-8, with *refused (may be
+// nullptr) naming the first such character ("'€' (U+20AC)") or byte.
+Status utf8ToLatin1(const std::string& utf8, std::string* latin1, std::string* refused);
+
+// True when `text` is well-formed UTF-8.
+bool utf8Valid(const std::string& text);
+
+// A value as an error message echoes it: at most `most` characters, a cut
+// one ending in "...".
+std::string shownValue(const std::string& text, size_t most = 40);
 
 }  // namespace host
 

@@ -30,8 +30,20 @@ Status dbSetDirectory(const std::string& dir, std::string* error = nullptr);
 
 // Creates the data directory `dir` (and missing parents) with an empty
 // catalogued system.db, then makes it the data directory. Existing files are
-// kept. HOST_IO_ERROR on failure, with the cause in `error`.
+// kept. A directory made here is readable by its owner only (0700), and
+// every database file the host creates (system.db, the companies' files,
+// and with them their -wal and -shm files) is 0600: system.db holds the
+// password hashes and the sealed secrets. HOST_IO_ERROR on failure, with
+// the cause in `error`.
 Status dbCreateDirectory(const std::string& dir, std::string* error = nullptr);
+
+// Why `dir` cannot serve as an installation, in one line that names the
+// directory or file and the cause, e.g. "data directory /d is not
+// writable", "/d/system.db is damaged (file is not a database)", "/d is no
+// installation (no system.db); run klvadmin --data /d init"; "" when it
+// can (the directory is usable and system.db reads and holds the view
+// registry). Opens system.db read-only: nothing is written.
+std::string dbInstallationProblem(const std::string& dir);
 
 // The current data directory ("" when none is set).
 std::string dbDirectory();

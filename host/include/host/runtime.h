@@ -270,6 +270,8 @@ Status viewInstanceInfo(RvHandle rvh, ViewHandle view, int32_t flags, int32_t* w
                         int32_t* count);
 // op -10050: filter -> lpArg1, flags -> lField.
 Status viewFilterDelete(RvHandle rvh, ViewHandle view, const char* filter, int32_t flags);
+// op -10150: deletes every record of the view's table.
+Status viewDeleteAll(RvHandle rvh, ViewHandle view);
 // op -10051: flags -> lField.
 Status viewFilterFetch(RvHandle rvh, ViewHandle view, int32_t flags);
 // op -10052: key -> lParam, filter -> lpArg1, flags -> lField.

@@ -34,6 +34,16 @@ inline constexpr uint16_t kTypeInt32 = 8;    // signed, little-endian
 inline constexpr uint16_t kTypeBool = 9;     // 2 bytes, 0 false, non-zero true
 inline constexpr uint16_t kTypeInt64 = 10;   // signed, little-endian (newer build only)
 
+// A secret text field: FieldEntry.decimals of a kTypeText field carries
+// this bit. The table layer seals the field's text under the installation's
+// key (host/crypto.h) on every insert and update, so the stored column holds
+// only the sealed text (longer than the field, which the column takes
+// whole), and opens it again when a row becomes a record image; the field
+// keeps its size and type for callers. A filter naming a secret field is
+// refused, and no key may hold one, so no filter, count or order can tell
+// anything about the value. A text that does not open reads as blanks.
+inline constexpr uint16_t kFieldSecret = 0x8000;
+
 #pragma pack(push, 1)
 
 // A table's description (20 bytes).
@@ -75,6 +85,11 @@ struct TableInfo {
 };
 
 #pragma pack(pop)
+
+// True for a secret text field (kFieldSecret).
+inline bool fieldIsSecret(const FieldEntry& f) {
+  return f.type == kTypeText && (f.decimals & kFieldSecret) != 0;
+}
 
 static_assert(sizeof(TableSpec) == 20, "TableSpec is 20 bytes");
 static_assert(sizeof(FieldEntry) == 18, "FieldEntry is 18 bytes");

@@ -104,6 +104,13 @@ Status grantResource(LinkId system, const std::string& org, const std::string& u
 Status grantsOf(LinkId system, const std::string& org, const std::string& user,
                 std::vector<std::string>* resources);
 
+// Whether `user` may use company `company`: an administrator may use every
+// company, any other user a company in which it holds at least one grant.
+// 0 with *allowed set (false also for an unknown user or company); table
+// statuses (with a message).
+Status companyAccess(LinkId system, const std::string& user, const std::string& company,
+                     bool* allowed);
+
 // --- sealed secrets -------------------------------------------------------------------
 
 // Seals `plain` under `key` and stores it as secret `name` (replacing an

@@ -12,6 +12,7 @@
 #include "host/message.h"
 #include "template/composites.h"
 #include "template/init_verify.h"
+#include "template/lookup_record.h"
 #include "template/rate_type_check.h"
 #include "template/viewcalls.h"
 
@@ -163,6 +164,10 @@ void CalcCalendar(tmpl::ViewInstance* v, uint16_t link) {
 }  // namespace
 
 host::Status coydCalcCompanyFields(tmpl::ViewInstance* v) {
+  // Nothing of the previous line stays: a step that fails leaves its
+  // fields empty, so the rate type check never reads another company's
+  // currency.
+  tmpl::ClearViewFields(v, kDesc, kBgnDate1);
   char org[7] = {};
   std::memcpy(org, tmpl::FieldData(v, kOrgId, v->images), 6);
   if (Text(org, 6).empty()) return host::VIEW_OK;

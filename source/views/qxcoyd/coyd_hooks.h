@@ -27,8 +27,8 @@ host::Status CoydCheckRateType(tmpl::ViewInstance* v, int32_t field, const void*
 
 // The calculated-fields hook: DESC, HOMECUR, PERDFSC, QTR4PERD and
 // BGNDATE1 of the line's company, read from the organisations and the
-// company's own database. A blank ORGID leaves them as they are; a step
-// that fails leaves the fields it would have filled as they were. Always
+// company's own database. They are cleared first; a blank ORGID leaves
+// them empty, and a step that fails leaves its fields empty. Always
 // VIEW_OK: an unreachable company never fails the read that ran it.
 host::Status coydCalcCompanyFields(tmpl::ViewInstance* v);
 

@@ -6,6 +6,7 @@
 
 #include "coyd_hooks.h"
 #include "qxcolh/field_table.h"
+#include "template/security.h"
 
 namespace qxcoyd {
 namespace {
@@ -114,7 +115,8 @@ const tmpl::ViewDescriptor kView = {
     .buildDate = 20140815,
     .level = tmpl::kLevel56A,
     .layer = tmpl::LayerKind::kDetail,
-    .flags = 0,
+    // The lines refuse what their header would refuse the same user.
+    .flags = tmpl::kViewCheckRights,
     .tables = kTables,
     .tableCount = std::size(kTables),
     .storedTableCount = 1,
@@ -128,8 +130,8 @@ const tmpl::ViewDescriptor kView = {
     .detailComposites = 0,
     .hierarchyComposites = 0,
     .onDemandComposites = kCompositeCount - 1,
-    .security = nullptr,
-    .securityCount = 0,
+    .security = tmpl::kSetupSecurity,
+    .securityCount = tmpl::kSecurityListCount,
     .hooks = {
         .initNonBlankFields = tmpl::NoHook,
         .putEtc = CoydPutEtc,

@@ -28,7 +28,11 @@ TEST(Qx0011Definition, TablesKeyAndComposites) {
   EXPECT_EQ(d.keys[0].segmentCount, 2);
   EXPECT_EQ(d.keys[0].fields[0], kGroupId);
   EXPECT_EQ(d.keys[0].fields[1], kSeqno);
-  EXPECT_EQ(d.securityCount, 0);
+  // The lines carry their header's security list and test the rights.
+  ASSERT_EQ(d.securityCount, 2);
+  EXPECT_EQ(std::string(d.security[0].resource), "QXSETUP   ");
+  EXPECT_EQ(d.security[1].rights, 0x08u);
+  EXPECT_NE(d.flags & tmpl::kViewCheckRights, 0u);
   EXPECT_EQ(d.headerComposites, 1);
   ASSERT_EQ(tmpl::CompositeCount(d), 6);
   const struct {

@@ -136,8 +136,11 @@ constexpr auto BuildMain() {
   b.One("SWRPTOPTNS", kTypeInt16, 2, 0, &kYesNo);
   b.One("DELMETHOD", kTypeInt16, 2, 0, &kDelMethod_);
   b.One("EMAILMSGID", kTypeText, 16, 0, &kMask[6]);
+  b.CheckLast(1, ReptCheckEmailMessage, 0);
   b.One("RECIPIENT", kTypeText, 12, 0, &kMask[7]);
+  b.CheckLast(1, ReptCheckRecipient, 0);
   b.One("RECGROUP", kTypeText, 12, 0, &kMask[8]);
+  b.CheckLast(1, ReptCheckRecGroup, 0);
   b.One("FORMAT", kTypeInt16, 2, 0, &kFormat);
   b.One("PRINTDIR", kTypeText, 255);
   b.One("NOCOPIES", kTypeInt16, 2);

@@ -50,6 +50,10 @@ enum Composite : int32_t {
   kDataSets = 2,        // QX0130
   kRateTypes = 3,       // CS0004, system database
   kCurrencyTables = 4,  // CS0005, system database
+  kRecipientGroups = 5, // QX0040
+  kMessages = 6,        // QX0030
+  kRecipients = 7,      // QX0035
+  kOptions = 8,         // QX0001
 };
 
 extern const tmpl::ViewDescriptor kView;

@@ -11,6 +11,7 @@
 #include "host/text.h"
 #include "qxrept_view.h"
 #include "template/init_verify.h"
+#include "template/lookup_record.h"
 #include "template/rate_type_check.h"
 
 namespace qxrept {
@@ -59,6 +60,18 @@ host::Status ReptCheckColSet(tmpl::ViewInstance* v, int32_t, const void* value) 
 
 host::Status ReptCheckDataSet(tmpl::ViewInstance* v, int32_t, const void* value) {
   return Lookup(v, kDataSets, value, "Data Set Code", false);
+}
+
+host::Status ReptCheckEmailMessage(tmpl::ViewInstance* v, int32_t, const void* value) {
+  return tmpl::CheckActiveCode(v, kMessages, value, 16, "E-mail Message ID");
+}
+
+host::Status ReptCheckRecipient(tmpl::ViewInstance* v, int32_t, const void* value) {
+  return tmpl::CheckActiveCode(v, kRecipients, value, kCodeLength, "Recipient ID");
+}
+
+host::Status ReptCheckRecGroup(tmpl::ViewInstance* v, int32_t, const void* value) {
+  return tmpl::CheckActiveCode(v, kRecipientGroups, value, kCodeLength, "Recipient Group ID");
 }
 
 host::Status ReptCheckCurrency(tmpl::ViewInstance* v, int32_t, const void* value) {

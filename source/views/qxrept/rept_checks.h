@@ -34,6 +34,15 @@ host::Status ReptCheckCurrency(tmpl::ViewInstance* v, int32_t field, const void*
 // (template/rate_type_check.h) for the record's CURNCODE.
 host::Status ReptCheckRateType(tmpl::ViewInstance* v, int32_t field, const void* value);
 
+// EMAILMSGID (16 characters), RECIPIENT and RECGROUP (12): blank allowed,
+// else an e-mail message (QX0030), recipient (QX0035) or recipient group
+// (QX0040) that exists and is active, whatever SWETYPE says; the shared
+// check of template/lookup_record.h with "E-mail Message ID",
+// "Recipient ID" and "Recipient Group ID".
+host::Status ReptCheckEmailMessage(tmpl::ViewInstance* v, int32_t field, const void* value);
+host::Status ReptCheckRecipient(tmpl::ViewInstance* v, int32_t field, const void* value);
+host::Status ReptCheckRecGroup(tmpl::ViewInstance* v, int32_t field, const void* value);
+
 // RPTFILE (255 characters): not blank when SWRPTFILE is not 0.
 host::Status ReptCheckReportFile(tmpl::ViewInstance* v, int32_t field, const void* value);
 

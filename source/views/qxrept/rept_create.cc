@@ -6,6 +6,7 @@
 #include "predefined_specs.h"
 #include "qxcolh/predefined_insert.h"
 #include "qxrept_view.h"
+#include "rept_hooks.h"
 #include "template/init_verify.h"
 
 namespace qxrept {
@@ -19,10 +20,13 @@ host::Status ReptAfterCreate(tmpl::ViewInstance* v) {
   // and data definition, whose tables the company may not have yet (tables
   // are created in any order), and the company's currency: they are written
   // as they are, without the field checks that look those up.
+  int16_t unit = kUnitInches;
+  s = OptionsUnit(v, &unit);
+  if (host::isError(s)) return s;
   const int32_t validating = v->noValidation;
   v->noValidation = true;
   for (const PredefinedSpec& spec : PredefinedSpecs()) {
-    s = qxdesign::InsertPredefined(v, PredefinedSpecFields(spec, pageSize, true));
+    s = qxdesign::InsertPredefined(v, PredefinedSpecFields(spec, pageSize, unit == kUnitInches));
     if (host::isError(s)) break;
   }
   v->noValidation = validating;

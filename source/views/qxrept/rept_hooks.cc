@@ -6,13 +6,17 @@
 
 #include "host/decimal.h"
 #include "host/fiscal.h"
+#include "host/locale.h"
 #include "host/message.h"
+#include "host/table.h"
 #include "host/text.h"
 #include "qxcolh/palette.h"
 #include "qxcolh/predefined_insert.h"
 #include "qxrept_view.h"
 #include "rept_rules.h"
+#include "template/composites.h"
 #include "template/stamps.h"
+#include "template/viewcalls.h"
 
 namespace qxrept {
 namespace {
@@ -21,6 +25,21 @@ constexpr int kLines = 10;
 constexpr int kColumnHeadingLines = 5;
 constexpr int kSeverityError = 3;
 constexpr int16_t kUserPaperSize = 5;
+constexpr int32_t kOptionsUnits = 10;  // QX0001: UNITS
+
+// Margins in units of a thousandth of the measuring unit.
+struct Margins {
+  int64_t left, right, top, bottom;
+};
+struct PageDefaults {
+  Margins margins;
+  int64_t width, height;  // the user paper size
+};
+constexpr PageDefaults kPageInches = {{750, 750, 1000, 750}, 8500, 11000};
+constexpr PageDefaults kPageCm = {{2000, 2000, 2550, 2000}, 21000, 29700};
+// The margins a changed SWMARGINS sets.
+constexpr Margins kNarrowInches = {350, 350, 750, 500};
+constexpr Margins kNarrowCm = {1000, 1000, 2000, 1250};
 
 int32_t Field(tmpl::ViewInstance* v, const std::string& name) {
   return qxdesign::FieldByName(*v->desc, name);
@@ -92,6 +111,41 @@ void Recheck(tmpl::ViewInstance* v, int32_t n) { v->attribs[n] |= tmpl::kAttrCha
 
 }  // namespace
 
+int16_t PaperSizeFor(const std::string& territory) {
+  // The countries whose paper is letter-sized; a machine without a
+  // territory gets letter too.
+  static constexpr const char* kLetter[] = {"US", "CA", "CL", "CO", "MX", "PH"};
+  if (territory.empty()) return kPaperLetter;
+  for (const char* t : kLetter)
+    if (territory == t) return kPaperLetter;
+  return kPaperA4;
+}
+
+host::Status OptionsUnit(tmpl::ViewInstance* v, int16_t* unit) {
+  *unit = kUnitInches;
+  host::TableSpec options{};
+  std::memcpy(options.name, "QXOPT   ", sizeof options.name);
+  host::TableInfo info{};
+  host::Status s = host::tblProbe(v->wLinkNo, &options, &info);
+  if (s == host::DB_TABLE_MISSING) return host::VIEW_OK;
+  if (host::isError(s)) return s;
+  s = tmpl::OpenComposite(v, kOptions);
+  if (host::isError(s)) return s;
+  const tmpl::CompositeSlot& slot = v->composites[kOptions];
+  s = tmpl::viewExtendedInit(slot);
+  if (host::isError(s)) return s;
+  int32_t exists = 0;
+  s = tmpl::viewExtendedExists(slot, &exists);
+  if (host::isError(s) || exists == 0) return host::isError(s) ? s : host::VIEW_OK;
+  s = tmpl::viewExtendedRead(slot);
+  if (host::isError(s)) return s;
+  int16_t value = kUnitInches;
+  s = tmpl::viewExtendedGet(slot, kOptionsUnits, &value, sizeof value);
+  if (host::isError(s)) return s;
+  *unit = value;
+  return host::VIEW_OK;
+}
+
 host::Status ReptInitNonBlankFields(tmpl::ViewInstance* v) {
   tmpl::StampNewRecord(v);
   // Reports start in the company's home currency at its default rate type;
@@ -105,13 +159,17 @@ host::Status ReptInitNonBlankFields(tmpl::ViewInstance* v) {
   SetInt(v, Field(v, "NOCOPIES"), 1);
   SetText(v, Field(v, "EMAILMSGID"), "DEFAULT");
   SetText(v, Field(v, "FILENAME"), "$ORGID_$REPORT_$YEAR_$PERIOD");
-  SetInt(v, Field(v, "PAGESIZE"), 0);
-  SetDecimal(v, "MGNLEFT", 750);
-  SetDecimal(v, "MGNRIGHT", 750);
-  SetDecimal(v, "MGNTOP", 1000);
-  SetDecimal(v, "MGNBOTTOM", 750);
-  SetDecimal(v, "UDHORIZ", 8500);
-  SetDecimal(v, "UDVERT", 11000);
+  SetInt(v, Field(v, "PAGESIZE"), PaperSizeFor(host::localeTerritory()));
+  int16_t unit = kUnitInches;
+  const host::Status s = OptionsUnit(v, &unit);
+  if (host::isError(s)) return s;
+  const PageDefaults& page = unit == kUnitInches ? kPageInches : kPageCm;
+  SetDecimal(v, "MGNLEFT", page.margins.left);
+  SetDecimal(v, "MGNRIGHT", page.margins.right);
+  SetDecimal(v, "MGNTOP", page.margins.top);
+  SetDecimal(v, "MGNBOTTOM", page.margins.bottom);
+  SetDecimal(v, "UDHORIZ", page.width);
+  SetDecimal(v, "UDVERT", page.height);
   SetFamily(v, "SUPBLNK", 4, kLines, 1);
   SetFamily(v, "CANGROW", 1, kLines, 1);
   SetFamily(v, "FNTSIZE", 1, kLines, 8);
@@ -144,10 +202,14 @@ host::Status ReptPutEtc(tmpl::ViewInstance* v, int32_t field, const void* value,
     Recheck(v, kRptFile);
   }
   if (field == Field(v, "SWMARGINS")) {
-    SetDecimal(v, "MGNLEFT", 350);
-    SetDecimal(v, "MGNRIGHT", 350);
-    SetDecimal(v, "MGNTOP", 750);
-    SetDecimal(v, "MGNBOTTOM", 500);
+    int16_t unit = kUnitInches;
+    const host::Status s = OptionsUnit(v, &unit);
+    if (host::isError(s)) return s;
+    const Margins& m = unit == kUnitInches ? kNarrowInches : kNarrowCm;
+    SetDecimal(v, "MGNLEFT", m.left);
+    SetDecimal(v, "MGNRIGHT", m.right);
+    SetDecimal(v, "MGNTOP", m.top);
+    SetDecimal(v, "MGNBOTTOM", m.bottom);
   }
   const Families families = ColourFamilies(v);
   qxdesign::ApplyPaletteRule(v, field, families.f, 4, kLines);

@@ -4,21 +4,42 @@
 #define QXREPT_REPT_HOOKS_H
 
 #include <cstdint>
+#include <string>
 
 #include "host/status.h"
 #include "template/instance.h"
 
 namespace qxrept {
 
+// PAGESIZE values.
+inline constexpr int16_t kPaperLetter = 0;
+inline constexpr int16_t kPaperA4 = 2;
+// The options' measuring units (QX0001 UNITS).
+inline constexpr int16_t kUnitInches = 1;
+inline constexpr int16_t kUnitCentimetres = 2;
+
+// The paper of a new specification for the machine's country (a locale
+// territory, host/locale.h): letter in US, CA, CL, CO, MX and PH and when
+// there is no territory, else A4.
+int16_t PaperSizeFor(const std::string& territory);
+
+// The measuring unit of the company's options (QX0001, field 10 UNITS,
+// read through the options lookup): inches when the company has no options
+// table or no options record. 0, or the status of the open, read or get
+// that failed.
+host::Status OptionsUnit(tmpl::ViewInstance* v, int16_t* unit);
+
 // New-record defaults: the maintenance stamp and SWACTV 1; CURNCODE and
 // RATETYPE the company's home currency and default rate type; ROUNDING 1,
 // NOCOPIES 1, EMAILMSGID "DEFAULT", FILENAME "$ORGID_$REPORT_$YEAR_$PERIOD";
-// letter paper (PAGESIZE 0) with the inch margins 0.75, 0.75, 1, 0.75 and
-// the user paper size 8.5 x 11; and for the page-header lines: lines 4 to
+// the paper size of the machine's country (PaperSizeFor); in the options'
+// measuring unit (OptionsUnit) the margins 0.75, 0.75, 1, 0.75 inches and
+// the user paper size 8.5 x 11, or 2, 2, 2.55, 2 and 21 x 29.7
+// centimetres; and for the page-header lines: lines 4 to
 // 10 suppressed when blank, every line may grow, font "<Default>" of 8
 // points, white background and border background (palette index 15 with
 // components 255), printed on pages 1 to 9999 (column-heading lines too).
-// Always 0.
+// 0, or the status of an options read that failed.
 host::Status ReptInitNonBlankFields(tmpl::ViewInstance* v);
 
 // After a put that changed the value: the maintenance stamps; a changed
@@ -26,9 +47,10 @@ host::Status ReptInitNonBlankFields(tmpl::ViewInstance* v);
 // the next verification. In check mode (pseudo-field 999999997 is 1)
 // nothing else. Otherwise DATEINAC when SWACTV went to 0; PAGESIZE 5
 // (user-defined) sets SWRPTFILE 1 (and RPTFILE is checked again); a change
-// of SWMARGINS sets the margins to 0.35, 0.35, 0.75, 0.5 inches; the
-// palette rule for the four colour families of the page-header lines.
-// Always 0.
+// of SWMARGINS sets the margins to 0.35, 0.35, 0.75, 0.5 inches, or 1, 1,
+// 2, 1.25 centimetres by the options' unit; the palette rule for the four
+// colour families of the page-header lines. 0, or the status of an
+// options read that failed.
 host::Status ReptPutEtc(tmpl::ViewInstance* v, int32_t field, const void* value, uint16_t size);
 
 // The record check of the delivery settings (rept_rules.h CheckDelivery):

@@ -10,6 +10,7 @@
 #define QXREPT_REPT_SAMPLE_TESTING_H
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -30,6 +31,11 @@ class ReptSampleTest : public tmpl::testing::SampleInstallTest {
   static constexpr const char* kCompanies[] = {"SAMINC", "SAMLTD"};
 
   static void SetUpTestSuite() {
+    // New specifications take their paper from the locale's country: the
+    // tests run as on a machine that names none (letter).
+    unsetenv("LC_ALL");
+    unsetenv("LC_PAPER");
+    unsetenv("LANG");
     SetUpInstallation("qxrept",
                       {{"QX0110", "libqxrowh.so"},
                        {"QX0111", "libqxrowd.so"},
@@ -38,8 +44,13 @@ class ReptSampleTest : public tmpl::testing::SampleInstallTest {
                        {"QX0010", "libqxcoyh.so"},
                        {"QX0011", "libqxcoyd.so"},
                        {"QX0130", "libqxdata.so"},
-                       {"QX0190", "libqxrept.so"}},
-                      {"QX0110", "QX0120", "QX0010", "QX0130", "QX0190"},
+                       {"QX0190", "libqxrept.so"},
+                       {"QX0001", "libqxopt.so"},
+                       {"QX0030", "libqxmsg.so"},
+                       {"QX0035", "libqxrecp.so"},
+                       {"QX0040", "libqxrech.so"}},
+                      {"QX0110", "QX0120", "QX0010", "QX0130", "QX0030", "QX0035", "QX0040",
+                       "QX0190"},
                       {kCompanies[0], kCompanies[1]});
   }
 

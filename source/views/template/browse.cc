@@ -98,6 +98,8 @@ bool FilterLookupField(void* ctx, const char* name, size_t len, host::FilterFiel
     const std::string fieldName = FieldName(d, n);
     if (fieldName.size() != len || std::memcmp(fieldName.data(), name, len) != 0) continue;
     const host::FieldEntry& e = FieldDef(d, n);
+    // No filter may test a secret field: it is refused as unknown.
+    if (host::fieldIsSecret(e)) return false;
     out->id = n;
     out->type = e.type;
     out->size = e.wLength;
@@ -458,6 +460,12 @@ host::Status DeleteEach(ViewInstance* v, const host::Filter* f, const std::strin
 }
 
 }  // namespace
+
+host::Status DeleteEachRecord(ViewInstance* v) {
+  const host::Status s = DeleteEach(v, nullptr, std::string());
+  BrowseReset(v);
+  return s;
+}
 
 host::Status genFilterDelete(ViewInstance* v, const char* text, int32_t flags) {
   host::Status s = CheckRights(v, host::OP_FILTER_DELETE);

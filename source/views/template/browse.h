@@ -181,6 +181,12 @@ host::Status genFilterCount(ViewInstance* v, const char* text, int32_t flags, ui
 // located nor locked.
 host::Status genFilterDelete(ViewInstance* v, const char* text, int32_t flags);
 
+// Delete-all of a view with a before-delete hook: every record, one by one,
+// offered to the hook first; the first veto ends the walk with its status.
+// The caller holds the transaction and rolls it back on an error, so a veto
+// refuses the whole delete. Afterwards the position is reset.
+host::Status DeleteEachRecord(ViewInstance* v);
+
 // --- release ----------------------------------------------------------------------
 
 // Frees the browse filter and the browse layer's state (close).

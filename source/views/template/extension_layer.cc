@@ -578,6 +578,7 @@ bool LookupField(void* ctx, const char* name, size_t len, host::FilterField* out
     const host::FieldEntry& f = FieldDef(*v->desc, e.ownFields[i]);
     const std::string own = Trimmed(f.name, sizeof f.name);
     if (own.size() == len && std::memcmp(own.data(), name, len) == 0) {
+      if (host::fieldIsSecret(f)) return false;  // no filter tests a secret
       out->id = static_cast<int32_t>(e.ownFieldIds[i]);
       out->type = f.type;
       out->size = f.wLength;

@@ -19,6 +19,7 @@
 #include "hostmap.h"
 #include "init_verify.h"
 #include "messages.h"
+#include "security.h"
 #include "two_table.h"
 
 namespace tmpl {
@@ -334,6 +335,12 @@ host::Status genGet(ViewInstance* v, int32_t n, void* buf, int32_t size) {
   const host::FieldEntry& f = FieldDef(d, n);
   const unsigned char* value = FieldData(v, n, v->images);
   const size_t want = static_cast<size_t>(size);
+  // A secret field answers its value only to a caller who may change the
+  // record; everyone else reads blanks.
+  if (host::fieldIsSecret(f) && (GetRights(v) & kRightUpdate) == 0) {
+    std::memset(buf, ' ', want);
+    return host::VIEW_OK;
+  }
 
   if (IsPacked(f.type) && want != f.wLength && want != 0) {
     // The caller's size (at most 10 bytes) in the field's decimals; bytes

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "browse.h"
 #include "field_info.h"
 #include "host/alloc.h"
 #include "host/date.h"
@@ -297,7 +298,13 @@ host::Status genDeleteAll(ViewInstance* v) {
   host::Status t = fileTransBegin(v);
   if (t != host::VIEW_OK) return MapDb(v, t);
   s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETING, host::OP_DELETE_ALL, 0));
-  if (!host::isError(s)) s = host::mergeStatus(s, MapDb(v, fileEmpty(v)));
+  // A view that guards its records with a before-delete hook has every
+  // record offered to it, as a single delete would; a veto rolls the whole
+  // delete back.
+  if (!host::isError(s)) {
+    s = host::mergeStatus(s, v->desc->hooks.beforeDelete != nullptr ? DeleteEachRecord(v)
+                                                                     : MapDb(v, fileEmpty(v)));
+  }
   if (!host::isError(s))
     s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETED, host::OP_DELETE_ALL, 0));
   s = EndWrite(v, s);

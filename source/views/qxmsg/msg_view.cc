@@ -1,0 +1,192 @@
+// The definition data and the hooks of QX0030 (msg_view.h).
+//
+// Map: definition data; hooks (body, after put, default message, delete);
+// the descriptor.
+#include "msg_view.h"
+
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "host/message.h"
+#include "qxcolh/field_table.h"
+#include "template/field_access.h"
+#include "template/init_verify.h"
+#include "template/security.h"
+#include "template/stamps.h"
+#include "template/table_layer.h"
+
+namespace qxmsg {
+
+const char kDefaultBody[] =
+    "To view and print the attached financial statement, double-click on the statement icon, "
+    "and then choose File, Print when the statement is displayed. To save the statement, copy "
+    "it from this e-mail to another folder on your computer.\r\n\r\n"
+    "If you have any questions regarding this statement, please contact me at $USER_PHONE.\r\n"
+    "\r\n"
+    "Note: You require Adobe Acrobat Reader to view this attachment. The reader is available "
+    "free of charge from the web site of its maker.\r\n\r\n"
+    "Regards,\r\n\r\n"
+    "$USER_NAME";
+
+namespace {
+
+using host::kTypeDate;
+using host::kTypeInt16;
+using host::kTypeText;
+
+constexpr int kSeverityError = 3;
+// The before-delete hook's answer that stops a delete.
+constexpr host::Status kDeleteRefused = 2;
+
+constexpr int16_t kActiveValues[] = {0, 1};
+constexpr uint16_t kActiveTexts[] = {kTextInactive, kTextInactive + 1};
+constexpr tmpl::EditRecord kActive = {'L', std::size(kActiveValues), 0, kActiveValues,
+                                      kActiveTexts};
+constexpr tmpl::EditRecord kMsgMask = {'M', 1, kMaskMsgId, nullptr, nullptr};
+
+constexpr uint32_t kFlag10 = tmpl::kAttrStatic10;
+// The parts start without the enabled attribute: clients use BODY.
+constexpr uint32_t kNotEnabled = tmpl::kAttrEnabled;
+
+constexpr auto BuildStored() {
+  qxdesign::FieldTableBuilder<kStoredFields> b;
+  b.One("MSGID", kTypeText, 16, 0, &kMsgMask);
+  b.Audit();
+  b.One("TEXTDESC", kTypeText, 60);
+  b.One("SWACTV", kTypeInt16, 2, 0, &kActive);
+  b.One("DATEINAC", kTypeDate, 5, 0, nullptr, kFlag10);
+  b.One("DATELASTMN", kTypeDate, 5, 0, nullptr, kFlag10);
+  b.One("LASTMNBY", kTypeText, 12, 0, nullptr, kFlag10);
+  b.One("SUBJECT", kTypeText, kPartSize);
+  b.Family("BODY", 1, kPartCount, kTypeText, kPartSize, 0, nullptr, kNotEnabled);
+  if (b.count != kStoredFields || b.offset != kRecordLength) throw "QXMSG layout";
+  return b;
+}
+constexpr auto kStored = BuildStored();
+constexpr auto kStoredEntries = kStored.Entries();
+
+constexpr auto BuildCalculated() {
+  qxdesign::FieldTableBuilder<1> b;
+  b.One("BODY", kTypeText, kBodySize);
+  if (b.count != 1 || b.offset != kBodySize) throw "calculated layout";
+  return b;
+}
+constexpr auto kCalc = BuildCalculated();
+constexpr auto kCalcEntries = kCalc.Entries();
+
+constexpr host::TableSpec kSpec = {{'Q', 'X', 'M', 'S', 'G', ' ', ' ', ' '}, kRecordLength,
+                                   kStoredFields, 1, host::kTableStored, 1, 0};
+constexpr host::TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, kBodySize, 1, 0,
+                                       host::kTableCalculated, 0, 0};
+
+// Key 0: MSGID, unique.
+constexpr uint16_t kKeySpec[] = {0, 1, 0};
+
+constexpr tmpl::TableDef kTables[] = {
+    {&kSpec, kStoredEntries.data(), kKeySpec, std::size(kKeySpec)},
+    {&kCalcSpec, kCalcEntries.data(), nullptr, 0},
+};
+
+constexpr tmpl::ViewKey kKeys[] = {
+    {static_cast<uint16_t>(kTextBase + 2), 1, {kMsgId}},
+};
+
+// View field 1 is stored field 0; 2..17 are stored fields 5..20 (after the
+// audit stamp); 18 the calculated BODY.
+constexpr auto BuildPlaces() {
+  std::array<qxdesign::FieldPlace, kFieldCount + 1> p{};
+  p[0] = {-1, 0};
+  p[kMsgId] = {0, 0};
+  for (int32_t n = kTextDesc; n <= kBody10; ++n) p[n] = {0, n + 3};
+  p[kBody] = {1, 0};
+  return p;
+}
+constexpr const qxdesign::BuiltField* kBuilt[] = {kStored.fields.data(), kCalc.fields.data()};
+constexpr auto kAttrs = qxdesign::BuildAttrs<kFieldCount>(BuildPlaces(), kBuilt, kTextBase + 3);
+
+host::Status PutText(tmpl::ViewInstance* v, int32_t field, const char* text, size_t size) {
+  std::string value(text);
+  value.resize(size, ' ');
+  return tmpl::genPut(v, field, value.data(), static_cast<int32_t>(size), true);
+}
+
+}  // namespace
+
+// --- hooks -------------------------------------------------------------------------
+
+host::Status msgCalcBody(tmpl::ViewInstance* v) {
+  unsigned char* body = tmpl::FieldData(v, kBody, v->images);
+  for (int32_t i = 0; i < kPartCount; ++i)
+    std::memcpy(body + i * kPartSize, tmpl::FieldData(v, kBody1 + i, v->images), kPartSize);
+  return host::VIEW_OK;
+}
+
+host::Status msgAfterPut(tmpl::ViewInstance* v, int32_t field, const void* value, uint16_t size) {
+  if (!v->valueChanged) return host::VIEW_OK;
+  if (field == kBody) {
+    const unsigned char* body = tmpl::FieldData(v, kBody, v->images);
+    for (int32_t i = 0; i < kPartCount; ++i)
+      std::memcpy(tmpl::FieldData(v, kBody1 + i, v->images), body + i * kPartSize, kPartSize);
+  } else if (field >= kBody1 && field <= kBody10) {
+    msgCalcBody(v);
+  }
+  return tmpl::StampAfterPut(v, field, value, size);
+}
+
+host::Status msgCreateDefault(tmpl::ViewInstance* v) {
+  host::Status s = tmpl::InitBody(v);
+  if (!host::isError(s)) s = PutText(v, kMsgId, kDefaultId, 16);
+  if (!host::isError(s)) s = PutText(v, kTextDesc, kDefaultDesc, 60);
+  if (!host::isError(s)) s = PutText(v, kSubject, kDefaultSubject, kPartSize);
+  if (!host::isError(s)) s = PutText(v, kBody, kDefaultBody, kBodySize);
+  if (!host::isError(s)) s = tmpl::xxxVerify(v, 1);
+  if (!host::isError(s)) s = tmpl::fileInsert(v);
+  return host::isError(s) ? s : host::VIEW_OK;
+}
+
+host::Status msgCheckDelete(tmpl::ViewInstance* v) {
+  std::string id(reinterpret_cast<const char*>(tmpl::FieldData(v, kMsgId, v->images)), 16);
+  while (!id.empty() && (id.back() == ' ' || id.back() == '\0')) id.pop_back();
+  if (id != kDefaultId) return host::VIEW_OK;
+  host::msgPostText(v->hpib, kSeverityError, kMsgKeepDefault);
+  return kDeleteRefused;
+}
+
+// --- the descriptor ----------------------------------------------------------------
+
+const tmpl::ViewDescriptor kView = {
+    .viewId = "QX0030",
+    .textBase = kTextBase,
+    .build = tmpl::kBuild63A,
+    .buildDate = 20140815,
+    .level = tmpl::kLevel56A,
+    .layer = tmpl::LayerKind::kPlain,
+    .flags = tmpl::kViewCheckRights | tmpl::kViewDirtyInline | tmpl::kViewNoComposites,
+    .tables = kTables,
+    .tableCount = std::size(kTables),
+    .storedTableCount = 1,
+    .keys = kKeys,
+    .keyCount = std::size(kKeys),
+    .attrs = kAttrs.data(),
+    .fieldCount = kFieldCount,
+    .fieldList = nullptr,
+    .composites = nullptr,
+    .headerComposites = 0,
+    .detailComposites = 0,
+    .hierarchyComposites = 0,
+    .onDemandComposites = 0,
+    .security = tmpl::kSetupSecurity,
+    .securityCount = std::size(tmpl::kSetupSecurity),
+    .hooks = {.initNonBlankFields = tmpl::StampNewRecord,
+              .putEtc = msgAfterPut,
+              .processEtc = tmpl::NoHook,
+              .verifyEtc = tmpl::NoHook,
+              .afterOpen = tmpl::NoHook,
+              .afterCreate = msgCreateDefault,
+              .calcFields = msgCalcBody,
+              .beforeDelete = msgCheckDelete},
+};
+
+}  // namespace qxmsg

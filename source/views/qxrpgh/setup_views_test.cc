@@ -1,0 +1,392 @@
+// The setup views through the runtime on the sample installation: the
+// maintenance stamps, the report group's checks, lines whose record is
+// gone, the e-mail message's delete paths and body, and the rights of
+// directly opened detail views.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/date.h"
+#include "host/security.h"
+#include "rpgh_view.h"
+#include "template/sample_install_testing.h"
+
+namespace qxrpgh {
+namespace {
+
+using View = tmpl::testing::SampleInstallTest::View;
+
+class SetupViewsTest : public tmpl::testing::SampleInstallTest {
+ protected:
+  static void SetUpTestSuite() {
+    SetUpInstallation("setupviews",
+                      {{"QX0001", "libqxopt.so"},
+                       {"QX0010", "libqxcoyh.so"},
+                       {"QX0011", "libqxcoyd.so"},
+                       {"QX0020", "libqxrpgh.so"},
+                       {"QX0021", "libqxrpgd.so"},
+                       {"QX0030", "libqxmsg.so"},
+                       {"QX0035", "libqxrecp.so"},
+                       {"QX0040", "libqxrech.so"},
+                       {"QX0041", "libqxrecd.so"},
+                       {"QX0190", "libqxrept.so"}},
+                      {"QX0010", "QX0011", "QX0020", "QX0021", "QX0030", "QX0035", "QX0040",
+                       "QX0041", "QX0190"});
+  }
+  static void TearDownTestSuite() {
+    if (inquiry_ != 0) {
+      host::lnkCloseSession(inquiry_);
+      host::sessionClose(inquiry_);
+      inquiry_ = 0;
+    }
+    SampleInstallTest::TearDownTestSuite();
+  }
+
+  // An instance of `id` for the user INQUIRY, who holds only QXCOMMINQ.
+  View OpenInquiry(const char* id) {
+    if (inquiry_ == 0) {
+      inquiry_ = host::sessionOpen("INQUIRY", "SAMINC");
+      EXPECT_EQ(host::lnkOpen(inquiry_, "SAMINC", false, &inquiryLink_), 0);
+      EXPECT_EQ(host::secSetLinkSecurity(inquiry_, inquiryLink_, true), 0);
+      EXPECT_EQ(host::secGrant(inquiry_, inquiryLink_, "QXCOMMINQ "), 0);
+    }
+    View v;
+    EXPECT_EQ(host::viewOpenById(inquiry_, host::viewIdFromText(id), inquiryLink_, 0, nullptr, 0,
+                                 &v.rvh, &v.view),
+              0)
+        << id;
+    if (v.view != 0) open_.push_back(v);
+    return v;
+  }
+
+  static uint16_t Size(const View& v, int32_t field) {
+    uint16_t type[4] = {};
+    EXPECT_EQ(host::viewType(v.rvh, v.view, field, type), 0) << field;
+    return type[1];
+  }
+  static host::Status Put(const View& v, int32_t field, const std::string& text,
+                          bool verify = true) {
+    std::string value = text;
+    value.resize(Size(v, field), ' ');
+    return host::viewPut(v.rvh, v.view, field, value.data(), static_cast<int32_t>(value.size()),
+                         verify);
+  }
+  static host::Status PutI16(const View& v, int32_t field, int16_t value, bool verify = true) {
+    return host::viewPut(v.rvh, v.view, field, &value, sizeof value, verify);
+  }
+  static host::Status PutI32(const View& v, int32_t field, int32_t value) {
+    return host::viewPut(v.rvh, v.view, field, &value, sizeof value, true);
+  }
+  static std::string Text(const View& v, int32_t field) {
+    std::string value(Size(v, field), '\0');
+    EXPECT_EQ(host::viewGet(v.rvh, v.view, field, value.data(), static_cast<int32_t>(value.size())),
+              0)
+        << field;
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\0')) value.pop_back();
+    return value;
+  }
+  static int16_t I16(const View& v, int32_t field) {
+    int16_t value = -1;
+    EXPECT_EQ(host::viewGet(v.rvh, v.view, field, &value, sizeof value), 0) << field;
+    return value;
+  }
+  static int32_t Date(const View& v, int32_t field) {
+    unsigned char packed[5] = {};
+    EXPECT_EQ(host::viewGet(v.rvh, v.view, field, packed, sizeof packed), 0) << field;
+    int32_t date = -1;
+    EXPECT_EQ(host::dateUnpack(packed, &date), 0);
+    return date;
+  }
+  static int32_t Count(const View& v, const char* filter) {
+    int32_t n = -1;
+    EXPECT_EQ(host::viewFilterCount(v.rvh, v.view, filter, 0, &n), 0) << filter;
+    return n;
+  }
+
+  // A record of a keyed view: key field 1 = `id`, field 2 = `text`.
+  void Insert(const char* view, const std::string& id, const std::string& text,
+              int16_t active = 1) {
+    const View v = Open(view);
+    ASSERT_EQ(host::viewInit(v.rvh, v.view), 0);
+    ASSERT_EQ(Put(v, 1, id), 0);
+    ASSERT_EQ(Put(v, 2, text), 0);
+    ASSERT_EQ(PutI16(v, 3, active), 0);
+    ASSERT_EQ(host::viewInsert(v.rvh, v.view), 0) << view << " " << id;
+  }
+  // A group of header `header` with one line per code (field 3 of the
+  // detail `detail`), written as a form does: the two composed both ways,
+  // the lines pending until the header is inserted.
+  void InsertGroup(const char* header, const char* detail, const std::string& group,
+                   const std::vector<std::string>& codes) {
+    const View h = Open(header);
+    const View d = Open(detail);
+    const host::CompositeHandle toDetail[1] = {{d.rvh, d.view}};
+    const host::CompositeHandle toHeader[1] = {{h.rvh, h.view}};
+    ASSERT_EQ(host::viewCompCnt(h.rvh, h.view, 1), 0);
+    ASSERT_EQ(host::viewCompose(h.rvh, h.view, toDetail), 0);
+    ASSERT_EQ(host::viewCompCnt(d.rvh, d.view, 1), 0);
+    ASSERT_EQ(host::viewCompose(d.rvh, d.view, toHeader), 0);
+    ASSERT_EQ(host::viewInit(h.rvh, h.view), 0);
+    ASSERT_EQ(Put(h, 1, group), 0);
+    ASSERT_EQ(Put(h, 2, "Group " + group), 0);
+    int32_t seq = 0;
+    for (const std::string& code : codes) {
+      ASSERT_EQ(host::viewInit(d.rvh, d.view), 0);
+      ASSERT_EQ(PutI32(d, 2, ++seq), 0);
+      ASSERT_EQ(Put(d, 3, code), 0) << code;
+      ASSERT_EQ(host::viewInsert(d.rvh, d.view), 0) << code;
+    }
+    ASSERT_EQ(host::viewInsert(h.rvh, h.view), 0) << header << " " << group;
+  }
+  void Remove(const char* view, const std::string& id) {
+    const View v = Open(view);
+    ASSERT_EQ(host::viewInit(v.rvh, v.view), 0);
+    ASSERT_EQ(Put(v, 1, id), 0);
+    ASSERT_EQ(host::viewRead(v.rvh, v.view), 0);
+    ASSERT_EQ(host::viewDelete(v.rvh, v.view), 0);
+  }
+
+  static inline host::SessionId inquiry_ = 0;
+  static inline host::LinkId inquiryLink_ = 0;
+};
+
+// --- stamps -------------------------------------------------------------------------
+
+TEST_F(SetupViewsTest, StampsOfTheSetupViews) {
+  const int32_t today = host::sessionDate(session_);
+  struct StampCase {
+    const char* view;
+    const char* id;
+    int32_t descField;
+  };
+  const StampCase cases[] = {
+      {"QX0035", "STAMPRECP", 2}, {"QX0040", "STAMPGRP", 2},
+      {"QX0020", "STAMPRPT", 2},  {"QX0030", "STAMPMSG", 2}};
+  for (const StampCase& c : cases) {
+    SCOPED_TRACE(c.view);
+    const View v = Open(c.view);
+    ASSERT_EQ(host::viewInit(v.rvh, v.view), 0);
+    EXPECT_EQ(I16(v, 3), 1);
+    EXPECT_EQ(Date(v, 4), 0);
+    EXPECT_EQ(Date(v, 5), today);
+    EXPECT_EQ(Text(v, 6), "ADMIN");
+    ASSERT_EQ(Put(v, 1, c.id), 0);
+    ASSERT_EQ(Put(v, c.descField, "first"), 0);
+    ASSERT_EQ(host::viewInsert(v.rvh, v.view), 0) << TakeMessageTexts().size();
+    // Inactive: DATEINAC stamped; active again keeps it.
+    ASSERT_EQ(PutI16(v, 3, 0), 0);
+    EXPECT_EQ(Date(v, 4), today);
+    ASSERT_EQ(PutI16(v, 3, 1), 0);
+    EXPECT_EQ(Date(v, 4), today);
+    ASSERT_EQ(host::viewUpdate(v.rvh, v.view), 0);
+  }
+}
+
+// --- report groups ------------------------------------------------------------------
+
+TEST_F(SetupViewsTest, ReportGroupLooksUpItsCodesByTheRecipientKind) {
+  Insert("QX0035", "OLDRECP", "Former recipient", 0);
+  Insert("QX0040", "ACTGRP", "Active group");
+  const View v = Open("QX0020");
+  ASSERT_EQ(host::viewInit(v.rvh, v.view), 0);
+  ASSERT_EQ(Put(v, kGroupId, "LOOKUPS"), 0);
+  // One recipient: the inactive recipient is refused.
+  ASSERT_EQ(PutI16(v, kSwEType, 0), 0);
+  EXPECT_EQ(Put(v, kRecipient, "OLDRECP"), host::VIEW_CHECK_FAILED);
+  EXPECT_EQ(TakeMessageTexts(),
+            std::vector<std::string>{"Invalid input. Recipient ID OLDRECP is inactive."});
+  // A recipient group: the recipient is not looked up.
+  ASSERT_EQ(PutI16(v, kSwEType, 1), 0);
+  EXPECT_EQ(Put(v, kRecipient, "OLDRECP"), 0);
+  EXPECT_EQ(Put(v, kRecGroup, "NOSUCH"), host::VIEW_CHECK_FAILED);
+  EXPECT_EQ(TakeMessageTexts(),
+            std::vector<std::string>{"Invalid input. Recipient Group ID NOSUCH does not exist."});
+  EXPECT_EQ(Put(v, kRecGroup, "ACTGRP"), 0);
+  EXPECT_EQ(Text(v, kRecGrpDesc), "Active group");
+  EXPECT_EQ(Put(v, kEmailMsgId, "NOSUCH"), host::VIEW_CHECK_FAILED);
+  EXPECT_EQ(TakeMessageTexts(),
+            std::vector<std::string>{"Invalid input. E-mail Message ID NOSUCH does not exist."});
+  EXPECT_EQ(Put(v, kEmailMsgId, "DEFAULT"), 0);
+  EXPECT_EQ(Text(v, kMsgDesc), "Default E-mail");
+  // Blank codes are valid; their descriptions are blank.
+  EXPECT_EQ(Put(v, kEmailMsgId, ""), 0);
+  EXPECT_EQ(Text(v, kMsgDesc), "");
+}
+
+TEST_F(SetupViewsTest, ReportGroupRecordCheckPostsEveryFault) {
+  const View v = Open("QX0020");
+  ASSERT_EQ(host::viewInit(v.rvh, v.view), 0);
+  EXPECT_EQ(Text(v, kFileName), kDefaultFileName);
+  EXPECT_EQ(I16(v, kNoCopies), 1);
+  ASSERT_EQ(Put(v, kGroupId, "MAILIT"), 0);
+  ASSERT_EQ(PutI16(v, kDelMethod, 4), 0);
+  ASSERT_EQ(PutI16(v, kSwSingle, 1), 0);
+  ASSERT_EQ(Put(v, kFileName, ""), 0);
+  TakeMessageTexts();
+  EXPECT_EQ(host::viewInsert(v.rvh, v.view), host::VIEW_CHECK_FAILED);
+  EXPECT_EQ(TakeMessageTexts(), (std::vector<std::string>{
+                                    "Invalid input. File Name cannot be blank.",
+                                    "Invalid input. E-mail Message ID cannot be blank.",
+                                    "Invalid input. E-mail Recipient ID cannot be blank."}));
+  const View check = Open("QX0020");
+  EXPECT_EQ(Count(check, "GROUPID = \"MAILIT\""), 0);
+}
+
+// --- lines whose record is gone -------------------------------------------------------
+
+TEST_F(SetupViewsTest, RecipientLinesOfAMissingRecipientAreNotActive) {
+  Insert("QX0035", "ANN", "Ann Example");
+  Insert("QX0035", "BOB", "Bob Example");
+  InsertGroup("QX0040", "QX0041", "LINES", {"ANN", "BOB"});
+  Remove("QX0035", "BOB");
+  // A detail opened alone browses the lines of the group its key names.
+  const View v = Open("QX0041");
+  ASSERT_EQ(Put(v, 1, "LINES"), 0);
+  ASSERT_EQ(host::viewBrowse(v.rvh, v.view, "", true), 0);
+  ASSERT_EQ(host::viewFetch(v.rvh, v.view), 0);
+  EXPECT_EQ(Text(v, 4), "Ann Example");
+  EXPECT_EQ(I16(v, 6), 1);
+  // The next line's recipient is gone: nothing of Ann's stays.
+  ASSERT_EQ(host::viewFetch(v.rvh, v.view), 0);
+  EXPECT_EQ(Text(v, 3), "BOB");
+  EXPECT_EQ(Text(v, 4), "");
+  EXPECT_EQ(Text(v, 5), "");
+  EXPECT_EQ(I16(v, 6), 0);
+  // The runner's filter passes over it.
+  const View active = Open("QX0041");
+  ASSERT_EQ(Put(active, 1, "LINES"), 0);
+  ASSERT_EQ(host::viewBrowse(active.rvh, active.view, "SWACTV = 1", true), 0);
+  ASSERT_EQ(host::viewFetch(active.rvh, active.view), 0);
+  EXPECT_EQ(Text(active, 3), "ANN");
+  EXPECT_NE(host::viewFetch(active.rvh, active.view), 0);
+  TakeMessages();
+}
+
+TEST_F(SetupViewsTest, ReportLinesOfAMissingSpecificationAreNotActive) {
+  InsertGroup("QX0020", "QX0021", "SPECS", {"BSCYPY", "GONE"});
+  const View v = Open("QX0021");
+  ASSERT_EQ(Put(v, 1, "SPECS"), 0);
+  ASSERT_EQ(host::viewBrowse(v.rvh, v.view, "", true), 0);
+  ASSERT_EQ(host::viewFetch(v.rvh, v.view), 0);
+  EXPECT_NE(Text(v, 5), "");
+  EXPECT_EQ(I16(v, 6), 1);
+  ASSERT_EQ(host::viewFetch(v.rvh, v.view), 0);
+  EXPECT_EQ(Text(v, 3), "GONE");
+  EXPECT_EQ(Text(v, 5), "");
+  EXPECT_EQ(Text(v, 7), "");
+  EXPECT_EQ(I16(v, 6), 0);
+  const View active = Open("QX0021");
+  int32_t n = -1;
+  ASSERT_EQ(host::viewFilterCount(active.rvh, active.view, "GROUPID = \"SPECS\"", 0, &n), 0);
+  EXPECT_EQ(n, 2);
+  ASSERT_EQ(Put(active, 1, "SPECS"), 0);
+  ASSERT_EQ(host::viewBrowse(active.rvh, active.view, "SWACTV = 1", true), 0);
+  ASSERT_EQ(host::viewFetch(active.rvh, active.view), 0);
+  EXPECT_EQ(Text(active, 3), "BSCYPY");
+  EXPECT_NE(host::viewFetch(active.rvh, active.view), 0);
+  TakeMessages();
+}
+
+// --- e-mail messages ---------------------------------------------------------------
+
+TEST_F(SetupViewsTest, DefaultMessageSurvivesEveryDeletePath) {
+  Insert("QX0030", "OTHER", "Another message");
+  const View v = Open("QX0030");
+  const std::string keep = "Incorrect Procedure. You cannot delete the 'Default' message.";
+  // The single delete.
+  ASSERT_EQ(host::viewInit(v.rvh, v.view), 0);
+  ASSERT_EQ(Put(v, 1, "DEFAULT"), 0);
+  ASSERT_EQ(host::viewRead(v.rvh, v.view), 0);
+  EXPECT_EQ(host::viewDelete(v.rvh, v.view), 2);
+  EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{keep});
+  // Filter delete and delete-all: the veto refuses the whole delete.
+  struct Path {
+    const char* what;
+    host::Status (*run)(const View&);
+  };
+  const Path paths[] = {
+      {"filter delete of DEFAULT",
+       [](const View& w) {
+         return host::viewFilterDelete(w.rvh, w.view, "MSGID = \"DEFAULT\"", 0);
+       }},
+      {"filter delete of all",
+       [](const View& w) { return host::viewFilterDelete(w.rvh, w.view, "", 0); }},
+      {"delete all", [](const View& w) { return host::viewDeleteAll(w.rvh, w.view); }},
+  };
+  for (const Path& p : paths) {
+    SCOPED_TRACE(p.what);
+    EXPECT_TRUE(host::isError(p.run(v)));
+    EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{keep});
+    EXPECT_EQ(Count(v, "MSGID = \"DEFAULT\""), 1);
+    EXPECT_EQ(Count(v, "MSGID = \"OTHER\""), 1);
+  }
+  Remove("QX0030", "OTHER");
+}
+
+TEST_F(SetupViewsTest, MessageBodySplitsIntoPartsAndJoinsBack) {
+  const View v = Open("QX0030");
+  ASSERT_EQ(host::viewInit(v.rvh, v.view), 0);
+  ASSERT_EQ(Put(v, 1, "DEFAULT"), 0);
+  ASSERT_EQ(host::viewRead(v.rvh, v.view), 0);
+  EXPECT_EQ(Text(v, 7), "$COMPANY_CONAME $DESC - Period $PERIOD, $YEAR");
+  const std::string body = Text(v, 18);
+  EXPECT_EQ(body.rfind("To view and print", 0), 0u);
+  EXPECT_EQ(body.substr(body.size() - 10), "$USER_NAME");
+
+  std::string text;
+  for (int i = 0; i < 300; ++i) text.push_back(static_cast<char>('a' + i % 26));
+  ASSERT_EQ(host::viewInit(v.rvh, v.view), 0);
+  ASSERT_EQ(Put(v, 1, "SPLIT"), 0);
+  ASSERT_EQ(Put(v, 18, text), 0);
+  ASSERT_EQ(host::viewInsert(v.rvh, v.view), 0);
+  const View r = Open("QX0030");
+  ASSERT_EQ(host::viewInit(r.rvh, r.view), 0);
+  ASSERT_EQ(Put(r, 1, "SPLIT"), 0);
+  ASSERT_EQ(host::viewRead(r.rvh, r.view), 0);
+  EXPECT_EQ(Text(r, 18), text);
+  // The parts are not enabled for clients; the stored table holds them.
+  int32_t n = -1;
+  ASSERT_EQ(host::viewFilterCount(
+                r.rvh, r.view,
+                ("MSGID = \"SPLIT\" AND BODY1 = \"" + text.substr(0, 250) + "\" AND BODY2 = \"" +
+                 text.substr(250) + "\" AND BODY3 = \"\"")
+                    .c_str(),
+                0, &n),
+            0);
+  EXPECT_EQ(n, 1);
+}
+
+// --- rights of directly opened detail views ---------------------------------------------
+
+TEST_F(SetupViewsTest, InquiryUserCannotEmptyDetailViews) {
+  InsertGroup("QX0040", "QX0041", "RIGHTS", {"ANYONE"});
+  InsertGroup("QX0020", "QX0021", "RIGHTS", {"BSCYPY"});
+  InsertGroup("QX0010", "QX0011", "RIGHTS", {"SAMINC"});
+  struct DetailCase {
+    const char* view;
+    const char* filter;
+  };
+  const DetailCase cases[] = {{"QX0041", "GROUPID = \"RIGHTS\""},
+                              {"QX0021", "GROUPID = \"RIGHTS\""},
+                              {"QX0011", "GROUPID = \"RIGHTS\""}};
+  for (const DetailCase& c : cases) {
+    SCOPED_TRACE(c.view);
+    const View admin = Open(c.view);
+    int32_t before = -1;
+    ASSERT_EQ(host::viewFilterCount(admin.rvh, admin.view, c.filter, 0, &before), 0);
+    ASSERT_EQ(before, 1);
+    const View v = OpenInquiry(c.view);
+    ASSERT_NE(v.view, 0u);
+    EXPECT_EQ(host::viewDeleteAll(v.rvh, v.view), host::VIEW_NO_RIGHTS);
+    EXPECT_EQ(host::viewFilterDelete(v.rvh, v.view, c.filter, 0), host::VIEW_NO_RIGHTS);
+    host::msgClear(inquiry_);
+    int32_t after = -1;
+    ASSERT_EQ(host::viewFilterCount(admin.rvh, admin.view, c.filter, 0, &after), 0);
+    EXPECT_EQ(after, before);
+  }
+}
+
+}  // namespace
+}  // namespace qxrpgh

@@ -1,0 +1,42 @@
+// Records of other views named by a code: the read behind a line's
+// calculated fields and a header's descriptions, and the check that a code
+// names an active record.
+//
+// The looked-up views are setup and design views keyed by field 1 whose
+// field 3 is the active switch SWACTV (stamps.h). The lookup is a composite
+// of the calling view, opened on demand.
+#ifndef TEMPLATE_LOOKUP_RECORD_H
+#define TEMPLATE_LOOKUP_RECORD_H
+
+#include <cstdint>
+
+#include "host/status.h"
+#include "instance.h"
+
+namespace tmpl {
+
+// Opens composite `c` of `v` when it is not open, puts the `size` bytes of
+// `code` into its field 1 (verified) and, when a record has that key, reads
+// it. 0 with *found telling whether the record was read; else the status of
+// the step that failed (*found false). A blank code is put like any other:
+// callers that want nothing for it test it first.
+host::Status ReadLookupRecord(ViewInstance* v, int32_t c, const void* code, int32_t size,
+                              bool* found);
+
+// The check of an optional code naming an active record of composite `c`
+// (a field check's body): blank is valid; otherwise the record must exist
+// and its SWACTV must not be 0, else "Invalid input. <label> <code> does
+// not exist." or "... is inactive." is posted (severity 3) and the answer
+// is VIEW_CHECK_FAILED. A lookup that cannot be opened answers its error.
+// `size` is the code's field size (at most 255).
+host::Status CheckActiveCode(ViewInstance* v, int32_t c, const void* code, int32_t size,
+                             const char* label);
+
+// Clears view fields first..last of the current record to their empty
+// values (blanks, zeros, no date): the first step of a calculation that
+// then fills what it can read, so nothing of a previous record stays.
+void ClearViewFields(ViewInstance* v, int32_t first, int32_t last);
+
+}  // namespace tmpl
+
+#endif  // TEMPLATE_LOOKUP_RECORD_H
