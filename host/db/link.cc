@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -101,11 +102,40 @@ bool validOrg(const char* org) {
   return true;
 }
 
-// Ends transaction levels from the innermost down to (and including)
-// index `from` by rolling back; used when a commit fails.
+// Records the outcome of the innermost open level and of every level
+// committed into it, and drops the level.
+void endInnermost(db::Link* l, int16_t outcome) {
+  auto remember = [l, outcome](uint32_t id) {
+    l->ended[id] = outcome;
+    while (l->ended.size() > kRememberedOutcomes) l->ended.erase(l->ended.begin());
+  };
+  remember(l->levels.back());
+  for (uint32_t id : l->carried.back()) remember(id);
+  l->levels.pop_back();
+  l->carried.pop_back();
+}
+
+// The innermost open level committed into the one around it: its id and
+// those it carried now share that level's fate.
+void releaseInnermost(db::Link* l) {
+  std::vector<uint32_t> moved = std::move(l->carried.back());
+  moved.push_back(l->levels.back());
+  l->levels.pop_back();
+  l->carried.pop_back();
+  std::vector<uint32_t>& into = l->carried.back();
+  into.insert(into.end(), moved.begin(), moved.end());
+}
+
+// Every open level rolled back, innermost first.
+void endAllRolledBack(db::Link* l) {
+  while (!l->levels.empty()) endInnermost(l, kTransRolledBack);
+}
+
+// Ends every open transaction level by rolling back; used when a commit
+// fails.
 void rollbackAll(db::Link* l) {
   if (!l->levels.empty()) sqlite3_exec(l->db, "ROLLBACK", nullptr, nullptr, nullptr);
-  l->levels.clear();
+  endAllRolledBack(l);
   l->failed = false;
   db::linkChanged(l);
 }
@@ -379,6 +409,7 @@ Status lnkBeginTrans(LinkId link, int16_t* level, uint32_t* id) {
   }
   if (rc != SQLITE_OK) return db::linkEngineError(l, rc, "begin transaction");
   l->levels.push_back(tid);
+  l->carried.emplace_back();
   *id = tid;
   if (level) *level = static_cast<int16_t>(l->levels.size());
   return 0;
@@ -403,7 +434,7 @@ Status lnkCommitTrans(LinkId link, int16_t* level, uint32_t id) {
       st = db::linkEngineError(l, rc, "commit");
       rollbackAll(l);
     } else {
-      l->levels.clear();
+      endInnermost(l, kTransCommitted);
     }
   } else {
     std::string sql = "RELEASE klv_t" + std::to_string(id);
@@ -412,7 +443,7 @@ Status lnkCommitTrans(LinkId link, int16_t* level, uint32_t id) {
       st = db::linkEngineError(l, rc, "commit");
       rollbackAll(l);
     } else {
-      l->levels.pop_back();
+      releaseInnermost(l);
     }
   }
   if (level) *level = static_cast<int16_t>(l->levels.size());
@@ -431,7 +462,7 @@ Status lnkRollbackTrans(LinkId link, int16_t* level, uint32_t id) {
   if (l->levels.size() == 1) {
     int rc = sqlite3_exec(l->db, "ROLLBACK", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK && sqlite3_get_autocommit(l->db) == 0) st = db::linkEngineError(l, rc, "rollback");
-    l->levels.clear();
+    endAllRolledBack(l);
     l->failed = false;
   } else {
     std::string n = "klv_t" + std::to_string(id);
@@ -441,12 +472,29 @@ Status lnkRollbackTrans(LinkId link, int16_t* level, uint32_t id) {
       st = db::linkEngineError(l, rc, "rollback");
       rollbackAll(l);
     } else {
-      l->levels.pop_back();
+      endInnermost(l, kTransRolledBack);
     }
   }
   db::linkChanged(l);
   if (level) *level = static_cast<int16_t>(l->levels.size());
   return st;
+}
+
+Status lnkTransOutcome(LinkId link, uint32_t id, int16_t* outcome) {
+  db::Link* l = db::linkFind(link);
+  if (l == nullptr) return HOST_BAD_HANDLE;
+  if (outcome == nullptr) return HOST_BAD_ARGUMENT;
+  for (size_t i = 0; i < l->levels.size(); ++i) {
+    const std::vector<uint32_t>& in = l->carried[i];
+    if (l->levels[i] == id || std::find(in.begin(), in.end(), id) != in.end()) {
+      *outcome = kTransOpen;
+      return 0;
+    }
+  }
+  auto it = l->ended.find(id);
+  if (it == l->ended.end()) return TRANS_NONE;
+  *outcome = it->second;
+  return 0;
 }
 
 // ---- raw statements ------------------------------------------------------

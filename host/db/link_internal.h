@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ struct Link {
   std::string path;
   sqlite3* db = nullptr;
   std::vector<uint32_t> levels;    // transaction ids, outermost first
+  // Per open level (same index as levels): the ids of inner levels
+  // committed into it, whose fate is now that level's.
+  std::vector<std::vector<uint32_t>> carried;
+  // The outcome (kTransCommitted, kTransRolledBack) of the most recently
+  // ended ids, at most kRememberedOutcomes of them (lnkTransOutcome).
+  std::map<uint32_t, int16_t> ended;
   uint32_t nextId = 1;
   bool failed = false;             // a write failed inside the open transaction
   uint64_t generation = 0;         // bumped by every change made through the link

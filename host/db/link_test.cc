@@ -297,6 +297,55 @@ TEST_F(LinkTest, FailedCommitLeavesNoTransactionOpen) {
   EXPECT_TRUE(has("OK", 1));
 }
 
+// The outcome of a level follows the outermost level that carries it: an
+// inner commit is open until the outer level ends, then committed or rolled
+// back with it; a failed commit rolls back every level it carried.
+TEST_F(LinkTest, TransOutcomeFollowsTheOutermostLevel) {
+  int16_t lv = 0, out = -1;
+  uint32_t outer = 0, inner = 0, deeper = 0, undone = 0;
+  auto outcome = [&](uint32_t id) {
+    out = -1;
+    const Status s = lnkTransOutcome(link_, id, &out);
+    return s == 0 ? out : static_cast<int16_t>(-s);
+  };
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &outer), 0);
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &inner), 0);
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &deeper), 0);
+  ASSERT_EQ(lnkCommitTrans(link_, &lv, deeper), 0);
+  ASSERT_EQ(lnkCommitTrans(link_, &lv, inner), 0);
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &undone), 0);
+  ASSERT_EQ(lnkRollbackTrans(link_, &lv, undone), 0);
+  EXPECT_EQ(outcome(inner), kTransOpen);
+  EXPECT_EQ(outcome(deeper), kTransOpen);
+  EXPECT_EQ(outcome(undone), kTransRolledBack);
+  ASSERT_EQ(lnkCommitTrans(link_, &lv, outer), 0);
+  for (uint32_t id : {outer, inner, deeper}) EXPECT_EQ(outcome(id), kTransCommitted) << id;
+  EXPECT_EQ(outcome(undone), kTransRolledBack);
+
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &outer), 0);
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &inner), 0);
+  ASSERT_EQ(lnkCommitTrans(link_, &lv, inner), 0);
+  ASSERT_EQ(lnkRollbackTrans(link_, &lv, outer), 0);
+  EXPECT_EQ(outcome(inner), kTransRolledBack);
+  EXPECT_EQ(outcome(outer), kTransRolledBack);
+
+  // A commit refused by a deferred constraint: everything it carried is undone.
+  ASSERT_EQ(sqlExecute(link_, "PRAGMA foreign_keys = ON"), 0);
+  ASSERT_EQ(sqlExecute(link_, "CREATE TABLE P (id INTEGER PRIMARY KEY)"), 0);
+  ASSERT_EQ(sqlExecute(link_, "CREATE TABLE C (pid INTEGER REFERENCES P(id) DEFERRABLE INITIALLY DEFERRED)"), 0);
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &outer), 0);
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &inner), 0);
+  ASSERT_EQ(sqlExecute(link_, "INSERT INTO C VALUES (42)"), 0);
+  ASSERT_EQ(lnkCommitTrans(link_, &lv, inner), 0);
+  EXPECT_EQ(lnkCommitTrans(link_, &lv, outer), DB_ERROR);
+  EXPECT_EQ(outcome(inner), kTransRolledBack);
+  EXPECT_EQ(outcome(outer), kTransRolledBack);
+
+  EXPECT_EQ(outcome(999999), -TRANS_NONE);
+  EXPECT_EQ(lnkTransOutcome(link_, outer, nullptr), HOST_BAD_ARGUMENT);
+  EXPECT_EQ(lnkTransOutcome(0, outer, &out), HOST_BAD_HANDLE);
+}
+
 TEST_F(LinkTest, ALockedDatabaseAnswers124) {
   dbSetBusyTimeout(20);
   LinkId l2 = 0;

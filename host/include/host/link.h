@@ -98,6 +98,25 @@ Status lnkBeginTrans(LinkId link, int16_t* level, uint32_t* id);
 Status lnkCommitTrans(LinkId link, int16_t* level, uint32_t id);
 Status lnkRollbackTrans(LinkId link, int16_t* level, uint32_t id);
 
+// Whether the work of transaction level `id` (an id lnkBeginTrans gave on
+// this link) took effect. A level committed inside an outer level shares
+// that level's fate, so the answer is final only once the outermost level
+// that carries it has ended. *outcome (out, required):
+//   kTransOpen        the level, or a level it was committed into, is still
+//                     open: its work may yet be committed or undone;
+//   kTransCommitted   its work reached the file (the outermost level that
+//                     carried it committed);
+//   kTransRolledBack  its work was undone: rolled back itself, carried by a
+//                     level that was rolled back, or lost with a failed
+//                     commit.
+// Answers 0; HOST_BAD_HANDLE for an unknown link; HOST_BAD_ARGUMENT for a
+// null outcome; TRANS_NONE (nothing written) for an id the link does not
+// know: never given by it, or ended so long ago that it is no longer
+// remembered (the link keeps the last kRememberedOutcomes ended ids).
+enum TransOutcome : int16_t { kTransOpen = 0, kTransCommitted = 1, kTransRolledBack = 2 };
+inline constexpr size_t kRememberedOutcomes = 4096;
+Status lnkTransOutcome(LinkId link, uint32_t id, int16_t* outcome);
+
 // Copies the link's last database error into *block (size preset by the
 // caller is checked: it must be at least sizeof(DbErrorBlock)). detail is
 // the engine's result code, status the host status, text the engine's

@@ -28,8 +28,12 @@ struct TableViewSpec {
   const char* viewId;          // six characters, e.g. "GL0001"
   int32_t textBase;            // B, see above
   const host::tables::TableLayout* table;
-  tmpl::ViewHooks hooks = {tmpl::NoHook, nullptr, tmpl::NoHook, tmpl::NoHook,
-                           tmpl::NoHook, tmpl::NoHook};
+  tmpl::ViewHooks hooks = {.initNonBlankFields = tmpl::NoHook,
+                           .putEtc = nullptr,
+                           .processEtc = tmpl::NoHook,
+                           .verifyEtc = tmpl::NoHook,
+                           .afterOpen = tmpl::NoHook,
+                           .afterCreate = tmpl::NoHook};
   uint32_t flags = 0;          // tmpl::kView* flags
 };
 

@@ -102,7 +102,12 @@ class FiscalSetView {
     desc_.keyCount = 1;
     desc_.attrs = attrs_.data();
     desc_.fieldCount = kFieldCount;
-    desc_.hooks = {tmpl::NoHook, nullptr, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook};
+    desc_.hooks = {.initNonBlankFields = tmpl::NoHook,
+                   .putEtc = nullptr,
+                   .processEtc = tmpl::NoHook,
+                   .verifyEtc = tmpl::NoHook,
+                   .afterOpen = tmpl::NoHook,
+                   .afterCreate = tmpl::NoHook};
   }
   const tmpl::ViewDescriptor& descriptor() const { return desc_; }
 

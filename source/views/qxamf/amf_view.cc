@@ -1,6 +1,7 @@
 // The definition data of QX0310 (amf_view.h).
 #include "amf_view.h"
 
+#include <iterator>
 #include <array>
 
 #include "amf_sync.h"
@@ -64,20 +65,37 @@ const tmpl::ExtensionDef kExtension = {
 };
 
 const tmpl::ViewDescriptor kView = {
-    "QX0310",
-    kTextBase,
-    tmpl::kBuild64A,
-    20170818,
-    tmpl::kLevel56A,
-    tmpl::LayerKind::kExtension,
-    0,
-    kTables, 1, 1,
-    kKeys, 1,
-    kAttrs.data(), kFieldCount, nullptr,
-    nullptr, 0, 0, 0, 0,
-    nullptr, 0,
-    {tmpl::NoHook, nullptr, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook, SetGroupCategories},
-    &kExtension,
+    .viewId = "QX0310",
+    .textBase = kTextBase,
+    .build = tmpl::kBuild64A,
+    .buildDate = 20170818,
+    .level = tmpl::kLevel56A,
+    .layer = tmpl::LayerKind::kExtension,
+    .flags = 0,
+    .tables = kTables,
+    .tableCount = std::size(kTables),
+    .storedTableCount = 1,
+    .keys = kKeys,
+    .keyCount = std::size(kKeys),
+    .attrs = kAttrs.data(),
+    .fieldCount = kFieldCount,
+    .fieldList = nullptr,
+    .composites = nullptr,
+    .headerComposites = 0,
+    .detailComposites = 0,
+    .hierarchyComposites = 0,
+    .onDemandComposites = 0,
+    .security = nullptr,
+    .securityCount = 0,
+    .hooks = {
+        .initNonBlankFields = tmpl::NoHook,
+        .putEtc = nullptr,
+        .processEtc = tmpl::NoHook,
+        .verifyEtc = tmpl::NoHook,
+        .afterOpen = tmpl::NoHook,
+        .afterCreate = SetGroupCategories,
+    },
+    .extension = &kExtension,
 };
 
 }  // namespace qxamf

@@ -73,7 +73,7 @@ host::Status ColdCalcFields(tmpl::ViewInstance* v) {
 }
 
 host::Status ColdPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint16_t) {
-  if (!v->valueChanged) return host::VIEW_OK;
+  if (!v->call.valueChanged) return host::VIEW_OK;
   for (const Joined& j : kJoinedFields) {
     if (field == j.joined) Split(v, j);
     if (field >= j.firstPiece && field < j.firstPiece + kPieces) Join(v, j);

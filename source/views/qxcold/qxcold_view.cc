@@ -2,6 +2,7 @@
 // lists below at compile time.
 #include "qxcold_view.h"
 
+#include <iterator>
 #include <array>
 #include <cstdint>
 
@@ -190,21 +191,43 @@ constexpr auto& kSecurity = tmpl::kDesignerSecurity;
 
 }  // namespace
 
+static_assert(std::size(kComposites) == 1 + 0 + 0 + 1,
+              "every composite is in one category");
+
 const tmpl::ViewDescriptor kView = {
-    "QX0121",
-    kTextBase,
-    tmpl::kBuild63A,
-    20140815,
-    tmpl::kLevel56A,
-    tmpl::LayerKind::kDetail,
-    tmpl::kViewCheckRights,
-    kTables, 2, 1,
-    kKeys, 1,
-    kAttrs.data(), kFieldCount, nullptr,
-    kComposites, 1, 0, 0, 1,
-    kSecurity, 2,
-    {ColdInitNonBlankFields, ColdPutEtc, tmpl::NoHook, ColdVerifyEtc, tmpl::NoHook, tmpl::NoHook,
-     ColdCalcFields, nullptr, ColdGetEtc},
+    .viewId = "QX0121",
+    .textBase = kTextBase,
+    .build = tmpl::kBuild63A,
+    .buildDate = 20140815,
+    .level = tmpl::kLevel56A,
+    .layer = tmpl::LayerKind::kDetail,
+    .flags = tmpl::kViewCheckRights,
+    .tables = kTables,
+    .tableCount = std::size(kTables),
+    .storedTableCount = 1,
+    .keys = kKeys,
+    .keyCount = std::size(kKeys),
+    .attrs = kAttrs.data(),
+    .fieldCount = kFieldCount,
+    .fieldList = nullptr,
+    .composites = kComposites,
+    .headerComposites = 1,
+    .detailComposites = 0,
+    .hierarchyComposites = 0,
+    .onDemandComposites = 1,
+    .security = kSecurity,
+    .securityCount = std::size(kSecurity),
+    .hooks = {
+        .initNonBlankFields = ColdInitNonBlankFields,
+        .putEtc = ColdPutEtc,
+        .processEtc = tmpl::NoHook,
+        .verifyEtc = ColdVerifyEtc,
+        .afterOpen = tmpl::NoHook,
+        .afterCreate = tmpl::NoHook,
+        .calcFields = ColdCalcFields,
+        .beforeDelete = nullptr,
+        .getEtc = ColdGetEtc,
+    },
 };
 
 }  // namespace qxcold

@@ -65,7 +65,7 @@ host::Status ColhInitNonBlankFields(tmpl::ViewInstance* v) {
 }
 
 host::Status ColhPutEtc(tmpl::ViewInstance* v, int32_t field, const void* value, uint16_t size) {
-  if (!v->valueChanged) return host::VIEW_OK;
+  if (!v->call.valueChanged) return host::VIEW_OK;
   qxdesign::ApplyPaletteRule(v, field, kFamilies, kFamilyCount, kLines);
   return tmpl::StampAfterPut(v, field, value, size);
 }

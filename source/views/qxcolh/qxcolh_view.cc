@@ -2,6 +2,7 @@
 // lists below at compile time.
 #include "qxcolh_view.h"
 
+#include <iterator>
 #include <array>
 
 #include "colh_create.h"
@@ -158,21 +159,40 @@ constexpr auto& kSecurity = tmpl::kDesignerSecurity;
 
 }  // namespace
 
+static_assert(std::size(kComposites) == 0 + 1 + 0 + 2,
+              "every composite is in one category");
+
 const tmpl::ViewDescriptor kView = {
-    "QX0120",
-    kTextBase,
-    tmpl::kBuild63A,
-    20140815,
-    tmpl::kLevel56A,
-    tmpl::LayerKind::kHeaderLines,
-    tmpl::kViewCheckRights,
-    kTables, 2, 1,
-    kKeys, 1,
-    kAttrs.data(), kFieldCount, nullptr,
-    kComposites, 0, 1, 0, 2,
-    kSecurity, 2,
-    {ColhInitNonBlankFields, ColhPutEtc, ColhProcessEtc, ColhVerifyEtc, tmpl::NoHook,
-     ColhAfterCreate},
+    .viewId = "QX0120",
+    .textBase = kTextBase,
+    .build = tmpl::kBuild63A,
+    .buildDate = 20140815,
+    .level = tmpl::kLevel56A,
+    .layer = tmpl::LayerKind::kHeaderLines,
+    .flags = tmpl::kViewCheckRights,
+    .tables = kTables,
+    .tableCount = std::size(kTables),
+    .storedTableCount = 1,
+    .keys = kKeys,
+    .keyCount = std::size(kKeys),
+    .attrs = kAttrs.data(),
+    .fieldCount = kFieldCount,
+    .fieldList = nullptr,
+    .composites = kComposites,
+    .headerComposites = 0,
+    .detailComposites = 1,
+    .hierarchyComposites = 0,
+    .onDemandComposites = 2,
+    .security = kSecurity,
+    .securityCount = std::size(kSecurity),
+    .hooks = {
+        .initNonBlankFields = ColhInitNonBlankFields,
+        .putEtc = ColhPutEtc,
+        .processEtc = ColhProcessEtc,
+        .verifyEtc = ColhVerifyEtc,
+        .afterOpen = tmpl::NoHook,
+        .afterCreate = ColhAfterCreate,
+    },
 };
 
 }  // namespace qxcolh

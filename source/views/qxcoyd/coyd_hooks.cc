@@ -90,7 +90,7 @@ host::Status CoydCheckOrgId(tmpl::ViewInstance* v, int32_t, const void* value) {
   // Step 3: the shared lookup check.
   const tmpl::LookupSpec spec = {kOrganisations, kOrgIdField, 6, code, "Company ID", 1, 1, 0, 0, 0};
   if (tmpl::VerifyLookup(v, spec)) return host::VIEW_OK;
-  return host::isError(v->eValidation) ? v->eValidation : host::VIEW_CHECK_FAILED;
+  return host::isError(v->call.eValidation) ? v->call.eValidation : host::VIEW_CHECK_FAILED;
 }
 
 // --- RATETYPE ------------------------------------------------------------------------
@@ -171,7 +171,7 @@ host::Status coydCalcCompanyFields(tmpl::ViewInstance* v) {
   char org[7] = {};
   std::memcpy(org, tmpl::FieldData(v, kOrgId, v->images), 6);
   if (Text(org, 6).empty()) return host::VIEW_OK;
-  const host::Status kept = v->eValidation;
+  const host::Status kept = v->call.eValidation;
   CalcName(v, org);
   host::LinkId link = 0;
   if (!host::isError(host::lnkOpen(v->hpib, Text(org, 6).c_str(), false, &link))) {
@@ -179,12 +179,12 @@ host::Status coydCalcCompanyFields(tmpl::ViewInstance* v) {
     CalcCalendar(v, link);
     host::lnkClose(link);
   }
-  v->eValidation = kept;
+  v->call.eValidation = kept;
   return host::VIEW_OK;
 }
 
 host::Status CoydPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint16_t) {
-  if (field == kOrgId && v->valueChanged) return coydCalcCompanyFields(v);
+  if (field == kOrgId && v->call.valueChanged) return coydCalcCompanyFields(v);
   return host::VIEW_OK;
 }
 

@@ -1,6 +1,7 @@
 // The definition data of QX0011 (coyd_view.h).
 #include "coyd_view.h"
 
+#include <iterator>
 #include <array>
 
 #include "coyd_hooks.h"
@@ -104,22 +105,42 @@ static_assert(sizeof kComposites / sizeof kComposites[0] == kCompositeCount, "co
 
 }  // namespace
 
+static_assert(std::size(kComposites) == 1 + 0 + 0 + kCompositeCount - 1,
+              "every composite is in one category");
+
 const tmpl::ViewDescriptor kView = {
-    "QX0011",
-    kTextBase,
-    tmpl::kBuild63A,
-    20140815,
-    tmpl::kLevel56A,
-    tmpl::LayerKind::kDetail,
+    .viewId = "QX0011",
+    .textBase = kTextBase,
+    .build = tmpl::kBuild63A,
+    .buildDate = 20140815,
+    .level = tmpl::kLevel56A,
+    .layer = tmpl::LayerKind::kDetail,
     // The lines refuse what their header would refuse the same user.
-    tmpl::kViewCheckRights,
-    kTables, 2, 1,
-    kKeys, 1,
-    kAttrs.data(), kFieldCount, nullptr,
-    kComposites, 1, 0, 0, kCompositeCount - 1,
-    tmpl::kSetupSecurity, tmpl::kSecurityListCount,
-    {tmpl::NoHook, CoydPutEtc, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook,
-     coydCalcCompanyFields},
+    .flags = tmpl::kViewCheckRights,
+    .tables = kTables,
+    .tableCount = std::size(kTables),
+    .storedTableCount = 1,
+    .keys = kKeys,
+    .keyCount = std::size(kKeys),
+    .attrs = kAttrs.data(),
+    .fieldCount = kFieldCount,
+    .fieldList = nullptr,
+    .composites = kComposites,
+    .headerComposites = 1,
+    .detailComposites = 0,
+    .hierarchyComposites = 0,
+    .onDemandComposites = kCompositeCount - 1,
+    .security = tmpl::kSetupSecurity,
+    .securityCount = tmpl::kSecurityListCount,
+    .hooks = {
+        .initNonBlankFields = tmpl::NoHook,
+        .putEtc = CoydPutEtc,
+        .processEtc = tmpl::NoHook,
+        .verifyEtc = tmpl::NoHook,
+        .afterOpen = tmpl::NoHook,
+        .afterCreate = tmpl::NoHook,
+        .calcFields = coydCalcCompanyFields,
+    },
 };
 
 }  // namespace qxcoyd

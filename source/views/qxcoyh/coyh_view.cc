@@ -1,6 +1,7 @@
 // The definition data of QX0010 (coyh_view.h).
 #include "coyh_view.h"
 
+#include <iterator>
 #include <array>
 
 #include "design/field_table.h"
@@ -68,21 +69,40 @@ constexpr tmpl::CompositeEntry kComposites[] = {
 
 }  // namespace
 
+static_assert(std::size(kComposites) == 0 + 1 + 0 + 0,
+              "every composite is in one category");
+
 const tmpl::ViewDescriptor kView = {
-    "QX0010",
-    kTextBase,
-    tmpl::kBuild63A,
-    20140815,
-    tmpl::kLevel56A,
-    tmpl::LayerKind::kHeaderLines,
-    tmpl::kViewCheckRights,
-    kTables, 1, 1,
-    kKeys, 1,
-    kAttrs.data(), kFieldCount, nullptr,
-    kComposites, 0, 1, 0, 0,
-    tmpl::kSetupSecurity, tmpl::kSecurityListCount,
-    {tmpl::StampNewRecord, tmpl::StampAfterPut, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook,
-     tmpl::NoHook},
+    .viewId = "QX0010",
+    .textBase = kTextBase,
+    .build = tmpl::kBuild63A,
+    .buildDate = 20140815,
+    .level = tmpl::kLevel56A,
+    .layer = tmpl::LayerKind::kHeaderLines,
+    .flags = tmpl::kViewCheckRights,
+    .tables = kTables,
+    .tableCount = std::size(kTables),
+    .storedTableCount = 1,
+    .keys = kKeys,
+    .keyCount = std::size(kKeys),
+    .attrs = kAttrs.data(),
+    .fieldCount = kFieldCount,
+    .fieldList = nullptr,
+    .composites = kComposites,
+    .headerComposites = 0,
+    .detailComposites = 1,
+    .hierarchyComposites = 0,
+    .onDemandComposites = 0,
+    .security = tmpl::kSetupSecurity,
+    .securityCount = tmpl::kSecurityListCount,
+    .hooks = {
+        .initNonBlankFields = tmpl::StampNewRecord,
+        .putEtc = tmpl::StampAfterPut,
+        .processEtc = tmpl::NoHook,
+        .verifyEtc = tmpl::NoHook,
+        .afterOpen = tmpl::NoHook,
+        .afterCreate = tmpl::NoHook,
+    },
 };
 
 }  // namespace qxcoyh

@@ -75,7 +75,7 @@ host::Status dataCheckCoyGroup(tmpl::ViewInstance* v, int32_t, const void* value
   const tmpl::LookupSpec spec = {kGroupsView, kGroupKeyField, 12, static_cast<const char*>(value),
                                  "Company Group", 1, 1, 1, 0, kGroupActiveField};
   if (tmpl::VerifyLookup(v, spec)) return host::VIEW_OK;
-  return host::isError(v->eValidation) ? v->eValidation : host::VIEW_CHECK_FAILED;
+  return host::isError(v->call.eValidation) ? v->call.eValidation : host::VIEW_CHECK_FAILED;
 }
 
 host::Status dataCheckSegSeparate(tmpl::ViewInstance* v, int32_t field, const void* value) {
@@ -135,7 +135,7 @@ host::Status DataInitNonBlankFields(tmpl::ViewInstance* v) {
 // --- after-put effects -----------------------------------------------------------------------
 
 host::Status DataPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint16_t) {
-  if (!v->valueChanged) return host::VIEW_OK;
+  if (!v->call.valueChanged) return host::VIEW_OK;
   switch (field) {
     case kSwactv:
       if (tmpl::RecordInt16(v, kSwactv) == 0)

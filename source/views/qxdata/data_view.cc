@@ -2,6 +2,7 @@
 // lists below at compile time.
 #include "data_view.h"
 
+#include <iterator>
 #include <array>
 
 #include "data_hooks.h"
@@ -154,22 +155,41 @@ static_assert(sizeof kComposites / sizeof kComposites[0] == kCompositeCount, "co
 
 }  // namespace
 
+static_assert(std::size(kComposites) == 0 + 0 + 0 + kCompositeCount,
+              "every composite is in one category");
+
 const tmpl::ViewDescriptor kView = {
-    "QX0130",
-    kTextBase,
-    tmpl::kBuild63A,
-    20140815,
-    tmpl::kLevel56A,
-    tmpl::LayerKind::kPlain,
-    tmpl::kViewCheckRights | tmpl::kViewDirtyInline | tmpl::kViewNoComposites |
+    .viewId = "QX0130",
+    .textBase = kTextBase,
+    .build = tmpl::kBuild63A,
+    .buildDate = 20140815,
+    .level = tmpl::kLevel56A,
+    .layer = tmpl::LayerKind::kPlain,
+    .flags = tmpl::kViewCheckRights | tmpl::kViewDirtyInline | tmpl::kViewNoComposites |
         tmpl::kViewStampOnUpdate,
-    kTables, 2, 1,
-    kKeys, 1,
-    kAttrs.data(), kFieldCount, nullptr,
-    kComposites, 0, 0, 0, kCompositeCount,
-    tmpl::kDesignerSecurity, tmpl::kSecurityListCount,
-    {DataInitNonBlankFields, DataPutEtc, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook,
-     dataCreateDefault},
+    .tables = kTables,
+    .tableCount = std::size(kTables),
+    .storedTableCount = 1,
+    .keys = kKeys,
+    .keyCount = std::size(kKeys),
+    .attrs = kAttrs.data(),
+    .fieldCount = kFieldCount,
+    .fieldList = nullptr,
+    .composites = kComposites,
+    .headerComposites = 0,
+    .detailComposites = 0,
+    .hierarchyComposites = 0,
+    .onDemandComposites = kCompositeCount,
+    .security = tmpl::kDesignerSecurity,
+    .securityCount = tmpl::kSecurityListCount,
+    .hooks = {
+        .initNonBlankFields = DataInitNonBlankFields,
+        .putEtc = DataPutEtc,
+        .processEtc = tmpl::NoHook,
+        .verifyEtc = tmpl::NoHook,
+        .afterOpen = tmpl::NoHook,
+        .afterCreate = dataCreateDefault,
+    },
 };
 
 }  // namespace qxdata

@@ -124,7 +124,7 @@ host::Status msgCalcBody(tmpl::ViewInstance* v) {
 }
 
 host::Status msgAfterPut(tmpl::ViewInstance* v, int32_t field, const void* value, uint16_t size) {
-  if (!v->valueChanged) return host::VIEW_OK;
+  if (!v->call.valueChanged) return host::VIEW_OK;
   if (field == kBody) {
     const unsigned char* body = tmpl::FieldData(v, kBody, v->images);
     for (int32_t i = 0; i < kPartCount; ++i)

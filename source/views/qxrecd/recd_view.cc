@@ -121,7 +121,7 @@ host::Status recdCalcRecipientFields(tmpl::ViewInstance* v) {
 }
 
 host::Status RecdPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint16_t) {
-  if (field == kRecpId && v->valueChanged) return recdCalcRecipientFields(v);
+  if (field == kRecpId && v->call.valueChanged) return recdCalcRecipientFields(v);
   return host::VIEW_OK;
 }
 

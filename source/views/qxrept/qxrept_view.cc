@@ -2,6 +2,7 @@
 // lists below at compile time.
 #include "qxrept_view.h"
 
+#include <iterator>
 #include <array>
 
 #include "design/field_table.h"
@@ -233,21 +234,40 @@ constexpr auto& kSecurity = tmpl::kDesignerSecurity;
 
 }  // namespace
 
+static_assert(std::size(kComposites) == 0 + 0 + 0 + kCompositeCount,
+              "every composite is in one category");
+
 const tmpl::ViewDescriptor kView = {
-    "QX0190",
-    kTextBase,
-    tmpl::kBuild63A,
-    20140815,
-    tmpl::kLevel56A,
-    tmpl::LayerKind::kTwoTable,
-    tmpl::kViewCheckRights,
-    kTables, 2, 2,
-    kKeys, 1,
-    kAttrs.data(), kFieldCount, nullptr,
-    kComposites, 0, 0, 0, kCompositeCount,
-    kSecurity, 2,
-    {ReptInitNonBlankFields, ReptPutEtc, tmpl::NoHook, ReptVerifyEtc, tmpl::NoHook,
-     ReptAfterCreate},
+    .viewId = "QX0190",
+    .textBase = kTextBase,
+    .build = tmpl::kBuild63A,
+    .buildDate = 20140815,
+    .level = tmpl::kLevel56A,
+    .layer = tmpl::LayerKind::kTwoTable,
+    .flags = tmpl::kViewCheckRights,
+    .tables = kTables,
+    .tableCount = std::size(kTables),
+    .storedTableCount = 2,
+    .keys = kKeys,
+    .keyCount = std::size(kKeys),
+    .attrs = kAttrs.data(),
+    .fieldCount = kFieldCount,
+    .fieldList = nullptr,
+    .composites = kComposites,
+    .headerComposites = 0,
+    .detailComposites = 0,
+    .hierarchyComposites = 0,
+    .onDemandComposites = kCompositeCount,
+    .security = kSecurity,
+    .securityCount = std::size(kSecurity),
+    .hooks = {
+        .initNonBlankFields = ReptInitNonBlankFields,
+        .putEtc = ReptPutEtc,
+        .processEtc = tmpl::NoHook,
+        .verifyEtc = ReptVerifyEtc,
+        .afterOpen = tmpl::NoHook,
+        .afterCreate = ReptAfterCreate,
+    },
 };
 
 }  // namespace qxrept

@@ -37,7 +37,7 @@ host::Status Lookup(tmpl::ViewInstance* v, int32_t composite, const void* value,
                                  static_cast<const char*>(value), name, required ? 1 : 0, 1, 1,
                                  0, kLookupActive};
   if (tmpl::VerifyLookup(v, spec)) return host::VIEW_OK;
-  return host::isError(v->eValidation) ? v->eValidation : host::VIEW_CHECK_FAILED;
+  return host::isError(v->call.eValidation) ? v->call.eValidation : host::VIEW_CHECK_FAILED;
 }
 
 host::Status Refuse(tmpl::ViewInstance* v, const char* format, const char* a,

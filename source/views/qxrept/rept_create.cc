@@ -24,7 +24,7 @@ host::Status ReptAfterCreate(tmpl::ViewInstance* v) {
   s = OptionsUnit(v, &unit);
   if (host::isError(s)) return s;
   const int32_t validating = v->noValidation;
-  v->noValidation = 1;
+  v->noValidation = true;
   for (const PredefinedSpec& spec : PredefinedSpecs()) {
     s = qxdesign::InsertPredefined(v, PredefinedSpecFields(spec, pageSize, unit == kUnitInches));
     if (host::isError(s)) break;

@@ -187,7 +187,7 @@ host::Status ReptInitNonBlankFields(tmpl::ViewInstance* v) {
 }
 
 host::Status ReptPutEtc(tmpl::ViewInstance* v, int32_t field, const void* value, uint16_t size) {
-  if (!v->valueChanged) return host::VIEW_OK;
+  if (!v->call.valueChanged) return host::VIEW_OK;
   // A field whose check reads this one is checked again when the record is
   // verified, so an update cannot keep a rate type or a layout file that no
   // longer fits.

@@ -133,7 +133,7 @@ host::Status rowdCheckColSet(tmpl::ViewInstance* v, int32_t, const void* value) 
   const tmpl::LookupSpec spec = {kColumnSetLookup, 1, 12, static_cast<const char*>(value),
                                  "Column Set", 1, 1, 1, 0, 3};
   if (tmpl::VerifyLookup(v, spec)) return host::VIEW_OK;
-  return host::isError(v->eValidation) ? v->eValidation : host::VIEW_CHECK_FAILED;
+  return host::isError(v->call.eValidation) ? v->call.eValidation : host::VIEW_CHECK_FAILED;
 }
 
 bool rowdRecordFilter(tmpl::ViewInstance* v, std::string* out) {
@@ -191,7 +191,7 @@ host::Status rowdCalcFields(tmpl::ViewInstance* v) {
 
 host::Status rowdPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint16_t) {
   // A new kind of selection starts over; a colour's code and components follow each other.
-  if (v->valueChanged && !rowdSelectionPut(v, field)) rowdPalettePut(v, field);
+  if (v->call.valueChanged && !rowdSelectionPut(v, field)) rowdPalettePut(v, field);
   if (field == kSelCrit || field == kFormula) {
     const int pieces = field == kSelCrit ? 5 : 3;
     const unsigned char* whole = tmpl::FieldData(v, field, v->images);

@@ -6,6 +6,8 @@
 // attribute entries; keys, composites, the descriptor.
 #include "rowd_view.h"
 
+#include <iterator>
+
 #include "design/cell_format.h"
 #include "design/field_table.h"
 #include "design/lists.h"
@@ -336,22 +338,45 @@ constexpr tmpl::CompositeEntry kComposites[] = {
 
 }  // namespace
 
+static_assert(std::size(kComposites) == 1 + 0 + 0 + 5,
+              "every composite is in one category");
+
 const tmpl::ViewDescriptor kView = {
-    "QX0111",
-    kTextBase,
-    tmpl::kBuild63A,
-    20140815,
-    tmpl::kLevel56A,
-    tmpl::LayerKind::kDetail,
-    tmpl::kViewCheckRights,
-    kTables, 2, 1,
-    kKeys, 2,
-    kAttrs.a, kViewFieldCount, nullptr,
-    kComposites, 1, 0, 0, 5,
+    .viewId = "QX0111",
+    .textBase = kTextBase,
+    .build = tmpl::kBuild63A,
+    .buildDate = 20140815,
+    .level = tmpl::kLevel56A,
+    .layer = tmpl::LayerKind::kDetail,
+    .flags = tmpl::kViewCheckRights,
+    .tables = kTables,
+    .tableCount = std::size(kTables),
+    .storedTableCount = 1,
+    .keys = kKeys,
+    .keyCount = std::size(kKeys),
+    .attrs = kAttrs.a,
+    .fieldCount = kViewFieldCount,
+    .fieldList = nullptr,
+    .composites = kComposites,
+    .headerComposites = 1,
+    .detailComposites = 0,
+    .hierarchyComposites = 0,
+    .onDemandComposites = 5,
     // The lines take the header's rights: writing them needs QXDESIGNER.
-    tmpl::kDesignerSecurity, tmpl::kSecurityListCount,
-    {rowdInitNonBlankFields, rowdPutEtc, tmpl::NoHook, rowdVerifyEtc, tmpl::NoHook, tmpl::NoHook,
-     rowdCalcFields, nullptr, nullptr, rowdPresentationEtc},
+    .security = tmpl::kDesignerSecurity,
+    .securityCount = tmpl::kSecurityListCount,
+    .hooks = {
+        .initNonBlankFields = rowdInitNonBlankFields,
+        .putEtc = rowdPutEtc,
+        .processEtc = tmpl::NoHook,
+        .verifyEtc = rowdVerifyEtc,
+        .afterOpen = tmpl::NoHook,
+        .afterCreate = tmpl::NoHook,
+        .calcFields = rowdCalcFields,
+        .beforeDelete = nullptr,
+        .getEtc = nullptr,
+        .presentationEtc = rowdPresentationEtc,
+    },
 };
 
 }  // namespace qxrowd

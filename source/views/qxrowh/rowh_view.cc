@@ -1,6 +1,7 @@
 // The definition data of QX0110 (rowh_view.h) and its new-record defaults.
 #include "rowh_view.h"
 
+#include <iterator>
 #include <cstring>
 
 #include "after_create.h"
@@ -145,21 +146,40 @@ host::Status InitNonBlankFields(tmpl::ViewInstance* v) {
 
 }  // namespace
 
+static_assert(std::size(kComposites) == 0 + 1 + 0 + 4,
+              "every composite is in one category");
+
 const tmpl::ViewDescriptor kView = {
-    "QX0110",
-    kTextBase,
-    tmpl::kBuild63A,
-    20140815,
-    tmpl::kLevel56A,
-    tmpl::LayerKind::kHeaderLines,
-    tmpl::kViewCheckRights | tmpl::kViewStampOnUpdate,
-    kTables, 2, 1,
-    kKeys, 1,
-    kAttrs.a, kViewFieldCount, nullptr,
-    kComposites, 0, 1, 0, 4,
-    tmpl::kDesignerSecurity, tmpl::kSecurityListCount,
-    {InitNonBlankFields, tmpl::StampAfterPut, rowhProcessEtc, tmpl::NoHook, tmpl::NoHook,
-     rowhInsertPredefinedSets},
+    .viewId = "QX0110",
+    .textBase = kTextBase,
+    .build = tmpl::kBuild63A,
+    .buildDate = 20140815,
+    .level = tmpl::kLevel56A,
+    .layer = tmpl::LayerKind::kHeaderLines,
+    .flags = tmpl::kViewCheckRights | tmpl::kViewStampOnUpdate,
+    .tables = kTables,
+    .tableCount = std::size(kTables),
+    .storedTableCount = 1,
+    .keys = kKeys,
+    .keyCount = std::size(kKeys),
+    .attrs = kAttrs.a,
+    .fieldCount = kViewFieldCount,
+    .fieldList = nullptr,
+    .composites = kComposites,
+    .headerComposites = 0,
+    .detailComposites = 1,
+    .hierarchyComposites = 0,
+    .onDemandComposites = 4,
+    .security = tmpl::kDesignerSecurity,
+    .securityCount = tmpl::kSecurityListCount,
+    .hooks = {
+        .initNonBlankFields = InitNonBlankFields,
+        .putEtc = tmpl::StampAfterPut,
+        .processEtc = rowhProcessEtc,
+        .verifyEtc = tmpl::NoHook,
+        .afterOpen = tmpl::NoHook,
+        .afterCreate = rowhInsertPredefinedSets,
+    },
 };
 
 }  // namespace qxrowh

@@ -124,7 +124,7 @@ host::Status rpgdCalcReportFields(tmpl::ViewInstance* v) {
 }
 
 host::Status RpgdPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint16_t) {
-  if (field == kReptDefId && v->valueChanged) return rpgdCalcReportFields(v);
+  if (field == kReptDefId && v->call.valueChanged) return rpgdCalcReportFields(v);
   return host::VIEW_OK;
 }
 

@@ -191,11 +191,11 @@ host::Status RpghCheckMessage(tmpl::ViewInstance* v, int32_t field, const void* 
 host::Status rpghCalcDescriptions(tmpl::ViewInstance* v) {
   // A lookup that cannot answer leaves its description blank; the read
   // that ran the calculation goes on.
-  const host::Status kept = v->eValidation;
+  const host::Status kept = v->call.eValidation;
   Describe(v, kRecipients, kRecipient, kRecpName);
   Describe(v, kRecipientGroups, kRecGroup, kRecGrpDesc);
   Describe(v, kMessages, kEmailMsgId, kMsgDesc);
-  v->eValidation = kept;
+  v->call.eValidation = kept;
   return host::VIEW_OK;
 }
 
@@ -212,7 +212,7 @@ host::Status rpghInitRecord(tmpl::ViewInstance* v) {
 }
 
 host::Status rpghAfterPut(tmpl::ViewInstance* v, int32_t field, const void* value, uint16_t size) {
-  if (!v->valueChanged) return host::VIEW_OK;
+  if (!v->call.valueChanged) return host::VIEW_OK;
   if (field == kRecipient || field == kRecGroup || field == kEmailMsgId) rpghCalcDescriptions(v);
   return tmpl::StampAfterPut(v, field, value, size);
 }

@@ -12,6 +12,7 @@
 
 #include "field_access.h"
 #include "field_info.h"
+#include "filter_delete.h"
 #include "host/alloc.h"
 #include "host/browse.h"
 #include "hostmap.h"
@@ -28,6 +29,8 @@ namespace {
 
 // --- the browse layer's state ---------------------------------------------------
 
+}  // namespace
+
 struct BrowseState {
   std::string tableText;   // the browse filter for the first stored table
   bool evaluate = false;   // the filter was reduced: test every record
@@ -38,17 +41,19 @@ struct BrowseState {
   bool blockLast = false;  // the table ran out with this block
 };
 
+namespace {
+
 // The instance's state, made on first use. nullptr after message 32703
 // when memory runs out.
 BrowseState* State(ViewInstance* v) {
-  if (v->browseState != nullptr) return static_cast<BrowseState*>(v->browseState);
+  if (v->browseState != nullptr) return v->browseState;
   void* block = host::memAlloc(sizeof(BrowseState));
   if (block == nullptr) {
-    ErrorMsg32703(v, TextArg::Number(OpText(CurrentOp(v))));
+    ErrorNoMemory(v, TextArg::Number(OpText(CurrentOp(v))));
     return nullptr;
   }
   v->browseState = new (block) BrowseState();
-  return static_cast<BrowseState*>(v->browseState);
+  return v->browseState;
 }
 
 void FreeFilter(ViewInstance* v) {
@@ -259,22 +264,22 @@ host::Status FetchBodyGen(ViewInstance* v, int32_t flags, const FetchPlan& plan,
       }
     }
     // A match.
-    v->fetchPositioned = 1;
-    v->firstFetch = 0;
+    v->fetchPositioned = true;
+    v->firstFetch = false;
     s = NotifyFire(v, host::RECORD_RETRIEVED, CurrentOp(v), 0);
     if (host::isError(s)) break;
     ClearChange(v);
-    v->verified = 0;
-    v->located = 1;
+    v->verified = false;
+    v->located = true;
     v->locked = block ? 0 : 1;
-    v->filterSelectMode = 0;
+    v->filterSelectMode = false;
     return s;
   }
   // The record image goes back to what it was before the fetch, with its
   // change marks, so edits made before a fetch that found nothing are
   // still checked and saved.
   SwapBuffers(v, v->images, v->savedImages);
-  if (s == host::VIEW_END) v->firstFetch = 1;
+  if (s == host::VIEW_END) v->firstFetch = true;
   return s;
 }
 
@@ -294,11 +299,6 @@ host::Status CurrentPlan(ViewInstance* v, FetchPlan* plan) {
 }  // namespace
 
 // --- order -------------------------------------------------------------------------------
-
-void BrowseReset(ViewInstance* v) {
-  v->fetchPositioned = 0;
-  v->firstFetch = 1;
-}
 
 host::Status genOrder(ViewInstance* v, int32_t k) {
   if (k == v->currentKey) return host::VIEW_OK;
@@ -331,7 +331,7 @@ host::Status BrowseBody(ViewInstance* v, const char* text, bool ascending) {
   st->failed = 0;
   v->ascending = ascending ? 1 : 0;
   BrowseReset(v);
-  v->locked = 0;
+  v->locked = false;
 
   host::Filter* f = nullptr;
   host::Status s = CompileViewFilter(v, text != nullptr ? text : "", &f);
@@ -357,7 +357,7 @@ host::Status genBrowse(ViewInstance* v, const char* text, bool ascending) {
   host::Status s = NotifyFire(v, host::INSTANCE_FILTER, info, reinterpret_cast<intptr_t>(text));
   if (host::isError(s)) return s;
   s = host::mergeStatus(s, BrowseBody(v, text, ascending));
-  if (op == host::OP_BROWSE || op == 0) v->filterSelectMode = 0;
+  if (op == host::OP_BROWSE || op == 0) v->filterSelectMode = false;
   return s;
 }
 
@@ -426,7 +426,7 @@ host::Status genFilterCount(ViewInstance* v, const char* text, int32_t, uint32_t
   if (s != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, dbErrorV(v, s));
   *count = n;
   BrowseReset(v);
-  v->locked = 0;
+  v->locked = false;
   return reduced ? host::VIEW_REDUCED_COUNT : host::VIEW_OK;
 }
 
@@ -444,7 +444,7 @@ host::Status DeleteEach(ViewInstance* v, const host::Filter* f, const std::strin
   // record the caller stood on is deleted too. It reads record by record
   // (no read-ahead block), so each record is current when it is deleted.
   BrowseReset(v);
-  v->locked = 0;
+  v->locked = false;
   const FetchPlan plan{f, tableText.c_str(), true, false};
   for (;;) {
     s = FetchBodyGen(v, 0, plan, true);
@@ -484,37 +484,19 @@ host::Status genFilterDelete(ViewInstance* v, const char* text, int32_t flags) {
   s = TableText(v, f.get(), &tableText, &reduced);
   if (s != host::VIEW_OK) return s;
 
-  s = fileTransBegin(v);
-  if (host::isError(s)) return mapDatabaseError(v->wLinkNo, s);
-  const intptr_t extra = reinterpret_cast<intptr_t>(text);
-  s = NotifyFire(v, host::RECORD_DELETING, host::OP_FILTER_DELETE, extra);
-  if (!host::isError(s)) {
-    host::Status d;
+  const host::Filter* filter = f.get();
+  return FilterDeleteRun(v, FilterDeleteKind::kOwnRecords, reinterpret_cast<intptr_t>(text),
+                         [&]() -> host::Status {
     // One host delete when the table can test the whole filter, unless
     // the view guards its records with a before-delete hook: then every
     // record is offered to the hook, as a single delete would.
     if (tableOnly && v->desc->hooks.beforeDelete == nullptr) {
-      d = host::tblFilterDelete(v->wLinkNo, v->tableHandles[0], tableText.c_str());
-      if (d != host::VIEW_OK) d = mapDatabaseError(v->wLinkNo, dbErrorV(v, d));
-    } else {
-      d = DeleteEach(v, f.get(), tableText);
+      const host::Status d =
+          host::tblFilterDelete(v->wLinkNo, v->tableHandles[0], tableText.c_str());
+      return d == host::VIEW_OK ? d : mapDatabaseError(v->wLinkNo, dbErrorV(v, d));
     }
-    s = host::mergeStatus(s, d);
-  }
-  if (!host::isError(s))
-    s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETED, host::OP_FILTER_DELETE, extra));
-  if (!host::isError(s)) {
-    const host::Status c = fileTransCommit(v);
-    if (host::isError(c)) s = mapDatabaseError(v->wLinkNo, c);
-  } else {
-    fileTransRollback(v);
-  }
-  BrowseReset(v);
-  v->locked = 0;
-  v->located = 0;
-  ClearChange(v);
-  v->verified = 0;
-  return s;
+    return DeleteEach(v, filter, tableText);
+  });
 }
 
 // --- release ------------------------------------------------------------------------------------
@@ -522,7 +504,7 @@ host::Status genFilterDelete(ViewInstance* v, const char* text, int32_t flags) {
 void BrowseRelease(ViewInstance* v) {
   FreeFilter(v);
   if (v->browseState != nullptr) {
-    static_cast<BrowseState*>(v->browseState)->~BrowseState();
+    v->browseState->~BrowseState();
     host::memFree(v->browseState);
     v->browseState = nullptr;
   }

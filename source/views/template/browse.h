@@ -126,8 +126,7 @@ host::Status genBrowse(ViewInstance* v, const char* text, bool ascending);
 // new report, until the next browse.
 host::Status BrowseBody(ViewInstance* v, const char* text, bool ascending);
 
-// Resets the browse position: fetchPositioned 0, firstFetch 1.
-void BrowseReset(ViewInstance* v);
+// BrowseReset (instance.h) resets the browse position.
 
 // --- fetch ------------------------------------------------------------------------
 

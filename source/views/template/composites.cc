@@ -59,7 +59,7 @@ host::Status Subscription(ViewInstance* v, int32_t c, int32_t flags) {
 // Posts the message of a failed stub question (step 9 of the open).
 void ReportStubFailure(ViewInstance* v, int32_t c, host::Status s) {
   if (s == host::VIEW_CANNOT_LOAD)
-    ErrorMsg32709(v, Entry(v, c).viewId);
+    ErrorCannotLoad(v, Entry(v, c).viewId);
   else if (s == host::VIEW_COMPOSE_REFUSED)
     PostTemplateMessage(v->hpib, kMsgCompositeRefused, ViewNameText(v));
   else if (s != host::VIEW_SKIP)
@@ -100,7 +100,7 @@ host::Status LoadOneView(ViewInstance* v, int32_t c) {
   const host::Status s = host::rvLoad(v->hpib, host::viewIdFromText(e.viewId), &rvh);
   if (s != host::VIEW_OK || rvh == 0) {
     if (rvh != 0) host::rvRelease(rvh);
-    ErrorMsg32709(v, e.viewId);
+    ErrorCannotLoad(v, e.viewId);
     return host::VIEW_CANNOT_LOAD;
   }
   v->composites[c].rvh = SlotHandle(rvh);

@@ -16,6 +16,7 @@
 #include "composites.h"
 #include "field_access.h"
 #include "field_info.h"
+#include "filter_delete.h"
 #include "host/date.h"
 #include "host/filter.h"
 #include "host/link.h"
@@ -36,6 +37,8 @@ namespace {
 
 // --- state and helpers -------------------------------------------------------------------
 
+}  // namespace
+
 // One change a joined post moved into the table: what to put back into the
 // pending lines should the caller's transaction be rolled back.
 struct LoggedChange {
@@ -54,14 +57,17 @@ struct DetailState {
   std::vector<unsigned char> work;     // spare images for commits and walks
   std::vector<unsigned char> before;
   std::vector<LoggedChange> postLog;   // changes of the last joined post
+  uint32_t postLevel = 0;              // the link's id of that post's transaction level
   bool browsed = false;                // a browse was asked for
   host::Status browseFailed = 0;       // its filter did not compile (mapped)
   bool walkMatched = false;            // table walk: a line of the header was seen
 };
 
+namespace {
+
 DetailState* State(const ViewInstance* v) {
   if (v == nullptr || v->desc->layer != LayerKind::kDetail) return nullptr;
-  return static_cast<DetailState*>(v->detailState);
+  return v->detailState;
 }
 
 size_t RecordSize(const ViewInstance* v) { return v->imageLength[0]; }
@@ -144,7 +150,7 @@ bool IsHeaderKeyField(const ViewInstance* v, int32_t n) {
 }
 
 host::Status NoMemory(ViewInstance* v) {
-  ErrorMsg32703(v, TextArg::Number(OpText(CurrentOp(v))));
+  ErrorNoMemory(v, TextArg::Number(OpText(CurrentOp(v))));
   return host::VIEW_NO_MEMORY;
 }
 
@@ -277,31 +283,20 @@ void ClearReadStamp(const ViewInstance* v, unsigned char* line) {
 
 // --- the post log -----------------------------------------------------------------------------
 
-// True when the logged change is visible in the table as written.
-bool ChangeInTable(ViewInstance* v, DetailState* st, const LoggedChange& c) {
-  const size_t size = RecordSize(v);
-  switch (c.kind) {
-    case host::kRevInsert:
-      return host::rvlExists(st->outerList, c.after.data(), size) == host::VIEW_OK;
-    case host::kRevDelete:
-      return host::rvlExists(st->outerList, c.before.data(), size) != host::VIEW_OK;
-    default: {
-      std::vector<unsigned char> now(c.before);
-      if (host::rvlRead(st->outerList, now.data(), size) != host::VIEW_OK) return true;
-      return now != c.before;
-    }
-  }
-}
-
-// After a post that joined its caller's transaction: once that transaction
-// is over, either the changes are in the table (committed: the log goes)
-// or they are not (rolled back: they become pending lines again).
+// After a post that joined its caller's transaction: once the link says
+// how the post's level ended, either the changes are in the table
+// (committed: the log goes) or they are not (rolled back: they become
+// pending lines again). While the caller's transaction is open the log is
+// kept. A level the link no longer remembers ended long ago; it is taken
+// as committed, the common end of a header's write.
 host::Status CheckPostLog(ViewInstance* v, DetailState* st) {
   if (st == nullptr || st->postLog.empty() || st->innerList == 0) return host::VIEW_OK;
-  if (ChangeInTable(v, st, st->postLog.front())) {
-    int16_t level = 0;
-    host::lnkGetTransLevel(v->wLinkNo, &level);
-    if (level == 0) st->postLog.clear();  // committed for good
+  int16_t outcome = host::kTransCommitted;
+  if (host::lnkTransOutcome(v->wLinkNo, st->postLevel, &outcome) != host::VIEW_OK)
+    outcome = host::kTransCommitted;
+  if (outcome == host::kTransOpen) return host::VIEW_OK;
+  if (outcome == host::kTransCommitted) {
+    st->postLog.clear();
     return host::VIEW_OK;
   }
   const size_t size = RecordSize(v);
@@ -375,7 +370,7 @@ host::Status DtlCompose(const ViewDescriptor&, ViewInstance* v, host::RotoReques
   const host::Status k = viewExtendedKey(v->composites[0], 0, name, &segments, fields);
   if (host::isError(k)) return mapViewError(host::OP_COMPOSE, k);
   if (segments >= v->desc->keys[0].segmentCount) {
-    ErrorMsg32715(v, TextArg::Number(kTextCompose), TextArg::Text(v->desc->composites[0].viewId));
+    ErrorComposition(v, TextArg::Number(kTextCompose), TextArg::Text(v->desc->composites[0].viewId));
     // A refused header is not kept: its key would not position the lines.
     DetachComposite(v, 0);
     return host::VIEW_COMPOSE_REFUSED;
@@ -412,7 +407,7 @@ host::Status DtlPut(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r
   }
   // The header key fields are segments of the current order whenever it
   // begins with the header key.
-  if (!v->valueChanged || !FieldValid(*v->desc, n) || !IsHeaderKeyField(v, n) ||
+  if (!v->call.valueChanged || !FieldValid(*v->desc, n) || !IsHeaderKeyField(v, n) ||
       !OrderHasHeaderPrefix(v))
     return s;
   host::Status t = host::VIEW_OK;
@@ -440,10 +435,10 @@ host::Status Retrieved(ViewInstance* v) {
   if (host::isError(s)) return s;
   s = host::mergeStatus(s, NotifyFire(v, host::RECORD_RETRIEVED, CurrentOp(v), 0));
   ClearChange(v);
-  v->verified = 0;
-  v->located = 1;
-  v->locked = 1;
-  v->filterSelectMode = 0;
+  v->verified = false;
+  v->located = true;
+  v->locked = true;
+  v->filterSelectMode = false;
   if (DetailState* st = State(v)) st->newLineMode = 0;
   return s;
 }
@@ -459,7 +454,7 @@ host::Status DtlRead(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest
   std::memcpy(st->work.data(), v->images[0], RecordSize(v));
   s = host::rvlRead(st->innerList, st->work.data(), RecordSize(v));
   if (s == host::DB_NOT_FOUND) {
-    v->located = 0;
+    v->located = false;
     return s;
   }
   if (s != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, LineCacheError(v, st->innerList, s));
@@ -509,13 +504,13 @@ host::Status CacheWrite(ViewInstance* v, DetailState* st, int32_t op) {
   if (w != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, LineCacheError(v, st->innerList, w));
   if (op == host::OP_DELETE) {
     s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETED, op, 0));
-    v->located = 0;
+    v->located = false;
   } else {
     s = host::mergeStatus(s, NotifyFire(v, host::RECORD_WRITTEN, op, 0));
-    v->located = 1;
+    v->located = true;
   }
   BrowseReset(v);
-  v->verified = 0;
+  v->verified = false;
   st->newLineMode = 0;
   ClearChange(v);
   return s;
@@ -548,8 +543,8 @@ host::Status StartWalk(ViewInstance* v, DetailState* st) {
   if (v->currentKey == 0) SetLineBound(v, key, v->ascending != 0);
   s = host::rvlPosition(ReadList(st), key, RecordSize(v), v->ascending ? 1 : -1);
   if (s != host::VIEW_OK) return LineCacheError(v, ReadList(st), s);
-  v->fetchPositioned = 1;
-  v->firstFetch = 0;
+  v->fetchPositioned = true;
+  v->firstFetch = false;
   return host::VIEW_OK;
 }
 
@@ -562,7 +557,7 @@ host::Status NextLine(ViewInstance* v, DetailState* st, bool skipCurrent) {
     host::Status s = host::rvlNext(ReadList(st), st->work.data(), size);
     if (s == host::DB_END_OF_TABLE) {
       std::memcpy(v->images[0], held.data(), size);
-      v->firstFetch = 1;
+      v->firstFetch = true;
       return host::VIEW_END;
     }
     if (s != host::VIEW_OK) {
@@ -634,8 +629,8 @@ host::Status FetchTable(const ViewDescriptor& d, ViewInstance* v, host::RotoRequ
     if (!st->walkMatched) continue;
     // A line of the next header: the walk is over for this header.
     std::memcpy(v->images[0], header.data(), RecordSize(v));
-    v->located = 0;
-    v->firstFetch = 1;
+    v->located = false;
+    v->firstFetch = true;
     return host::VIEW_END;
   }
 }
@@ -748,6 +743,7 @@ host::Status RevisionCommit(ViewInstance* v, DetailState* st, int32_t level) {
   host::lnkGetTransLevel(v->wLinkNo, &outer);
   host::Status t = fileTransBegin(v);
   if (t != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, t);
+  st->postLevel = static_cast<uint32_t>(v->transIdStack[v->transIds - 1]);
 
   const size_t size = RecordSize(v);
   std::vector<LoggedChange> log;
@@ -992,31 +988,19 @@ host::Status DtlFilterDelete(const ViewDescriptor& d, ViewInstance* v, host::Rot
   }
   RevisionInnerCancel(st);
   st->postLog.clear();
-  host::Status t = fileTransBegin(v);
-  if (t != host::VIEW_OK) {
-    host::filterFree(f);
-    RevisionInnerCreate(v, st);
-    return mapDatabaseError(v->wLinkNo, t);
-  }
-  s = NotifyFire(v, host::RECORD_DELETING, host::OP_FILTER_DELETE, 0);
-  std::vector<std::vector<unsigned char>> lines;
-  if (!host::isError(s)) s = host::mergeStatus(s, CollectLines(v, st, f, &lines));
-  for (size_t i = 0; i < lines.size() && !host::isError(s); ++i) {
-    const host::Status e = host::rvlDelete(st->outerList, lines[i].data(), RecordSize(v));
-    if (e != host::VIEW_OK)
-      s = mapDatabaseError(v->wLinkNo, LineCacheError(v, st->outerList, e));
-  }
-  if (!host::isError(s))
-    s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETED, host::OP_FILTER_DELETE, 0));
-  t = host::isError(s) ? fileTransRollback(v) : fileTransCommit(v);
-  if (t != host::VIEW_OK && !host::isError(s)) s = mapDatabaseError(v->wLinkNo, t);
+  s = FilterDeleteRun(v, FilterDeleteKind::kOwnRecords, 0, [&]() -> host::Status {
+    std::vector<std::vector<unsigned char>> lines;
+    host::Status del = CollectLines(v, st, f, &lines);
+    for (size_t i = 0; i < lines.size() && !host::isError(del); ++i) {
+      const host::Status e = host::rvlDelete(st->outerList, lines[i].data(), RecordSize(v));
+      if (e != host::VIEW_OK)
+        del = mapDatabaseError(v->wLinkNo, LineCacheError(v, st->outerList, e));
+    }
+    return del;
+  });
   host::filterFree(f);
-  t = RevisionInnerCreate(v, st);
+  const host::Status t = RevisionInnerCreate(v, st);
   if (t != host::VIEW_OK && !host::isError(s)) s = mapDatabaseError(v->wLinkNo, t);
-  v->located = 0;
-  v->locked = 0;
-  BrowseReset(v);
-  ClearChange(v);
   return s;
 }
 

@@ -29,9 +29,9 @@
 //
 // A post that joins a transaction of its caller (the header's write) keeps
 // a log of the changes it moved into the table. If that transaction is
-// rolled back afterwards, the detail notices on its next operation (the
-// logged change is no longer in the table) and puts the changes back into
-// its pending lines, so a header write that failed can be corrected and
+// rolled back afterwards, the detail learns it on its next operation (it
+// asks the link how the post's transaction level ended) and puts the
+// changes back into its pending lines, so a header write that failed can be corrected and
 // tried again without losing the lines.
 //
 // Map: the dispatch hook; layer queries for other template pieces.

@@ -249,7 +249,7 @@ host::Status Dispatch(const ViewDescriptor& d, host::RotoRequest* r, int32_t siz
     return mapFinal(op, s);
   }
   if (!LiveInstance(d, v)) return mapFinal(op, host::HOST_BAD_HANDLE);
-  if (slot != nullptr && slot->cls == C::kClose && v->inCall != 0)
+  if (slot != nullptr && slot->cls == C::kClose && v->call.inCall != 0)
     return mapFinal(op, host::HOST_IN_CALL);
 
   CallScope scope(v, r, size);
@@ -297,31 +297,17 @@ const OpSlot* FindOp(int32_t op) {
 }
 
 void SaveCall(ViewInstance* v, host::RotoRequest* r, int32_t size, CallContext* saved) {
-  saved->verifying = v->verifying;
-  saved->valueChanged = v->valueChanged;
-  saved->eValidation = v->eValidation;
-  saved->rotoView = v->rotoView;
-  saved->requestSize = v->requestSize;
-  saved->filterContext = v->filterContext;
-  saved->transLevel = v->transLevel;
-  saved->inCall = v->inCall;
+  *saved = v->call;
   saved->nesting = (v->desc->flags & kViewSaveNesting) ? host::sessionNesting(v->hpib, 0) : 0;
-  v->valueChanged = 0;
-  v->requestSize = size;
-  v->eValidation = host::VIEW_OK;
-  v->rotoView = r;
-  v->inCall = 1;
+  v->call.valueChanged = false;
+  v->call.requestSize = size;
+  v->call.eValidation = host::VIEW_OK;
+  v->call.rotoView = r;
+  v->call.inCall = true;
 }
 
 void RestoreCall(ViewInstance* v, const CallContext* saved) {
-  v->verifying = saved->verifying;
-  v->valueChanged = saved->valueChanged;
-  v->eValidation = saved->eValidation;
-  v->rotoView = saved->rotoView;
-  v->requestSize = saved->requestSize;
-  v->filterContext = saved->filterContext;
-  v->transLevel = saved->transLevel;
-  v->inCall = saved->inCall;
+  v->call = *saved;
   if (v->desc->flags & kViewSaveNesting) {
     const int32_t now = host::sessionNesting(v->hpib, 0);
     host::sessionNesting(v->hpib, saved->nesting - now);

@@ -1,6 +1,22 @@
 // Operation dispatch of rotoEntry: the operation table, the per-call
 // context, the snapshot and the change notifications around every call.
 //
+// Names across the template, by prefix:
+//   Op...    an operation adapter: unpacks the request record and calls the
+//            body (one per slot of the operation table; OpRead, OpDelete).
+//   gen...   the common body of an operation, what every view does
+//            (genInsert, genFetch, genFilterDelete).
+//   xxx...   the step of an operation a view's flags adjust before or
+//            around the common body (xxxUpdate stamps, xxxVerify checks).
+//   file...  the table layer: the host's table and transaction calls on the
+//            view's stored tables, failures reported once (fileRead,
+//            fileTransBegin).
+//   Dtl...   the detail layer's adapters (detail_layer.cc).
+//   Hdr...   the header layer's adapters (header_layer.cc).
+//   Ext...   the extension layer's adapters (extension_layer.cc).
+//   Error... a message poster, named by what it reports; the message
+//            numbers are kept in one table (messages.h).
+//
 // rotoEntry (request, size):
 //   1. A record shorter than RotoRequest answers VIEW_BAD_SIZE.
 //   2. No-instance operations (Open, Composites, Security, Create, Drop,

@@ -52,7 +52,7 @@ TEST_F(DispatchTest, UnknownOperationPostsItsCodeForAnInstance) {
   EXPECT_EQ(msgs[0].number, kMsgOperation);
   EXPECT_EQ(msgs[0].severity, 3);
   EXPECT_EQ(msgs[0].text, Formatted(kMsgOperation, {host::textGet(host::kAppQX, 9991), "99"}));
-  EXPECT_EQ(v->inCall, 0);
+  EXPECT_EQ(v->call.inCall, 0);
   EXPECT_EQ(Close(v), 0);
 }
 
@@ -105,7 +105,7 @@ TEST_F(DispatchTest, UnbuiltOperationsAnswer103WithoutMessage) {
   }
   EXPECT_GT(unbuilt, 0);
   EXPECT_TRUE(Messages().empty());
-  EXPECT_EQ(v->inCall, 0);
+  EXPECT_EQ(v->call.inCall, 0);
   EXPECT_EQ(Close(v), 0);
 }
 
@@ -132,7 +132,7 @@ class ReentryTest : public TemplateTest {
                           intptr_t) {
     auto* re = reinterpret_cast<Reentry*>(ctx);
     if (reason != host::FIELD_VALUE) return 0;
-    re->innerInCall = re->v->inCall;
+    re->innerInCall = re->v->call.inCall;
     host::RotoRequest r = Request(host::OP_GET, re->v);
     r.lField = qxtest::kName;
     r.lpArg1 = re->got;
@@ -154,8 +154,8 @@ TEST_F(ReentryTest, CloseInsideACallIsRefusedAndContextRestored) {
   EXPECT_EQ(std::string(re.got, 6), "Widget");
   EXPECT_EQ(re.closeStatus, host::HOST_IN_CALL);
   // The outer call put everything back; the instance is still whole.
-  EXPECT_EQ(v->inCall, 0);
-  EXPECT_EQ(v->rotoView, nullptr);
+  EXPECT_EQ(v->call.inCall, 0);
+  EXPECT_EQ(v->call.rotoView, nullptr);
   EXPECT_EQ(v->magic, kInstanceMagic);
   char buf[6];
   EXPECT_EQ(Get(v, qxtest::kName, buf, sizeof buf), 0);

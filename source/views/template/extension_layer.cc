@@ -15,6 +15,7 @@
 #include "browse.h"
 #include "field_access.h"
 #include "field_info.h"
+#include "filter_delete.h"
 #include "host/browse.h"
 #include "host/filter.h"
 #include "host/record.h"
@@ -32,6 +33,8 @@ namespace tmpl {
 namespace {
 
 // --- the layer's state ------------------------------------------------------------
+
+}  // namespace
 
 struct BaseField {
   std::string name;   // blank-trimmed
@@ -79,10 +82,12 @@ struct ExtensionState {
   std::vector<bool> have;
 };
 
+namespace {
+
 const ExtensionDef& Def(const ViewInstance* v) { return *v->desc->extension; }
 
 ExtensionState* State(const ViewInstance* v) {
-  return static_cast<ExtensionState*>(v->extensionState);
+  return v->extensionState;
 }
 
 host::Status Mapped(int32_t op, host::Status s) { return host::rvMapViewErrorToExtended(op, s); }
@@ -153,7 +158,7 @@ host::Status BindBase(ViewInstance* v) {
   host::RvHandle rvh = 0;
   host::Status s = host::rvLoad(v->hpib, baseId, &rvh);
   if (s != 0) {
-    ErrorMsg32709(v, baseText);
+    ErrorCannotLoad(v, baseText);
     return host::VIEW_CANNOT_LOAD;
   }
   host::rvTemplateVersion(rvh, st->baseBuild, nullptr);
@@ -167,7 +172,7 @@ host::Status BindBase(ViewInstance* v) {
   host::rvRelease(rvh);  // the open instance holds the module
   if (host::isError(s) || st->base.view == nullptr) {
     st->base = {};
-    ErrorMsg32709(v, baseText);
+    ErrorCannotLoad(v, baseText);
     return host::VIEW_CANNOT_LOAD;
   }
 
@@ -206,7 +211,7 @@ host::Status BindBase(ViewInstance* v) {
   if (host::isError(s)) {
     viewExtendedClose(st->base);
     st->base = {};
-    ErrorMsg32709(v, baseText);
+    ErrorCannotLoad(v, baseText);
     return host::VIEW_CANNOT_LOAD;
   }
   return host::VIEW_OK;
@@ -220,9 +225,9 @@ host::Status InitOwn(ViewInstance* v, int32_t flags);
 void OwnRowRead(ViewInstance* v) {
   const ExtensionDef& e = Def(v);
   for (int i = 0; i < e.ownCount; ++i) v->attribs[e.ownFields[i]] &= ~kAttrChanged;
-  v->recordChanged = 0;
-  v->verified = 0;
-  v->located = 1;
+  v->recordChanged = false;
+  v->verified = false;
+  v->located = true;
 }
 
 // Reads the own row of the base's current record (key copied first).
@@ -243,7 +248,7 @@ host::Status ReadOwnRow(ViewInstance* v, bool lock) {
   }
   // Without its row the own record starts over with the base's key, so no
   // value of the previous record stays behind.
-  v->located = 0;
+  v->located = false;
   const host::Status init = InitOwn(v, 8);
   if (host::isError(init)) return init;
   if (s == host::DB_NOT_FOUND) {
@@ -343,7 +348,7 @@ host::Status ExtNotify(const ViewDescriptor&, ViewInstance* v, host::RotoRequest
 // After a put of own field n (ID id): FIELD_VALUE under the ID when the
 // value changed.
 host::Status NotifyOwnPut(ViewInstance* v, int32_t id, host::Status s) {
-  if (host::isError(s) || !v->valueChanged || State(v)->subscribers.empty()) return s;
+  if (host::isError(s) || !v->call.valueChanged || State(v)->subscribers.empty()) return s;
   return host::mergeStatus(s, FireOwn(v, host::FIELD_VALUE, id, 0));
 }
 
@@ -439,8 +444,8 @@ host::Status ExtInit(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest
   if (host::isError(s)) return s;
   s = host::mergeStatus(s, InitOwn(v, r->op == host::OP_INIT ? 1 : 8));
   if (!host::isError(s)) {
-    v->recordChanged = 0;
-    v->located = 0;
+    v->recordChanged = false;
+    v->located = false;
   }
   return s;
 }
@@ -554,8 +559,8 @@ host::Status ExtDelete(const ViewDescriptor& d, ViewInstance* v, host::RotoReque
     return host::isError(k) ? k : b;
   });
   if (!host::isError(s)) {
-    v->located = 0;
-    v->recordChanged = 0;
+    v->located = false;
+    v->recordChanged = false;
   }
   return s;
 }
@@ -682,7 +687,7 @@ host::Status Browse(ViewInstance* v, const char* text, bool select, int32_t key,
   }
   st->filter = f.get();
   *f.out() = nullptr;  // kept by the state
-  v->located = 0;
+  v->located = false;
   return host::mergeStatus(s, BaseBrowse(v));
 }
 
@@ -731,7 +736,7 @@ host::Status FetchNext(ViewInstance* v, int32_t op, int32_t flags) {
   for (;;) {
     host::Status s = BaseNext(v, op, flags);
     if (host::isError(s)) {
-      v->located = 0;
+      v->located = false;
       return s;
     }
     s = host::mergeStatus(s, ReadOwnRow(v, lock));
@@ -796,7 +801,7 @@ host::Status ExtFilterCount(const ViewDescriptor&, ViewInstance* v, host::RotoRe
     else if (m != host::FILTER_NO_MATCH) return m;
   }
   *out = n;
-  v->located = 0;
+  v->located = false;
   return host::VIEW_OK;
 }
 
@@ -826,11 +831,11 @@ host::Status ExtFilterDelete(const ViewDescriptor&, ViewInstance* v, host::RotoR
     if (host::isError(s)) return s;
   }
   st->rebrowse = true;
-  v->located = 0;
+  v->located = false;
 
   const host::FieldEntry& keyField = FieldDef(*v->desc, Def(v).keyField);
   const size_t keyAt = keyField.offset, keySize = keyField.wLength;
-  return InTransaction(v, [&]() {
+  return FilterDeleteRun(v, FilterDeleteKind::kThroughBase, 0, [&]() -> host::Status {
     std::vector<std::vector<unsigned char>> keys;
     host::Status w = viewExtendedBrowse(b, baseText.c_str(), true);
     if (host::isError(w)) return w;

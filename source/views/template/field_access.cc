@@ -43,16 +43,16 @@ void Clear(const host::FieldEntry& f, void* at, size_t size) {
 
 // eValidation error, then the enabled test (message 32704, 1143).
 host::Status CheckEnabled(ViewInstance* v, int32_t n) {
-  if (host::isError(v->eValidation)) return v->eValidation;
+  if (host::isError(v->call.eValidation)) return v->call.eValidation;
   if ((v->attribs[n] & kAttrEnabled) == 0) {
-    ErrorMsg32704(v, n);
+    ErrorNotEnabled(v, n);
     return host::VIEW_NOT_ENABLED;
   }
   return host::VIEW_OK;
 }
 
 host::Status NoMemory(ViewInstance* v) {
-  ErrorMsg32703(v, TextArg::Number(OpText(CurrentOp(v))));
+  ErrorNoMemory(v, TextArg::Number(OpText(CurrentOp(v))));
   return host::VIEW_NO_MEMORY;
 }
 
@@ -236,7 +236,7 @@ host::Status PutETAG(ViewInstance* v, const void* buf, int32_t size) {
     std::memcpy(t, time, sizeof time);
     std::memcpy(u, tag + 16, 8);
     std::memcpy(o, tag + 24, 6);
-    v->recordChanged = 1;
+    v->recordChanged = true;
   }
   return host::VIEW_OK;
 }
@@ -254,7 +254,7 @@ int ApplyMask(ViewInstance* v, int32_t n, const EditRecord* mask, void* value, i
   auto* work = static_cast<unsigned char*>(host::memAlloc(static_cast<size_t>(size)));
   if (work == nullptr) {
     NoMemory(v);
-    if (!host::isError(v->eValidation)) v->eValidation = host::VIEW_NO_MEMORY;
+    if (!host::isError(v->call.eValidation)) v->call.eValidation = host::VIEW_NO_MEMORY;
     return 0;
   }
   const int bits = EditMask(text, static_cast<const unsigned char*>(value), work,
@@ -293,7 +293,7 @@ host::Status NormalizeFieldBuffer(ViewInstance* v, int32_t n, const void* src, i
       s = host::decResize(work, static_cast<int>(fsize), dec, in, static_cast<int>(ssize), dec);
     if (s != host::VIEW_OK) {
       host::memFree(work);
-      ErrorMsg32707(v, n);
+      ErrorBadMask(v, n);
       return host::VIEW_CHECK_FAILED;
     }
     if (host::decValid(work, static_cast<int>(fsize)))
@@ -308,7 +308,7 @@ host::Status NormalizeFieldBuffer(ViewInstance* v, int32_t n, const void* src, i
   if (p != nullptr && p->kind == 'M' &&
       ApplyMask(v, n, p, target, static_cast<int32_t>(fsize)) == 0)
     *maskFailed = 1;
-  if (host::isError(v->eValidation)) return v->eValidation;
+  if (host::isError(v->call.eValidation)) return v->call.eValidation;
   return host::VIEW_OK;
 }
 
@@ -389,14 +389,14 @@ void RestoreUndo(ViewInstance* v, int32_t n, const PutUndo& u) {
   v->filterSelectMode = u.filterSelectMode;
   v->locked = u.locked;
   v->located = u.located;
-  v->valueChanged = 0;
+  v->call.valueChanged = false;
 }
 
 // Steps 6 to 9: the checks of a put with checks on. 0 or the refusal.
 host::Status CheckPut(ViewInstance* v, int32_t n, const unsigned char* work, int32_t maskFailed) {
   const FieldAttr& a = v->desc->attrs[n];
   if (maskFailed != 0 && v->noValidation == 0) {
-    ErrorMsg32707(v, n);
+    ErrorBadMask(v, n);
     return host::VIEW_CHECK_FAILED;
   }
   int ok = 1;
@@ -407,8 +407,8 @@ host::Status CheckPut(ViewInstance* v, int32_t n, const unsigned char* work, int
     ok = VerifyDate(v, n, work);
   if (!ok) return host::VIEW_CHECK_FAILED;
   if (!VerifyCallback(v, n, work))
-    return host::isError(v->eValidation) ? v->eValidation : host::VIEW_CHECK_FAILED;
-  if (host::isError(v->eValidation)) return v->eValidation;
+    return host::isError(v->call.eValidation) ? v->call.eValidation : host::VIEW_CHECK_FAILED;
+  if (host::isError(v->call.eValidation)) return v->call.eValidation;
   return host::VIEW_OK;
 }
 
@@ -431,22 +431,22 @@ host::Status PutValue(ViewInstance* v, int32_t n, const void* buf, int32_t size,
 
   const PutUndo undo = SaveUndo(v, n);
   std::memcpy(previous, field, f.wLength);
-  v->valueChanged = 1;
+  v->call.valueChanged = true;
   Clear(f, field, f.wLength);
   std::memcpy(field, work, f.wLength);
   v->attribs[n] |= kAttrChanged;
-  if (!host::isError(v->eValidation)) {
-    v->recordChanged = 1;
-    v->verified = 0;
+  if (!host::isError(v->call.eValidation)) {
+    v->recordChanged = true;
+    v->verified = false;
   }
   if (v->attribs[n] & kAttrOrderKey) {
     // A new value in a key field of the current order: the browse position
     // no longer holds.
-    v->fetchPositioned = 0;
-    v->firstFetch = 1;
-    v->filterSelectMode = 0;
-    v->locked = 0;
-    v->located = 0;
+    v->fetchPositioned = false;
+    v->firstFetch = true;
+    v->filterSelectMode = false;
+    v->locked = false;
+    v->located = false;
   }
   s = RunPutHook(v, n, field, f.wLength);
   if (host::isError(s)) {
@@ -464,7 +464,7 @@ host::Status PutValue(ViewInstance* v, int32_t n, const void* buf, int32_t size,
 }  // namespace
 
 host::Status genPut(ViewInstance* v, int32_t n, const void* buf, int32_t size, bool verify) {
-  v->valueChanged = 0;
+  v->call.valueChanged = false;
   const ViewDescriptor& d = *v->desc;
   if (IsPseudo(n) && n != kPseudoOne && n != kPseudoUnposted) {
     if (buf == nullptr || size < 0) return host::VIEW_BAD_SIZE;
@@ -479,7 +479,7 @@ host::Status genPut(ViewInstance* v, int32_t n, const void* buf, int32_t size, b
   host::Status s = CheckEnabled(v, n);
   if (s != host::VIEW_OK) return s;
   if ((v->attribs[n] & kAttrEditable) == 0) {
-    ErrorMsg32705(v, n);
+    ErrorNotEditable(v, n);
     return host::VIEW_NOT_EDITABLE;
   }
   if (buf == nullptr || size < 0) return host::VIEW_BAD_SIZE;

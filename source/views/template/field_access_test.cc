@@ -151,7 +151,7 @@ TEST_F(FieldAccessTest, RefusedPutsAnswerTheirStatusMessageAndChangeNothing) {
       EXPECT_EQ(v->attribs[c.field], word);
     }
     EXPECT_EQ(v->recordChanged, 0);
-    EXPECT_EQ(v->valueChanged, 0);
+    EXPECT_EQ(v->call.valueChanged, 0);
   }
 
   // Without the verify flag the same values are stored unchecked.

@@ -15,7 +15,7 @@ namespace {
 
 // The eValidation error an operation answers before anything else, or 0.
 host::Status Pending(const ViewInstance* v) {
-  return host::isError(v->eValidation) ? v->eValidation : host::VIEW_OK;
+  return host::isError(v->call.eValidation) ? v->call.eValidation : host::VIEW_OK;
 }
 
 // A field that is not valid: message 32702 and 1142.
@@ -49,7 +49,7 @@ host::Status genField(ViewInstance* v, int32_t index, char* name, int32_t* numbe
   if (s != host::VIEW_OK) return s;
   const ViewDescriptor& d = *v->desc;
   if (index < 1 || index > d.fieldCount || !FieldValid(d, FieldAtPosition(d, index))) {
-    ErrorMsg32701(v, index);
+    ErrorNoFieldAtPosition(v, index);
     return host::VIEW_BAD_POSITION;
   }
   if (name == nullptr || number == nullptr) return host::VIEW_BAD_SIZE;
@@ -149,7 +149,7 @@ host::Status FilterFieldName(ViewInstance* v, int32_t field, char* name, char*) 
   host::Status s = xxxNameOnly(v, field, name);
   if (s != host::VIEW_OK || name == nullptr) return s;
   const ViewDescriptor& d = *v->desc;
-  const int32_t t = v->filterContext;
+  const int32_t t = v->call.filterContext;
   const int32_t index = d.attrs[field].fieldIndex;
   if (t >= 0 && t < d.tableCount && index < d.tables[t].spec->fieldCount)
     std::memcpy(name, d.tables[t].fields[index].name, kFieldNameSize);
@@ -172,7 +172,7 @@ host::Status genPresentation(ViewInstance* v, int32_t field, char* mask, int16_t
   host::Status s = Pending(v);
   if (s != host::VIEW_OK) return s;
   if ((v->attribs[field] & kAttrEnabled) == 0) {
-    ErrorMsg32704(v, field);
+    ErrorNotEnabled(v, field);
     return host::VIEW_NOT_ENABLED;
   }
   const EditRecord* p = FieldPresentation(v, field);
@@ -232,11 +232,11 @@ host::Status genPresentation(ViewInstance* v, int32_t field, char* mask, int16_t
 
 host::Status ClearAttribs(ViewInstance* v, uint32_t bits) {
   for (int32_t n = 1; n <= v->desc->fieldCount; ++n) v->attribs[n] &= ~bits;
-  return v->eValidation;
+  return v->call.eValidation;
 }
 
 host::Status ClearChange(ViewInstance* v) {
-  v->recordChanged = 0;
+  v->recordChanged = false;
   return ClearAttribs(v, kAttrChanged);
 }
 

@@ -306,10 +306,10 @@ TEST_F(FieldInfoTest, FilterCallbacksNameFieldsByTheFilterContextsTable) {
   ViewInstance* v = Open();
   ASSERT_NE(v, nullptr);
   char name[10];
-  v->filterContext = 1;  // the calculated table
+  v->call.filterContext = 1;  // the calculated table
   ASSERT_EQ(FilterFieldName(v, qxtfld::kTotal, name, nullptr), 0);
   EXPECT_EQ(std::string(name, 10), "TOTAL     ");
-  v->filterContext = 0;  // the stored table: its entry at TOTAL's index
+  v->call.filterContext = 0;  // the stored table: its entry at TOTAL's index
   ASSERT_EQ(FilterFieldName(v, qxtfld::kTotal, name, nullptr), 0);
   EXPECT_EQ(std::string(name, 10), "CODE      ");
   EXPECT_EQ(FilterFieldName(v, qxtfld::kFieldCount + 1, name, nullptr), host::VIEW_BAD_FIELD);

@@ -6,11 +6,13 @@
 #include "header_layer.h"
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "browse.h"
 #include "composites.h"
 #include "field_info.h"
+#include "filter_delete.h"
 #include "host/alloc.h"
 #include "host/browse.h"
 #include "host/message.h"
@@ -194,7 +196,7 @@ host::Status ComposeDetail(ViewInstance* v, int32_t c, const host::CompositeHand
     if (!FieldValid(d, hk->fields[i]) || type[0] != FieldDef(d, hk->fields[i]).type) fits = false;
   }
   if (!fits) {
-    ErrorMsg32715(v, TextArg::Number(kTextCompose), TextArg::Text(d.composites[c].viewId));
+    ErrorComposition(v, TextArg::Number(kTextCompose), TextArg::Text(d.composites[c].viewId));
     DetachComposite(v, c);
     v->stubFlags[c] = 0;
     return host::VIEW_COMPOSE_REFUSED;
@@ -325,7 +327,7 @@ namespace {
 host::Status WriteWithLines(ViewInstance* v, host::Status (*write)(ViewInstance*)) {
   RecordCopy copy(v);
   if (!copy.ok()) {
-    ErrorMsg32703(v, TextArg::Number(OpText(CurrentOp(v))));
+    ErrorNoMemory(v, TextArg::Number(OpText(CurrentOp(v))));
     return host::VIEW_NO_MEMORY;
   }
   const host::Status t = fileBegin(v);
@@ -349,9 +351,59 @@ host::Status HeaderDeleteBody(ViewInstance* v) {
   return host::mergeStatus(s, DeleteBody(v));
 }
 
-host::Status HeaderDelete(ViewInstance* v) { return DeleteWith(v, HeaderDeleteBody); }
+namespace {
+
+// The detail a delete of headers works with: the one a client attached, or,
+// when none is attached, the header's detail view opened by the header on
+// its own session and link for the length of the delete, mapped like a
+// composed one, then detached and closed. ok() is false (status() says why)
+// when that detail cannot be opened or mapped: the delete must not go on,
+// it would leave the lines behind.
+class DeleteDetail {
+ public:
+  explicit DeleteDetail(ViewInstance* v) : v_(v) {
+    if (Detail(v) != nullptr || CompositeCount(*v->desc) <= kDetailComposite) return;
+    const CompositeEntry& e = v->desc->composites[kDetailComposite];
+    host::RvHandle rvh = 0;
+    host::ViewHandle view = 0;
+    status_ = host::viewOpenById(v->hpib, host::viewIdFromText(e.viewId), v->wLinkNo, 0, nullptr,
+                                 0, &rvh, &view);
+    if (host::isError(status_) || view == 0) {
+      if (!host::isError(status_)) status_ = host::HOST_PLUGIN_FAULT;
+      return;
+    }
+    own_ = {rvh, view};
+    status_ = ComposeDetail(v, kDetailComposite, &own_);
+  }
+  ~DeleteDetail() {
+    if (own_.view == 0) return;
+    if (Detail(v_) != nullptr && v_->composites[kDetailComposite].view == SlotHandle(own_.view))
+      ComposeDetail(v_, kDetailComposite, nullptr);
+    host::viewClose(own_.rvh, own_.view);
+  }
+  DeleteDetail(const DeleteDetail&) = delete;
+  DeleteDetail& operator=(const DeleteDetail&) = delete;
+
+  bool ok() const { return !host::isError(status_); }
+  host::Status status() const { return mapViewError(CurrentOp(v_), status_); }
+
+ private:
+  ViewInstance* v_;
+  host::CompositeHandle own_{0, 0};
+  host::Status status_ = host::VIEW_OK;
+};
+
+}  // namespace
+
+host::Status HeaderDelete(ViewInstance* v) {
+  DeleteDetail detail(v);
+  if (!detail.ok()) return detail.status();
+  return DeleteWith(v, HeaderDeleteBody);
+}
 
 host::Status HeaderDeleteAll(ViewInstance* v) {
+  DeleteDetail detail(v);
+  if (!detail.ok()) return detail.status();
   const host::Status t = fileTransBegin(v);
   if (t != host::VIEW_OK) return MapDb(v, t);
   host::Status s = genDeleteAll(v);
@@ -374,7 +426,7 @@ host::Status DeleteEachHeader(ViewInstance* v, const host::Filter* f, bool heade
   if (host::isError(s)) return s;
 
   void* const savedFilter = v->browseFilter;
-  void* const savedState = v->browseState;
+  BrowseState* const savedState = v->browseState;
   const int32_t savedAscending = v->ascending;
   const int32_t savedSelect = v->filterSelectMode;
   v->browseFilter = nullptr;
@@ -457,40 +509,24 @@ host::Status HeaderFilterDelete(ViewInstance* v, const char* text, int32_t flags
     if (!currentKeyOnly) return Refuse(v);
   }
 
-  s = fileTransBegin(v);
-  if (host::isError(s)) return MapDb(v, s);
-  const intptr_t extra = reinterpret_cast<intptr_t>(text);
-  s = NotifyFire(v, host::RECORD_DELETING, host::OP_FILTER_DELETE, extra);
-  if (!host::isError(s)) {
+  std::optional<DeleteDetail> detail;
+  if (!headersOnly) {
+    detail.emplace(v);
+    if (!detail->ok()) return detail->status();
+  }
+  return FilterDeleteRun(v, FilterDeleteKind::kOwnRecords, reinterpret_cast<intptr_t>(text),
+                         [&]() -> host::Status {
     const bool hook = d.hooks.beforeDelete != nullptr;
     const bool lines = !headersOnly && Detail(v) != nullptr && Mapped(v);
-    host::Status r;
-    if (!lines) {
-      r = stored && !hook ? DeleteHeadersAtOnce(v, f.get()) : DeleteEachHeader(v, f.get(), true);
-    } else if (headerKeyOnly) {
-      r = DeleteLinesByFilter(v, f.get(), flags);
-      if (!host::isError(r))
-        r = host::mergeStatus(r, hook ? DeleteEachHeader(v, f.get(), true)
-                                      : DeleteHeadersAtOnce(v, f.get()));
-    } else {
-      r = DeleteEachHeader(v, f.get(), false);
-    }
-    s = host::mergeStatus(s, r);
-  }
-  if (!host::isError(s))
-    s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETED, host::OP_FILTER_DELETE, extra));
-  if (!host::isError(s)) {
-    const host::Status c = fileTransCommit(v);
-    if (host::isError(c)) s = MapDb(v, c);
-  } else {
-    fileTransRollback(v);
-  }
-  BrowseReset(v);
-  v->locked = 0;
-  v->located = 0;
-  v->verified = 0;
-  ClearChange(v);
-  return s;
+    if (!lines)
+      return stored && !hook ? DeleteHeadersAtOnce(v, f.get()) : DeleteEachHeader(v, f.get(), true);
+    if (!headerKeyOnly) return DeleteEachHeader(v, f.get(), false);
+    host::Status r = DeleteLinesByFilter(v, f.get(), flags);
+    if (!host::isError(r))
+      r = host::mergeStatus(r, hook ? DeleteEachHeader(v, f.get(), true)
+                                    : DeleteHeadersAtOnce(v, f.get()));
+    return r;
+  });
 }
 
 // --- copy of a set ------------------------------------------------------------------------
@@ -554,7 +590,7 @@ host::Status CopyRows(ViewInstance* v, const CopySetSpec& spec, const unsigned c
   if (keyOffset + keyLength > header.length()) return MapDb(v, dbErrorV(v, host::DB_BAD_RECORD));
   Buffer row(header.length());
   if (row.get() == nullptr) {
-    ErrorMsg32703(v, TextArg::Number(OpText(CurrentOp(v))));
+    ErrorNoMemory(v, TextArg::Number(OpText(CurrentOp(v))));
     return host::VIEW_NO_MEMORY;
   }
   // The target must be free.
@@ -582,7 +618,7 @@ host::Status CopyRows(ViewInstance* v, const CopySetSpec& spec, const unsigned c
   if (keyLength > from.length()) return MapDb(v, dbErrorV(v, host::DB_BAD_RECORD));
   Buffer line(from.length());
   if (line.get() == nullptr) {
-    ErrorMsg32703(v, TextArg::Number(OpText(CurrentOp(v))));
+    ErrorNoMemory(v, TextArg::Number(OpText(CurrentOp(v))));
     return host::VIEW_NO_MEMORY;
   }
   std::memset(line.get(), 0, from.length());
@@ -620,7 +656,7 @@ host::Status CopySet(ViewInstance* v, const CopySetSpec& spec) {
   if (t != host::VIEW_OK) return MapDb(v, t);
   host::Status s = CopyRows(v, spec, source, target, key.offset, key.wLength);
   s = EndWrite(v, s);
-  if (!host::isError(s)) v->recordChanged = 0;
+  if (!host::isError(s)) v->recordChanged = false;
   return s;
 }
 

@@ -31,8 +31,10 @@
 //     transaction.
 //
 // A header that has no detail attached (never composed, composed with no
-// view, or its detail was closed by its owner) works on its own table
-// only.
+// view, or its detail was closed by its owner) works on its own table,
+// except when it deletes: delete, delete all and a filter delete (without
+// H) open the header's detail view themselves for the length of the call,
+// so the lines go with their header whoever deletes it.
 //
 // Map: the dispatch hook; compose; key pass-down; cascades; dirty; the
 // record operations; filter delete; copy of a set.

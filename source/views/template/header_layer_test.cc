@@ -341,6 +341,57 @@ TEST_F(HeaderTest, LinePostErrorRollsTheHeaderBack) {
   EXPECT_EQ(Lines(), "B:1");
 }
 
+// Once the header that posted the lines has committed, the lines are the
+// table's: a line another link deletes afterwards stays deleted, and the
+// detail's next operation does not bring it back as a pending line.
+TEST_F(HeaderTest, LineDeletedByAnotherLinkAfterTheHeaderCommittedStaysDeleted) {
+  OpenPair();
+  InsertSet("A", 1, 3);
+  ASSERT_EQ(Lines(), "A:3");
+  // A second connection to the company's database (the directory in use
+  // is the registry's once it is attached).
+  const std::string inUse = host::dbDirectory();
+  ASSERT_EQ(host::dbSetDirectory(dir_ + "/data"), 0);
+  host::LinkId otherLink = 0;
+  const host::Status opened = host::lnkOpen(session_, "SAMLTD", false, &otherLink);
+  ASSERT_EQ(host::dbSetDirectory(inUse), 0);
+  ASSERT_EQ(opened, 0);
+  ASSERT_NE(otherLink, link_);
+  host::TableSpec spec{{'Q', 'X', 'T', 'D', 'T', 'L', ' ', ' '}, qxtdtl::kRecordLength, 1, 1,
+                       host::kTableStored, 2, 0};
+  host::TableHandle h = 0;
+  ASSERT_EQ(host::tblOpen(otherLink, &spec, 0, &h), 0);
+  ASSERT_EQ(host::tblFilterDelete(otherLink, h, "SEQNO = 1000"), 0);
+  host::tblClose(otherLink, h);
+  ASSERT_EQ(host::lnkClose(otherLink), 0);
+  ASSERT_EQ(Lines(), "A:2");
+
+  // The detail's next operation, then a write of the header that posts
+  // whatever the detail holds pending.
+  EXPECT_EQ(host::viewFetch(dRvh_, d_), 0);
+  EXPECT_EQ(Dirty(), 0);
+  ASSERT_EQ(PutText(hRvh_, h_, qxthdr::kDescr, "changed"), 0);
+  EXPECT_EQ(host::viewUpdate(hRvh_, h_), 0);
+  EXPECT_EQ(Lines(), "A:2");
+  EXPECT_EQ(Dirty(), 0);
+}
+
+// A line update that changes nothing, posted inside the header's write,
+// leaves nothing pending once that write has committed.
+TEST_F(HeaderTest, UnchangedLineUpdateLeavesNothingPendingAfterTheCommit) {
+  OpenPair();
+  InsertSet("A", 1, 2);
+  ASSERT_EQ(ReadHeader("A"), 0);
+  ASSERT_EQ(host::viewFetch(dRvh_, d_), 0);
+  ASSERT_EQ(host::viewUpdate(dRvh_, d_), 0);
+  EXPECT_EQ(Dirty(), 1);
+  ASSERT_EQ(PutText(hRvh_, h_, qxthdr::kDescr, "changed"), 0);
+  ASSERT_EQ(host::viewUpdate(hRvh_, h_), 0);
+  EXPECT_EQ(host::viewFetch(dRvh_, d_), 0);
+  EXPECT_EQ(Dirty(), 0);
+  EXPECT_EQ(Lines(), "A:2");
+}
+
 // --- deletes ----------------------------------------------------------------------------
 
 // Deleting a header deletes exactly its lines, also after a browse of the
@@ -364,6 +415,40 @@ TEST_F(HeaderTest, DeleteRemovesOnlyItsOwnLines) {
   EXPECT_TRUE(host::isError(host::viewDelete(hRvh_, h_)));
   EXPECT_EQ(Headers(), "B");
   EXPECT_EQ(Lines(), "B:2");
+}
+
+// A header with no detail attached (a client that never composed one, or
+// whose detail was closed) still deletes its lines with it: by a delete and
+// by a delete all, in the same transaction as its rows.
+TEST_F(HeaderTest, DeletesWithoutAComposedDetailTakeTheLines) {
+  OpenPair();
+  InsertSet("A", 1, 3);
+  InsertSet("B", 2, 2);
+  InsertSet("C", 2, 1);
+  for (const auto& [rvh, view] : open_) host::viewClose(rvh, view);
+  open_.clear();
+  h_ = Open(kHeaderViewId, &hRvh_);
+  ASSERT_EQ(ReadHeader("A"), 0);
+  EXPECT_EQ(host::viewDelete(hRvh_, h_), 0);
+  EXPECT_EQ(Headers(), "B C");
+  EXPECT_EQ(Lines(), "B:2 C:1");
+
+  // A refused delete keeps the row and its lines.
+  ASSERT_EQ(ReadHeader("B"), 0);
+  ASSERT_EQ(host::viewInstanceNotify(hRvh_, h_, Refuser, 0, 0), 0);
+  gRefuseReason = host::RECORD_DELETED;
+  gRefuseStatus = host::VIEW_REFUSED;
+  EXPECT_TRUE(host::isError(host::viewDelete(hRvh_, h_)));
+  EXPECT_EQ(Headers(), "B C");
+  EXPECT_EQ(Lines(), "B:2 C:1");
+  gRefuseReason = -1;
+
+  host::RotoRequest r{};
+  r.op = host::OP_DELETE_ALL;
+  EXPECT_EQ(host::viewCall(hRvh_, h_, &r, host::kRotoHeaderSize), 0);
+  EXPECT_EQ(Headers(), "");
+  EXPECT_EQ(Lines(), "");
+  EXPECT_EQ(host::viewOpenCount(), 1);  // the detail it opened is closed again
 }
 
 // Delete all empties both tables.

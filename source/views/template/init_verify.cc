@@ -82,7 +82,7 @@ host::Status RunHook(ViewInstance* v, ViewHook hook) {
 // --- initialisation ----------------------------------------------------------------------
 
 host::Status InitFieldList(ViewInstance* v, int32_t f) {
-  if (host::isError(v->eValidation)) return v->eValidation;
+  if (host::isError(v->call.eValidation)) return v->call.eValidation;
   const ViewDescriptor& d = *v->desc;
   const EditRecord* p = FieldPresentation(v, f);
   if (p == nullptr || p->kind != 'L' || p->count == 0 || p->values == nullptr)
@@ -150,11 +150,11 @@ host::Status InitBodyGen(ViewInstance* v, int32_t flags) {
   if (host::isError(kept)) return kept;
   kept = Merge(kept, ClearChange(v));
   if (host::isError(kept)) return kept;
-  v->fetchPositioned = 0;
-  v->firstFetch = 1;
-  v->locked = 0;
-  v->verified = 0;
-  v->located = 0;
+  v->fetchPositioned = false;
+  v->firstFetch = true;
+  v->locked = false;
+  v->verified = false;
+  v->located = false;
   return kept;
 }
 
@@ -177,7 +177,7 @@ int VerifyList(ViewInstance* v, const EditRecord* list, int32_t field, const voi
     for (uint16_t i = 0; i < list->count; ++i)
       if (list->values[i] == number) return 1;
   }
-  ErrorMsg32706(v, field);
+  ErrorNotInList(v, field);
   return 0;
 }
 
@@ -195,7 +195,7 @@ int VerifyDate(ViewInstance* v, int32_t field, const void* value) {
                               : host::timeValid(static_cast<int32_t>(n)));
   }
   if (ok) return 1;
-  ErrorMsg32716(v, field);
+  ErrorBadDate(v, field);
   return 0;
 }
 
@@ -208,8 +208,8 @@ int VerifyCallback(ViewInstance* v, int32_t field, const void* value) {
   // A refusal of the value (1140 or 1024) lets the checks go on; any other
   // error ends the verification.
   if (s != host::VIEW_CHECK_FAILED && s != host::VIEW_VERIFY_FAILED && host::isError(s) &&
-      !host::isError(v->eValidation))
-    v->eValidation = s;
+      !host::isError(v->call.eValidation))
+    v->call.eValidation = s;
   return host::isError(s) ? 0 : 1;
 }
 
@@ -226,11 +226,11 @@ int IsBlank(const char* text, int32_t n) {
 host::Status xxxVerify(ViewInstance* v, int32_t all) {
   if (v->verified || v->noValidation) return host::VIEW_OK;
   const ViewDescriptor& d = *v->desc;
-  v->verifying = 1;
+  v->call.verifying = true;
   bool failed = false;
   host::Status kept = host::VIEW_OK;
   for (int32_t f = 1; f <= d.fieldCount; ++f) {
-    v->eValidation = host::VIEW_OK;
+    v->call.eValidation = host::VIEW_OK;
     if (!FieldValid(d, f)) continue;
     const uint32_t word = v->attribs[f];
     if ((word & kAttrEnabled) == 0 || (all == 0 && (word & kAttrChanged) == 0)) continue;
@@ -242,16 +242,16 @@ host::Status xxxVerify(ViewInstance* v, int32_t all) {
       if (!VerifyList(v, p, f, value)) failed = true;
     } else if (p != nullptr && p->kind == 'M') {
       if (!ApplyMask(v, f, p, value, e.wLength)) {
-        if (!host::isError(v->eValidation)) ErrorMsg32707(v, f);
+        if (!host::isError(v->call.eValidation)) ErrorBadMask(v, f);
         failed = true;
       }
     }
-    if (!host::isError(v->eValidation) && (word & kAttrChanged) && !VerifyDate(v, f, value))
+    if (!host::isError(v->call.eValidation) && (word & kAttrChanged) && !VerifyDate(v, f, value))
       failed = true;
-    if (!host::isError(v->eValidation) && !VerifyCallback(v, f, value)) failed = true;
-    if (host::isError(v->eValidation)) {
-      v->verifying = 0;
-      return v->eValidation;
+    if (!host::isError(v->call.eValidation) && !VerifyCallback(v, f, value)) failed = true;
+    if (host::isError(v->call.eValidation)) {
+      v->call.verifying = false;
+      return v->call.eValidation;
     }
   }
   if (d.hooks.verifyEtc != nullptr) {
@@ -260,9 +260,9 @@ host::Status xxxVerify(ViewInstance* v, int32_t all) {
     if (s != host::VIEW_OK) failed = true;
     if (host::isError(s)) kept = Merge(kept, s);
   }
-  v->verifying = 0;
+  v->call.verifying = false;
   if (!failed) {
-    v->verified = 1;
+    v->verified = true;
     return kept;
   }
   if (host::isError(kept)) return kept;

@@ -145,7 +145,7 @@ TEST_F(InitVerifyTest, VerifyReportsEveryFailingFieldAndAnswers1024) {
     EXPECT_EQ(Op(v, host::OP_VERIFY), c.status);
     EXPECT_EQ(Texts(), c.texts);
     EXPECT_EQ(v->verified, c.status == 0 ? 1 : 0);
-    EXPECT_EQ(v->verifying, 0);
+    EXPECT_EQ(v->call.verifying, 0);
   }
 
   // Two failing fields: both are reported.

@@ -26,6 +26,11 @@
 
 namespace tmpl {
 
+// The layers' own states, defined by the layer that keeps them.
+struct BrowseState;
+struct DetailState;
+struct ExtensionState;
+
 // Marks a live instance record; cleared when the record is freed.
 inline constexpr uint32_t kInstanceMagic = 0x51585642;  // "QXVB"
 
@@ -63,17 +68,17 @@ struct CompositeNotifyContext {
   int32_t index;
 };
 
-// The per-call context (SaveCall / RestoreCall).
+// The per-call context of an instance (SaveCall / RestoreCall).
 struct CallContext {
-  int32_t verifying;
-  int32_t valueChanged;
-  host::Status eValidation;
-  host::RotoRequest* rotoView;
+  bool verifying;                  // true while Verify runs
+  bool valueChanged;               // the put in progress changed its field
+  host::Status eValidation;        // status of the last validation
+  host::RotoRequest* rotoView;     // request of the innermost call, or nullptr
   int32_t requestSize;
-  int32_t filterContext;
-  uint16_t transLevel;
-  int32_t inCall;
-  int32_t nesting;             // the host's call-nesting counter (kViewSaveNesting)
+  int32_t filterContext;           // which table or composite filter callbacks name
+  uint16_t transLevel;             // the link's transaction level seen last
+  bool inCall;                     // call marker: false between calls
+  int32_t nesting;                 // the host's call-nesting counter (kViewSaveNesting)
 };
 
 inline constexpr int kMaxTransLevels = 10;
@@ -82,17 +87,19 @@ struct ViewInstance {
   uint32_t magic;                  // kInstanceMagic while open
   const ViewDescriptor* desc;      // the view this instance belongs to
 
+  // The per-call context: saved before every operation on the instance
+  // and restored after it (SaveCall / RestoreCall, one assignment each).
+  CallContext call;
+
   host::SessionId hpib;            // host session
   uint16_t wLinkNo;                // database link
-  int32_t verifying;               // 1 while Verify runs
-  int32_t fetchPositioned;         // browse: position taken
-  int32_t firstFetch;              // browse: next fetch is the first
-  int32_t ascending;               // browse direction
-  int32_t valueChanged;            // the put in progress changed its field
+  bool fetchPositioned;            // browse: position taken
+  bool firstFetch;                 // browse: next fetch is the first
+  bool ascending;                  // browse direction
   void* browseFilter;              // compiled browse filter (host), or nullptr
-  int32_t recordChanged;           // unsaved changes in the record
-  int32_t verified;                // passed verification since the last change
-  int32_t located;                 // current record exists in the table
+  bool recordChanged;              // unsaved changes in the record
+  bool verified;                   // passed verification since the last change
+  bool located;                    // current record exists in the table
   uint16_t currentKey;             // key of the current order
   uint16_t tableKey;               // key used for table calls
   uint16_t keyCount;               // keys of the first stored table
@@ -115,34 +122,29 @@ struct ViewInstance {
   CompositeNotifyContext* cmpNotifyContext;  // C
   int32_t* onDemandOpened;         // D
 
-  host::RotoRequest* rotoView;     // request of the innermost call, or nullptr
-  int32_t requestSize;
-  host::Status eValidation;        // status of the last validation
 
   void* readAheadFilters[2];       // read-ahead filter handles (host)
   unsigned char* readAheadBuffer;  // capacity x record size
   uint16_t readAheadCount;         // records in the buffer
   uint16_t readAheadNext;          // next record to hand out
 
-  uint16_t transLevel;
   int32_t transIds;
   int32_t transIdStack[kMaxTransLevels];
 
   intptr_t hostView;               // host's handle of this instance (0 after Open)
-  int32_t noValidation;            // open flag 0x100 without read-ahead
-  int32_t readAhead;               // read-ahead mode
-  int32_t passOpenFlags;           // 0 with open flag 0x800
+  bool noValidation;               // open flag 0x100 without read-ahead
+  bool readAhead;                  // read-ahead mode
+  bool passOpenFlags;              // false with open flag 0x800
   uint16_t readAheadCapacity;      // records per read-ahead block
   uint16_t readAheadRecordSize;    // bytes per read-ahead record
-  int32_t filterContext;           // which table or composite filter callbacks name
 
   unsigned char* openData;         // own copy of the open data, or nullptr
   int32_t openDataLength;
   int32_t openFlags;
   uint32_t viewId;                 // the view's ID in the host's 32-bit form
 
-  int32_t filterSelectMode;
-  int32_t locked;
+  bool filterSelectMode;           // filter-select mode (-10052) in force
+  bool locked;                     // the current record is locked by this instance
 
   NotifyNode* subscribers;         // head of the subscriber list
   NotifyNode** subscriberTail;     // the last node's next link (or &subscribers)
@@ -151,19 +153,24 @@ struct ViewInstance {
 
   unsigned char hostBlock[26];     // handed to the host at open; first word = 26
 
-  int32_t inCall;                  // call marker: 0 between calls
-  int32_t nesting;                 // saved nesting counter (kViewSaveNesting)
   uint32_t* presentation;          // N + 1 presentation-change words
   uint32_t anyPresentation;        // some presentation-change word is set
-  void* browseState;               // browse layer's own state (browse.h), or nullptr
-  void* detailState;               // detail layer's line cache (detail_layer.h), or nullptr
-  void* extensionState;            // extension layer's base binding (extension_layer.h), or nullptr
+  BrowseState* browseState;        // browse layer's own state (browse.cc), or nullptr
+  DetailState* detailState;        // detail layer's line cache (detail_layer.cc), or nullptr
+  ExtensionState* extensionState;  // extension layer's base binding (extension_layer.cc), or nullptr
 };
 
 // Current operation code of the instance: the innermost request's op, or 0
 // outside a call.
 inline int32_t CurrentOp(const ViewInstance* v) {
-  return v && v->rotoView ? v->rotoView->op : 0;
+  return v && v->call.rotoView ? v->call.rotoView->op : 0;
+}
+
+// Resets the browse position: the next fetch starts over at the first
+// record of the browse (fetchPositioned 0, firstFetch 1).
+inline void BrowseReset(ViewInstance* v) {
+  v->fetchPositioned = false;
+  v->firstFetch = true;
 }
 
 // Address of view field n in the image set `images` (one image per table).

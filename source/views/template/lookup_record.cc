@@ -36,7 +36,7 @@ host::Status CheckActiveCode(ViewInstance* v, int32_t c, const void* code, int32
   const LookupSpec spec = {c, kLookupKey, size, static_cast<const char*>(code), label, 0, 1, 1, 0,
                            kLookupActive};
   if (VerifyLookup(v, spec)) return host::VIEW_OK;
-  return host::isError(v->eValidation) ? v->eValidation : host::VIEW_CHECK_FAILED;
+  return host::isError(v->call.eValidation) ? v->call.eValidation : host::VIEW_CHECK_FAILED;
 }
 
 void ClearViewFields(ViewInstance* v, int32_t first, int32_t last) {

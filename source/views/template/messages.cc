@@ -77,33 +77,33 @@ void PostTemplateMessage(host::SessionId s, int32_t msg, const TextArg& a1, cons
 }
 
 void ErrorKeyIndex(ViewInstance* v, int32_t key) { PostNumber(v, kMsgKeyIndex, key); }
-void ErrorMsg32701(ViewInstance* v, int32_t position) { PostNumber(v, kMsgPosition, position); }
+void ErrorNoFieldAtPosition(ViewInstance* v, int32_t position) { PostNumber(v, kMsgPosition, position); }
 void ErrorFieldIndex(ViewInstance* v, int32_t field) { PostNumber(v, kMsgFieldIndex, field); }
 void ErrorOperation(ViewInstance* v, int32_t op) { PostNumber(v, kMsgOperation, op); }
 
-void ErrorMsg32703(ViewInstance* v, const TextArg& what) {
-  ErrorMsg32703At(*v->desc, v->hpib, what);
+void ErrorNoMemory(ViewInstance* v, const TextArg& what) {
+  ErrorNoMemoryAt(*v->desc, v->hpib, what);
 }
 
-void ErrorMsg32703At(const ViewDescriptor& d, host::SessionId s, const TextArg& what) {
+void ErrorNoMemoryAt(const ViewDescriptor& d, host::SessionId s, const TextArg& what) {
   PostTemplateMessage(s, kMsgNoMemory, ViewName(d), what);
 }
 
-void ErrorMsg32704(ViewInstance* v, int32_t field) { PostField(v, kMsgNotEnabled, field); }
-void ErrorMsg32705(ViewInstance* v, int32_t field) { PostField(v, kMsgNotEditable, field); }
-void ErrorMsg32706(ViewInstance* v, int32_t field) { PostField(v, kMsgNotInList, field); }
-void ErrorMsg32707(ViewInstance* v, int32_t field) { PostField(v, kMsgBadMask, field); }
-void ErrorMsg32716(ViewInstance* v, int32_t field) { PostField(v, kMsgBadDate, field); }
+void ErrorNotEnabled(ViewInstance* v, int32_t field) { PostField(v, kMsgNotEnabled, field); }
+void ErrorNotEditable(ViewInstance* v, int32_t field) { PostField(v, kMsgNotEditable, field); }
+void ErrorNotInList(ViewInstance* v, int32_t field) { PostField(v, kMsgNotInList, field); }
+void ErrorBadMask(ViewInstance* v, int32_t field) { PostField(v, kMsgBadMask, field); }
+void ErrorBadDate(ViewInstance* v, int32_t field) { PostField(v, kMsgBadDate, field); }
 
 void ErrorRights(ViewInstance* v, int32_t opText) {
   PostTemplateMessage(v->hpib, kMsgRights, ViewName(*v->desc), TextArg::Number(opText));
 }
 
-void ErrorMsg32709(ViewInstance* v, const char* viewId) {
+void ErrorCannotLoad(ViewInstance* v, const char* viewId) {
   PostTemplateMessage(v->hpib, kMsgCannotLoad, ViewName(*v->desc), TextArg::Text(viewId));
 }
 
-void ErrorMsg32715(ViewInstance* v, const TextArg& what, const TextArg& other) {
+void ErrorComposition(ViewInstance* v, const TextArg& what, const TextArg& other) {
   PostTemplateMessage(v->hpib, kMsgComposition, ViewName(*v->desc), what, other);
 }
 

@@ -97,22 +97,22 @@ void PostTemplateMessage(host::SessionId s, int32_t msg, const TextArg& a1,
 // take the view field number and name the field by its label (no label
 // text for a number outside the view).
 void ErrorKeyIndex(ViewInstance* v, int32_t key);
-void ErrorMsg32701(ViewInstance* v, int32_t position);
+void ErrorNoFieldAtPosition(ViewInstance* v, int32_t position);
 void ErrorFieldIndex(ViewInstance* v, int32_t field);
-void ErrorMsg32703(ViewInstance* v, const TextArg& what);
-void ErrorMsg32704(ViewInstance* v, int32_t field);
-void ErrorMsg32705(ViewInstance* v, int32_t field);
-void ErrorMsg32706(ViewInstance* v, int32_t field);
-void ErrorMsg32707(ViewInstance* v, int32_t field);
+void ErrorNoMemory(ViewInstance* v, const TextArg& what);
+void ErrorNotEnabled(ViewInstance* v, int32_t field);
+void ErrorNotEditable(ViewInstance* v, int32_t field);
+void ErrorNotInList(ViewInstance* v, int32_t field);
+void ErrorBadMask(ViewInstance* v, int32_t field);
 void ErrorRights(ViewInstance* v, int32_t opText);
-void ErrorMsg32709(ViewInstance* v, const char* viewId);
+void ErrorCannotLoad(ViewInstance* v, const char* viewId);
 void ErrorOperation(ViewInstance* v, int32_t op);
-void ErrorMsg32715(ViewInstance* v, const TextArg& what, const TextArg& other);
-void ErrorMsg32716(ViewInstance* v, int32_t field);
+void ErrorComposition(ViewInstance* v, const TextArg& what, const TextArg& other);
+void ErrorBadDate(ViewInstance* v, int32_t field);
 
 // The out-of-memory message when there is no instance yet (open): view `d`,
 // session `s`.
-void ErrorMsg32703At(const ViewDescriptor& d, host::SessionId s, const TextArg& what);
+void ErrorNoMemoryAt(const ViewDescriptor& d, host::SessionId s, const TextArg& what);
 
 // Posts the host's database error report for view `d` (its name text B+1):
 // kind 0 (database) or 4 (filter), the detail, the status and the link's

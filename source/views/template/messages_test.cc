@@ -91,8 +91,8 @@ TEST_F(MessagesTest, PostersNameTheViewAndTheirArgument) {
   ErrorKeyIndex(v, 3);
   ErrorFieldIndex(v, 123456789);
   ErrorRights(v, OpText(host::OP_INSERT));
-  ErrorMsg32709(v, "GL0110");
-  ErrorMsg32715(v, TextArg::Number(kTextCompose), TextArg::Text("QX0121"));
+  ErrorCannotLoad(v, "GL0110");
+  ErrorComposition(v, TextArg::Number(kTextCompose), TextArg::Text("QX0121"));
   auto msgs = Messages();
   ASSERT_EQ(msgs.size(), 5u);
   EXPECT_EQ(msgs[0].text, Formatted(kMsgKeyIndex, {view, "3"}));

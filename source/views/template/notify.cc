@@ -37,7 +37,7 @@ bool FireMerge(ViewInstance* v, int32_t reason, intptr_t info, intptr_t extra,
 
 // Merges eValidation into `result`; true when the result is an error.
 bool MergeValidation(ViewInstance* v, host::Status* result) {
-  *result = host::mergeStatus(*result, v->eValidation);
+  *result = host::mergeStatus(*result, v->call.eValidation);
   return host::isError(*result);
 }
 
@@ -59,7 +59,7 @@ host::Status AddNotify(ViewInstance* v, host::NotifyCallback cb, intptr_t contex
   if (cb == nullptr) return host::HOST_BAD_ARGUMENT;
   auto* n = static_cast<NotifyNode*>(host::memAlloc(sizeof(NotifyNode)));
   if (n == nullptr) {
-    ErrorMsg32703(v, TextArg::Number(kTextSubscribe));
+    ErrorNoMemory(v, TextArg::Number(kTextSubscribe));
     return host::VIEW_NO_MEMORY;
   }
   n->next = nullptr;

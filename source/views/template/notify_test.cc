@@ -278,10 +278,10 @@ TEST_F(NotifyTest, AttributeAndPresentationNotifiers) {
 
   // A validation error kept in the instance stops the notifier first.
   rec.events.clear();
-  v->eValidation = host::VIEW_CHECK_FAILED;
+  v->call.eValidation = host::VIEW_CHECK_FAILED;
   EXPECT_EQ(NotifyAttribs(v), host::VIEW_CHECK_FAILED);
   EXPECT_TRUE(rec.events.empty());
-  v->eValidation = 0;
+  v->call.eValidation = 0;
 
   std::memset(v->presentation, 0, words * sizeof(uint32_t));
   EXPECT_EQ(NotifyPresentation(v), 0) << "no word set";

@@ -124,7 +124,7 @@ void FreeInstance(ViewInstance* v) {
 const ViewDescriptor* gCheckedDescriptor = nullptr;
 
 host::Status NoMemory(ViewInstance* v) {
-  ErrorMsg32703(v, TextArg::Number(OpText(CurrentOp(v))));
+  ErrorNoMemory(v, TextArg::Number(OpText(CurrentOp(v))));
   return host::VIEW_NO_MEMORY;
 }
 
@@ -194,7 +194,7 @@ host::Status OpenBody(const ViewDescriptor& d, intptr_t hostView, host::SessionI
   const BlockLayout layout = ComputeLayout(d);
   auto* v = static_cast<ViewInstance*>(host::memAlloc(layout.total));
   if (v == nullptr) {
-    ErrorMsg32703At(d, session, TextArg::Number(kTextOpBase));
+    ErrorNoMemoryAt(d, session, TextArg::Number(kTextOpBase));
     return host::VIEW_NO_MEMORY;
   }
 
@@ -239,15 +239,15 @@ host::Status OpenBody(const ViewDescriptor& d, intptr_t hostView, host::SessionI
   // Steps 7 to 9: read-ahead and validation from the open flags, then the
   // table layer (link information, table setup and open).
   if (openFlags & kOpenReadAhead)
-    v->readAhead = 1;
+    v->readAhead = true;
   else if (openFlags & kOpenNoValidation)
-    v->noValidation = 1;
+    v->noValidation = true;
   if (!KeepGoing(TableLayerOpen(v), &kept)) {
     kept = mapDatabaseError(link, kept);
     FreeInstance(v);
     return kept;
   }
-  if (v->readAhead) v->noValidation = 0;
+  if (v->readAhead) v->noValidation = false;
 
   // Step 10: pseudo-field words and the record images.
   v->pseudo997 = 0;

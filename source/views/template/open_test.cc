@@ -51,7 +51,7 @@ TEST_F(OpenTest, InitialInstanceState) {
   EXPECT_EQ(v->wLinkNo, 1);
   EXPECT_EQ(v->hostView, 0x1234);
   EXPECT_EQ(v->viewId, host::viewIdFromText("QX9990"));
-  EXPECT_EQ(v->inCall, 0);
+  EXPECT_EQ(v->call.inCall, 0);
   EXPECT_EQ(v->pseudo997, 0);
   EXPECT_EQ(v->pseudo994, 1);
   EXPECT_EQ(v->pseudo993, 1);

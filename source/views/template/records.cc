@@ -55,8 +55,8 @@ namespace {
 
 // The browse has not started: the next fetch is the first.
 void ResetBrowse(ViewInstance* v) {
-  v->fetchPositioned = 0;
-  v->firstFetch = 1;
+  v->fetchPositioned = false;
+  v->firstFetch = true;
 }
 
 // A database status of the instance's link as a view status.
@@ -112,7 +112,7 @@ host::Status CheckEntityTag(ViewInstance* v) {
   const size_t size = v->imageLength[0];
   auto* stored = static_cast<unsigned char*>(host::memAlloc(size));
   if (stored == nullptr) {
-    ErrorMsg32703(v, TextArg::Number(OpText(host::OP_UPDATE)));
+    ErrorNoMemory(v, TextArg::Number(OpText(host::OP_UPDATE)));
     return host::VIEW_NO_MEMORY;
   }
   std::memcpy(stored, v->images[0], size);
@@ -174,19 +174,19 @@ host::Status xxxRead(ViewInstance* v, bool lock) {
   if (s != host::VIEW_OK) return s;
   host::Status r = fileRead(v, lock);
   if (r != host::VIEW_OK && r != host::VIEW_SKIP) {
-    v->located = 0;
+    v->located = false;
     ResetBrowse(v);
     return MapDb(v, r);
   }
   s = MapDb(v, r);
-  v->located = 1;
+  v->located = true;
   if (v->desc->hooks.calcFields != nullptr)
     s = host::mergeStatus(s, mapViewError(CurrentOp(v), v->desc->hooks.calcFields(v)));
   s = host::mergeStatus(s, NotifyFire(v, host::RECORD_RETRIEVED, CurrentOp(v), 0));
   ClearChange(v);
-  v->verified = 0;
-  v->filterSelectMode = 0;
-  v->locked = 1;
+  v->verified = false;
+  v->filterSelectMode = false;
+  v->locked = true;
   ResetBrowse(v);
   return s;
 }
@@ -211,7 +211,7 @@ host::Status genInsert(ViewInstance* v) {
   host::Status t = fileBegin(v);
   if (t != host::VIEW_OK) return MapDb(v, t);
   ResetBrowse(v);
-  v->filterSelectMode = 0;
+  v->filterSelectMode = false;
   StampGuard guard(v);
   s = host::mergeStatus(s, MapDb(v, fileInsert(v)));
   if (!host::isError(s))
@@ -221,8 +221,8 @@ host::Status genInsert(ViewInstance* v) {
     guard.Restore();
     return s;
   }
-  v->locked = 1;
-  v->located = 1;
+  v->locked = true;
+  v->located = true;
   ClearChange(v);
   return s;
 }
@@ -283,9 +283,9 @@ host::Status DeleteWith(ViewInstance* v, host::Status (*body)(ViewInstance* v)) 
     s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETED, host::OP_DELETE, 0));
   s = EndWrite(v, s);
   if (host::isError(s)) return s;
-  v->located = 0;
-  v->locked = 0;
-  v->verified = 0;
+  v->located = false;
+  v->locked = false;
+  v->verified = false;
   ClearChange(v);
   return s;
 }
@@ -310,14 +310,14 @@ host::Status genDeleteAll(ViewInstance* v) {
   s = EndWrite(v, s);
   if (host::isError(s)) return s;
   // The image stays as it was, but no stored record carries it any more.
-  v->located = 0;
-  v->locked = 0;
+  v->located = false;
+  v->locked = false;
   return s;
 }
 
 host::Status genUnlock(ViewInstance* v) {
   host::Status s = MapDb(v, fileUnlock(v));
-  if (s == host::VIEW_OK) v->locked = 0;
+  if (s == host::VIEW_OK) v->locked = false;
   return s;
 }
 

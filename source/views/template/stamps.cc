@@ -60,7 +60,7 @@ host::Status StampNewRecord(ViewInstance* v) {
 }
 
 host::Status StampAfterPut(ViewInstance* v, int32_t field, const void*, uint16_t) {
-  if (!v->valueChanged) return host::VIEW_OK;
+  if (!v->call.valueChanged) return host::VIEW_OK;
   if (field == kFieldSwactv && ActiveSwitch(v) == 0) StampDate(v, kFieldDateInac);
   StampMaintenance(v);
   return host::VIEW_OK;

@@ -251,14 +251,14 @@ host::Status fileTransBegin(ViewInstance* v) {
   int16_t level = 0;
   host::Status s = host::lnkGetTransLevel(v->wLinkNo, &level);
   if (s != host::VIEW_OK) return Report(v, s);
-  v->transLevel = static_cast<uint16_t>(level);
+  v->call.transLevel = static_cast<uint16_t>(level);
   if (v->transIds >= kMaxTransLevels) return dbErrorV(v, host::TRANS_TOO_DEEP);
   uint32_t id = 0;
   s = host::lnkBeginTrans(v->wLinkNo, &level, &id);
   if (s != host::VIEW_OK) return Report(v, s);
   v->transIdStack[v->transIds] = static_cast<int32_t>(id);
   ++v->transIds;
-  v->transLevel = static_cast<uint16_t>(level);
+  v->call.transLevel = static_cast<uint16_t>(level);
   return host::VIEW_OK;
 }
 
@@ -279,7 +279,7 @@ host::Status EndLevel(ViewInstance* v, EndCall end) {
     v->transIds = 0;
     host::lnkGetTransLevel(v->wLinkNo, &level);
   }
-  v->transLevel = static_cast<uint16_t>(level < 0 ? 0 : level);
+  v->call.transLevel = static_cast<uint16_t>(level < 0 ? 0 : level);
   return Report(v, s);
 }
 

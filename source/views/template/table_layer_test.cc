@@ -227,7 +227,7 @@ TEST_F(TableLayerTest, TenNestedLevelsThenTooDeepAndNoneLeft) {
   for (int i = 1; i <= kMaxTransLevels; ++i) {
     ASSERT_EQ(fileTransBegin(v), 0) << i;
     EXPECT_EQ(v->transIds, i);
-    EXPECT_EQ(v->transLevel, i);
+    EXPECT_EQ(v->call.transLevel, i);
   }
   host::msgClear(session_);
   EXPECT_EQ(fileTransBegin(v), host::TRANS_TOO_DEEP);

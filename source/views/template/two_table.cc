@@ -11,6 +11,7 @@
 
 #include "browse.h"
 #include "field_info.h"
+#include "filter_delete.h"
 #include "host/browse.h"
 #include "host/filter.h"
 #include "host/record.h"
@@ -281,7 +282,7 @@ host::Status DeleteEach(ViewInstance* v, const host::Filter* f, bool tableTestsA
   host::Status s = InitFields(v);
   if (host::isError(s)) return s;
   BrowseReset(v);
-  v->locked = 0;
+  v->locked = false;
   std::string text;
   {
     host::FilterHolder reduced;
@@ -314,8 +315,8 @@ host::Status DeleteEach(ViewInstance* v, const host::Filter* f, bool tableTestsA
       match = e == host::VIEW_OK;
     }
     if (match) {
-      v->located = 1;
-      v->locked = 1;
+      v->located = true;
+      v->locked = true;
       if (v->desc->hooks.beforeDelete != nullptr) {
         s = mapViewError(host::OP_FILTER_DELETE, v->desc->hooks.beforeDelete(v));
         if (host::isError(s)) return s;
@@ -347,33 +348,14 @@ host::Status TwoTableFilterDelete(ViewInstance* v, const char* text, int32_t fla
     return mapFilterError(kFilterOpRefused,
                           filterErrorV(v, kFilterOpRefused, host::FILTER_REFUSED));
 
-  s = fileTransBegin(v);
-  if (host::isError(s)) return MapDb(v, s);
-  const intptr_t extra = reinterpret_cast<intptr_t>(text);
-  s = NotifyFire(v, host::RECORD_DELETING, host::OP_FILTER_DELETE, extra);
-  if (!host::isError(s)) {
+  return FilterDeleteRun(v, FilterDeleteKind::kOwnRecords, reinterpret_cast<intptr_t>(text),
+                         [&]() -> host::Status {
     // A filter on the shared key selects the same rows in both tables. Any
     // other filter goes record by record, so the second rows of exactly
     // the deleted records go with them.
-    const host::Status del = keyOnly && d.hooks.beforeDelete == nullptr
-                                 ? DeleteByKeyFilter(v, f.get())
-                                 : DeleteEach(v, f.get(), firstOnly);
-    s = host::mergeStatus(s, del);
-  }
-  if (!host::isError(s))
-    s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETED, host::OP_FILTER_DELETE, extra));
-  if (!host::isError(s)) {
-    const host::Status c = fileTransCommit(v);
-    if (host::isError(c)) s = MapDb(v, c);
-  } else {
-    fileTransRollback(v);
-  }
-  BrowseReset(v);
-  v->locked = 0;
-  v->located = 0;
-  ClearChange(v);
-  v->verified = 0;
-  return s;
+    return keyOnly && d.hooks.beforeDelete == nullptr ? DeleteByKeyFilter(v, f.get())
+                                                      : DeleteEach(v, f.get(), firstOnly);
+  });
 }
 
 // --- adapter ----------------------------------------------------------------------------------------

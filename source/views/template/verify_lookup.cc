@@ -26,7 +26,7 @@ void PostLookup(ViewInstance* v, const char* format, const char* name, const cha
 // Leaves an error the caller must hear about in eValidation (a kept error
 // stays) and answers "invalid".
 int Fail(ViewInstance* v, host::Status s) {
-  if (!host::isError(v->eValidation)) v->eValidation = s;
+  if (!host::isError(v->call.eValidation)) v->call.eValidation = s;
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // The definition data of QX9985 (qxt2tb_view.h).
 #include "qxt2tb_view.h"
 
+#include <iterator>
 #include <cstring>
 
 #include "host/session.h"
@@ -89,19 +90,36 @@ host::Status CreateDefaults(tmpl::ViewInstance* v) {
 }  // namespace
 
 const tmpl::ViewDescriptor kView = {
-    "QX9985",
-    kTextBase,
-    tmpl::kBuild64A,
-    20170328,
-    tmpl::kLevel56A,
-    tmpl::LayerKind::kTwoTable,
-    tmpl::kViewDirtyInline,
-    kTables, 2, 2,
-    kKeys, 2,
-    kAttrs, kFieldCount, nullptr,
-    nullptr, 0, 0, 0, 0,
-    nullptr, 0,
-    {tmpl::NoHook, nullptr, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook, CreateDefaults},
+    .viewId = "QX9985",
+    .textBase = kTextBase,
+    .build = tmpl::kBuild64A,
+    .buildDate = 20170328,
+    .level = tmpl::kLevel56A,
+    .layer = tmpl::LayerKind::kTwoTable,
+    .flags = tmpl::kViewDirtyInline,
+    .tables = kTables,
+    .tableCount = std::size(kTables),
+    .storedTableCount = 2,
+    .keys = kKeys,
+    .keyCount = std::size(kKeys),
+    .attrs = kAttrs,
+    .fieldCount = kFieldCount,
+    .fieldList = nullptr,
+    .composites = nullptr,
+    .headerComposites = 0,
+    .detailComposites = 0,
+    .hierarchyComposites = 0,
+    .onDemandComposites = 0,
+    .security = nullptr,
+    .securityCount = 0,
+    .hooks = {
+        .initNonBlankFields = tmpl::NoHook,
+        .putEtc = nullptr,
+        .processEtc = tmpl::NoHook,
+        .verifyEtc = tmpl::NoHook,
+        .afterOpen = tmpl::NoHook,
+        .afterCreate = CreateDefaults,
+    },
 };
 
 }  // namespace qxt2tb

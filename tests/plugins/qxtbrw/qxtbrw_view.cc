@@ -1,6 +1,7 @@
 // The definition data of QX9974 (qxtbrw_view.h).
 #include "qxtbrw_view.h"
 
+#include <iterator>
 #include <cstring>
 
 #include "design/field_table.h"
@@ -94,20 +95,38 @@ host::Status GuardProtected(tmpl::ViewInstance* v) {
 }  // namespace
 
 const tmpl::ViewDescriptor kView = {
-    "QX9974",
-    kTextBase,
-    tmpl::kBuild63A,
-    20140815,
-    tmpl::kLevel56A,
-    tmpl::LayerKind::kPlain,
-    tmpl::kViewCheckRights,
-    kTables, 2, 1,
-    kKeys, 2,
-    kAttrs, kFieldCount, nullptr,
-    nullptr, 0, 0, 0, 0,
-    tmpl::kSetupSecurity, tmpl::kSecurityListCount,
-    {tmpl::NoHook, nullptr, ProcessMark, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook, CalcQty,
-     GuardProtected},
+    .viewId = "QX9974",
+    .textBase = kTextBase,
+    .build = tmpl::kBuild63A,
+    .buildDate = 20140815,
+    .level = tmpl::kLevel56A,
+    .layer = tmpl::LayerKind::kPlain,
+    .flags = tmpl::kViewCheckRights,
+    .tables = kTables,
+    .tableCount = std::size(kTables),
+    .storedTableCount = 1,
+    .keys = kKeys,
+    .keyCount = std::size(kKeys),
+    .attrs = kAttrs,
+    .fieldCount = kFieldCount,
+    .fieldList = nullptr,
+    .composites = nullptr,
+    .headerComposites = 0,
+    .detailComposites = 0,
+    .hierarchyComposites = 0,
+    .onDemandComposites = 0,
+    .security = tmpl::kSetupSecurity,
+    .securityCount = tmpl::kSecurityListCount,
+    .hooks = {
+        .initNonBlankFields = tmpl::NoHook,
+        .putEtc = nullptr,
+        .processEtc = ProcessMark,
+        .verifyEtc = tmpl::NoHook,
+        .afterOpen = tmpl::NoHook,
+        .afterCreate = tmpl::NoHook,
+        .calcFields = CalcQty,
+        .beforeDelete = GuardProtected,
+    },
 };
 
 }  // namespace qxtbrw

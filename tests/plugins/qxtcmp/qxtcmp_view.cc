@@ -1,6 +1,7 @@
 // The definition data and the put hook of QX9970 (qxtcmp_view.h).
 #include "qxtcmp_view.h"
 
+#include <iterator>
 #include <cstring>
 
 #include "design/field_table.h"
@@ -107,20 +108,40 @@ host::Status PutEtc(tmpl::ViewInstance* v, int32_t field, const void* value, uin
 
 }  // namespace
 
+static_assert(std::size(kComposites) == 0 + 1 + 0 + kCompositeCount - 1,
+              "every composite is in one category");
+
 const tmpl::ViewDescriptor kView = {
-    "QX9970",
-    kTextBase,
-    tmpl::kBuild63A,
-    20140815,
-    tmpl::kLevel56A,
-    tmpl::LayerKind::kHeader,
-    0,
-    kTables, 1, 1,
-    kKeys, 1,
-    kAttrs, kFieldCount, nullptr,
-    kComposites, 0, 1, 0, kCompositeCount - 1,
-    nullptr, 0,
-    {tmpl::NoHook, PutEtc, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook},
+    .viewId = "QX9970",
+    .textBase = kTextBase,
+    .build = tmpl::kBuild63A,
+    .buildDate = 20140815,
+    .level = tmpl::kLevel56A,
+    .layer = tmpl::LayerKind::kHeader,
+    .flags = 0,
+    .tables = kTables,
+    .tableCount = std::size(kTables),
+    .storedTableCount = 1,
+    .keys = kKeys,
+    .keyCount = std::size(kKeys),
+    .attrs = kAttrs,
+    .fieldCount = kFieldCount,
+    .fieldList = nullptr,
+    .composites = kComposites,
+    .headerComposites = 0,
+    .detailComposites = 1,
+    .hierarchyComposites = 0,
+    .onDemandComposites = kCompositeCount - 1,
+    .security = nullptr,
+    .securityCount = 0,
+    .hooks = {
+        .initNonBlankFields = tmpl::NoHook,
+        .putEtc = PutEtc,
+        .processEtc = tmpl::NoHook,
+        .verifyEtc = tmpl::NoHook,
+        .afterOpen = tmpl::NoHook,
+        .afterCreate = tmpl::NoHook,
+    },
 };
 
 }  // namespace qxtcmp

@@ -9,6 +9,8 @@
 #include "design/field_table.h"
 #include "template/descriptor.h"
 
+#include <iterator>
+
 namespace qxtcmpd {
 namespace {
 
@@ -56,20 +58,40 @@ constexpr tmpl::CompositeEntry kComposites[] = {
     {"QX9970", 0, 0, 0},  // 0 header
 };
 
+static_assert(std::size(kComposites) == 1 + 0 + 0 + 0,
+              "every composite is in one category");
+
 const tmpl::ViewDescriptor kView = {
-    "QX9969",
-    kTextBase,
-    tmpl::kBuild63A,
-    20140815,
-    tmpl::kLevel56A,
-    tmpl::LayerKind::kDetail,
-    0,
-    kTables, 1, 1,
-    kKeys, 1,
-    kAttrs, 3, nullptr,
-    kComposites, 1, 0, 0, 0,
-    nullptr, 0,
-    {tmpl::NoHook, nullptr, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook},
+    .viewId = "QX9969",
+    .textBase = kTextBase,
+    .build = tmpl::kBuild63A,
+    .buildDate = 20140815,
+    .level = tmpl::kLevel56A,
+    .layer = tmpl::LayerKind::kDetail,
+    .flags = 0,
+    .tables = kTables,
+    .tableCount = std::size(kTables),
+    .storedTableCount = 1,
+    .keys = kKeys,
+    .keyCount = std::size(kKeys),
+    .attrs = kAttrs,
+    .fieldCount = 3,
+    .fieldList = nullptr,
+    .composites = kComposites,
+    .headerComposites = 1,
+    .detailComposites = 0,
+    .hierarchyComposites = 0,
+    .onDemandComposites = 0,
+    .security = nullptr,
+    .securityCount = 0,
+    .hooks = {
+        .initNonBlankFields = tmpl::NoHook,
+        .putEtc = nullptr,
+        .processEtc = tmpl::NoHook,
+        .verifyEtc = tmpl::NoHook,
+        .afterOpen = tmpl::NoHook,
+        .afterCreate = tmpl::NoHook,
+    },
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The definition of the detail test view QX9981 (qxtdtl_view.h).
 #include "qxtdtl_view.h"
 
+#include <iterator>
+
 #include "template/security.h"
 
 namespace qxtdtl {
@@ -55,20 +57,40 @@ constexpr tmpl::CompositeEntry kComposites[] = {
 
 }  // namespace
 
+static_assert(std::size(kComposites) == 1 + 0 + 0 + 0,
+              "every composite is in one category");
+
 const tmpl::ViewDescriptor kView = {
-    "QX9981",
-    kTextBase,
-    tmpl::kBuild63A,
-    20140815,
-    tmpl::kLevel56A,
-    tmpl::LayerKind::kDetail,
-    tmpl::kViewCheckRights,
-    kTables, 1, 1,
-    kKeys, 2,
-    kAttrs, kFieldCount, nullptr,
-    kComposites, 1, 0, 0, 0,
-    tmpl::kDesignerSecurity, tmpl::kSecurityListCount,
-    {tmpl::NoHook, nullptr, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook},
+    .viewId = "QX9981",
+    .textBase = kTextBase,
+    .build = tmpl::kBuild63A,
+    .buildDate = 20140815,
+    .level = tmpl::kLevel56A,
+    .layer = tmpl::LayerKind::kDetail,
+    .flags = tmpl::kViewCheckRights,
+    .tables = kTables,
+    .tableCount = std::size(kTables),
+    .storedTableCount = 1,
+    .keys = kKeys,
+    .keyCount = std::size(kKeys),
+    .attrs = kAttrs,
+    .fieldCount = kFieldCount,
+    .fieldList = nullptr,
+    .composites = kComposites,
+    .headerComposites = 1,
+    .detailComposites = 0,
+    .hierarchyComposites = 0,
+    .onDemandComposites = 0,
+    .security = tmpl::kDesignerSecurity,
+    .securityCount = tmpl::kSecurityListCount,
+    .hooks = {
+        .initNonBlankFields = tmpl::NoHook,
+        .putEtc = nullptr,
+        .processEtc = tmpl::NoHook,
+        .verifyEtc = tmpl::NoHook,
+        .afterOpen = tmpl::NoHook,
+        .afterCreate = tmpl::NoHook,
+    },
 };
 
 }  // namespace qxtdtl

@@ -1,6 +1,8 @@
 // The definition data of QX9990 (qxtest_view.h).
 #include "qxtest_view.h"
 
+#include <iterator>
+
 #include "design/field_table.h"
 
 namespace qxtest {
@@ -58,19 +60,36 @@ static_assert(sizeof kAttrs / sizeof kAttrs[0] == kFieldCount + 1, "one attribut
 }  // namespace
 
 const tmpl::ViewDescriptor kView = {
-    "QX9990",
-    kTextBase,
-    tmpl::kBuild63A,
-    20140815,
-    tmpl::kLevel56A,
-    tmpl::LayerKind::kPlain,
-    0,
-    kTables, 1, 1,
-    kKeys, 1,
-    kAttrs, kFieldCount, nullptr,
-    nullptr, 0, 0, 0, 0,
-    nullptr, 0,
-    {tmpl::NoHook, nullptr, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook},
+    .viewId = "QX9990",
+    .textBase = kTextBase,
+    .build = tmpl::kBuild63A,
+    .buildDate = 20140815,
+    .level = tmpl::kLevel56A,
+    .layer = tmpl::LayerKind::kPlain,
+    .flags = 0,
+    .tables = kTables,
+    .tableCount = std::size(kTables),
+    .storedTableCount = 1,
+    .keys = kKeys,
+    .keyCount = std::size(kKeys),
+    .attrs = kAttrs,
+    .fieldCount = kFieldCount,
+    .fieldList = nullptr,
+    .composites = nullptr,
+    .headerComposites = 0,
+    .detailComposites = 0,
+    .hierarchyComposites = 0,
+    .onDemandComposites = 0,
+    .security = nullptr,
+    .securityCount = 0,
+    .hooks = {
+        .initNonBlankFields = tmpl::NoHook,
+        .putEtc = nullptr,
+        .processEtc = tmpl::NoHook,
+        .verifyEtc = tmpl::NoHook,
+        .afterOpen = tmpl::NoHook,
+        .afterCreate = tmpl::NoHook,
+    },
 };
 
 }  // namespace qxtest

@@ -1,6 +1,7 @@
 // The definition data and hooks of QX9961 (qxtfld_view.h).
 #include "qxtfld_view.h"
 
+#include <iterator>
 #include <cstring>
 
 #include "design/field_table.h"
@@ -156,21 +157,42 @@ host::Status VerifyEtc(tmpl::ViewInstance* v) {
 
 }  // namespace
 
+static_assert(std::size(kComposites) == 0 + 0 + 0 + 1,
+              "every composite is in one category");
+
 const tmpl::ViewDescriptor kView = {
-    "QX9961",
-    kTextBase,
-    tmpl::kBuild63A,
-    20140815,
-    tmpl::kLevel56A,
-    tmpl::LayerKind::kPlain,
-    0,
-    kTables, 2, 1,
-    kKeys, 1,
-    kAttrs, kFieldCount, nullptr,
-    kComposites, 0, 0, 0, 1,
-    nullptr, 0,
-    {InitNonBlank, PutEtc, tmpl::NoHook, VerifyEtc, tmpl::NoHook, tmpl::NoHook, Recalculate,
-     nullptr},
+    .viewId = "QX9961",
+    .textBase = kTextBase,
+    .build = tmpl::kBuild63A,
+    .buildDate = 20140815,
+    .level = tmpl::kLevel56A,
+    .layer = tmpl::LayerKind::kPlain,
+    .flags = 0,
+    .tables = kTables,
+    .tableCount = std::size(kTables),
+    .storedTableCount = 1,
+    .keys = kKeys,
+    .keyCount = std::size(kKeys),
+    .attrs = kAttrs,
+    .fieldCount = kFieldCount,
+    .fieldList = nullptr,
+    .composites = kComposites,
+    .headerComposites = 0,
+    .detailComposites = 0,
+    .hierarchyComposites = 0,
+    .onDemandComposites = 1,
+    .security = nullptr,
+    .securityCount = 0,
+    .hooks = {
+        .initNonBlankFields = InitNonBlank,
+        .putEtc = PutEtc,
+        .processEtc = tmpl::NoHook,
+        .verifyEtc = VerifyEtc,
+        .afterOpen = tmpl::NoHook,
+        .afterCreate = tmpl::NoHook,
+        .calcFields = Recalculate,
+        .beforeDelete = nullptr,
+    },
 };
 
 }  // namespace qxtfld

@@ -1,6 +1,7 @@
 // The definition and hooks of the header test view QX9980 (qxthdr_view.h).
 #include "qxthdr_view.h"
 
+#include <iterator>
 #include <cstring>
 
 #include "design/field_table.h"
@@ -101,20 +102,41 @@ host::Status ProcessEtc(tmpl::ViewInstance* v) {
 
 }  // namespace
 
+static_assert(std::size(kComposites) == 0 + 1 + 0 + 1,
+              "every composite is in one category");
+
 const tmpl::ViewDescriptor kView = {
-    "QX9980",
-    kTextBase,
-    tmpl::kBuild63A,
-    20140815,
-    tmpl::kLevel56A,
-    tmpl::LayerKind::kHeaderLines,
-    tmpl::kViewCheckRights,
-    kTables, 2, 1,
-    kKeys, 2,
-    kAttrs, kFieldCount, nullptr,
-    kComposites, 0, 1, 0, 1,
-    tmpl::kDesignerSecurity, tmpl::kSecurityListCount,
-    {tmpl::NoHook, nullptr, ProcessEtc, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook, CalcFields},
+    .viewId = "QX9980",
+    .textBase = kTextBase,
+    .build = tmpl::kBuild63A,
+    .buildDate = 20140815,
+    .level = tmpl::kLevel56A,
+    .layer = tmpl::LayerKind::kHeaderLines,
+    .flags = tmpl::kViewCheckRights,
+    .tables = kTables,
+    .tableCount = std::size(kTables),
+    .storedTableCount = 1,
+    .keys = kKeys,
+    .keyCount = std::size(kKeys),
+    .attrs = kAttrs,
+    .fieldCount = kFieldCount,
+    .fieldList = nullptr,
+    .composites = kComposites,
+    .headerComposites = 0,
+    .detailComposites = 1,
+    .hierarchyComposites = 0,
+    .onDemandComposites = 1,
+    .security = tmpl::kDesignerSecurity,
+    .securityCount = tmpl::kSecurityListCount,
+    .hooks = {
+        .initNonBlankFields = tmpl::NoHook,
+        .putEtc = nullptr,
+        .processEtc = ProcessEtc,
+        .verifyEtc = tmpl::NoHook,
+        .afterOpen = tmpl::NoHook,
+        .afterCreate = tmpl::NoHook,
+        .calcFields = CalcFields,
+    },
 };
 
 }  // namespace qxthdr

@@ -1,6 +1,8 @@
 // The definition data of QX9986 (qxtnew_view.h).
 #include "qxtnew_view.h"
 
+#include <iterator>
+
 namespace qxtnew {
 namespace {
 
@@ -57,19 +59,36 @@ static_assert(sizeof kAttrs / sizeof kAttrs[0] == kFieldCount + 1, "one attribut
 }  // namespace
 
 const tmpl::ViewDescriptor kView = {
-    "QX9986",
-    kTextBase,
-    tmpl::kBuild68A,
-    20200526,
-    tmpl::kLevel56A,
-    tmpl::LayerKind::kNoComposite,
-    tmpl::kViewCheckRights | tmpl::kViewNoComposites | tmpl::kViewDirtyInline,
-    kTables, 1, 1,
-    kKeys, 2,
-    kAttrs, kFieldCount, nullptr,
-    nullptr, 0, 0, 0, 0,
-    nullptr, 0,
-    {tmpl::NoHook, nullptr, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook},
+    .viewId = "QX9986",
+    .textBase = kTextBase,
+    .build = tmpl::kBuild68A,
+    .buildDate = 20200526,
+    .level = tmpl::kLevel56A,
+    .layer = tmpl::LayerKind::kNoComposite,
+    .flags = tmpl::kViewCheckRights | tmpl::kViewNoComposites | tmpl::kViewDirtyInline,
+    .tables = kTables,
+    .tableCount = std::size(kTables),
+    .storedTableCount = 1,
+    .keys = kKeys,
+    .keyCount = std::size(kKeys),
+    .attrs = kAttrs,
+    .fieldCount = kFieldCount,
+    .fieldList = nullptr,
+    .composites = nullptr,
+    .headerComposites = 0,
+    .detailComposites = 0,
+    .hierarchyComposites = 0,
+    .onDemandComposites = 0,
+    .security = nullptr,
+    .securityCount = 0,
+    .hooks = {
+        .initNonBlankFields = tmpl::NoHook,
+        .putEtc = nullptr,
+        .processEtc = tmpl::NoHook,
+        .verifyEtc = tmpl::NoHook,
+        .afterOpen = tmpl::NoHook,
+        .afterCreate = tmpl::NoHook,
+    },
 };
 
 }  // namespace qxtnew

@@ -1,6 +1,7 @@
 // The definition data of QX9940 (qxtrec_view.h).
 #include "qxtrec_view.h"
 
+#include <iterator>
 #include <cstring>
 #include <string>
 
@@ -92,20 +93,36 @@ host::Status CreateDefaults(tmpl::ViewInstance* v) {
 }  // namespace
 
 const tmpl::ViewDescriptor kView = {
-    "QX9940",
-    kTextBase,
-    tmpl::kBuild63A,
-    20140815,
-    tmpl::kLevel56A,
-    tmpl::LayerKind::kPlain,
-    tmpl::kViewStampOnUpdate,
-    kTables, 1, 1,
-    kKeys, 2,
-    kAttrs, kFieldCount, nullptr,
-    nullptr, 0, 0, 0, 0,
-    nullptr, 0,
-    {tmpl::StampNewRecord, tmpl::StampAfterPut, tmpl::NoHook, tmpl::NoHook, tmpl::NoHook,
-     CreateDefaults},
+    .viewId = "QX9940",
+    .textBase = kTextBase,
+    .build = tmpl::kBuild63A,
+    .buildDate = 20140815,
+    .level = tmpl::kLevel56A,
+    .layer = tmpl::LayerKind::kPlain,
+    .flags = tmpl::kViewStampOnUpdate,
+    .tables = kTables,
+    .tableCount = std::size(kTables),
+    .storedTableCount = 1,
+    .keys = kKeys,
+    .keyCount = std::size(kKeys),
+    .attrs = kAttrs,
+    .fieldCount = kFieldCount,
+    .fieldList = nullptr,
+    .composites = nullptr,
+    .headerComposites = 0,
+    .detailComposites = 0,
+    .hierarchyComposites = 0,
+    .onDemandComposites = 0,
+    .security = nullptr,
+    .securityCount = 0,
+    .hooks = {
+        .initNonBlankFields = tmpl::StampNewRecord,
+        .putEtc = tmpl::StampAfterPut,
+        .processEtc = tmpl::NoHook,
+        .verifyEtc = tmpl::NoHook,
+        .afterOpen = tmpl::NoHook,
+        .afterCreate = CreateDefaults,
+    },
 };
 
 }  // namespace qxtrec
