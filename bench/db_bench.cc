@@ -35,7 +35,8 @@ using namespace host;
 
 namespace {
 
-FieldEntry field(const char* name, uint16_t offset, uint16_t size, uint16_t type, uint16_t dec = 0) {
+FieldEntry field(const char* name, uint16_t offset, uint16_t size, uint16_t type,
+                 uint16_t dec = 0) {
   FieldEntry f;
   memset(f.name, ' ', sizeof f.name);
   memcpy(f.name, name, strlen(name));
@@ -48,10 +49,10 @@ FieldEntry field(const char* name, uint16_t offset, uint16_t size, uint16_t type
 
 // ACCTID t45, SEQ i32 (key 0), audit stamp, DESCR t60, AMOUNT d10.2, TYPE i16.
 const std::vector<FieldEntry> kFields = {
-    field("ACCTID", 0, 45, kTypeText),     field("SEQ", 45, 4, kTypeInt32),
-    field("AUDTDATE", 49, 5, kTypeDate),   field("AUDTTIME", 54, 5, kTypeTime),
-    field("AUDTUSER", 59, 8, kTypeText),   field("AUDTORG", 67, 6, kTypeText),
-    field("DESCR", 73, 60, kTypeText),     field("AMOUNT", 133, 10, kTypeDecimal, 2),
+    field("ACCTID", 0, 45, kTypeText),   field("SEQ", 45, 4, kTypeInt32),
+    field("AUDTDATE", 49, 5, kTypeDate), field("AUDTTIME", 54, 5, kTypeTime),
+    field("AUDTUSER", 59, 8, kTypeText), field("AUDTORG", 67, 6, kTypeText),
+    field("DESCR", 73, 60, kTypeText),   field("AMOUNT", 133, 10, kTypeDecimal, 2),
     field("TYPE", 143, 2, kTypeInt16)};
 constexpr uint16_t kRecLen = 145;
 const uint16_t kKeys[] = {0, 2, 0, 1};
@@ -84,7 +85,8 @@ std::vector<Row> makeRows(int n) {
     char acct[32];
     snprintf(acct, sizeof acct, "%04d-%03d-%02d", i / 50, i % 50, i % 7);
     rows.push_back(Row{acct, i % 3, "Account description " + std::to_string(i),
-                       static_cast<int64_t>(rng() % 2000000) - 1000000, static_cast<int16_t>(rng() % 5)});
+                       static_cast<int64_t>(rng() % 2000000) - 1000000,
+                       static_cast<int16_t>(rng() % 5)});
   }
   return rows;
 }
@@ -139,8 +141,8 @@ int64_t consume(sqlite3_stmt* st) {
 }
 
 void report(const char* name, int ops, double host, double raw) {
-  printf("%-16s %9d ops  host %8.0f ops/s  raw %8.0f ops/s  ratio %.2f\n", name, ops, ops / host, ops / raw,
-         raw / host);
+  printf("%-16s %9d ops  host %8.0f ops/s  raw %8.0f ops/s  ratio %.2f\n", name, ops, ops / host,
+         ops / raw, raw / host);
 }
 
 }  // namespace
@@ -148,7 +150,8 @@ void report(const char* name, int ops, double host, double raw) {
 int main(int argc, char** argv) {
   int rows = argc > 1 ? atoi(argv[1]) : 20000;
   int reads = argc > 2 ? atoi(argv[2]) : 100000;
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("klv_bench_" + std::to_string(getpid()));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("klv_bench_" + std::to_string(getpid()));
   std::string err;
   check(dbCreateDirectory(dir.string(), &err) == 0, "data directory");
   SessionId s = sessionOpen("BENCH", "BENCH");
@@ -161,7 +164,8 @@ int main(int argc, char** argv) {
   check(tblOpen(link, &hostSpec, 0, &h) == 0, "open");
   sqlite3* raw = nullptr;
   check(sqlite3_open((dir / "BENCH.db").c_str(), &raw) == SQLITE_OK, "raw open");
-  sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+  sqlite3_exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr,
+               nullptr);
 
   std::vector<Row> data = makeRows(rows);
   std::vector<uint8_t> img(kRecLen);
@@ -169,10 +173,11 @@ int main(int argc, char** argv) {
 
   // ---- inserts in one transaction ----
   sqlite3_stmt* ins = nullptr;
-  sqlite3_prepare_v2(raw,
-                     "INSERT INTO RAWT (ACCTID, SEQ, AUDTDATE, AUDTTIME, AUDTUSER, AUDTORG, DESCR, AMOUNT, TYPE) "
-                     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-                     -1, &ins, nullptr);
+  sqlite3_prepare_v2(
+      raw,
+      "INSERT INTO RAWT (ACCTID, SEQ, AUDTDATE, AUDTTIME, AUDTUSER, AUDTORG, DESCR, AMOUNT, TYPE) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+      -1, &ins, nullptr);
   double hostIns = best(
       rounds, [&] { sqlExecute(link, "DELETE FROM HOSTT"); },
       [&] {
@@ -196,7 +201,8 @@ int main(int argc, char** argv) {
           sqlite3_bind_int(ins, 4, 12000000);
           sqlite3_bind_text(ins, 5, "BENCH", 5, SQLITE_STATIC);
           sqlite3_bind_text(ins, 6, "BENCH", 5, SQLITE_STATIC);
-          sqlite3_bind_text(ins, 7, r.descr.data(), static_cast<int>(r.descr.size()), SQLITE_STATIC);
+          sqlite3_bind_text(ins, 7, r.descr.data(), static_cast<int>(r.descr.size()),
+                            SQLITE_STATIC);
           sqlite3_bind_int64(ins, 8, r.amount);
           sqlite3_bind_int(ins, 9, r.type);
           check(sqlite3_step(ins) == SQLITE_DONE, "raw insert");
@@ -242,8 +248,8 @@ int main(int argc, char** argv) {
     check(st == DB_END_OF_TABLE, "browse");
   });
   sqlite3_stmt* scan = nullptr;
-  sqlite3_prepare_v2(raw, "SELECT * FROM RAWT WHERE TYPE = ?1 AND AMOUNT > ?2 ORDER BY ACCTID, SEQ", -1, &scan,
-                     nullptr);
+  sqlite3_prepare_v2(raw, "SELECT * FROM RAWT WHERE TYPE = ?1 AND AMOUNT > ?2 ORDER BY ACCTID, SEQ",
+                     -1, &scan, nullptr);
   double rawBrowse = best(rounds, nullptr, [&] {
     rawHits = 0;
     sqlite3_bind_int(scan, 1, 3);
@@ -256,7 +262,8 @@ int main(int argc, char** argv) {
   });
   check(hostHits == rawHits, "same browse result");
 
-  printf("db_bench: %d rows, %d key reads, %d browse hits (best of %d rounds)\n", rows, reads, hostHits, rounds);
+  printf("db_bench: %d rows, %d key reads, %d browse hits (best of %d rounds)\n", rows, reads,
+         hostHits, rounds);
   report("key read", reads, hostRead, rawRead);
   report("insert (1 txn)", rows, hostIns, rawIns);
   report("filtered browse", rows, hostBrowse, rawBrowse);

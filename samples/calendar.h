@@ -12,9 +12,9 @@ namespace host::samples {
 
 struct FiscalYear {
   int year = 0;
-  int periods = 12;    // 12 or 13
-  int q4 = 0;          // quarter with four periods (13-period years), else 0
-  int32_t begin[13]{}; // yyyymmdd; 0 for a period the year does not have
+  int periods = 12;     // 12 or 13
+  int q4 = 0;           // quarter with four periods (13-period years), else 0
+  int32_t begin[13]{};  // yyyymmdd; 0 for a period the year does not have
   int32_t end[13]{};
 };
 

@@ -131,18 +131,39 @@ const RollupDef kRollups[] = {
 };
 
 const std::vector<SegmentValue> kDepartments = {
-    {"100", "Administration"}, {"200", "Sales"}, {"300", "Production"}, {"400", ""},
+    {"100", "Administration"},
+    {"200", "Sales"},
+    {"300", "Production"},
+    {"400", ""},
 };
 const std::vector<SegmentValue> kRegions = {
-    {"01", "North"}, {"02", "South"}, {"03", "West"},
+    {"01", "North"},
+    {"02", "South"},
+    {"03", "West"},
 };
 
 const char* const kCategoryText[] = {
-    "Cash and Cash Equivalents", "Accounts Receivable", "Inventory", "Other Current Assets",
-    "Fixed Assets", "Accumulated Depreciation", "Other Assets", "Accounts Payable",
-    "Other Current Liabilities", "Long Term Liabilities", "Other Liabilities", "Share Capital",
-    "Shareholders' Equity", "Revenue", "Cost of Sales", "Other Revenue", "Other Expenses",
-    "Depreciation Expense", "Gains/Losses", "Interest Expense", "Income Taxes",
+    "Cash and Cash Equivalents",
+    "Accounts Receivable",
+    "Inventory",
+    "Other Current Assets",
+    "Fixed Assets",
+    "Accumulated Depreciation",
+    "Other Assets",
+    "Accounts Payable",
+    "Other Current Liabilities",
+    "Long Term Liabilities",
+    "Other Liabilities",
+    "Share Capital",
+    "Shareholders' Equity",
+    "Revenue",
+    "Cost of Sales",
+    "Other Revenue",
+    "Other Expenses",
+    "Depreciation Expense",
+    "Gains/Losses",
+    "Interest Expense",
+    "Income Taxes",
 };
 
 Account makeAccount(const AccountBase& b, const std::string& dept, const std::string& region,
@@ -218,8 +239,7 @@ std::vector<Account> sampleChart() {
           }
         }
         break;
-      default:
-        chart.push_back(makeAccount(b, "", "", "", ""));
+      default: chart.push_back(makeAccount(b, "", "", "", ""));
     }
   }
   linkRollups(chart);

@@ -15,38 +15,38 @@ namespace host::samples {
 
 // What the ledger generator does with an account.
 enum class Role : uint8_t {
-  Normal,     // postings of its own
-  Plug,       // takes the balancing amount of every period (operating cash)
-  Retained,   // receives the year-end close (type R)
-  Rollup,     // rolls up other accounts; no fiscal sets of its own
-  Dormant,    // inactive, never posted
+  Normal,    // postings of its own
+  Plug,      // takes the balancing amount of every period (operating cash)
+  Retained,  // receives the year-end close (type R)
+  Rollup,    // rolls up other accounts; no fiscal sets of its own
+  Dormant,   // inactive, never posted
 };
 
 struct AccountGroup {
-  const char* code;   // ACCTGRPCOD
+  const char* code;  // ACCTGRPCOD
   const char* desc;
-  const char* sort;   // ACCTGRPSCD
-  int16_t category;   // GRPCOD 10..210
+  const char* sort;  // ACCTGRPSCD
+  int16_t category;  // GRPCOD 10..210
 };
 
 // One account number of the chart before splitting by department/region.
 struct AccountBase {
-  const char* acct;    // account segment value
+  const char* acct;  // account segment value
   const char* desc;
-  const char* group;   // "" no group; a code missing from the groups on purpose
-  char type;           // 'B', 'I', 'R'
-  char normal;         // '1' debit, '2' credit
-  char split;          // 'A' alone, 'D' by department, 'R' by region (sales department), 'F' both
-  int32_t scale;       // typical change of one period, whole currency units; sign = usual direction
+  const char* group;  // "" no group; a code missing from the groups on purpose
+  char type;          // 'B', 'I', 'R'
+  char normal;        // '1' debit, '2' credit
+  char split;         // 'A' alone, 'D' by department, 'R' by region (sales department), 'F' both
+  int32_t scale;      // typical change of one period, whole currency units; sign = usual direction
   Role role;
-  int16_t firstYear;   // 0, or the first fiscal year with postings
-  int16_t lastYear;    // 0, or the last fiscal year with postings (then inactive)
-  bool quantities;     // quantities kept (designator Q)
+  int16_t firstYear;  // 0, or the first fiscal year with postings
+  int16_t lastYear;   // 0, or the last fiscal year with postings (then inactive)
+  bool quantities;    // quantities kept (designator Q)
 };
 
 struct SegmentValue {
   const char* value;
-  const char* desc;    // may be ""
+  const char* desc;  // may be ""
 };
 
 struct Account {

@@ -70,8 +70,8 @@ std::vector<Rate> rates(const std::vector<std::string>& homes, int firstYear, in
   return out;
 }
 
-const Rate* findRate(const std::vector<Rate>& all, const std::string& home,
-                     const std::string& type, const std::string& source, int32_t date) {
+const Rate* findRate(const std::vector<Rate>& all, const std::string& home, const std::string& type,
+                     const std::string& source, int32_t date) {
   const Rate* best = nullptr;
   for (const Rate& r : all) {
     if (r.home == home && r.type == type && r.source == source && r.date <= date &&
@@ -84,8 +84,10 @@ const Rate* findRate(const std::vector<Rate>& all, const std::string& home,
 
 int64_t homeToSource(int64_t home, const Rate& r) {
   // home = source * rate (multiply) or source / rate (divide), rate scaled 1e7.
-  __int128 num = r.oper == 1 ? static_cast<__int128>(home) * 10000000 : static_cast<__int128>(home) * r.rate;
-  __int128 den = r.oper == 1 ? static_cast<__int128>(r.rate) * 10 : static_cast<__int128>(10000000) * 10;
+  __int128 num =
+      r.oper == 1 ? static_cast<__int128>(home) * 10000000 : static_cast<__int128>(home) * r.rate;
+  __int128 den =
+      r.oper == 1 ? static_cast<__int128>(r.rate) * 10 : static_cast<__int128>(10000000) * 10;
   // Whole cents: divide by 10 more, round half away from zero, scale back.
   __int128 q = num / den, rem = num % den;
   if (2 * (rem < 0 ? -rem : rem) >= den) q += num < 0 ? -1 : 1;

@@ -19,7 +19,7 @@ namespace host::samples {
 struct Currency {
   const char* code;
   const char* name;
-  const char* symbol;   // UTF-8 of a Latin-1 character where one exists
+  const char* symbol;  // UTF-8 of a Latin-1 character where one exists
   int16_t decimals;
 };
 
@@ -30,9 +30,9 @@ struct RateType {
 
 struct Rate {
   std::string home, type, source;
-  int32_t date;       // yyyymmdd the rate takes effect
-  int64_t rate;       // 7 decimals, unscaled
-  int16_t oper;       // 1 multiply, 2 divide
+  int32_t date;  // yyyymmdd the rate takes effect
+  int64_t rate;  // 7 decimals, unscaled
+  int16_t oper;  // 1 multiply, 2 divide
 };
 
 const std::vector<Currency>& currencies();
@@ -44,8 +44,8 @@ std::vector<Rate> rates(const std::vector<std::string>& homes, int firstYear, in
 
 // The rate of (home, type, source) in effect on `date` among `all`, or
 // nullptr (no such pair, or no rate on or before the date).
-const Rate* findRate(const std::vector<Rate>& all, const std::string& home,
-                     const std::string& type, const std::string& source, int32_t date);
+const Rate* findRate(const std::vector<Rate>& all, const std::string& home, const std::string& type,
+                     const std::string& source, int32_t date);
 
 // Converts a home amount (unscaled, 3 decimals) to the source currency of
 // `r`, rounded half away from zero to whole cents (multiples of 10).

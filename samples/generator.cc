@@ -9,11 +9,11 @@
 #include <set>
 #include <vector>
 
-#include "host/tables/as_tables.h"
 #include "calendar.h"
 #include "chart.h"
-#include "host/tables/cs_tables.h"
 #include "currencies.h"
+#include "host/tables/as_tables.h"
+#include "host/tables/cs_tables.h"
 #include "host/tables/gl_tables.h"
 #include "link_sink.h"
 #include "table_sink.h"
@@ -180,10 +180,10 @@ class Writer {
   std::vector<Rate> rates_;
 };
 
-#define TRY(expr)                  \
-  do {                             \
-    Status st_ = (expr);           \
-    if (st_ != 0) return st_;      \
+#define TRY(expr)             \
+  do {                        \
+    Status st_ = (expr);      \
+    if (st_ != 0) return st_; \
   } while (0)
 
 Status Writer::system(const std::vector<const Plan*>& plans, int firstYear, int years,
@@ -598,7 +598,8 @@ Status Writer::ledgerOf(const Plan& p, char dsg) {
         net[i * kSlots + kClosingPeriod] = -total;
         income += total;
       }
-      if (money && retained >= 0) net[static_cast<size_t>(retained) * kSlots + kClosingPeriod] = income;
+      if (money && retained >= 0)
+        net[static_cast<size_t>(retained) * kSlots + kClosingPeriod] = income;
     }
     if (money && retained >= 0 && dsg != 'P') has[static_cast<size_t>(retained)] = 1;
 
@@ -607,7 +608,8 @@ Status Writer::ledgerOf(const Plan& p, char dsg) {
       if (!has[i]) continue;
       fs.set(iAcct, chart[i].id);
       fs.set(iOpen, ob[i]);
-      for (int per = 1; per <= kClosingPeriod; ++per) fs.set(iNet1 + per - 1, net[i * kSlots + per]);
+      for (int per = 1; per <= kClosingPeriod; ++per)
+        fs.set(iNet1 + per - 1, net[i * kSlots + per]);
       TRY(put(fs));
       if (static_cast<int>(i) == srcIdx) {
         srcNet.emplace_back(net.begin() + static_cast<long>(i * kSlots),

@@ -40,9 +40,9 @@ namespace host::samples {
 // stamp (LinkSink, the benchmark's raw sink). The host table layer
 // (TableSink) stamps rows itself.
 struct StampOptions {
-  int32_t date = 20260101;        // AUDTDATE of every generated row
-  int32_t time = 0;               // AUDTTIME
-  std::string user = "ADMIN";     // AUDTUSER
+  int32_t date = 20260101;           // AUDTDATE of every generated row
+  int32_t time = 0;                  // AUDTTIME
+  std::string user = "ADMIN";        // AUDTUSER
   std::string systemOrg = "KLVSYS";  // ORGID of the system database
 };
 
@@ -52,8 +52,8 @@ struct StampOptions {
 Status writeSamples(RowSink& sink, const StampOptions& stamp, std::string* why);
 
 struct LedgerSize {
-  int companies = 3;     // LG0001 ... (functional currencies USD, CAD, EUR in turn)
-  int accounts = 2000;   // accounts per company (at least 8)
+  int companies = 3;    // LG0001 ... (functional currencies USD, CAD, EUR in turn)
+  int accounts = 2000;  // accounts per company (at least 8)
   int years = 4;
   int firstYear = 2023;
   bool systemData = true;  // also write the system database (organisations, currencies, rates)

@@ -141,20 +141,23 @@ TEST_F(SampleData, RetainedEarningsReceivesLastYearsNetIncome) {
     Db db(company(org));
     for (const char* dsg : {"A", "1", "2"}) {
       for (int y = 2023; y <= 2025; ++y) {
-        std::string where = " WHERE F.FSCSDSG = '" + std::string(dsg) + "' AND F.FSCSCURTYP = 'F'"
-                            " AND F.FSCSYR = '" + std::to_string(y) + "'";
+        std::string where = " WHERE F.FSCSDSG = '" + std::string(dsg) +
+                            "' AND F.FSCSCURTYP = 'F'"
+                            " AND F.FSCSYR = '" +
+                            std::to_string(y) + "'";
         int64_t income = db.value("SELECT SUM" + netTotal(1, 14) +
                                   " FROM GLAFS F JOIN GLAMF A ON A.ACCTID = F.ACCTID" + where +
                                   " AND A.ACCTTYPE = 'I'");
-        int64_t closed = db.value("SELECT NETPERD15 FROM GLAFS F JOIN GLAMF A ON A.ACCTID = F.ACCTID" +
-                                  where + " AND A.ACCTTYPE = 'R'");
+        int64_t closed =
+            db.value("SELECT NETPERD15 FROM GLAFS F JOIN GLAMF A ON A.ACCTID = F.ACCTID" + where +
+                     " AND A.ACCTTYPE = 'R'");
         EXPECT_NE(income, 0) << dsg << " " << y;
         EXPECT_EQ(closed, income) << dsg << " " << y;
         // After the close no income statement account keeps a balance.
-        EXPECT_EQ(db.value("SELECT COUNT(*) FROM GLAFS F JOIN GLAMF A ON A.ACCTID = F.ACCTID" +
-                           where + " AND A.ACCTTYPE = 'I' AND OPENBAL + " + netTotal(1, 15) +
-                           " <> 0"),
-                  0)
+        EXPECT_EQ(
+            db.value("SELECT COUNT(*) FROM GLAFS F JOIN GLAMF A ON A.ACCTID = F.ACCTID" + where +
+                     " AND A.ACCTTYPE = 'I' AND OPENBAL + " + netTotal(1, 15) + " <> 0"),
+            0)
             << dsg << " " << y;
       }
       // The last year is open: nothing in period 15.
@@ -162,14 +165,15 @@ TEST_F(SampleData, RetainedEarningsReceivesLastYearsNetIncome) {
     }
     // Every set's opening balance is the previous year's closing balance
     // (zero where the account had no set that year).
-    EXPECT_EQ(db.value("SELECT COUNT(*) FROM GLAFS N LEFT JOIN GLAFS P ON P.ACCTID = N.ACCTID"
-                       " AND P.FSCSDSG = N.FSCSDSG AND P.FSCSCURN = N.FSCSCURN"
-                       " AND P.FSCSCURTYP = N.FSCSCURTYP AND CAST(P.FSCSYR AS INTEGER) ="
-                       " CAST(N.FSCSYR AS INTEGER) - 1"
-                       " WHERE N.FSCSCURTYP = 'F' AND N.FSCSDSG IN ('A','1','2') AND N.FSCSYR > '2023'"
-                       " AND N.OPENBAL <> COALESCE(P.OPENBAL + " +
-                       netTotal(1, 15, "P.") + ", 0)"),
-              0);
+    EXPECT_EQ(
+        db.value("SELECT COUNT(*) FROM GLAFS N LEFT JOIN GLAFS P ON P.ACCTID = N.ACCTID"
+                 " AND P.FSCSDSG = N.FSCSDSG AND P.FSCSCURN = N.FSCSCURN"
+                 " AND P.FSCSCURTYP = N.FSCSCURTYP AND CAST(P.FSCSYR AS INTEGER) ="
+                 " CAST(N.FSCSYR AS INTEGER) - 1"
+                 " WHERE N.FSCSCURTYP = 'F' AND N.FSCSDSG IN ('A','1','2') AND N.FSCSYR > '2023'"
+                 " AND N.OPENBAL <> COALESCE(P.OPENBAL + " +
+                 netTotal(1, 15, "P.") + ", 0)"),
+        0);
   }
 }
 
@@ -180,14 +184,16 @@ TEST_F(SampleData, ChartCoversEveryCategoryAndAccountKind) {
   for (const char* org : kSampleOrgs) {
     SCOPED_TRACE(org);
     Db db(company(org));
-    auto cats = db.rows("SELECT DISTINCT G.GRPCOD FROM GLAMF A JOIN GLACGRP G"
-                        " ON G.ACCTGRPCOD = A.ACCTGRPCOD ORDER BY G.GRPCOD");
+    auto cats = db.rows(
+        "SELECT DISTINCT G.GRPCOD FROM GLAMF A JOIN GLACGRP G"
+        " ON G.ACCTGRPCOD = A.ACCTGRPCOD ORDER BY G.GRPCOD");
     ASSERT_EQ(cats.size(), 21u);
     for (int i = 0; i < 21; ++i) EXPECT_EQ(cats[i][0], std::to_string(10 * (i + 1)));
     int64_t accounts = db.value("SELECT COUNT(*) FROM GLAMF");
     EXPECT_GE(accounts, 140);
     EXPECT_LE(accounts, 160);
-    EXPECT_EQ(db.value("SELECT COUNT(DISTINCT ACCTTYPE || ACCTBAL) FROM GLAMF"), 5);  // I1 I2 B1 B2 R2
+    EXPECT_EQ(db.value("SELECT COUNT(DISTINCT ACCTTYPE || ACCTBAL) FROM GLAMF"),
+              5);  // I1 I2 B1 B2 R2
     EXPECT_GE(db.value("SELECT COUNT(*) FROM GLAMF WHERE ACTIVESW = 0"), 2);
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM GLAMF WHERE ACCTGRPCOD = ''"), 1);
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM GLAMF A WHERE ACCTGRPCOD <> '' AND NOT EXISTS"
@@ -203,9 +209,11 @@ TEST_F(SampleData, ChartCoversEveryCategoryAndAccountKind) {
                        " WHERE A.ROLLUPSW = 1"),
               0);
     // Formatted ids and segment values agree with the unformatted id.
-    EXPECT_EQ(db.value("SELECT COUNT(*) FROM GLAMF WHERE ACCTID <> ACSEGVAL01 || ACSEGVAL02 ||"
-                       " ACSEGVAL03 OR ACCTSEGVAL <> ACSEGVAL01 OR REPLACE(ACCTFMTTD, '-', '') <> ACCTID"),
-              0);
+    EXPECT_EQ(
+        db.value(
+            "SELECT COUNT(*) FROM GLAMF WHERE ACCTID <> ACSEGVAL01 || ACSEGVAL02 ||"
+            " ACSEGVAL03 OR ACCTSEGVAL <> ACSEGVAL01 OR REPLACE(ACCTFMTTD, '-', '') <> ACCTID"),
+        0);
     // Segment values: every value an account uses is described, and the
     // departments include one without accounts and without a description.
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM GLAMF A WHERE NOT EXISTS (SELECT 1 FROM GLASV V"
@@ -216,10 +224,12 @@ TEST_F(SampleData, ChartCoversEveryCategoryAndAccountKind) {
               1);
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM GLSEG WHERE STATUSACTV = 1"), 3);
     // An account opened in the second year has no set for the first.
-    EXPECT_GT(db.value("SELECT COUNT(*) FROM GLAMF A WHERE CREATEDATE > 20230101 AND NOT EXISTS"
-                       " (SELECT 1 FROM GLAFS F WHERE F.ACCTID = A.ACCTID AND F.FSCSYR = '2023')"
-                       " AND EXISTS (SELECT 1 FROM GLAFS F WHERE F.ACCTID = A.ACCTID AND F.FSCSYR = '2024')"),
-              0);
+    EXPECT_GT(
+        db.value(
+            "SELECT COUNT(*) FROM GLAMF A WHERE CREATEDATE > 20230101 AND NOT EXISTS"
+            " (SELECT 1 FROM GLAFS F WHERE F.ACCTID = A.ACCTID AND F.FSCSYR = '2023')"
+            " AND EXISTS (SELECT 1 FROM GLAFS F WHERE F.ACCTID = A.ACCTID AND F.FSCSYR = '2024')"),
+        0);
     // Quantities only for accounts that keep them.
     EXPECT_GT(db.value("SELECT COUNT(*) FROM GLAFS WHERE FSCSDSG = 'Q'"), 0);
     EXPECT_EQ(db.value("SELECT COUNT(*) FROM GLAFS F JOIN GLAMF A ON A.ACCTID = F.ACCTID"
@@ -242,7 +252,8 @@ TEST_F(SampleData, CalendarsHaveTheCompanysPeriods) {
     EXPECT_EQ(db.value("SELECT PERDFSC FROM CSCOM"), c.periods);
     EXPECT_EQ(db.value("SELECT QTR4PERD FROM CSCOM"), c.q4);
     std::string cols = "FSCYEAR, PERIODS, QTR4PERD";
-    for (int p = 1; p <= 13; ++p) cols += ", BGNDATE" + std::to_string(p) + ", ENDDATE" + std::to_string(p);
+    for (int p = 1; p <= 13; ++p)
+      cols += ", BGNDATE" + std::to_string(p) + ", ENDDATE" + std::to_string(p);
     auto years = db.rows("SELECT " + cols + " FROM CSFSC ORDER BY FSCYEAR");
     ASSERT_EQ(years.size(), 4u);
     for (size_t i = 0; i < years.size(); ++i) {
@@ -251,8 +262,8 @@ TEST_F(SampleData, CalendarsHaveTheCompanysPeriods) {
       EXPECT_EQ(r[0], std::to_string(y));
       EXPECT_EQ(std::stoi(r[1]), c.periods);
       EXPECT_EQ(std::stoi(r[2]), c.q4);
-      EXPECT_EQ(std::stoi(r[3]), y * 10000 + 101);                      // BGNDATE1
-      EXPECT_EQ(std::stoi(r[2 + 2 * c.periods]), y * 10000 + 1231);     // last ENDDATE
+      EXPECT_EQ(std::stoi(r[3]), y * 10000 + 101);                   // BGNDATE1
+      EXPECT_EQ(std::stoi(r[2 + 2 * c.periods]), y * 10000 + 1231);  // last ENDDATE
       for (int p = 1; p < c.periods; ++p) {
         int32_t end = std::stoi(r[2 + 2 * p]), next = std::stoi(r[3 + 2 * p]);
         EXPECT_EQ(dateAddDays(end, 1), next) << y << " period " << p;
@@ -300,8 +311,9 @@ TEST_F(SampleData, SystemDatabaseListsCompaniesAndRates) {
 // The generated rows read back through the host table layer.
 TEST_F(SampleData, FiscalSetsReadBackThroughTheHostTableLayer) {
   Db db(company("SAMLTD"));
-  auto want = db.rows("SELECT OPENBAL, NETPERD3 FROM GLAFS WHERE ACCTID = '1100200' ||"
-                      " '01' AND FSCSYR = '2025' AND FSCSDSG = 'A' AND FSCSCURTYP = 'F'");
+  auto want = db.rows(
+      "SELECT OPENBAL, NETPERD3 FROM GLAFS WHERE ACCTID = '1100200' ||"
+      " '01' AND FSCSYR = '2025' AND FSCSDSG = 'A' AND FSCSCURTYP = 'F'");
   ASSERT_EQ(want.size(), 1u);
   SessionId s = sessionOpen("ADMIN", "SAMLTD");
   ASSERT_EQ(dbSetDirectory(dir_->string()), 0);
@@ -339,10 +351,11 @@ TEST_F(SampleData, FiscalSetsReadBackThroughTheHostTableLayer) {
 // The foreign-currency cash account of SAMLTD is also kept in USD.
 TEST_F(SampleData, SourceCurrencySetFollowsTheFunctionalSet) {
   Db db(company("SAMLTD"));
-  auto rows = db.rows("SELECT F.NETPERD5, S.NETPERD5, S.SCURNDEC FROM GLAFS F JOIN GLAFS S"
-                      " ON S.ACCTID = F.ACCTID AND S.FSCSYR = F.FSCSYR AND S.FSCSDSG = F.FSCSDSG"
-                      " WHERE F.ACCTID = '1020' AND F.FSCSCURTYP = 'F' AND S.FSCSCURTYP = 'S'"
-                      " AND S.FSCSCURN = 'USD' AND F.FSCSDSG = 'A'");
+  auto rows = db.rows(
+      "SELECT F.NETPERD5, S.NETPERD5, S.SCURNDEC FROM GLAFS F JOIN GLAFS S"
+      " ON S.ACCTID = F.ACCTID AND S.FSCSYR = F.FSCSYR AND S.FSCSDSG = F.FSCSDSG"
+      " WHERE F.ACCTID = '1020' AND F.FSCSCURTYP = 'F' AND S.FSCSCURTYP = 'S'"
+      " AND S.FSCSCURN = 'USD' AND F.FSCSDSG = 'A'");
   ASSERT_EQ(rows.size(), 4u);
   for (const auto& r : rows) {
     double cad = std::stod(r[0]), usd = std::stod(r[1]);
@@ -396,7 +409,8 @@ TEST_F(SampleData, GenerationIsDeterministic) {
   ASSERT_EQ(dbSetDirectory(dir_->string()), 0);
   for (const auto& [db, t] : everyTable()) {
     Db here(*dir_ / (db + ".db"));
-    EXPECT_EQ(rowsMissingIn(here, other / (db + ".db"), *t, {"AUDTTIME"}), 0) << db << " " << t->name();
+    EXPECT_EQ(rowsMissingIn(here, other / (db + ".db"), *t, {"AUDTTIME"}), 0)
+        << db << " " << t->name();
   }
 }
 

@@ -41,7 +41,8 @@ Status LinkSink::open(const std::string& org) {
     return st;
   }
   std::string why;
-  st = tables::createTables(link_, system_ ? tables::systemTables() : tables::companyTables(), &why);
+  st =
+      tables::createTables(link_, system_ ? tables::systemTables() : tables::companyTables(), &why);
   if (st == 0) {
     int16_t level = 0;
     st = lnkBeginTrans(link_, &level, &trans_);

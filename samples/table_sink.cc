@@ -27,7 +27,8 @@ void putText(char* p, size_t size, const std::string& s) {
 }
 
 void putInt(char* p, int size, int64_t v) {
-  for (int i = 0; i < size; ++i) p[i] = static_cast<char>((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF);
+  for (int i = 0; i < size; ++i)
+    p[i] = static_cast<char>((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF);
 }
 
 }  // namespace

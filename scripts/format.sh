@@ -28,13 +28,13 @@ fi
 mapfile -t files < <(git ls-files -- '*.cc' '*.h' '*.inc' |
                      grep -v -e '^build/' -e '/third_party/' -e '^third_party/')
 
+jobs=$(nproc)
 if ((check)); then
-  bad=()
-  for f in "${files[@]}"; do
-    if ! "$fmt" --style=file --dry-run --Werror "$f" >/dev/null 2>&1; then
-      bad+=("$f")
-    fi
-  done
+  # clang-format names each file that differs in an error line of its own.
+  out=$(printf '%s\0' "${files[@]}" |
+        xargs -0 -P "$jobs" -n 25 "$fmt" --style=file --dry-run --Werror 2>&1 >/dev/null || true)
+  mapfile -t bad < <(grep -E '^[^:]+:[0-9]+:[0-9]+: error: code should be clang-formatted' <<<"$out" |
+                     cut -d: -f1 | sort -u)
   if ((${#bad[@]})); then
     printf '%s\n' "${bad[@]}"
     echo "format: ${#bad[@]} of ${#files[@]} files are not formatted (bash scripts/format.sh formats them)" >&2
@@ -43,6 +43,4 @@ if ((check)); then
   exit 0
 fi
 
-for f in "${files[@]}"; do
-  "$fmt" --style=file -i "$f"
-done
+printf '%s\0' "${files[@]}" | xargs -0 -P "$jobs" -n 25 "$fmt" --style=file -i

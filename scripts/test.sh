@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 
+# The sources keep the house style (.clang-format).
+bash scripts/format.sh --check
+
 bash scripts/build.sh release -DKLV_WERROR=ON
 (cd build/release && ctest -j"$jobs" --output-on-failure --timeout 600)
 

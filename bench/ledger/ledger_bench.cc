@@ -21,11 +21,11 @@
 #include <filesystem>
 #include <string>
 
-#include "samples/generator.h"
 #include "host/link.h"
 #include "host/session.h"
-#include "samples/link_sink.h"
 #include "raw_sink.h"
+#include "samples/generator.h"
+#include "samples/link_sink.h"
 #include "samples/table_sink.h"
 
 using namespace host;
@@ -80,7 +80,10 @@ int main(int argc, char** argv) {
     else if (a == "--dir") dir = next();
     else if (a == "--no-sql-text") sqlText = false;
     else {
-      std::fprintf(stderr, "usage: %s [--companies N] [--accounts N] [--years N] [--dir PATH] [--no-sql-text]\n", argv[0]);
+      std::fprintf(
+          stderr,
+          "usage: %s [--companies N] [--accounts N] [--years N] [--dir PATH] [--no-sql-text]\n",
+          argv[0]);
       return 2;
     }
   }
@@ -119,8 +122,8 @@ int main(int argc, char** argv) {
   std::printf("ledger: %d companies x %d accounts x %d years = %lld rows\n", size.companies,
               size.accounts, size.years, static_cast<long long>(rows));
   auto line = [&](const char* label, const Result& r) {
-    std::printf("  %-13s %8.3f s  %10.0f rows/s  %5.2f x raw\n", label, r.seconds,
-                rows / r.seconds, r.seconds / raw.seconds);
+    std::printf("  %-13s %8.3f s  %10.0f rows/s  %5.2f x raw\n", label, r.seconds, rows / r.seconds,
+                r.seconds / raw.seconds);
   };
   line("generate", gen);
   line("table layer", layer);

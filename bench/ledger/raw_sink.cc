@@ -61,7 +61,8 @@ Status RawSink::put(const Row& row) {
 Status RawSink::close() {
   for (auto& [t, st] : inserts_) sqlite3_finalize(st);
   inserts_.clear();
-  Status s = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : fail("commit");
+  Status s =
+      sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : fail("commit");
   sqlite3_close(db_);
   db_ = nullptr;
   return s;

@@ -15,8 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kHexKey[] = "000102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
-constexpr char kOtherHexKey[] =
-    "ff0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
+constexpr char kOtherHexKey[] = "ff0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f";
 
 // A scratch directory, removed at the end; KLV_SECRET_KEY is unset for the
 // test and restored after it.
@@ -76,7 +75,7 @@ TEST_F(CryptoTest, SealAndOpenRoundTrip) {
   SecretKey key;
   ASSERT_EQ(secretKeyFromHex(kHexKey, &key), 0);
   for (const std::string& plain : {std::string(), std::string("smtp-pässword"),
-                                  std::string(1000, 'x'), std::string("a\0b", 3)}) {
+                                   std::string(1000, 'x'), std::string("a\0b", 3)}) {
     std::string text;
     ASSERT_EQ(secretSeal(key, plain, &text), 0);
     EXPECT_TRUE(secretIsSealed(text));
@@ -111,7 +110,7 @@ TEST_F(CryptoTest, WrongKeyAndChangedTextAreRefused) {
     EXPECT_EQ(secretOpen(key, changed, &plain), HOST_SECRET_REFUSED) << "at " << at;
   }
   for (const std::string& bad : {text.substr(0, 30), text.substr(3), std::string("S1:"),
-                                std::string("S1:!!!!"), std::string("the secret")}) {
+                                 std::string("S1:!!!!"), std::string("the secret")}) {
     EXPECT_EQ(secretOpen(key, bad, &plain), HOST_SECRET_REFUSED) << bad;
     EXPECT_FALSE(secretIsSealed(bad));
   }
@@ -123,7 +122,7 @@ TEST_F(CryptoTest, WrongKeyAndChangedTextAreRefused) {
 TEST_F(CryptoTest, MalformedHexKeysAreRefused) {
   SecretKey key;
   for (const std::string& bad : {std::string(), std::string(kHexKey).substr(2),
-                                std::string(kHexKey) + "00", std::string(64, 'g')}) {
+                                 std::string(kHexKey) + "00", std::string(64, 'g')}) {
     EXPECT_EQ(secretKeyFromHex(bad, &key), HOST_SECRET_KEY) << bad;
   }
   EXPECT_FALSE(key.loaded());

@@ -22,9 +22,9 @@ bool isLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 
 int64_t daysFromCivil(int year, int month, int day) {
   const int64_t y = year - (month <= 2 ? 1 : 0);
   const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;                                          // 0..399
+  const int64_t yoe = y - era * 400;                                             // 0..399
   const int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;  // 0..365
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;                  // 0..146096
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;                     // 0..146096
   return era * 146097 + doe - 719468;
 }
 

@@ -9,12 +9,15 @@
 namespace {
 
 TEST(Date, Validity) {
-  struct Case { int32_t d; bool valid; };
+  struct Case {
+    int32_t d;
+    bool valid;
+  };
   const Case cases[] = {
       {0, true},  // no date
-      {20240229, true},  {20230229, false}, {19000229, false}, {20000229, true},
-      {21000229, false}, {20241231, true},  {20241232, false}, {20241301, false},
-      {20240001, false}, {20240100, false}, {20240431, false}, {20240430, true},
+      {20240229, true},  {20230229, false}, {19000229, false},  {20000229, true},
+      {21000229, false}, {20241231, true},  {20241232, false},  {20241301, false},
+      {20240001, false}, {20240100, false}, {20240431, false},  {20240430, true},
       {10101, true},     {99991231, true},  {100000101, false}, {-20240101, false},
       {1, false},        {101, false},
   };
@@ -22,17 +25,23 @@ TEST(Date, Validity) {
 }
 
 TEST(Date, DaysInMonth) {
-  struct Case { int y, m, days; };
-  const Case cases[] = {{1900, 2, 28}, {2000, 2, 29}, {2024, 2, 29}, {2023, 2, 28}, {2100, 2, 28},
+  struct Case {
+    int y, m, days;
+  };
+  const Case cases[] = {{1900, 2, 28}, {2000, 2, 29}, {2024, 2, 29},  {2023, 2, 28}, {2100, 2, 28},
                         {2024, 1, 31}, {2024, 4, 30}, {2024, 12, 31}, {2024, 13, 0}, {2024, 0, 0}};
-  for (const Case& c : cases) EXPECT_EQ(host::dateDaysInMonth(c.y, c.m), c.days) << c.y << "-" << c.m;
+  for (const Case& c : cases)
+    EXPECT_EQ(host::dateDaysInMonth(c.y, c.m), c.days) << c.y << "-" << c.m;
 }
 
 TEST(Date, TimeValidity) {
-  struct Case { int32_t t; bool valid; };
-  const Case cases[] = {{0, true},         {23595999, true},  {24000000, false}, {12600000, false},
-                        {12006000, false}, {12345678, true},  {-1, false},       {99999999, false},
-                        {100000000, false}};
+  struct Case {
+    int32_t t;
+    bool valid;
+  };
+  const Case cases[] = {{0, true},         {23595999, true},  {24000000, false},
+                        {12600000, false}, {12006000, false}, {12345678, true},
+                        {-1, false},       {99999999, false}, {100000000, false}};
   for (const Case& c : cases) EXPECT_EQ(host::timeValid(c.t), c.valid) << c.t;
 }
 
@@ -84,7 +93,9 @@ TEST(Date, PackAndUnpack) {
   EXPECT_EQ(host::dateUnpack(zero, &d), 0);
   EXPECT_EQ(d, 0);
 
-  struct Bad { uint8_t b[host::kDateSize]; };
+  struct Bad {
+    uint8_t b[host::kDateSize];
+  };
   const Bad bad[] = {
       {{0x02, 0x02, 0x30, 0x22, 0x9C}},  // 2023-02-29
       {{0x02, 0x02, 0x40, 0x81, 0x5D}},  // negative
@@ -120,9 +131,16 @@ TEST(Date, TimePackAndUnpack) {
 }
 
 TEST(Date, ComparePacked) {
-  struct Case { int32_t a, b; int want; };
-  const Case cases[] = {{20240101, 20240101, 0}, {20231231, 20240101, -1}, {20240201, 20240131, 1},
-                        {0, 10101, -1},          {0, 0, 0},               {99991231, 10101, 1}};
+  struct Case {
+    int32_t a, b;
+    int want;
+  };
+  const Case cases[] = {{20240101, 20240101, 0},
+                        {20231231, 20240101, -1},
+                        {20240201, 20240131, 1},
+                        {0, 10101, -1},
+                        {0, 0, 0},
+                        {99991231, 10101, 1}};
   for (const Case& c : cases) {
     uint8_t a[host::kDateSize], b[host::kDateSize];
     ASSERT_EQ(host::datePack(a, c.a), 0);
@@ -133,28 +151,46 @@ TEST(Date, ComparePacked) {
 }
 
 TEST(Date, AddDays) {
-  struct Case { int32_t d, days, want; };
+  struct Case {
+    int32_t d, days, want;
+  };
   const Case cases[] = {
-      {20231231, 1, 20240101},  {20240101, -1, 20231231}, {20240228, 1, 20240229},
-      {20240229, 1, 20240301},  {20230228, 1, 20230301},  {19000228, 1, 19000301},
-      {20000228, 1, 20000229},  {20240301, -1, 20240229}, {20240101, 366, 20250101},
-      {20230101, 365, 20240101}, {20240101, -365, 20230101}, {20240815, 0, 20240815},
+      {20231231, 1, 20240101},
+      {20240101, -1, 20231231},
+      {20240228, 1, 20240229},
+      {20240229, 1, 20240301},
+      {20230228, 1, 20230301},
+      {19000228, 1, 19000301},
+      {20000228, 1, 20000229},
+      {20240301, -1, 20240229},
+      {20240101, 366, 20250101},
+      {20230101, 365, 20240101},
+      {20240101, -365, 20230101},
+      {20240815, 0, 20240815},
       {10101, 3652058, 99991231},
       // Leaving years 1..9999, or starting from no real day, answers no date.
-      {99991231, 1, 0}, {10101, -1, 0}, {0, 5, 0}, {20230229, 1, 0},
-      {20240101, 2147483647, 0}, {20240101, -2147483647 - 1, 0},
+      {99991231, 1, 0},
+      {10101, -1, 0},
+      {0, 5, 0},
+      {20230229, 1, 0},
+      {20240101, 2147483647, 0},
+      {20240101, -2147483647 - 1, 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(host::dateAddDays(c.d, c.days), c.want) << c.d << " + " << c.days;
+  for (const Case& c : cases)
+    EXPECT_EQ(host::dateAddDays(c.d, c.days), c.want) << c.d << " + " << c.days;
 }
 
 TEST(Date, DiffDays) {
-  struct Case { int32_t from, to, want; };
-  const Case cases[] = {
-      {20240101, 20250101, 366}, {20230101, 20240101, 365}, {19000101, 19010101, 365},
-      {20000101, 20010101, 366}, {20250101, 20240101, -366}, {10101, 99991231, 3652058},
-      {20240815, 20240815, 0},   {0, 20240101, 0},          {20240101, 20230229, 0},
+  struct Case {
+    int32_t from, to, want;
   };
-  for (const Case& c : cases) EXPECT_EQ(host::dateDiffDays(c.from, c.to), c.want) << c.from << " " << c.to;
+  const Case cases[] = {
+      {20240101, 20250101, 366}, {20230101, 20240101, 365},  {19000101, 19010101, 365},
+      {20000101, 20010101, 366}, {20250101, 20240101, -366}, {10101, 99991231, 3652058},
+      {20240815, 20240815, 0},   {0, 20240101, 0},           {20240101, 20230229, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(host::dateDiffDays(c.from, c.to), c.want) << c.from << " " << c.to;
 }
 
 // Walking day by day from 1899 to 2101 visits exactly the valid dates, in

@@ -79,8 +79,11 @@ bool decode(const void* v, int size, i128* out) {
   mag = mag * 10 + hi;
   bool negative;
   switch (sign) {
-    case 0xC: case 0xF: case 0x0: negative = false; break;
-    case 0xD: case 0xB: negative = true; break;
+    case 0xC:
+    case 0xF:
+    case 0x0: negative = false; break;
+    case 0xD:
+    case 0xB: negative = true; break;
     default: return false;
   }
   *out = negative ? -static_cast<i128>(mag) : static_cast<i128>(mag);
@@ -200,8 +203,8 @@ Status decSub(void* t, int tsize, int tdec, const void* s, int ssize, int sdec) 
   return addOrSub(t, tsize, tdec, s, ssize, sdec, true);
 }
 
-Status decMul(void* r, int rsize, int rdec, const void* a, int asize, int adec,
-              const void* b, int bsize, int bdec) {
+Status decMul(void* r, int rsize, int rdec, const void* a, int asize, int adec, const void* b,
+              int bsize, int bdec) {
   if (!argsOk(r, rsize, rdec) || !argsOk(a, asize, adec) || !argsOk(b, bsize, bdec)) {
     return HOST_BAD_ARGUMENT;
   }
@@ -215,8 +218,8 @@ Status decMul(void* r, int rsize, int rdec, const void* a, int asize, int adec,
   return store(r, rsize, product);
 }
 
-Status decDiv(void* r, int rsize, int rdec, const void* a, int asize, int adec,
-              const void* b, int bsize, int bdec) {
+Status decDiv(void* r, int rsize, int rdec, const void* a, int asize, int adec, const void* b,
+              int bsize, int bdec) {
   if (!argsOk(r, rsize, rdec) || !argsOk(a, asize, adec) || !argsOk(b, bsize, bdec)) {
     return HOST_BAD_ARGUMENT;
   }

@@ -48,7 +48,8 @@ void expectGuard(const Dec& d) {
 std::string nines(int n) { return std::string(static_cast<size_t>(n), '9'); }
 
 TEST(Decimal, DigitsPerSize) {
-  for (int size = 1; size <= host::kDecMaxSize; ++size) EXPECT_EQ(host::decDigits(size), 2 * size - 1);
+  for (int size = 1; size <= host::kDecMaxSize; ++size)
+    EXPECT_EQ(host::decDigits(size), 2 * size - 1);
   EXPECT_EQ(host::decDigits(0), 0);
   EXPECT_EQ(host::decDigits(11), 0);
   EXPECT_EQ(host::decDigits(-3), 0);
@@ -56,7 +57,11 @@ TEST(Decimal, DigitsPerSize) {
 }
 
 TEST(Decimal, TextRoundTrips) {
-  struct Case { int size, dec; const char* in; const char* out; };
+  struct Case {
+    int size, dec;
+    const char* in;
+    const char* out;
+  };
   const Case cases[] = {
       {1, 0, "0", "0"},
       {1, 0, "7", "7"},
@@ -122,7 +127,8 @@ TEST(Decimal, OverflowAtTheBoundaryOfEverySize) {
       const std::string over = "1" + std::string(static_cast<size_t>(digits - dec), '0');
       const std::string roundsOver = max + "5";
       const std::string roundsOverWithPoint = dec ? roundsOver : max + ".5";
-      for (const std::string& bad : {over, "-" + over, roundsOverWithPoint, "-" + roundsOverWithPoint}) {
+      for (const std::string& bad :
+           {over, "-" + over, roundsOverWithPoint, "-" + roundsOverWithPoint}) {
         EXPECT_EQ(host::decFromText(d.b, size, dec, bad.c_str()), host::HOST_OVERFLOW) << bad;
         EXPECT_EQ(text(d), dec ? "0." + std::string(static_cast<size_t>(dec), '0') : "0");
       }
@@ -136,11 +142,12 @@ TEST(Decimal, OverflowAtTheBoundaryOfEverySize) {
 }
 
 TEST(Decimal, BadTextIsRejectedAndLeavesTheTarget) {
-  const char* bad[] = {"", "   ", "-", "+", ".", "-.", "1.2.3", "12a", "+-1", "1 2", "1e5",
-                       "0x10", "1,5", "99999999999999999999999999x"};
+  const char* bad[] = {"",    "   ", "-",   "+",   ".",    "-.",  "1.2.3",
+                       "12a", "+-1", "1 2", "1e5", "0x10", "1,5", "99999999999999999999999999x"};
   Dec d = make(10, 2, "12.34");
   for (const char* t : bad) {
-    EXPECT_EQ(host::decFromText(d.b, d.size, d.dec, t), host::HOST_INVALID_NUMBER) << '"' << t << '"';
+    EXPECT_EQ(host::decFromText(d.b, d.size, d.dec, t), host::HOST_INVALID_NUMBER)
+        << '"' << t << '"';
     EXPECT_EQ(text(d), "12.34");
   }
   EXPECT_EQ(host::decFromText(d.b, d.size, d.dec, nullptr), host::HOST_BAD_ARGUMENT);
@@ -154,7 +161,9 @@ TEST(Decimal, BadSizesAndDecimalsAreRefused) {
   uint8_t buf[16];
   std::memset(buf, kGuard, sizeof buf);
   uint8_t one[1] = {0x5C};
-  struct Arg { int size, dec; };
+  struct Arg {
+    int size, dec;
+  };
   const Arg bad[] = {{0, 0}, {11, 0}, {-1, 0}, {1, 2}, {10, 20}, {5, -1}};
   for (const Arg& a : bad) {
     SCOPED_TRACE(std::to_string(a.size) + "/" + std::to_string(a.dec));
@@ -193,23 +202,20 @@ TEST(Decimal, BadSizesAndDecimalsAreRefused) {
 }
 
 TEST(Decimal, ValidityOfNibbles) {
-  struct Case { uint8_t b0, b1; bool valid; int sign; const char* text; };
+  struct Case {
+    uint8_t b0, b1;
+    bool valid;
+    int sign;
+    const char* text;
+  };
   const Case cases[] = {
-      {0x12, 0x3C, true, 1, "123"},
-      {0x12, 0x3F, true, 1, "123"},
-      {0x12, 0x30, true, 1, "123"},
-      {0x12, 0x3D, true, -1, "-123"},
-      {0x12, 0x3B, true, -1, "-123"},
-      {0x00, 0x00, true, 0, "0"},
-      {0x00, 0x0D, true, 0, "0"},  // -0
-      {0x00, 0x0F, true, 0, "0"},
-      {0x1A, 0x3C, false, 0, ""},  // digit nibble above 9
-      {0xA2, 0x3C, false, 0, ""},
-      {0x12, 0xAC, false, 0, ""},  // the digit beside the sign
-      {0x12, 0x3A, false, 0, ""},  // unknown signs
-      {0x12, 0x3E, false, 0, ""},
-      {0x12, 0x31, false, 0, ""},
-      {0x12, 0x39, false, 0, ""},
+      {0x12, 0x3C, true, 1, "123"},   {0x12, 0x3F, true, 1, "123"},   {0x12, 0x30, true, 1, "123"},
+      {0x12, 0x3D, true, -1, "-123"}, {0x12, 0x3B, true, -1, "-123"}, {0x00, 0x00, true, 0, "0"},
+      {0x00, 0x0D, true, 0, "0"},                                  // -0
+      {0x00, 0x0F, true, 0, "0"},     {0x1A, 0x3C, false, 0, ""},  // digit nibble above 9
+      {0xA2, 0x3C, false, 0, ""},     {0x12, 0xAC, false, 0, ""},  // the digit beside the sign
+      {0x12, 0x3A, false, 0, ""},                                  // unknown signs
+      {0x12, 0x3E, false, 0, ""},     {0x12, 0x31, false, 0, ""},     {0x12, 0x39, false, 0, ""},
       {0xFF, 0xFF, false, 0, ""},
   };
   for (const Case& c : cases) {
@@ -264,7 +270,13 @@ TEST(Decimal, AllZeroBytesArePlusZero) {
 }
 
 TEST(Decimal, CompareByValueAcrossSizesAndDecimals) {
-  struct Case { int as, ad; const char* a; int bs, bd; const char* b; int want; };
+  struct Case {
+    int as, ad;
+    const char* a;
+    int bs, bd;
+    const char* b;
+    int want;
+  };
   const Case cases[] = {
       {10, 1, "1.5", 3, 2, "1.50", 0},
       {10, 1, "1.5", 3, 2, "1.51", -1},
@@ -284,8 +296,15 @@ TEST(Decimal, CompareByValueAcrossSizesAndDecimals) {
 }
 
 TEST(Decimal, AddAndSubtract) {
-  struct Case { int ts, td; const char* t; int ss, sd; const char* s; bool sub;
-                host::Status st; const char* want; };
+  struct Case {
+    int ts, td;
+    const char* t;
+    int ss, sd;
+    const char* s;
+    bool sub;
+    host::Status st;
+    const char* want;
+  };
   const std::string max = nines(19);
   const Case cases[] = {
       // The source is brought to the target's decimals by cutting.
@@ -330,8 +349,10 @@ TEST(Decimal, AddToItself) {
 
 struct BinCase {
   int rs, rd;
-  int as, ad; const char* a;
-  int bs, bd; const char* b;
+  int as, ad;
+  const char* a;
+  int bs, bd;
+  const char* b;
   host::Status st;
   const char* want;  // the target's text afterwards
 };
@@ -406,7 +427,10 @@ TEST(Decimal, DivideRoundsHalfAwayFromZero) {
 }
 
 TEST(Decimal, NegateKeepsZeroPositive) {
-  struct Case { const char* in; const char* out; };
+  struct Case {
+    const char* in;
+    const char* out;
+  };
   const Case cases[] = {{"1.5", "-1.5"}, {"-1.5", "1.5"}, {"0", "0.0"}, {"-0", "0.0"}};
   for (const Case& c : cases) {
     Dec d = make(3, 1, c.in);
@@ -425,7 +449,14 @@ TEST(Decimal, NegateKeepsZeroPositive) {
 }
 
 TEST(Decimal, ResizeCutsOrRounds) {
-  struct Case { int ss, sd; const char* s; int ds, dd; Rounding r; host::Status st; const char* want; };
+  struct Case {
+    int ss, sd;
+    const char* s;
+    int ds, dd;
+    Rounding r;
+    host::Status st;
+    const char* want;
+  };
   const Rounding T = Rounding::Truncate, H = Rounding::HalfAwayFromZero;
   const Case cases[] = {
       {10, 4, "12.3456", 10, 2, T, 0, "12.34"},
@@ -499,7 +530,11 @@ TEST(Decimal, ScaledValues) {
 }
 
 TEST(Decimal, Scaled64OverflowsPastInt64) {
-  struct Case { const char* t; host::Status st; int64_t want; };
+  struct Case {
+    const char* t;
+    host::Status st;
+    int64_t want;
+  };
   const Case cases[] = {
       {"9223372036854775807", 0, std::numeric_limits<int64_t>::max()},
       {"-9223372036854775808", 0, std::numeric_limits<int64_t>::min()},
@@ -517,7 +552,12 @@ TEST(Decimal, Scaled64OverflowsPastInt64) {
 }
 
 TEST(Decimal, WholeNumbers) {
-  struct ToCase { int dec; const char* t; host::Status st; int64_t want; };
+  struct ToCase {
+    int dec;
+    const char* t;
+    host::Status st;
+    int64_t want;
+  };
   const ToCase to[] = {
       {2, "-12.99", 0, -12},
       {2, "12.99", 0, 12},
@@ -532,7 +572,12 @@ TEST(Decimal, WholeNumbers) {
     EXPECT_EQ(host::decToInt64(d.b, 10, c.dec, &out), c.st) << c.t;
     EXPECT_EQ(out, c.want) << c.t;
   }
-  struct FromCase { int size, dec; int64_t v; host::Status st; const char* want; };
+  struct FromCase {
+    int size, dec;
+    int64_t v;
+    host::Status st;
+    const char* want;
+  };
   const FromCase from[] = {
       {10, 0, std::numeric_limits<int64_t>::min(), 0, "-9223372036854775808"},
       {10, 0, std::numeric_limits<int64_t>::max(), 0, "9223372036854775807"},
@@ -559,7 +604,12 @@ TEST(Decimal, Doubles) {
   uint8_t bad[2] = {0x1A, 0x1C};
   EXPECT_EQ(host::decToDouble(bad, 2, 0), 0.0);
 
-  struct Case { int dec; double v; host::Status st; const char* want; };
+  struct Case {
+    int dec;
+    double v;
+    host::Status st;
+    const char* want;
+  };
   const double inf = std::numeric_limits<double>::infinity();
   const Case cases[] = {
       {2, 2.675, 0, "2.68"},  // the double just below 2.675 rounds as the decimal people wrote

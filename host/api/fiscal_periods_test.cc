@@ -12,13 +12,13 @@ const CalendarShape k13q4{13, 4};
 const CalendarShape k13none{13, 0};
 
 TEST(FiscalPeriods, StepBackWrapsTheYear) {
-  struct Case { int year, x, n, m, year2, x2; } cases[] = {
+  struct Case {
+    int year, x, n, m, year2, x2;
+  } cases[] = {
       {2024, 2, 3, 12, 2023, 11},  // period 2 back 3 -> 11 of the previous year
       {2024, 1, 4, 4, 2023, 1},    // quarter 1 back 4 -> quarter 1 a year earlier
-      {2024, 5, 0, 12, 2024, 5},
-      {2024, 3, 27, 12, 2021, 12},
-      {2024, 2, 1, 2, 2024, 1},
-      {2024, 7, 1, 0, 2024, 7},    // no cycle: unchanged
+      {2024, 5, 0, 12, 2024, 5},  {2024, 3, 27, 12, 2021, 12},
+      {2024, 2, 1, 2, 2024, 1},   {2024, 7, 1, 0, 2024, 7},  // no cycle: unchanged
   };
   for (const Case& c : cases) {
     int y = c.year, x = c.x;
@@ -97,15 +97,18 @@ TEST(FiscalPeriods, PeriodCodeRanges) {
 // Codes 1, 16, 37, 43, 46, 55, 57 and 59 share the range 1..p; their kinds
 // tell them apart.
 TEST(FiscalPeriods, KindsOfCodesSharingARange) {
-  struct { int code; AmountKind kind; } cases[] = {
-      {1, AmountKind::kBalance},        {15, AmountKind::kBalance},
-      {16, AmountKind::kNetChange},     {17, AmountKind::kOpening},
-      {18, AmountKind::kNetChange},     {42, AmountKind::kNetChange},
-      {37, AmountKind::kNetChange},     {43, AmountKind::kBalance},
-      {46, AmountKind::kBalance},       {48, AmountKind::kBalance},
-      {49, AmountKind::kNetChange},     {55, AmountKind::kAverageBalance},
+  struct {
+    int code;
+    AmountKind kind;
+  } cases[] = {
+      {1, AmountKind::kBalance},         {15, AmountKind::kBalance},
+      {16, AmountKind::kNetChange},      {17, AmountKind::kOpening},
+      {18, AmountKind::kNetChange},      {42, AmountKind::kNetChange},
+      {37, AmountKind::kNetChange},      {43, AmountKind::kBalance},
+      {46, AmountKind::kBalance},        {48, AmountKind::kBalance},
+      {49, AmountKind::kNetChange},      {55, AmountKind::kAverageBalance},
       {56, AmountKind::kAverageBalance}, {57, AmountKind::kAverageNet},
-      {58, AmountKind::kAverageNet},    {59, AmountKind::kNetChange},
+      {58, AmountKind::kAverageNet},     {59, AmountKind::kNetChange},
       {60, AmountKind::kNetChange},
   };
   for (const auto& c : cases) EXPECT_EQ(periodCodeKind(c.code), c.kind) << c.code;

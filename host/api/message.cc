@@ -162,8 +162,8 @@ std::vector<Message> msgAll(SessionId s) {
 
 void msgClear(SessionId s) { stacks().erase(s); }
 
-Status msgPostDbError(SessionId s, const char* app, const char* viewName, int kind,
-                      int32_t detail, Status status, const DbErrorBlock* block) {
+Status msgPostDbError(SessionId s, const char* app, const char* viewName, int kind, int32_t detail,
+                      Status status, const DbErrorBlock* block) {
   if (!sessionValid(s)) return HOST_BAD_HANDLE;
   std::string view = argText(viewName);
   char num[64];

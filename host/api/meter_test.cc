@@ -76,8 +76,8 @@ TEST_F(MeterTest, TextIsDueFirstThenEvery200Ms) {
     int64_t at;
     bool due;
   };
-  const Step steps[] = {{1000, true}, {1100, false}, {1199, false}, {1200, true},
-                        {1350, false}, {1400, true}, {5000, true}};
+  const Step steps[] = {{1000, true},  {1100, false}, {1199, false}, {1200, true},
+                        {1350, false}, {1400, true},  {5000, true}};
   for (const Step& s : steps) {
     now = s.at;
     EXPECT_EQ(host::meterTextDue(m), s.due) << s.at;
@@ -132,7 +132,8 @@ int g_testHandlerCalls = 0;
 void testHandler(int) { ++g_testHandlerCalls; }
 
 TEST_F(MeterTest, CtrlCCancelsOpenMetersAndLastCloseRestoresHandler) {
-  struct sigaction mine {}, saved {}, now {};
+  struct sigaction mine {
+  }, saved{}, now{};
   mine.sa_handler = testHandler;
   sigemptyset(&mine.sa_mask);
   ASSERT_EQ(sigaction(SIGINT, &mine, &saved), 0);

@@ -36,9 +36,9 @@ std::string ResourceName(const char* p, bool* tooLong) {
 // --- the table -------------------------------------------------------------------
 
 struct SessionEntry {
-  std::set<SecurityLink> securityOn;                        // links with security on
-  std::set<SecurityLink> allRights;                         // links (or kEveryLink)
-  std::set<std::pair<SecurityLink, std::string>> grants;    // (link or kEveryLink, resource)
+  std::set<SecurityLink> securityOn;                      // links with security on
+  std::set<SecurityLink> allRights;                       // links (or kEveryLink)
+  std::set<std::pair<SecurityLink, std::string>> grants;  // (link or kEveryLink, resource)
 };
 
 std::mutex gMutex;
@@ -87,10 +87,8 @@ Status secSetLinkSecurity(SessionId s, SecurityLink link, bool on) {
   if (!sessionValid(s) || link == 0) return HOST_BAD_HANDLE;
   std::lock_guard<std::mutex> lock(gMutex);
   SessionEntry& e = gTable[s];
-  if (on)
-    e.securityOn.insert(link);
-  else
-    e.securityOn.erase(link);
+  if (on) e.securityOn.insert(link);
+  else e.securityOn.erase(link);
   return 0;
 }
 
@@ -98,10 +96,8 @@ Status secSetAllRights(SessionId s, SecurityLink link, bool all) {
   if (!sessionValid(s)) return HOST_BAD_HANDLE;
   std::lock_guard<std::mutex> lock(gMutex);
   SessionEntry& e = gTable[s];
-  if (all)
-    e.allRights.insert(link);
-  else
-    e.allRights.erase(link);
+  if (all) e.allRights.insert(link);
+  else e.allRights.erase(link);
   return 0;
 }
 
@@ -115,10 +111,8 @@ Status Change(SessionId s, SecurityLink link, const char* resource, bool grant) 
   if (name.empty() || tooLong) return HOST_BAD_ARGUMENT;
   std::lock_guard<std::mutex> lock(gMutex);
   SessionEntry& e = gTable[s];
-  if (grant)
-    e.grants.insert({link, name});
-  else
-    e.grants.erase({link, name});
+  if (grant) e.grants.insert({link, name});
+  else e.grants.erase({link, name});
   return 0;
 }
 

@@ -62,7 +62,7 @@ TEST_F(SecurityTest, GrantsByLinkAndForEveryLink) {
     const char* resource;
     bool held;
   } cases[] = {
-      {2, "QXCOMMINQ ", true},  {2, "QXCOMMINQ", true}, {3, "QXCOMMINQ", false},
+      {2, "QXCOMMINQ ", true},  {2, "QXCOMMINQ", true},  {3, "QXCOMMINQ", false},
       {2, "QXSETUP", true},     {7, "QXSETUP   ", true}, {2, "qxsetup", false},
       {2, "QXDESIGNER", false}, {2, "", false},          {2, "          ", false},
   };

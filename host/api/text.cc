@@ -150,7 +150,10 @@ std::string unescape(const std::string& s) {
       case 't': out += '\t'; break;
       case 's': out += ' '; break;
       case '\\': out += '\\'; break;
-      default: out += '\\'; out += c; break;
+      default:
+        out += '\\';
+        out += c;
+        break;
     }
   }
   return out;
@@ -175,8 +178,7 @@ void parseResource(const std::string& content, const std::string& name, TextTabl
     long n = num.empty() ? 0 : std::strtol(num.c_str(), &end, 10);
     if (eq == std::string::npos || num.empty() || *end != '\0' || errno != 0 || n < 1 ||
         n > INT32_MAX) {
-      tracePrintf("text service: %s line %d is not 'number = text'; skipped", name.c_str(),
-                  lineNo);
+      tracePrintf("text service: %s line %d is not 'number = text'; skipped", name.c_str(), lineNo);
       continue;
     }
     std::string text = unescape(trimBlanks(t.substr(eq + 1)));

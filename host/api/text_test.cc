@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
 
 #include "host/trace.h"
@@ -251,12 +251,19 @@ TEST(QxTexts, ShippedFileParsesCleanlyAndHoldsEveryNeededText) {
     EXPECT_FALSE(host::textGet("QX", base).empty()) << base;
     EXPECT_FALSE(host::textGet("QX", base + 1).empty()) << base + 1;
   }
-  const std::pair<int32_t, const char*> fixed[] = {
-      {32734, "Read"},   {32735, "Insert"}, {32736, "Update"},
-      {32737, "Delete"}, {32739, "Fetch"},  {32753, "Fetch with lock"},
-      {32774, "Field exists"}, {32719, "an operation"}, {22669, "Filter fetch"},
-      {22670, "Delete all and filter delete"}, {22719, "Subscribe to notifications"},
-      {9990, "Test view"}, {9991, "QX9990"}};
+  const std::pair<int32_t, const char*> fixed[] = {{32734, "Read"},
+                                                   {32735, "Insert"},
+                                                   {32736, "Update"},
+                                                   {32737, "Delete"},
+                                                   {32739, "Fetch"},
+                                                   {32753, "Fetch with lock"},
+                                                   {32774, "Field exists"},
+                                                   {32719, "an operation"},
+                                                   {22669, "Filter fetch"},
+                                                   {22670, "Delete all and filter delete"},
+                                                   {22719, "Subscribe to notifications"},
+                                                   {9990, "Test view"},
+                                                   {9991, "QX9990"}};
   for (auto [n, text] : fixed) EXPECT_EQ(host::textGet("QX", n), text) << n;
 }
 

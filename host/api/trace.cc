@@ -17,9 +17,9 @@ namespace {
 constexpr size_t kTraceLineMax = 4096;
 
 struct TraceState {
-  bool opened = false;   // the setting was read (the file may still be null)
+  bool opened = false;  // the setting was read (the file may still be null)
   std::FILE* file = nullptr;
-  size_t capacity = 0;   // capture ring size, 0 = off
+  size_t capacity = 0;  // capture ring size, 0 = off
   std::deque<std::string> ring;
 };
 

@@ -37,7 +37,8 @@ TEST_F(TraceTest, WritesLinesToTheFileNamedBySetting) {
   host::traceLine("first");
   host::tracePrintf("ERRNUM #%d IN '%s' LINE #%d", 119, "qxgen.cc", 42);
   // The file is flushed per line: readable before the trace is closed.
-  EXPECT_EQ(fileLines(file), (std::vector<std::string>{"first", "ERRNUM #119 IN 'qxgen.cc' LINE #42"}));
+  EXPECT_EQ(fileLines(file),
+            (std::vector<std::string>{"first", "ERRNUM #119 IN 'qxgen.cc' LINE #42"}));
 
   unsetenv("KLV_TRACE");
   host::traceReopen();

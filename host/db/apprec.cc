@@ -22,11 +22,16 @@ struct ApprecTable {
   uint16_t keys[6] = {0, 4, 0, 1, 2, 3};
   TableSpec spec;
   ApprecTable() {
-    struct D { const char* n; uint16_t off, size, type; };
-    const D d[11] = {{"ORGID", 0, 6, kTypeText},    {"APPID", 6, 2, kTypeText},     {"SEQ", 8, 2, kTypeText},
-                     {"PRODUCT", 10, 2, kTypeText}, {"AUDTDATE", 12, 5, kTypeDate}, {"AUDTTIME", 17, 5, kTypeTime},
-                     {"AUDTUSER", 22, 8, kTypeText}, {"AUDTORG", 30, 6, kTypeText}, {"HOSTDATA", 36, 24, kTypeText},
-                     {"VERSION", 60, 3, kTypeText}, {"LEVEL", 63, 2, kTypeInt16}};
+    struct D {
+      const char* n;
+      uint16_t off, size, type;
+    };
+    const D d[11] = {{"ORGID", 0, 6, kTypeText},      {"APPID", 6, 2, kTypeText},
+                     {"SEQ", 8, 2, kTypeText},        {"PRODUCT", 10, 2, kTypeText},
+                     {"AUDTDATE", 12, 5, kTypeDate},  {"AUDTTIME", 17, 5, kTypeTime},
+                     {"AUDTUSER", 22, 8, kTypeText},  {"AUDTORG", 30, 6, kTypeText},
+                     {"HOSTDATA", 36, 24, kTypeText}, {"VERSION", 60, 3, kTypeText},
+                     {"LEVEL", 63, 2, kTypeInt16}};
     for (int i = 0; i < 11; ++i) {
       memset(fields[i].name, ' ', sizeof fields[i].name);
       memcpy(fields[i].name, d[i].n, strlen(d[i].n));

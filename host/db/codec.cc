@@ -119,14 +119,29 @@ void utf8ToText(const char* s, size_t len, char* p, size_t size) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     unsigned cp;
     size_t n;
-    if (c < 0x80) { cp = c; n = 1; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; n = 2; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; n = 3; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; n = 4; }
-    else { cp = '?'; n = 1; }
+    if (c < 0x80) {
+      cp = c;
+      n = 1;
+    } else if ((c & 0xE0) == 0xC0) {
+      cp = c & 0x1F;
+      n = 2;
+    } else if ((c & 0xF0) == 0xE0) {
+      cp = c & 0x0F;
+      n = 3;
+    } else if ((c & 0xF8) == 0xF0) {
+      cp = c & 0x07;
+      n = 4;
+    } else {
+      cp = '?';
+      n = 1;
+    }
     if (n > 1) {
-      if (i + n > len) { cp = '?'; n = len - i; }
-      else for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+      if (i + n > len) {
+        cp = '?';
+        n = len - i;
+      } else
+        for (size_t k = 1; k < n; ++k)
+          cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     }
     p[o++] = static_cast<char>(cp <= 0xFF ? cp : '?');
     i += n;
@@ -139,9 +154,13 @@ const char* sqlColumnType(const FieldEntry& f) {
     case kTypeText: return "TEXT";
     case kTypeBytes: return f.wLength == 1 ? "INTEGER" : "BLOB";
     case kTypeReal: return "REAL";
-    case kTypeDate: case kTypeTime: case kTypeDecimal:
-    case kTypeInt16: case kTypeInt32: case kTypeInt64: case kTypeBool:
-      return "INTEGER";
+    case kTypeDate:
+    case kTypeTime:
+    case kTypeDecimal:
+    case kTypeInt16:
+    case kTypeInt32:
+    case kTypeInt64:
+    case kTypeBool: return "INTEGER";
     default: return "BLOB";
   }
 }
@@ -160,11 +179,15 @@ std::string sqlEmptyLiteral(const FieldEntry& f) {
 void emptyField(const FieldEntry& f, void* p) {
   switch (f.type) {
     case kTypeText: memset(p, ' ', f.wLength); break;
-    case kTypeDate: case kTypeTime: case kTypeDecimal: decClear(p, f.wLength); break;
-    case kTypeBytes: case kTypeReal: case kTypeInt16: case kTypeInt32: case kTypeInt64:
-    case kTypeBool:
-      memset(p, 0, f.wLength);
-      break;
+    case kTypeDate:
+    case kTypeTime:
+    case kTypeDecimal: decClear(p, f.wLength); break;
+    case kTypeBytes:
+    case kTypeReal:
+    case kTypeInt16:
+    case kTypeInt32:
+    case kTypeInt64:
+    case kTypeBool: memset(p, 0, f.wLength); break;
     default: break;
   }
 }
@@ -225,7 +248,8 @@ Status valueToField(const FieldEntry& f, const SqlValue& v, void* p) {
   if (f.type != kTypeReal && !(f.type == kTypeBytes && f.wLength > 1) &&
       (isPacked(f.type) || isInteger(f.type) || f.type == kTypeBytes)) {
     if (v.kind == SQLITE_FLOAT) {
-      if (!(v.d >= -9.2e18 && v.d <= 9.2e18) || static_cast<double>(static_cast<int64_t>(v.d)) != v.d)
+      if (!(v.d >= -9.2e18 && v.d <= 9.2e18) ||
+          static_cast<double>(static_cast<int64_t>(v.d)) != v.d)
         return DB_BAD_RECORD;
       iv = static_cast<int64_t>(v.d);
     } else if (v.kind != SQLITE_INTEGER) {

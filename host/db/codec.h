@@ -33,7 +33,7 @@ struct SqlValue {
   int kind = SQLITE_NULL;  // SQLITE_INTEGER, SQLITE_FLOAT, SQLITE_TEXT, SQLITE_BLOB, SQLITE_NULL
   int64_t i = 0;
   double d = 0;
-  std::string s;           // TEXT (UTF-8) or BLOB bytes
+  std::string s;  // TEXT (UTF-8) or BLOB bytes
   bool operator==(const SqlValue& o) const {
     return kind == o.kind && i == o.i && d == o.d && s == o.s;
   }

@@ -27,11 +27,16 @@ int compareValues(const FilterField& f, const void* a, const void* b) {
       if (c != 0) return c < 0 ? -1 : 1;
       return nx < ny ? -1 : nx > ny ? 1 : 0;
     }
-    case kTypeDate: case kTypeTime: case kTypeDecimal: {
+    case kTypeDate:
+    case kTypeTime:
+    case kTypeDecimal: {
       int c = decCompare(a, f.size, f.decimals, b, f.size, f.decimals);
       return c < 0 ? -1 : c > 0 ? 1 : 0;
     }
-    case kTypeInt16: case kTypeInt32: case kTypeInt64: case kTypeBool: {
+    case kTypeInt16:
+    case kTypeInt32:
+    case kTypeInt64:
+    case kTypeBool: {
       int size = f.size > 8 ? 8 : f.size;
       int64_t x = loadInt(a, size), y = loadInt(b, size);
       return x < y ? -1 : x > y ? 1 : 0;
@@ -114,7 +119,10 @@ bool likeAt(const char* v, size_t vn, const char* p, size_t pn) {
       size_t step = 1;
       bool any = false;
       if (pc == '_') any = true;
-      else if (pc == '\\' && pi + 1 < pn) { pc = p[pi + 1]; step = 2; }
+      else if (pc == '\\' && pi + 1 < pn) {
+        pc = p[pi + 1];
+        step = 2;
+      }
       if (any || pc == v[vi]) {
         pi += step;
         ++vi;

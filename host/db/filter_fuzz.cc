@@ -16,7 +16,11 @@
 
 namespace {
 
-struct Def { const char* name; uint16_t type, size, dec; bool stored; };
+struct Def {
+  const char* name;
+  uint16_t type, size, dec;
+  bool stored;
+};
 const Def kDefs[] = {
     {"ROWSETID", host::kTypeText, 12, 0, true}, {"SEQNO", host::kTypeInt32, 4, 0, true},
     {"TYPE", host::kTypeInt16, 2, 0, true},     {"AMOUNT", host::kTypeDecimal, 10, 2, true},
@@ -95,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string where;
   std::vector<host::db::SqlValue> params;
   bool complete = true;
-  host::db::filterToSql(f, [](int32_t id) { return std::string(kDefs[id - 1].name); }, &where, &params,
-                        &complete);
+  host::db::filterToSql(
+      f, [](int32_t id) { return std::string(kDefs[id - 1].name); }, &where, &params, &complete);
   const int32_t key[] = {1, 2, 3};
   host::filterKeyPrefix(f, key, 3);
 

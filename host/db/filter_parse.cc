@@ -26,7 +26,7 @@ enum class Tok { End, LParen, RParen, Op, Word, String, Bad };
 struct Token {
   Tok kind = Tok::End;
   int pos = 0;
-  std::string text;    // Word: as written; String: unescaped; Op: the operator
+  std::string text;  // Word: as written; String: unescaped; Op: the operator
   bool unclosed = false;
 };
 
@@ -49,7 +49,8 @@ class Parser {
     std::unique_ptr<FilterNode> root;
     Status st = parseOr(&root, 0);
     if (st == 0 && cur_.kind != Tok::End) {
-      st = fail(cur_.kind == Tok::RParen ? FILTER_UNBALANCED : FILTER_BAD_BOOLEAN, cur_.pos, cur_.text);
+      st = fail(cur_.kind == Tok::RParen ? FILTER_UNBALANCED : FILTER_BAD_BOOLEAN, cur_.pos,
+                cur_.text);
     }
     if (st != 0) {
       if (err) *err = err_;
@@ -80,8 +81,16 @@ class Parser {
     cur_.pos = static_cast<int>(i_);
     if (i_ >= n_) return;
     char c = s_[i_];
-    if (c == '(') { cur_.kind = Tok::LParen; ++i_; return; }
-    if (c == ')') { cur_.kind = Tok::RParen; ++i_; return; }
+    if (c == '(') {
+      cur_.kind = Tok::LParen;
+      ++i_;
+      return;
+    }
+    if (c == ')') {
+      cur_.kind = Tok::RParen;
+      ++i_;
+      return;
+    }
     if (c == '=' || c == '!' || c == '<' || c == '>') {
       cur_.kind = Tok::Op;
       cur_.text.push_back(c);
@@ -93,9 +102,16 @@ class Parser {
       cur_.kind = Tok::String;
       ++i_;
       for (;;) {
-        if (i_ >= n_) { cur_.unclosed = true; return; }
+        if (i_ >= n_) {
+          cur_.unclosed = true;
+          return;
+        }
         if (s_[i_] == '"') {
-          if (i_ + 1 < n_ && s_[i_ + 1] == '"') { cur_.text.push_back('"'); i_ += 2; continue; }
+          if (i_ + 1 < n_ && s_[i_ + 1] == '"') {
+            cur_.text.push_back('"');
+            i_ += 2;
+            continue;
+          }
           ++i_;
           return;
         }
@@ -112,7 +128,10 @@ class Parser {
     std::unique_ptr<FilterNode> left;
     Status st = parseAnd(&left, depth);
     if (st != 0) return st;
-    if (!keyword("OR")) { *out = std::move(left); return 0; }
+    if (!keyword("OR")) {
+      *out = std::move(left);
+      return 0;
+    }
     auto node = std::make_unique<FilterNode>();
     node->kind = FilterNode::Or;
     node->kids.push_back(std::move(left));
@@ -131,7 +150,10 @@ class Parser {
     std::unique_ptr<FilterNode> left;
     Status st = parseUnary(&left, depth);
     if (st != 0) return st;
-    if (!keyword("AND")) { *out = std::move(left); return 0; }
+    if (!keyword("AND")) {
+      *out = std::move(left);
+      return 0;
+    }
     auto node = std::make_unique<FilterNode>();
     node->kind = FilterNode::And;
     node->kids.push_back(std::move(left));
@@ -164,7 +186,8 @@ class Parser {
     if (cur_.kind == Tok::LParen) {
       int open = cur_.pos;
       next();
-      if (cur_.kind == Tok::RParen) return fail(FILTER_BAD_PARENTHESES, cur_.pos, "empty parentheses");
+      if (cur_.kind == Tok::RParen)
+        return fail(FILTER_BAD_PARENTHESES, cur_.pos, "empty parentheses");
       Status st = parseOr(out, depth + 1);
       if (st != 0) return st;
       if (cur_.kind != Tok::RParen) {
@@ -200,14 +223,16 @@ class Parser {
       else return fail(FILTER_BAD_OPERATOR, cur_.pos, o);
     } else if (keyword("LIKE")) {
       like = true;
-      if (node->field.type != kTypeText) return fail(FILTER_BAD_OPERATOR, cur_.pos, "LIKE on " + name);
+      if (node->field.type != kTypeText)
+        return fail(FILTER_BAD_OPERATOR, cur_.pos, "LIKE on " + name);
     } else if (cur_.kind == Tok::LParen || cur_.kind == Tok::RParen) {
       return fail(FILTER_BAD_PARENTHESES, cur_.pos, name);
     } else {
       return fail(FILTER_BAD_OPERATOR, cur_.pos, cur_.text);
     }
     next();
-    if (cur_.kind == Tok::LParen) return fail(FILTER_BAD_PARENTHESES, cur_.pos, "constant expected");
+    if (cur_.kind == Tok::LParen)
+      return fail(FILTER_BAD_PARENTHESES, cur_.pos, "constant expected");
     if (cur_.kind != Tok::Word && cur_.kind != Tok::String)
       return fail(FILTER_BAD_CONSTANT, cur_.pos, "constant expected");
     if (cur_.unclosed) return fail(FILTER_BAD_CONSTANT, cur_.pos, "unclosed quote");
@@ -243,7 +268,10 @@ class Parser {
     bool any = false, point = false;
     for (; i < n; ++i) {
       char c = t[i];
-      if (c == '.' && !point) { point = true; continue; }
+      if (c == '.' && !point) {
+        point = true;
+        continue;
+      }
       if (!isdigit(static_cast<unsigned char>(c))) return false;
       any = true;
       if (point) {
@@ -271,17 +299,21 @@ class Parser {
 
   static std::string scaledText(__int128 v, int dec) {
     bool neg = v < 0;
-    unsigned __int128 u = neg ? static_cast<unsigned __int128>(-v) : static_cast<unsigned __int128>(v);
+    unsigned __int128 u =
+        neg ? static_cast<unsigned __int128>(-v) : static_cast<unsigned __int128>(v);
     std::string d;
-    do { d.insert(d.begin(), static_cast<char>('0' + static_cast<int>(u % 10))); u /= 10; } while (u);
+    do {
+      d.insert(d.begin(), static_cast<char>('0' + static_cast<int>(u % 10)));
+      u /= 10;
+    } while (u);
     while (static_cast<int>(d.size()) <= dec) d.insert(d.begin(), '0');
     if (dec > 0) d.insert(d.end() - dec, '.');
     return (neg && v != 0 ? "-" : "") + d;
   }
 
   // Converts constant text `t` to the field's image form.
-  static bool convert(const FilterField& f, const std::string& t, std::string* value, std::string* canon,
-                      bool* quoted) {
+  static bool convert(const FilterField& f, const std::string& t, std::string* value,
+                      std::string* canon, bool* quoted) {
     value->assign(f.size, '\0');
     char* p = value->data();
     switch (f.type) {
@@ -294,7 +326,9 @@ class Parser {
         *quoted = true;
         return true;
       }
-      case kTypeDate: case kTypeTime: case kTypeDecimal: {
+      case kTypeDate:
+      case kTypeTime:
+      case kTypeDecimal: {
         int dec = f.type == kTypeDecimal ? f.decimals : 0;
         int digits = decDigits(f.size);
         __int128 v;
@@ -304,11 +338,15 @@ class Parser {
         *quoted = false;
         return true;
       }
-      case kTypeInt16: case kTypeInt32: case kTypeInt64: case kTypeBool: {
+      case kTypeInt16:
+      case kTypeInt32:
+      case kTypeInt64:
+      case kTypeBool: {
         __int128 v;
         if (!parseScaled(t, 0, 19, &v)) return false;
         int size = f.size > 8 ? 8 : f.size;
-        __int128 hi = size >= 8 ? static_cast<__int128>(INT64_MAX) : (static_cast<__int128>(1) << (size * 8 - 1)) - 1;
+        __int128 hi = size >= 8 ? static_cast<__int128>(INT64_MAX)
+                                : (static_cast<__int128>(1) << (size * 8 - 1)) - 1;
         if (v > hi || v < -hi - 1) return false;
         db::storeInt(p, size, static_cast<int64_t>(v));
         *canon = scaledText(v, 0);
@@ -363,7 +401,8 @@ class Parser {
 
 }  // namespace
 
-Status filterCompile(const char* text, FilterLookupFn lookup, void* ctx, Filter** out, FilterError* err) {
+Status filterCompile(const char* text, FilterLookupFn lookup, void* ctx, Filter** out,
+                     FilterError* err) {
   if (out == nullptr) return HOST_BAD_ARGUMENT;
   *out = nullptr;
   if (text == nullptr) text = "";

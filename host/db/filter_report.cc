@@ -16,7 +16,8 @@ const char* filterPhrase(Status status) {
   }
 }
 
-Status filterReportError(SessionId s, const char* app, const char* viewName, int32_t op, Status status) {
+Status filterReportError(SessionId s, const char* app, const char* viewName, int32_t op,
+                         Status status) {
   if (status == FILTER_SKIP || status == 0) return status;
   msgPostDbError(s, app, viewName, kDbErrorKindFilter, op, status, nullptr);
   return status;

@@ -39,7 +39,8 @@ Status emit(const FilterNode& n, bool negated, const std::function<std::string(i
       if (Status st = emit(*n.kids[0], !negated, column, out, params, complete)) return st;
       *out += ")";
       return 0;
-    case FilterNode::And: case FilterNode::Or:
+    case FilterNode::And:
+    case FilterNode::Or:
       *out += "(";
       for (size_t i = 0; i < n.kids.size(); ++i) {
         if (i) *out += n.kind == FilterNode::And ? " AND " : " OR ";
@@ -47,8 +48,8 @@ Status emit(const FilterNode& n, bool negated, const std::function<std::string(i
       }
       *out += ")";
       return 0;
-    case FilterNode::Cmp: case FilterNode::Like:
-      break;
+    case FilterNode::Cmp:
+    case FilterNode::Like: break;
   }
   if (!n.field.stored) {
     *complete = false;
@@ -67,7 +68,10 @@ Status emit(const FilterNode& n, bool negated, const std::function<std::string(i
       char c = n.value[i];
       if (c == '%' || c == '_') break;
       if (c == '\\') {
-        if (i + 1 >= n.value.size()) { prefix.push_back(c); break; }
+        if (i + 1 >= n.value.size()) {
+          prefix.push_back(c);
+          break;
+        }
         c = n.value[++i];
       }
       prefix.push_back(c);
@@ -94,7 +98,8 @@ Status emit(const FilterNode& n, bool negated, const std::function<std::string(i
 }
 
 void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-  if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+  if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL ||
+      sqlite3_value_type(argv[1]) == SQLITE_NULL) {
     sqlite3_result_int(ctx, 0);
     return;
   }
@@ -111,8 +116,8 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 
 }  // namespace
 
-Status filterToSql(const Filter* f, const std::function<std::string(int32_t)>& column, std::string* where,
-                   std::vector<SqlValue>* params, bool* complete) {
+Status filterToSql(const Filter* f, const std::function<std::string(int32_t)>& column,
+                   std::string* where, std::vector<SqlValue>* params, bool* complete) {
   *complete = true;
   if (filterIsEmpty(f)) {
     *where += "1";

@@ -16,7 +16,12 @@ namespace host {
 namespace {
 
 // Fields of a pretend view: id, name, type, size, decimals, stored.
-struct Def { int32_t id; const char* name; uint16_t type, size, dec; bool stored; };
+struct Def {
+  int32_t id;
+  const char* name;
+  uint16_t type, size, dec;
+  bool stored;
+};
 const Def kDefs[] = {
     {1, "ROWSETID", kTypeText, 12, 0, true}, {2, "SEQNO", kTypeInt32, 4, 0, true},
     {3, "TYPE", kTypeInt16, 2, 0, true},     {4, "AMOUNT", kTypeDecimal, 10, 2, true},
@@ -44,9 +49,18 @@ struct Rec {
       v[d.id] = s;
     }
   }
-  Rec& text(int32_t id, const char* t) { memcpy(v[id].data(), t, std::min(strlen(t), v[id].size())); return *this; }
-  Rec& i16(int32_t id, int16_t x) { memcpy(v[id].data(), &x, 2); return *this; }
-  Rec& i32(int32_t id, int32_t x) { memcpy(v[id].data(), &x, 4); return *this; }
+  Rec& text(int32_t id, const char* t) {
+    memcpy(v[id].data(), t, std::min(strlen(t), v[id].size()));
+    return *this;
+  }
+  Rec& i16(int32_t id, int16_t x) {
+    memcpy(v[id].data(), &x, 2);
+    return *this;
+  }
+  Rec& i32(int32_t id, int32_t x) {
+    memcpy(v[id].data(), &x, 4);
+    return *this;
+  }
   Rec& dec(int32_t id, const char* t) {
     const Def& d = kDefs[id - 1];
     EXPECT_EQ(decFromText(v[id].data(), d.size, d.dec, t), 0);
@@ -62,7 +76,10 @@ const void* get(void* ctx, int32_t id) {
 
 bool names(void*, int32_t id, std::string* out) {
   for (const Def& d : kDefs)
-    if (d.id == id) { *out = d.name; return true; }
+    if (d.id == id) {
+      *out = d.name;
+      return true;
+    }
   return false;
 }
 
@@ -80,7 +97,11 @@ TEST(Filter, LanguageAsTheViewsFeedIt) {
   Rec bs;
   bs.text(1, "BS").i32(2, 7).i16(3, 2).dec(4, "-12.50").i16(5, 1).dec(7, "1234567890123456789");
   Rec blank;
-  struct Case { const char* text; Rec* rec; Status want; };
+  struct Case {
+    const char* text;
+    Rec* rec;
+    Status want;
+  };
   const Case cases[] = {
       {"", &bs, 0},
       {"   ", &bs, 0},
@@ -90,7 +111,7 @@ TEST(Filter, LanguageAsTheViewsFeedIt) {
       {"ROWSETID = \"BS   \"", &bs, 0},
       {"ROWSETID = \"\"", &blank, 0},
       {"ROWSETID = \"\"", &bs, FILTER_NO_MATCH},
-      {"ROWSETID <= ZZZZZZZZZZZZZZZ", &bs, 0},          // cut to the field's 12 characters
+      {"ROWSETID <= ZZZZZZZZZZZZZZZ", &bs, 0},  // cut to the field's 12 characters
       {"ROWSETID LIKE \"B%\"", &bs, 0},
       {"ROWSETID LIKE \"b%\"", &bs, FILTER_NO_MATCH},  // exact case
       {"ROWSETID like \"_S\"", &bs, 0},
@@ -101,9 +122,9 @@ TEST(Filter, LanguageAsTheViewsFeedIt) {
       {"TYPE != 3", &bs, 0},
       {"AMOUNT = -12.5", &bs, 0},
       {"AMOUNT < -12.49", &bs, 0},
-      {"AMOUNT = -12.500", &bs, 0},                    // extra zero decimals are exact
-      {"SWACTV = 1", &bs, 0},                          // calculated fields evaluate too
-      {"RUN = 1234567890123456789", &bs, 0},           // 19-digit run number
+      {"AMOUNT = -12.500", &bs, 0},           // extra zero decimals are exact
+      {"SWACTV = 1", &bs, 0},                 // calculated fields evaluate too
+      {"RUN = 1234567890123456789", &bs, 0},  // 19-digit run number
       {"RUN = \"1234567890123456789\"", &bs, 0},
       {"DATEV = 0", &blank, 0},
   };
@@ -111,7 +132,12 @@ TEST(Filter, LanguageAsTheViewsFeedIt) {
 }
 
 TEST(Filter, ErrorsAndTheirPhrases) {
-  struct Case { const char* text; Status want; int pos; const char* phrase; };
+  struct Case {
+    const char* text;
+    Status want;
+    int pos;
+    const char* phrase;
+  };
   const Case cases[] = {
       {"NOSUCH = 1", FILTER_NO_FIELD, 0, "Field not found"},
       {"\"ROWSETID\" = 1", FILTER_NO_FIELD, 0, "Field not found"},
@@ -173,7 +199,10 @@ TEST(Filter, DeepNestingAndLongTextsAreRefusedNotCrashed) {
 }
 
 TEST(Filter, ReductionRelaxesAndRenderingRoundTrips) {
-  struct Case { const char* text; const char* reduced; };
+  struct Case {
+    const char* text;
+    const char* reduced;
+  };
   const Case cases[] = {
       {"SWACTV = 1", ""},
       {"TYPE = 1 AND SWACTV = 1", "(TYPE = 1)"},
@@ -212,7 +241,8 @@ TEST(Filter, ReductionRelaxesAndRenderingRoundTrips) {
 
 TEST(Filter, KeyPrefixAndFieldQuestions) {
   Filter* f = nullptr;
-  ASSERT_EQ(filterCompile("ROWSETID = BS AND SEQNO = 3 AND TYPE > 1", lookup, nullptr, &f, nullptr), 0);
+  ASSERT_EQ(filterCompile("ROWSETID = BS AND SEQNO = 3 AND TYPE > 1", lookup, nullptr, &f, nullptr),
+            0);
   const int32_t key[] = {1, 2, 3};
   EXPECT_EQ(filterKeyPrefix(f, key, 3), 2);
   const int32_t other[] = {2, 1};
@@ -251,7 +281,11 @@ TEST(Filter, KeyPrefixAndFieldQuestions) {
 
 TEST(Filter, RenderedConditionsCompileBackToTheSameValue) {
   Rec r;
-  r.text(1, "A \"quoted\" id").i32(2, -7).i16(3, 32767).dec(4, "-0.05").dec(6, "20240229")
+  r.text(1, "A \"quoted\" id")
+      .i32(2, -7)
+      .i16(3, 32767)
+      .dec(4, "-0.05")
+      .dec(6, "20240229")
       .dec(7, "1234567890123456789");
   double real = -1.0 / 3;
   memcpy(r.v[8].data(), &real, 8);
@@ -269,13 +303,27 @@ TEST(Filter, RenderedConditionsCompileBackToTheSameValue) {
 }
 
 TEST(Filter, LikeMatching) {
-  struct Case { const char* v; const char* p; bool want; };
+  struct Case {
+    const char* v;
+    const char* p;
+    bool want;
+  };
   const Case cases[] = {
-      {"1000-100", "1000%", true}, {"1000", "1000%", true},   {"100", "1000%", false},
-      {"ABC  ", "ABC", true},      {"ABC", "ABC  ", true},    {"A_C", "A\\_C", true},
-      {"ABC", "A\\_C", false},     {"a%b", "a\\%b", true},    {"axxb", "a\\%b", false},
-      {"", "%", true},             {"", "_", false},          {"mississippi", "%iss%pi", true},
-      {"abc", "a%c%", true},       {"abc", "%%%", true},      {"ab\\", "ab\\", true},
+      {"1000-100", "1000%", true},
+      {"1000", "1000%", true},
+      {"100", "1000%", false},
+      {"ABC  ", "ABC", true},
+      {"ABC", "ABC  ", true},
+      {"A_C", "A\\_C", true},
+      {"ABC", "A\\_C", false},
+      {"a%b", "a\\%b", true},
+      {"axxb", "a\\%b", false},
+      {"", "%", true},
+      {"", "_", false},
+      {"mississippi", "%iss%pi", true},
+      {"abc", "a%c%", true},
+      {"abc", "%%%", true},
+      {"ab\\", "ab\\", true},
   };
   for (const Case& c : cases)
     EXPECT_EQ(filterLike(c.v, strlen(c.v), c.p, strlen(c.p)), c.want) << c.v << " LIKE " << c.p;

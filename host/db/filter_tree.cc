@@ -27,7 +27,8 @@ std::unique_ptr<FilterNode> cloneNode(const FilterNode& n) {
 
 namespace {
 
-bool allFields(const FilterNode& n, bool (*pred)(const FilterField&, const void*), const void* ctx) {
+bool allFields(const FilterNode& n, bool (*pred)(const FilterField&, const void*),
+               const void* ctx) {
   if (n.kind == FilterNode::Cmp || n.kind == FilterNode::Like) return pred(n.field, ctx);
   for (const auto& k : n.kids)
     if (!allFields(*k, pred, ctx)) return false;
@@ -43,11 +44,12 @@ std::unique_ptr<FilterNode> reduce(const FilterNode& n, bool negated) {
     return c;
   };
   switch (n.kind) {
-    case FilterNode::Cmp: case FilterNode::Like:
+    case FilterNode::Cmp:
+    case FilterNode::Like:
       if (n.field.stored) return cloneNode(n);
       return leaf(negated ? FilterNode::False : FilterNode::True);
-    case FilterNode::True: case FilterNode::False:
-      return cloneNode(n);
+    case FilterNode::True:
+    case FilterNode::False: return cloneNode(n);
     case FilterNode::Not: {
       auto k = reduce(*n.kids[0], !negated);
       if (k->kind == FilterNode::True) return leaf(FilterNode::False);
@@ -56,7 +58,8 @@ std::unique_ptr<FilterNode> reduce(const FilterNode& n, bool negated) {
       c->kids.push_back(std::move(k));
       return c;
     }
-    case FilterNode::And: case FilterNode::Or: {
+    case FilterNode::And:
+    case FilterNode::Or: {
       bool isAnd = n.kind == FilterNode::And;
       auto c = leaf(n.kind);
       for (const auto& kid : n.kids) {
@@ -92,10 +95,9 @@ Status render(const FilterNode& n, FilterNameFn name, void* ctx, std::string* ou
       // Folded away by reduction; a bare constant cannot be written in the
       // language, so refuse rather than render something else.
       return FILTER_REFUSED;
-    case FilterNode::Not:
-      *out += "NOT ";
-      return render(*n.kids[0], name, ctx, out);
-    case FilterNode::And: case FilterNode::Or: {
+    case FilterNode::Not: *out += "NOT "; return render(*n.kids[0], name, ctx, out);
+    case FilterNode::And:
+    case FilterNode::Or: {
       *out += "(";
       for (size_t i = 0; i < n.kids.size(); ++i) {
         if (i) *out += n.kind == FilterNode::And ? " AND " : " OR ";
@@ -105,7 +107,8 @@ Status render(const FilterNode& n, FilterNameFn name, void* ctx, std::string* ou
       *out += ")";
       return 0;
     }
-    case FilterNode::Cmp: case FilterNode::Like: {
+    case FilterNode::Cmp:
+    case FilterNode::Like: {
       std::string fn;
       if (name == nullptr || !name(ctx, n.field.id, &fn) || fn.empty()) return FILTER_NO_FIELD;
       *out += "(" + fn + " " + (n.kind == FilterNode::Like ? "LIKE" : opText(n.op)) + " ";
@@ -139,12 +142,16 @@ bool filterIsEmpty(const Filter* f) { return f == nullptr || f->root == nullptr;
 
 bool filterRefersOnlyStored(const Filter* f) {
   if (filterIsEmpty(f)) return true;
-  return db::allFields(*f->root, [](const FilterField& fld, const void*) { return fld.stored; }, nullptr);
+  return db::allFields(
+      *f->root, [](const FilterField& fld, const void*) { return fld.stored; }, nullptr);
 }
 
 bool filterRefersOnly(const Filter* f, const int32_t* ids, int count) {
   if (filterIsEmpty(f)) return true;
-  struct Set { const int32_t* ids; int count; } set{ids, count};
+  struct Set {
+    const int32_t* ids;
+    int count;
+  } set{ids, count};
   return db::allFields(
       *f->root,
       [](const FilterField& fld, const void* c) {
@@ -182,7 +189,8 @@ const db::FilterNode* equalityOn(const db::FilterNode& n, int32_t id) {
 
 }  // namespace
 
-Status filterBegin(const Filter* f, const int32_t* segments, int count, FilterPutFn put, void* ctx, int* fixed) {
+Status filterBegin(const Filter* f, const int32_t* segments, int count, FilterPutFn put, void* ctx,
+                   int* fixed) {
   int p = filterKeyPrefix(f, segments, count);
   if (fixed) *fixed = p;
   for (int i = 0; i < p; ++i) {
@@ -243,13 +251,16 @@ Status filterRenderCondition(const std::string& name, const char* op, const Filt
       c.assign(p, db::textLength(p, field.size));
       quoted = true;
       break;
-    case kTypeDate: case kTypeTime: case kTypeDecimal:
+    case kTypeDate:
+    case kTypeTime:
+    case kTypeDecimal:
       if (!decValid(p, field.size)) return HOST_INVALID_NUMBER;
       c = decToText(p, field.size, field.type == kTypeDecimal ? field.decimals : 0);
       break;
-    case kTypeInt16: case kTypeInt32: case kTypeInt64: case kTypeBool:
-      c = std::to_string(db::loadInt(p, field.size > 8 ? 8 : field.size));
-      break;
+    case kTypeInt16:
+    case kTypeInt32:
+    case kTypeInt64:
+    case kTypeBool: c = std::to_string(db::loadInt(p, field.size > 8 ? 8 : field.size)); break;
     case kTypeReal: {
       double d;
       memcpy(&d, p, 8);

@@ -16,11 +16,11 @@ struct FilterNode {
   enum Kind : uint8_t { And, Or, Not, Cmp, Like, True, False };
   Kind kind = True;
   CmpOp op = CmpOp::Eq;
-  FilterField field;           // Cmp, Like
-  std::string value;           // Cmp: the constant in the field's image form (field.size bytes)
-                               // Like: the pattern, trailing blanks dropped
-  std::string canon;           // the constant as rendered text (without quotes)
-  bool quoted = false;         // render the constant in quotes
+  FilterField field;    // Cmp, Like
+  std::string value;    // Cmp: the constant in the field's image form (field.size bytes)
+                        // Like: the pattern, trailing blanks dropped
+  std::string canon;    // the constant as rendered text (without quotes)
+  bool quoted = false;  // render the constant in quotes
   std::vector<std::unique_ptr<FilterNode>> kids;  // And, Or (2+), Not (1)
 };
 

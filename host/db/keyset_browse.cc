@@ -44,17 +44,23 @@ Status prepareQueries(Ctx& c, size_t pinnedCount) {
   where += b.pushDown ? b.whereFilter : "1";
   int first = static_cast<int>(pinnedCount + (b.pushDown ? b.filterParams.size() : 0)) + 1;
   std::string rowParams;
-  for (size_t i = 0; i < b.order.size(); ++i) rowParams += (i ? ", ?" : "?") + std::to_string(first + static_cast<int>(i));
+  for (size_t i = 0; i < b.order.size(); ++i)
+    rowParams += (i ? ", ?" : "?") + std::to_string(first + static_cast<int>(i));
   std::string rowCols = "(" + columnList(lay, b.order, false) + ")";
-  std::string tail = " ORDER BY " + columnList(lay, b.order, !b.ascending) + " LIMIT " + std::to_string(kPageRows);
+  std::string tail =
+      " ORDER BY " + columnList(lay, b.order, !b.ascending) + " LIMIT " + std::to_string(kPageRows);
   Status st = 0;
   b.stFirst = db::tableStatement(c.t, c.l, base + where + tail, &st);
   if (!b.stFirst) return st;
-  b.stNext = db::tableStatement(c.t, c.l,
-                                base + where + " AND " + rowCols + (b.ascending ? " > (" : " < (") + rowParams + ")" + tail, &st);
+  b.stNext = db::tableStatement(
+      c.t, c.l,
+      base + where + " AND " + rowCols + (b.ascending ? " > (" : " < (") + rowParams + ")" + tail,
+      &st);
   if (!b.stNext) return st;
-  b.stFrom = db::tableStatement(c.t, c.l,
-                                base + where + " AND " + rowCols + (b.ascending ? " >= (" : " <= (") + rowParams + ")" + tail, &st);
+  b.stFrom = db::tableStatement(
+      c.t, c.l,
+      base + where + " AND " + rowCols + (b.ascending ? " >= (" : " <= (") + rowParams + ")" + tail,
+      &st);
   if (!b.stFrom) return st;
   return 0;
 }
@@ -175,7 +181,8 @@ Status startBrowse(Ctx& c, uint16_t key, const void* rec, size_t size, int prefi
                    const char* filter) {
   const db::Layout& lay = c.t->layout;
   if (key >= lay.keys.size()) return HOST_BAD_ARGUMENT;
-  if (prefix < 0 || static_cast<size_t>(prefix) > lay.keys[key].segments.size()) return HOST_BAD_ARGUMENT;
+  if (prefix < 0 || static_cast<size_t>(prefix) > lay.keys[key].segments.size())
+    return HOST_BAD_ARGUMENT;
   if (rec != nullptr) {
     if (Status s = db::checkSize(c.t, c.l, size)) return s;
   }
@@ -196,8 +203,9 @@ Status startBrowse(Ctx& c, uint16_t key, const void* rec, size_t size, int prefi
     std::vector<db::SqlValue> params;
     // Filter parameters are numbered after the pinned values.
     params.resize(static_cast<size_t>(prefix));
-    Status st = db::filterToSql(f, [&](int32_t id) { return db::quoteId(lay.names[id - 1]); }, &b.whereFilter,
-                                &params, &b.complete);
+    Status st = db::filterToSql(
+        f, [&](int32_t id) { return db::quoteId(lay.names[id - 1]); }, &b.whereFilter, &params,
+        &b.complete);
     if (st != 0) {
       db::browseReset(c.t);
       db::linkSetError(c.l, st, "filter constant cannot be stored");
@@ -232,7 +240,8 @@ Status startBrowse(Ctx& c, uint16_t key, const void* rec, size_t size, int prefi
 }
 
 // Compiles a count/delete filter and renders its WHERE text.
-Status filterWhere(Ctx& c, const char* filter, std::string* where, std::vector<db::SqlValue>* params) {
+Status filterWhere(Ctx& c, const char* filter, std::string* where,
+                   std::vector<db::SqlValue>* params) {
   Filter* f = nullptr;
   if (filter != nullptr && filter[0] != '\0') {
     Status st = db::compileTableFilter(c.t, c.l, filter, &f, nullptr);
@@ -240,8 +249,8 @@ Status filterWhere(Ctx& c, const char* filter, std::string* where, std::vector<d
   }
   bool complete = true;
   const db::Layout& lay = c.t->layout;
-  Status st = db::filterToSql(f, [&](int32_t id) { return db::quoteId(lay.names[id - 1]); }, where, params,
-                              &complete);
+  Status st = db::filterToSql(
+      f, [&](int32_t id) { return db::quoteId(lay.names[id - 1]); }, where, params, &complete);
   filterFree(f);
   if (st != 0) db::linkSetError(c.l, st, "filter constant cannot be stored");
   return st;
@@ -257,7 +266,8 @@ void browseReset(Table* t) {
   b = Browse{};
 }
 
-void browseAfter(Table* t, Link* l, uint16_t key, bool ascending, const std::vector<SqlValue>& pos) {
+void browseAfter(Table* t, Link* l, uint16_t key, bool ascending,
+                 const std::vector<SqlValue>& pos) {
   Ctx c{l, t};
   if (startBrowse(c, key, nullptr, 0, 0, ascending ? 0 : kBrowseDescending, nullptr) != 0) return;
   t->browse.pos = pos;
@@ -267,8 +277,8 @@ void browseAfter(Table* t, Link* l, uint16_t key, bool ascending, const std::vec
 
 }  // namespace db
 
-Status tblBrowse(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size, int prefix, uint16_t options,
-                 const char* filter) {
+Status tblBrowse(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size, int prefix,
+                 uint16_t options, const char* filter) {
   Ctx c;
   if (Status s = db::findLinkTable(link, h, &c)) return s;
   if (rec == nullptr) return HOST_BAD_ARGUMENT;
@@ -286,13 +296,15 @@ Status tblFetch(LinkId link, TableHandle h, void* rec, size_t size) {
   return nextRecord(c, rec, size);
 }
 
-Status tblSelectBlock(LinkId link, TableHandle h, const char* filter, uint16_t key, bool ascending) {
+Status tblSelectBlock(LinkId link, TableHandle h, const char* filter, uint16_t key,
+                      bool ascending) {
   Ctx c;
   if (Status s = db::findLinkTable(link, h, &c)) return s;
   return startBrowse(c, key, nullptr, 0, 0, ascending ? 0 : kBrowseDescending, filter);
 }
 
-Status tblReadBlock(LinkId link, TableHandle h, void* buffer, uint16_t capacity, size_t recSize, uint16_t* count) {
+Status tblReadBlock(LinkId link, TableHandle h, void* buffer, uint16_t capacity, size_t recSize,
+                    uint16_t* count) {
   Ctx c;
   if (Status s = db::findLinkTable(link, h, &c)) return s;
   if (count) *count = 0;
@@ -319,7 +331,8 @@ Status tblFilterCount(LinkId link, TableHandle h, const char* filter, uint32_t* 
   std::vector<db::SqlValue> params;
   if (Status s = filterWhere(c, filter, &where, &params)) return s;
   Status st = 0;
-  sqlite3_stmt* s = db::tableStatement(c.t, c.l, "SELECT count(*) FROM " + db::quoteId(c.t->layout.name) + " WHERE " + where, &st);
+  sqlite3_stmt* s = db::tableStatement(
+      c.t, c.l, "SELECT count(*) FROM " + db::quoteId(c.t->layout.name) + " WHERE " + where, &st);
   if (s == nullptr) return st;
   for (size_t i = 0; i < params.size(); ++i) db::bindValue(s, static_cast<int>(i + 1), params[i]);
   int rc = sqlite3_step(s);
@@ -337,7 +350,8 @@ Status tblFilterDelete(LinkId link, TableHandle h, const char* filter) {
   std::vector<db::SqlValue> params;
   if (Status s = filterWhere(c, filter, &where, &params)) return s;
   Status st = 0;
-  sqlite3_stmt* s = db::tableStatement(c.t, c.l, "DELETE FROM " + db::quoteId(c.t->layout.name) + " WHERE " + where, &st);
+  sqlite3_stmt* s = db::tableStatement(
+      c.t, c.l, "DELETE FROM " + db::quoteId(c.t->layout.name) + " WHERE " + where, &st);
   if (s == nullptr) return st;
   for (size_t i = 0; i < params.size(); ++i) db::bindValue(s, static_cast<int>(i + 1), params[i]);
   int rc = sqlite3_step(s);
@@ -352,7 +366,8 @@ Status tblFilterDelete(LinkId link, TableHandle h, const char* filter) {
   return 0;
 }
 
-Status tblCompileFilter(LinkId link, TableHandle h, const char* filter, Filter** out, FilterError* err) {
+Status tblCompileFilter(LinkId link, TableHandle h, const char* filter, Filter** out,
+                        FilterError* err) {
   Ctx c;
   if (Status s = db::findLinkTable(link, h, &c)) return s;
   return db::compileTableFilter(c.t, c.l, filter, out, err);

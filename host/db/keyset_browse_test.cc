@@ -16,7 +16,8 @@ class BrowseTest : public DbTest {
     DbTest::SetUp();
     h_ = createMixed();
   }
-  void put(const char* code, int32_t seq, const char* group = "G1", int16_t i16 = 0, const char* descr = "") {
+  void put(const char* code, int32_t seq, const char* group = "G1", int16_t i16 = 0,
+           const char* descr = "") {
     std::vector<uint8_t> r = blank(code, seq);
     setText(r, Mixed::GROUPID, group);
     setInt(r, Mixed::I16, i16);
@@ -66,7 +67,8 @@ TEST_F(BrowseTest, KeyOrderBothWaysWithFiltersAndPrefixes) {
   EXPECT_EQ(walk(0, 0, nullptr, 1, blank("B", 0)), (V{"B/1", "B/2"}));
   EXPECT_EQ(walk(0, kBrowseDescending, nullptr, 1, blank("B", 0)), (V{"B/2", "B/1"}));
   EXPECT_EQ(walk(0, kBrowseFromRecord, nullptr, 0, blank("B", 1)), (V{"B/1", "B/2", "C/1"}));
-  EXPECT_EQ(walk(0, kBrowseFromRecord | kBrowseDescending, nullptr, 0, blank("B", 1)), (V{"B/1", "A/3", "A/1"}));
+  EXPECT_EQ(walk(0, kBrowseFromRecord | kBrowseDescending, nullptr, 0, blank("B", 1)),
+            (V{"B/1", "A/3", "A/1"}));
   EXPECT_EQ(walk(0, kBrowseFromRecord, "I16 = 5", 1, blank("B", 0)), (V{"B/2"}));
 }
 
@@ -116,17 +118,19 @@ TEST_F(BrowseTest, FetchSeesRecordsInsertedAheadAndContinuesAfterRead) {
 TEST_F(BrowseTest, PushDownGivesTheSameRecordsAsEvaluation) {
   // A table of mixed values: texts with blanks, case, Latin-1 and LIKE
   // metacharacters; negative, zero and large numbers; empty fields.
-  const char* descrs[] = {"", "alpha", "Alpha", "alpha beta", "al%pha", "al_pha", "\xe9t\xe9", "zz", "a",
-                          "ALPHA   x"};
+  const char* descrs[] = {"",       "alpha",     "Alpha", "alpha beta", "al%pha",
+                          "al_pha", "\xe9t\xe9", "zz",    "a",          "ALPHA   x"};
   std::mt19937 rng(42);
   for (int i = 0; i < 300; ++i) {
-    std::vector<uint8_t> r = blank(i % 7 == 0 ? "" : std::string(1, static_cast<char>('A' + i % 5)).c_str(), i);
+    std::vector<uint8_t> r =
+        blank(i % 7 == 0 ? "" : std::string(1, static_cast<char>('A' + i % 5)).c_str(), i);
     setText(r, Mixed::GROUPID, i % 3 == 0 ? "" : (i % 3 == 1 ? "G1" : "G2"));
     setText(r, Mixed::DESCR, descrs[rng() % 10]);
     setInt(r, Mixed::I16, static_cast<int16_t>(static_cast<int>(rng() % 200) - 100));
     setInt(r, Mixed::I64, static_cast<int64_t>(rng()) * (i % 2 ? -1 : 1) * 100000);
     const FieldEntry& a = mixed_.f(Mixed::AMOUNT);
-    ASSERT_EQ(decFromInt64(&r[a.offset], a.wLength, 2, static_cast<int64_t>(rng() % 2001) - 1000), 0);
+    ASSERT_EQ(decFromInt64(&r[a.offset], a.wLength, 2, static_cast<int64_t>(rng() % 2001) - 1000),
+              0);
     const FieldEntry& d = mixed_.f(Mixed::DATE);
     ASSERT_EQ(decFromInt64(&d.offset[r.data()], d.wLength, 0, i % 4 ? 20240101 + i % 28 : 0), 0);
     double real = (static_cast<int>(rng() % 100) - 50) / 4.0;
@@ -178,7 +182,8 @@ TEST_F(BrowseTest, FilterErrorsStartNothing) {
   b.size = sizeof b;
   ASSERT_EQ(lnkLastError(link_, &b), 0);
   EXPECT_EQ(+b.status, FILTER_NO_FIELD);
-  EXPECT_NE(std::string(b.text).find("Field not found at character 0: NOSUCH"), std::string::npos) << b.text;
+  EXPECT_NE(std::string(b.text).find("Field not found at character 0: NOSUCH"), std::string::npos)
+      << b.text;
   EXPECT_EQ(tblFetch(link_, h_, r.data(), r.size()), DB_NO_CURRENT);
   uint32_t n;
   EXPECT_EQ(tblFilterCount(link_, h_, "I16 = x", &n), FILTER_BAD_CONSTANT);
@@ -194,7 +199,8 @@ TEST_F(BrowseTest, BlockReadsAndFilterDelete) {
   std::vector<uint16_t> counts;
   uint16_t n = 0;
   Status st;
-  while ((st = tblReadBlock(link_, h_, buf.data(), 8, mixed_.reclen(), &n)) == 0) counts.push_back(n);
+  while ((st = tblReadBlock(link_, h_, buf.data(), 8, mixed_.reclen(), &n)) == 0)
+    counts.push_back(n);
   EXPECT_EQ(st, DB_END_OF_TABLE);
   counts.push_back(n);
   EXPECT_EQ(counts, (std::vector<uint16_t>{8, 8, 1}));

@@ -21,9 +21,11 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
 // Sizes a field type can take.
 bool sizeFits(const FieldEntry& f) {
   switch (f.type) {
-    case kTypeDate: case kTypeTime: case kTypeDecimal:
-      return f.wLength >= 1 && f.wLength <= 10 && f.decimals <= 2 * f.wLength - 1;
-    case kTypeInt16: case kTypeBool: return f.wLength == 2;
+    case kTypeDate:
+    case kTypeTime:
+    case kTypeDecimal: return f.wLength >= 1 && f.wLength <= 10 && f.decimals <= 2 * f.wLength - 1;
+    case kTypeInt16:
+    case kTypeBool: return f.wLength == 2;
     case kTypeInt32: return f.wLength == 4;
     case kTypeInt64: return f.wLength == 8;
     case kTypeReal: return f.wLength == 8;
@@ -112,7 +114,8 @@ Status layoutFromSpec(const TableSpec* spec, const FieldEntry* fields, const uin
     const FieldEntry& f = l.fields[i];
     if (!validName(l.names[i])) return bad("invalid field name '" + l.names[i] + "'");
     std::string upper;
-    for (char c : l.names[i]) upper.push_back(static_cast<char>(toupper(static_cast<unsigned char>(c))));
+    for (char c : l.names[i])
+      upper.push_back(static_cast<char>(toupper(static_cast<unsigned char>(c))));
     if (!seen.insert(upper).second) return bad("field " + l.names[i] + " appears twice");
     if (!sizeFits(f)) return bad("field " + l.names[i] + " has a size its type cannot take");
     if (static_cast<uint32_t>(f.offset) + f.wLength > l.recordLength)
@@ -142,15 +145,16 @@ Status layoutFromSpec(const TableSpec* spec, const FieldEntry* fields, const uin
 }
 
 int catalogueEnsure(sqlite3* db) {
-  return sqlite3_exec(db,
-                      "CREATE TABLE IF NOT EXISTS klv_tables(name TEXT PRIMARY KEY, reclen INTEGER, "
-                      "kind INTEGER);"
-                      "CREATE TABLE IF NOT EXISTS klv_fields(tbl TEXT, idx INTEGER, name TEXT, "
-                      "offset INTEGER, size INTEGER, type INTEGER, decimals INTEGER, "
-                      "PRIMARY KEY(tbl, idx)) WITHOUT ROWID;"
-                      "CREATE TABLE IF NOT EXISTS klv_keys(tbl TEXT, keyno INTEGER, flags INTEGER, "
-                      "segments TEXT, PRIMARY KEY(tbl, keyno)) WITHOUT ROWID;",
-                      nullptr, nullptr, nullptr);
+  return sqlite3_exec(
+      db,
+      "CREATE TABLE IF NOT EXISTS klv_tables(name TEXT PRIMARY KEY, reclen INTEGER, "
+      "kind INTEGER);"
+      "CREATE TABLE IF NOT EXISTS klv_fields(tbl TEXT, idx INTEGER, name TEXT, "
+      "offset INTEGER, size INTEGER, type INTEGER, decimals INTEGER, "
+      "PRIMARY KEY(tbl, idx)) WITHOUT ROWID;"
+      "CREATE TABLE IF NOT EXISTS klv_keys(tbl TEXT, keyno INTEGER, flags INTEGER, "
+      "segments TEXT, PRIMARY KEY(tbl, keyno)) WITHOUT ROWID;",
+      nullptr, nullptr, nullptr);
 }
 
 Status catalogueLoad(sqlite3* db, const std::string& name, Layout* out) {
@@ -265,7 +269,8 @@ int catalogueSave(sqlite3* db, const Layout& l) {
     sqlite3_reset(st);
     sqlite3_bind_text(st, 1, l.name.data(), static_cast<int>(l.name.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int(st, 2, static_cast<int>(i));
-    sqlite3_bind_text(st, 3, l.names[i].data(), static_cast<int>(l.names[i].size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 3, l.names[i].data(), static_cast<int>(l.names[i].size()),
+                      SQLITE_TRANSIENT);
     sqlite3_bind_int(st, 4, f.offset);
     sqlite3_bind_int(st, 5, f.wLength);
     sqlite3_bind_int(st, 6, f.type);

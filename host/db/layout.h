@@ -26,11 +26,11 @@ struct KeyDef {
 };
 
 struct Layout {
-  std::string name;                 // table name, trailing blanks trimmed
+  std::string name;  // table name, trailing blanks trimmed
   uint16_t recordLength = 0;
   uint16_t kind = kTableStored;
   std::vector<FieldEntry> fields;
-  std::vector<std::string> names;   // field names, trimmed
+  std::vector<std::string> names;  // field names, trimmed
   std::vector<KeyDef> keys;
   int audit[4] = {-1, -1, -1, -1};  // AUDTDATE, AUDTTIME, AUDTUSER, AUDTORG field indexes
 

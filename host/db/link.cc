@@ -37,8 +37,7 @@ Status checkDirectory(const std::string& dir, std::string* error) {
   else if (!S_ISDIR(sb.st_mode)) why = "data directory " + dir + " is not a directory";
   else if (access(dir.c_str(), R_OK | X_OK) != 0)
     why = "data directory " + dir + " is not readable";
-  else if (access(dir.c_str(), W_OK) != 0)
-    why = "data directory " + dir + " is not writable";
+  else if (access(dir.c_str(), W_OK) != 0) why = "data directory " + dir + " is not writable";
   if (why.empty()) return 0;
   if (error) *error = why;
   return HOST_IO_ERROR;
@@ -215,8 +214,10 @@ Status dbCreateDirectory(const std::string& dir, std::string* error) {
 std::string dbInstallationProblem(const std::string& dir) {
   struct stat sb;
   if (!dir.empty() && stat(dir.c_str(), &sb) != 0)
-    return dir + " is no installation: it is no data directory (it does not exist); run klvadmin "
-                 "--data " + dir + " init";
+    return dir +
+           " is no installation: it is no data directory (it does not exist); run klvadmin "
+           "--data " +
+           dir + " init";
   std::string why;
   if (checkDirectory(dir, &why) != 0) return why;
   const std::string path = dir + "/system.db";
@@ -239,9 +240,9 @@ std::string dbInstallationProblem(const std::string& dir) {
     }
     sqlite3_finalize(st);
     if (rc == SQLITE_OK && check == "ok") {
-      rc = sqlite3_prepare_v2(db,
-                              "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'VIEWREG'",
-                              -1, &st, nullptr);
+      rc = sqlite3_prepare_v2(
+          db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'VIEWREG'", -1, &st,
+          nullptr);
       if (rc == SQLITE_OK) registry = sqlite3_step(st) == SQLITE_ROW;
       sqlite3_finalize(st);
     }
@@ -250,7 +251,8 @@ std::string dbInstallationProblem(const std::string& dir) {
   sqlite3_close_v2(db);
   if (rc != SQLITE_OK) {
     const int primary = rc & 0xFF;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return path + " is locked (" + engine + ")";
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+      return path + " is locked (" + engine + ")";
     if (primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_READONLY)
       return path + " cannot be opened (" + engine + ")";
     return path + " is damaged (" + engine + ")";
@@ -291,7 +293,8 @@ Status lnkOpen(SessionId s, const char* org, bool create, LinkId* out) {
     return HOST_IO_ERROR;
   }
   if (exists && access(path.c_str(), R_OK | W_OK) != 0) {
-    msgPostText(s, 3, "Database file " + path + " is not readable and writable: " + strerror(errno) + ".");
+    msgPostText(
+        s, 3, "Database file " + path + " is not readable and writable: " + strerror(errno) + ".");
     return HOST_IO_ERROR;
   }
   LinkId id = allocLinkId();
@@ -461,7 +464,8 @@ Status lnkRollbackTrans(LinkId link, int16_t* level, uint32_t id) {
   Status st = 0;
   if (l->levels.size() == 1) {
     int rc = sqlite3_exec(l->db, "ROLLBACK", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK && sqlite3_get_autocommit(l->db) == 0) st = db::linkEngineError(l, rc, "rollback");
+    if (rc != SQLITE_OK && sqlite3_get_autocommit(l->db) == 0)
+      st = db::linkEngineError(l, rc, "rollback");
     endAllRolledBack(l);
     l->failed = false;
   } else {
@@ -513,7 +517,8 @@ Status sqlExecute(LinkId link, const char* sql, int64_t* changes) {
     db::linkSetError(l, HOST_BAD_ARGUMENT, "empty statement");
     return HOST_BAD_ARGUMENT;
   }
-  while (tail && (*tail == ' ' || *tail == '\t' || *tail == '\n' || *tail == '\r' || *tail == ';')) ++tail;
+  while (tail && (*tail == ' ' || *tail == '\t' || *tail == '\n' || *tail == '\r' || *tail == ';'))
+    ++tail;
   if (tail && *tail) {
     sqlite3_finalize(stmt);
     db::linkSetError(l, HOST_BAD_ARGUMENT, "only one statement may be run at a time");
@@ -523,7 +528,8 @@ Status sqlExecute(LinkId link, const char* sql, int64_t* changes) {
   {
     const char* p = sql;
     while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
-    static const char* const kControl[] = {"BEGIN", "COMMIT", "END", "ROLLBACK", "SAVEPOINT", "RELEASE"};
+    static const char* const kControl[] = {"BEGIN",    "COMMIT",    "END",
+                                           "ROLLBACK", "SAVEPOINT", "RELEASE"};
     for (const char* k : kControl) {
       size_t n = strlen(k);
       if (strncasecmp(p, k, n) == 0 && !isalnum(static_cast<unsigned char>(p[n])) && p[n] != '_') {

@@ -17,12 +17,12 @@ namespace host::db {
 struct Link {
   LinkId id = 0;
   SessionId session = 0;
-  std::string org;                 // "" for the system database
-  std::string user;                // the session's user and company (audit stamps)
+  std::string org;   // "" for the system database
+  std::string user;  // the session's user and company (audit stamps)
   std::string sessionOrg;
   std::string path;
   sqlite3* db = nullptr;
-  std::vector<uint32_t> levels;    // transaction ids, outermost first
+  std::vector<uint32_t> levels;  // transaction ids, outermost first
   // Per open level (same index as levels): the ids of inner levels
   // committed into it, whose fate is now that level's.
   std::vector<std::vector<uint32_t>> carried;
@@ -30,8 +30,8 @@ struct Link {
   // ended ids, at most kRememberedOutcomes of them (lnkTransOutcome).
   std::map<uint32_t, int16_t> ended;
   uint32_t nextId = 1;
-  bool failed = false;             // a write failed inside the open transaction
-  uint64_t generation = 0;         // bumped by every change made through the link
+  bool failed = false;      // a write failed inside the open transaction
+  uint64_t generation = 0;  // bumped by every change made through the link
   DbErrorBlock last{};
 };
 

@@ -90,8 +90,8 @@ TEST_F(DbTest, TheDirectoryAndItsDatabasesArePrivate) {
   for (const auto& e : fs::directory_iterator(fresh)) files.push_back(e.path().filename().string());
   std::sort(files.begin(), files.end());
   // NEWCO's connection is open in WAL mode: its -wal and -shm exist.
-  EXPECT_EQ(files, (std::vector<std::string>{"NEWCO.db", "NEWCO.db-shm", "NEWCO.db-wal",
-                                             "system.db"}));
+  EXPECT_EQ(files,
+            (std::vector<std::string>{"NEWCO.db", "NEWCO.db-shm", "NEWCO.db-wal", "system.db"}));
   for (const std::string& f : files) EXPECT_EQ(mode(fresh / f), 0600) << f;
   lnkClose(company);
 }
@@ -142,14 +142,18 @@ TEST_F(DbTest, InstallationProblemsNameTheFileAndTheCause) {
     std::string problem;
   };
   const Case cases[] = {
-      {b + "/none", b + "/none is no installation: it is no data directory (it does not exist); "
-                        "run klvadmin --data " + b + "/none init"},
+      {b + "/none", b +
+                        "/none is no installation: it is no data directory (it does not exist); "
+                        "run klvadmin --data " +
+                        b + "/none init"},
       {b + "/file", "data directory " + b + "/file is not a directory"},
-      {b + "/empty", b + "/empty is no installation (no system.db); run klvadmin --data " + b +
-                         "/empty init"},
+      {b + "/empty",
+       b + "/empty is no installation (no system.db); run klvadmin --data " + b + "/empty init"},
       {b + "/damaged", b + "/damaged/system.db is damaged (file is not a database)"},
-      {b + "/unfinished", b + "/unfinished/system.db holds no view registry (an unfinished init); "
-                              "run klvadmin --data " + b + "/unfinished init"},
+      {b + "/unfinished", b +
+                              "/unfinished/system.db holds no view registry (an unfinished init); "
+                              "run klvadmin --data " +
+                              b + "/unfinished init"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dir);
@@ -261,8 +265,9 @@ TEST_F(LinkTest, FailedWriteIsStickyUntilRollback) {
 }
 
 TEST_F(LinkTest, OnlyATakenKeyIsAnExpectedWriteFailure) {
-  ASSERT_EQ(sqlExecute(link_, "CREATE TRIGGER no_bad BEFORE INSERT ON MIXED WHEN NEW.CODE = 'BAD' "
-                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+  ASSERT_EQ(sqlExecute(link_,
+                       "CREATE TRIGGER no_bad BEFORE INSERT ON MIXED WHEN NEW.CODE = 'BAD' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
             0);
   int16_t lv;
   uint32_t id;
@@ -270,7 +275,7 @@ TEST_F(LinkTest, OnlyATakenKeyIsAnExpectedWriteFailure) {
   ASSERT_EQ(put("GOOD", 1), 0);
   EXPECT_EQ(put("GOOD", 1), DB_KEY_EXISTS);  // the link stays usable
   EXPECT_EQ(put("GOOD", 2), 0);
-  EXPECT_EQ(put("BAD", 1), DB_ERROR);        // any other refusal poisons the transaction
+  EXPECT_EQ(put("BAD", 1), DB_ERROR);  // any other refusal poisons the transaction
   EXPECT_EQ(put("GOOD", 3), DB_REFUSED);
   ASSERT_EQ(lnkRollbackTrans(link_, &lv, id), 0);
   EXPECT_EQ(put("GOOD", 3), 0);
@@ -280,7 +285,10 @@ TEST_F(LinkTest, OnlyATakenKeyIsAnExpectedWriteFailure) {
 TEST_F(LinkTest, FailedCommitLeavesNoTransactionOpen) {
   ASSERT_EQ(sqlExecute(link_, "PRAGMA foreign_keys = ON"), 0);
   ASSERT_EQ(sqlExecute(link_, "CREATE TABLE P (id INTEGER PRIMARY KEY)"), 0);
-  ASSERT_EQ(sqlExecute(link_, "CREATE TABLE C (pid INTEGER REFERENCES P(id) DEFERRABLE INITIALLY DEFERRED)"), 0);
+  ASSERT_EQ(
+      sqlExecute(link_,
+                 "CREATE TABLE C (pid INTEGER REFERENCES P(id) DEFERRABLE INITIALLY DEFERRED)"),
+      0);
   int16_t lv = 0;
   uint32_t id = 0;
   ASSERT_EQ(lnkBeginTrans(link_, &lv, &id), 0);
@@ -332,7 +340,10 @@ TEST_F(LinkTest, TransOutcomeFollowsTheOutermostLevel) {
   // A commit refused by a deferred constraint: everything it carried is undone.
   ASSERT_EQ(sqlExecute(link_, "PRAGMA foreign_keys = ON"), 0);
   ASSERT_EQ(sqlExecute(link_, "CREATE TABLE P (id INTEGER PRIMARY KEY)"), 0);
-  ASSERT_EQ(sqlExecute(link_, "CREATE TABLE C (pid INTEGER REFERENCES P(id) DEFERRABLE INITIALLY DEFERRED)"), 0);
+  ASSERT_EQ(
+      sqlExecute(link_,
+                 "CREATE TABLE C (pid INTEGER REFERENCES P(id) DEFERRABLE INITIALLY DEFERRED)"),
+      0);
   ASSERT_EQ(lnkBeginTrans(link_, &lv, &outer), 0);
   ASSERT_EQ(lnkBeginTrans(link_, &lv, &inner), 0);
   ASSERT_EQ(sqlExecute(link_, "INSERT INTO C VALUES (42)"), 0);
@@ -374,9 +385,11 @@ TEST_F(LinkTest, SqlExecuteRunsOneStatementOnTheLink) {
   ASSERT_EQ(put("A", 1), 0);
   ASSERT_EQ(put("B", 1), 0);
   int64_t changes = 0;
-  ASSERT_EQ(sqlExecute(link_, "INSERT INTO MIXED (CODE, SEQ, DESCR) SELECT CODE, SEQ + 10, 'copy' FROM MIXED;",
-                       &changes),
-            0);
+  ASSERT_EQ(
+      sqlExecute(link_,
+                 "INSERT INTO MIXED (CODE, SEQ, DESCR) SELECT CODE, SEQ + 10, 'copy' FROM MIXED;",
+                 &changes),
+      0);
   EXPECT_EQ(changes, 2);
   EXPECT_TRUE(has("B", 11));
   EXPECT_EQ(sqlExecute(link_, "DELETE FROM MIXED; DROP TABLE MIXED"), HOST_BAD_ARGUMENT);

@@ -45,7 +45,8 @@ void stamp(db::Table* t, db::Link* l, void* image, size_t size) {
   const db::Layout& lay = t->layout;
   uint8_t* img = static_cast<uint8_t*>(image);
   auto within = [&](int idx) {
-    return idx >= 0 && static_cast<size_t>(lay.fields[idx].offset) + lay.fields[idx].wLength <= size;
+    return idx >= 0 &&
+           static_cast<size_t>(lay.fields[idx].offset) + lay.fields[idx].wLength <= size;
   };
   if (within(lay.audit[0]) && lay.fields[lay.audit[0]].type == kTypeDate) {
     const FieldEntry& f = lay.fields[lay.audit[0]];
@@ -111,7 +112,8 @@ sqlite3_stmt* sized(db::Link* l, std::vector<std::pair<size_t, sqlite3_stmt*>>* 
 
 // Looks up the row with rec's key `key`: the statement is left on the
 // row (SQLITE_ROW) or reset. Answers 0, DB_NOT_FOUND, or an error.
-Status lookup(Ctx& c, uint16_t key, const void* rec, size_t size, bool wholeRow, sqlite3_stmt** out) {
+Status lookup(Ctx& c, uint16_t key, const void* rec, size_t size, bool wholeRow,
+              sqlite3_stmt** out) {
   const db::Layout& lay = c.t->layout;
   if (key >= lay.keys.size()) return HOST_BAD_ARGUMENT;
   if (Status s = db::checkSize(c.t, c.l, size)) return s;
@@ -119,21 +121,28 @@ Status lookup(Ctx& c, uint16_t key, const void* rec, size_t size, bool wholeRow,
   Status st = 0;
   sqlite3_stmt* s;
   if (wholeRow) {
-    s = prepareOnce(c.l, &c.t->readStmt[key], [&] {
-      std::vector<uint16_t> order = lay.orderColumns(key);
-      std::string sql = "SELECT " + c.t->columns + " FROM " + db::quoteId(lay.name) + " WHERE " +
-                        db::equalsClause(lay, segs, 1);
-      if (order.size() > segs.size()) {
-        sql += " ORDER BY ";
-        for (size_t i = 0; i < order.size(); ++i) sql += (i ? "," : "") + db::quoteId(lay.names[order[i]]);
-      }
-      return sql + " LIMIT 1";
-    }, &st);
+    s = prepareOnce(
+        c.l, &c.t->readStmt[key],
+        [&] {
+          std::vector<uint16_t> order = lay.orderColumns(key);
+          std::string sql = "SELECT " + c.t->columns + " FROM " + db::quoteId(lay.name) +
+                            " WHERE " + db::equalsClause(lay, segs, 1);
+          if (order.size() > segs.size()) {
+            sql += " ORDER BY ";
+            for (size_t i = 0; i < order.size(); ++i)
+              sql += (i ? "," : "") + db::quoteId(lay.names[order[i]]);
+          }
+          return sql + " LIMIT 1";
+        },
+        &st);
   } else {
-    s = prepareOnce(c.l, &c.t->existsStmt[key], [&] {
-      return "SELECT 1 FROM " + db::quoteId(lay.name) + " WHERE " + db::equalsClause(lay, segs, 1) +
-             " LIMIT 1";
-    }, &st);
+    s = prepareOnce(
+        c.l, &c.t->existsStmt[key],
+        [&] {
+          return "SELECT 1 FROM " + db::quoteId(lay.name) + " WHERE " +
+                 db::equalsClause(lay, segs, 1) + " LIMIT 1";
+        },
+        &st);
   }
   if (s == nullptr) return st;
   st = bindFields(s, lay, segs, rec, 1);
@@ -224,15 +233,18 @@ Status tblInsert(LinkId link, TableHandle h, void* rec, size_t size) {
   const db::Layout& lay = c.t->layout;
   std::vector<uint16_t> cols = covered(lay, size);
   Status st = 0;
-  sqlite3_stmt* s = sized(c.l, &c.t->insertStmt, size, [&] {
-    std::string sql = "INSERT INTO " + db::quoteId(lay.name) + " (";
-    std::string vals;
-    for (size_t i = 0; i < cols.size(); ++i) {
-      sql += (i ? "," : "") + db::quoteId(lay.names[cols[i]]);
-      vals += (i ? ",?" : "?") + std::to_string(i + 1);
-    }
-    return sql + ") VALUES (" + vals + ")";
-  }, &st);
+  sqlite3_stmt* s = sized(
+      c.l, &c.t->insertStmt, size,
+      [&] {
+        std::string sql = "INSERT INTO " + db::quoteId(lay.name) + " (";
+        std::string vals;
+        for (size_t i = 0; i < cols.size(); ++i) {
+          sql += (i ? "," : "") + db::quoteId(lay.names[cols[i]]);
+          vals += (i ? ",?" : "?") + std::to_string(i + 1);
+        }
+        return sql + ") VALUES (" + vals + ")";
+      },
+      &st);
   if (s == nullptr) return st;
   std::string img;
   if ((st = bindStamped(c, s, cols, rec, size, &img)) != 0) return st;
@@ -260,12 +272,16 @@ Status tblUpdate(LinkId link, TableHandle h, void* rec, size_t size) {
   const db::Layout& lay = c.t->layout;
   std::vector<uint16_t> cols = covered(lay, size);
   Status st = 0;
-  sqlite3_stmt* s = sized(c.l, &c.t->updateStmt, size, [&] {
-    std::string sql = "UPDATE " + db::quoteId(lay.name) + " SET ";
-    for (size_t i = 0; i < cols.size(); ++i)
-      sql += (i ? "," : "") + db::quoteId(lay.names[cols[i]]) + " = ?" + std::to_string(i + 1);
-    return sql + " WHERE " + db::equalsClause(lay, lay.keys[0].segments, static_cast<int>(cols.size()) + 1);
-  }, &st);
+  sqlite3_stmt* s = sized(
+      c.l, &c.t->updateStmt, size,
+      [&] {
+        std::string sql = "UPDATE " + db::quoteId(lay.name) + " SET ";
+        for (size_t i = 0; i < cols.size(); ++i)
+          sql += (i ? "," : "") + db::quoteId(lay.names[cols[i]]) + " = ?" + std::to_string(i + 1);
+        return sql + " WHERE " +
+               db::equalsClause(lay, lay.keys[0].segments, static_cast<int>(cols.size()) + 1);
+      },
+      &st);
   if (s == nullptr) return st;
   std::string img;
   if ((st = bindStamped(c, s, cols, rec, size, &img)) != 0) return st;
@@ -295,9 +311,13 @@ Status tblDelete(LinkId link, TableHandle h) {
   }
   const db::Layout& lay = c.t->layout;
   Status st = 0;
-  sqlite3_stmt* s = prepareOnce(c.l, &c.t->deleteStmt, [&] {
-    return "DELETE FROM " + db::quoteId(lay.name) + " WHERE " + db::equalsClause(lay, lay.keys[0].segments, 1);
-  }, &st);
+  sqlite3_stmt* s = prepareOnce(
+      c.l, &c.t->deleteStmt,
+      [&] {
+        return "DELETE FROM " + db::quoteId(lay.name) + " WHERE " +
+               db::equalsClause(lay, lay.keys[0].segments, 1);
+      },
+      &st);
   if (s == nullptr) return st;
   bindValues(s, c.t->current, 1);
   int rc = sqlite3_step(s);
@@ -341,7 +361,8 @@ Status tblEmpty(LinkId link, TableHandle h) {
   if (Status s = db::findLinkTable(link, h, &c)) return s;
   if (Status s = db::linkWriteCheck(c.l)) return s;
   Status st = 0;
-  sqlite3_stmt* s = db::tableStatement(c.t, c.l, "DELETE FROM " + db::quoteId(c.t->layout.name), &st);
+  sqlite3_stmt* s =
+      db::tableStatement(c.t, c.l, "DELETE FROM " + db::quoteId(c.t->layout.name), &st);
   if (s == nullptr) return st;
   int rc = sqlite3_step(s);
   sqlite3_reset(s);

@@ -24,7 +24,12 @@ using Key = std::vector<db::SqlValue>;
 // SQLite's order of two values: NULL < numbers < text < blob; text and
 // blobs by bytes (BINARY collation), then length.
 int compareSql(const db::SqlValue& a, const db::SqlValue& b) {
-  auto cls = [](int k) { return k == SQLITE_NULL ? 0 : (k == SQLITE_INTEGER || k == SQLITE_FLOAT) ? 1 : k == SQLITE_TEXT ? 2 : 3; };
+  auto cls = [](int k) {
+    return k == SQLITE_NULL                             ? 0
+           : (k == SQLITE_INTEGER || k == SQLITE_FLOAT) ? 1
+           : k == SQLITE_TEXT                           ? 2
+                                                        : 3;
+  };
   int ca = cls(a.kind), cb = cls(b.kind);
   if (ca != cb) return ca < cb ? -1 : 1;
   if (ca == 0) return 0;
@@ -58,12 +63,12 @@ struct Change {
 struct List {
   RevListId id = 0;
   LinkId link = 0;
-  RevListId base = 0;          // 0: a list over a table
-  TableHandle own = 0;         // the table list's own handle
+  RevListId base = 0;   // 0: a list over a table
+  TableHandle own = 0;  // the table list's own handle
   db::Layout layout;
   uint16_t key = 0;
-  uint16_t readKey = 0;        // key used for reads by the order values
-  std::vector<uint16_t> order; // order columns
+  uint16_t readKey = 0;         // key used for reads by the order values
+  std::vector<uint16_t> order;  // order columns
   int32_t step = 1000;
   int prefix = 0;
   int mode = 0;
@@ -142,12 +147,14 @@ Status getRecord(List* l, const Key& k, std::string* image) {
 
 // The first record after `pos` (at it when `inclusive`) in direction `dir`
 // whose first `pinned` order values equal pos's. 0 or DB_END_OF_TABLE.
-Status firstAfter(List* l, const Key& pos, bool inclusive, int dir, size_t pinned, std::string* image, Key* key) {
+Status firstAfter(List* l, const Key& pos, bool inclusive, int dir, size_t pinned,
+                  std::string* image, Key* key) {
   if (l->base == 0) {
     std::string img;
     if (Status st = keyImage(l, pos, &img)) return st;
     uint16_t opts = kBrowseFromRecord | (dir < 0 ? kBrowseDescending : 0);
-    Status st = tblBrowse(l->link, l->own, l->key, img.data(), img.size(), static_cast<int>(pinned), opts, nullptr);
+    Status st = tblBrowse(l->link, l->own, l->key, img.data(), img.size(), static_cast<int>(pinned),
+                          opts, nullptr);
     Key k;
     while (st == 0) {
       if ((st = keyOf(l, img.data(), &k)) != 0) return st;
@@ -179,7 +186,9 @@ Status firstAfter(List* l, const Key& pos, bool inclusive, int dir, size_t pinne
     bool haveO = it != l->pending.end() && compareKey(it->first, pos, pinned) == 0;
     bool haveB = bs == 0;
     if (!haveO && !haveB) return DB_END_OF_TABLE;
-    bool takeO = haveO && (!haveB || (dir > 0 ? compareKey(it->first, bKey) <= 0 : compareKey(it->first, bKey) >= 0));
+    bool takeO =
+        haveO &&
+        (!haveB || (dir > 0 ? compareKey(it->first, bKey) <= 0 : compareKey(it->first, bKey) >= 0));
     if (!takeO) {
       *image = std::move(bImg);
       *key = std::move(bKey);
@@ -299,7 +308,8 @@ void revlistsCloseForLink(LinkId id) {
 
 // ---- public calls --------------------------------------------------------
 
-RevListId rvlCreateOverTable(LinkId link, TableHandle h, uint16_t key, int32_t step, RevListError* err) {
+RevListId rvlCreateOverTable(LinkId link, TableHandle h, uint16_t key, int32_t step,
+                             RevListError* err) {
   db::Table* t = db::tableFind(link, h);
   if (t == nullptr) {
     fail(err, HOST_BAD_HANDLE, "unknown table handle");
@@ -549,7 +559,8 @@ int32_t rvlPending(RevListId id) {
   return l ? static_cast<int32_t>(l->pending.size()) : 0;
 }
 
-int rvlCommitNext(RevListId inner, void* work, void* before, size_t size, uint16_t* kind, RevListError* err) {
+int rvlCommitNext(RevListId inner, void* work, void* before, size_t size, uint16_t* kind,
+                  RevListError* err) {
   Status st;
   List* l = enter(inner, size, true, &st);
   if (l == nullptr || l->base == 0) {

@@ -1,8 +1,8 @@
 // Revision lists: pending changes over a table, merged walks, pinned
 // prefixes, new line keys and commit into the table.
+#include "host/revlist.h"
 #include "host/browse.h"
 #include "host/record.h"
-#include "host/revlist.h"
 #include "test_fixture.h"
 
 namespace host::dbtest {
@@ -13,7 +13,7 @@ class RevListTest : public DbTest {
  protected:
   void SetUp() override {
     DbTest::SetUp();
-    fields_ = {field("SETID", 0, 12, kTypeText), field("SEQNO", 12, 4, kTypeInt32),
+    fields_ = {field("SETID", 0, 12, kTypeText),    field("SEQNO", 12, 4, kTypeInt32),
                field("AUDTDATE", 16, 5, kTypeDate), field("AUDTTIME", 21, 5, kTypeTime),
                field("AUDTUSER", 26, 8, kTypeText), field("AUDTORG", 34, 6, kTypeText),
                field("TEXT", 40, 10, kTypeText)};
@@ -83,7 +83,8 @@ class RevListTest : public DbTest {
 using V = std::vector<std::string>;
 
 TEST_F(RevListTest, PendingChangesAreSeenThroughTheListOnly) {
-  std::vector<uint8_t> ins = line("A", 1500, "new"), upd = line("A", 2000, "changed"), del = line("A", 3000, "");
+  std::vector<uint8_t> ins = line("A", 1500, "new"), upd = line("A", 2000, "changed"),
+                       del = line("A", 3000, "");
   ASSERT_EQ(rvlInsert(inner_, ins.data(), ins.size()), 0);
   EXPECT_EQ(rvlInsert(inner_, ins.data(), ins.size()), DB_KEY_EXISTS);
   std::vector<uint8_t> dup = line("A", 1000, "dup");
@@ -102,8 +103,10 @@ TEST_F(RevListTest, PendingChangesAreSeenThroughTheListOnly) {
   ASSERT_EQ(rvlRead(inner_, r.data(), r.size()), 0);
   EXPECT_EQ(show(r), "A/2000:changed");
 
-  EXPECT_EQ(walk(inner_, "", 0, 1), (V{"A/1000:base", "A/1500:new", "A/2000:changed", "B/1000:base"}));
-  EXPECT_EQ(walk(inner_, "Z", 0, -1), (V{"B/1000:base", "A/2000:changed", "A/1500:new", "A/1000:base"}));
+  EXPECT_EQ(walk(inner_, "", 0, 1),
+            (V{"A/1000:base", "A/1500:new", "A/2000:changed", "B/1000:base"}));
+  EXPECT_EQ(walk(inner_, "Z", 0, -1),
+            (V{"B/1000:base", "A/2000:changed", "A/1500:new", "A/1000:base"}));
   EXPECT_EQ(table(), (V{"A/1000:base", "A/2000:base", "A/3000:base", "B/1000:base"}));
 
   // A pinned prefix keeps the walk inside the header's lines.
@@ -134,7 +137,8 @@ TEST_F(RevListTest, InsertThenDeleteCancelsAndDeleteThenInsertUpdates) {
 }
 
 TEST_F(RevListTest, CommitNextWritesTheTableInKeyOrder) {
-  std::vector<uint8_t> ins = line("B", 500, "first"), upd = line("A", 1000, "upd"), del = line("A", 2000, "");
+  std::vector<uint8_t> ins = line("B", 500, "first"), upd = line("A", 1000, "upd"),
+                       del = line("A", 2000, "");
   ASSERT_EQ(rvlInsert(inner_, ins.data(), ins.size()), 0);
   ASSERT_EQ(rvlUpdate(inner_, upd.data(), upd.size()), 0);
   ASSERT_EQ(rvlDelete(inner_, del.data(), del.size()), 0);
@@ -143,12 +147,13 @@ TEST_F(RevListTest, CommitNextWritesTheTableInKeyOrder) {
   uint16_t kind = 0;
   RevListError err{};
   int rc;
-  while ((rc = rvlCommitNext(inner_, work.data(), nullptr, 50, &kind, &err)) == 1) kinds.push_back(kind);
+  while ((rc = rvlCommitNext(inner_, work.data(), nullptr, 50, &kind, &err)) == 1)
+    kinds.push_back(kind);
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(kinds, (std::vector<uint16_t>{kRevUpdate, kRevDelete, kRevInsert}));
   EXPECT_EQ(table(), (V{"A/1000:upd", "A/3000:base", "B/500:first", "B/1000:base"}));
   // A change the base refuses stays pending, with its error block.
-  ASSERT_EQ(rvlInsert(inner_, ins.data(), ins.size() ), DB_KEY_EXISTS);
+  ASSERT_EQ(rvlInsert(inner_, ins.data(), ins.size()), DB_KEY_EXISTS);
   std::vector<uint8_t> c = line("C", 1, "c");
   ASSERT_EQ(rvlInsert(inner_, c.data(), c.size()), 0);
   std::vector<uint8_t> clash = line("C", 1, "other");
@@ -181,13 +186,18 @@ TEST_F(RevListTest, NestedLevelsAndFreeingDiscards) {
 }
 
 TEST_F(RevListTest, NewLineKeysGoBetweenTheAnchorAndItsSuccessor) {
-  struct Case { const char* set; int32_t anchor; Status want; int32_t key; };
+  struct Case {
+    const char* set;
+    int32_t anchor;
+    Status want;
+    int32_t key;
+  };
   const Case cases[] = {
-      {"A", 1000, 0, 1500},  // between 1000 and 2000
-      {"A", 3000, 0, 4000},  // last line: anchor + step
-      {"A", 0, 0, 500},      // before the first line
-      {"C", 0, 0, 1000},     // no lines at all
-      {"B", 999, DB_NOT_FOUND, 999},  // 999 and 1000: no room
+      {"A", 1000, 0, 1500},                         // between 1000 and 2000
+      {"A", 3000, 0, 4000},                         // last line: anchor + step
+      {"A", 0, 0, 500},                             // before the first line
+      {"C", 0, 0, 1000},                            // no lines at all
+      {"B", 999, DB_NOT_FOUND, 999},                // 999 and 1000: no room
       {"B", 2147483000, DB_NOT_FOUND, 2147483000},  // step would overflow
   };
   for (const Case& c : cases) {

@@ -15,9 +15,9 @@ namespace {
 // CODE (key), the audit stamp, PSWD (secret, 20 bytes), NOTE (10 bytes).
 struct SecretTable {
   std::vector<FieldEntry> fields = {
-      field("CODE", 0, 4, kTypeText),        field("AUDTDATE", 4, 5, kTypeDate),
-      field("AUDTTIME", 9, 5, kTypeTime),    field("AUDTUSER", 14, 8, kTypeText),
-      field("AUDTORG", 22, 6, kTypeText),    field("PSWD", 28, 20, kTypeText, kFieldSecret),
+      field("CODE", 0, 4, kTypeText),     field("AUDTDATE", 4, 5, kTypeDate),
+      field("AUDTTIME", 9, 5, kTypeTime), field("AUDTUSER", 14, 8, kTypeText),
+      field("AUDTORG", 22, 6, kTypeText), field("PSWD", 28, 20, kTypeText, kFieldSecret),
       field("NOTE", 48, 10, kTypeText)};
   TableSpec ts = spec("SECRETS", 58, 7, 1, 1);
 };

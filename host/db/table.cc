@@ -61,7 +61,9 @@ std::string columnDef(const db::Layout& lay, size_t i) {
   return d;
 }
 
-std::string indexName(const db::Layout& lay, size_t k) { return lay.name + "_key" + std::to_string(k); }
+std::string indexName(const db::Layout& lay, size_t k) {
+  return lay.name + "_key" + std::to_string(k);
+}
 
 // Closes (or with reload, re-reads the layout of) the link's handles on
 // table `name`.
@@ -233,7 +235,8 @@ Status compileTableFilter(Table* t, Link* l, const char* text, Filter** out, Fil
 
 // ---- create and drop -----------------------------------------------------
 
-Status tblCreate(LinkId link, const TableSpec* spec, const FieldEntry* fields, const uint16_t* keys) {
+Status tblCreate(LinkId link, const TableSpec* spec, const FieldEntry* fields,
+                 const uint16_t* keys) {
   db::Link* l = db::linkFind(link);
   if (l == nullptr) return HOST_BAD_HANDLE;
   Status st = db::linkWriteCheck(l);
@@ -270,7 +273,8 @@ Status tblCreate(LinkId link, const TableSpec* spec, const FieldEntry* fields, c
       std::vector<uint16_t> cols = lay.orderColumns(static_cast<int>(k));
       std::string ix = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
                        db::quoteId(indexName(lay, k)) + " ON " + db::quoteId(lay.name) + " (";
-      for (size_t i = 0; i < cols.size(); ++i) ix += (i ? ", " : "") + db::quoteId(lay.names[cols[i]]);
+      for (size_t i = 0; i < cols.size(); ++i)
+        ix += (i ? ", " : "") + db::quoteId(lay.names[cols[i]]);
       ix += ")";
       if (Status s = exec(l, ix, "create index")) return s;
     }
@@ -327,7 +331,8 @@ Status tblProbe(LinkId link, const TableSpec* spec, TableInfo* info) {
 
 // ---- add fields ----------------------------------------------------------
 
-Status tblAddFields(LinkId link, const char* table, int count, const FieldEntry* fields, const char* anchor) {
+Status tblAddFields(LinkId link, const char* table, int count, const FieldEntry* fields,
+                    const char* anchor) {
   db::Link* l = db::linkFind(link);
   if (l == nullptr) return HOST_BAD_HANDLE;
   if (table == nullptr || fields == nullptr || count <= 0) return HOST_BAD_ARGUMENT;
@@ -340,7 +345,8 @@ Status tblAddFields(LinkId link, const char* table, int count, const FieldEntry*
     return DB_BAD_LAYOUT;
   };
   std::string anchorName = anchor ? db::trimName(anchor, strlen(anchor)) : std::string();
-  if (lay.findField(anchorName) < 0) return bad("anchor field '" + anchorName + "' not found in " + lay.name);
+  if (lay.findField(anchorName) < 0)
+    return bad("anchor field '" + anchorName + "' not found in " + lay.name);
 
   // Key segments are remembered by name while fields move.
   std::vector<std::vector<std::string>> keyNames;
@@ -358,7 +364,8 @@ Status tblAddFields(LinkId link, const char* table, int count, const FieldEntry*
     if (a.offset > reclen) return bad("added field offset beyond the record");
     for (FieldEntry& f : nf)
       if (f.offset >= a.offset) f.offset = static_cast<uint16_t>(f.offset + a.wLength);
-    auto pos = std::find_if(nf.begin(), nf.end(), [&](const FieldEntry& f) { return f.offset > a.offset; });
+    auto pos = std::find_if(nf.begin(), nf.end(),
+                            [&](const FieldEntry& f) { return f.offset > a.offset; });
     nf.insert(pos, a);
     reclen += a.wLength;
   }
@@ -380,7 +387,8 @@ Status tblAddFields(LinkId link, const char* table, int count, const FieldEntry*
   for (size_t k = 0; k < lay.keys.size(); ++k) {
     words.push_back(lay.keys[k].flags);
     words.push_back(static_cast<uint16_t>(keyNames[k].size()));
-    for (const std::string& s : keyNames[k]) words.push_back(static_cast<uint16_t>(probe.findField(s)));
+    for (const std::string& s : keyNames[k])
+      words.push_back(static_cast<uint16_t>(probe.findField(s)));
   }
   std::string why;
   // A table name longer than 8 characters cannot come back through a spec;
@@ -425,13 +433,16 @@ Status tblOpen(LinkId link, const TableSpec* spec, uint16_t flags, TableHandle* 
   if (st != 0) return db::linkEngineError(l, sqlite3_errcode(l->db), "catalogue");
   const db::Layout& lay = t->layout;
   bool smaller = lay.recordLength < spec->recordLength || lay.fields.size() < spec->fieldCount ||
-                 lay.keys.size() < spec->keyCount || lay.keys[0].segments.size() != spec->key0Segments;
+                 lay.keys.size() < spec->keyCount ||
+                 lay.keys[0].segments.size() != spec->key0Segments;
   size_t minSize = spec->recordLength;
   for (const db::KeyDef& k : lay.keys)
     for (uint16_t s : k.segments)
-      if (static_cast<size_t>(lay.fields[s].offset) + lay.fields[s].wLength > minSize) smaller = true;
+      if (static_cast<size_t>(lay.fields[s].offset) + lay.fields[s].wLength > minSize)
+        smaller = true;
   if (smaller) {
-    db::linkSetError(l, VIEW_TABLE_SMALLER, "stored table " + n + " is smaller than its definition");
+    db::linkSetError(l, VIEW_TABLE_SMALLER,
+                     "stored table " + n + " is smaller than its definition");
     return VIEW_TABLE_SMALLER;
   }
   TableHandle id = allocHandle();
@@ -439,7 +450,8 @@ Status tblOpen(LinkId link, const TableSpec* spec, uint16_t flags, TableHandle* 
   t->id = id;
   t->link = link;
   t->minSize = minSize;
-  for (size_t i = 0; i < lay.names.size(); ++i) t->columns += (i ? "," : "") + db::quoteId(lay.names[i]);
+  for (size_t i = 0; i < lay.names.size(); ++i)
+    t->columns += (i ? "," : "") + db::quoteId(lay.names[i]);
   t->readStmt.assign(lay.keys.size(), nullptr);
   t->existsStmt.assign(lay.keys.size(), nullptr);
   g_tables[id] = std::move(t);
@@ -460,7 +472,8 @@ Status tblInfo(LinkId link, TableHandle h, TableInfo* info) {
   return 0;
 }
 
-Status tblFields(LinkId link, TableHandle h, FieldEntry* fields, uint16_t capacity, uint16_t* count) {
+Status tblFields(LinkId link, TableHandle h, FieldEntry* fields, uint16_t capacity,
+                 uint16_t* count) {
   db::Table* t = db::tableFind(link, h);
   if (t == nullptr) return HOST_BAD_HANDLE;
   size_t n = t->layout.fields.size();

@@ -19,36 +19,36 @@ namespace host::db {
 
 // One row read ahead by a browse.
 struct PageRow {
-  std::string image;               // stored record length
-  std::vector<SqlValue> order;     // the order columns' values (keyset position)
-  std::vector<SqlValue> key0;      // key-0 values (becomes current)
+  std::string image;            // stored record length
+  std::vector<SqlValue> order;  // the order columns' values (keyset position)
+  std::vector<SqlValue> key0;   // key-0 values (becomes current)
 };
 
 struct Browse {
   bool active = false;
   uint16_t key = 0;
   bool ascending = true;
-  std::vector<uint16_t> order;     // order columns (field indexes)
-  std::vector<SqlValue> pinned;    // values of the pinned leading segments
-  Filter* filter = nullptr;        // owned
+  std::vector<uint16_t> order;   // order columns (field indexes)
+  std::vector<SqlValue> pinned;  // values of the pinned leading segments
+  Filter* filter = nullptr;      // owned
   bool pushDown = true;
-  std::string whereFilter;         // pushed-down filter text with ?NNN params
+  std::string whereFilter;  // pushed-down filter text with ?NNN params
   std::vector<SqlValue> filterParams;
-  bool complete = true;            // the SQL filter is the whole filter
-  bool havePos = false;            // a position to continue from
-  bool inclusive = false;          // position itself included (start from record)
+  bool complete = true;    // the SQL filter is the whole filter
+  bool havePos = false;    // a position to continue from
+  bool inclusive = false;  // position itself included (start from record)
   std::vector<SqlValue> pos;
   std::vector<PageRow> page;
   size_t next = 0;
-  bool exhausted = false;          // the last query returned less than a page
+  bool exhausted = false;  // the last query returned less than a page
   uint64_t generation = 0;
-  bool pageValid = false;          // page and scan position belong to the current generation
-  bool scanHave = false;           // where the next page starts
+  bool pageValid = false;  // page and scan position belong to the current generation
+  bool scanHave = false;   // where the next page starts
   bool scanInclusive = false;
   std::vector<SqlValue> scanPos;
-  sqlite3_stmt* stFirst = nullptr; // query without a position (cached, not owned)
-  sqlite3_stmt* stNext = nullptr;  // query after a position
-  sqlite3_stmt* stFrom = nullptr;  // query from a position inclusive
+  sqlite3_stmt* stFirst = nullptr;  // query without a position (cached, not owned)
+  sqlite3_stmt* stNext = nullptr;   // query after a position
+  sqlite3_stmt* stFrom = nullptr;   // query from a position inclusive
 
   void clearFilter() {
     filterFree(filter);
@@ -60,16 +60,16 @@ struct Table {
   TableHandle id = 0;
   LinkId link = 0;
   Layout layout;
-  size_t minSize = 0;              // the record length the handle was opened with
+  size_t minSize = 0;  // the record length the handle was opened with
   bool hasCurrent = false;
-  std::vector<SqlValue> current;   // key-0 values of the current record
-  std::string columns;             // "A","B",... all columns in field order
+  std::vector<SqlValue> current;          // key-0 values of the current record
+  std::string columns;                    // "A","B",... all columns in field order
   std::vector<sqlite3_stmt*> readStmt;    // per key
   std::vector<sqlite3_stmt*> existsStmt;  // per key
   std::vector<std::pair<size_t, sqlite3_stmt*>> insertStmt;  // per image size
   std::vector<std::pair<size_t, sqlite3_stmt*>> updateStmt;  // per image size
   sqlite3_stmt* deleteStmt = nullptr;
-  std::map<std::string, sqlite3_stmt*> cache;                // other statements by text
+  std::map<std::string, sqlite3_stmt*> cache;  // other statements by text
   Browse browse;
 
   ~Table();

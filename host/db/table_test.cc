@@ -18,15 +18,30 @@ void setDec(const Mixed& m, std::vector<uint8_t>& r, int i, const char* text) {
 
 TEST_F(DbTest, EveryFieldTypeRoundTripsThroughSql) {
   TableHandle h = createMixed();
-  struct Case { const char* code; const char* descr; uint8_t byte1; const char* digits; const char* date;
-                const char* time; double real; const char* amount; int16_t i16; int32_t i32; int16_t flag;
-                int64_t i64; const char* rate; };
+  struct Case {
+    const char* code;
+    const char* descr;
+    uint8_t byte1;
+    const char* digits;
+    const char* date;
+    const char* time;
+    double real;
+    const char* amount;
+    int16_t i16;
+    int32_t i32;
+    int16_t flag;
+    int64_t i64;
+    const char* rate;
+  };
   const Case cases[] = {
       {"A", "plain text", 0, "0000", "0", "0", 0.0, "0.00", 0, 0, 0, 0, "0"},
-      {"B", "caf\xe9 \xfc" "ber", 255, "0099", "20241231", "23595999", -1.5e300, "-12345678901234567.89",
-       -32768, INT32_MIN, 1, INT64_MIN, "-99999999.9999999"},
-      {"C", "  leading blanks", 7, "1234", "19000101", "00000001", 3.25, "92233720368547758.07", 32767,
-       INT32_MAX, -2, INT64_MAX, "12.3456789"},
+      {"B",
+       "caf\xe9 \xfc"
+       "ber",
+       255, "0099", "20241231", "23595999", -1.5e300, "-12345678901234567.89", -32768, INT32_MIN, 1,
+       INT64_MIN, "-99999999.9999999"},
+      {"C", "  leading blanks", 7, "1234", "19000101", "00000001", 3.25, "92233720368547758.07",
+       32767, INT32_MAX, -2, INT64_MAX, "12.3456789"},
   };
   for (const Case& c : cases) {
     std::vector<uint8_t> r = blank(c.code, 1);
@@ -52,14 +67,17 @@ TEST_F(DbTest, EveryFieldTypeRoundTripsThroughSql) {
   sqlite3* raw = nullptr;
   ASSERT_EQ(sqlite3_open((dir_ / "SAMINC.db").c_str(), &raw), SQLITE_OK);
   sqlite3_stmt* st = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(raw,
-                               "SELECT CODE, DESCR, DATEV, AMOUNT, RATE, AUDTDATE, AUDTUSER, length(DIGITS), "
-                               "typeof(DIGITS) FROM MIXED WHERE CODE = 'B'",
-                               -1, &st, nullptr),
+  ASSERT_EQ(sqlite3_prepare_v2(
+                raw,
+                "SELECT CODE, DESCR, DATEV, AMOUNT, RATE, AUDTDATE, AUDTUSER, length(DIGITS), "
+                "typeof(DIGITS) FROM MIXED WHERE CODE = 'B'",
+                -1, &st, nullptr),
             SQLITE_OK);
   ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
   EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "B");
-  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)), "caf\xc3\xa9 \xc3\xbc" "ber");
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)),
+               "caf\xc3\xa9 \xc3\xbc"
+               "ber");
   EXPECT_EQ(sqlite3_column_int64(st, 2), 20241231);
   EXPECT_EQ(sqlite3_column_int64(st, 3), -1234567890123456789LL);
   EXPECT_EQ(sqlite3_column_int64(st, 4), -999999999999999LL);
@@ -152,7 +170,8 @@ TEST_F(DbTest, CreateProbeDropAndOpenChecks) {
   TableHandle h = 0;
   EXPECT_EQ(tblOpen(link_, &mixed_.ts, 0, &h), DB_TABLE_MISSING);
   ASSERT_EQ(tblCreate(link_, &mixed_.ts, mixed_.fields.data(), mixed_.keys.data()), 0);
-  EXPECT_EQ(tblCreate(link_, &mixed_.ts, mixed_.fields.data(), mixed_.keys.data()), DB_TABLE_EXISTS);
+  EXPECT_EQ(tblCreate(link_, &mixed_.ts, mixed_.fields.data(), mixed_.keys.data()),
+            DB_TABLE_EXISTS);
   ASSERT_EQ(tblProbe(link_, &mixed_.ts, &info), 0);
   EXPECT_EQ(std::string(info.name, 8), "MIXED   ");
   EXPECT_EQ(+info.recordLength, mixed_.reclen());
@@ -161,9 +180,14 @@ TEST_F(DbTest, CreateProbeDropAndOpenChecks) {
   EXPECT_EQ(+info.key0Segments, 2);
 
   // A view whose definition is larger than the stored table is refused with 1.
-  struct { const char* what; TableSpec ts; } bigger[] = {
-      {"record", spec("MIXED", static_cast<uint16_t>(mixed_.reclen() + 2), mixed_.ts.fieldCount, 2, 2)},
-      {"fields", spec("MIXED", mixed_.reclen(), static_cast<uint16_t>(mixed_.ts.fieldCount + 1), 2, 2)},
+  struct {
+    const char* what;
+    TableSpec ts;
+  } bigger[] = {
+      {"record",
+       spec("MIXED", static_cast<uint16_t>(mixed_.reclen() + 2), mixed_.ts.fieldCount, 2, 2)},
+      {"fields",
+       spec("MIXED", mixed_.reclen(), static_cast<uint16_t>(mixed_.ts.fieldCount + 1), 2, 2)},
       {"keys", spec("MIXED", mixed_.reclen(), mixed_.ts.fieldCount, 3, 2)},
       {"key-0 shape", spec("MIXED", mixed_.reclen(), mixed_.ts.fieldCount, 2, 1)},
   };
@@ -175,7 +199,11 @@ TEST_F(DbTest, CreateProbeDropAndOpenChecks) {
 }
 
 TEST_F(DbTest, BadDescriptionsCreateNothing) {
-  struct Case { const char* what; int fieldIndex; FieldEntry f; };
+  struct Case {
+    const char* what;
+    int fieldIndex;
+    FieldEntry f;
+  };
   const Case cases[] = {
       {"field outside the record", 7, field("DESCR", 60000, 20, kTypeText)},
       {"int16 of 3 bytes", 14, field("I16", mixed_.f(14).offset, 3, kTypeInt16)},
@@ -201,7 +229,8 @@ TEST_F(DbTest, AddedFieldsTakeTheirOffsetsAndEmptyValues) {
   ASSERT_EQ(tblInsert(link_, h, r.data(), r.size()), 0);
   // Two fields placed inside the record, before I16 (offset of I16 in the old record).
   uint16_t at = mixed_.f(Mixed::I16).offset;
-  FieldEntry add[2] = {field("NEWTEXT", at, 6, kTypeText), field("NEWINT", static_cast<uint16_t>(at + 6), 2, kTypeInt16)};
+  FieldEntry add[2] = {field("NEWTEXT", at, 6, kTypeText),
+                       field("NEWINT", static_cast<uint16_t>(at + 6), 2, kTypeInt16)};
   EXPECT_EQ(tblAddFields(link_, "MIXED", 2, add, "NOSUCH"), DB_BAD_LAYOUT);
   ASSERT_EQ(tblAddFields(link_, "MIXED", 2, add, "DESCR"), 0);
   EXPECT_EQ(tblAddFields(link_, "MIXED", 1, add, "DESCR"), DB_BAD_LAYOUT);  // name taken

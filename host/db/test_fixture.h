@@ -19,7 +19,8 @@
 
 namespace host::dbtest {
 
-inline FieldEntry field(const char* name, uint16_t offset, uint16_t size, uint16_t type, uint16_t dec = 0) {
+inline FieldEntry field(const char* name, uint16_t offset, uint16_t size, uint16_t type,
+                        uint16_t dec = 0) {
   FieldEntry f;
   memset(f.name, ' ', sizeof f.name);
   memcpy(f.name, name, strlen(name));
@@ -30,7 +31,8 @@ inline FieldEntry field(const char* name, uint16_t offset, uint16_t size, uint16
   return f;
 }
 
-inline TableSpec spec(const char* name, uint16_t reclen, uint16_t fields, uint16_t keys, uint16_t key0Segs) {
+inline TableSpec spec(const char* name, uint16_t reclen, uint16_t fields, uint16_t keys,
+                      uint16_t key0Segs) {
   TableSpec s;
   memset(s.name, ' ', sizeof s.name);
   memcpy(s.name, name, strlen(name));
@@ -49,8 +51,27 @@ struct Mixed {
   std::vector<FieldEntry> fields;
   std::vector<uint16_t> keys;
   TableSpec ts;
-  enum { CODE, SEQ, ADATE, ATIME, AUSER, AORG, GROUPID, DESCR, BYTE1, DIGITS, DATE, TIME, REAL, AMOUNT,
-         I16, I32, FLAG, I64, RATE };
+  enum {
+    CODE,
+    SEQ,
+    ADATE,
+    ATIME,
+    AUSER,
+    AORG,
+    GROUPID,
+    DESCR,
+    BYTE1,
+    DIGITS,
+    DATE,
+    TIME,
+    REAL,
+    AMOUNT,
+    I16,
+    I32,
+    FLAG,
+    I64,
+    RATE
+  };
   Mixed() {
     uint16_t o = 0;
     auto add = [&](const char* n, uint16_t size, uint16_t type, uint16_t dec = 0) {
@@ -114,7 +135,8 @@ class DbTest : public ::testing::Test {
     std::vector<uint8_t> r(mixed_.reclen());
     for (const FieldEntry& f : mixed_.fields) {
       if (f.type == kTypeText) memset(&r[f.offset], ' ', f.wLength);
-      else if (f.type == kTypeDate || f.type == kTypeTime || f.type == kTypeDecimal) decClear(&r[f.offset], f.wLength);
+      else if (f.type == kTypeDate || f.type == kTypeTime || f.type == kTypeDecimal)
+        decClear(&r[f.offset], f.wLength);
     }
     setText(r, Mixed::CODE, code);
     setInt(r, Mixed::SEQ, seq);
@@ -127,7 +149,8 @@ class DbTest : public ::testing::Test {
   }
   void setInt(std::vector<uint8_t>& r, int i, int64_t v) {
     const FieldEntry& f = mixed_.f(i);
-    for (int b = 0; b < f.wLength; ++b) r[f.offset + b] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * b));
+    for (int b = 0; b < f.wLength; ++b)
+      r[f.offset + b] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * b));
   }
   std::string text(const std::vector<uint8_t>& r, int i) {
     const FieldEntry& f = mixed_.f(i);

@@ -199,8 +199,8 @@ Status rvLoad(SessionId s, uint32_t viewId, RvHandle* rvh) {
   if (status != 0) {
     std::string where = m->path.empty() ? std::string("the in-process view") : m->path;
     closeModule(m.get());
-    const std::string how = answered == 0 ? std::string("0 without a build text")
-                                          : std::to_string(answered);
+    const std::string how =
+        answered == 0 ? std::string("0 without a build text") : std::to_string(answered);
     return fail(s, viewId,
                 where + " does not identify itself (identifyEntry request 1 answered " + how + ")",
                 HOST_MODULE_IDENTIFY);

@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/plugins/rawview/rawview.h"
 #include "host/message.h"
 #include "host/runtime.h"
 #include "host/session.h"
+#include "tests/plugins/rawview/rawview.h"
 
 namespace host {
 

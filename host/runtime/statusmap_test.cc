@@ -18,16 +18,11 @@ struct Case {
 
 Status apply(Map map, Status in) {
   switch (map) {
-    case Map::kOp:
-      return rvMapOpStatus(OP_FETCH, in);
-    case Map::kView:
-      return rvMapViewErrorToExtended(OP_DELETE, in);
-    case Map::kDatabase:
-      return rvMapDatabaseErrorToExtended(1, in);
-    case Map::kFilterExt:
-      return rvMapFilterErrorToExtended(131, in);
-    case Map::kFilterDb:
-      return rvMapFilterErrorToDatabase(137, in);
+    case Map::kOp: return rvMapOpStatus(OP_FETCH, in);
+    case Map::kView: return rvMapViewErrorToExtended(OP_DELETE, in);
+    case Map::kDatabase: return rvMapDatabaseErrorToExtended(1, in);
+    case Map::kFilterExt: return rvMapFilterErrorToExtended(131, in);
+    case Map::kFilterDb: return rvMapFilterErrorToDatabase(137, in);
   }
   return -1;
 }

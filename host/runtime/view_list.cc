@@ -12,15 +12,13 @@
 namespace host {
 namespace {
 
-bool ViewIdText(const std::string& t) {
-  return t.size() == 6 && viewIdFromText(t.c_str()) != 0;
-}
+bool ViewIdText(const std::string& t) { return t.size() == 6 && viewIdFromText(t.c_str()) != 0; }
 
 // What to do with one entry, given what the registry holds.
 enum class Action { kRegister, kUnchanged, kKept, kKeptQuietly };
 
-Action Decide(const std::vector<ViewList>& lists, size_t list, const ViewListEntry& e,
-              Status found, const ViewRegistration& old) {
+Action Decide(const std::vector<ViewList>& lists, size_t list, const ViewListEntry& e, Status found,
+              const ViewRegistration& old) {
   if (found != 0 || old.inProcess) return Action::kRegister;
   const uint32_t base = e.baseViewId.empty() ? 0 : viewIdFromText(e.baseViewId.c_str());
   if (old.module == e.module && old.baseViewId == base) return Action::kUnchanged;
@@ -134,10 +132,8 @@ Status viewListsRegister(SessionId s, const std::vector<ViewList>& lists,
         case Action::kKept:
           if (r != nullptr) r->kept.push_back(e.viewId + " (" + old.module + ")");
           continue;
-        case Action::kKeptQuietly:
-          continue;
-        case Action::kRegister:
-          break;
+        case Action::kKeptQuietly: continue;
+        case Action::kRegister: break;
       }
       const uint32_t base = e.baseViewId.empty() ? 0 : viewIdFromText(e.baseViewId.c_str());
       const Status st = rvRegister(s, id, e.module, base);

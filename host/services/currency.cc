@@ -3,10 +3,10 @@
 
 #include <new>
 
-#include "host/tables/cs_tables.h"
 #include "host/browse.h"
 #include "host/decimal.h"
 #include "host/record.h"
+#include "host/tables/cs_tables.h"
 #include "table_reader.h"
 
 namespace host {
@@ -102,9 +102,9 @@ struct MoneyChanger {
   LinkId system = 0;
   std::string source, target;
   int32_t date = 0;
-  int decimals = 2;     // of the target, at most 3
+  int decimals = 2;  // of the target, at most 3
   bool hasRate = false;
-  int64_t rate = 0;     // 7 decimals
+  int64_t rate = 0;  // 7 decimals
   int16_t oper = 1;
 };
 

@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
-#include "host/tables/cs_tables.h"
 #include "host/browse.h"
 #include "host/record.h"
+#include "host/tables/cs_tables.h"
 #include "table_reader.h"
 
 namespace host {

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <string>
 
-#include "samples/currencies.h"
-#include "samples/generator.h"
 #include "host/currency.h"
 #include "host/decimal.h"
 #include "host/fiscal.h"
 #include "host/link.h"
 #include "host/session.h"
+#include "samples/currencies.h"
+#include "samples/generator.h"
 
 namespace host {
 namespace {
@@ -22,8 +22,7 @@ namespace fs = std::filesystem;
 class ServicesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = new fs::path(fs::temp_directory_path() /
-                        ("klv_services_" + std::to_string(getpid())));
+    dir_ = new fs::path(fs::temp_directory_path() / ("klv_services_" + std::to_string(getpid())));
     fs::remove_all(*dir_);
     why_ = new std::string;
     status_ = dbCreateDirectory(dir_->string(), why_);
@@ -96,14 +95,10 @@ TEST_F(ServicesTest, PeriodOfADate) {
     int period;
   };
   const Case cases[] = {
-      {&inc_, 20240215, 0, "2024", 2},
-      {&inc_, 20240229, 0, "2024", 2},
-      {&inc_, 20230101, 0, "2023", 1},
-      {&inc_, 20261231, 0, "2026", 12},
-      {&inc_, 20221231, DB_NOT_FOUND, "", 0},
-      {&inc_, 20270101, DB_NOT_FOUND, "", 0},
-      {&eur_, 20240128, 0, "2024", 1},
-      {&eur_, 20240129, 0, "2024", 2},
+      {&inc_, 20240215, 0, "2024", 2},        {&inc_, 20240229, 0, "2024", 2},
+      {&inc_, 20230101, 0, "2023", 1},        {&inc_, 20261231, 0, "2026", 12},
+      {&inc_, 20221231, DB_NOT_FOUND, "", 0}, {&inc_, 20270101, DB_NOT_FOUND, "", 0},
+      {&eur_, 20240128, 0, "2024", 1},        {&eur_, 20240129, 0, "2024", 2},
       {&eur_, 20241215, 0, "2024", 13},
   };
   for (const Case& c : cases) {
@@ -124,14 +119,10 @@ TEST_F(ServicesTest, PeriodDates) {
     int32_t start, end;
   };
   const Case cases[] = {
-      {&inc_, "2024", 2, 0, 20240201, 20240229},
-      {&inc_, "2024", 12, 0, 20241201, 20241231},
-      {&inc_, "2024", 14, 0, 20241231, 20241231},
-      {&inc_, "2024", 15, 0, 20241231, 20241231},
-      {&inc_, "2024", 13, HOST_BAD_ARGUMENT, -1, -1},
-      {&inc_, "2024", 0, HOST_BAD_ARGUMENT, -1, -1},
-      {&inc_, "2024", 16, HOST_BAD_ARGUMENT, -1, -1},
-      {&inc_, "2030", 1, DB_NOT_FOUND, -1, -1},
+      {&inc_, "2024", 2, 0, 20240201, 20240229},      {&inc_, "2024", 12, 0, 20241201, 20241231},
+      {&inc_, "2024", 14, 0, 20241231, 20241231},     {&inc_, "2024", 15, 0, 20241231, 20241231},
+      {&inc_, "2024", 13, HOST_BAD_ARGUMENT, -1, -1}, {&inc_, "2024", 0, HOST_BAD_ARGUMENT, -1, -1},
+      {&inc_, "2024", 16, HOST_BAD_ARGUMENT, -1, -1}, {&inc_, "2030", 1, DB_NOT_FOUND, -1, -1},
       {&eur_, "2024", 13, 0, 20241202, 20241231},
   };
   for (const Case& c : cases) {

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "host/tables/cs_tables.h"
 #include "host/host_session.h"
 #include "host/message.h"
 #include "host/record.h"
+#include "host/tables/cs_tables.h"
 
 namespace host {
 
@@ -25,7 +25,8 @@ Status HostSession::companyMulticurrency(bool* multicurrency) {
   }
   std::vector<char> rec(t.recordLength(), ' ');
   const FieldEntry& org = t.field("ORGID");
-  std::memcpy(rec.data() + org.offset, company_.data(), std::min<size_t>(company_.size(), org.wLength));
+  std::memcpy(rec.data() + org.offset, company_.data(),
+              std::min<size_t>(company_.size(), org.wLength));
   st = tblRead(companyLink_, h, 0, rec.data(), rec.size());
   if (st == 0) {
     int16_t sw = 0;

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "host/tables/as_tables.h"
 #include "host/message.h"
 #include "host/roto.h"
 #include "host/security.h"
+#include "host/tables/as_tables.h"
 #include "host/users.h"
 
 namespace host {
@@ -223,9 +223,7 @@ namespace {
 
 // A message as UTF-8: the views' messages carry record texts in Latin-1,
 // the session's own carry the caller's UTF-8.
-std::string AsUtf8(const std::string& text) {
-  return utf8Valid(text) ? text : latin1ToUtf8(text);
-}
+std::string AsUtf8(const std::string& text) { return utf8Valid(text) ? text : latin1ToUtf8(text); }
 
 }  // namespace
 

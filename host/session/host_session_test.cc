@@ -8,12 +8,12 @@
 
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <iterator>
+#include <map>
 
-#include "host/tables/cs_tables.h"
 #include "host/record.h"
 #include "host/security.h"
+#include "host/tables/cs_tables.h"
 #include "session_testing.h"
 
 namespace host::testing {
@@ -24,7 +24,8 @@ using SessionTest = InstallationTest;
 // Signs `hs` on and opens QX9974 on the company link.
 std::unique_ptr<HostView> OpenBrowseView(HostSession& hs) {
   std::unique_ptr<HostView> v;
-  EXPECT_EQ(hs.openView("QX9974", hs.companyLink(), &v), 0) << ::testing::PrintToString(hs.errors());
+  EXPECT_EQ(hs.openView("QX9974", hs.companyLink(), &v), 0)
+      << ::testing::PrintToString(hs.errors());
   return v;
 }
 
@@ -121,15 +122,16 @@ TEST_F(SessionTest, SignOnAdmitsOnlyToACompanyTheUserMayUse) {
     EXPECT_EQ(companyAccess(system, c.user, c.company, &allowed), 0);
     EXPECT_EQ(allowed, c.signedOn);
     if (c.signedOn) {
-      EXPECT_EQ(hs.signOn(c.user, c.password, c.company), 0) << ::testing::PrintToString(hs.errors());
+      EXPECT_EQ(hs.signOn(c.user, c.password, c.company), 0)
+          << ::testing::PrintToString(hs.errors());
       EXPECT_TRUE(hs.signedOn());
       hs.signOff();
     } else {
       EXPECT_EQ(hs.signOn(c.user, c.password, c.company), HOST_SIGNON_REFUSED);
       EXPECT_FALSE(hs.signedOn());
-      EXPECT_EQ(hs.errors(), std::vector<std::string>{std::string("User ") + c.user +
-                                                      " has no access to company " + c.company +
-                                                      "."});
+      EXPECT_EQ(hs.errors(),
+                std::vector<std::string>{std::string("User ") + c.user +
+                                         " has no access to company " + c.company + "."});
     }
     hs.clearErrors();
   }
@@ -137,7 +139,9 @@ TEST_F(SessionTest, SignOnAdmitsOnlyToACompanyTheUserMayUse) {
   LinkId system = 0;
   ASSERT_EQ(lnkSystem(setup_, &system), 0);
   for (const auto& [user, company] : {std::pair<const char*, const char*>{"NOSUCH", "SAMLTD"},
-                                      {"ADMIN", "NOSUCH"}, {"ADMIN", ""}, {"", "SAMLTD"}}) {
+                                      {"ADMIN", "NOSUCH"},
+                                      {"ADMIN", ""},
+                                      {"", "SAMLTD"}}) {
     bool allowed = true;
     EXPECT_EQ(companyAccess(system, user, company, &allowed), 0) << user << "/" << company;
     EXPECT_FALSE(allowed) << user << "/" << company;
@@ -201,8 +205,8 @@ TEST_F(SessionTest, TheInquiryUserReadsButCannotWriteTheAdministratorWrites) {
   ASSERT_EQ(v->init(), 0);
   ASSERT_EQ(v->put("CODE", "B2"), 0);
   EXPECT_EQ(v->insert(), VIEW_NO_RIGHTS);
-  ASSERT_EQ(inq.errors(),
-            std::vector<std::string>{"QX9974: you are not authorized for this operation (Insert)."});
+  ASSERT_EQ(inq.errors(), std::vector<std::string>{
+                              "QX9974: you are not authorized for this operation (Insert)."});
   inq.clearErrors();
 
   // A user holding none of the view's resources cannot even read (it may
@@ -277,11 +281,19 @@ TEST(TextEncoding, Latin1AndUtf8ConvertBothWaysAndRefuseTheRest) {
   };
   const Case cases[] = {
       {"plain", "plain", ""},
-      {"Ünïcødé", "\xDC" "n" "\xEF" "c" "\xF8" "d" "\xE9", ""},
-      {"\xC3\xBF\xC2\xA0", "\xFF\xA0", ""},                                // ÿ, no-break space
-      {"a \xE2\x82\xAC", nullptr, "'\xE2\x82\xAC' (U+20AC)"},                   // €
+      {"Ünïcødé",
+       "\xDC"
+       "n"
+       "\xEF"
+       "c"
+       "\xF8"
+       "d"
+       "\xE9",
+       ""},
+      {"\xC3\xBF\xC2\xA0", "\xFF\xA0", ""},                    // ÿ, no-break space
+      {"a \xE2\x82\xAC", nullptr, "'\xE2\x82\xAC' (U+20AC)"},  // €
       {"\xF0\x9F\x98\x80", nullptr, "'\xF0\x9F\x98\x80' (U+1F600)"},
-      {"\xDC", nullptr, "byte \\xDC (no UTF-8 text)"},           // Latin-1 passed as UTF-8
+      {"\xDC", nullptr, "byte \\xDC (no UTF-8 text)"},          // Latin-1 passed as UTF-8
       {"\xC0\xAF", nullptr, "byte \\xC0 (no UTF-8 text)"},      // overlong '/'
       {"\xED\xA0\x80", nullptr, "byte \\xED (no UTF-8 text)"},  // a surrogate
   };

@@ -242,8 +242,7 @@ std::string ToText(uint16_t type, uint16_t size, uint16_t decimals, const unsign
       std::snprintf(out, sizeof out, "%.15g", d);
       return out;
     }
-    case kTypeDecimal:
-      return decToText(buf, size, decimals);
+    case kTypeDecimal: return decToText(buf, size, decimals);
     case kTypeInt16:
     case kTypeBool: {
       int16_t v = 0;
@@ -260,8 +259,7 @@ std::string ToText(uint16_t type, uint16_t size, uint16_t decimals, const unsign
       std::memcpy(&v, buf, sizeof v);
       return std::to_string(v);
     }
-    default:
-      return std::string();
+    default: return std::string();
   }
 }
 
@@ -317,8 +315,7 @@ Status FromText(uint16_t type, uint16_t size, uint16_t decimals, const std::stri
       std::memcpy(buf, &d, sizeof d);
       return 0;
     }
-    case kTypeDecimal:
-      return decFromText(buf, size, decimals, text.c_str());
+    case kTypeDecimal: return decFromText(buf, size, decimals, text.c_str());
     case kTypeInt16:
     case kTypeBool: {
       if ((st = ParseInt(text, INT16_MIN, INT16_MAX, &v)) != 0) return st;
@@ -336,8 +333,7 @@ Status FromText(uint16_t type, uint16_t size, uint16_t decimals, const std::stri
       if ((st = ParseInt(text, INT64_MIN, INT64_MAX, &v)) != 0) return st;
       std::memcpy(buf, &v, sizeof v);
       return 0;
-    default:
-      return HOST_INVALID_NUMBER;
+    default: return HOST_INVALID_NUMBER;
   }
 }
 
@@ -393,9 +389,9 @@ Status HostView::put(int32_t field, const std::string& value, bool verify) {
                       : st == HOST_INVALID_DATE ? "is no date (yyyymmdd) for"
                                                 : "is no valid value for";
     if (owner_ != nullptr)
-      msgPostText(owner_->id(), 3,
-                  "'" + shownValue(value) + "' " + why + " field " + name + " of view " + viewId_ +
-                      ".");
+      msgPostText(
+          owner_->id(), 3,
+          "'" + shownValue(value) + "' " + why + " field " + name + " of view " + viewId_ + ".");
     return st;
   }
   return viewPut(rvh_, view_, field, buf.data(), type[1], verify);

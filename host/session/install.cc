@@ -9,8 +9,8 @@
 #include "host/message.h"
 #include "host/runtime.h"
 #include "host/table.h"
-#include "host/users.h"
 #include "host/tables/host_tables.h"
+#include "host/users.h"
 
 namespace host {
 namespace {

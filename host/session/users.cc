@@ -8,10 +8,10 @@
 #include <cstring>
 #include <set>
 
-#include "host/tables/as_tables.h"
+#include "host/browse.h"
 #include "host/message.h"
 #include "host/record.h"
-#include "host/browse.h"
+#include "host/tables/as_tables.h"
 #include "host/tables/host_tables.h"
 #include "host/tables/layout_def.h"
 
@@ -168,9 +168,7 @@ bool IdChars(const std::string& id, size_t most) {
 
 }  // namespace
 
-bool idValid(const std::string& id, IdKind kind) {
-  return IdChars(id, static_cast<size_t>(kind));
-}
+bool idValid(const std::string& id, IdKind kind) { return IdChars(id, static_cast<size_t>(kind)); }
 
 Status usersCreateTables(LinkId system) {
   static const std::vector<const TableLayout*> list = {
@@ -196,7 +194,8 @@ Organisation OrgFrom(const Rec& r) {
 }
 
 bool CurrencyValid(const std::string& c) {
-  return c.size() == 3 && std::all_of(c.begin(), c.end(), [](char x) { return x >= 'A' && x <= 'Z'; });
+  return c.size() == 3 &&
+         std::all_of(c.begin(), c.end(), [](char x) { return x >= 'A' && x <= 'Z'; });
 }
 
 }  // namespace
@@ -335,8 +334,7 @@ Status userSetPassword(LinkId system, const std::string& user, const std::string
   return 0;
 }
 
-Status userCheck(LinkId system, const std::string& user, const std::string& password,
-                 bool* admin) {
+Status userCheck(LinkId system, const std::string& user, const std::string& password, bool* admin) {
   if (admin != nullptr) *admin = false;
   if (!idValid(user, IdKind::kUser) || password.empty()) return HOST_SIGNON_REFUSED;
   Table users(system, tables::asUsers());

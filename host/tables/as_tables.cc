@@ -7,21 +7,21 @@ namespace host::tables {
 namespace {
 
 constexpr FieldRun kOrganisations[] = {
-    text("ORGID", 6),       // view 0 (table 1)
-    text("ORGDESC", 60),    // view 1 (2)
-    int16("ORGTYPE"),       // view 2 (3): kOrgSystem or kOrgCompany
-    text("SYSORGID", 6),    // view 3 (4): system database of a company
-    text("HOMECUR", 3),     // view 4 (5): functional currency of a company
+    text("ORGID", 6),     // view 0 (table 1)
+    text("ORGDESC", 60),  // view 1 (2)
+    int16("ORGTYPE"),     // view 2 (3): kOrgSystem or kOrgCompany
+    text("SYSORGID", 6),  // view 3 (4): system database of a company
+    text("HOMECUR", 3),   // view 4 (5): functional currency of a company
 };
 
 constexpr FieldRun kUsers[] = {
-    text("USERID", 8),      // 1
-    text("USERNAME", 60),   // 2
-    text("EMAIL1", 60),     // 3
-    text("EMAIL2", 60),     // 4
-    text("PHONE", 30),      // 5
-    text("LANGUAGE", 3),    // 6
-    int16("USERSTATUS"),    // 7 1 active, 0 locked
+    text("USERID", 8),     // 1
+    text("USERNAME", 60),  // 2
+    text("EMAIL1", 60),    // 3
+    text("EMAIL2", 60),    // 4
+    text("PHONE", 30),     // 5
+    text("LANGUAGE", 3),   // 6
+    int16("USERSTATUS"),   // 7 1 active, 0 locked
 };
 
 }  // namespace

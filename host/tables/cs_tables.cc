@@ -7,29 +7,29 @@ namespace host::tables {
 namespace {
 
 constexpr FieldRun kCompany[] = {
-    text("ORGID", 6),                    //  1
-    text("CONAME", 60),                  //  2
-    family(text("ADDR", 60), 4, 2),      //  3..6 ADDR01..ADDR04
-    text("CITY", 30),                    //  7
-    text("STATE", 30),                   //  8
-    text("POSTAL", 20),                  //  9
-    text("COUNTRY", 30),                 // 10
-    text("TAXNBR", 20),                  // 11
-    text("BRN", 20),                     // 12 business registration number
-    text("LEGALNAME", 60),               // 13
-    text("PHONE", 30),                   // 14
-    text("FAX", 30),                     // 15
-    text("CONTACT", 60),                 // 16
-    int16("MULTICURSW"),                 // 17
-    text("RATETYPE", 2),                 // 18 default rate type
-    int16("PERDFSC"),                    // 19 fiscal periods per year, 12 or 13
-    int16("QTR4PERD"),                   // 20 quarter with four periods (13-period years)
-    text("HOMECUR", 3),                  // 21 functional currency
-    text("LOCTYPE", 1),                  // 22 location type
-    text("LOCCODE", 6),                  // 23
-    text("CNTRYCODE", 3),                // 24
-    text("BRANCH", 6),                   // 25
-    text("EMAILADDR", 60),               // 26
+    text("ORGID", 6),                //  1
+    text("CONAME", 60),              //  2
+    family(text("ADDR", 60), 4, 2),  //  3..6 ADDR01..ADDR04
+    text("CITY", 30),                //  7
+    text("STATE", 30),               //  8
+    text("POSTAL", 20),              //  9
+    text("COUNTRY", 30),             // 10
+    text("TAXNBR", 20),              // 11
+    text("BRN", 20),                 // 12 business registration number
+    text("LEGALNAME", 60),           // 13
+    text("PHONE", 30),               // 14
+    text("FAX", 30),                 // 15
+    text("CONTACT", 60),             // 16
+    int16("MULTICURSW"),             // 17
+    text("RATETYPE", 2),             // 18 default rate type
+    int16("PERDFSC"),                // 19 fiscal periods per year, 12 or 13
+    int16("QTR4PERD"),               // 20 quarter with four periods (13-period years)
+    text("HOMECUR", 3),              // 21 functional currency
+    text("LOCTYPE", 1),              // 22 location type
+    text("LOCCODE", 6),              // 23
+    text("CNTRYCODE", 3),            // 24
+    text("BRANCH", 6),               // 25
+    text("EMAILADDR", 60),           // 26
 };
 
 constexpr FieldRun kFiscalCalendar[] = {
@@ -44,41 +44,41 @@ constexpr FieldRun kFiscalCalendar[] = {
 };
 
 constexpr FieldRun kSequence[] = {
-    text("SEQID", 12),                // 1 blank for the one record
-    decimal("NEXTSEQUEN", 10, 0),     // 2 next number handed out
+    text("SEQID", 12),             // 1 blank for the one record
+    decimal("NEXTSEQUEN", 10, 0),  // 2 next number handed out
 };
 
 constexpr FieldRun kCurrencies[] = {
-    text("CURID", 3),       // 1
-    text("CURNAME", 60),    // 2
-    text("SYMBOL", 4),      // 3
-    int16("DECIMALS"),      // 4
-    int16("SYMBOLPOS"),     // 5 0 before the amount, 1 after
-    text("THOUSSEP", 1),    // 6
-    text("DECSEP", 1),      // 7
-    int16("NEGDISP"),       // 8 0 leading minus, 1 trailing minus, 2 parentheses
+    text("CURID", 3),     // 1
+    text("CURNAME", 60),  // 2
+    text("SYMBOL", 4),    // 3
+    int16("DECIMALS"),    // 4
+    int16("SYMBOLPOS"),   // 5 0 before the amount, 1 after
+    text("THOUSSEP", 1),  // 6
+    text("DECSEP", 1),    // 7
+    int16("NEGDISP"),     // 8 0 leading minus, 1 trailing minus, 2 parentheses
 };
 
 constexpr FieldRun kRateTypes[] = {
-    text("RATETYPE", 2),     // 1
-    text("RATEDESC", 60),    // 2
+    text("RATETYPE", 2),   // 1
+    text("RATEDESC", 60),  // 2
 };
 
 constexpr FieldRun kCurrencyTables[] = {
-    text("HOMECUR", 3),      // 1
-    text("RATETYPE", 2),     // 2
-    text("TABLEDESC", 60),   // 3
-    int16("DATEMATCH"),      // 4 1 latest rate on or before the date
+    text("HOMECUR", 3),     // 1
+    text("RATETYPE", 2),    // 2
+    text("TABLEDESC", 60),  // 3
+    int16("DATEMATCH"),     // 4 1 latest rate on or before the date
 };
 
 constexpr FieldRun kRates[] = {
-    text("HOMECUR", 3),           // 1
-    text("RATETYPE", 2),          // 2
-    text("SOURCECUR", 3),         // 3
-    date("RATEDATE"),             // 4 effective from
-    decimal("RATE", 8, 7),        // 5
-    int16("RATEOPER"),            // 6 kRateMultiply or kRateDivide
-    decimal("SPREAD", 8, 7),      // 7 allowed deviation of an entered rate
+    text("HOMECUR", 3),       // 1
+    text("RATETYPE", 2),      // 2
+    text("SOURCECUR", 3),     // 3
+    date("RATEDATE"),         // 4 effective from
+    decimal("RATE", 8, 7),    // 5
+    int16("RATEOPER"),        // 6 kRateMultiply or kRateDivide
+    decimal("SPREAD", 8, 7),  // 7 allowed deviation of an entered rate
 };
 
 }  // namespace

@@ -10,9 +10,9 @@ namespace host::tables {
 
 const std::vector<const TableLayout*>& companyTables() {
   static const std::vector<const TableLayout*> list = {
-      &csCompany(),     &csFiscalCalendar(), &csSequence(),      &glOptions(),
-      &glSegments(),    &glSegmentValues(),  &glAccountGroups(), &glAccounts(),
-      &glRollups(),     &glFiscalSets(),     &glOptFieldLocations(),
+      &csCompany(),  &csFiscalCalendar(), &csSequence(),          &glOptions(),
+      &glSegments(), &glSegmentValues(),  &glAccountGroups(),     &glAccounts(),
+      &glRollups(),  &glFiscalSets(),     &glOptFieldLocations(),
   };
   return list;
 }

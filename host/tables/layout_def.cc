@@ -30,8 +30,7 @@ std::string familyName(const char* prefix, int n, int digits) {
   return std::string(prefix) + num;
 }
 
-TableLayout::TableLayout(const TableDescription& def)
-    : name_(def.name), keyFields_(def.keyFields) {
+TableLayout::TableLayout(const TableDescription& def) : name_(def.name), keyFields_(def.keyFields) {
   if (name_.empty() || name_.size() > sizeof spec_.name) {
     why_ = "table name must have 1 to 8 characters";
     return;

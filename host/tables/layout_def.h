@@ -25,12 +25,12 @@ namespace host::tables {
 
 // One field, or a family of `count` numbered fields.
 struct FieldRun {
-  const char* name;   // the field's name, or the family's prefix
-  uint16_t type;      // kType* code
-  uint16_t size;      // bytes of one field
-  uint16_t decimals;  // decimals of a packed decimal, else 0
-  uint8_t count = 0;  // 0: a single field; n: members prefix1..prefixN
-  uint8_t digits = 0; // width of a member's number, zero-filled (0: as is)
+  const char* name;    // the field's name, or the family's prefix
+  uint16_t type;       // kType* code
+  uint16_t size;       // bytes of one field
+  uint16_t decimals;   // decimals of a packed decimal, else 0
+  uint8_t count = 0;   // 0: a single field; n: members prefix1..prefixN
+  uint8_t digits = 0;  // width of a member's number, zero-filled (0: as is)
 };
 
 // A key other than key 0: its flags and up to four field names.

@@ -23,7 +23,7 @@ namespace {
 
 struct FieldCase {
   const TableLayout& (*table)();
-  int viewField;      // view field number (tables numbered from 1)
+  int viewField;  // view field number (tables numbered from 1)
   const char* name;
   uint16_t type;
   uint16_t size;

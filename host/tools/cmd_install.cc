@@ -102,9 +102,10 @@ int cmdInstall(Context& ctx, const Args& args) {
   host::secretWipe(&password);
   if (st != 0) return fail(ctx, "init", "cannot set up " + ctx.dataDir);
   if (kept) {
-    std::printf("the administrator %s exists already: its password is kept (klvadmin user "
-                "password %s sets a new one)\n",
-                host::kAdminUser, host::kAdminUser);
+    std::printf(
+        "the administrator %s exists already: its password is kept (klvadmin user "
+        "password %s sets a new one)\n",
+        host::kAdminUser, host::kAdminUser);
   }
   std::printf("installation %s is ready (administrator %s)\n", ctx.dataDir.c_str(),
               host::kAdminUser);

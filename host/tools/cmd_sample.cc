@@ -14,11 +14,11 @@
 #include <string>
 
 #include "commands.h"
-#include "samples/generator.h"
 #include "host/link.h"
 #include "host/message.h"
 #include "host/runtime.h"
 #include "host/users.h"
+#include "samples/generator.h"
 #include "unclassified.h"
 
 namespace klvadmin {
@@ -61,7 +61,8 @@ bool ReadState(Context& ctx, const std::vector<host::ViewList>& lists, SampleSta
 void RemoveLeftover(const Context& ctx, const char* org) {
   std::error_code ec;
   for (const char* suffix : {".db", ".db-wal", ".db-shm", ".db-journal"}) {
-    const std::filesystem::path f = std::filesystem::path(ctx.dataDir) / (std::string(org) + suffix);
+    const std::filesystem::path f =
+        std::filesystem::path(ctx.dataDir) / (std::string(org) + suffix);
     if (std::filesystem::remove(f, ec))
       std::printf("removed %s, left by an interrupted run\n", f.string().c_str());
   }

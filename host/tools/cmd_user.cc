@@ -66,7 +66,8 @@ int Grant(Context& ctx, const Args& args) {
       resources.push_back(args[i]);
     }
   }
-  if (user.empty() || resources.empty()) return usageError("user", "grant needs USERID and RESOURCE");
+  if (user.empty() || resources.empty())
+    return usageError("user", "grant needs USERID and RESOURCE");
   if (org.empty()) return usageError("user", "grant needs --company ORGID");
   host::LinkId system = 0;
   if (!SystemLink(ctx, &system)) return 1;

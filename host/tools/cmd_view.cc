@@ -68,14 +68,16 @@ struct OpDef {
 };
 
 constexpr OpDef kOps[] = {
-    {"create", ArgKind::kNone},  {"init", ArgKind::kNone},    {"new", ArgKind::kNone},
-    {"put", ArgKind::kAssign},
-    {"get", ArgKind::kFields},   {"verify", ArgKind::kNone},  {"read", ArgKind::kNone},
-    {"exists", ArgKind::kNone},  {"insert", ArgKind::kNone},  {"update", ArgKind::kNone},
-    {"delete", ArgKind::kNone},  {"browse", ArgKind::kFilter}, {"fetch", ArgKind::kNone},
-    {"list", ArgKind::kList},    {"process", ArgKind::kNone}, {"post", ArgKind::kNone},
-    {"cancel", ArgKind::kNone},  {"echo", ArgKind::kText},
-    {"deleteall", ArgKind::kNone}, {"filterdelete", ArgKind::kFilter},
+    {"create", ArgKind::kNone},      {"init", ArgKind::kNone},
+    {"new", ArgKind::kNone},         {"put", ArgKind::kAssign},
+    {"get", ArgKind::kFields},       {"verify", ArgKind::kNone},
+    {"read", ArgKind::kNone},        {"exists", ArgKind::kNone},
+    {"insert", ArgKind::kNone},      {"update", ArgKind::kNone},
+    {"delete", ArgKind::kNone},      {"browse", ArgKind::kFilter},
+    {"fetch", ArgKind::kNone},       {"list", ArgKind::kList},
+    {"process", ArgKind::kNone},     {"post", ArgKind::kNone},
+    {"cancel", ArgKind::kNone},      {"echo", ArgKind::kText},
+    {"deleteall", ArgKind::kNone},   {"filterdelete", ArgKind::kFilter},
     {"putsecret", ArgKind::kFields},
 };
 
@@ -158,8 +160,7 @@ bool ParseOps(const Args& words, std::vector<Op>* ops, std::string* why) {
     Op op{def, {}, detail, tried};
     ++i;
     switch (def->args) {
-      case ArgKind::kNone:
-        break;
+      case ArgKind::kNone: break;
       case ArgKind::kAssign:
         while (i < words.size() && FindOp(words[i]) == nullptr) {
           if (words[i].find('=') == std::string::npos || words[i][0] == '=') {
@@ -207,11 +208,13 @@ bool ParseOps(const Args& words, std::vector<Op>* ops, std::string* why) {
 std::string StatusReason(host::Status st) {
   static const std::pair<host::Status, const char*> kReasons[] = {
       {host::DB_NOT_FOUND, "no record has this key"},
-      {host::DB_KEY_EXISTS, "a record with this key exists already (another user may have added it)"},
+      {host::DB_KEY_EXISTS,
+       "a record with this key exists already (another user may have added it)"},
       {host::DB_LOCKED, "the record or table is locked by another user; try again"},
       {host::DB_TABLE_MISSING, "the view's tables do not exist; run create"},
       {host::DB_NO_CURRENT, "there is no current record: read or fetch one first"},
-      {host::VIEW_STALE_RECORD, "the record was changed by another user since it was read; read it again"},
+      {host::VIEW_STALE_RECORD,
+       "the record was changed by another user since it was read; read it again"},
       {host::VIEW_NO_RIGHTS, "you are not authorized for this operation"},
       {host::VIEW_NOT_SUPPORTED, "the view does not support this operation"},
       {host::VIEW_VERIFY_FAILED, "the record does not pass the view's checks"},
@@ -312,8 +315,8 @@ struct Console {
     }
     if (why.empty()) why = StatusReason(st);
     std::fflush(stdout);
-    std::fprintf(stderr, "klvadmin: view %s: %s failed: %s (status %d)\n", viewId.c_str(), what.c_str(),
-                 why.c_str(), st);
+    std::fprintf(stderr, "klvadmin: view %s: %s failed: %s (status %d)\n", viewId.c_str(),
+                 what.c_str(), why.c_str(), st);
     return 1;
   }
   // Warnings and informational answers go on; their messages are shown.
@@ -401,7 +404,6 @@ int Console::List(host::HostView& v, const Op& op) {
       hs.clearErrors();
       std::string ignored;
       return Failed("list", v.get(f, &ignored));  // posts "has no field"
-
     }
   }
   std::vector<bool> secret(fields.size(), false);
@@ -413,8 +415,7 @@ int Console::List(host::HostView& v, const Op& op) {
   }
   host::Status st = v.browse(op.args[0], true);
   if (host::isError(st)) return Failed("list", st);
-  for (size_t i = 0; i < fields.size(); ++i)
-    std::printf("%s%s", i ? "\t" : "", fields[i].c_str());
+  for (size_t i = 0; i < fields.size(); ++i) std::printf("%s%s", i ? "\t" : "", fields[i].c_str());
   std::printf("\n");
   for (;;) {
     st = v.fetch();
@@ -488,8 +489,7 @@ int Console::Run(const Op& op) {
                           secret ? "Field " + field + " is a secret: putsecret " + field +
                                        " takes its value from KLV_SECRET_VALUE or the "
                                        "terminal, never from the command line."
-                                 : "Field " + field + " is no secret: put " + field +
-                                       "=VALUE.");
+                                 : "Field " + field + " is no secret: put " + field + "=VALUE.");
         return Failed(what + " " + field, host::VIEW_REFUSED);
       }
       std::string value = secret ? SecretValue() : a.substr(eq + 1);
@@ -526,11 +526,11 @@ int Console::Run(const Op& op) {
     st = host::viewRecordGenerate(v.rvh(), v.handle(), 0);
   } else {
     static const std::pair<const char*, host::Status (host::HostView::*)()> kPlain[] = {
-        {"init", &host::HostView::init},       {"verify", &host::HostView::verify},
-        {"read", &host::HostView::read},       {"insert", &host::HostView::insert},
-        {"update", &host::HostView::update},   {"delete", &host::HostView::remove},
-        {"fetch", &host::HostView::fetch},     {"process", &host::HostView::process},
-        {"post", &host::HostView::post},       {"cancel", &host::HostView::cancel},
+        {"init", &host::HostView::init},     {"verify", &host::HostView::verify},
+        {"read", &host::HostView::read},     {"insert", &host::HostView::insert},
+        {"update", &host::HostView::update}, {"delete", &host::HostView::remove},
+        {"fetch", &host::HostView::fetch},   {"process", &host::HostView::process},
+        {"post", &host::HostView::post},     {"cancel", &host::HostView::cancel},
     };
     for (const auto& [opName, call] : kPlain)
       if (name == opName) st = (v.*call)();
@@ -601,7 +601,8 @@ int cmdView(Context& ctx, const Args& args) {
   host::HostSession hs;
   if (hs.initialise(ctx.dataDir, "QX", "QX9999", "67A") != 0) {
     host::secretWipe(&password);
-    for (const std::string& m : hs.errors()) std::fprintf(stderr, "klvadmin: view: %s\n", m.c_str());
+    for (const std::string& m : hs.errors())
+      std::fprintf(stderr, "klvadmin: view: %s\n", m.c_str());
     return 1;
   }
   const host::Status st = hs.signOn(user, password, org);

@@ -26,7 +26,7 @@ using Args = std::vector<std::string>;
 int cmdRegister(Context& ctx, const Args& args);
 int cmdIdentify(Context& ctx, const Args& args);
 int cmdDemo(Context& ctx, const Args& args);
-int cmdSample(Context& ctx, const Args& args);  // cmd_sample.cc
+int cmdSample(Context& ctx, const Args& args);   // cmd_sample.cc
 int cmdInstall(Context& ctx, const Args& args);  // cmd_install.cc: init with the user store
 int cmdCompany(Context& ctx, const Args& args);  // cmd_company.cc
 int cmdUser(Context& ctx, const Args& args);     // cmd_user.cc

@@ -4,8 +4,8 @@
 //
 // The commands are one table below: name, arguments, one line of help and
 // the function that runs it. The global options come before the command.
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -53,7 +53,8 @@ const Command kCommands[] = {
      "add a company (its database and tables, the views every company gets, then its row; "
      "ORGID 1 to 6 of A-Z, 0-9, _) or list the companies",
      true, cmdCompany},
-    {"user", "add USERID [--name NAME] | grant USERID RESOURCE... --company ORGID | password USERID",
+    {"user",
+     "add USERID [--name NAME] | grant USERID RESOURCE... --company ORGID | password USERID",
      "add a user or set a user's new password (from KLV_PASSWORD or standard input), or "
      "grant resources in a company",
      true, cmdUser},
@@ -100,15 +101,18 @@ void Wrap(FILE* out, const std::string& text, size_t indent) {
 // The settings klvadmin reads, with what each does.
 constexpr const char* kSettings[][2] = {
     {"KLV_DATA", "the data directory when --data is not given (every command)"},
-    {"KLV_ADMIN_PASSWORD", "the administrator's password (init, and every view command "
-                           "without --user)"},
+    {"KLV_ADMIN_PASSWORD",
+     "the administrator's password (init, and every view command "
+     "without --user)"},
     {"KLV_ADMIN_PASSWORD_FILE", "a file (mode 0600) holding the administrator's password"},
-    {"KLV_PASSWORD", "the password of user add, user password and view --user (else "
-                     "standard input)"},
+    {"KLV_PASSWORD",
+     "the password of user add, user password and view --user (else "
+     "standard input)"},
     {"KLV_SECRET_VALUE", "the value of secret set (else standard input)"},
     {"KLV_SECRET_KEY", "64 hex digits: the key sealing secrets (else DATA/secret.key)"},
-    {"KLV_PLUGIN_DIR", "the plug-in directory (default: the lib directory of the "
-                       "installation), where the view lists are read too"},
+    {"KLV_PLUGIN_DIR",
+     "the plug-in directory (default: the lib directory of the "
+     "installation), where the view lists are read too"},
     {"KLV_RESOURCES", "the folder of the product's texts"},
     {"KLV_SESSION_DATE", "the session date as yyyymmdd (default: today)"},
     {"KLV_TRACE", "a file the host trace is appended to"},
@@ -138,9 +142,10 @@ void usage(FILE* out, const Context& ctx) {
   if (!ctx.dataDir.empty() && host::rvRegistryAttach(ctx.dataDir) == 0) {
     for (const std::string& r : grantableResources(ctx)) list += (list.empty() ? "" : " ") + r;
   }
-  Wrap(out, list.empty() ? "(those of the registered views: give --data or KLV_DATA of an "
-                           "installation to list them)"
-                         : list,
+  Wrap(out,
+       list.empty() ? "(those of the registered views: give --data or KLV_DATA of an "
+                      "installation to list them)"
+                    : list,
        2);
 }
 

@@ -45,10 +45,10 @@ host::Status WarnCompany(host::SessionId s, uint32_t accounts, const std::string
     int16_t active = 1;
     host::viewGet(rvh, view, kActiveSw, &active, sizeof active);
     const std::string whose = group.empty() ? "no account group" : "account group " + group;
-    std::printf("warning: %s account %s \"%s\" has no group category (%s%s); the statements "
-                "show it among the unclassified accounts\n",
-                org.c_str(), acct.c_str(), desc.c_str(), whose.c_str(),
-                active == 1 ? "" : ", inactive");
+    std::printf(
+        "warning: %s account %s \"%s\" has no group category (%s%s); the statements "
+        "show it among the unclassified accounts\n",
+        org.c_str(), acct.c_str(), desc.c_str(), whose.c_str(), active == 1 ? "" : ", inactive");
   }
   if (st == host::VIEW_END || st == host::DB_END_OF_TABLE) st = 0;
   if (view != 0) host::viewClose(rvh, view);

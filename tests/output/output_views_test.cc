@@ -14,8 +14,8 @@
 #include "design/output_catalogue.h"
 #include "host/date.h"
 #include "host/decimal.h"
-#include "host/message.h"
 #include "host/link.h"
+#include "host/message.h"
 #include "host/runtime.h"
 #include "host/security.h"
 #include "template/filter_text.h"
@@ -73,7 +73,8 @@ Row MakeRow(const std::vector<OutputColumn>& cols, int64_t run, int seed, const 
     std::vector<unsigned char> v(c.size, 0);
     const int n = static_cast<int>(i) + 1;
     if (c.type == host::kTypeText) {
-      std::string text = c.name == "REPORTID" ? id : std::string(c.name) + "-" + std::to_string(seed);
+      std::string text =
+          c.name == "REPORTID" ? id : std::string(c.name) + "-" + std::to_string(seed);
       if (c.size >= 20 && n % 7 == 0) text += " with blanks and a \" quote";
       if (c.size == 255 && n % 2 == 1) text = std::string(255, static_cast<char>('a' + seed % 26));
       // Codes under a mask are stored exactly as written: a leading blank,
@@ -93,9 +94,9 @@ Row MakeRow(const std::vector<OutputColumn>& cols, int64_t run, int seed, const 
     } else if (c.type == host::kTypeDecimal) {
       // The run number, or an amount with three decimals, negative for
       // every other field.
-      const __int128 x = c.name == "SEQNO" ? run
-                                           : (n % 2 ? -1 : 1) * (static_cast<__int128>(n) * 1000003 +
-                                                                 seed * 17);
+      const __int128 x = c.name == "SEQNO"
+                             ? run
+                             : (n % 2 ? -1 : 1) * (static_cast<__int128>(n) * 1000003 + seed * 17);
       EXPECT_EQ(host::decFromScaled(v.data(), c.size, x), 0) << c.name;
     } else {
       ADD_FAILURE() << "unexpected type of " << c.name;

@@ -28,8 +28,10 @@ namespace host {
 
 // Browse start options (bit set).
 inline constexpr uint16_t kBrowseDescending = 0x01;  // walk the key downwards
-inline constexpr uint16_t kBrowseFromRecord = 0x02;  // start at rec's key (inclusive), else at the edge
-inline constexpr uint16_t kBrowseNoPushDown = 0x04;  // evaluate the filter on every record instead of SQL
+inline constexpr uint16_t kBrowseFromRecord =
+    0x02;  // start at rec's key (inclusive), else at the edge
+inline constexpr uint16_t kBrowseNoPushDown =
+    0x04;  // evaluate the filter on every record instead of SQL
 
 // Starts a browse in key `key` and reads its first record into `rec`.
 // The first `prefix` segments of the key are pinned to their values in
@@ -69,7 +71,8 @@ Status tblFilterDelete(LinkId link, TableHandle h, const char* filter);
 // Compiles `filter` against the table's fields (field ids are field index
 // + 1), for callers that evaluate on images of this table themselves.
 // Statuses as filterCompile; the error is also the link's last error.
-Status tblCompileFilter(LinkId link, TableHandle h, const char* filter, Filter** out, FilterError* err);
+Status tblCompileFilter(LinkId link, TableHandle h, const char* filter, Filter** out,
+                        FilterError* err);
 
 }  // namespace host
 

@@ -20,9 +20,9 @@
 namespace host {
 
 struct CurrencyRecord {
-  std::string code;      // CURID, 3
+  std::string code;  // CURID, 3
   std::string name;
-  std::string symbol;    // up to 4 characters
+  std::string symbol;  // up to 4 characters
   int16_t decimals = 2;
 };
 
@@ -41,10 +41,10 @@ inline constexpr int64_t kRateOne = 10000000;  // 1.0000000
 
 struct RateRecord {
   std::string home, rateType, source;
-  int32_t date = 0;     // effective from (yyyymmdd)
-  int64_t rate = 0;     // 7 decimals
-  int16_t oper = 1;     // 1 multiply, 2 divide
-  int64_t spread = 0;   // allowed deviation of an entered rate, 7 decimals
+  int32_t date = 0;    // effective from (yyyymmdd)
+  int64_t rate = 0;    // 7 decimals
+  int16_t oper = 1;    // 1 multiply, 2 divide
+  int64_t spread = 0;  // allowed deviation of an entered rate, 7 decimals
 };
 
 // Results of a rate lookup.

@@ -14,8 +14,12 @@ namespace host {
 inline constexpr int kDateSize = 5;
 inline constexpr int kTimeSize = 5;
 
-struct DateParts { int year, month, day; };
-struct TimeParts { int hour, minute, second, hundredth; };
+struct DateParts {
+  int year, month, day;
+};
+struct TimeParts {
+  int hour, minute, second, hundredth;
+};
 
 // True for 0 (no date) or a real calendar day in years 1..9999.
 bool dateValid(int32_t yyyymmdd);

@@ -50,10 +50,10 @@ Status decSub(void* t, int tsize, int tdec, const void* s, int ssize, int sdec);
 
 // r = a * b and r = a / b, rounded half away from zero to r's decimals.
 // Division by zero answers HOST_DIVIDE_BY_ZERO and leaves r unchanged.
-Status decMul(void* r, int rsize, int rdec, const void* a, int asize, int adec,
-              const void* b, int bsize, int bdec);
-Status decDiv(void* r, int rsize, int rdec, const void* a, int asize, int adec,
-              const void* b, int bsize, int bdec);
+Status decMul(void* r, int rsize, int rdec, const void* a, int asize, int adec, const void* b,
+              int bsize, int bdec);
+Status decDiv(void* r, int rsize, int rdec, const void* a, int asize, int adec, const void* b,
+              int bsize, int bdec);
 
 // v = -v (-0 stays +0).
 void decNegate(void* v, int size);

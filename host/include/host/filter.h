@@ -45,11 +45,11 @@ struct Filter;  // a compiled filter; owned by the caller, freed with filterFree
 
 // What the compiler needs to know of a field.
 struct FilterField {
-  int32_t id = 0;          // the caller's field number (never 0)
-  uint16_t type = 0;       // kType* of host/table.h
-  uint16_t size = 0;       // bytes of the value
+  int32_t id = 0;     // the caller's field number (never 0)
+  uint16_t type = 0;  // kType* of host/table.h
+  uint16_t size = 0;  // bytes of the value
   uint16_t decimals = 0;
-  bool stored = true;      // false for a calculated field (dropped by reduction)
+  bool stored = true;  // false for a calculated field (dropped by reduction)
 };
 
 // Resolves `len` characters at `name` to a field; false when there is none.
@@ -65,8 +65,8 @@ using FilterNameFn = bool (*)(void* ctx, int32_t id, std::string* name);
 
 struct FilterError {
   Status status = 0;
-  int position = 0;        // 0-based character where the error was found
-  std::string detail;      // e.g. the unknown field's name
+  int position = 0;    // 0-based character where the error was found
+  std::string detail;  // e.g. the unknown field's name
 };
 
 // Compiles `text` (nullptr = empty). On success *out is a new filter and
@@ -104,7 +104,8 @@ using FilterPutFn = Status (*)(void* ctx, int32_t id, const void* value);
 // record through `put`, so that a browse pinned to that many segments
 // walks exactly the records that can match. *fixed (may be nullptr)
 // receives the count. 0, or the first failing put's status.
-Status filterBegin(const Filter* f, const int32_t* segments, int count, FilterPutFn put, void* ctx, int* fixed);
+Status filterBegin(const Filter* f, const int32_t* segments, int count, FilterPutFn put, void* ctx,
+                   int* fixed);
 
 // A copy; nullptr when memory runs out.
 Filter* filterCopy(const Filter* f);

@@ -18,9 +18,9 @@ namespace host {
 
 // What a view or the runner learns about the company when it opens.
 struct CompanyInfo {
-  std::string orgId;        // ORGID, 6
-  std::string name;         // CONAME
-  std::string address[4];   // ADDR01..ADDR04
+  std::string orgId;       // ORGID, 6
+  std::string name;        // CONAME
+  std::string address[4];  // ADDR01..ADDR04
   std::string city, state, postal, country, phone, fax, contact;
   std::string homeCurrency;  // functional currency, 3
   std::string rateType;      // default rate type, 2

@@ -91,13 +91,32 @@ enum class PeriodNumber : uint8_t {
 };
 inline PeriodNumber periodCodeNumber(int code) {
   switch (code) {
-    case 3: case 20: return PeriodNumber::kPeriod;
-    case 7: case 8: case 24: case 25: return PeriodNumber::kQuarter;
-    case 12: case 13: case 31: case 33: return PeriodNumber::kHalf;
-    case 4: case 21: case 27: case 34: case 39: case 56: case 58: case 60:
-      return PeriodNumber::kPeriodsBack;
-    case 9: case 28: case 45: case 51: return PeriodNumber::kQuartersBack;
-    case 14: case 35: case 48: case 54: return PeriodNumber::kHalvesBack;
+    case 3:
+    case 20: return PeriodNumber::kPeriod;
+    case 7:
+    case 8:
+    case 24:
+    case 25: return PeriodNumber::kQuarter;
+    case 12:
+    case 13:
+    case 31:
+    case 33: return PeriodNumber::kHalf;
+    case 4:
+    case 21:
+    case 27:
+    case 34:
+    case 39:
+    case 56:
+    case 58:
+    case 60: return PeriodNumber::kPeriodsBack;
+    case 9:
+    case 28:
+    case 45:
+    case 51: return PeriodNumber::kQuartersBack;
+    case 14:
+    case 35:
+    case 48:
+    case 54: return PeriodNumber::kHalvesBack;
     default: return PeriodNumber::kNone;
   }
 }

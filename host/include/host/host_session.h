@@ -168,8 +168,8 @@ class HostView {
   int32_t fieldNumber(const std::string& name) const;
 
   // Get and put by number or name. VIEW_BAD_FIELD (with a message) for an
-  // unknown name; HOST_BAD_ARGUMENT for a text outside Latin-1 or not UTF-8; HOST_INVALID_NUMBER, HOST_OVERFLOW or HOST_INVALID_DATE
-  // for a value that does not convert to the field's type.
+  // unknown name; HOST_BAD_ARGUMENT for a text outside Latin-1 or not UTF-8; HOST_INVALID_NUMBER,
+  // HOST_OVERFLOW or HOST_INVALID_DATE for a value that does not convert to the field's type.
   Status get(int32_t field, std::string* value);
   Status get(const std::string& field, std::string* value);
   Status put(int32_t field, const std::string& value, bool verify = true);

@@ -37,8 +37,7 @@ inline constexpr size_t kMessageStackMax = 1000;
 // posts "Message <app> <number>" with the arguments appended. Severity is
 // clamped to 1..3. Returns 0, or HOST_BAD_HANDLE for an unknown session.
 Status msgPost(SessionId s, const char* app, int32_t number, int severity,
-               const char* arg1 = nullptr, const char* arg2 = nullptr,
-               const char* arg3 = nullptr);
+               const char* arg1 = nullptr, const char* arg2 = nullptr, const char* arg3 = nullptr);
 
 // Posts a ready text with a severity (number 0). Returns 0, or
 // HOST_BAD_HANDLE for an unknown session.
@@ -54,10 +53,10 @@ void msgClear(SessionId s);
 // word holds the block size (306) on entry; `detail` is the host's code.
 #pragma pack(push, 1)
 struct DbErrorBlock {
-  uint16_t size;       // preset to sizeof(DbErrorBlock)
-  int16_t detail;      // detail word: the database engine's result code
-  int16_t status;      // the host status the error was mapped to
-  char text[300];      // the engine's message, NUL-terminated
+  uint16_t size;   // preset to sizeof(DbErrorBlock)
+  int16_t detail;  // detail word: the database engine's result code
+  int16_t status;  // the host status the error was mapped to
+  char text[300];  // the engine's message, NUL-terminated
 };
 #pragma pack(pop)
 static_assert(sizeof(DbErrorBlock) == 306, "database error block is 306 bytes");
@@ -80,8 +79,8 @@ inline constexpr size_t kDbErrorPrefixLength = 31;
 // is the filter operation, for the other kinds the engine's code. Other
 // kinds use a generic prefix of the same length. Returns 0, or
 // HOST_BAD_HANDLE for an unknown session (nothing posted).
-Status msgPostDbError(SessionId s, const char* app, const char* viewName, int kind,
-                      int32_t detail, Status status, const DbErrorBlock* block);
+Status msgPostDbError(SessionId s, const char* app, const char* viewName, int kind, int32_t detail,
+                      Status status, const DbErrorBlock* block);
 
 // A message box of a batch program: written to stderr as one line and kept
 // on the session's message stack (the host message log). Line breaks in

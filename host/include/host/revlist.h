@@ -47,7 +47,8 @@ static_assert(sizeof(RevListError) == 49, "revision list error block is 49 bytes
 // reads and writes the table through a handle of its own. Answers the list,
 // or 0 with *err filled (HOST_BAD_HANDLE, HOST_BAD_ARGUMENT for a bad key or
 // step).
-RevListId rvlCreateOverTable(LinkId link, TableHandle h, uint16_t key, int32_t step, RevListError* err);
+RevListId rvlCreateOverTable(LinkId link, TableHandle h, uint16_t key, int32_t step,
+                             RevListError* err);
 
 // Creates a list of pending changes over list `base` (same key and step).
 // 0 with *err filled for an unknown base.
@@ -105,7 +106,8 @@ int32_t rvlPending(RevListId list);
 // says which; `work` receives the record as changed, `before` the base's
 // record before the change, either may be nullptr), 2 when the base
 // refused it (the change stays pending; *err filled).
-int rvlCommitNext(RevListId inner, void* work, void* before, size_t size, uint16_t* kind, RevListError* err);
+int rvlCommitNext(RevListId inner, void* work, void* before, size_t size, uint16_t* kind,
+                  RevListError* err);
 
 // The status of the list's last call, and its error details.
 Status rvlStatus(RevListId list);

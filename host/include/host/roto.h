@@ -22,11 +22,11 @@ namespace host {
 // with the call counts the whole record; for InstanceOpen the open data
 // follows the fixed fields and its length is size - sizeof(RotoRequest).
 struct RotoRequest {
-  int32_t op;        // operation code (ViewOp) or identification request
-  void* lpv;         // the instance; written by Open/InstanceOpen; session for identifyEntry
-  int32_t lField;    // field number or flag word; buffer size for identifyEntry 4 and 6
-  intptr_t lParam;   // session, size, key, count or level; text buffer for identifyEntry
-  uint32_t wParam;   // link number or boolean in the low 16 bits
+  int32_t op;       // operation code (ViewOp) or identification request
+  void* lpv;        // the instance; written by Open/InstanceOpen; session for identifyEntry
+  int32_t lField;   // field number or flag word; buffer size for identifyEntry 4 and 6
+  intptr_t lParam;  // session, size, key, count or level; text buffer for identifyEntry
+  uint32_t wParam;  // link number or boolean in the low 16 bits
   void* lpArg1;
   void* lpArg2;
   void* lpArg3;
@@ -138,9 +138,8 @@ enum NotifyReason : int32_t {
 // A subscriber's callback: (context, reason, view ID, info, extra, hostView,
 // hostView) -> status. extra carries a filter text pointer for
 // INSTANCE_FILTER and RECORD_DELETING.
-using NotifyCallback = int16_t (*)(intptr_t context, int32_t reason, uint32_t viewId,
-                                   intptr_t info, intptr_t extra, intptr_t hostView,
-                                   intptr_t hostView2);
+using NotifyCallback = int16_t (*)(intptr_t context, int32_t reason, uint32_t viewId, intptr_t info,
+                                   intptr_t extra, intptr_t hostView, intptr_t hostView2);
 
 // The two entry points of a view plug-in.
 using EntryPoint = int16_t (*)(RotoRequest* request, int32_t size);

@@ -154,8 +154,7 @@ Status rvTemplateVersion(RvHandle rvh, char version[3], unsigned char date[5]);
 // Sends identifyEntry request `request` to a loaded plug-in: `buf` of
 // `size` bytes goes in lParam and lField, `arg1` in lpArg1, the session in
 // lpv. Returns the plug-in's status, HOST_BAD_HANDLE for an unknown handle.
-Status rvIdentify(RvHandle rvh, SessionId s, int32_t request, char* buf, int32_t size,
-                  void* arg1);
+Status rvIdentify(RvHandle rvh, SessionId s, int32_t request, char* buf, int32_t size, void* arg1);
 
 // --- 4. instances ------------------------------------------------------------
 // Opens an instance with op 0 (no flags, no data). *view is the new handle,
@@ -261,8 +260,8 @@ Status viewCreate(RvHandle rvh, SessionId s, LinkNo link);
 Status viewDrop(RvHandle rvh, SessionId s, LinkNo link);
 // op -10001: callback -> lpArg1, context -> lpArg2, flags -> lField (0 subscribe,
 // 1 unsubscribe).
-Status viewInstanceNotify(RvHandle rvh, ViewHandle view, NotifyCallback callback,
-                          intptr_t context, int32_t flags);
+Status viewInstanceNotify(RvHandle rvh, ViewHandle view, NotifyCallback callback, intptr_t context,
+                          int32_t flags);
 // op -10002: rights -> lpArg1.
 Status viewInstanceSecurity(RvHandle rvh, ViewHandle view, uint32_t* rights);
 // op -10003: flags -> lField, words -> lpArg1, count -> lpArg2.

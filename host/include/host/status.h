@@ -20,8 +20,8 @@ using Status = int16_t;
 // View statuses.
 inline constexpr Status VIEW_OK = 0;
 inline constexpr Status VIEW_WARNING = 10;
-inline constexpr Status VIEW_TABLE_SMALLER = 1;      // stored table smaller than the definition
-inline constexpr Status VIEW_CANNOT_LOAD = 100;      // composite plug-in cannot be loaded
+inline constexpr Status VIEW_TABLE_SMALLER = 1;  // stored table smaller than the definition
+inline constexpr Status VIEW_CANNOT_LOAD = 100;  // composite plug-in cannot be loaded
 inline constexpr Status VIEW_COMPOSE_101 = 101;
 inline constexpr Status VIEW_COMPOSE_REFUSED = 102;
 inline constexpr Status VIEW_NOT_SUPPORTED = 103;
@@ -29,7 +29,7 @@ inline constexpr Status VIEW_NO_FILTER_MEMORY = 107;
 inline constexpr Status TRANS_TOO_DEEP = 114;
 inline constexpr Status TRANS_NONE = 227;
 inline constexpr Status VIEW_REFUSED = 1000;
-inline constexpr Status VIEW_END = 1021;             // end of a browse (after mapping 121)
+inline constexpr Status VIEW_END = 1021;  // end of a browse (after mapping 121)
 inline constexpr Status VIEW_VERIFY_FAILED = 1024;
 inline constexpr Status VIEW_NO_RIGHTS = 1060;
 inline constexpr Status VIEW_NO_MEMORY = 1080;
@@ -40,12 +40,13 @@ inline constexpr Status VIEW_BAD_POSITION = 1141;
 inline constexpr Status VIEW_BAD_FIELD = 1142;
 inline constexpr Status VIEW_NOT_ENABLED = 1143;
 inline constexpr Status VIEW_NOT_EDITABLE = 1144;
-inline constexpr Status VIEW_CANCELLED = 1234;       // generation cancelled by the user
+inline constexpr Status VIEW_CANCELLED = 1234;  // generation cancelled by the user
 inline constexpr Status BLOCK_FAILED = 9901;
 inline constexpr Status FILTER_SKIP = 32764;
 inline constexpr Status VIEW_SKIP = 32766;
-inline constexpr Status VIEW_REDUCED_COUNT = -20;    // counted with a reduced filter
-inline constexpr Status VIEW_STALE_RECORD = 1125;    // update refused: the record changed since it was read
+inline constexpr Status VIEW_REDUCED_COUNT = -20;  // counted with a reduced filter
+inline constexpr Status VIEW_STALE_RECORD =
+    1125;  // update refused: the record changed since it was read
 
 // Host database statuses.
 inline constexpr Status DB_NOT_FOUND = 119;
@@ -55,9 +56,9 @@ inline constexpr Status DB_LOCKED = 124;
 inline constexpr Status DB_KEY_EXISTS = 127;
 inline constexpr Status DB_TABLE_MISSING = 133;
 // Host database statuses of our own (database layer, host/db).
-inline constexpr Status DB_ERROR = 2010;         // the engine failed; text in the link's last error
-inline constexpr Status DB_REFUSED = 2011;       // a failed write is pending: roll back first
-inline constexpr Status DB_BAD_RECORD = 2012;    // record image of the wrong size or unstorable value
+inline constexpr Status DB_ERROR = 2010;       // the engine failed; text in the link's last error
+inline constexpr Status DB_REFUSED = 2011;     // a failed write is pending: roll back first
+inline constexpr Status DB_BAD_RECORD = 2012;  // record image of the wrong size or unstorable value
 inline constexpr Status DB_TABLE_EXISTS = 2013;  // create of a table that exists
 inline constexpr Status DB_BAD_LAYOUT = 2014;    // table spec, fields or keys inconsistent
 
@@ -75,13 +76,13 @@ inline constexpr Status FILTER_NO_FIELD = 154;         // "Field not found"
 inline constexpr Status FILTER_BAD_BOOLEAN = 155;      // "Invalid boolean"
 
 // Host session and runtime statuses (ours; outside the ranges the views use).
-inline constexpr Status HOST_BAD_HANDLE = 2001;      // unknown, stale or closed handle
-inline constexpr Status HOST_IN_CALL = 2002;         // close refused: instance is inside a call
+inline constexpr Status HOST_BAD_HANDLE = 2001;  // unknown, stale or closed handle
+inline constexpr Status HOST_IN_CALL = 2002;     // close refused: instance is inside a call
 inline constexpr Status HOST_BAD_ARGUMENT = 2003;
 inline constexpr Status HOST_IO_ERROR = 2004;
-inline constexpr Status HOST_OVERFLOW = 2005;         // a number does not fit its target
+inline constexpr Status HOST_OVERFLOW = 2005;  // a number does not fit its target
 inline constexpr Status HOST_DIVIDE_BY_ZERO = 2006;
-inline constexpr Status HOST_INVALID_NUMBER = 2007;   // not a valid packed value or number text
+inline constexpr Status HOST_INVALID_NUMBER = 2007;  // not a valid packed value or number text
 inline constexpr Status HOST_INVALID_DATE = 2008;
 
 // View runtime statuses (2100-2119): which check of loading a plug-in
@@ -92,13 +93,14 @@ inline constexpr Status HOST_MODULE_MISSING = 2103;   // module file not in the 
 inline constexpr Status HOST_MODULE_LOAD = 2104;      // the file does not load
 inline constexpr Status HOST_MODULE_ENTRY = 2105;     // an entry point is not exported
 inline constexpr Status HOST_MODULE_IDENTIFY = 2106;  // identifyEntry request 1 failed
-inline constexpr Status HOST_PLUGIN_FAULT = 2107;     // e.g. an open answered success with no instance
+inline constexpr Status HOST_PLUGIN_FAULT = 2107;  // e.g. an open answered success with no instance
 
 // Sign-on, users and secrets (2120-2129).
-inline constexpr Status HOST_SIGNON_REFUSED = 2120;   // wrong user, password or company
-inline constexpr Status HOST_SECRET_KEY = 2121;       // no usable secret key (setting or key file)
-inline constexpr Status HOST_SECRET_REFUSED = 2122;   // ciphertext damaged or sealed with another key
-inline constexpr Status HOST_CRYPTO_ERROR = 2123;     // the crypto library failed (init, memory)
+inline constexpr Status HOST_SIGNON_REFUSED = 2120;  // wrong user, password or company
+inline constexpr Status HOST_SECRET_KEY = 2121;      // no usable secret key (setting or key file)
+inline constexpr Status HOST_SECRET_REFUSED =
+    2122;                                          // ciphertext damaged or sealed with another key
+inline constexpr Status HOST_CRYPTO_ERROR = 2123;  // the crypto library failed (init, memory)
 
 // An error is any positive status other than the warning.
 constexpr bool isError(int s) { return s > 0 && s != VIEW_WARNING; }

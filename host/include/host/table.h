@@ -48,39 +48,39 @@ inline constexpr uint16_t kFieldSecret = 0x8000;
 
 // A table's description (20 bytes).
 struct TableSpec {
-  char name[8];          // table name, blank-padded; blanks for a calculated table
-  uint16_t recordLength; // bytes of one record image
+  char name[8];           // table name, blank-padded; blanks for a calculated table
+  uint16_t recordLength;  // bytes of one record image
   uint16_t fieldCount;
   uint16_t keyCount;
-  uint16_t kind;         // 2 a table with a record of its own, 0 calculated
-  uint16_t key0Segments; // segments of key 0 (0 without keys)
-  uint16_t reserved;     // 0
+  uint16_t kind;          // 2 a table with a record of its own, 0 calculated
+  uint16_t key0Segments;  // segments of key 0 (0 without keys)
+  uint16_t reserved;      // 0
 };
 
 // One field of a table (18 bytes), in table order.
 struct FieldEntry {
-  char name[10];         // field name, blank-padded
-  uint16_t offset;       // byte offset in the record image
-  uint16_t wLength;      // size in bytes
-  uint16_t type;         // kType* code
-  uint16_t decimals;     // decimals of a packed decimal, else 0
+  char name[10];      // field name, blank-padded
+  uint16_t offset;    // byte offset in the record image
+  uint16_t wLength;   // size in bytes
+  uint16_t type;      // kType* code
+  uint16_t decimals;  // decimals of a packed decimal, else 0
 };
 
 // The head of one key in a KeySpec list. The list is a sequence of u16
 // words: per key its flags, its segment count, then one word per segment
 // holding the index of the segment's field in the FieldEntry array.
 struct KeySpecHead {
-  uint16_t flags;        // kKeyDuplicates or 0
+  uint16_t flags;  // kKeyDuplicates or 0
   uint16_t segmentCount;
 };
 
 // The table information the host fills at open (18 bytes).
 struct TableInfo {
-  char name[8];          // table name, blank-padded
-  uint16_t recordLength; // stored record length (may exceed the definition)
+  char name[8];           // table name, blank-padded
+  uint16_t recordLength;  // stored record length (may exceed the definition)
   uint16_t fieldCount;
   uint16_t keyCount;
-  uint16_t reserved;     // 0
+  uint16_t reserved;  // 0
   uint16_t key0Segments;
 };
 
@@ -122,7 +122,8 @@ using TableHandle = uint16_t;  // 0 is never a valid handle
 // Statuses: 0; DB_TABLE_EXISTS; DB_BAD_LAYOUT (description inconsistent;
 // reason in the link's last error); DB_LOCKED; DB_ERROR; DB_REFUSED;
 // HOST_BAD_HANDLE for an unknown link.
-Status tblCreate(LinkId link, const TableSpec* spec, const FieldEntry* fields, const uint16_t* keys);
+Status tblCreate(LinkId link, const TableSpec* spec, const FieldEntry* fields,
+                 const uint16_t* keys);
 
 // Drops a table and its catalogue entry (every open handle on it is
 // closed). By spec or by name (trailing blanks ignored). 0,
@@ -161,7 +162,8 @@ Status tblClose(LinkId link, TableHandle h);
 // array and key words (any pointer may be nullptr; arrays must have room
 // for info.fieldCount entries and the key words). HOST_BAD_HANDLE.
 Status tblInfo(LinkId link, TableHandle h, TableInfo* info);
-Status tblFields(LinkId link, TableHandle h, FieldEntry* fields, uint16_t capacity, uint16_t* count);
+Status tblFields(LinkId link, TableHandle h, FieldEntry* fields, uint16_t capacity,
+                 uint16_t* count);
 
 }  // namespace host
 

@@ -22,7 +22,7 @@
 namespace host {
 
 // --- bytes -----------------------------------------------------------------
-void bytesCopy(void* dst, const void* src, size_t n);     // overlapping allowed
+void bytesCopy(void* dst, const void* src, size_t n);  // overlapping allowed
 void bytesFill(void* dst, unsigned char value, size_t n);
 int bytesCompare(const void* a, const void* b, size_t n);  // <0, 0, >0
 

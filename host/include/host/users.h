@@ -84,8 +84,7 @@ Status userSetPassword(LinkId system, const std::string& user, const std::string
 // message: the caller says one thing for all, so that the answer does not
 // tell which part was wrong); table statuses for a store that cannot be
 // read.
-Status userCheck(LinkId system, const std::string& user, const std::string& password,
-                 bool* admin);
+Status userCheck(LinkId system, const std::string& user, const std::string& password, bool* admin);
 
 // True when the user exists (for the admin commands).
 bool userExists(LinkId system, const std::string& user);

@@ -44,8 +44,7 @@ TableView::TableView(const TableViewSpec& spec) {
 
   const int n = t.viewFieldCount();
   attrs_.push_back({0, -1, 0, nullptr, nullptr, 0, 0});
-  for (int f = 1; f <= n; ++f)
-    attrs_.push_back({0, 0, t.viewField(f), nullptr, nullptr, 0, 0});
+  for (int f = 1; f <= n; ++f) attrs_.push_back({0, 0, t.viewField(f), nullptr, nullptr, 0, 0});
 
   std::memcpy(desc_.viewId, spec.viewId, 6);
   desc_.viewId[6] = '\0';
@@ -117,8 +116,7 @@ int16_t zeroBasedRoto(const tmpl::ViewDescriptor& d, host::RotoRequest* r, int32
       r->lpArg1 = fields;
       return st;
     }
-    default:
-      return tmpl::templateRoto(d, r, size);
+    default: return tmpl::templateRoto(d, r, size);
   }
 }
 

@@ -25,8 +25,8 @@ namespace hostview {
 
 // What a host view adds to its table's layout.
 struct TableViewSpec {
-  const char* viewId;          // six characters, e.g. "GL0001"
-  int32_t textBase;            // B, see above
+  const char* viewId;  // six characters, e.g. "GL0001"
+  int32_t textBase;    // B, see above
   const host::tables::TableLayout* table;
   tmpl::ViewHooks hooks = {.initNonBlankFields = tmpl::NoHook,
                            .putEtc = nullptr,
@@ -34,7 +34,7 @@ struct TableViewSpec {
                            .verifyEtc = tmpl::NoHook,
                            .afterOpen = tmpl::NoHook,
                            .afterCreate = tmpl::NoHook};
-  uint32_t flags = 0;          // tmpl::kView* flags
+  uint32_t flags = 0;  // tmpl::kView* flags
 };
 
 class TableView {

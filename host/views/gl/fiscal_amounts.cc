@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "host/tables/cs_tables.h"
-#include "host/tables/gl_tables.h"
 #include "host/decimal.h"
 #include "host/fiscal_periods.h"
 #include "host/record.h"
 #include "host/table.h"
+#include "host/tables/cs_tables.h"
+#include "host/tables/gl_tables.h"
 #include "host/text.h"
 
 namespace gl0031 {
@@ -152,12 +152,8 @@ host::Status fiscalAmount(host::LinkId link, const FiscalSetKey& key, int code, 
       return b;
     };
     switch (host::periodCodeKind(code)) {
-      case host::AmountKind::kBalance:
-        amount = balanceAt(last, r.end);
-        break;
-      case host::AmountKind::kOpening:
-        amount = first.opening;
-        break;
+      case host::AmountKind::kBalance: amount = balanceAt(last, r.end); break;
+      case host::AmountKind::kOpening: amount = first.opening; break;
       case host::AmountKind::kNetChange:
         for (const auto& [s, i] : walk) amount += s->net[i];
         break;

@@ -28,8 +28,8 @@ namespace gl0031 {
 
 // The key block a client puts before it asks for an amount.
 struct FiscalSetKey {
-  std::string account;     // ACCTID (blank-padded or trimmed)
-  int year = 0;            // fiscal year, the year offset already added
+  std::string account;  // ACCTID (blank-padded or trimmed)
+  int year = 0;         // fiscal year, the year offset already added
   char designator = ' ';
   std::string currency;
   char currencyType = ' ';

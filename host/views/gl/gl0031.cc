@@ -35,10 +35,10 @@
 #include <vector>
 
 #include "fiscal_amounts.h"
-#include "host/tables/gl_tables.h"
-#include "host/table.h"
-#include "host/text.h"
 #include "host/roto.h"
+#include "host/table.h"
+#include "host/tables/gl_tables.h"
+#include "host/text.h"
 #include "host/views/common/table_view.h"
 #include "template/instance.h"
 #include "template/messages.h"
@@ -52,8 +52,8 @@ enum : int32_t {
   kDesignator2 = 6,
   kYearOffset = 7,
   kPeriod = 8,
-  kFirstStored = 9,   // SCURNDEC: table field 5 of GLAFS
-  kLastStored = 25,   // NETPERD15
+  kFirstStored = 9,  // SCURNDEC: table field 5 of GLAFS
+  kLastStored = 25,  // NETPERD15
   kSelCrit = 225,
   kSelPct = 227,
   kRollup = 228,
@@ -69,8 +69,8 @@ constexpr host::FieldEntry kCalcFields[] = {
     {{'S', 'E', 'L', 'P', 'C', 'T', ' ', ' ', ' ', ' '}, 7, 2, host::kTypeInt16, 0},
     {{'S', 'W', 'R', 'O', 'L', 'L', 'U', 'P', ' ', ' '}, 9, 2, host::kTypeInt16, 0},
 };
-constexpr host::TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, 11, 6, 0,
-                                       host::kTableCalculated, 0, 0};
+constexpr host::TableSpec kCalcSpec = {
+    {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, 11, 6, 0, host::kTableCalculated, 0, 0};
 constexpr int kCalcYearOffset = 1;
 
 class FiscalSetView {
@@ -199,9 +199,8 @@ KLV_EXPORT int16_t identifyEntry(host::RotoRequest* request, int32_t size) {
   return tmpl::templateIdentify(View(), request, size);
 }
 KLV_EXPORT int16_t rotoEntry(host::RotoRequest* request, int32_t size) {
-  if (request != nullptr &&
-      (request->op == host::OP_READ || request->op == host::OP_EXISTS ||
-       request->op == host::OP_READ_LOCK))
+  if (request != nullptr && (request->op == host::OP_READ || request->op == host::OP_EXISTS ||
+                             request->op == host::OP_READ_LOCK))
     return WithYearOffset(request, size);
   if (request != nullptr && (request->op == host::OP_GET || request->op == host::OP_TYPE) &&
       gl0031::isAmountField(request->lField))

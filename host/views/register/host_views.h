@@ -15,8 +15,8 @@ namespace host {
 
 // One host view and the module file that serves it.
 struct HostViewModule {
-  const char* viewId;   // "GL0001"
-  const char* module;   // "libgl0001.so", a file in the plug-in directory
+  const char* viewId;  // "GL0001"
+  const char* module;  // "libgl0001.so", a file in the plug-in directory
 };
 
 // The host's views in registration order, read once from host.views in the

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "samples/generator.h"
 #include "host/date.h"
 #include "host/decimal.h"
 #include "host/link.h"
@@ -24,6 +23,7 @@
 #include "host/runtime.h"
 #include "host/session.h"
 #include "host/table.h"
+#include "samples/generator.h"
 
 namespace host {
 namespace {
@@ -35,8 +35,7 @@ class HostViewsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     setenv("KLV_PLUGIN_DIR", KLV_PLUGIN_DIR, 1);
-    dir_ = new fs::path(fs::temp_directory_path() /
-                        ("klv_host_views_" + std::to_string(getpid())));
+    dir_ = new fs::path(fs::temp_directory_path() / ("klv_host_views_" + std::to_string(getpid())));
     fs::remove_all(*dir_);
     why_ = new std::string;
     status_ = dbCreateDirectory(dir_->string());
@@ -64,8 +63,8 @@ class HostViewsTest : public ::testing::Test {
   // A link to company `org`, or to the system database for "".
   LinkId Link(const std::string& org) {
     LinkId link = 0;
-    Status st = org.empty() ? lnkSystem(session_, &link)
-                            : lnkOpen(session_, org.c_str(), false, &link);
+    Status st =
+        org.empty() ? lnkSystem(session_, &link) : lnkOpen(session_, org.c_str(), false, &link);
     EXPECT_EQ(st, 0) << org;
     return link;
   }
@@ -76,8 +75,8 @@ class HostViewsTest : public ::testing::Test {
   };
   Open OpenView(const char* id, const std::string& org) {
     Open o;
-    Status st = viewOpenById(session_, viewIdFromText(id), Link(org), 0, nullptr, 0, &o.rvh,
-                             &o.view);
+    Status st =
+        viewOpenById(session_, viewIdFromText(id), Link(org), 0, nullptr, 0, &o.rvh, &o.view);
     EXPECT_EQ(st, 0) << id << " on " << org;
     if (st == 0) open_.push_back({o.rvh, o.view});
     return o;
@@ -100,11 +99,8 @@ class HostViewsTest : public ::testing::Test {
         std::memcpy(buf.data(), &v, sizeof v);
         break;
       }
-      case kTypeDecimal:
-        decFromText(buf.data(), t[1], t[2], text.c_str());
-        break;
-      default:
-        ADD_FAILURE() << "no conversion for field " << n;
+      case kTypeDecimal: decFromText(buf.data(), t[1], t[2], text.c_str()); break;
+      default: ADD_FAILURE() << "no conversion for field " << n;
     }
     return viewPut(o.rvh, o.view, n, buf.data(), t[1], verify);
   }
@@ -123,22 +119,19 @@ class HostViewsTest : public ::testing::Test {
         std::string s(reinterpret_cast<char*>(buf.data()), buf.size());
         return s.substr(0, s.find_last_not_of(' ') + 1);
       }
-      case kTypeBytes:
-        return std::to_string(buf[0]);
+      case kTypeBytes: return std::to_string(buf[0]);
       case kTypeInt16: {
         int16_t v = 0;
         std::memcpy(&v, buf.data(), sizeof v);
         return std::to_string(v);
       }
-      case kTypeDecimal:
-        return decToText(buf.data(), t[1], t[2]);
+      case kTypeDecimal: return decToText(buf.data(), t[1], t[2]);
       case kTypeDate: {
         int32_t d = 0;
         dateUnpack(buf.data(), &d);
         return std::to_string(d);
       }
-      default:
-        return "<type " + std::to_string(t[0]) + ">";
+      default: return "<type " + std::to_string(t[0]) + ">";
     }
   }
 
@@ -246,10 +239,10 @@ TEST_F(HostViewsTest, FieldsReadByTheNumbersTheProductUses) {
 TEST_F(HostViewsTest, EveryViewLoadsAndNamesItself) {
   for (const HostViewModule& m : hostViewModules()) {
     SCOPED_TRACE(m.viewId);
-    const std::string org = m.viewId[0] == 'A' || std::string(m.viewId) == "CS0004" ||
-                                    std::string(m.viewId) == "CS0005"
-                                ? ""
-                                : "SAMINC";
+    const std::string org =
+        m.viewId[0] == 'A' || std::string(m.viewId) == "CS0004" || std::string(m.viewId) == "CS0005"
+            ? ""
+            : "SAMINC";
     Open o = OpenView(m.viewId, org);
     ASSERT_NE(o.view, 0u);
     char version[3] = {};
@@ -292,7 +285,10 @@ TEST_F(HostViewsTest, BrowseFiltersByName) {
   const BrowseCase cases[] = {
       {"GL0022", "SAMINC", "STATUSACTV = 1", 1, {"000001", "000002", "000003"}},
       {"AS0020", "", "ORGTYPE = 1", 0, {"SAMEUR", "SAMINC", "SAMLTD"}},
-      {"AS0020", "", "ORGTYPE = 1 AND ORGID >= \"SAMINC\" AND ORGID <= \"SAMLTD\"", 0,
+      {"AS0020",
+       "",
+       "ORGTYPE = 1 AND ORGID >= \"SAMINC\" AND ORGID <= \"SAMLTD\"",
+       0,
        {"SAMINC", "SAMLTD"}},
       {"GL0021", "SAMINC", "IDSEG = \"000003\" AND SEGVAL >= \"02\"", 2, {"02", "03"}},
       {"GL0110", "SAMINC", "ROLLUPSW = 1", 1, {"1090", "6099"}},
@@ -333,8 +329,7 @@ TEST_F(HostViewsTest, SequenceIncrementsInsideTheCallersTransaction) {
   const LinkId link = Link("SAMLTD");
   RvHandle rvh = 0;
   ViewHandle view = 0;
-  ASSERT_EQ(viewOpenById(session_, viewIdFromText("CS0020"), link, 0, nullptr, 0, &rvh, &view),
-            0);
+  ASSERT_EQ(viewOpenById(session_, viewIdFromText("CS0020"), link, 0, nullptr, 0, &rvh, &view), 0);
   open_.push_back({rvh, view});
   Open o{rvh, view};
   auto increment = [&](bool commit) {

@@ -40,7 +40,8 @@ inline constexpr CellMember kCellMembers[] = {
     {"FNTCBLU", 2, host::kTypeInt16}, {"FNTUNDR", 2, host::kTypeInt16},
     {"FNTSTRK", 2, host::kTypeInt16},
 };
-inline constexpr int kCellMemberCount = static_cast<int>(sizeof kCellMembers / sizeof kCellMembers[0]);
+inline constexpr int kCellMemberCount =
+    static_cast<int>(sizeof kCellMembers / sizeof kCellMembers[0]);
 static_assert(kCellMemberCount == 29, "29 common members");
 
 // The tails, all 16-bit: TXT has INTERPN; the amount groups have the

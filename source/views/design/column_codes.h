@@ -14,9 +14,9 @@
 
 namespace qxdesign {
 
-inline constexpr int kMaxColumns = 99;   // CU
-inline constexpr int kCodeWidth = 3;     // characters of a code field
-inline constexpr int kNotAColumn = -1;   // ColumnNumber of a malformed code
+inline constexpr int kMaxColumns = 99;  // CU
+inline constexpr int kCodeWidth = 3;    // characters of a code field
+inline constexpr int kNotAColumn = -1;  // ColumnNumber of a malformed code
 
 // The letters of column n (1..kMaxColumns) written to out[0..1], e.g.
 // 'A','B' for 28; answers their count (1 or 2), or 0 for any other n (out

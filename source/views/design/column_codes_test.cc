@@ -11,9 +11,8 @@ TEST(ColumnCodes, NamesAtTheBoundaries) {
     int n;
     const char* name;
   };
-  const Case cases[] = {{1, "A"},   {26, "Z"},  {27, "AA"}, {52, "AZ"}, {53, "BA"},
-                        {78, "BZ"}, {79, "CA"}, {99, "CU"}, {0, ""},    {100, ""},
-                        {-1, ""}};
+  const Case cases[] = {{1, "A"},   {26, "Z"},  {27, "AA"}, {52, "AZ"}, {53, "BA"}, {78, "BZ"},
+                        {79, "CA"}, {99, "CU"}, {0, ""},    {100, ""},  {-1, ""}};
   for (const Case& c : cases) {
     EXPECT_EQ(ColumnName(c.n), c.name) << c.n;
     EXPECT_EQ(ColumnCode(c.n).size(), 3u) << c.n;
@@ -33,10 +32,18 @@ TEST(ColumnCodes, NumbersOfGoodAndMalformedCodes) {
     int number;
   };
   const Case cases[] = {
-      {"   ", 0},          {"", 0},           {std::string("AB\0", 3), 28},
-      {"CU ", 99},         {"CV ", kNotAColumn}, {"ZZ ", kNotAColumn},
-      {"a  ", kNotAColumn}, {"A1 ", kNotAColumn}, {"1  ", kNotAColumn},
-      {"A B", kNotAColumn}, {" A ", kNotAColumn}, {"AAAA", kNotAColumn},
+      {"   ", 0},
+      {"", 0},
+      {std::string("AB\0", 3), 28},
+      {"CU ", 99},
+      {"CV ", kNotAColumn},
+      {"ZZ ", kNotAColumn},
+      {"a  ", kNotAColumn},
+      {"A1 ", kNotAColumn},
+      {"1  ", kNotAColumn},
+      {"A B", kNotAColumn},
+      {" A ", kNotAColumn},
+      {"AAAA", kNotAColumn},
       {"AAA", kNotAColumn},
   };
   for (const Case& c : cases) EXPECT_EQ(ColumnNumber(c.code), c.number) << "'" << c.code << "'";

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "design/field_value.h"
+#include "design/predefined_insert.h"
 #include "host/decimal.h"
 #include "host/link.h"
 #include "host/message.h"
@@ -19,8 +21,6 @@
 #include "host/table.h"
 #include "host/tables/cs_tables.h"
 #include "samples/table_sink.h"
-#include "design/field_value.h"
-#include "design/predefined_insert.h"
 #include "template/descriptor.h"
 #include "template/runtime_db_testing.h"
 

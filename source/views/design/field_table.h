@@ -118,15 +118,20 @@ struct FieldPlace {
 // BuiltField arrays indexed by table number.
 template <size_t N>
 constexpr std::array<tmpl::FieldAttr, N + 1> BuildAttrs(const std::array<FieldPlace, N + 1>& places,
-                                                       const BuiltField* const* tables,
-                                                       int32_t labelBase) {
+                                                        const BuiltField* const* tables,
+                                                        int32_t labelBase) {
   std::array<tmpl::FieldAttr, N + 1> out{};
   out[0] = {0, -1, 0, nullptr, nullptr, 0, 0};
   for (size_t n = 1; n <= N; ++n) {
     const FieldPlace p = places[n];
     const BuiltField& f = tables[p.table][p.index];
-    out[n] = {static_cast<uint16_t>(labelBase + static_cast<int32_t>(n)), p.table, p.index,
-              f.check, f.presentation, f.options, f.initialFlags};
+    out[n] = {static_cast<uint16_t>(labelBase + static_cast<int32_t>(n)),
+              p.table,
+              p.index,
+              f.check,
+              f.presentation,
+              f.options,
+              f.initialFlags};
   }
   return out;
 }

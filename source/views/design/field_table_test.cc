@@ -25,15 +25,15 @@ constexpr auto Build() {
   FieldTableBuilder<17> b;
   b.One("CODE", kTypeText, 12, 0, &kMask);
   b.Audit();
-  b.Family("ROW", 9, 3, kTypeText, 12);           // ROW9, ROW10, ROW11
-  b.Add("SEG", 1, "ID", kTypeText, 6);            // SEG1ID
-  b.Add("SEG", 10, "LEN", kTypeInt16, 2);         // SEG10LEN
-  b.Add("TXT", 0, "FNTSTYL", kTypeInt16, 2);      // TXTFNTSTYL: no number
+  b.Family("ROW", 9, 3, kTypeText, 12);       // ROW9, ROW10, ROW11
+  b.Add("SEG", 1, "ID", kTypeText, 6);        // SEG1ID
+  b.Add("SEG", 10, "LEN", kTypeInt16, 2);     // SEG10LEN
+  b.Add("TXT", 0, "FNTSTYL", kTypeInt16, 2);  // TXTFNTSTYL: no number
   b.One("AMOUNT", kTypeDecimal, 10, 3, nullptr, tmpl::kAttrStatic10);
   b.Family("COL", 1, 2, kTypeInt16, 2);
   b.CheckLast(2, Refuse, tmpl::kFieldCheckAlways);
   b.Add("SELCRIT", 5, "", kTypeText, 24);
-  b.One("ABCDEFGHIJ", kTypeText, 1);               // exactly ten characters
+  b.One("ABCDEFGHIJ", kTypeText, 1);  // exactly ten characters
   b.One("LAST", kTypeDate, 5);
   return b;
 }
@@ -46,14 +46,14 @@ TEST(FieldTableBuilder, NamesOffsetsTypesAndSizes) {
     const char* name;
     uint16_t offset, width, type, decimals;
   } cases[] = {
-      {"CODE      ", 0, 12, kTypeText, 0},     {"AUDTDATE  ", 12, 5, kTypeDate, 0},
-      {"AUDTTIME  ", 17, 5, kTypeTime, 0},     {"AUDTUSER  ", 22, 8, kTypeText, 0},
-      {"AUDTORG   ", 30, 6, kTypeText, 0},     {"ROW9      ", 36, 12, kTypeText, 0},
-      {"ROW10     ", 48, 12, kTypeText, 0},    {"ROW11     ", 60, 12, kTypeText, 0},
-      {"SEG1ID    ", 72, 6, kTypeText, 0},     {"SEG10LEN  ", 78, 2, kTypeInt16, 0},
-      {"TXTFNTSTYL", 80, 2, kTypeInt16, 0},    {"AMOUNT    ", 82, 10, kTypeDecimal, 3},
-      {"COL1      ", 92, 2, kTypeInt16, 0},    {"COL2      ", 94, 2, kTypeInt16, 0},
-      {"SELCRIT5  ", 96, 24, kTypeText, 0},    {"ABCDEFGHIJ", 120, 1, kTypeText, 0},
+      {"CODE      ", 0, 12, kTypeText, 0},  {"AUDTDATE  ", 12, 5, kTypeDate, 0},
+      {"AUDTTIME  ", 17, 5, kTypeTime, 0},  {"AUDTUSER  ", 22, 8, kTypeText, 0},
+      {"AUDTORG   ", 30, 6, kTypeText, 0},  {"ROW9      ", 36, 12, kTypeText, 0},
+      {"ROW10     ", 48, 12, kTypeText, 0}, {"ROW11     ", 60, 12, kTypeText, 0},
+      {"SEG1ID    ", 72, 6, kTypeText, 0},  {"SEG10LEN  ", 78, 2, kTypeInt16, 0},
+      {"TXTFNTSTYL", 80, 2, kTypeInt16, 0}, {"AMOUNT    ", 82, 10, kTypeDecimal, 3},
+      {"COL1      ", 92, 2, kTypeInt16, 0}, {"COL2      ", 94, 2, kTypeInt16, 0},
+      {"SELCRIT5  ", 96, 24, kTypeText, 0}, {"ABCDEFGHIJ", 120, 1, kTypeText, 0},
       {"LAST      ", 121, 5, kTypeDate, 0},
   };
   const auto entries = kBuilt.Entries();

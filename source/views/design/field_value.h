@@ -15,7 +15,9 @@ struct FieldValue {
   bool isText;
 };
 
-inline FieldValue Num(std::string field, int64_t number) { return {std::move(field), number, {}, false}; }
+inline FieldValue Num(std::string field, int64_t number) {
+  return {std::move(field), number, {}, false};
+}
 inline FieldValue Text(std::string field, std::string text) {
   return {std::move(field), 0, std::move(text), true};
 }

@@ -13,8 +13,8 @@
 
 namespace qxdesign {
 
-inline constexpr int32_t kHeadingTextBase = 14000;     // QX0411; each next view 10 on
-inline constexpr int32_t kHeadingLabelBase = 14100;    // field n's label: base + n
+inline constexpr int32_t kHeadingTextBase = 14000;   // QX0411; each next view 10 on
+inline constexpr int32_t kHeadingLabelBase = 14100;  // field n's label: base + n
 
 template <int Line>
 struct HeadingLineView {

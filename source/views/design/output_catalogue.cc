@@ -18,9 +18,9 @@ constexpr OutputTableInfo Info(const char* name, const FieldTableBuilder<N>& b, 
 }
 
 constexpr OutputTableInfo kTables[] = {
-    Info("QXLINE", kLine, kLineKeys),       Info("QXHEAD", kHead, kHeadKeys),
-    Info("QXHEAD2", kHead2, kHeadKeys),     Info("QXTTLS", kTotals, kTotalsKeys),
-    Info("QXHDR", kHeading, kHeadingKeys),  Info("QXCUBE", kCube, kCubeKeys),
+    Info("QXLINE", kLine, kLineKeys),      Info("QXHEAD", kHead, kHeadKeys),
+    Info("QXHEAD2", kHead2, kHeadKeys),    Info("QXTTLS", kTotals, kTotalsKeys),
+    Info("QXHDR", kHeading, kHeadingKeys), Info("QXCUBE", kCube, kCubeKeys),
     Info("QXINFO", kInfo, kInfoKeys),
 };
 

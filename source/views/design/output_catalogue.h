@@ -47,10 +47,10 @@
 #include <vector>
 
 #include "cell_format.h"
-#include "host/table.h"
 #include "design/column_codes.h"
 #include "design/field_table.h"
 #include "design/heading_format.h"
+#include "host/table.h"
 #include "template/descriptor.h"
 
 namespace qxdesign {
@@ -101,8 +101,7 @@ inline constexpr int32_t kInfoViewFields = 30;
 // header fields are copied from its fields of the same names.
 inline constexpr int16_t kOutputListValues[] = {0, 1, 2, 3, 4, 5, 6, 7};
 inline constexpr uint16_t kReportYesNoTexts[] = {7612, 7613};
-inline constexpr uint16_t kReportRoundingTexts[] = {7623, 7624, 7625, 7626,
-                                                    7627, 7628, 7629, 7630};
+inline constexpr uint16_t kReportRoundingTexts[] = {7623, 7624, 7625, 7626, 7627, 7628, 7629, 7630};
 inline constexpr uint16_t kReportBorderTexts[] = {7662, 7663, 7664, 7665, 7666};
 inline constexpr uint16_t kReportFontStyleTexts[] = {7667, 7668, 7669, 7670};
 inline constexpr uint16_t kReportAlignTexts[] = {7671, 7672, 7673, 7674, 7675};
@@ -204,9 +203,9 @@ constexpr FieldTableBuilder<kLineStored> LineTable() {
   b.Family("SORTDESC", 1, 4, kTypeText, 60);
   b.One("ROWID", kTypeText, 12);
   for (std::string_view title : {"TITLELFT", "TITLECEN", "TITLERGT"}) b.One(title, kTypeText, 255);
-  Int16s(b, {"RECTYPE", "INDENTCHRS", "BLNKLINBFR", "BLNKLINAFT", "SUPRESS", "PRNTBOTTOM",
-             "NOZERO", "SUPRAUDT", "NEWPGBEFOR", "NEWPGAFTER", "RESETPGNO", "BACKGCOLOR",
-             "BGCRED", "BGCGREEN", "BGCBLUE"});
+  Int16s(b, {"RECTYPE", "INDENTCHRS", "BLNKLINBFR", "BLNKLINAFT", "SUPRESS", "PRNTBOTTOM", "NOZERO",
+             "SUPRAUDT", "NEWPGBEFOR", "NEWPGAFTER", "RESETPGNO", "BACKGCOLOR", "BGCRED",
+             "BGCGREEN", "BGCBLUE"});
   Letters(b, "COL", kTypeDecimal, kPackedSize, 3);
   Letters(b, "COLDEC", kTypeInt16, 2);
   Letters(b, "COLTYPE", kTypeInt16, 2);
@@ -269,7 +268,8 @@ constexpr FieldTableBuilder<kHead2Stored> Head2Table() {
   SectionKey(b);
   b.Family("BLNKLBFR", 1, kLines, kTypeInt16, 2);
   b.Family("BLNKLAFT", 1, kLines, kTypeInt16, 2);
-  for (std::string_view yesNo : {"SUPRESS", "SUPBLNK", "PRNTBTTM", "NEWPGBFR", "NEWPGAFT", "RESETPGN"})
+  for (std::string_view yesNo :
+       {"SUPRESS", "SUPBLNK", "PRNTBTTM", "NEWPGBFR", "NEWPGAFT", "RESETPGN"})
     b.Family(yesNo, 1, kLines, kTypeInt16, 2, 0, &kOutYesNo);
   LineFormat(b, kLines);
   b.Family("PRINTPG", 1, kLines, kTypeInt16, 2, 0, &kOutPages);

@@ -24,9 +24,12 @@ TEST(OutputCatalogue, TablesHaveTheirCountsAndLengths) {
     uint16_t length;
     int keys;
   } cases[] = {
-      {OutputTable::kLine, "QXLINE", 494, 4996, 6},  {OutputTable::kHead, "QXHEAD", 227, 3420, 2},
-      {OutputTable::kHead2, "QXHEAD2", 411, 2588, 2}, {OutputTable::kTotals, "QXTTLS", 107, 1157, 2},
-      {OutputTable::kHeading, "QXHDR", 631, 4927, 2}, {OutputTable::kCube, "QXCUBE", 50, 1770, 7},
+      {OutputTable::kLine, "QXLINE", 494, 4996, 6},
+      {OutputTable::kHead, "QXHEAD", 227, 3420, 2},
+      {OutputTable::kHead2, "QXHEAD2", 411, 2588, 2},
+      {OutputTable::kTotals, "QXTTLS", 107, 1157, 2},
+      {OutputTable::kHeading, "QXHDR", 631, 4927, 2},
+      {OutputTable::kCube, "QXCUBE", 50, 1770, 7},
       {OutputTable::kInfo, "QXINFO", 34, 1500, 7},
   };
   for (const auto& c : cases) {
@@ -166,9 +169,9 @@ TEST(OutputCatalogue, OffsetsAndUniqueNames) {
     const char* name;
     uint16_t offset;
   } cases[] = {
-      {OutputTable::kLine, "SUPRAUDT", 1369}, {OutputTable::kLine, "GROUPBY", 153},
+      {OutputTable::kLine, "SUPRAUDT", 1369},   {OutputTable::kLine, "GROUPBY", 153},
       {OutputTable::kHead, "SWAUDTINFO", 2610}, {OutputTable::kHead2, "PRINTPG1", 2498},
-      {OutputTable::kHead2, "BLNKLBFR1", 38},  {OutputTable::kCube, "COYNAME", 108},
+      {OutputTable::kHead2, "BLNKLBFR1", 38},   {OutputTable::kCube, "COYNAME", 108},
       {OutputTable::kInfo, "AMOUNT", 1490},     {OutputTable::kTotals, "GRPTTLA", 167},
   };
   for (const auto& c : cases) {
@@ -182,9 +185,9 @@ TEST(OutputCatalogue, OffsetsAndUniqueNames) {
     }
     EXPECT_EQ(found, 1);
   }
-  for (OutputTable t : {OutputTable::kLine, OutputTable::kHead, OutputTable::kHead2,
-                        OutputTable::kTotals, OutputTable::kHeading, OutputTable::kCube,
-                        OutputTable::kInfo}) {
+  for (OutputTable t :
+       {OutputTable::kLine, OutputTable::kHead, OutputTable::kHead2, OutputTable::kTotals,
+        OutputTable::kHeading, OutputTable::kCube, OutputTable::kInfo}) {
     const OutputTableInfo& info = OutputTableOf(t);
     for (size_t i = 0; i < info.fieldCount; ++i)
       for (size_t j = i + 1; j < info.fieldCount; ++j)

@@ -10,9 +10,9 @@ namespace qxdesign {
 namespace {
 
 constexpr Rgb kColours[16] = {
-    {0, 0, 0},     {128, 0, 0},   {0, 128, 0},     {128, 128, 0},   {0, 0, 128},   {128, 0, 128},
-    {0, 128, 128}, {192, 192, 192}, {255, 0, 0},   {0, 255, 0},     {255, 255, 0}, {0, 0, 255},
-    {255, 0, 255}, {0, 255, 255}, {255, 255, 255}, {255, 255, 255},
+    {0, 0, 0},     {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},   {128, 0, 128},
+    {0, 128, 128}, {192, 192, 192}, {255, 0, 0},     {0, 255, 0},     {255, 255, 0}, {0, 0, 255},
+    {255, 0, 255}, {0, 255, 255},   {255, 255, 255}, {255, 255, 255},
 };
 constexpr int kMatchable = 15;  // 15 is never produced from a colour
 constexpr int kSeverityError = 3;
@@ -31,8 +31,8 @@ int16_t PaletteIndex(Rgb c) {
   return kCustomColour;
 }
 
-bool ApplyPaletteRule(tmpl::ViewInstance* v, int32_t field, const ColourFamily* families,
-                      int count, int lines) {
+bool ApplyPaletteRule(tmpl::ViewInstance* v, int32_t field, const ColourFamily* families, int count,
+                      int lines) {
   for (int f = 0; f < count; ++f) {
     const ColourFamily& fam = families[f];
     if (field >= fam.index && field < fam.index + lines) {

@@ -52,8 +52,8 @@ struct ColourFamily {
 // `count` families (each of `lines` lines), brings the other side of that
 // line in step in the current record (written directly: no puts, no hooks,
 // no checks). Returns true when `field` belongs to a family.
-bool ApplyPaletteRule(tmpl::ViewInstance* v, int32_t field, const ColourFamily* families,
-                      int count, int lines);
+bool ApplyPaletteRule(tmpl::ViewInstance* v, int32_t field, const ColourFamily* families, int count,
+                      int lines);
 
 // The field check of a colour component (FieldCheck): 0 for 0..255, else
 // posts text kMsgComponentRange ("Invalid Input. A colour component must be

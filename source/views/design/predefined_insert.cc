@@ -51,8 +51,7 @@ host::Status PutValue(tmpl::ViewInstance* v, const FieldValue& value) {
       if (s != host::VIEW_OK) return host::HOST_BAD_ARGUMENT;
       return tmpl::genPut(v, n, packed, e.wLength, true);
     }
-    default:
-      return host::HOST_BAD_ARGUMENT;
+    default: return host::HOST_BAD_ARGUMENT;
   }
 }
 

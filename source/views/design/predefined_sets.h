@@ -16,13 +16,13 @@
 namespace qxdesign {
 
 struct PredefinedColumnSet {
-  const char* id;           // COLSETID
-  const char* desc;         // DESC
-  bool fixedWidth;          // COLWCTRL 1 with COLWIDTH 2.000
-  bool suppress4;           // SUPRESS4 = 1
-  bool suppress5;           // SUPRESS5 = 1
-  bool spanLike1;           // SPANLIKE1 = 1
-  bool light;               // light style: line 1 font in the light colour
+  const char* id;    // COLSETID
+  const char* desc;  // DESC
+  bool fixedWidth;   // COLWCTRL 1 with COLWIDTH 2.000
+  bool suppress4;    // SUPRESS4 = 1
+  bool suppress5;    // SUPRESS5 = 1
+  bool spanLike1;    // SPANLIKE1 = 1
+  bool light;        // light style: line 1 font in the light colour
 };
 
 // The sets in insertion order.

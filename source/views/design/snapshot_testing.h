@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "host/table.h"
 #include "design/field_value.h"
+#include "host/table.h"
 #include "template/descriptor.h"
 
 namespace qxdesign::testing {

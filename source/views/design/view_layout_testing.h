@@ -69,8 +69,8 @@ inline void ExpectSoundDefinition(const tmpl::ViewDescriptor& d, int32_t labelBa
 }
 
 // The value list of view field n: its values and text numbers.
-inline void ExpectList(const tmpl::ViewDescriptor& d, int32_t n, int16_t firstValue,
-                       uint16_t count, uint16_t firstText) {
+inline void ExpectList(const tmpl::ViewDescriptor& d, int32_t n, int16_t firstValue, uint16_t count,
+                       uint16_t firstText) {
   SCOPED_TRACE("list of view field " + std::to_string(n));
   const tmpl::EditRecord* p = d.attrs[n].presentation;
   ASSERT_NE(p, nullptr);

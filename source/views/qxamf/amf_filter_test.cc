@@ -21,7 +21,8 @@ class AmfFilterTest : public AmfTest {
   static std::vector<std::string> Expected(const std::string& where) {
     return Sql(
         "SELECT A.ACCTID FROM GLAMF A LEFT JOIN GLACGRP G ON G.ACCTGRPCOD = A.ACCTGRPCOD "
-        "WHERE " + where + " ORDER BY A.ACCTID");
+        "WHERE " +
+        where + " ORDER BY A.ACCTID");
   }
 };
 
@@ -41,7 +42,8 @@ const Case kCases[] = {
     {"GRPCAT >= 10 AND GRPCAT <= 20 AND ACCTID >= \"1000\"",
      "CAT >= 10 AND CAT <= 20 AND A.ACCTID >= '1000'"},
     {"GRPCAT = 10", "CAT = 10"},
-    {"(GRPCAT = 30 OR GRPCAT = 40) AND ACCTTYPE = \"B\"", "(CAT = 30 OR CAT = 40) AND A.ACCTTYPE = 'B'"},
+    {"(GRPCAT = 30 OR GRPCAT = 40) AND ACCTTYPE = \"B\"",
+     "(CAT = 30 OR CAT = 40) AND A.ACCTTYPE = 'B'"},
     {"GRPCAT > 50 OR ACCTID < \"2000\"", "CAT > 50 OR A.ACCTID < '2000'"},
     {"NOT (GRPCAT >= 20)", "NOT (CAT >= 20)"},
     {"ACCTID >= \"3000\"", "A.ACCTID >= '3000'"},
@@ -69,7 +71,8 @@ TEST_F(AmfFilterTest, FetchedRecordsCarryTheirOwnCategory) {
     const std::string acct = GetText(v, kAcctIdField, kAcctIdSize);
     EXPECT_EQ(std::to_string(GetGrpCat(v)),
               SqlOne("SELECT G.GRPCOD FROM GLAMF A JOIN GLACGRP G ON G.ACCTGRPCOD = A.ACCTGRPCOD "
-                     "WHERE A.ACCTID = '" + acct + "'"))
+                     "WHERE A.ACCTID = '" +
+                     acct + "'"))
         << acct;
     ++rows;
   }

@@ -72,8 +72,8 @@ class StoredTable {
   // every record image. 0 at the end of the table, else the failing status.
   template <typename Each>
   host::Status Walk(const char* filter, Each each) {
-    host::Status s = host::tblBrowse(link_, handle_, 0, record_.data(), record_.size(), 0, 0,
-                                     filter);
+    host::Status s =
+        host::tblBrowse(link_, handle_, 0, record_.data(), record_.size(), 0, 0, filter);
     while (s == host::VIEW_OK) {
       each(record_.data());
       s = host::tblFetch(link_, handle_, record_.data(), record_.size());

@@ -38,8 +38,9 @@ TEST_F(AmfSyncTest, KeepsRowsInStepAndSetsTheCategories) {
       "WHERE A.ACTIVESW = 1 AND G.GRPCOD > 0 ORDER BY A.ACCTID LIMIT 1");
   AddBaseAccount(session_, link_, active, "8888AA", 1);
   AddBaseAccount(session_, link_, active, "8888AB", 0);
-  Exec("INSERT INTO QXAMF (ACCTID, AUDTDATE, AUDTTIME, AUDTUSER, AUDTORG, GRPCAT) "
-       "VALUES ('GONE01', 0, 0, '', '', 5)");
+  Exec(
+      "INSERT INTO QXAMF (ACCTID, AUDTDATE, AUDTTIME, AUDTUSER, AUDTORG, GRPCAT) "
+      "VALUES ('GONE01', 0, 0, '', '', 5)");
   // An inactive account keeps whatever category it carries.
   Exec("UPDATE QXAMF SET GRPCAT = 55 WHERE ACCTID = '8888AB'");
 
@@ -63,7 +64,8 @@ TEST_F(AmfSyncTest, KeepsRowsInStepAndSetsTheCategories) {
             "0");
   EXPECT_EQ(SqlOne("SELECT GRPCAT FROM QXAMF WHERE ACCTID = '8888AA'"),
             SqlOne("SELECT G.GRPCOD FROM GLAMF A JOIN GLACGRP G ON G.ACCTGRPCOD = A.ACCTGRPCOD "
-                   "WHERE A.ACCTID = '" + active + "'"));
+                   "WHERE A.ACCTID = '" +
+                   active + "'"));
   // Through the view as well.
   View v = Open();
   ASSERT_EQ(ReadAccount(v, "8888AA"), 0);
@@ -128,8 +130,9 @@ TEST_F(AmfSyncTest, NamesTheAccountsLeftWithoutACategory) {
       "WHERE A.ACTIVESW = 1 AND G.GRPCOD > 0 ORDER BY A.ACCTID LIMIT 1");
   AddBaseAccount(session_, link_, model, "7777AA", 1);
   AddBaseAccount(session_, link_, model, "7777AB", 0);
-  Exec("INSERT INTO GLACGRP (ACCTGRPCOD, AUDTDATE, AUDTTIME, AUDTUSER, AUDTORG, ACCTGRPDES, "
-       "ACCTGRPSCD, GRPCOD) VALUES ('NOCAT', 0, 0, '', '', 'Without a category', '999', 0)");
+  Exec(
+      "INSERT INTO GLACGRP (ACCTGRPCOD, AUDTDATE, AUDTTIME, AUDTUSER, AUDTORG, ACCTGRPDES, "
+      "ACCTGRPSCD, GRPCOD) VALUES ('NOCAT', 0, 0, '', '', 'Without a category', '999', 0)");
   Exec("UPDATE GLAMF SET ACCTGRPCOD = 'NOCAT' WHERE ACCTID = '7777AA'");
   Exec("UPDATE GLAMF SET ACCTGRPCOD = '' WHERE ACCTID = '7777AB'");
   host::msgClear(session_);
@@ -140,11 +143,11 @@ TEST_F(AmfSyncTest, NamesTheAccountsLeftWithoutACategory) {
 
   // Expected from the tables: active accounts whose group is blank,
   // undefined or has category 0, in account order.
-  const std::vector<std::string> want = Sql(
-      "SELECT A.ACCTID || '|' || A.ACCTGRPCOD || '|' || CASE WHEN A.ACCTGRPCOD = '' THEN 1 "
-      "WHEN G.ACCTGRPCOD IS NULL THEN 2 ELSE 3 END FROM GLAMF A LEFT JOIN GLACGRP G ON "
-      "G.ACCTGRPCOD = A.ACCTGRPCOD WHERE A.ACTIVESW = 1 AND COALESCE(G.GRPCOD, 0) = 0 "
-      "ORDER BY A.ACCTID");
+  const std::vector<std::string> want =
+      Sql("SELECT A.ACCTID || '|' || A.ACCTGRPCOD || '|' || CASE WHEN A.ACCTGRPCOD = '' THEN 1 "
+          "WHEN G.ACCTGRPCOD IS NULL THEN 2 ELSE 3 END FROM GLAMF A LEFT JOIN GLACGRP G ON "
+          "G.ACCTGRPCOD = A.ACCTGRPCOD WHERE A.ACTIVESW = 1 AND COALESCE(G.GRPCOD, 0) = 0 "
+          "ORDER BY A.ACCTID");
   std::vector<std::string> named;
   for (const UnclassifiedAccount& a : got)
     named.push_back(a.acctId + "|" + a.group + "|" + std::to_string(a.reason));
@@ -166,7 +169,8 @@ TEST_F(AmfSyncTest, NamesTheAccountsLeftWithoutACategory) {
   }
   // And exactly these carry category 0 among the active accounts.
   EXPECT_EQ(Sql("SELECT Q.ACCTID FROM QXAMF Q JOIN GLAMF A ON A.ACCTID = Q.ACCTID "
-                "WHERE A.ACTIVESW = 1 AND Q.GRPCAT = 0 ORDER BY Q.ACCTID").size(),
+                "WHERE A.ACTIVESW = 1 AND Q.GRPCAT = 0 ORDER BY Q.ACCTID")
+                .size(),
             named.size());
   Exec("DELETE FROM GLACGRP WHERE ACCTGRPCOD = 'NOCAT'");
 }

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "amf_view.h"
-#include "samples/generator.h"
 #include "host/link.h"
 #include "host/message.h"
 #include "host/runtime.h"
 #include "host/session.h"
 #include "host/views/register/host_views.h"
+#include "samples/generator.h"
 #include "template/sample_install_testing.h"
 
 namespace qxamf::testing {

@@ -1,8 +1,8 @@
 // The definition data of QX0310 (amf_view.h).
 #include "amf_view.h"
 
-#include <iterator>
 #include <array>
+#include <iterator>
 
 #include "amf_sync.h"
 #include "design/field_table.h"
@@ -25,8 +25,13 @@ constexpr auto BuildStored() {
 constexpr auto kStored = BuildStored();
 constexpr auto kStoredEntries = kStored.Entries();
 
-constexpr host::TableSpec kSpec = {{'Q', 'X', 'A', 'M', 'F', ' ', ' ', ' '}, kRecordLength,
-                                   kStoredFields, 1, host::kTableStored, 1, 0};
+constexpr host::TableSpec kSpec = {{'Q', 'X', 'A', 'M', 'F', ' ', ' ', ' '},
+                                   kRecordLength,
+                                   kStoredFields,
+                                   1,
+                                   host::kTableStored,
+                                   1,
+                                   0};
 
 // Key 0: ACCTID (field index 0), unique.
 constexpr uint16_t kKeySpec[] = {0, 1, 0};
@@ -51,9 +56,7 @@ constexpr auto BuildPlaces() {
 // After the create filled QXAMF with one row per account: every active
 // account takes its group's category, so that a company is ready for the
 // row sets as soon as its account view exists.
-host::Status SetGroupCategories(tmpl::ViewInstance* v) {
-  return qxamfSyncAccounts(v->wLinkNo);
-}
+host::Status SetGroupCategories(tmpl::ViewInstance* v) { return qxamfSyncAccounts(v->wLinkNo); }
 
 constexpr const qxdesign::BuiltField* kBuilt[] = {kStored.fields.data()};
 constexpr auto kAttrs = qxdesign::BuildAttrs<kFieldCount>(BuildPlaces(), kBuilt, kTextBase + 3);
@@ -87,14 +90,15 @@ const tmpl::ViewDescriptor kView = {
     .onDemandComposites = 0,
     .security = nullptr,
     .securityCount = 0,
-    .hooks = {
-        .initNonBlankFields = tmpl::NoHook,
-        .putEtc = nullptr,
-        .processEtc = tmpl::NoHook,
-        .verifyEtc = tmpl::NoHook,
-        .afterOpen = tmpl::NoHook,
-        .afterCreate = SetGroupCategories,
-    },
+    .hooks =
+        {
+            .initNonBlankFields = tmpl::NoHook,
+            .putEtc = nullptr,
+            .processEtc = tmpl::NoHook,
+            .verifyEtc = tmpl::NoHook,
+            .afterOpen = tmpl::NoHook,
+            .afterCreate = SetGroupCategories,
+        },
     .extension = &kExtension,
 };
 

@@ -32,8 +32,8 @@ enum Field : int32_t {
 
 // The ID clients address GRPCAT by: the application code QX in the high
 // word (first letter in the high byte), the field in the low word.
-inline constexpr uint32_t kGrpCatId = (static_cast<uint32_t>('Q') << 24) |
-                                      (static_cast<uint32_t>('X') << 16) | kGrpCat;
+inline constexpr uint32_t kGrpCatId =
+    (static_cast<uint32_t>('Q') << 24) | (static_cast<uint32_t>('X') << 16) | kGrpCat;
 static_assert(kGrpCatId == 0x51580001u, "GRPCAT's field ID");
 
 extern const tmpl::ExtensionDef kExtension;

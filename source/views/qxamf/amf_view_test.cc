@@ -57,7 +57,8 @@ TEST_F(AmfViewTest, BaseFieldsAreTheAccountsOwn) {
   EXPECT_EQ(std::to_string(GetGrpCat(v)),
             SqlOne("SELECT CASE WHEN GLAMF.ACTIVESW = 1 THEN COALESCE(GLACGRP.GRPCOD, 0) ELSE 0 "
                    "END FROM GLAMF LEFT JOIN GLACGRP ON GLACGRP.ACCTGRPCOD = GLAMF.ACCTGRPCOD "
-                   "WHERE GLAMF.ACCTID = '" + first + "'"));
+                   "WHERE GLAMF.ACCTID = '" +
+                   first + "'"));
 
   // A read by key carries the key into the own row.
   const std::string last = SqlOne("SELECT ACCTID FROM GLAMF ORDER BY ACCTID DESC LIMIT 1");
@@ -129,8 +130,10 @@ TEST_F(AmfViewTest, OwnRowFailureRollsTheBaseInsertBack) {
   // succeeds, the own insert meets the duplicate, and both are undone.
   const std::string model = SqlOne("SELECT ACCTID FROM GLAMF ORDER BY ACCTID LIMIT 1");
   const std::string acct = "9998YY";
-  Exec("INSERT INTO QXAMF (ACCTID, AUDTDATE, AUDTTIME, AUDTUSER, AUDTORG, GRPCAT) "
-       "VALUES ('" + acct + "', 0, 0, '', '', 7)");
+  Exec(
+      "INSERT INTO QXAMF (ACCTID, AUDTDATE, AUDTTIME, AUDTUSER, AUDTORG, GRPCAT) "
+      "VALUES ('" +
+      acct + "', 0, 0, '', '', 7)");
   View v = Open();
   ASSERT_EQ(ReadAccount(v, model), 0);
   ASSERT_EQ(PutText(v, kAcctIdField, acct, kAcctIdSize), 0);

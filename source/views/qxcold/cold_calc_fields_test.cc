@@ -23,15 +23,12 @@ TEST_F(ColdCalcFieldsTest, AmountFieldFollowsFunctionCodeAndNumber) {
     int16_t fieldHash;  // FIELDHASH afterwards
   };
   const Step steps[] = {
-      {kFunction, 2, 1100, 0},    // a new column reads year-to-date amounts
-      {kFieldName, 20, 0, 0},     // period 0 is no period: no amount yet
-      {kFieldHash, 3, 3003, 3},
-      {kFunction, 6, 3003, 3},
-      {kFieldName, 24, 3403, 3},  // quarter 3
+      {kFunction, 2, 1100, 0},  // a new column reads year-to-date amounts
+      {kFieldName, 20, 0, 0},   // period 0 is no period: no amount yet
+      {kFieldHash, 3, 3003, 3},  {kFunction, 6, 3003, 3}, {kFieldName, 24, 3403, 3},  // quarter 3
       {kFieldName, 18, 2800, 0},  // the current period takes no number
       {kFunction, 9, 0, 0},       // a calculation reads no amount
-      {kFunction, 0, 0, 0},
-      {kFunction, 8, 2800, 0},
+      {kFunction, 0, 0, 0},      {kFunction, 8, 2800, 0},
   };
   ASSERT_EQ(host::viewInit(line_.rvh, line_.view), 0);
   ASSERT_EQ(GetInt16(kIdxFrFisc), 0) << "FUNCTION 0";

@@ -7,9 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "cold_messages.h"
 #include "column_amount.h"
 #include "column_filter.h"
-#include "cold_messages.h"
+#include "design/column_codes.h"
 #include "host/currency.h"
 #include "host/fiscal.h"
 #include "host/fiscal_periods.h"
@@ -17,7 +18,6 @@
 #include "host/message.h"
 #include "host/text.h"
 #include "qxcold_view.h"
-#include "design/column_codes.h"
 #include "qxcolh/column_messages.h"
 
 namespace qxcold {
@@ -40,13 +40,11 @@ std::string TextOf(const void* value, size_t width) {
 
 host::Status Refuse(tmpl::ViewInstance* v, int32_t message, const std::string& a1 = "",
                     const std::string& a2 = "", const std::string& a3 = "") {
-  host::msgPost(v->hpib, host::kAppQX, message, kSeverityError, a1.c_str(), a2.c_str(),
-                a3.c_str());
+  host::msgPost(v->hpib, host::kAppQX, message, kSeverityError, a1.c_str(), a2.c_str(), a3.c_str());
   return host::VIEW_CHECK_FAILED;
 }
 
-host::Status InRange(tmpl::ViewInstance* v, const void* value, int low, int high,
-                     int32_t message) {
+host::Status InRange(tmpl::ViewInstance* v, const void* value, int low, int high, int32_t message) {
   const int16_t n = Int16Of(value);
   if (n >= low && n <= high) return host::VIEW_OK;
   return Refuse(v, message, std::to_string(n));

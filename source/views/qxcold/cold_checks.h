@@ -12,8 +12,8 @@
 // fiscal set at all; CURID blank or a currency of the system database.
 // In a column of amounts FIELDNAME must be a period code 1..60 and
 // FIELDHASH a number its code takes (column_amount.h; a period of the year
-// up to the company's number of periods, 13 while it has no profile). SEGNO must name a segment 1..10
-// when ACCTSEGREF selects by segment (column_filter.h).
+// up to the company's number of periods, 13 while it has no profile). SEGNO must name a
+// segment 1..10 when ACCTSEGREF selects by segment (column_filter.h).
 //
 // The checks that depend on another field read it from the record, and
 // run again for every field when the record is verified, so the order in

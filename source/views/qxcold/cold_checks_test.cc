@@ -23,11 +23,11 @@ TEST_F(ColdChecksTest, ColumnCodesAndReferences) {
   };
   const int32_t kColFrom = 66, kHdrTo10 = 22;
   const Case cases[] = {
-      {kColId, "A", true, "A  "},     {kColId, "CU", true, "CU "},   {kColId, "cu", true, "CU "},
-      {kColId, "CV", false, ""},      {kColId, "ZZ", false, ""},     {kColId, "", false, ""},
-      {kColId, "A1", false, ""},      {kCol1, "", true, "   "},      {kCol1, "AB", true, "AB "},
-      {kCol1, "ZZZ", false, ""},      {kColFrom, "DA", false, ""},   {kColPer2, "B", true, "B  "},
-      {kHdrTo1, "CV", false, ""},     {kHdrTo10, "Z", true, "Z  "},
+      {kColId, "A", true, "A  "}, {kColId, "CU", true, "CU "},  {kColId, "cu", true, "CU "},
+      {kColId, "CV", false, ""},  {kColId, "ZZ", false, ""},    {kColId, "", false, ""},
+      {kColId, "A1", false, ""},  {kCol1, "", true, "   "},     {kCol1, "AB", true, "AB "},
+      {kCol1, "ZZZ", false, ""},  {kColFrom, "DA", false, ""},  {kColPer2, "B", true, "B  "},
+      {kHdrTo1, "CV", false, ""}, {kHdrTo10, "Z", true, "Z  "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.field) + " '" + c.value + "'");

@@ -23,13 +23,13 @@ struct Joined {
 constexpr Joined kJoinedFields[] = {{kSelCrit, kSelCrit1}, {kFormula, kFormula1}};
 
 void Join(tmpl::ViewInstance* v, const Joined& j) {
-  std::memcpy(tmpl::FieldData(v, j.joined, v->images),
-              tmpl::FieldData(v, j.firstPiece, v->images), kJoinedWidth);
+  std::memcpy(tmpl::FieldData(v, j.joined, v->images), tmpl::FieldData(v, j.firstPiece, v->images),
+              kJoinedWidth);
 }
 
 void Split(tmpl::ViewInstance* v, const Joined& j) {
-  std::memcpy(tmpl::FieldData(v, j.firstPiece, v->images),
-              tmpl::FieldData(v, j.joined, v->images), kJoinedWidth);
+  std::memcpy(tmpl::FieldData(v, j.firstPiece, v->images), tmpl::FieldData(v, j.joined, v->images),
+              kJoinedWidth);
 }
 
 std::string GetText(tmpl::ViewInstance* v, int32_t field, size_t width) {

@@ -31,8 +31,8 @@ class ColdSampleTest : public tmpl::testing::SampleInstallTest {
   }
 
   host::Status PutText(int32_t n, const std::string& text, bool verify = false) {
-    return host::viewPut(line_.rvh, line_.view, n, text.data(),
-                         static_cast<int32_t>(text.size()), verify);
+    return host::viewPut(line_.rvh, line_.view, n, text.data(), static_cast<int32_t>(text.size()),
+                         verify);
   }
   host::Status PutInt16(int32_t n, int16_t value, bool verify = false) {
     return host::viewPut(line_.rvh, line_.view, n, &value, sizeof value, verify);

@@ -16,13 +16,13 @@ namespace {
 using ColdValueChecksTest = testing::ColdSampleTest;
 
 struct Case {
-  int16_t function;      // FUNCTION put first (without checks)
-  int16_t context;       // FIELDNAME, or ACCTSEGREF for SEGNO, put next; -1: none
-  int32_t field;         // the field put with checks
-  bool text;             // put `value` as text, else `number`
+  int16_t function;  // FUNCTION put first (without checks)
+  int16_t context;   // FIELDNAME, or ACCTSEGREF for SEGNO, put next; -1: none
+  int32_t field;     // the field put with checks
+  bool text;         // put `value` as text, else `number`
   const char* value;
   int16_t number;
-  const char* message;   // the message of a refusal; nullptr: accepted
+  const char* message;  // the message of a refusal; nullptr: accepted
 };
 
 constexpr int32_t kBdrBgCol10 = kBdrBgCol1 + 9;
@@ -36,8 +36,10 @@ const Case kCases[] = {
     // FIELDNAME: a period code in a column of amounts only
     {2, -1, kFieldName, false, "", 1, nullptr},
     {8, -1, kFieldName, false, "", 60, nullptr},
-    {2, -1, kFieldName, false, "", 0, "Invalid input. Period Code 0 is not a period code from 1 to 60."},
-    {1, -1, kFieldName, false, "", 61, "Invalid input. Period Code 61 is not a period code from 1 to 60."},
+    {2, -1, kFieldName, false, "", 0,
+     "Invalid input. Period Code 0 is not a period code from 1 to 60."},
+    {1, -1, kFieldName, false, "", 61,
+     "Invalid input. Period Code 61 is not a period code from 1 to 60."},
     {9, -1, kFieldName, false, "", 0, nullptr},
     {0, -1, kFieldName, false, "", 99, nullptr},
     // FIELDHASH by what its period code counts
@@ -73,7 +75,8 @@ const Case kCases[] = {
      "Invalid input. Designator cannot be blank in a column of amounts."},
     {9, -1, kDesignator, true, "", 0, nullptr},
     {1, -1, kCurType, true, "R", 0, nullptr},
-    {1, -1, kCurType, true, "X", 0, "Invalid input. Currency Type \"X\" is not one of F, 0, S or R."},
+    {1, -1, kCurType, true, "X", 0,
+     "Invalid input. Currency Type \"X\" is not one of F, 0, S or R."},
     {1, -1, kCurType, true, "", 0,
      "Invalid input. Currency Type cannot be blank in a column of amounts."},
     {0, -1, kCurType, true, "", 0, nullptr},
@@ -114,7 +117,8 @@ TEST_F(ColdValueChecksTest, EveryCheckWithItsMessage) {
     Messages();
     const size_t width = c.field == kCurId ? 3 : c.field == kSegNo ? 6 : 1;
     const std::string before = c.text ? GetText(c.field, width) : std::to_string(GetInt16(c.field));
-    const host::Status s = c.text ? PutText(c.field, c.value, true) : PutInt16(c.field, c.number, true);
+    const host::Status s =
+        c.text ? PutText(c.field, c.value, true) : PutInt16(c.field, c.number, true);
     const auto messages = Messages();
     if (c.message == nullptr) {
       EXPECT_EQ(s, 0);
@@ -142,7 +146,8 @@ TEST_F(ColdValueChecksTest, TheRecordCheckSeesTheFieldsTogether) {
   const Line lines[] = {
       {"A", 0, 0, 2, "0", "Invalid input. Period Code 0 is not a period code from 1 to 60."},
       {"B", 20, 13, 2, "0",
-       "Invalid input. Period Number 13 does not fit period code 20. It must be in the range 1-12."},
+       "Invalid input. Period Number 13 does not fit period code 20. It must be in the range "
+       "1-12."},
       {"C", 18, 0, 1, " ", "Invalid input. Designator cannot be blank in a column of amounts."},
       {"D", 20, 12, 1, "A", nullptr},
   };

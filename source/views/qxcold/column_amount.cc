@@ -11,9 +11,18 @@ bool coldPeriodNumberRange(int code, int periods, int* low, int* high) {
   *high = host::kPeriodNumberMax;
   switch (host::periodCodeNumber(code)) {
     case host::PeriodNumber::kNone: *high = 0; break;
-    case host::PeriodNumber::kPeriod: *low = 1; *high = periods; break;
-    case host::PeriodNumber::kQuarter: *low = 1; *high = 4; break;
-    case host::PeriodNumber::kHalf: *low = 1; *high = 2; break;
+    case host::PeriodNumber::kPeriod:
+      *low = 1;
+      *high = periods;
+      break;
+    case host::PeriodNumber::kQuarter:
+      *low = 1;
+      *high = 4;
+      break;
+    case host::PeriodNumber::kHalf:
+      *low = 1;
+      *high = 2;
+      break;
     case host::PeriodNumber::kPeriodsBack:
     case host::PeriodNumber::kQuartersBack:
     case host::PeriodNumber::kHalvesBack: break;

@@ -42,8 +42,8 @@ std::string coldColumnFilter(const ColumnSegments& c) {
   if (c.swRange != 1) return "(" + name + " = " + tmpl::FilterQuote(from) + ")";
   const std::string to = TrimRight(c.to);
   if (to.empty()) return "(" + name + " >= " + tmpl::FilterQuote(from) + ")";
-  return "(" + name + " >= " + tmpl::FilterQuote(from) + " AND " + name + " <= " +
-         tmpl::FilterQuote(to) + ")";
+  return "(" + name + " >= " + tmpl::FilterQuote(from) + " AND " + name +
+         " <= " + tmpl::FilterQuote(to) + ")";
 }
 
 }  // namespace qxcold

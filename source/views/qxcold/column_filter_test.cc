@@ -13,8 +13,8 @@ TEST(ColumnFilter, ExactTexts) {
     const char* filter;
   };
   const Case cases[] = {
-      {{0, "000002", 0, "200", ""}, ""},                // no segment selection
-      {{2, "000002", 0, "200", ""}, ""},                // not a selection either
+      {{0, "000002", 0, "200", ""}, ""},  // no segment selection
+      {{2, "000002", 0, "200", ""}, ""},  // not a selection either
       {{1, "000002", 0, "200", ""}, "(ACSEGVAL02 = \"200\")"},
       {{1, "2", 0, "200   ", ""}, "(ACSEGVAL02 = \"200\")"},
       {{1, "  10  ", 0, "X", ""}, "(ACSEGVAL10 = \"X\")"},
@@ -22,7 +22,7 @@ TEST(ColumnFilter, ExactTexts) {
       {{1, "000003", 1, "10", ""}, "(ACSEGVAL03 >= \"10\")"},
       {{1, "000003", 1, "", "30"}, "(ACSEGVAL03 >= \"\" AND ACSEGVAL03 <= \"30\")"},
       {{1, "000001", 0, "", ""}, "(ACSEGVAL01 = \"\")"},
-      {{1, "", 0, "200", ""}, ""},                      // no segment named
+      {{1, "", 0, "200", ""}, ""},  // no segment named
       {{1, "000011", 0, "200", ""}, ""},
       {{1, "0", 0, "200", ""}, ""},
       {{1, "A2", 0, "200", ""}, ""},
@@ -42,7 +42,7 @@ TEST(ColumnFilter, SegmentNumbers) {
     int n;
   };
   const Case cases[] = {{"000001", 1}, {"10", 10}, {" 7 ", 7}, {"000010", 10}, {"11", 0},
-                        {"", 0},       {"0", 0},   {"-1", 0},  {"1 2", 0},      {"99999999999", 0}};
+                        {"", 0},       {"0", 0},   {"-1", 0},  {"1 2", 0},     {"99999999999", 0}};
   for (const Case& c : cases) EXPECT_EQ(coldSegmentNumber(c.segNo), c.n) << c.segNo;
 }
 

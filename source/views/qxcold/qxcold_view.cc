@@ -2,26 +2,26 @@
 // lists below at compile time.
 #include "qxcold_view.h"
 
-#include <iterator>
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "cold_checks.h"
 #include "cold_hooks.h"
 #include "cold_segments.h"
 #include "cold_verify.h"
-#include "host/fiscal_periods.h"
 #include "design/field_table.h"
 #include "design/lists.h"
+#include "host/fiscal_periods.h"
 #include "template/security.h"
 
 namespace qxcold {
 namespace {
 
-using qxdesign::TextRun;
 using host::kTypeDecimal;
 using host::kTypeInt16;
 using host::kTypeText;
+using qxdesign::TextRun;
 
 // --- lists and masks (texts of application QX) ----------------------------------
 
@@ -145,10 +145,20 @@ constexpr auto BuildCalculated() {
 constexpr auto kCalc = BuildCalculated();
 constexpr auto kCalcEntries = kCalc.Entries();
 
-constexpr host::TableSpec kStoredSpec = {{'Q', 'X', 'C', 'O', 'L', 'D', ' ', ' '}, kRecordLength,
-                                         kStoredFields, 1, host::kTableStored, 2, 0};
-constexpr host::TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, kCalcRecordLength,
-                                       kCalcFields, 0, host::kTableCalculated, 0, 0};
+constexpr host::TableSpec kStoredSpec = {{'Q', 'X', 'C', 'O', 'L', 'D', ' ', ' '},
+                                         kRecordLength,
+                                         kStoredFields,
+                                         1,
+                                         host::kTableStored,
+                                         2,
+                                         0};
+constexpr host::TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
+                                       kCalcRecordLength,
+                                       kCalcFields,
+                                       0,
+                                       host::kTableCalculated,
+                                       0,
+                                       0};
 
 // Key 0: COLSETID, COLID (field indexes 0 and 1), unique.
 constexpr uint16_t kKeySpec[] = {0, 2, 0, 1};
@@ -177,8 +187,7 @@ constexpr auto BuildPlaces() {
 }
 
 constexpr const qxdesign::BuiltField* kBuilt[] = {kStored.fields.data(), kCalc.fields.data()};
-constexpr auto kAttrs =
-    qxdesign::BuildAttrs<kFieldCount>(BuildPlaces(), kBuilt, kTextBase + 3);
+constexpr auto kAttrs = qxdesign::BuildAttrs<kFieldCount>(BuildPlaces(), kBuilt, kTextBase + 3);
 
 constexpr tmpl::CompositeEntry kComposites[] = {
     {"QX0120", 0, 0, 0},     // 0 the column set header
@@ -191,8 +200,7 @@ constexpr auto& kSecurity = tmpl::kDesignerSecurity;
 
 }  // namespace
 
-static_assert(std::size(kComposites) == 1 + 0 + 0 + 1,
-              "every composite is in one category");
+static_assert(std::size(kComposites) == 1 + 0 + 0 + 1, "every composite is in one category");
 
 const tmpl::ViewDescriptor kView = {
     .viewId = "QX0121",
@@ -217,17 +225,18 @@ const tmpl::ViewDescriptor kView = {
     .onDemandComposites = 1,
     .security = kSecurity,
     .securityCount = std::size(kSecurity),
-    .hooks = {
-        .initNonBlankFields = ColdInitNonBlankFields,
-        .putEtc = ColdPutEtc,
-        .processEtc = tmpl::NoHook,
-        .verifyEtc = ColdVerifyEtc,
-        .afterOpen = tmpl::NoHook,
-        .afterCreate = tmpl::NoHook,
-        .calcFields = ColdCalcFields,
-        .beforeDelete = nullptr,
-        .getEtc = ColdGetEtc,
-    },
+    .hooks =
+        {
+            .initNonBlankFields = ColdInitNonBlankFields,
+            .putEtc = ColdPutEtc,
+            .processEtc = tmpl::NoHook,
+            .verifyEtc = ColdVerifyEtc,
+            .afterOpen = tmpl::NoHook,
+            .afterCreate = tmpl::NoHook,
+            .calcFields = ColdCalcFields,
+            .beforeDelete = nullptr,
+            .getEtc = ColdGetEtc,
+        },
 };
 
 }  // namespace qxcold

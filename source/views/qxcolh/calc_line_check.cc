@@ -1,8 +1,8 @@
 // The record check of calculation columns (calc_line_check.h).
 #include "calc_line_check.h"
 
-#include "design/column_codes.h"
 #include "column_messages.h"
+#include "design/column_codes.h"
 
 namespace qxcolh {
 
@@ -39,8 +39,7 @@ std::vector<LineProblemMessage> CheckCalcLines(const std::vector<ColumnLine>& li
       case kCalcPercent1:
         if (Blank(line.refs[kRefColPer1])) report(kMsgPercentBlank);
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return out;

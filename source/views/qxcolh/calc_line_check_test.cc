@@ -31,8 +31,9 @@ TEST(CalcLineCheck, TableOfLines) {
   };
   const Case cases[] = {
       {"sum without operands", Sum("A", {}), {kMsgNoOperands}},
-      {"sum with its last operand only", Sum("A", {"", "", "", "", "", "", "", "", "", "", "",
-                                                   "", "", "B"}), {}},
+      {"sum with its last operand only",
+       Sum("A", {"", "", "", "", "", "", "", "", "", "", "", "", "", "B"}),
+       {}},
       {"range without either end", Range("B", "", ""), {kMsgFromBlank, kMsgToBlank}},
       {"range without its end", Range("B", "A", ""), {kMsgToBlank}},
       {"percentage of two, both blank", percent2, {kMsgPercentBlank, kMsgPercentOfBlank}},

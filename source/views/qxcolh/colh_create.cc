@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "design/composite_insert.h"
+#include "design/predefined_insert.h"
+#include "design/predefined_sets.h"
 #include "host/runtime.h"
 #include "host/table.h"
 #include "line_fields.h"
 #include "predefined_columns.h"
-#include "design/predefined_insert.h"
-#include "design/predefined_sets.h"
 #include "qxcolh_view.h"
 #include "template/composites.h"
 #include "template/messages.h"
@@ -61,8 +61,8 @@ host::Status SetHasLines(const tmpl::CompositeSlot& lines, const qxdesign::Compo
   if (host::isError(s)) return s;
   const auto setId = fields.find("COLSETID");
   if (setId == fields.end()) return host::HOST_BAD_ARGUMENT;
-  s = tmpl::viewExtendedPut(lines, setId->second.number, id,
-                            static_cast<int32_t>(std::strlen(id)), false);
+  s = tmpl::viewExtendedPut(lines, setId->second.number, id, static_cast<int32_t>(std::strlen(id)),
+                            false);
   if (host::isError(s)) return s;
   const std::string filter = std::string("COLSETID = \"") + id + "\"";
   s = tmpl::viewExtendedBrowse(lines, filter.c_str(), true);

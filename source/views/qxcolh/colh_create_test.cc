@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "design/design_runtime_testing.h"
+#include "design/predefined_sets.h"
 #include "host/alloc.h"
 #include "line_fields.h"
 #include "predefined_columns.h"
-#include "design/predefined_sets.h"
 #include "qxcolh_view.h"
 
 namespace qxcolh {
@@ -50,9 +50,8 @@ class ColhCreateTest : public DesignRuntimeTest {
                                          const std::string& id) {
     std::vector<std::string> out;
     EXPECT_EQ(host::viewInit(rvh, view), 0);
-    EXPECT_EQ(host::viewPut(rvh, view, kLineSetId, id.data(), static_cast<int32_t>(id.size()),
-                            false),
-              0);
+    EXPECT_EQ(
+        host::viewPut(rvh, view, kLineSetId, id.data(), static_cast<int32_t>(id.size()), false), 0);
     EXPECT_EQ(host::viewBrowse(rvh, view, ("COLSETID = \"" + id + "\"").c_str(), true), 0);
     while (host::viewFetch(rvh, view) == 0) {
       char code[4] = {};
@@ -77,11 +76,12 @@ TEST_F(ColhCreateTest, EveryPredefinedSetIsStoredAsWritten) {
   Open("QX0120", &rvh, &view);
   for (const PredefinedColumnSet& set : PredefinedColumnSets()) {
     SCOPED_TRACE(set.id);
-    ASSERT_EQ(host::viewPut(rvh, view, kColSetId, set.id,
-                            static_cast<int32_t>(std::strlen(set.id)), false),
+    ASSERT_EQ(host::viewPut(rvh, view, kColSetId, set.id, static_cast<int32_t>(std::strlen(set.id)),
+                            false),
               0);
     ASSERT_EQ(host::viewRead(rvh, view), 0);
-    for (const qxdesign::FieldValue& f : PredefinedSetFields(set)) ExpectStored(kView, rvh, view, f);
+    for (const qxdesign::FieldValue& f : PredefinedSetFields(set))
+      ExpectStored(kView, rvh, view, f);
     // What no predefined value names keeps its new-record default.
     int16_t active = 0, headers = 0;
     ASSERT_EQ(host::viewGet(rvh, view, kSwActv, &active, sizeof active), 0);
@@ -201,19 +201,17 @@ TEST_F(ColhCreateTest, ACreationThatFailsLeavesNoTable) {
   ASSERT_GT(failing, 0) << "the creation allocates nothing";
   while (passing - failing > 1) {
     const int64_t mid = failing + (passing - failing) / 2;
-    if (createFailingAt(mid))
-      passing = mid;
-    else
-      failing = mid;
+    if (createFailingAt(mid)) passing = mid;
+    else failing = mid;
   }
   ASSERT_EQ(Create("QX0120"), 0);
   host::RvHandle rvh = 0;
   host::ViewHandle view = 0;
   Open("QX0120", &rvh, &view);
   const PredefinedColumnSet& last = PredefinedColumnSets().back();
-  ASSERT_EQ(host::viewPut(rvh, view, kColSetId, last.id,
-                            static_cast<int32_t>(std::strlen(last.id)), false),
-              0);
+  ASSERT_EQ(host::viewPut(rvh, view, kColSetId, last.id, static_cast<int32_t>(std::strlen(last.id)),
+                          false),
+            0);
   EXPECT_EQ(host::viewRead(rvh, view), 0);
 }
 

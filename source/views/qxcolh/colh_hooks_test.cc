@@ -10,13 +10,13 @@
 #include <filesystem>
 #include <string>
 
+#include "design/palette.h"
+#include "design/snapshot_testing.h"
 #include "host/link.h"
 #include "host/message.h"
 #include "host/runtime.h"
 #include "host/session.h"
-#include "design/palette.h"
 #include "qxcolh_view.h"
-#include "design/snapshot_testing.h"
 #include "template/runtime_db_testing.h"
 
 namespace qxcolh {
@@ -102,8 +102,8 @@ TEST_F(ColhHooksTest, PaletteRuleBothWays) {
     const char* field;
     int16_t value;
     const char* indexField;
-    int16_t index;          // the index afterwards
-    qxdesign::Rgb colour;   // the components afterwards
+    int16_t index;         // the index afterwards
+    qxdesign::Rgb colour;  // the components afterwards
   };
   const Step steps[] = {
       // Components to silver: custom until the third matches.

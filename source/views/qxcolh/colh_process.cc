@@ -6,12 +6,12 @@
 #include <string>
 
 #include "column_calc_order.h"
-#include "design/column_codes.h"
 #include "column_shift.h"
+#include "design/column_codes.h"
 #include "host/message.h"
-#include "host/text.h"
 #include "host/roto.h"
 #include "host/table.h"
+#include "host/text.h"
 #include "line_fields.h"
 #include "qxcolh_view.h"
 #include "template/header_layer.h"

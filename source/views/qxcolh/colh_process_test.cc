@@ -13,11 +13,11 @@
 
 #include "column_messages.h"
 #include "design/design_runtime_testing.h"
+#include "design/predefined_sets.h"
 #include "host/alloc.h"
 #include "host/text.h"
 #include "line_fields.h"
 #include "predefined_columns.h"
-#include "design/predefined_sets.h"
 #include "qxcolh_view.h"
 
 namespace qxcolh {
@@ -28,7 +28,6 @@ using qxdesign::PredefinedColumnSets;
 namespace {
 
 using qxdesign::testing::DesignRuntimeTest;
-
 
 // A column as the tests write and read it: "A:1" plain, "C:9:0:A,B" a sum
 // of operand columns, "D:9:4:{COLC}*2" a formula.
@@ -173,15 +172,22 @@ TEST_F(ColhProcessTest, InsertAndDeleteMoveTheColumnsWithTheirReferences) {
     std::vector<std::string> after;
   };
   const Case cases[] = {
-      {"insert at B", kFour, kCmdInsertColumn, "B",
+      {"insert at B",
+       kFour,
+       kCmdInsertColumn,
+       "B",
        {"A:1", "C:1", "D:9:0:A,C", "E:9:4::{COLD}*2+{COLC}"}},
-      {"insert at the end", kFour, kCmdInsertColumn, "E",
+      {"insert at the end",
+       kFour,
+       kCmdInsertColumn,
+       "E",
        {"A:1", "B:1", "C:9:0:A,B", "D:9:4::{COLC}*2+{COLB}"}},
       {"delete an unreferenced column",
-       {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 9, 0, {"A", "C"}}}, kCmdDeleteColumn, "B",
+       {{"A", 1}, {"B", 1}, {"C", 1}, {"D", 9, 0, {"A", "C"}}},
+       kCmdDeleteColumn,
+       "B",
        {"A:1", "B:1", "C:9:0:A,B"}},
-      {"delete the formula column", kFour, kCmdDeleteColumn, "D",
-       {"A:1", "B:1", "C:9:0:A,B"}},
+      {"delete the formula column", kFour, kCmdDeleteColumn, "D", {"A:1", "B:1", "C:9:0:A,B"}},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -204,19 +210,33 @@ TEST_F(ColhProcessTest, DeletingTheEmptyColumnsClosesTheGaps) {
     std::string message = "";
   };
   const Case cases[] = {
-      {"two spacers", {{"A", 1}, {"B", 0}, {"C", 1}, {"D", 0}, {"E", 9, 0, {"A", "C"}}}, 0,
+      {"two spacers",
+       {{"A", 1}, {"B", 0}, {"C", 1}, {"D", 0}, {"E", 9, 0, {"A", "C"}}},
+       0,
        {"A:1", "B:1", "C:9:0:A,B"}},
       {"a formula and a range follow",
-       {{"A", 1}, {"B", 0}, {"C", 1}, {"D", 9, 4, {}, "{COLC}-{COLA}"}, {"E", 9, 1, RangeOf("A", "D")}},
-       0, {"A:1", "B:1", "C:9:4::{COLB}-{COLA}", "D:9:1:A,C"}},
+       {{"A", 1},
+        {"B", 0},
+        {"C", 1},
+        {"D", 9, 4, {}, "{COLC}-{COLA}"},
+        {"E", 9, 1, RangeOf("A", "D")}},
+       0,
+       {"A:1", "B:1", "C:9:4::{COLB}-{COLA}", "D:9:1:A,C"}},
       {"a spacer at the end and at the start", {{"A", 0}, {"B", 1}, {"C", 0}}, 0, {"A:1"}},
       {"what an empty column names does not keep it",
-       {{"A", 1}, {"B", 0, 0, {"C"}}, {"C", 1}}, 0, {"A:1", "B:1"}},
+       {{"A", 1}, {"B", 0, 0, {"C"}}, {"C", 1}},
+       0,
+       {"A:1", "B:1"}},
       {"a column with a heading is not empty",
-       {{"A", 1}, {"B", 0, 0, {}, "", "Notes"}, {"C", 9, 0, {"A"}}}, 0, {}},
+       {{"A", 1}, {"B", 0, 0, {}, "", "Notes"}, {"C", 9, 0, {"A"}}},
+       0,
+       {}},
       {"no empty column", {{"A", 1}, {"B", 9, 0, {"A"}}}, 0, {}},
-      {"a calculation naming an empty column", {{"A", 1}, {"B", 0}, {"C", 9, 0, {"A", "B"}}},
-       host::VIEW_CHECK_FAILED, {}, Text(kMsgColumnReferenced, "B", "C")},
+      {"a calculation naming an empty column",
+       {{"A", 1}, {"B", 0}, {"C", 9, 0, {"A", "B"}}},
+       host::VIEW_CHECK_FAILED,
+       {},
+       Text(kMsgColumnReferenced, "B", "C")},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -227,10 +247,8 @@ TEST_F(ColhProcessTest, DeletingTheEmptyColumnsClosesTheGaps) {
     const std::vector<std::string> before = Lines();
     EXPECT_EQ(Command(kCmdDeleteEmpty, ""), c.status);
     const auto messages = Messages();
-    if (c.message.empty())
-      EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
-    else
-      EXPECT_EQ(messages, std::vector<std::string>{c.message});
+    if (c.message.empty()) EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    else EXPECT_EQ(messages, std::vector<std::string>{c.message});
     Read(id);
     EXPECT_EQ(Lines(), c.after.empty() ? before : c.after);
   }
@@ -344,11 +362,16 @@ TEST_F(ColhProcessTest, CalculationOrder) {
   const Case cases[] = {
       {"sum and formula", kFour, 0, "B,A,C,D", 0},
       {"no calculation", {{"A", 1}, {"B", 1}}, 0, "", 0},
-      {"after a spacer column",
-       {{"A", 1}, {"B", 0}, {"C", 9, 4, {}, "{COLA}*2"}}, 0, "A,C", 0},
-      {"formula naming itself", {{"A", 1}, {"E", 9, 4, {}, "{COLE}+{COLA}"}},
-       host::VIEW_CHECK_FAILED, "CYCLE", kMsgCircular},
-      {"mutual pair", {{"A", 9, 0, {"B"}}, {"B", 9, 0, {"A"}}}, host::VIEW_CHECK_FAILED, "CYCLE",
+      {"after a spacer column", {{"A", 1}, {"B", 0}, {"C", 9, 4, {}, "{COLA}*2"}}, 0, "A,C", 0},
+      {"formula naming itself",
+       {{"A", 1}, {"E", 9, 4, {}, "{COLE}+{COLA}"}},
+       host::VIEW_CHECK_FAILED,
+       "CYCLE",
+       kMsgCircular},
+      {"mutual pair",
+       {{"A", 9, 0, {"B"}}, {"B", 9, 0, {"A"}}},
+       host::VIEW_CHECK_FAILED,
+       "CYCLE",
        kMsgCircular},
   };
   int n = 0;
@@ -362,10 +385,8 @@ TEST_F(ColhProcessTest, CalculationOrder) {
     ASSERT_EQ(host::viewGet(hr_, h_, kTopoSort, order.data(), 300), 0);
     EXPECT_EQ(Trim(order), c.order);
     const auto messages = Messages();
-    if (c.message == 0)
-      EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
-    else
-      EXPECT_EQ(messages, std::vector<std::string>{Text(c.message)});
+    if (c.message == 0) EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    else EXPECT_EQ(messages, std::vector<std::string>{Text(c.message)});
   }
 }
 
@@ -376,10 +397,12 @@ TEST_F(ColhProcessTest, RecordCheckOfTheCalculationColumns) {
     std::vector<std::string> messages;  // empty: stored
   };
   const Case cases[] = {
-      {"range without ends", {{"A", 1}, {"B", 9, 1}},
+      {"range without ends",
+       {{"A", 1}, {"B", 9, 1}},
        {Text(kMsgFromBlank, "B"), Text(kMsgToBlank, "B")}},
       {"sum without operands", {{"A", 1}, {"C", 9, 0}}, {Text(kMsgNoOperands, "C")}},
-      {"percentage without its columns", {{"A", 1}, {"D", 9, 2}},
+      {"percentage without its columns",
+       {{"A", 1}, {"D", 9, 2}},
        {Text(kMsgPercentBlank, "D"), Text(kMsgPercentOfBlank, "D")}},
       {"complete", kFour, {}},
   };
@@ -429,11 +452,16 @@ TEST_F(ColhProcessTest, ACommandThatFailsPartWayChangesNothing) {
     std::vector<std::string> after;
   };
   const Case cases[] = {
-      {"insert", kFour, kCmdInsertColumn, "B",
+      {"insert",
+       kFour,
+       kCmdInsertColumn,
+       "B",
        {"A:1", "C:1", "D:9:0:A,C", "E:9:4::{COLD}*2+{COLC}"}},
       {"delete the empty columns",
        {{"A", 0}, {"B", 1}, {"C", 0}, {"D", 1}, {"E", 9, 4, {}, "{COLD}*2+{COLB}"}},
-       kCmdDeleteEmpty, "", {"A:1", "B:1", "C:9:4::{COLB}*2+{COLA}"}},
+       kCmdDeleteEmpty,
+       "",
+       {"A:1", "B:1", "C:9:4::{COLB}*2+{COLA}"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -472,10 +500,8 @@ TEST_F(ColhProcessTest, ACommandThatFailsPartWayChangesNothing) {
     ASSERT_GT(failing, 0) << "the command allocates nothing";
     while (passing - failing > 1) {
       const int64_t mid = failing + (passing - failing) / 2;
-      if (commandFailingAt(mid))
-        passing = mid;
-      else
-        failing = mid;
+      if (commandFailingAt(mid)) passing = mid;
+      else failing = mid;
     }
   }
 }

@@ -6,8 +6,8 @@
 #include <array>
 #include <bitset>
 
-#include "design/column_codes.h"
 #include "column_messages.h"
+#include "design/column_codes.h"
 #include "formula_refs.h"
 
 namespace qxcolh {
@@ -93,8 +93,7 @@ LineProblem LineRefs(const ColumnLine& line, const SetColumns& set, Refs* out) {
       if (p.message != 0) return p;
       return AddSingle(line, line.refs[kRefColPer2], kMsgPercentOfBlank, set, out);
     }
-    case kCalcPercent1:
-      return AddSingle(line, line.refs[kRefColPer1], kMsgPercentBlank, set, out);
+    case kCalcPercent1: return AddSingle(line, line.refs[kRefColPer1], kMsgPercentBlank, set, out);
     case kCalcFormula:
       for (const FormulaRef& f : FindFormulaRefs(line.formula)) {
         if (f.number == kNotAColumn) return {kMsgNotAColumnCode, {self, "{COL" + f.code + "}"}};
@@ -102,8 +101,7 @@ LineProblem LineRefs(const ColumnLine& line, const SetColumns& set, Refs* out) {
         if (set.counted[f.number]) out->set(f.number);
       }
       return {};
-    default:
-      return {};
+    default: return {};
   }
 }
 

@@ -3,8 +3,8 @@
 // The insert, delete and calculation-order commands work on the lines of
 // the set in memory: the column's code, its function and calculation type,
 // the 28 column reference fields (read and written as one field block, in
-// this order), the joined formula text and whether its headings are blank. Codes are the three-character
-// fields of column_codes.h.
+// this order), the joined formula text and whether its headings are blank. Codes are the
+// three-character fields of column_codes.h.
 #ifndef QXCOLH_COLUMN_LINE_H
 #define QXCOLH_COLUMN_LINE_H
 
@@ -14,8 +14,8 @@
 namespace qxcolh {
 
 // Positions in ColumnLine::refs, in the order of the detail's view fields.
-inline constexpr int kRefHdrTo1 = 0;    // HDRTO1..HDRTO10: 0..9
-inline constexpr int kRefCol1 = 10;     // COL1..COL14: 10..23
+inline constexpr int kRefHdrTo1 = 0;  // HDRTO1..HDRTO10: 0..9
+inline constexpr int kRefCol1 = 10;   // COL1..COL14: 10..23
 inline constexpr int kRefColFrom = 24;
 inline constexpr int kRefColTo = 25;
 inline constexpr int kRefColPer1 = 26;
@@ -37,12 +37,13 @@ inline constexpr int kCalcFormula = 4;   // FORMULA with "{COLx}" placeholders
 inline constexpr size_t kFormulaWidth = 1024;
 
 struct ColumnLine {
-  std::string colId;                      // COLID
-  int function = kFunctionEmpty;          // FUNCTION
-  int calcType = kCalcColumns;            // CALCTYPE
-  std::array<std::string, kRefCount> refs;  // HDRTO1..10, COL1..14, COLFROM, COLTO, COLPER1, COLPER2
-  std::string formula;                    // FORMULA (joined)
-  bool headingsBlank = true;              // HEADER1..HEADER10 all blank
+  std::string colId;              // COLID
+  int function = kFunctionEmpty;  // FUNCTION
+  int calcType = kCalcColumns;    // CALCTYPE
+  std::array<std::string, kRefCount>
+      refs;                   // HDRTO1..10, COL1..14, COLFROM, COLTO, COLPER1, COLPER2
+  std::string formula;        // FORMULA (joined)
+  bool headingsBlank = true;  // HEADER1..HEADER10 all blank
 };
 
 }  // namespace qxcolh

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
-#include "design/column_codes.h"
 #include "column_messages.h"
+#include "design/column_codes.h"
 #include "formula_refs.h"
 
 namespace qxcolh {

@@ -41,9 +41,9 @@ namespace qxcolh {
 
 struct ShiftResult {
   bool ok = false;
-  std::vector<ColumnLine> lines;  // every line after the change (ok only), in the input order
+  std::vector<ColumnLine> lines;     // every line after the change (ok only), in the input order
   std::vector<std::string> deleted;  // codes (as before the change) of the lines deleted
-  int32_t message = 0;            // text number (column_messages.h) when refused
+  int32_t message = 0;               // text number (column_messages.h) when refused
   std::vector<std::string> args;
 };
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "design/column_codes.h"
 #include "column_line.h"
+#include "design/column_codes.h"
 
 namespace qxcolh::testing {
 

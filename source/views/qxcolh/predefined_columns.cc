@@ -347,9 +347,7 @@ std::vector<FieldValue> PredefinedColumnFields(const PredefinedColumn& c) {
   } else {
     out.push_back(Num("CALCTYPE", c.calcType));
     switch (c.calcType) {
-      case kCalcColumns:
-        AddOperands(c.operands, &out);
-        break;
+      case kCalcColumns: AddOperands(c.operands, &out); break;
       case kCalcRange:
         out.push_back(Text("COLFROM", c.colFrom));
         out.push_back(Text("COLTO", c.colTo));

@@ -82,11 +82,11 @@ struct PredefinedColumn {
   const char* operands = "";        // CALCTYPE 0: codes joined by "+" or "-", as "A-B"
   const char* colFrom = "";         // CALCTYPE 1: COLFROM, COLTO
   const char* colTo = "";
-  const char* per1 = "";            // CALCTYPE 2, 3: COLPER1, COLPER2
+  const char* per1 = "";  // CALCTYPE 2, 3: COLPER1, COLPER2
   const char* per2 = "";
-  const char* heading1 = "";        // HEADER1
-  const char* spanTo1 = "";         // HDRTO1
-  const char* heading2 = "";        // HEADER2
+  const char* heading1 = "";  // HEADER1
+  const char* spanTo1 = "";   // HDRTO1
+  const char* heading2 = "";  // HEADER2
 };
 
 // Every predefined column, set by set in the order of the sets, each set's

@@ -12,11 +12,11 @@
 
 #include "calc_line_check.h"
 #include "column_calc_order.h"
-#include "samples/chart.h"
 #include "design/column_codes.h"
-#include "host/fiscal_periods.h"
 #include "design/predefined_sets.h"
 #include "design/snapshot_testing.h"
+#include "host/fiscal_periods.h"
+#include "samples/chart.h"
 
 namespace qxcolh {
 
@@ -136,11 +136,16 @@ TEST(PredefinedColumns, VarianceSetsMatchTheirDescriptions) {
     std::vector<std::string> meaning;
   };
   const Case cases[] = {
-      {"CYPYV", {"CY", "PY", "A-B", "C%B"}},   {"CYTDPYV", {"CY", "PY", "A-B", "C%B"}},
-      {"CYB1V", {"CY", "B1", "A-B", "C%B"}},   {"CYB2V", {"CY", "B2", "A-B", "C%B"}},
-      {"CYB3V", {"CY", "B3", "A-B", "C%B"}},   {"CYB4V", {"CY", "B4", "A-B", "C%B"}},
-      {"CYB5V", {"CY", "B5", "A-B", "C%B"}},   {"CYB1VB2V", {"CY", "B1", "A-B", "B2", "A-D"}},
-      {"YTDPT", {"CY", "%A"}},                 {"NYTD", {"CY", "PY"}},
+      {"CYPYV", {"CY", "PY", "A-B", "C%B"}},
+      {"CYTDPYV", {"CY", "PY", "A-B", "C%B"}},
+      {"CYB1V", {"CY", "B1", "A-B", "C%B"}},
+      {"CYB2V", {"CY", "B2", "A-B", "C%B"}},
+      {"CYB3V", {"CY", "B3", "A-B", "C%B"}},
+      {"CYB4V", {"CY", "B4", "A-B", "C%B"}},
+      {"CYB5V", {"CY", "B5", "A-B", "C%B"}},
+      {"CYB1VB2V", {"CY", "B1", "A-B", "B2", "A-D"}},
+      {"YTDPT", {"CY", "%A"}},
+      {"NYTD", {"CY", "PY"}},
       {"PQY", {"CY", "CY", "CY"}},
   };
   for (const Case& c : cases) {
@@ -159,8 +164,8 @@ TEST(PredefinedColumns, AmountKindsFollowTheDescriptions) {
     SCOPED_TRACE(set.id);
     const std::string desc = set.desc;
     const std::string id = set.id;
-    const bool net = desc.find("Net") != std::string::npos || id == "CYTDPYV" ||
-                     id == "TTP" || id == "RAF12" || id.rfind("SS", 0) == 0;
+    const bool net = desc.find("Net") != std::string::npos || id == "CYTDPYV" || id == "TTP" ||
+                     id == "RAF12" || id.rfind("SS", 0) == 0;
     for (const PredefinedColumn& c : ColumnsOf(set.id)) {
       if (!IsAmount(c)) continue;
       EXPECT_EQ(c.function, kRawAmounts) << c.col;

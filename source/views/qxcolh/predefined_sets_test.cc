@@ -7,8 +7,8 @@
 
 #include <set>
 
-#include "qxcolh_view.h"
 #include "design/snapshot_testing.h"
+#include "qxcolh_view.h"
 
 namespace qxcolh {
 

@@ -2,29 +2,29 @@
 // lists below at compile time.
 #include "qxcolh_view.h"
 
-#include <iterator>
 #include <array>
+#include <iterator>
 
 #include "colh_create.h"
 #include "colh_hooks.h"
 #include "colh_process.h"
 #include "colh_verify.h"
 #include "design/field_table.h"
-#include "design/lists.h"
 #include "design/heading_format.h"
+#include "design/lists.h"
 #include "design/palette.h"
 #include "template/security.h"
 
 namespace qxcolh {
 namespace {
 
-using qxdesign::TextRun;
 using host::kTypeDate;
 using host::kTypeDecimal;
 using host::kTypeInt16;
 using host::kTypeInt32;
 using host::kTypeText;
 using qxdesign::ListKind;
+using qxdesign::TextRun;
 
 // --- lists and masks (texts of application QX) ----------------------------------
 
@@ -114,10 +114,20 @@ constexpr auto BuildCalculated() {
 constexpr auto kCalc = BuildCalculated();
 constexpr auto kCalcEntries = kCalc.Entries();
 
-constexpr host::TableSpec kStoredSpec = {{'Q', 'X', 'C', 'O', 'L', 'H', ' ', ' '}, kRecordLength,
-                                         kStoredFields, 1, host::kTableStored, 1, 0};
-constexpr host::TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, kCalcRecordLength,
-                                       4, 0, host::kTableCalculated, 0, 0};
+constexpr host::TableSpec kStoredSpec = {{'Q', 'X', 'C', 'O', 'L', 'H', ' ', ' '},
+                                         kRecordLength,
+                                         kStoredFields,
+                                         1,
+                                         host::kTableStored,
+                                         1,
+                                         0};
+constexpr host::TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
+                                       kCalcRecordLength,
+                                       4,
+                                       0,
+                                       host::kTableCalculated,
+                                       0,
+                                       0};
 
 // Key 0: COLSETID (field index 0), unique.
 constexpr uint16_t kKeySpec[] = {0, 1, 0};
@@ -145,8 +155,7 @@ constexpr auto BuildPlaces() {
 }
 
 constexpr const qxdesign::BuiltField* kBuilt[] = {kStored.fields.data(), kCalc.fields.data()};
-constexpr auto kAttrs =
-    qxdesign::BuildAttrs<kFieldCount>(BuildPlaces(), kBuilt, kTextBase + 3);
+constexpr auto kAttrs = qxdesign::BuildAttrs<kFieldCount>(BuildPlaces(), kBuilt, kTextBase + 3);
 
 constexpr tmpl::CompositeEntry kComposites[] = {
     {"QX0121", 0, 0, 0},     // 0 the column lines (detail)
@@ -159,8 +168,7 @@ constexpr auto& kSecurity = tmpl::kDesignerSecurity;
 
 }  // namespace
 
-static_assert(std::size(kComposites) == 0 + 1 + 0 + 2,
-              "every composite is in one category");
+static_assert(std::size(kComposites) == 0 + 1 + 0 + 2, "every composite is in one category");
 
 const tmpl::ViewDescriptor kView = {
     .viewId = "QX0120",
@@ -185,14 +193,15 @@ const tmpl::ViewDescriptor kView = {
     .onDemandComposites = 2,
     .security = kSecurity,
     .securityCount = std::size(kSecurity),
-    .hooks = {
-        .initNonBlankFields = ColhInitNonBlankFields,
-        .putEtc = ColhPutEtc,
-        .processEtc = ColhProcessEtc,
-        .verifyEtc = ColhVerifyEtc,
-        .afterOpen = tmpl::NoHook,
-        .afterCreate = ColhAfterCreate,
-    },
+    .hooks =
+        {
+            .initNonBlankFields = ColhInitNonBlankFields,
+            .putEtc = ColhPutEtc,
+            .processEtc = ColhProcessEtc,
+            .verifyEtc = ColhVerifyEtc,
+            .afterOpen = tmpl::NoHook,
+            .afterCreate = ColhAfterCreate,
+        },
 };
 
 }  // namespace qxcolh

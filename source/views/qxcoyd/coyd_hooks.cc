@@ -22,10 +22,10 @@ namespace {
 constexpr int kSeverityError = 3;
 
 // Field numbers of the host views, as clients number them.
-constexpr int32_t kOrgIdField = 0;     // AS0020: ORGID (fields from 0)
-constexpr int32_t kOrgNameField = 1;   // AS0020: ORGDESC
-constexpr int32_t kOrgTypeField = 2;   // AS0020: 0 the system database
-constexpr int32_t kProfileOrg = 1;     // CS0001: ORGID
+constexpr int32_t kOrgIdField = 0;    // AS0020: ORGID (fields from 0)
+constexpr int32_t kOrgNameField = 1;  // AS0020: ORGDESC
+constexpr int32_t kOrgTypeField = 2;  // AS0020: 0 the system database
+constexpr int32_t kProfileOrg = 1;    // CS0001: ORGID
 constexpr int32_t kProfilePeriods = 19;
 constexpr int32_t kProfileQ4 = 20;
 constexpr int32_t kProfileHome = 21;

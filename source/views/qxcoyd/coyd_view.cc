@@ -1,8 +1,8 @@
 // The definition data of QX0011 (coyd_view.h).
 #include "coyd_view.h"
 
-#include <iterator>
 #include <array>
+#include <iterator>
 
 #include "coyd_hooks.h"
 #include "design/field_table.h"
@@ -58,11 +58,20 @@ constexpr auto BuildCalculated() {
 constexpr auto kCalc = BuildCalculated();
 constexpr auto kCalcEntries = kCalc.Entries();
 
-constexpr host::TableSpec kSpec = {{'Q', 'X', 'C', 'O', 'Y', 'D', ' ', ' '}, kRecordLength,
-                                   kStoredFields, 1, host::kTableStored, 2, 0};
+constexpr host::TableSpec kSpec = {{'Q', 'X', 'C', 'O', 'Y', 'D', ' ', ' '},
+                                   kRecordLength,
+                                   kStoredFields,
+                                   1,
+                                   host::kTableStored,
+                                   2,
+                                   0};
 constexpr host::TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
-                                       kCalcRecordLength, kCalcFields, 0,
-                                       host::kTableCalculated, 0, 0};
+                                       kCalcRecordLength,
+                                       kCalcFields,
+                                       0,
+                                       host::kTableCalculated,
+                                       0,
+                                       0};
 
 // Key 0: GROUPID, SEQNO (field indexes 0 and 1), unique.
 constexpr uint16_t kKeySpec[] = {0, 2, 0, 1};
@@ -132,15 +141,16 @@ const tmpl::ViewDescriptor kView = {
     .onDemandComposites = kCompositeCount - 1,
     .security = tmpl::kSetupSecurity,
     .securityCount = tmpl::kSecurityListCount,
-    .hooks = {
-        .initNonBlankFields = tmpl::NoHook,
-        .putEtc = CoydPutEtc,
-        .processEtc = tmpl::NoHook,
-        .verifyEtc = tmpl::NoHook,
-        .afterOpen = tmpl::NoHook,
-        .afterCreate = tmpl::NoHook,
-        .calcFields = coydCalcCompanyFields,
-    },
+    .hooks =
+        {
+            .initNonBlankFields = tmpl::NoHook,
+            .putEtc = CoydPutEtc,
+            .processEtc = tmpl::NoHook,
+            .verifyEtc = tmpl::NoHook,
+            .afterOpen = tmpl::NoHook,
+            .afterCreate = tmpl::NoHook,
+            .calcFields = coydCalcCompanyFields,
+        },
 };
 
 }  // namespace qxcoyd

@@ -53,11 +53,11 @@ enum Field : int32_t {
 
 enum Composite : int32_t {
   kHeader = 0,
-  kOrganisations = 1,  // AS0020
-  kProfile = 2,        // CS0001
-  kCalendar = 3,       // CS0002
-  kRateTypes = 4,      // CS0004
-  kCurrencyTables = 5, // CS0005
+  kOrganisations = 1,   // AS0020
+  kProfile = 2,         // CS0001
+  kCalendar = 3,        // CS0002
+  kRateTypes = 4,       // CS0004
+  kCurrencyTables = 5,  // CS0005
   kCompositeCount = 6,
 };
 

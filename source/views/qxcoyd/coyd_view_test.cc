@@ -50,9 +50,9 @@ TEST(Qx0011Definition, TablesKeyAndComposites) {
 
 TEST(Qx0011Definition, Fields) {
   const FieldCase cases[] = {
-      {1, "GROUPID", 0, 0, kTypeText, 12, 0}, {2, "SEQNO", 0, 12, kTypeInt32, 4, 0},
-      {3, "ORGID", 0, 40, kTypeText, 6, 0},   {4, "RATETYPE", 0, 46, kTypeText, 2, 0},
-      {5, "DESC", 1, 0, kTypeText, 60, 0},    {6, "HOMECUR", 1, 60, kTypeText, 3, 0},
+      {1, "GROUPID", 0, 0, kTypeText, 12, 0},  {2, "SEQNO", 0, 12, kTypeInt32, 4, 0},
+      {3, "ORGID", 0, 40, kTypeText, 6, 0},    {4, "RATETYPE", 0, 46, kTypeText, 2, 0},
+      {5, "DESC", 1, 0, kTypeText, 60, 0},     {6, "HOMECUR", 1, 60, kTypeText, 3, 0},
       {7, "PERDFSC", 1, 63, kTypeInt16, 2, 0}, {8, "QTR4PERD", 1, 65, kTypeInt16, 2, 0},
       {9, "BGNDATE1", 1, 67, kTypeDate, 5, 0},
   };

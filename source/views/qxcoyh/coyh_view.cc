@@ -1,8 +1,8 @@
 // The definition data of QX0010 (coyh_view.h).
 #include "coyh_view.h"
 
-#include <iterator>
 #include <array>
+#include <iterator>
 
 #include "design/field_table.h"
 #include "template/security.h"
@@ -37,8 +37,13 @@ constexpr auto BuildStored() {
 constexpr auto kStored = BuildStored();
 constexpr auto kStoredEntries = kStored.Entries();
 
-constexpr host::TableSpec kSpec = {{'Q', 'X', 'C', 'O', 'Y', 'H', ' ', ' '}, kRecordLength,
-                                   kStoredFields, 1, host::kTableStored, 1, 0};
+constexpr host::TableSpec kSpec = {{'Q', 'X', 'C', 'O', 'Y', 'H', ' ', ' '},
+                                   kRecordLength,
+                                   kStoredFields,
+                                   1,
+                                   host::kTableStored,
+                                   1,
+                                   0};
 
 // Key 0: GROUPID, unique.
 constexpr uint16_t kKeySpec[] = {0, 1, 0};
@@ -69,8 +74,7 @@ constexpr tmpl::CompositeEntry kComposites[] = {
 
 }  // namespace
 
-static_assert(std::size(kComposites) == 0 + 1 + 0 + 0,
-              "every composite is in one category");
+static_assert(std::size(kComposites) == 0 + 1 + 0 + 0, "every composite is in one category");
 
 const tmpl::ViewDescriptor kView = {
     .viewId = "QX0010",
@@ -95,14 +99,15 @@ const tmpl::ViewDescriptor kView = {
     .onDemandComposites = 0,
     .security = tmpl::kSetupSecurity,
     .securityCount = tmpl::kSecurityListCount,
-    .hooks = {
-        .initNonBlankFields = tmpl::StampNewRecord,
-        .putEtc = tmpl::StampAfterPut,
-        .processEtc = tmpl::NoHook,
-        .verifyEtc = tmpl::NoHook,
-        .afterOpen = tmpl::NoHook,
-        .afterCreate = tmpl::NoHook,
-    },
+    .hooks =
+        {
+            .initNonBlankFields = tmpl::StampNewRecord,
+            .putEtc = tmpl::StampAfterPut,
+            .processEtc = tmpl::NoHook,
+            .verifyEtc = tmpl::NoHook,
+            .afterOpen = tmpl::NoHook,
+            .afterCreate = tmpl::NoHook,
+        },
 };
 
 }  // namespace qxcoyh

@@ -110,10 +110,10 @@ TEST_F(DataDefinitionTest, AtMostFourSegmentsPrintSeparately) {
     int16_t value;
     bool valid;
   } steps[] = {
-      {1, 0, true}, {2, 0, true}, {3, 0, true}, {4, 0, true},
-      {5, 0, false},  // a fifth separate segment
-      {5, 1, true},   // consolidated is always fine
-      {4, 1, true},  {5, 0, true},  // one freed, another taken
+      {1, 0, true},  {2, 0, true},  {3, 0, true},
+      {4, 0, true},  {5, 0, false},  // a fifth separate segment
+      {5, 1, true},                  // consolidated is always fine
+      {4, 1, true},  {5, 0, true},   // one freed, another taken
       {4, 0, false},
   };
   for (const auto& s : steps) {

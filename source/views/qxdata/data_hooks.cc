@@ -72,8 +72,9 @@ void dataForceConsolidated(tmpl::ViewInstance* v) {
 host::Status dataCheckCoyGroup(tmpl::ViewInstance* v, int32_t, const void* value) {
   if (tmpl::RecordInt16(v, kSortBy) != kSortByCompany || tmpl::RecordInt16(v, kSwCoyGrp) == 0)
     return host::VIEW_OK;
-  const tmpl::LookupSpec spec = {kGroupsView, kGroupKeyField, 12, static_cast<const char*>(value),
-                                 "Company Group", 1, 1, 1, 0, kGroupActiveField};
+  const tmpl::LookupSpec spec = {
+      kGroupsView, kGroupKeyField,   12, static_cast<const char*>(value), "Company Group", 1, 1, 1,
+      0,           kGroupActiveField};
   if (tmpl::VerifyLookup(v, spec)) return host::VIEW_OK;
   return host::isError(v->call.eValidation) ? v->call.eValidation : host::VIEW_CHECK_FAILED;
 }
@@ -142,14 +143,9 @@ host::Status DataPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint1
         host::datePack(tmpl::FieldData(v, kDateInac, v->images), host::sessionDate(v->hpib));
       dataResetSegments(v);
       break;
-    case kSwConsol:
-      dataResetSegments(v);
-      break;
-    case kSortBy:
-      dataForceConsolidated(v);
-      break;
-    default:
-      break;
+    case kSwConsol: dataResetSegments(v); break;
+    case kSortBy: dataForceConsolidated(v); break;
+    default: break;
   }
   return host::VIEW_OK;
 }

@@ -2,8 +2,8 @@
 // lists below at compile time.
 #include "data_view.h"
 
-#include <iterator>
 #include <array>
+#include <iterator>
 
 #include "data_hooks.h"
 #include "design/field_table.h"
@@ -40,8 +40,19 @@ constexpr tmpl::EditRecord kMasks[] = {
     Mask(6103), Mask(6104), Mask(6105), Mask(6106), Mask(6107), Mask(6108),
     Mask(6109), Mask(6110), Mask(6111), Mask(6112), Mask(6113),
 };
-enum MaskIndex { kMDataSet, kMSortSeg, kMAcctFr, kMAcctTo, kMGrpFr, kMGrpTo, kMGsFr, kMGsTo,
-                 kMCoyFr, kMCoyTo, kMCoyGrp };
+enum MaskIndex {
+  kMDataSet,
+  kMSortSeg,
+  kMAcctFr,
+  kMAcctTo,
+  kMGrpFr,
+  kMGrpTo,
+  kMGsFr,
+  kMGsTo,
+  kMCoyFr,
+  kMCoyTo,
+  kMCoyGrp
+};
 
 // Segment n's masks: SEGnFROM 6114 + 2 (n - 1), SEGnTO one after, SEGnID 6133 + n.
 constexpr auto BuildSegMasks() {
@@ -113,11 +124,20 @@ constexpr auto BuildCalculated() {
 constexpr auto kCalc = BuildCalculated();
 constexpr auto kCalcEntries = kCalc.Entries();
 
-constexpr host::TableSpec kStoredSpec = {{'Q', 'X', 'D', 'A', 'T', 'A', ' ', ' '}, kRecordLength,
-                                         kStoredFields, 1, host::kTableStored, 1, 0};
+constexpr host::TableSpec kStoredSpec = {{'Q', 'X', 'D', 'A', 'T', 'A', ' ', ' '},
+                                         kRecordLength,
+                                         kStoredFields,
+                                         1,
+                                         host::kTableStored,
+                                         1,
+                                         0};
 constexpr host::TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
-                                       kCalcRecordLength, kCalcFields, 0,
-                                       host::kTableCalculated, 0, 0};
+                                       kCalcRecordLength,
+                                       kCalcFields,
+                                       0,
+                                       host::kTableCalculated,
+                                       0,
+                                       0};
 
 // Key 0: DATASETID (field index 0), unique.
 constexpr uint16_t kKeySpec[] = {0, 1, 0};
@@ -166,7 +186,7 @@ const tmpl::ViewDescriptor kView = {
     .level = tmpl::kLevel56A,
     .layer = tmpl::LayerKind::kPlain,
     .flags = tmpl::kViewCheckRights | tmpl::kViewDirtyInline | tmpl::kViewNoComposites |
-        tmpl::kViewStampOnUpdate,
+             tmpl::kViewStampOnUpdate,
     .tables = kTables,
     .tableCount = std::size(kTables),
     .storedTableCount = 1,
@@ -182,14 +202,15 @@ const tmpl::ViewDescriptor kView = {
     .onDemandComposites = kCompositeCount,
     .security = tmpl::kDesignerSecurity,
     .securityCount = tmpl::kSecurityListCount,
-    .hooks = {
-        .initNonBlankFields = DataInitNonBlankFields,
-        .putEtc = DataPutEtc,
-        .processEtc = tmpl::NoHook,
-        .verifyEtc = tmpl::NoHook,
-        .afterOpen = tmpl::NoHook,
-        .afterCreate = dataCreateDefault,
-    },
+    .hooks =
+        {
+            .initNonBlankFields = DataInitNonBlankFields,
+            .putEtc = DataPutEtc,
+            .processEtc = tmpl::NoHook,
+            .verifyEtc = tmpl::NoHook,
+            .afterOpen = tmpl::NoHook,
+            .afterCreate = dataCreateDefault,
+        },
 };
 
 }  // namespace qxdata

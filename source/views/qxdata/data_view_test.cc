@@ -39,17 +39,17 @@ TEST(Qx0130Definition, CountsSizesAndVariant) {
 
 TEST(Qx0130Definition, FieldsAtTheFamilyBoundaries) {
   const FieldCase cases[] = {
-      {1, "DATASETID", 0, 0, kTypeText, 12, 0},    {2, "DESC", 0, 36, kTypeText, 60, 0},
-      {6, "LASTMNBY", 0, 108, kTypeText, 12, 0},   {7, "SWCONSOL", 0, 120, kTypeInt16, 2, 0},
-      {8, "SORTBY", 0, 122, kTypeInt16, 2, 0},     {10, "ACCTFROM", 0, 130, kTypeText, 45, 0},
-      {11, "ACCTTO", 0, 175, kTypeText, 45, 0},    {12, "SWSORTCODE", 0, 220, kTypeInt16, 2, 0},
-      {17, "SWCOYGRP", 0, 270, kTypeInt16, 2, 0},  {20, "COYGROUP", 0, 284, kTypeText, 12, 0},
+      {1, "DATASETID", 0, 0, kTypeText, 12, 0},     {2, "DESC", 0, 36, kTypeText, 60, 0},
+      {6, "LASTMNBY", 0, 108, kTypeText, 12, 0},    {7, "SWCONSOL", 0, 120, kTypeInt16, 2, 0},
+      {8, "SORTBY", 0, 122, kTypeInt16, 2, 0},      {10, "ACCTFROM", 0, 130, kTypeText, 45, 0},
+      {11, "ACCTTO", 0, 175, kTypeText, 45, 0},     {12, "SWSORTCODE", 0, 220, kTypeInt16, 2, 0},
+      {17, "SWCOYGRP", 0, 270, kTypeInt16, 2, 0},   {20, "COYGROUP", 0, 284, kTypeText, 12, 0},
       {21, "SWTRNSLATE", 0, 296, kTypeInt16, 2, 0}, {22, "SEG1FROM", 0, 298, kTypeText, 15, 0},
-      {23, "SEG1TO", 0, 313, kTypeText, 15, 0},    {24, "SEG1SWCON", 0, 328, kTypeInt16, 2, 0},
-      {25, "SEG2FROM", 0, 330, kTypeText, 15, 0},  {49, "SEG10FROM", 0, 586, kTypeText, 15, 0},
+      {23, "SEG1TO", 0, 313, kTypeText, 15, 0},     {24, "SEG1SWCON", 0, 328, kTypeInt16, 2, 0},
+      {25, "SEG2FROM", 0, 330, kTypeText, 15, 0},   {49, "SEG10FROM", 0, 586, kTypeText, 15, 0},
       {51, "SEG10SWCON", 0, 616, kTypeInt16, 2, 0}, {52, "SEG1ID", 1, 0, kTypeText, 6, 0},
-      {53, "SEG1TYPE", 1, 6, kTypeInt16, 2, 0},    {54, "SEG1DESC", 1, 8, kTypeText, 60, 0},
-      {55, "SEG1LEN", 1, 68, kTypeInt16, 2, 0},    {56, "SEG2ID", 1, 70, kTypeText, 6, 0},
+      {53, "SEG1TYPE", 1, 6, kTypeInt16, 2, 0},     {54, "SEG1DESC", 1, 8, kTypeText, 60, 0},
+      {55, "SEG1LEN", 1, 68, kTypeInt16, 2, 0},     {56, "SEG2ID", 1, 70, kTypeText, 6, 0},
       {91, "SEG10LEN", 1, 698, kTypeInt16, 2, 0},
   };
   for (const FieldCase& c : cases) qxdesign::testing::ExpectField(kView, c);

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "host/message.h"
 #include "design/field_table.h"
+#include "host/message.h"
 #include "template/field_access.h"
 #include "template/init_verify.h"
 #include "template/security.h"
@@ -76,10 +76,15 @@ constexpr auto BuildCalculated() {
 constexpr auto kCalc = BuildCalculated();
 constexpr auto kCalcEntries = kCalc.Entries();
 
-constexpr host::TableSpec kSpec = {{'Q', 'X', 'M', 'S', 'G', ' ', ' ', ' '}, kRecordLength,
-                                   kStoredFields, 1, host::kTableStored, 1, 0};
-constexpr host::TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, kBodySize, 1, 0,
-                                       host::kTableCalculated, 0, 0};
+constexpr host::TableSpec kSpec = {{'Q', 'X', 'M', 'S', 'G', ' ', ' ', ' '},
+                                   kRecordLength,
+                                   kStoredFields,
+                                   1,
+                                   host::kTableStored,
+                                   1,
+                                   0};
+constexpr host::TableSpec kCalcSpec = {
+    {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, kBodySize, 1, 0, host::kTableCalculated, 0, 0};
 
 // Key 0: MSGID, unique.
 constexpr uint16_t kKeySpec[] = {0, 1, 0};

@@ -22,9 +22,9 @@ TEST(Qx0030Definition, TablesFieldsAndHooks) {
   EXPECT_EQ(tmpl::CompositeCount(kView), 0);
   EXPECT_EQ(kView.fieldCount, 18);
   const FieldCase cases[] = {
-      {1, "MSGID", 0, 0, kTypeText, 16, 0},        {2, "TEXTDESC", 0, 40, kTypeText, 60, 0},
-      {3, "SWACTV", 0, 100, kTypeInt16, 2, 0},     {7, "SUBJECT", 0, 124, kTypeText, 250, 0},
-      {8, "BODY1", 0, 374, kTypeText, 250, 0},     {17, "BODY10", 0, 2624, kTypeText, 250, 0},
+      {1, "MSGID", 0, 0, kTypeText, 16, 0},    {2, "TEXTDESC", 0, 40, kTypeText, 60, 0},
+      {3, "SWACTV", 0, 100, kTypeInt16, 2, 0}, {7, "SUBJECT", 0, 124, kTypeText, 250, 0},
+      {8, "BODY1", 0, 374, kTypeText, 250, 0}, {17, "BODY10", 0, 2624, kTypeText, 250, 0},
       {18, "BODY", 1, 0, kTypeText, 2500, 0},
   };
   for (const FieldCase& c : cases) qxdesign::testing::ExpectField(kView, c);

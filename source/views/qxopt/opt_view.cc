@@ -45,8 +45,13 @@ constexpr auto BuildStored() {
 constexpr auto kStored = BuildStored();
 constexpr auto kStoredEntries = kStored.Entries();
 
-constexpr host::TableSpec kSpec = {{'Q', 'X', 'O', 'P', 'T', ' ', ' ', ' '}, kRecordLength,
-                                   kStoredFields, 1, host::kTableStored, 1, 0};
+constexpr host::TableSpec kSpec = {{'Q', 'X', 'O', 'P', 'T', ' ', ' ', ' '},
+                                   kRecordLength,
+                                   kStoredFields,
+                                   1,
+                                   host::kTableStored,
+                                   1,
+                                   0};
 
 // Key 0: OPTIONID, unique.
 constexpr uint16_t kKeySpec[] = {0, 1, 0};

@@ -55,9 +55,9 @@ inline constexpr int16_t kUnitInches = 1;
 inline constexpr int16_t kUnitCentimetres = 2;
 
 // Texts of application QX besides the base's own.
-inline constexpr uint16_t kTextNoYes = 1220;    // 1220 No, 1221 Yes
-inline constexpr uint16_t kTextSender = 1222;   // 1222..1224: SWEMAIL 0..2
-inline constexpr uint16_t kTextUnits = 1225;    // 1225 Inches, 1226 Centimetres
+inline constexpr uint16_t kTextNoYes = 1220;   // 1220 No, 1221 Yes
+inline constexpr uint16_t kTextSender = 1222;  // 1222..1224: SWEMAIL 0..2
+inline constexpr uint16_t kTextUnits = 1225;   // 1225 Inches, 1226 Centimetres
 
 extern const tmpl::ViewDescriptor kView;
 

@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
-#include "host/security.h"
 #include "design/view_layout_testing.h"
+#include "host/security.h"
 #include "template/sample_install_testing.h"
 
 namespace qxopt {
@@ -83,8 +83,8 @@ class OptionsTest : public tmpl::testing::SampleInstallTest {
       EXPECT_EQ(host::secGrant(inquiry_, inquiryLink_, "QXCOMMINQ "), 0);
     }
     View v;
-    EXPECT_EQ(host::viewOpenById(inquiry_, host::viewIdFromText("QX0001"), inquiryLink_, 0,
-                                 nullptr, 0, &v.rvh, &v.view),
+    EXPECT_EQ(host::viewOpenById(inquiry_, host::viewIdFromText("QX0001"), inquiryLink_, 0, nullptr,
+                                 0, &v.rvh, &v.view),
               0);
     if (v.view != 0) open_.push_back(v);
     return v;
@@ -227,8 +227,7 @@ TEST_F(OptionsTest, NoFilterTellsAnythingAboutThePassword) {
   EXPECT_EQ(counts[0], counts[1]);
   // Other fields filter as ever.
   int32_t count = -1;
-  EXPECT_EQ(host::viewFilterCount(v.rvh, v.view, "EMAILHOST = \"smtp.example.com\"", 0, &count),
-            0);
+  EXPECT_EQ(host::viewFilterCount(v.rvh, v.view, "EMAILHOST = \"smtp.example.com\"", 0, &count), 0);
   EXPECT_EQ(count, 1);
 }
 

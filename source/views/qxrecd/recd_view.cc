@@ -54,11 +54,20 @@ constexpr auto BuildCalculated() {
 constexpr auto kCalc = BuildCalculated();
 constexpr auto kCalcEntries = kCalc.Entries();
 
-constexpr host::TableSpec kSpec = {{'Q', 'X', 'R', 'E', 'C', 'D', ' ', ' '}, kRecordLength,
-                                   kStoredFields, 1, host::kTableStored, 2, 0};
+constexpr host::TableSpec kSpec = {{'Q', 'X', 'R', 'E', 'C', 'D', ' ', ' '},
+                                   kRecordLength,
+                                   kStoredFields,
+                                   1,
+                                   host::kTableStored,
+                                   2,
+                                   0};
 constexpr host::TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
-                                       kCalcRecordLength, kCalcFields, 0,
-                                       host::kTableCalculated, 0, 0};
+                                       kCalcRecordLength,
+                                       kCalcFields,
+                                       0,
+                                       host::kTableCalculated,
+                                       0,
+                                       0};
 
 // Key 0: GROUPID, SEQNO (field indexes 0 and 1), unique.
 constexpr uint16_t kKeySpec[] = {0, 2, 0, 1};

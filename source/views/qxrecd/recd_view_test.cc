@@ -27,8 +27,8 @@ TEST(Qx0041Definition, TablesFieldsAndSecurity) {
   ASSERT_EQ(kView.securityCount, 2);
   EXPECT_EQ(std::string(kView.security[0].resource), "QXSETUP   ");
   const FieldCase cases[] = {
-      {1, "GROUPID", 0, 0, kTypeText, 12, 0}, {2, "SEQNO", 0, 12, kTypeInt32, 4, 0},
-      {3, "RECPID", 0, 40, kTypeText, 12, 0}, {4, "NAME", 1, 0, kTypeText, 60, 0},
+      {1, "GROUPID", 0, 0, kTypeText, 12, 0},  {2, "SEQNO", 0, 12, kTypeInt32, 4, 0},
+      {3, "RECPID", 0, 40, kTypeText, 12, 0},  {4, "NAME", 1, 0, kTypeText, 60, 0},
       {5, "ADDRESS", 1, 60, kTypeText, 50, 0}, {6, "SWACTV", 1, 110, kTypeInt16, 2, 0},
   };
   for (const FieldCase& c : cases) qxdesign::testing::ExpectField(kView, c);

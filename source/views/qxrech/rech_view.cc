@@ -38,8 +38,13 @@ constexpr auto BuildStored() {
 constexpr auto kStored = BuildStored();
 constexpr auto kStoredEntries = kStored.Entries();
 
-constexpr host::TableSpec kSpec = {{'Q', 'X', 'R', 'E', 'C', 'H', ' ', ' '}, kRecordLength,
-                                   kStoredFields, 1, host::kTableStored, 1, 0};
+constexpr host::TableSpec kSpec = {{'Q', 'X', 'R', 'E', 'C', 'H', ' ', ' '},
+                                   kRecordLength,
+                                   kStoredFields,
+                                   1,
+                                   host::kTableStored,
+                                   1,
+                                   0};
 
 // Key 0: GROUPID, unique.
 constexpr uint16_t kKeySpec[] = {0, 1, 0};

@@ -39,8 +39,13 @@ constexpr auto BuildStored() {
 constexpr auto kStored = BuildStored();
 constexpr auto kStoredEntries = kStored.Entries();
 
-constexpr host::TableSpec kSpec = {{'Q', 'X', 'R', 'E', 'C', 'P', ' ', ' '}, kRecordLength,
-                                   kStoredFields, 1, host::kTableStored, 1, 0};
+constexpr host::TableSpec kSpec = {{'Q', 'X', 'R', 'E', 'C', 'P', ' ', ' '},
+                                   kRecordLength,
+                                   kStoredFields,
+                                   1,
+                                   host::kTableStored,
+                                   1,
+                                   0};
 
 // Key 0: RECPID, unique.
 constexpr uint16_t kKeySpec[] = {0, 1, 0};

@@ -22,9 +22,9 @@ TEST(Qx0035Definition, TableFieldsAndSecurity) {
   ASSERT_EQ(kView.securityCount, 2);
   EXPECT_EQ(std::string(kView.security[0].resource), "QXSETUP   ");
   const FieldCase cases[] = {
-      {1, "RECPID", 0, 0, kTypeText, 12, 0},       {2, "NAME", 0, 36, kTypeText, 60, 0},
-      {3, "SWACTV", 0, 96, kTypeInt16, 2, 0},      {4, "DATEINAC", 0, 98, kTypeDate, 5, 0},
-      {5, "DATELASTMN", 0, 103, kTypeDate, 5, 0},  {6, "LASTMNBY", 0, 108, kTypeText, 12, 0},
+      {1, "RECPID", 0, 0, kTypeText, 12, 0},      {2, "NAME", 0, 36, kTypeText, 60, 0},
+      {3, "SWACTV", 0, 96, kTypeInt16, 2, 0},     {4, "DATEINAC", 0, 98, kTypeDate, 5, 0},
+      {5, "DATELASTMN", 0, 103, kTypeDate, 5, 0}, {6, "LASTMNBY", 0, 108, kTypeText, 12, 0},
       {7, "ADDRESS", 0, 120, kTypeText, 50, 0},
   };
   for (const FieldCase& c : cases) qxdesign::testing::ExpectField(kView, c);

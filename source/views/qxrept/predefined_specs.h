@@ -29,18 +29,18 @@ enum class Margins : uint8_t {
 };
 
 struct PredefinedSpec {
-  const char* id;          // REPTDEFID
-  const char* desc;        // DESC
-  const char* rowSet;      // ROWSETID
-  const char* columnSet;   // COLSETID
-  const char* text[4];     // TEXT1 to TEXT4
-  int16_t orientation;     // ORIENTATN
-  int16_t rounding;        // ROUNDING
+  const char* id;         // REPTDEFID
+  const char* desc;       // DESC
+  const char* rowSet;     // ROWSETID
+  const char* columnSet;  // COLSETID
+  const char* text[4];    // TEXT1 to TEXT4
+  int16_t orientation;    // ORIENTATN
+  int16_t rounding;       // ROUNDING
   Margins margins;
-  int graphFile;           // 0 none, else the number of the graph layout (2 or 3)
-  bool showBlankLine4;     // SUPBLNK4 0
-  const char* dataSet;     // DATASETID
-  const char* comment;     // COMMENT
+  int graphFile;        // 0 none, else the number of the graph layout (2 or 3)
+  bool showBlankLine4;  // SUPBLNK4 0
+  const char* dataSet;  // DATASETID
+  const char* comment;  // COMMENT
 };
 
 // The specifications in insertion order.
@@ -49,8 +49,8 @@ std::span<const PredefinedSpec> PredefinedSpecs();
 // Every field the insert of `spec` writes over the defaults, in writing
 // order, for a company whose paper size is `pageSize` (0 letter, 2 A4 ...)
 // and whose measuring unit is inches (`inches` true) or centimetres.
-std::vector<qxdesign::FieldValue> PredefinedSpecFields(const PredefinedSpec& spec,
-                                                       int16_t pageSize, bool inches);
+std::vector<qxdesign::FieldValue> PredefinedSpecFields(const PredefinedSpec& spec, int16_t pageSize,
+                                                       bool inches);
 
 }  // namespace qxrept
 

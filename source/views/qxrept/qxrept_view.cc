@@ -2,28 +2,28 @@
 // lists below at compile time.
 #include "qxrept_view.h"
 
-#include <iterator>
 #include <array>
+#include <iterator>
 
 #include "design/field_table.h"
-#include "design/lists.h"
 #include "design/heading_format.h"
+#include "design/lists.h"
 #include "rept_checks.h"
 #include "rept_create.h"
 #include "rept_hooks.h"
-#include "template/stamps.h"
 #include "template/security.h"
+#include "template/stamps.h"
 
 namespace qxrept {
 namespace {
 
-using qxdesign::TextRun;
 using host::kTypeDate;
 using host::kTypeDecimal;
 using host::kTypeInt16;
 using host::kTypeInt32;
 using host::kTypeText;
 using qxdesign::ListKind;
+using qxdesign::TextRun;
 
 // --- lists and masks (texts of application QX) ----------------------------------
 
@@ -177,11 +177,20 @@ constexpr auto BuildLines() {
 constexpr auto kLines = BuildLines();
 constexpr auto kLinesEntries = kLines.Entries();
 
-constexpr host::TableSpec kMainSpec = {{'Q', 'X', 'R', 'E', 'P', 'T', ' ', ' '}, kMainRecordLength,
-                                       kMainFields, 1, host::kTableStored, 1, 0};
+constexpr host::TableSpec kMainSpec = {{'Q', 'X', 'R', 'E', 'P', 'T', ' ', ' '},
+                                       kMainRecordLength,
+                                       kMainFields,
+                                       1,
+                                       host::kTableStored,
+                                       1,
+                                       0};
 constexpr host::TableSpec kLinesSpec = {{'Q', 'X', 'R', 'E', 'P', 'T', '2', ' '},
-                                        kLinesRecordLength, kLinesFields, 1, host::kTableStored,
-                                        1, 0};
+                                        kLinesRecordLength,
+                                        kLinesFields,
+                                        1,
+                                        host::kTableStored,
+                                        1,
+                                        0};
 
 // Key 0 of both tables: REPTDEFID (field index 0), unique.
 constexpr uint16_t kKeySpec[] = {0, 1, 0};
@@ -209,8 +218,7 @@ constexpr auto BuildPlaces() {
 }
 
 constexpr const qxdesign::BuiltField* kBuilt[] = {kMain.fields.data(), kLines.fields.data()};
-constexpr auto kAttrs =
-    qxdesign::BuildAttrs<kFieldCount>(BuildPlaces(), kBuilt, kTextBase + 3);
+constexpr auto kAttrs = qxdesign::BuildAttrs<kFieldCount>(BuildPlaces(), kBuilt, kTextBase + 3);
 
 constexpr uint32_t kLookup = 0x40;
 constexpr tmpl::CompositeEntry kComposites[] = {
@@ -260,14 +268,15 @@ const tmpl::ViewDescriptor kView = {
     .onDemandComposites = kCompositeCount,
     .security = kSecurity,
     .securityCount = std::size(kSecurity),
-    .hooks = {
-        .initNonBlankFields = ReptInitNonBlankFields,
-        .putEtc = ReptPutEtc,
-        .processEtc = tmpl::NoHook,
-        .verifyEtc = ReptVerifyEtc,
-        .afterOpen = tmpl::NoHook,
-        .afterCreate = ReptAfterCreate,
-    },
+    .hooks =
+        {
+            .initNonBlankFields = ReptInitNonBlankFields,
+            .putEtc = ReptPutEtc,
+            .processEtc = tmpl::NoHook,
+            .verifyEtc = ReptVerifyEtc,
+            .afterOpen = tmpl::NoHook,
+            .afterCreate = ReptAfterCreate,
+        },
 };
 
 }  // namespace qxrept

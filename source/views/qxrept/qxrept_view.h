@@ -45,15 +45,15 @@ inline constexpr int32_t kPrntCpTo5 = 514;
 
 // Composite slots used by code (all lookups, opened on demand).
 enum Composite : int32_t {
-  kRowSets = 0,         // QX0110
-  kColumnSets = 1,      // QX0120
-  kDataSets = 2,        // QX0130
-  kRateTypes = 3,       // CS0004, system database
-  kCurrencyTables = 4,  // CS0005, system database
-  kRecipientGroups = 5, // QX0040
-  kMessages = 6,        // QX0030
-  kRecipients = 7,      // QX0035
-  kOptions = 8,         // QX0001
+  kRowSets = 0,          // QX0110
+  kColumnSets = 1,       // QX0120
+  kDataSets = 2,         // QX0130
+  kRateTypes = 3,        // CS0004, system database
+  kCurrencyTables = 4,   // CS0005, system database
+  kRecipientGroups = 5,  // QX0040
+  kMessages = 6,         // QX0030
+  kRecipients = 7,       // QX0035
+  kOptions = 8,          // QX0001
 };
 
 extern const tmpl::ViewDescriptor kView;

@@ -31,11 +31,12 @@ std::string Trimmed(const void* p, size_t n) {
   return first == std::string::npos ? std::string() : s.substr(first);
 }
 
-host::Status Lookup(tmpl::ViewInstance* v, int32_t composite, const void* value,
-                    const char* name, bool required) {
-  const tmpl::LookupSpec spec = {composite, kLookupKey, kCodeLength,
-                                 static_cast<const char*>(value), name, required ? 1 : 0, 1, 1,
-                                 0, kLookupActive};
+host::Status Lookup(tmpl::ViewInstance* v, int32_t composite, const void* value, const char* name,
+                    bool required) {
+  const tmpl::LookupSpec spec = {
+      composite, kLookupKey,       kCodeLength, static_cast<const char*>(value),
+      name,      required ? 1 : 0, 1,           1,
+      0,         kLookupActive};
   if (tmpl::VerifyLookup(v, spec)) return host::VIEW_OK;
   return host::isError(v->call.eValidation) ? v->call.eValidation : host::VIEW_CHECK_FAILED;
 }

@@ -173,7 +173,8 @@ TEST_F(ReptChecksTest, LookupCurrencyAndLayoutFileChecks) {
       {{}, Text("CURNCODE", "XYZ"), "Invalid input. Currency Code XYZ does not exist."},
       {{Num("SWRPTFILE", 0)}, Text("RPTFILE", ""), ""},
       {{Num("SWRPTFILE", 1)}, Text("RPTFILE", "layout.rpt"), ""},
-      {{Num("SWRPTFILE", 1)}, Text("RPTFILE", ""),
+      {{Num("SWRPTFILE", 1)},
+       Text("RPTFILE", ""),
        "Invalid Input. Report File Name cannot be blank."},
   };
   View v = Open("QX0190");

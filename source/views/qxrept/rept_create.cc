@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "predefined_specs.h"
 #include "design/predefined_insert.h"
+#include "predefined_specs.h"
 #include "qxrept_view.h"
 #include "rept_hooks.h"
 #include "template/init_verify.h"

@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "predefined_specs.h"
 #include "design/design_runtime_testing.h"
+#include "predefined_specs.h"
 #include "qxrept_view.h"
 
 namespace qxrept {

@@ -85,12 +85,12 @@ TEST_F(ReptEmailTest, LookupsOfMessageRecipientAndGroup) {
 }
 
 TEST_F(ReptEmailTest, PageDefaultsFollowCountryAndUnit) {
-  const std::vector<qxdesign::FieldValue> inches = {
-      Num("MGNLEFT", 750),  Num("MGNRIGHT", 750), Num("MGNTOP", 1000),
-      Num("MGNBOTTOM", 750), Num("UDHORIZ", 8500), Num("UDVERT", 11000)};
-  const std::vector<qxdesign::FieldValue> cm = {
-      Num("MGNLEFT", 2000),  Num("MGNRIGHT", 2000), Num("MGNTOP", 2550),
-      Num("MGNBOTTOM", 2000), Num("UDHORIZ", 21000), Num("UDVERT", 29700)};
+  const std::vector<qxdesign::FieldValue> inches = {Num("MGNLEFT", 750),  Num("MGNRIGHT", 750),
+                                                    Num("MGNTOP", 1000),  Num("MGNBOTTOM", 750),
+                                                    Num("UDHORIZ", 8500), Num("UDVERT", 11000)};
+  const std::vector<qxdesign::FieldValue> cm = {Num("MGNLEFT", 2000),  Num("MGNRIGHT", 2000),
+                                                Num("MGNTOP", 2550),   Num("MGNBOTTOM", 2000),
+                                                Num("UDHORIZ", 21000), Num("UDVERT", 29700)};
   // No territory, no options table: letter, inches, no error.
   SetTerritory(nullptr);
   {

@@ -4,14 +4,14 @@
 #include <cstring>
 #include <string>
 
+#include "design/palette.h"
+#include "design/predefined_insert.h"
 #include "host/decimal.h"
 #include "host/fiscal.h"
 #include "host/locale.h"
 #include "host/message.h"
 #include "host/table.h"
 #include "host/text.h"
-#include "design/palette.h"
-#include "design/predefined_insert.h"
 #include "qxrept_view.h"
 #include "rept_rules.h"
 #include "template/composites.h"
@@ -59,8 +59,7 @@ void SetFamily(tmpl::ViewInstance* v, const char* prefix, int first, int last, i
 void SetDecimal(tmpl::ViewInstance* v, const char* name, int64_t units) {
   const int32_t n = Field(v, name);
   if (n == 0) return;
-  host::decFromScaled(tmpl::FieldData(v, n, v->images), tmpl::FieldDef(*v->desc, n).wLength,
-                      units);
+  host::decFromScaled(tmpl::FieldData(v, n, v->images), tmpl::FieldDef(*v->desc, n).wLength, units);
 }
 
 void SetText(tmpl::ViewInstance* v, int32_t n, const char* text) {

@@ -37,14 +37,35 @@ class ReptHooksTest : public ReptSampleTest {
 };
 
 TEST_F(ReptHooksTest, NewRecordDefaults) {
-  Expect({Text("CURNCODE", "USD"), Text("RATETYPE", "SP"), Num("SWACTV", 1), Num("ROUNDING", 1), Num("NOCOPIES", 1), Text("EMAILMSGID", "DEFAULT"),
-          Text("FILENAME", "$ORGID_$REPORT_$YEAR_$PERIOD"), Num("PAGESIZE", 0),
-          Num("MGNLEFT", 750), Num("MGNRIGHT", 750), Num("MGNTOP", 1000), Num("MGNBOTTOM", 750),
-          Num("UDHORIZ", 8500), Num("UDVERT", 11000), Num("SUPBLNK3", 0), Num("SUPBLNK4", 1),
-          Num("SUPBLNK10", 1), Num("CANGROW1", 1), Num("FNTSIZE10", 8),
-          Text("FNTNAME1", "<Default>"), Num("SECBGCOL1", 15), Num("SECBGBLU10", 255),
-          Num("BDRBGCOL10", 15), Num("BDRBGRED1", 255), Num("BRDRCOL1", 0), Num("PRNTPGFR1", 1),
-          Num("PRNTPGTO10", 9999), Num("PRNTCPFR5", 1), Num("PRNTCPTO5", 9999),
+  Expect({Text("CURNCODE", "USD"),
+          Text("RATETYPE", "SP"),
+          Num("SWACTV", 1),
+          Num("ROUNDING", 1),
+          Num("NOCOPIES", 1),
+          Text("EMAILMSGID", "DEFAULT"),
+          Text("FILENAME", "$ORGID_$REPORT_$YEAR_$PERIOD"),
+          Num("PAGESIZE", 0),
+          Num("MGNLEFT", 750),
+          Num("MGNRIGHT", 750),
+          Num("MGNTOP", 1000),
+          Num("MGNBOTTOM", 750),
+          Num("UDHORIZ", 8500),
+          Num("UDVERT", 11000),
+          Num("SUPBLNK3", 0),
+          Num("SUPBLNK4", 1),
+          Num("SUPBLNK10", 1),
+          Num("CANGROW1", 1),
+          Num("FNTSIZE10", 8),
+          Text("FNTNAME1", "<Default>"),
+          Num("SECBGCOL1", 15),
+          Num("SECBGBLU10", 255),
+          Num("BDRBGCOL10", 15),
+          Num("BDRBGRED1", 255),
+          Num("BRDRCOL1", 0),
+          Num("PRNTPGFR1", 1),
+          Num("PRNTPGTO10", 9999),
+          Num("PRNTCPFR5", 1),
+          Num("PRNTCPTO5", 9999),
           Num("PRNTCPTO1", 9999)});
 }
 
@@ -82,7 +103,8 @@ TEST_F(ReptHooksTest, DeliveryRecordCheck) {
   };
   const Case cases[] = {
       {"printer", {Num("DELMETHOD", 1)}, {}},
-      {"file without name and folder", {Num("DELMETHOD", 3), Text("FILENAME", "")},
+      {"file without name and folder",
+       {Num("DELMETHOD", 3), Text("FILENAME", "")},
        {kMsgFileNameBlank, kMsgFolderBlank}},
       {"file", {Num("DELMETHOD", 3), Text("PRINTDIR", "/tmp/out")}, {}},
       {"e-mail without recipient", {Num("DELMETHOD", 4)}, {kMsgRecipientBlank}},
@@ -127,9 +149,8 @@ TEST_F(ReptHooksTest, CheckModeSkipsPutEffectsAndTheDeliveryCheck) {
   NewSpec(v_, "CHKMODE");
   const int16_t on = 1;
   ASSERT_EQ(host::viewPut(v_.rvh, v_.view, kCheckMode, &on, sizeof on, false), 0);
-  for (const FieldValue& f :
-       {Num("PAGESIZE", 5), Num("SWMARGINS", 1), Num("SWACTV", 0), Num("FONTCOL3", 8),
-        Num("DELMETHOD", 3), Text("FILENAME", "")})
+  for (const FieldValue& f : {Num("PAGESIZE", 5), Num("SWMARGINS", 1), Num("SWACTV", 0),
+                              Num("FONTCOL3", 8), Num("DELMETHOD", 3), Text("FILENAME", "")})
     ASSERT_EQ(Put(f), 0) << f.field;
   Expect({Num("PAGESIZE", 5), Num("SWRPTFILE", 0), Num("MGNLEFT", 750), Num("MGNTOP", 1000),
           Num("SWACTV", 0), Num("FONTCOL3", 8), Num("FONTRED3", 0)});

@@ -17,12 +17,15 @@ TEST(DeliveryCheck, CountsByMethod) {
   const Case cases[] = {
       {"printer checks nothing", {1, "", "", "", 0, "", ""}, {}},
       {"no delivery checks nothing", {0, "", "", "", 0, "", ""}, {}},
-      {"file without name and folder", {3, "", "  ", "", 0, "", ""},
+      {"file without name and folder",
+       {3, "", "  ", "", 0, "", ""},
        {kMsgFileNameBlank, kMsgFolderBlank}},
       {"file complete", {3, "$ORGID", "/out", "", 0, "", ""}, {}},
-      {"e-mail to a recipient, all blank", {4, "", "", "", 0, "", ""},
+      {"e-mail to a recipient, all blank",
+       {4, "", "", "", 0, "", ""},
        {kMsgFileNameBlank, kMsgEmailMessageBlank, kMsgRecipientBlank}},
-      {"e-mail to a group, group blank", {4, "f", "", "DEFAULT", 1, "R1", ""},
+      {"e-mail to a group, group blank",
+       {4, "f", "", "DEFAULT", 1, "R1", ""},
        {kMsgRecipientGroupBlank}},
       {"e-mail to a recipient, complete", {4, "f", "", "DEFAULT", 0, "R1", ""}, {}},
   };

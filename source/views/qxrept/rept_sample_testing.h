@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "host/decimal.h"
-#include "host/message.h"
-#include "host/runtime.h"
 #include "design/design_runtime_testing.h"
 #include "design/field_value.h"
 #include "design/predefined_insert.h"
+#include "host/decimal.h"
+#include "host/message.h"
+#include "host/runtime.h"
 #include "qxrept_view.h"
 #include "template/sample_install_testing.h"
 
@@ -36,22 +36,22 @@ class ReptSampleTest : public tmpl::testing::SampleInstallTest {
     unsetenv("LC_ALL");
     unsetenv("LC_PAPER");
     unsetenv("LANG");
-    SetUpInstallation("qxrept",
-                      {{"QX0110", "libqxrowh.so"},
-                       {"QX0111", "libqxrowd.so"},
-                       {"QX0120", "libqxcolh.so"},
-                       {"QX0121", "libqxcold.so"},
-                       {"QX0010", "libqxcoyh.so"},
-                       {"QX0011", "libqxcoyd.so"},
-                       {"QX0130", "libqxdata.so"},
-                       {"QX0190", "libqxrept.so"},
-                       {"QX0001", "libqxopt.so"},
-                       {"QX0030", "libqxmsg.so"},
-                       {"QX0035", "libqxrecp.so"},
-                       {"QX0040", "libqxrech.so"}},
-                      {"QX0110", "QX0120", "QX0010", "QX0130", "QX0030", "QX0035", "QX0040",
-                       "QX0190"},
-                      {kCompanies[0], kCompanies[1]});
+    SetUpInstallation(
+        "qxrept",
+        {{"QX0110", "libqxrowh.so"},
+         {"QX0111", "libqxrowd.so"},
+         {"QX0120", "libqxcolh.so"},
+         {"QX0121", "libqxcold.so"},
+         {"QX0010", "libqxcoyh.so"},
+         {"QX0011", "libqxcoyd.so"},
+         {"QX0130", "libqxdata.so"},
+         {"QX0190", "libqxrept.so"},
+         {"QX0001", "libqxopt.so"},
+         {"QX0030", "libqxmsg.so"},
+         {"QX0035", "libqxrecp.so"},
+         {"QX0040", "libqxrech.so"}},
+        {"QX0110", "QX0120", "QX0010", "QX0130", "QX0030", "QX0035", "QX0040", "QX0190"},
+        {kCompanies[0], kCompanies[1]});
   }
 
   // Puts one value by field name: text as given, decimals in units of their
@@ -91,7 +91,6 @@ class ReptSampleTest : public tmpl::testing::SampleInstallTest {
           qxdesign::Num("DELMETHOD", 1)})
       ASSERT_EQ(Put(v, f), 0) << f.field << ::testing::PrintToString(Messages());
   }
-
 };
 
 }  // namespace qxrept::testing

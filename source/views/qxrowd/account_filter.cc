@@ -27,13 +27,13 @@ std::string PadRight(const std::string& s, size_t width) {
 // form that also takes every value beginning with To; `blankBeforeClose`
 // keeps the blank before the closing parenthesis of the plain range form
 // that accounts and segments write.
-std::string RangeForm(const std::string& name, const std::string& fromPadded,
-                      const std::string& to, bool like, bool blankBeforeClose) {
+std::string RangeForm(const std::string& name, const std::string& fromPadded, const std::string& to,
+                      bool like, bool blankBeforeClose) {
   if (like)
-    return "(" + name + " >= " + FilterQuote(fromPadded) + " AND (" + name + " <= " +
-           FilterQuote(to) + " OR " + name + " LIKE " + FilterPrefixPattern(to) + "))";
-  return "(" + name + " >= " + FilterQuote(fromPadded) + " AND " + name + " <= " +
-         FilterQuote(to) + (blankBeforeClose ? " )" : ")");
+    return "(" + name + " >= " + FilterQuote(fromPadded) + " AND (" + name +
+           " <= " + FilterQuote(to) + " OR " + name + " LIKE " + FilterPrefixPattern(to) + "))";
+  return "(" + name + " >= " + FilterQuote(fromPadded) + " AND " + name + " <= " + FilterQuote(to) +
+         (blankBeforeClose ? " )" : ")");
 }
 
 // SELTYPE 1..3 on a text field; "" for any other type.
@@ -59,8 +59,8 @@ std::string CodeFilter(const char* name, size_t width, bool blankBeforeClose, co
 std::string CategoryFilter(const Selection& s) {
   switch (s.selType) {
     case kSelRange:
-      return "(GRPCAT >= " + std::to_string(s.grpCatFrom) + " AND GRPCAT <= " +
-             std::to_string(s.grpCatTo) + ")";
+      return "(GRPCAT >= " + std::to_string(s.grpCatFrom) +
+             " AND GRPCAT <= " + std::to_string(s.grpCatTo) + ")";
     case kSelEqual:
     case kSelStartsWith: return "(GRPCAT = " + std::to_string(s.grpCatFrom) + ")";
     case kSelNotEqual: return "(GRPCAT != " + std::to_string(s.grpCatFrom) + ")";
@@ -139,7 +139,8 @@ std::string rowdSelectionMask(int16_t selectBy, const int16_t segLen[kSegments])
 }
 
 int rowdSelectionWidth(int16_t selectBy, const int16_t segLen[kSegments]) {
-  if (selectBy == kSelectGroup || selectBy == kSelectGroupSort) return static_cast<int>(kGroupWidth);
+  if (selectBy == kSelectGroup || selectBy == kSelectGroupSort)
+    return static_cast<int>(kGroupWidth);
   if (selectBy >= kSelectSegment1 && selectBy <= kSelectSegment10) {
     const int len = segLen[selectBy - kSelectSegment1];
     if (len < 0) return 0;

@@ -30,7 +30,7 @@ enum SelectBy : int16_t {
   kSelectGroup = 2,
   kSelectGroupSort = 3,
   kSelectCategory = 4,
-  kSelectSegment1 = 5,    // 5..14: account segment 1..10
+  kSelectSegment1 = 5,  // 5..14: account segment 1..10
   kSelectSegment10 = 14,
   kSelectNothingToo = 15,
 };
@@ -54,20 +54,20 @@ inline constexpr uint16_t kTextFilterTooLong = 3530;
 
 // One account selection of a row.
 struct Selection {
-  int16_t selectBy = 0;       // SELECTBYn
-  int16_t selType = 0;        // SELTYPEn
-  std::string from;           // SELECTFRn (trailing blanks are ignored)
-  std::string to;             // SELECTTOn (trailing blanks are ignored)
-  int16_t grpCatFrom = 0;     // GRPCATFRn
-  int16_t grpCatTo = 0;       // GRPCATTOn
+  int16_t selectBy = 0;    // SELECTBYn
+  int16_t selType = 0;     // SELTYPEn
+  std::string from;        // SELECTFRn (trailing blanks are ignored)
+  std::string to;          // SELECTTOn (trailing blanks are ignored)
+  int16_t grpCatFrom = 0;  // GRPCATFRn
+  int16_t grpCatTo = 0;    // GRPCATTOn
 };
 
 // The fields of a row that decide its filter.
 struct RowSelection {
   Selection sel[kSelections];
-  int16_t selOperator = 0;    // SELOPERATR: 1 joins the selections with OR, else AND
-  int16_t selCritOp = 0;      // SELCRITOP: 1 joins with the criteria by OR, else AND
-  std::string selCrit;        // SELCRIT, the free criteria (trailing blanks ignored)
+  int16_t selOperator = 0;         // SELOPERATR: 1 joins the selections with OR, else AND
+  int16_t selCritOp = 0;           // SELCRITOP: 1 joins with the criteria by OR, else AND
+  std::string selCrit;             // SELCRIT, the free criteria (trailing blanks ignored)
   int16_t segLen[kSegments] = {};  // SEG1LEN..SEG10LEN
 };
 

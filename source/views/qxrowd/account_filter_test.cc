@@ -56,12 +56,13 @@ TEST(AccountFilter, ExactTexts) {
   const TextCase cases[] = {
       {"the worked example: account LIKE range and category equality, AND, wrapped",
        Row({Sel(1, 0, "1000", "1999"), Sel(4, 1, "", "", 40)}),
-       "((ACCTID >= \"" + from1000 + "\" AND (ACCTID <= \"1999\" OR ACCTID LIKE \"1999%\"))"
-       " AND (GRPCAT = 40))"},
+       "((ACCTID >= \"" + from1000 +
+           "\" AND (ACCTID <= \"1999\" OR ACCTID LIKE \"1999%\"))"
+           " AND (GRPCAT = 40))"},
       {"single category range is not wrapped again", Row({Sel(4, 0, "", "", 10, 40)}),
        "(GRPCAT >= 10 AND GRPCAT <= 40)"},
-      {"account range, To of 45 characters: plain form with its blank",
-       Row({Sel(1, 0, "", kZ45)}), "(ACCTID >= \"\" AND ACCTID <= \"" + kZ45 + "\" )"},
+      {"account range, To of 45 characters: plain form with its blank", Row({Sel(1, 0, "", kZ45)}),
+       "(ACCTID >= \"\" AND ACCTID <= \"" + kZ45 + "\" )"},
       {"account range, To blank: plain form, empty To", Row({Sel(1, 0, "1000", "   ")}),
        "(ACCTID >= \"1000\" AND ACCTID <= \"\" )"},
       {"account equal / starts with / not equal, trailing blanks dropped",
@@ -74,16 +75,15 @@ TEST(AccountFilter, ExactTexts) {
        "(ACCTGRPCOD >= \"A\" AND ACCTGRPCOD <= \"ZZZZZZZZZZZZ\")"},
       {"sort code forms", Row({Sel(3, 1, "S1"), Sel(3, 2, "S"), Sel(3, 3, "S2")}, 1),
        "((ACCTGRPSCD = \"S1\") OR (ACCTGRPSCD LIKE \"S%\") OR (ACCTGRPSCD != \"S2\"))"},
-      {"category starts-with is equality, not-equal", Row({Sel(4, 2, "", "", 50), Sel(4, 3, "", "", 60)}, 1),
-       "((GRPCAT = 50) OR (GRPCAT != 60))"},
-      {"segment 1 (length 4) LIKE range pads From to the segment",
-       Row({Sel(5, 0, "1", "2")}),
+      {"category starts-with is equality, not-equal",
+       Row({Sel(4, 2, "", "", 50), Sel(4, 3, "", "", 60)}, 1), "((GRPCAT = 50) OR (GRPCAT != 60))"},
+      {"segment 1 (length 4) LIKE range pads From to the segment", Row({Sel(5, 0, "1", "2")}),
        "(ACSEGVAL01 >= \"1   \" AND (ACSEGVAL01 <= \"2\" OR ACSEGVAL01 LIKE \"2%\"))"},
       {"segment 2 (length 6) full-length To: plain form", Row({Sel(6, 0, "A", "ZZZZZZ")}),
        "(ACSEGVAL02 >= \"A     \" AND ACSEGVAL02 <= \"ZZZZZZ\" )"},
       {"segment 10 equality names ACSEGVAL10", Row({Sel(14, 1, "X")}), "(ACSEGVAL10 = \"X\")"},
-      {"segment the company does not have: plain form, empty From",
-       Row({Sel(7, 0, "AB", "CD")}), "(ACSEGVAL03 >= \"\" AND ACSEGVAL03 <= \"CD\" )"},
+      {"segment the company does not have: plain form, empty From", Row({Sel(7, 0, "AB", "CD")}),
+       "(ACSEGVAL03 >= \"\" AND ACSEGVAL03 <= \"CD\" )"},
       {"nothing, 15 and unknown SELTYPE give no condition",
        Row({Sel(0, 0, "1"), Sel(15, 0, "1", "2"), Sel(1, 7, "1")}), ""},
       {"selection criteria alone in parentheses", Row({}, 0, "ACCTTYPE = \"I\"   "),
@@ -138,10 +138,9 @@ TEST(AccountFilter, MasksAndWidths) {
     const char* mask;
     int width;
   } cases[] = {
-      {0, "", 45},      {1, "", 45},         {2, "%-12N", 12}, {3, "%-12N", 12},
-      {4, "", 45},      {5, "%-4N", 4},      {6, "%-15N", 0},  {7, "%-14N", 14},
-      {8, "%-15N", 15}, {9, "%-15N", 0},     {10, "%-1N", 1},  {14, "%-15N", 45},
-      {15, "", 45},     {-3, "", 45},
+      {0, "", 45},     {1, "", 45},       {2, "%-12N", 12}, {3, "%-12N", 12}, {4, "", 45},
+      {5, "%-4N", 4},  {6, "%-15N", 0},   {7, "%-14N", 14}, {8, "%-15N", 15}, {9, "%-15N", 0},
+      {10, "%-1N", 1}, {14, "%-15N", 45}, {15, "", 45},     {-3, "", 45},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.by);
@@ -179,8 +178,10 @@ bool Lookup(void*, const char* name, size_t len, host::FilterField* out) {
     int32_t id;
     uint16_t type, size;
   } fields[] = {
-      {"ACCTID", kFieldId, host::kTypeText, 45},     {"ACCTGRPCOD", kFieldGroup, host::kTypeText, 12},
-      {"ACCTGRPSCD", kFieldSort, host::kTypeText, 12}, {"GRPCAT", kFieldCat, host::kTypeInt16, 2},
+      {"ACCTID", kFieldId, host::kTypeText, 45},
+      {"ACCTGRPCOD", kFieldGroup, host::kTypeText, 12},
+      {"ACCTGRPSCD", kFieldSort, host::kTypeText, 12},
+      {"GRPCAT", kFieldCat, host::kTypeInt16, 2},
       {"ACSEGVAL01", kFieldSeg1, host::kTypeText, 15},
   };
   for (const auto& f : fields) {
@@ -246,23 +247,30 @@ TEST(AccountFilter, BuiltTextsSelectExactlyTheIntendedAccounts) {
     RowSelection row;
     std::set<std::string> want;
   } cases[] = {
-      {"range 1000..1999 takes 1999-100 through the LIKE form", Row({Sel(1, 0, "1000", "1999")}),
+      {"range 1000..1999 takes 1999-100 through the LIKE form",
+       Row({Sel(1, 0, "1000", "1999")}),
        {"1000", "1999", "1999-100"}},
       {"a quote cannot end the constant and add conditions",
-       Row({Sel(1, 1, "10\" OR ACCTID != \"")}), {"10\" OR ACCTID != \""}},
+       Row({Sel(1, 1, "10\" OR ACCTID != \"")}),
+       {"10\" OR ACCTID != \""}},
       {"a % in a starts-with value is a literal", Row({Sel(1, 2, "1%")}), {"1%", "1% 2"}},
       {"a blank inside a value stays inside it", Row({Sel(1, 1, "1% 2")}), {"1% 2"}},
       {"an underscore in a starts-with value is a literal", Row({Sel(1, 2, "1_")}), {"1_X"}},
       {"an underscore in a range To is a literal", Row({Sel(1, 0, "1_", "1_")}), {"1_X"}},
-      {"category range and group OR", Row({Sel(4, 0, "", "", 80, 110), Sel(2, 1, "CASH")}, 1),
+      {"category range and group OR",
+       Row({Sel(4, 0, "", "", 80, 110), Sel(2, 1, "CASH")}, 1),
        {"1000", "1999", "2000", "10\" OR ACCTID != \"", "1%", "1% 2", "1_X"}},
-      {"segment LIKE range (length 4)", Row({Sel(5, 0, "1000", "1")}),
+      {"segment LIKE range (length 4)",
+       Row({Sel(5, 0, "1000", "1")}),
        {"1000", "1999", "1999-100"}},
-      {"criteria ANDed with a selection", Row({Sel(4, 1, "", "", 10)}, 0, "ACCTID != \"1000\""),
+      {"criteria ANDed with a selection",
+       Row({Sel(4, 1, "", "", 10)}, 0, "ACCTID != \"1000\""),
        {"1999"}},
-      {"criteria ORed with a selection", Row({Sel(4, 1, "", "", 140)}, 0, "ACCTGRPSCD = \"S3\"", 1),
+      {"criteria ORed with a selection",
+       Row({Sel(4, 1, "", "", 140)}, 0, "ACCTGRPSCD = \"S3\"", 1),
        {"2000", "4000"}},
-      {"nothing selected: the empty filter takes every account", Row({}),
+      {"nothing selected: the empty filter takes every account",
+       Row({}),
        {"1000", "1999", "1999-100", "2000", "10\" OR ACCTID != \"", "1%", "1% 2", "1_X", "4000"}},
   };
   for (const auto& c : cases) {

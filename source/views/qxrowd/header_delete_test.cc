@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "host/roto.h"
 #include "host/link.h"
+#include "host/roto.h"
 #include "host/runtime.h"
 #include "qxcoyd/coyd_view.h"
 #include "qxcoyh/coyh_view.h"

@@ -76,8 +76,8 @@ host::Status FindRow(tmpl::ViewInstance* v, const std::string& id, bool* found, 
   std::memset(at, ' ', kRowIdSize);
   std::memcpy(at, id.data(), std::min(id.size(), kRowIdSize));
   std::vector<unsigned char> line(probe.size());
-  const host::Status s = tmpl::DetailFindLine(v, kKeyRowId, probe.data(), v->images[0],
-                                              line.data(), found);
+  const host::Status s =
+      tmpl::DetailFindLine(v, kKeyRowId, probe.data(), v->images[0], line.data(), found);
   if (s == host::VIEW_OK && *found)
     std::memcpy(type, line.data() + tmpl::FieldDef(kView, kType).offset, sizeof *type);
   return s;
@@ -130,8 +130,8 @@ host::Status rowdCheckBaseRow(tmpl::ViewInstance* v, int32_t, const void* value)
 host::Status rowdCheckColSet(tmpl::ViewInstance* v, int32_t, const void* value) {
   if (rowdReferencesPass(v)) return host::VIEW_OK;
   if (FieldI16(v, kType) != kTypeColumnSetRow) return host::VIEW_OK;
-  const tmpl::LookupSpec spec = {kColumnSetLookup, 1, 12, static_cast<const char*>(value),
-                                 "Column Set", 1, 1, 1, 0, 3};
+  const tmpl::LookupSpec spec = {
+      kColumnSetLookup, 1, 12, static_cast<const char*>(value), "Column Set", 1, 1, 1, 0, 3};
   if (tmpl::VerifyLookup(v, spec)) return host::VIEW_OK;
   return host::isError(v->call.eValidation) ? v->call.eValidation : host::VIEW_CHECK_FAILED;
 }
@@ -222,8 +222,9 @@ host::Status rowdVerifyEtc(tmpl::ViewInstance* v) {
                           tmpl::FieldData(v, SelectTo(n), v->images), 45) > 0;
     }
     if (wrong) {
-      Refuse(v, "Invalid Input. The entry in the From box cannot be greater than the entry in "
-                "the To box.");
+      Refuse(v,
+             "Invalid Input. The entry in the From box cannot be greater than the entry in "
+             "the To box.");
       return host::VIEW_VERIFY_FAILED;
     }
   }

@@ -96,7 +96,7 @@ TEST_F(RowRefs, CheckModeLetsTheReferenceChecksPass) {
     bool passesIn1;  // passes in mode 1 (all pass in 10, none in 0)
   } cases[] = {
       {kTypeCalcRow, kRowId, "", false},
-      {kTypeCalcRow, Row(4), "X1", true},   // its own ID
+      {kTypeCalcRow, Row(4), "X1", true},  // its own ID
       {kTypeCalcRow, kRowFrom, "999", true},
       {kTypeBaseRow, kBaseRow, "999", true},
       {8, kColSetId, "", true},

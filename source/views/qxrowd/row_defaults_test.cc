@@ -38,8 +38,8 @@ TEST(RowDefaults, WrittenAtTheirOffsetsAndNothingElse) {
     EXPECT_EQ(i16(b + 154), 255);  // BCKGBLU
     EXPECT_EQ(std::string(reinterpret_cast<char*>(&image[b + 156]), 60),
               "<Default>" + std::string(51, ' '));
-    EXPECT_EQ(i16(b + 218), 8);    // FNTSIZE
-    EXPECT_EQ(i16(b + 220), 0);    // FNTCOLR
+    EXPECT_EQ(i16(b + 218), 8);  // FNTSIZE
+    EXPECT_EQ(i16(b + 220), 0);  // FNTCOLR
     if (s == 0) {
       EXPECT_EQ(image[b + 232], 0xEE) << "TXTINTERPN keeps its value";
     } else {

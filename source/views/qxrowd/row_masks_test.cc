@@ -28,10 +28,9 @@ TEST_F(SelectionMasks, MaskAndResetFollowTheKindOfSelection) {
     const char* mask;  // of SELECTFRn and SELECTTOn
     size_t zs;         // "Z" characters SELECTTOn starts with
   } cases[] = {
-      {1, "%-45X", 45},  {2, "%-12N", 12}, {3, "%-12N", 12}, {4, "%-45X", 45},
-      {5, "%-4N", 4},    {6, "%-3N", 3},   {7, "%-2N", 2},
-      {8, "%-15N", 0},   // segment 4, inactive: no length
-      {14, "%-15N", 0},  // segment 10, none
+      {1, "%-45X", 45},  {2, "%-12N", 12}, {3, "%-12N", 12}, {4, "%-45X", 45}, {5, "%-4N", 4},
+      {6, "%-3N", 3},    {7, "%-2N", 2},   {8, "%-15N", 0},  // segment 4, inactive: no length
+      {14, "%-15N", 0},                                      // segment 10, none
       {15, "%-45X", 45}, {0, "%-45X", 45},
   };
   for (int n : {1, 4}) {
@@ -82,11 +81,11 @@ TEST_F(SelectionMasks, PutsAndVerificationApplyTheMask) {
     bool taken;
     const char* stored;  // when taken
   } cases[] = {
-      {5, "1000", true, "1000"},          {5, "ab12", true, "AB12"},
-      {5, "10000", false, nullptr},       {5, "10-0", false, nullptr},
-      {6, "400", true, "400"},            {6, "4000", false, nullptr},
-      {2, "ASSETS", true, "ASSETS"},      {2, "ASSETS-CURRENT", false, nullptr},
-      {1, "1000-100", true, "1000-100"},  {1, "10000", true, "10000"},
+      {5, "1000", true, "1000"},         {5, "ab12", true, "AB12"},
+      {5, "10000", false, nullptr},      {5, "10-0", false, nullptr},
+      {6, "400", true, "400"},           {6, "4000", false, nullptr},
+      {2, "ASSETS", true, "ASSETS"},     {2, "ASSETS-CURRENT", false, nullptr},
+      {1, "1000-100", true, "1000-100"}, {1, "10000", true, "10000"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.selectBy) + " " + c.value);

@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
+#include "design/palette.h"
 #include "rowd_view.h"
 #include "template/instance.h"
-#include "design/palette.h"
 
 namespace qxrowd {
 

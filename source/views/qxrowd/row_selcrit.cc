@@ -15,10 +15,10 @@ namespace qxrowd {
 namespace {
 
 constexpr int kSeverityError = 3;
-constexpr int32_t kAccountsView = 1;     // composite 1, GL0110
-constexpr size_t kPhraseAt = 31;         // where the host's phrase starts
+constexpr int32_t kAccountsView = 1;  // composite 1, GL0110
+constexpr size_t kPhraseAt = 31;      // where the host's phrase starts
 constexpr size_t kPhraseLength = 15;
-constexpr size_t kHostTextMax = 250;     // of the host's text passed on
+constexpr size_t kHostTextMax = 250;  // of the host's text passed on
 
 const struct {
   const char* phrase;  // 15 characters

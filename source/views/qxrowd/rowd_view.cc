@@ -120,10 +120,14 @@ static_assert(kCalc.offset == kCalcRecordLength, "calculated record length");
 constexpr auto kCalcEntries = kCalc.Entries();
 
 constexpr host::TableSpec kStoredSpec = {{'Q', 'X', 'R', 'O', 'W', 'D', ' ', ' '},
-                                         kStoredRecordLength, kStoredFieldCount, 2,
-                                         host::kTableStored, 2, 0};
-constexpr host::TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
-                                       kCalcRecordLength, kCalcFieldCount, 0, 0, 0, 0};
+                                         kStoredRecordLength,
+                                         kStoredFieldCount,
+                                         2,
+                                         host::kTableStored,
+                                         2,
+                                         0};
+constexpr host::TableSpec kCalcSpec = {
+    {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, kCalcRecordLength, kCalcFieldCount, 0, 0, 0, 0};
 
 // Key 0: ROWSETID, SEQNO (unique). Key 1: ROWSETID, ROWID (flags 2).
 constexpr uint16_t kKeySpec[] = {0, 2, 0, 1, host::kKeyDuplicates, 2, 0, 6};
@@ -207,18 +211,28 @@ constexpr tmpl::EditRecord kSwAmountList = List(kSwAmountData);
 // The presentation of a section member, nullptr for none.
 constexpr const tmpl::EditRecord* SectionPresentation(Section s, int member) {
   switch (member) {
-    case kSecSupress: case kSupIfDp: case kCanGrow: case kTightHz: case kDropShd:
-    case kFntUndr: case kFntStrk:
-      return &kSwitch;
+    case kSecSupress:
+    case kSupIfDp:
+    case kCanGrow:
+    case kTightHz:
+    case kDropShd:
+    case kFntUndr:
+    case kFntStrk: return &kSwitch;
     case kHzAlign: return &kHzAlignList;
-    case kLineTop: case kLineBot: case kLineLft: case kLineRgt: return &kLineList;
-    case kBdrColr: case kBckgCol: case kFntColr: return &kColourList;
+    case kLineTop:
+    case kLineBot:
+    case kLineLft:
+    case kLineRgt: return &kLineList;
+    case kBdrColr:
+    case kBckgCol:
+    case kFntColr: return &kColourList;
     case kFntStyl: return &kFntStylList;
     default: break;
   }
   if (s == kTxt) return member == kInterpn ? &kInterpnList : nullptr;
   switch (member) {
-    case kSupIfZo: case kRevSign: return &kSwitch;
+    case kSupIfZo:
+    case kRevSign: return &kSwitch;
     case kNegativ: return &kNegativList;
     case kDecimal: return &kDecimalList;
     default: return nullptr;
@@ -264,11 +278,16 @@ constexpr const tmpl::EditRecord* Presentation(int32_t n) {
     case kSelCritOp: return &kSelCritOpList;
     case kNodeMark: return &kNodeMarkList;
     case kBackgColor: return &kColourList;
-    case kBlnkLinBfr: case kBlnkLinAft: return &kBlankLinesList;
+    case kBlnkLinBfr:
+    case kBlnkLinAft: return &kBlankLinesList;
     case kSwAmount: return &kSwAmountList;
-    case kSupress: case kPrntBottom: case kNoZero: case kNewPgBefor: case kResetPgNo:
-    case kNewPgAfter: case kSupraudt:
-      return &kSwitch;
+    case kSupress:
+    case kPrntBottom:
+    case kNoZero:
+    case kNewPgBefor:
+    case kResetPgNo:
+    case kNewPgAfter:
+    case kSupraudt: return &kSwitch;
     default: return nullptr;
   }
 }
@@ -338,8 +357,7 @@ constexpr tmpl::CompositeEntry kComposites[] = {
 
 }  // namespace
 
-static_assert(std::size(kComposites) == 1 + 0 + 0 + 5,
-              "every composite is in one category");
+static_assert(std::size(kComposites) == 1 + 0 + 0 + 5, "every composite is in one category");
 
 const tmpl::ViewDescriptor kView = {
     .viewId = "QX0111",
@@ -365,18 +383,19 @@ const tmpl::ViewDescriptor kView = {
     // The lines take the header's rights: writing them needs QXDESIGNER.
     .security = tmpl::kDesignerSecurity,
     .securityCount = tmpl::kSecurityListCount,
-    .hooks = {
-        .initNonBlankFields = rowdInitNonBlankFields,
-        .putEtc = rowdPutEtc,
-        .processEtc = tmpl::NoHook,
-        .verifyEtc = rowdVerifyEtc,
-        .afterOpen = tmpl::NoHook,
-        .afterCreate = tmpl::NoHook,
-        .calcFields = rowdCalcFields,
-        .beforeDelete = nullptr,
-        .getEtc = nullptr,
-        .presentationEtc = rowdPresentationEtc,
-    },
+    .hooks =
+        {
+            .initNonBlankFields = rowdInitNonBlankFields,
+            .putEtc = rowdPutEtc,
+            .processEtc = tmpl::NoHook,
+            .verifyEtc = rowdVerifyEtc,
+            .afterOpen = tmpl::NoHook,
+            .afterCreate = tmpl::NoHook,
+            .calcFields = rowdCalcFields,
+            .beforeDelete = nullptr,
+            .getEtc = nullptr,
+            .presentationEtc = rowdPresentationEtc,
+        },
 };
 
 }  // namespace qxrowd

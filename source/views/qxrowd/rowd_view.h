@@ -104,25 +104,47 @@ enum Section : int { kTxt = 0, kCur = 1, kPer = 2, kNum = 3 };
 // members); CUR with SUPIFZO, NEGATIV, REVSIGN (32); PER and NUM add
 // DECIMAL (33).
 enum Member : int {
-  kTooltip, kSecSupress, kSupIfDp, kCanGrow, kHzAlign, kCssClss,
-  kLineTop, kLineBot, kLineLft, kLineRgt, kTightHz, kDropShd,
-  kBdrColr, kBdrCRed, kBdrCGrn, kBdrCBlu,
-  kBckgCol, kBckgRed, kBckgGrn, kBckgBlu,
-  kFntName, kFntStyl, kFntSize,
-  kFntColr, kFntCRed, kFntCGrn, kFntCBlu,
-  kFntUndr, kFntStrk,
-  kInterpn = 29,                               // TXT only
-  kSupIfZo = 29, kNegativ = 30, kRevSign = 31,  // CUR, PER, NUM
-  kDecimal = 32,                               // PER, NUM
+  kTooltip,
+  kSecSupress,
+  kSupIfDp,
+  kCanGrow,
+  kHzAlign,
+  kCssClss,
+  kLineTop,
+  kLineBot,
+  kLineLft,
+  kLineRgt,
+  kTightHz,
+  kDropShd,
+  kBdrColr,
+  kBdrCRed,
+  kBdrCGrn,
+  kBdrCBlu,
+  kBckgCol,
+  kBckgRed,
+  kBckgGrn,
+  kBckgBlu,
+  kFntName,
+  kFntStyl,
+  kFntSize,
+  kFntColr,
+  kFntCRed,
+  kFntCGrn,
+  kFntCBlu,
+  kFntUndr,
+  kFntStrk,
+  kInterpn = 29,  // TXT only
+  kSupIfZo = 29,
+  kNegativ = 30,
+  kRevSign = 31,  // CUR, PER, NUM
+  kDecimal = 32,  // PER, NUM
 };
 
 inline constexpr int kSectionMembers[4] = {30, 32, 33, 33};
 inline constexpr int32_t kSectionFirstField[4] = {83, 113, 145, 178};
 
 // The view field of `member` in section `s`.
-constexpr int32_t SectionField(Section s, Member member) {
-  return kSectionFirstField[s] + member;
-}
+constexpr int32_t SectionField(Section s, Member member) { return kSectionFirstField[s] + member; }
 
 // The view's definition (rowd_view.cc).
 extern const tmpl::ViewDescriptor kView;

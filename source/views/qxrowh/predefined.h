@@ -72,19 +72,19 @@ struct PredefinedRow {
   int32_t seqNo;
   const char* rowId;
   int16_t type;
-  const char* desc;                  // nullptr: blank
-  int16_t catSelType = -1;           // -1 no selection; else SELTYPE1 (0 range, 1 equal)
-  int16_t catFrom = 0, catTo = 0;    // GRPCATFR1, GRPCATTO1
-  const char* selCrit = nullptr;     // SELCRIT1, the selection criteria (nullptr: none)
-  int16_t selCritOp = 0;             // SELCRITOP: 0 AND, 1 OR with the selection
+  const char* desc;                     // nullptr: blank
+  int16_t catSelType = -1;              // -1 no selection; else SELTYPE1 (0 range, 1 equal)
+  int16_t catFrom = 0, catTo = 0;       // GRPCATFR1, GRPCATTO1
+  const char* selCrit = nullptr;        // SELCRIT1, the selection criteria (nullptr: none)
+  int16_t selCritOp = 0;                // SELCRITOP: 0 AND, 1 OR with the selection
   const char* list[kMaxListRows] = {};  // ROW1.. of a list calculation
-  const char* rangeFrom = nullptr;   // ROWFROM, ROWTO of a range calculation
+  const char* rangeFrom = nullptr;      // ROWFROM, ROWTO of a range calculation
   const char* rangeTo = nullptr;
-  const char* baseRow = nullptr;     // BASEROW
-  int16_t consolBy = 0;              // CONSOLBY of account rows
-  int16_t noZero = 0;                // NOZERO
-  int16_t curRevSign = 0;            // CURREVSIGN
-  uint8_t styles = 0;                // kStyle* bits
+  const char* baseRow = nullptr;       // BASEROW
+  int16_t consolBy = 0;                // CONSOLBY of account rows
+  int16_t noZero = 0;                  // NOZERO
+  int16_t curRevSign = 0;              // CURREVSIGN
+  uint8_t styles = 0;                  // kStyle* bits
   FieldValue extras[kMaxExtras] = {};  // further formatting, in order
 };
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "row_calc_order.h"
-#include "row_refs.h"
 #include "qxrowd/row_defaults.h"
 #include "qxrowd/rowd_view.h"
+#include "row_calc_order.h"
+#include "row_refs.h"
 
 namespace qxrowh {
 namespace {
@@ -60,7 +60,7 @@ TEST(Predefined, Headers) {
   EXPECT_STREQ(h[2].rowSetId, "SCF");
   EXPECT_STREQ(h[2].desc, "Statement of Cash Flows");
   // The colours are (red, green, blue) with red in the low byte.
-  const int rgb[kPredefinedColours][3] = {{60, 66, 79},    {88, 93, 105},  {230, 232, 236},
+  const int rgb[kPredefinedColours][3] = {{60, 66, 79},    {88, 93, 105},   {230, 232, 236},
                                           {244, 245, 248}, {204, 204, 255}, {0, 120, 215},
                                           {255, 135, 40}};
   for (int i = 0; i < kPredefinedColours; ++i)
@@ -267,7 +267,9 @@ TEST(Predefined, RowsLandAtTheirOffsetsInTheRecordImage) {
   auto text = [&](size_t offset, size_t size) {
     return std::string(reinterpret_cast<const char*>(image.data() + offset), size);
   };
-  auto i16 = [&](size_t offset) { return static_cast<int>(image[offset] | image[offset + 1] << 8); };
+  auto i16 = [&](size_t offset) {
+    return static_cast<int>(image[offset] | image[offset + 1] << 8);
+  };
   auto i32 = [&](size_t offset) {
     int32_t v;
     std::memcpy(&v, image.data() + offset, sizeof v);
@@ -279,17 +281,17 @@ TEST(Predefined, RowsLandAtTheirOffsetsInTheRecordImage) {
   EXPECT_EQ(text(40, 12), "220         ");
   EXPECT_EQ(text(52, 12), "Total Assets");
   EXPECT_EQ(image[52 + 254], ' ');
-  EXPECT_EQ(i16(307), 1);                   // TYPE
-  EXPECT_EQ(i16(757), 0);                   // CALCTYPE
+  EXPECT_EQ(i16(307), 1);                                                        // TYPE
+  EXPECT_EQ(i16(757), 0);                                                        // CALCTYPE
   EXPECT_EQ(text(759, 48), "130         170         200         210         ");  // ROW1..4
   EXPECT_EQ(image[759 + 48], 0xEE) << "ROW5 is not named";
-  EXPECT_EQ(i16(2222), 2);                  // BLNKLINAFT
-  EXPECT_EQ(i16(2236), 16);                 // BACKGCOLOR
-  EXPECT_EQ(i16(2242), 255);                // BGCBLUE
-  EXPECT_EQ(i16(2244 + 148), 16);           // TXTBCKGCOL
-  EXPECT_EQ(i16(2244 + 216), 1);            // TXTFNTSTYL
-  EXPECT_EQ(i16(2478 + 130), 2);            // CURLINEBOT
-  EXPECT_EQ(i16(2956 + 154), 255);          // NUMBCKGBLU
+  EXPECT_EQ(i16(2222), 2);          // BLNKLINAFT
+  EXPECT_EQ(i16(2236), 16);         // BACKGCOLOR
+  EXPECT_EQ(i16(2242), 255);        // BGCBLUE
+  EXPECT_EQ(i16(2244 + 148), 16);   // TXTBCKGCOL
+  EXPECT_EQ(i16(2244 + 216), 1);    // TXTFNTSTYL
+  EXPECT_EQ(i16(2478 + 130), 2);    // CURLINEBOT
+  EXPECT_EQ(i16(2956 + 154), 255);  // NUMBCKGBLU
   EXPECT_EQ(image[2956 + 216], 0xEE) << "NUMFNTSTYL is not named";
 }
 

@@ -59,8 +59,8 @@ std::string RenameFormulaTokens(const std::string& formula, const IdMap& map) {
   return out;
 }
 
-bool rowhRenumber(const std::vector<RowRefs>& rows, int32_t start, int32_t step,
-                  RenumberPlan* plan, RowProblem* problem) {
+bool rowhRenumber(const std::vector<RowRefs>& rows, int32_t start, int32_t step, RenumberPlan* plan,
+                  RowProblem* problem) {
   if (start < 0) {
     *problem = {kTextStartNegative, {}};
     return false;
@@ -109,8 +109,9 @@ bool rowhRenumber(const std::vector<RowRefs>& rows, int32_t start, int32_t step,
       if (dangling(row, row.rows[n])) return false;
       to.rows[n] = rowhRenameRef(row.rows[n], map);
     }
-    for (auto [from, dest] : {std::pair{&row.rowFrom, &to.rowFrom}, std::pair{&row.rowTo, &to.rowTo},
-                              std::pair{&row.baseRow, &to.baseRow}}) {
+    for (auto [from, dest] :
+         {std::pair{&row.rowFrom, &to.rowFrom}, std::pair{&row.rowTo, &to.rowTo},
+          std::pair{&row.baseRow, &to.baseRow}}) {
       if (dangling(row, *from)) return false;
       *dest = rowhRenameRef(*from, map);
     }

@@ -34,8 +34,8 @@ struct RenumberPlan {
 // Plans the renumbering of `rows` (in line order) from `start` by `step`.
 // Returns true with *plan filled; false with *problem filled (and *plan
 // untouched) when the set is refused.
-bool rowhRenumber(const std::vector<RowRefs>& rows, int32_t start, int32_t step,
-                  RenumberPlan* plan, RowProblem* problem);
+bool rowhRenumber(const std::vector<RowRefs>& rows, int32_t start, int32_t step, RenumberPlan* plan,
+                  RowProblem* problem);
 
 // `ref` renamed through `map` (the new ID of the first pair whose old ID
 // equals it); a blank reference or one no pair names comes back as it is.

@@ -51,9 +51,8 @@ TEST(Renumber, NewIdsAndEveryReferenceMoveWithTheirRows) {
 }
 
 TEST(Renumber, TheCalculationOrderIsTheSameAfterwards) {
-  const std::vector<RowRefs> rows =
-      Set({Fiscal("A"), Fiscal("B"), Formula("C", "{ROWA}-{ROWB}"), List("D", {"C", "A"}),
-           Range("E", "A", "D")});
+  const std::vector<RowRefs> rows = Set({Fiscal("A"), Fiscal("B"), Formula("C", "{ROWA}-{ROWB}"),
+                                         List("D", {"C", "A"}), Range("E", "A", "D")});
   RenumberPlan plan;
   RowProblem problem;
   ASSERT_TRUE(rowhRenumber(rows, 10, 10, &plan, &problem));
@@ -99,21 +98,34 @@ TEST(Renumber, RefusalsChangeNothing) {
       {"zero step", Set({Fiscal("1")}), 10, 0, kTextIncrementZero, {}},
       {"negative step", Set({Fiscal("1")}), 10, -5, kTextIncrementNegative, {}},
       {"a dangling reference would name a renumbered row",
-       Set({Fiscal("100"), List("110", {"100", "10"})}), 10, 10, kTextRenumberDangling,
+       Set({Fiscal("100"), List("110", {"100", "10"})}),
+       10,
+       10,
+       kTextRenumberDangling,
        {"110", "10"}},
       {"a dangling formula token would name a renumbered row",
-       Set({Fiscal("100"), Formula("110", "{ROW20}")}), 10, 10, kTextRenumberDangling,
+       Set({Fiscal("100"), Formula("110", "{ROW20}")}),
+       10,
+       10,
+       kTextRenumberDangling,
        {"110", "20"}},
       {"a dangling range end would name a renumbered row",
-       Set({Fiscal("100"), Range("110", "100", "20")}), 10, 10, kTextRenumberDangling,
+       Set({Fiscal("100"), Range("110", "100", "20")}),
+       10,
+       10,
+       kTextRenumberDangling,
        {"110", "20"}},
       {"a formula grown past 750 characters",
-       Set({Fiscal("1"), Formula("2", [] {
-              std::string f;
-              while (f.size() + 6 <= 750) f += "{ROW1}";
-              return f;
-            }())}),
-       100000, 1, kTextRenumberFormulaLong, {"2"}},
+       Set({Fiscal("1"), Formula("2",
+                                 [] {
+                                   std::string f;
+                                   while (f.size() + 6 <= 750) f += "{ROW1}";
+                                   return f;
+                                 }())}),
+       100000,
+       1,
+       kTextRenumberFormulaLong,
+       {"2"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,8 +141,8 @@ TEST(Renumber, RefusalsChangeNothing) {
 }
 
 TEST(Renumber, DanglingReferencesThatCollideWithNothingStay) {
-  const std::vector<RowRefs> rows = Set({Fiscal("100"), List("110", {"100", "999"}),
-                                         Base("120", "ZZ")});
+  const std::vector<RowRefs> rows =
+      Set({Fiscal("100"), List("110", {"100", "999"}), Base("120", "ZZ")});
   RenumberPlan plan;
   RowProblem problem;
   ASSERT_TRUE(rowhRenumber(rows, 10, 10, &plan, &problem));

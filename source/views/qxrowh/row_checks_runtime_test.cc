@@ -103,8 +103,8 @@ TEST_F(RowChecks, RangeSelectionsMustNotRunBackwards) {
     const char* to;
     bool refused;
   } cases[] = {
-      {4, 0, 80, 60, "", "", true},      {4, 1, 80, 60, "", "", false},
-      {4, 0, 60, 80, "", "", false},     {1, 0, 0, 0, "2000", "1000", true},
+      {4, 0, 80, 60, "", "", true},        {4, 1, 80, 60, "", "", false},
+      {4, 0, 60, 80, "", "", false},       {1, 0, 0, 0, "2000", "1000", true},
       {1, 0, 0, 0, "1000", "1999", false}, {0, 0, 80, 60, "9", "1", false},
   };
   for (const auto& c : cases) {
@@ -168,8 +168,9 @@ TEST_F(RowChecks, LongFiltersAreRefusedNotCut) {
   EXPECT_EQ(std::string(piece, 250), crit.substr(250, 250));
   Messages();
   EXPECT_EQ(host::viewVerify(d_, v_), host::VIEW_VERIFY_FAILED);
-  EXPECT_EQ(Messages(), "Invalid Input. The account selection of row X1 makes a filter longer "
-                        "than 1023 characters. Shorten the selection criteria or the selections.");
+  EXPECT_EQ(Messages(),
+            "Invalid Input. The account selection of row X1 makes a filter longer "
+            "than 1023 characters. Shorten the selection criteria or the selections.");
   char filter[1024];
   ASSERT_EQ(host::viewGet(d_, v_, qxrowd::kFilter, filter, sizeof filter), 0);
   EXPECT_EQ(filter[0], '\0') << "no cut filter is kept";

@@ -1,12 +1,12 @@
 // The definition data of QX0110 (rowh_view.h) and its new-record defaults.
 #include "rowh_view.h"
 
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 #include "after_create.h"
-#include "design/lists.h"
 #include "design/field_table.h"
+#include "design/lists.h"
 #include "set_commands.h"
 #include "template/instance.h"
 #include "template/security.h"
@@ -56,10 +56,14 @@ static_assert(kCalc.offset == kCalcRecordLength, "calculated record length");
 constexpr auto kCalcEntries = kCalc.Entries();
 
 constexpr host::TableSpec kStoredSpec = {{'Q', 'X', 'R', 'O', 'W', 'H', ' ', ' '},
-                                         kStoredRecordLength, kStoredFieldCount, 1,
-                                         host::kTableStored, 1, 0};
-constexpr host::TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
-                                       kCalcRecordLength, kCalcFieldCount, 0, 0, 0, 0};
+                                         kStoredRecordLength,
+                                         kStoredFieldCount,
+                                         1,
+                                         host::kTableStored,
+                                         1,
+                                         0};
+constexpr host::TableSpec kCalcSpec = {
+    {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, kCalcRecordLength, kCalcFieldCount, 0, 0, 0, 0};
 
 // Key 0: ROWSETID, unique.
 constexpr uint16_t kKeySpec[] = {0, 1, 0};
@@ -113,8 +117,7 @@ constexpr Attrs MakeAttrs() {
     f.check = n == kIncrement ? AcceptAny : nullptr;
     f.presentation = Presentation(n);
     f.options = 0;
-    f.initialFlags =
-        n == kDateInac || n == kDateLastMn || n == kLastMnBy ? tmpl::kAttrStatic10 : 0;
+    f.initialFlags = n == kDateInac || n == kDateLastMn || n == kLastMnBy ? tmpl::kAttrStatic10 : 0;
   }
   return out;
 }
@@ -146,8 +149,7 @@ host::Status InitNonBlankFields(tmpl::ViewInstance* v) {
 
 }  // namespace
 
-static_assert(std::size(kComposites) == 0 + 1 + 0 + 4,
-              "every composite is in one category");
+static_assert(std::size(kComposites) == 0 + 1 + 0 + 4, "every composite is in one category");
 
 const tmpl::ViewDescriptor kView = {
     .viewId = "QX0110",
@@ -172,14 +174,15 @@ const tmpl::ViewDescriptor kView = {
     .onDemandComposites = 4,
     .security = tmpl::kDesignerSecurity,
     .securityCount = tmpl::kSecurityListCount,
-    .hooks = {
-        .initNonBlankFields = InitNonBlankFields,
-        .putEtc = tmpl::StampAfterPut,
-        .processEtc = rowhProcessEtc,
-        .verifyEtc = tmpl::NoHook,
-        .afterOpen = tmpl::NoHook,
-        .afterCreate = rowhInsertPredefinedSets,
-    },
+    .hooks =
+        {
+            .initNonBlankFields = InitNonBlankFields,
+            .putEtc = tmpl::StampAfterPut,
+            .processEtc = rowhProcessEtc,
+            .verifyEtc = tmpl::NoHook,
+            .afterOpen = tmpl::NoHook,
+            .afterCreate = rowhInsertPredefinedSets,
+        },
 };
 
 }  // namespace qxrowh

@@ -43,12 +43,12 @@ TEST(RowhView, TablesAndViewFields) {
     int table;
     uint16_t offset, size, type;
   } cases[] = {
-      {kRowSetId, "ROWSETID", 0, 0, 12, T},      {kDesc, "DESC", 0, 36, 60, T},
-      {kSwActv, "SWACTV", 0, 96, 2, I16},        {kDateInac, "DATEINAC", 0, 98, 5, D},
-      {kDateLastMn, "DATELASTMN", 0, 103, 5, D}, {kLastMnBy, "LASTMNBY", 0, 108, 12, T},
-      {kSwAutoNo, "SWAUTONO", 0, 120, 2, I16},   {kIncrement, "INCREMENT", 0, 122, 2, I16},
-      {CustCol(1), "CUSTCOL1", 0, 124, 4, I32},  {CustCol(16), "CUSTCOL16", 0, 184, 4, I32},
-      {kProcessCmd, "PROCESSCMD", 1, 0, 2, I16}, {kCopyTo, "COPYTO", 1, 2, 12, T},
+      {kRowSetId, "ROWSETID", 0, 0, 12, T},       {kDesc, "DESC", 0, 36, 60, T},
+      {kSwActv, "SWACTV", 0, 96, 2, I16},         {kDateInac, "DATEINAC", 0, 98, 5, D},
+      {kDateLastMn, "DATELASTMN", 0, 103, 5, D},  {kLastMnBy, "LASTMNBY", 0, 108, 12, T},
+      {kSwAutoNo, "SWAUTONO", 0, 120, 2, I16},    {kIncrement, "INCREMENT", 0, 122, 2, I16},
+      {CustCol(1), "CUSTCOL1", 0, 124, 4, I32},   {CustCol(16), "CUSTCOL16", 0, 184, 4, I32},
+      {kProcessCmd, "PROCESSCMD", 1, 0, 2, I16},  {kCopyTo, "COPYTO", 1, 2, 12, T},
       {kRenStartNo, "RENSTARTNO", 1, 14, 2, I16}, {kRenIncrmnt, "RENINCRMNT", 1, 16, 2, I16},
   };
   for (const auto& c : cases) {
@@ -74,9 +74,9 @@ TEST(RowhView, AttributesKeysCompositesSecurity) {
     uint16_t text;
     uint16_t count;
   } pres[] = {
-      {kRowSetId, 'M', 2103, 1},  {kCopyTo, 'M', 2104, 1},  {kSwAutoNo, 'L', 2105, 2},
-      {kSwActv, 'L', 2107, 2},    {kProcessCmd, 'L', 2109, 6}, {kDesc, 0, 0, 0},
-      {CustCol(3), 0, 0, 0},      {kRenStartNo, 0, 0, 0},
+      {kRowSetId, 'M', 2103, 1}, {kCopyTo, 'M', 2104, 1},     {kSwAutoNo, 'L', 2105, 2},
+      {kSwActv, 'L', 2107, 2},   {kProcessCmd, 'L', 2109, 6}, {kDesc, 0, 0, 0},
+      {CustCol(3), 0, 0, 0},     {kRenStartNo, 0, 0, 0},
   };
   for (const auto& c : pres) {
     SCOPED_TRACE(c.field);

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <string>
 
-#include "row_calc_order.h"
 #include "host/browse.h"
 #include "host/message.h"
 #include "host/record.h"
 #include "host/table.h"
 #include "host/text.h"
-#include "renumber.h"
 #include "qxrowd/rowd_view.h"
+#include "renumber.h"
+#include "row_calc_order.h"
 #include "rowh_view.h"
 #include "template/detail_layer.h"
 #include "template/header_layer.h"
@@ -256,8 +256,7 @@ host::Status rowhLoadSet(uint16_t link, const char* setId, std::vector<RowRefs>*
 }
 
 host::Status rowhProcessEtc(tmpl::ViewInstance* v) {
-  const tmpl::CopySetSpec copy = {kRowSetId, kCopyTo, Lines().spec, kTextSetExists,
-                                 kTextSetBlank};
+  const tmpl::CopySetSpec copy = {kRowSetId, kCopyTo, Lines().spec, kTextSetExists, kTextSetBlank};
   switch (CalcI16(v, kProcessCmd)) {
     case kCmdCalcOrder: return CalcOrderCommand(v);
     case kCmdRenumber: return RenumberCommand(v);

@@ -175,16 +175,15 @@ TEST_F(SetCommands, RenumberingMovesEveryReference) {
   const struct {
     int16_t start, step;
     uint16_t message;
-  } refused[] = {{-5, 10, kTextStartNegative}, {10, 0, kTextIncrementZero},
-                 {10, -1, kTextIncrementNegative}};
+  } refused[] = {
+      {-5, 10, kTextStartNegative}, {10, 0, kTextIncrementZero}, {10, -1, kTextIncrementNegative}};
   for (const auto& c : refused) {
     EXPECT_EQ(Run("R", kCmdRenumber, c.start, c.step), kCommandRefused);
     EXPECT_EQ(Messages(), Text(c.message));
     EXPECT_EQ(Stored("R"), before);
   }
   EXPECT_EQ(Run("R", kCmdRenumber, 110, 10), 0) << Messages();
-  EXPECT_EQ(Stored("R"),
-            "110 120 130:110,120 140:110-120 150:b130 160:{ROW120}*2+{ROW999}");
+  EXPECT_EQ(Stored("R"), "110 120 130:110,120 140:110-120 150:b130 160:{ROW120}*2+{ROW999}");
 }
 
 // A failure half way through leaves every row as it was.

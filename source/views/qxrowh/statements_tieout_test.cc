@@ -98,8 +98,7 @@ std::string CompanyDb(const char* org) {
 std::vector<std::vector<std::string>> Sql(const char* org, const std::string& sql) {
   std::vector<std::vector<std::string>> out;
   sqlite3* db = nullptr;
-  EXPECT_EQ(sqlite3_open_v2(CompanyDb(org).c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
-            SQLITE_OK);
+  EXPECT_EQ(sqlite3_open_v2(CompanyDb(org).c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
   sqlite3_busy_timeout(db, 5000);
   sqlite3_stmt* st = nullptr;
   EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK)
@@ -232,9 +231,9 @@ class StatementsTieOut : public tmpl::testing::SampleInstallTest {
     std::string moved = "0";
     for (int p = 1; p <= period; ++p) moved += " + NETPERD" + std::to_string(p);
     std::map<std::string, Amounts> out;
-    for (const auto& r : Sql(org, "SELECT ACCTID, OPENBAL, " + moved +
-                                      " FROM GLAFS WHERE FSCSYR = '" + std::to_string(year) +
-                                      "' AND FSCSDSG = 'A' AND FSCSCURTYP = 'F'")) {
+    for (const auto& r :
+         Sql(org, "SELECT ACCTID, OPENBAL, " + moved + " FROM GLAFS WHERE FSCSYR = '" +
+                      std::to_string(year) + "' AND FSCSDSG = 'A' AND FSCSCURTYP = 'F'")) {
       Amounts& a = out[r[0]];
       a.movement += std::stoll(r[2]);
       a.balance += std::stoll(r[1]) + std::stoll(r[2]);
@@ -244,8 +243,7 @@ class StatementsTieOut : public tmpl::testing::SampleInstallTest {
 
   // Fills every row's amount: account rows add up their accounts' balance
   // (`balances`) or movement, calculation rows their operands.
-  static void Compute(Statement* st, const std::map<std::string, Amounts>& amounts,
-                      bool balances) {
+  static void Compute(Statement* st, const std::map<std::string, Amounts>& amounts, bool balances) {
     for (size_t i = 0; i < st->rows.size(); ++i) {
       Row& r = st->rows[i];
       SCOPED_TRACE(r.rowId);
@@ -268,7 +266,8 @@ class StatementsTieOut : public tmpl::testing::SampleInstallTest {
         ASSERT_NE(to, kNoRow);
         ASSERT_LT(to, static_cast<int>(i));
         for (int k = from; k <= to; ++k)
-          if (st->rows[static_cast<size_t>(k)].type <= 1) r.raw += st->rows[static_cast<size_t>(k)].raw;
+          if (st->rows[static_cast<size_t>(k)].type <= 1)
+            r.raw += st->rows[static_cast<size_t>(k)].raw;
       } else {
         EXPECT_NE(r.type, 1) << "a calculation the sets do not use";
       }
@@ -374,9 +373,10 @@ TEST_F(StatementsTieOut, TheSampleAccountsWithoutACategoryAreOnTheStatements) {
 // accounts of its type.
 TEST_F(StatementsTieOut, AccountsOfEveryTypeWithoutACategory) {
   const char* org = "SAMLTD";
-  Exec(org, "INSERT INTO GLACGRP (ACCTGRPCOD, AUDTDATE, AUDTTIME, AUDTUSER, AUDTORG, "
-            "ACCTGRPDES, ACCTGRPSCD, GRPCOD) VALUES ('NOCAT', 0, 0, '', '', 'No category', "
-            "'999', 0)");
+  Exec(org,
+       "INSERT INTO GLACGRP (ACCTGRPCOD, AUDTDATE, AUDTTIME, AUDTUSER, AUDTORG, "
+       "ACCTGRPDES, ACCTGRPSCD, GRPCOD) VALUES ('NOCAT', 0, 0, '', '', 'No category', "
+       "'999', 0)");
   Exec(org, "UPDATE GLAMF SET ACCTGRPCOD = '' WHERE ACCTID = '4900'");
   Exec(org, "UPDATE GLAMF SET ACCTGRPCOD = 'NOSUCH' WHERE ACCTID = '3900'");
   Exec(org, "UPDATE GLAMF SET ACCTGRPCOD = 'NOCAT' WHERE ACCTID = '1700'");

@@ -22,10 +22,12 @@ TEST(RowSetTexts, MessagesExistWithTheirArguments) {
     uint16_t text;
     size_t args;
   } cases[] = {
-      {kTextCircular, 0},         {kTextStartNegative, 0},    {kTextIncrementZero, 0},
-      {kTextIncrementNegative, 0}, {kTextRangeFromBlank, 1},  {kTextRangeToBlank, 1},
-      {kTextRangeEndMissing, 2},  {kTextRangeEndType, 2},     {kTextRenumberDangling, 2},
-      {kTextRenumberFormulaLong, 1}, {kTextRenumberIdLong, 1},
+      {kTextCircular, 0},         {kTextStartNegative, 0},
+      {kTextIncrementZero, 0},    {kTextIncrementNegative, 0},
+      {kTextRangeFromBlank, 1},   {kTextRangeToBlank, 1},
+      {kTextRangeEndMissing, 2},  {kTextRangeEndType, 2},
+      {kTextRenumberDangling, 2}, {kTextRenumberFormulaLong, 1},
+      {kTextRenumberIdLong, 1},
   };
   for (const auto& c : cases) {
     const std::string t = host::textGet(host::kAppQX, c.text);

@@ -25,9 +25,9 @@ TEST(Qx0021Definition, TablesFieldsAndSecurity) {
   EXPECT_NE(kView.flags & tmpl::kViewCheckRights, 0u);
   ASSERT_EQ(kView.securityCount, 2);
   const FieldCase cases[] = {
-      {1, "GROUPID", 0, 0, kTypeText, 12, 0},    {2, "SEQNO", 0, 12, kTypeInt32, 4, 0},
-      {3, "REPTDEFID", 0, 40, kTypeText, 12, 0}, {4, "FILENAME", 0, 52, kTypeText, 255, 0},
-      {5, "DESC", 1, 0, kTypeText, 250, 0},      {6, "SWACTV", 1, 250, kTypeInt16, 2, 0},
+      {1, "GROUPID", 0, 0, kTypeText, 12, 0},      {2, "SEQNO", 0, 12, kTypeInt32, 4, 0},
+      {3, "REPTDEFID", 0, 40, kTypeText, 12, 0},   {4, "FILENAME", 0, 52, kTypeText, 255, 0},
+      {5, "DESC", 1, 0, kTypeText, 250, 0},        {6, "SWACTV", 1, 250, kTypeInt16, 2, 0},
       {7, "RFILENAME", 1, 252, kTypeText, 120, 0},
   };
   for (const FieldCase& c : cases) qxdesign::testing::ExpectField(kView, c);

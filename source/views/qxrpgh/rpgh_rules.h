@@ -22,9 +22,9 @@ inline constexpr int16_t kDeliverEmail = 4;
 
 // The delivery fields of a report group.
 struct GroupDelivery {
-  int16_t method = 0;     // DELMETHOD
-  int16_t format = 0;     // FORMAT: 0 PDF
-  int16_t single = 0;     // SWSINGLE: 1 merge the PDF files into one
+  int16_t method = 0;  // DELMETHOD
+  int16_t format = 0;  // FORMAT: 0 PDF
+  int16_t single = 0;  // SWSINGLE: 1 merge the PDF files into one
   std::string fileName, folder, emailMessage;
   int16_t recipientKind = 0;  // SWETYPE: 0 one recipient, else a group
   std::string recipient, recipientGroup;

@@ -16,8 +16,8 @@ struct Case {
 };
 
 GroupDelivery Delivery(int16_t method, int16_t format, int16_t single, const char* file,
-                       const char* folder, int16_t kind, const char* recipient,
-                       const char* group, const char* message) {
+                       const char* folder, int16_t kind, const char* recipient, const char* group,
+                       const char* message) {
   GroupDelivery d;
   d.method = method;
   d.format = format;
@@ -39,16 +39,20 @@ TEST(ReportGroupDelivery, MessagesInOrder) {
       {"folder: merged PDF without a name and no folder",
        Delivery(3, 0, 1, "", "", 0, "", "", ""),
        {kMsgFileNameBlank, kMsgFolderBlank}},
-      {"folder: blanks only count as blank", Delivery(3, 0, 1, "   ", "  ", 0, "", "", ""),
+      {"folder: blanks only count as blank",
+       Delivery(3, 0, 1, "   ", "  ", 0, "", "", ""),
        {kMsgFileNameBlank, kMsgFolderBlank}},
       {"folder: separate files need no name", Delivery(3, 0, 0, "", "/out", 0, "", "", ""), {}},
       {"folder: another format needs no name", Delivery(3, 1, 1, "", "/out", 0, "", "", ""), {}},
       {"folder: complete", Delivery(3, 0, 1, "$ORGID", "/out", 0, "", "", ""), {}},
-      {"e-mail: no message, no recipient", Delivery(4, 0, 0, "", "", 0, "", "", ""),
+      {"e-mail: no message, no recipient",
+       Delivery(4, 0, 0, "", "", 0, "", "", ""),
        {kMsgEmailMessageBlank, kMsgRecipientBlank}},
-      {"e-mail: every fault", Delivery(4, 0, 1, "", "", 0, "", "GRP", ""),
+      {"e-mail: every fault",
+       Delivery(4, 0, 1, "", "", 0, "", "GRP", ""),
        {kMsgFileNameBlank, kMsgEmailMessageBlank, kMsgRecipientBlank}},
-      {"e-mail to a group without one", Delivery(4, 0, 0, "", "", 1, "ANN", "", "DEFAULT"),
+      {"e-mail to a group without one",
+       Delivery(4, 0, 0, "", "", 1, "ANN", "", "DEFAULT"),
        {kMsgRecipientGroupBlank}},
       {"e-mail never asks for a folder", Delivery(4, 0, 0, "", "", 0, "ANN", "", "DEFAULT"), {}},
       {"e-mail to a group, complete", Delivery(4, 0, 1, "f", "", 1, "", "GRP", "DEFAULT"), {}},

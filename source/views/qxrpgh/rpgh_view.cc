@@ -9,9 +9,9 @@
 #include <iterator>
 #include <string>
 
+#include "design/field_table.h"
 #include "host/message.h"
 #include "host/text.h"
-#include "design/field_table.h"
 #include "rpgh_rules.h"
 #include "template/lookup_record.h"
 #include "template/security.h"
@@ -33,15 +33,14 @@ constexpr uint16_t kActiveTexts[] = {kTextInactive, kTextInactive + 1};
 constexpr uint16_t kNoYesTexts[] = {kTextNoYes, kTextNoYes + 1};
 constexpr uint16_t kETypeTexts[] = {kTextEType, kTextEType + 1};
 constexpr int16_t kFiveValues[] = {0, 1, 2, 3, 4};
-constexpr uint16_t kMethodTexts[] = {kTextMethod, kTextMethod + 1, kTextMethod + 2,
-                                     kTextMethod + 3, kTextMethod + 4};
-constexpr uint16_t kFormatTexts[] = {kTextFormat, kTextFormat + 1, kTextFormat + 2,
-                                     kTextFormat + 3, kTextFormat + 4};
+constexpr uint16_t kMethodTexts[] = {kTextMethod, kTextMethod + 1, kTextMethod + 2, kTextMethod + 3,
+                                     kTextMethod + 4};
+constexpr uint16_t kFormatTexts[] = {kTextFormat, kTextFormat + 1, kTextFormat + 2, kTextFormat + 3,
+                                     kTextFormat + 4};
 constexpr int16_t kWebValues[] = {0, 1, 2};
 constexpr uint16_t kWebTexts[] = {kTextWeb, kTextWeb + 1, kTextWeb + 2};
 
-constexpr tmpl::EditRecord kActive = {'L', std::size(kNoYesValues), 0, kNoYesValues,
-                                      kActiveTexts};
+constexpr tmpl::EditRecord kActive = {'L', std::size(kNoYesValues), 0, kNoYesValues, kActiveTexts};
 constexpr tmpl::EditRecord kNoYes = {'L', std::size(kNoYesValues), 0, kNoYesValues, kNoYesTexts};
 constexpr tmpl::EditRecord kEType = {'L', std::size(kNoYesValues), 0, kNoYesValues, kETypeTexts};
 constexpr tmpl::EditRecord kMethod = {'L', std::size(kFiveValues), 0, kFiveValues, kMethodTexts};
@@ -97,11 +96,20 @@ constexpr auto BuildCalculated() {
 constexpr auto kCalc = BuildCalculated();
 constexpr auto kCalcEntries = kCalc.Entries();
 
-constexpr host::TableSpec kSpec = {{'Q', 'X', 'R', 'P', 'G', 'H', ' ', ' '}, kRecordLength,
-                                   kStoredFields, 1, host::kTableStored, 1, 0};
+constexpr host::TableSpec kSpec = {{'Q', 'X', 'R', 'P', 'G', 'H', ' ', ' '},
+                                   kRecordLength,
+                                   kStoredFields,
+                                   1,
+                                   host::kTableStored,
+                                   1,
+                                   0};
 constexpr host::TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
-                                       kCalcRecordLength, kCalcFields, 0,
-                                       host::kTableCalculated, 0, 0};
+                                       kCalcRecordLength,
+                                       kCalcFields,
+                                       0,
+                                       host::kTableCalculated,
+                                       0,
+                                       0};
 
 // Key 0: GROUPID, unique.
 constexpr uint16_t kKeySpec[] = {0, 1, 0};
@@ -177,8 +185,8 @@ host::Status RpghCheckRecipient(tmpl::ViewInstance* v, int32_t field, const void
 
 host::Status RpghCheckRecGroup(tmpl::ViewInstance* v, int32_t field, const void* value) {
   if (Int16(v, kSwEType) != 1) return host::VIEW_OK;
-  return tmpl::CheckActiveCode(v, kRecipientGroups, value,
-                               tmpl::FieldDef(*v->desc, field).wLength, "Recipient Group ID");
+  return tmpl::CheckActiveCode(v, kRecipientGroups, value, tmpl::FieldDef(*v->desc, field).wLength,
+                               "Recipient Group ID");
 }
 
 host::Status RpghCheckMessage(tmpl::ViewInstance* v, int32_t field, const void* value) {

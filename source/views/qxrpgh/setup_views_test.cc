@@ -21,19 +21,19 @@ using View = tmpl::testing::SampleInstallTest::View;
 class SetupViewsTest : public tmpl::testing::SampleInstallTest {
  protected:
   static void SetUpTestSuite() {
-    SetUpInstallation("setupviews",
-                      {{"QX0001", "libqxopt.so"},
-                       {"QX0010", "libqxcoyh.so"},
-                       {"QX0011", "libqxcoyd.so"},
-                       {"QX0020", "libqxrpgh.so"},
-                       {"QX0021", "libqxrpgd.so"},
-                       {"QX0030", "libqxmsg.so"},
-                       {"QX0035", "libqxrecp.so"},
-                       {"QX0040", "libqxrech.so"},
-                       {"QX0041", "libqxrecd.so"},
-                       {"QX0190", "libqxrept.so"}},
-                      {"QX0010", "QX0011", "QX0020", "QX0021", "QX0030", "QX0035", "QX0040",
-                       "QX0041", "QX0190"});
+    SetUpInstallation(
+        "setupviews",
+        {{"QX0001", "libqxopt.so"},
+         {"QX0010", "libqxcoyh.so"},
+         {"QX0011", "libqxcoyd.so"},
+         {"QX0020", "libqxrpgh.so"},
+         {"QX0021", "libqxrpgd.so"},
+         {"QX0030", "libqxmsg.so"},
+         {"QX0035", "libqxrecp.so"},
+         {"QX0040", "libqxrech.so"},
+         {"QX0041", "libqxrecd.so"},
+         {"QX0190", "libqxrept.so"}},
+        {"QX0010", "QX0011", "QX0020", "QX0021", "QX0030", "QX0035", "QX0040", "QX0041", "QX0190"});
   }
   static void TearDownTestSuite() {
     if (inquiry_ != 0) {
@@ -161,9 +161,10 @@ TEST_F(SetupViewsTest, StampsOfTheSetupViews) {
     const char* id;
     int32_t descField;
   };
-  const StampCase cases[] = {
-      {"QX0035", "STAMPRECP", 2}, {"QX0040", "STAMPGRP", 2},
-      {"QX0020", "STAMPRPT", 2},  {"QX0030", "STAMPMSG", 2}};
+  const StampCase cases[] = {{"QX0035", "STAMPRECP", 2},
+                             {"QX0040", "STAMPGRP", 2},
+                             {"QX0020", "STAMPRPT", 2},
+                             {"QX0030", "STAMPMSG", 2}};
   for (const StampCase& c : cases) {
     SCOPED_TRACE(c.view);
     const View v = Open(c.view);
@@ -226,10 +227,10 @@ TEST_F(SetupViewsTest, ReportGroupRecordCheckPostsEveryFault) {
   ASSERT_EQ(Put(v, kFileName, ""), 0);
   TakeMessageTexts();
   EXPECT_EQ(host::viewInsert(v.rvh, v.view), host::VIEW_CHECK_FAILED);
-  EXPECT_EQ(TakeMessageTexts(), (std::vector<std::string>{
-                                    "Invalid input. File Name cannot be blank.",
-                                    "Invalid input. E-mail Message ID cannot be blank.",
-                                    "Invalid input. E-mail Recipient ID cannot be blank."}));
+  EXPECT_EQ(TakeMessageTexts(),
+            (std::vector<std::string>{"Invalid input. File Name cannot be blank.",
+                                      "Invalid input. E-mail Message ID cannot be blank.",
+                                      "Invalid input. E-mail Recipient ID cannot be blank."}));
   const View check = Open("QX0020");
   EXPECT_EQ(Count(check, "GROUPID = \"MAILIT\""), 0);
 }
@@ -348,12 +349,11 @@ TEST_F(SetupViewsTest, MessageBodySplitsIntoPartsAndJoinsBack) {
   EXPECT_EQ(Text(r, 18), text);
   // The parts are not enabled for clients; the stored table holds them.
   int32_t n = -1;
-  ASSERT_EQ(host::viewFilterCount(
-                r.rvh, r.view,
-                ("MSGID = \"SPLIT\" AND BODY1 = \"" + text.substr(0, 250) + "\" AND BODY2 = \"" +
-                 text.substr(250) + "\" AND BODY3 = \"\"")
-                    .c_str(),
-                0, &n),
+  ASSERT_EQ(host::viewFilterCount(r.rvh, r.view,
+                                  ("MSGID = \"SPLIT\" AND BODY1 = \"" + text.substr(0, 250) +
+                                   "\" AND BODY2 = \"" + text.substr(250) + "\" AND BODY3 = \"\"")
+                                      .c_str(),
+                                  0, &n),
             0);
   EXPECT_EQ(n, 1);
 }

@@ -5,7 +5,6 @@
 // fetch; filter select, fetch, count, delete; release; adapters.
 #include "browse.h"
 
-
 #include <cstring>
 #include <new>
 #include <utility>
@@ -32,13 +31,13 @@ namespace {
 }  // namespace
 
 struct BrowseState {
-  std::string tableText;   // the browse filter for the first stored table
-  bool evaluate = false;   // the filter was reduced: test every record
-  host::Status failed = 0; // the last browse's filter did not compile (mapped status)
+  std::string tableText;    // the browse filter for the first stored table
+  bool evaluate = false;    // the filter was reduced: test every record
+  host::Status failed = 0;  // the last browse's filter did not compile (mapped status)
   // Read-ahead block.
-  uint16_t blockCount = 0; // records in the block
-  uint16_t blockNext = 0;  // next record to hand out
-  bool blockLast = false;  // the table ran out with this block
+  uint16_t blockCount = 0;  // records in the block
+  uint16_t blockNext = 0;   // next record to hand out
+  bool blockLast = false;   // the table ran out with this block
 };
 
 namespace {
@@ -179,9 +178,8 @@ host::Status NextFromBlock(ViewInstance* v, BrowseState* st) {
   if (st->blockNext >= st->blockCount) {
     if (st->blockLast) return host::DB_END_OF_TABLE;
     uint16_t count = 0;
-    const host::Status s =
-        host::tblReadBlock(v->wLinkNo, v->tableHandles[0], v->readAheadBuffer,
-                           v->readAheadCapacity, v->readAheadRecordSize, &count);
+    const host::Status s = host::tblReadBlock(v->wLinkNo, v->tableHandles[0], v->readAheadBuffer,
+                                              v->readAheadCapacity, v->readAheadRecordSize, &count);
     if (s != host::VIEW_OK && s != host::DB_END_OF_TABLE) return dbErrorV(v, s);
     st->blockCount = count;
     st->blockNext = 0;
@@ -220,8 +218,8 @@ host::Status TableNext(ViewInstance* v, bool block) {
     if (st == nullptr) return host::VIEW_NO_MEMORY;
     return NextFromBlock(v, st);
   }
-  return TableStatus(v, host::tblFetch(v->wLinkNo, v->tableHandles[0], v->images[0],
-                                       v->imageLength[0]));
+  return TableStatus(
+      v, host::tblFetch(v->wLinkNo, v->tableHandles[0], v->images[0], v->imageLength[0]));
 }
 
 host::Status CalcFields(ViewInstance* v) {
@@ -250,7 +248,8 @@ host::Status FetchBodyGen(ViewInstance* v, int32_t flags, const FetchPlan& plan,
       s = mapDatabaseError(v->wLinkNo, s);
       break;
     }
-    if ((flags & kFetchSkipCurrent) && v->locked && CompareKey(v, v->savedImages, v->tableKey) == 0) continue;
+    if ((flags & kFetchSkipCurrent) && v->locked && CompareKey(v, v->savedImages, v->tableKey) == 0)
+      continue;
     s = TwoTableFetched(v, (flags & kFetchLock) != 0);  // a two-table view's second row
     if (s != host::VIEW_OK) break;
     s = CalcFields(v);
@@ -406,7 +405,8 @@ host::Status OperationFilter(ViewInstance* v, const char* text, host::FilterHold
   if (v->browseFilter == nullptr) return CompileViewFilter(v, "", out->out());
   out->reset(host::filterCopy(static_cast<const host::Filter*>(v->browseFilter)));
   if (out->get() == nullptr)
-    return mapFilterError(kFilterOpCopy, filterErrorV(v, kFilterOpCopy, host::VIEW_NO_FILTER_MEMORY));
+    return mapFilterError(kFilterOpCopy,
+                          filterErrorV(v, kFilterOpCopy, host::VIEW_NO_FILTER_MEMORY));
   return host::VIEW_OK;
 }
 
@@ -485,18 +485,18 @@ host::Status genFilterDelete(ViewInstance* v, const char* text, int32_t flags) {
   if (s != host::VIEW_OK) return s;
 
   const host::Filter* filter = f.get();
-  return FilterDeleteRun(v, FilterDeleteKind::kOwnRecords, reinterpret_cast<intptr_t>(text),
-                         [&]() -> host::Status {
-    // One host delete when the table can test the whole filter, unless
-    // the view guards its records with a before-delete hook: then every
-    // record is offered to the hook, as a single delete would.
-    if (tableOnly && v->desc->hooks.beforeDelete == nullptr) {
-      const host::Status d =
-          host::tblFilterDelete(v->wLinkNo, v->tableHandles[0], tableText.c_str());
-      return d == host::VIEW_OK ? d : mapDatabaseError(v->wLinkNo, dbErrorV(v, d));
-    }
-    return DeleteEach(v, filter, tableText);
-  });
+  return FilterDeleteRun(
+      v, FilterDeleteKind::kOwnRecords, reinterpret_cast<intptr_t>(text), [&]() -> host::Status {
+        // One host delete when the table can test the whole filter, unless
+        // the view guards its records with a before-delete hook: then every
+        // record is offered to the hook, as a single delete would.
+        if (tableOnly && v->desc->hooks.beforeDelete == nullptr) {
+          const host::Status d =
+              host::tblFilterDelete(v->wLinkNo, v->tableHandles[0], tableText.c_str());
+          return d == host::VIEW_OK ? d : mapDatabaseError(v->wLinkNo, dbErrorV(v, d));
+        }
+        return DeleteEach(v, filter, tableText);
+      });
 }
 
 // --- release ------------------------------------------------------------------------------------
@@ -528,19 +528,16 @@ host::Status OpFetchLock(const ViewDescriptor&, ViewInstance* v, host::RotoReque
   return genFetch(v, true);
 }
 
-host::Status OpFilterSelect(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r,
-                            int32_t) {
+host::Status OpFilterSelect(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
   return genFilterSelect(v, static_cast<int32_t>(r->lParam), static_cast<const char*>(r->lpArg1),
                          r->lField);
 }
 
-host::Status OpFilterFetch(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r,
-                           int32_t) {
+host::Status OpFilterFetch(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
   return genFilterFetch(v, r->lField);
 }
 
-host::Status OpFilterCount(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r,
-                           int32_t) {
+host::Status OpFilterCount(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
   if (r->lpArg2 == nullptr) return host::VIEW_BAD_SIZE;
   uint32_t count = 0;
   const host::Status s = genFilterCount(v, static_cast<const char*>(r->lpArg1), r->lField, &count);
@@ -548,8 +545,7 @@ host::Status OpFilterCount(const ViewDescriptor&, ViewInstance* v, host::RotoReq
   return s;
 }
 
-host::Status OpFilterDelete(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r,
-                            int32_t) {
+host::Status OpFilterDelete(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
   return genFilterDelete(v, static_cast<const char*>(r->lpArg1), r->lField);
 }
 

@@ -203,10 +203,8 @@ host::Status OpFetch(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest
 host::Status OpFetchLock(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
 host::Status OpFilterSelect(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
                             int32_t);
-host::Status OpFilterFetch(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
-                           int32_t);
-host::Status OpFilterCount(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
-                           int32_t);
+host::Status OpFilterFetch(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
+host::Status OpFilterCount(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
 host::Status OpFilterDelete(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
                             int32_t);
 

@@ -226,11 +226,11 @@ TEST_F(BrowseTest, FilterDeleteRemovesExactlyTheMatchingRecords) {
     int16_t status;
     bool deletes;
   } cases[] = {
-      {"GRP = \"G2\"", 0, 0, true},               // one host delete
+      {"GRP = \"G2\"", 0, 0, true},  // one host delete
       {"QTY > 7", 2, 0, true},
       {"CALCQTY >= 10", 0, host::FILTER_REFUSED, false},  // needs calculated values
       {"CALCQTY >= 10", 6, host::FILTER_REFUSED, false},
-      {"CALCQTY >= 10", 4, 0, true},              // record by record
+      {"CALCQTY >= 10", 4, 0, true},  // record by record
       {"CALCQTY < 8 OR GRP = \"G3\"", 4, 0, true},
   };
   for (int32_t openFlags : {0, kOpenReadAhead | 2}) {
@@ -301,7 +301,6 @@ TEST_F(BrowseTest, ReadAheadBlocksOfEverySizeDeliverTheSameRecords) {
   }
 }
 
-
 TEST_F(BrowseTest, OutOfMemoryForTheBrowseStateIsReportedAndNothingLeaks) {
   // The browse state is taken when the instance opens (the open starts an
   // unfiltered browse): every allocation of the open fails once in turn,
@@ -334,7 +333,6 @@ TEST_F(BrowseTest, OutOfMemoryForTheBrowseStateIsReportedAndNothingLeaks) {
   EXPECT_GT(failures, 0);
   EXPECT_EQ(host::memLiveCount(), before);
 }
-
 
 TEST_F(BrowseTest, FilterDeleteOffersEveryRecordToTheBeforeDeleteHook) {
   // C05 becomes protected: its NAME starts with "Protected".

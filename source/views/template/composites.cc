@@ -29,9 +29,7 @@ int32_t& Marker(ViewInstance* v, int32_t c) {
   return v->onDemandOpened[c - FirstOnDemand(*v->desc)];
 }
 
-bool InList(const ViewInstance* v, int32_t c) {
-  return c >= 0 && c < CompositeCount(*v->desc);
-}
+bool InList(const ViewInstance* v, int32_t c) { return c >= 0 && c < CompositeCount(*v->desc); }
 
 intptr_t NotifyContext(ViewInstance* v, int32_t c) {
   return reinterpret_cast<intptr_t>(&v->cmpNotifyContext[c]);
@@ -58,12 +56,10 @@ host::Status Subscription(ViewInstance* v, int32_t c, int32_t flags) {
 
 // Posts the message of a failed stub question (step 9 of the open).
 void ReportStubFailure(ViewInstance* v, int32_t c, host::Status s) {
-  if (s == host::VIEW_CANNOT_LOAD)
-    ErrorCannotLoad(v, Entry(v, c).viewId);
+  if (s == host::VIEW_CANNOT_LOAD) ErrorCannotLoad(v, Entry(v, c).viewId);
   else if (s == host::VIEW_COMPOSE_REFUSED)
     PostTemplateMessage(v->hpib, kMsgCompositeRefused, ViewNameText(v));
-  else if (s != host::VIEW_SKIP)
-    PostTemplateMessage(v->hpib, kMsgCompositeFailed, ViewNameText(v));
+  else if (s != host::VIEW_SKIP) PostTemplateMessage(v->hpib, kMsgCompositeFailed, ViewNameText(v));
 }
 
 int32_t Key0Segments(const ViewDescriptor& d) {
@@ -173,8 +169,7 @@ host::Status OpenCompositeView(ViewInstance* v, int32_t c, int32_t flags, const 
   if (std::memcmp(version, kTemplateVersionInstanceOpen, 3) >= 0 || withData)
     s = viewExtendedInstanceOpen(&slot, v->hpib, link, flags, withData ? data : nullptr,
                                  withData ? length : 0);
-  else
-    s = viewExtendedOpen(&slot, v->hpib, link);
+  else s = viewExtendedOpen(&slot, v->hpib, link);
   if (host::isError(s) || slot.view == nullptr) {
     slot.view = nullptr;
     FreeCompositeHandle(v, c);
@@ -289,8 +284,8 @@ void DetachComposite(ViewInstance* v, int32_t c) {
   slot.rvh = slot.view = nullptr;
 }
 
-int16_t CompositeNotify(intptr_t context, int32_t reason, uint32_t, intptr_t, intptr_t,
-                        intptr_t, intptr_t) {
+int16_t CompositeNotify(intptr_t context, int32_t reason, uint32_t, intptr_t, intptr_t, intptr_t,
+                        intptr_t) {
   const auto* ctx = reinterpret_cast<const CompositeNotifyContext*>(context);
   if (reason != host::INSTANCE_CLOSING || ctx == nullptr) return host::VIEW_OK;
   ViewInstance* v = ctx->owner;
@@ -354,8 +349,8 @@ host::Status genInstanceInfo(ViewInstance* v, int32_t flags, int32_t* words, int
       return host::VIEW_OK;
     case LayerKind::kDetail: {
       int32_t n = 0;
-      const bool header = InList(v, 0) && CompositeKind(v, 0) == kCmpKindHeader &&
-                          v->composites[0].view != nullptr;
+      const bool header =
+          InList(v, 0) && CompositeKind(v, 0) == kCmpKindHeader && v->composites[0].view != nullptr;
       if ((flags & 1) && header) {
         const host::Status s = viewExtendedInstanceInfo(v->composites[0], flags, words + 1, &n);
         if (host::isError(s)) return s;
@@ -371,8 +366,7 @@ host::Status genInstanceInfo(ViewInstance* v, int32_t flags, int32_t* words, int
   }
 }
 
-host::Status OpComposites(const ViewDescriptor& d, ViewInstance*, host::RotoRequest* r,
-                          int32_t) {
+host::Status OpComposites(const ViewDescriptor& d, ViewInstance*, host::RotoRequest* r, int32_t) {
   return genComposites(d, static_cast<char*>(r->lpArg1), static_cast<uint16_t*>(r->lpArg2));
 }
 
@@ -381,8 +375,7 @@ host::Status OpCompose(const ViewDescriptor&, ViewInstance* v, host::RotoRequest
   return genCompose(v, r->lParam > 0 ? list : nullptr);
 }
 
-host::Status OpInstanceInfo(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r,
-                            int32_t) {
+host::Status OpInstanceInfo(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
   return genInstanceInfo(v, r->lField, static_cast<int32_t*>(r->lpArg1),
                          static_cast<int32_t*>(r->lpArg2));
 }

@@ -69,8 +69,7 @@ host::Status LoadOneView(ViewInstance* v, int32_t c);
 // the template version and date of the plug-in loaded in slot c. 0 when
 // the plug-in is not loaded or does not answer (103: the preset stays);
 // the runtime's error otherwise.
-host::Status GetTemplateVersion(ViewInstance* v, int32_t c, char version[3],
-                                unsigned char date[5]);
+host::Status GetTemplateVersion(ViewInstance* v, int32_t c, char version[3], unsigned char date[5]);
 
 // Asks composite c for the name of pseudo-field 999999998; *out becomes 1
 // when its first 10 characters are "CA-GENSTUB", else 0. A composite that
@@ -120,8 +119,7 @@ void CloseComposites(ViewInstance* v);
 // is unsubscribed first. A view of 0 detaches and answers 0. Returns the
 // subscription's status (the composite stays attached also on an error:
 // the caller decides).
-host::Status AttachComposite(ViewInstance* v, int32_t c, host::RvHandle rvh,
-                             host::ViewHandle view);
+host::Status AttachComposite(ViewInstance* v, int32_t c, host::RvHandle rvh, host::ViewHandle view);
 
 // Unsubscribes from the composite handed over in slot c and empties the
 // slot. The composite itself stays open: it is its owner's.

@@ -17,9 +17,9 @@
 #include "host/runtime.h"
 #include "host/session.h"
 #include "messages.h"
-#include "tests/plugins/qxtcmp/qxtcmp_view.h"
 #include "runtime_db_testing.h"
 #include "testing.h"
+#include "tests/plugins/qxtcmp/qxtcmp_view.h"
 
 namespace tmpl {
 namespace {
@@ -111,12 +111,9 @@ TEST_F(CompositeTest, CompositesAnswersTheOneComposedView) {
     const char* named;  // bytes in the buffer, nullptr: untouched
   };
   const Case cases[] = {
-      {kHeaderId, false, 7, nullptr},
-      {kHeaderId, true, 1, "QX9990"},
-      {kTestViewId, false, 0, nullptr},
-      {kTestViewId, true, 0, nullptr},
-      {kDetailViewId, false, 7, nullptr},
-      {kDetailViewId, true, 1, "QX9970"},
+      {kHeaderId, false, 7, nullptr},     {kHeaderId, true, 1, "QX9990"},
+      {kTestViewId, false, 0, nullptr},   {kTestViewId, true, 0, nullptr},
+      {kDetailViewId, false, 7, nullptr}, {kDetailViewId, true, 1, "QX9970"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(::testing::Message() << std::hex << k.id << " buffer " << k.withBuffer);
@@ -297,17 +294,13 @@ int16_t ScriptedIdentify(host::RotoRequest*, int32_t) { return host::VIEW_NOT_SU
 int16_t ScriptedRoto(host::RotoRequest* r, int32_t) {
   switch (r->op) {
     case host::OP_OPEN:
-    case host::OP_INSTANCE_OPEN:
-      r->lpv = &gScriptedInstance;
-      return 0;
-    case host::OP_CLOSE:
-      return 0;
+    case host::OP_INSTANCE_OPEN: r->lpv = &gScriptedInstance; return 0;
+    case host::OP_CLOSE: return 0;
     case host::OP_NAME:
       if (r->lField != kFieldTemplateName) return host::VIEW_BAD_FIELD;
       std::memcpy(r->lpArg1, gName.name, 10);
       return gName.status;
-    default:
-      return host::VIEW_NOT_SUPPORTED;
+    default: return host::VIEW_NOT_SUPPORTED;
   }
 }
 
@@ -357,9 +350,9 @@ TEST_F(CompositeTest, GeneratorStubQuestion) {
     } else {
       ASSERT_EQ(posted.size(), 1u);
       EXPECT_EQ(posted[0].number, k.message);
-      const std::string expected =
-          k.message == kMsgCannotLoad ? testing::Formatted(k.message, {"QX9970", "QX9983"})
-                                      : testing::Formatted(k.message, {"QX9970"});
+      const std::string expected = k.message == kMsgCannotLoad
+                                       ? testing::Formatted(k.message, {"QX9970", "QX9983"})
+                                       : testing::Formatted(k.message, {"QX9970"});
       EXPECT_EQ(posted[0].text, expected);
     }
     EXPECT_EQ(host::viewClose(rvh, view), 0);

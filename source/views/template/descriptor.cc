@@ -5,8 +5,7 @@ namespace tmpl {
 namespace {
 
 bool TablesSound(const ViewDescriptor& d) {
-  if (d.tableCount < 0 || d.storedTableCount < 0 || d.storedTableCount > d.tableCount)
-    return false;
+  if (d.tableCount < 0 || d.storedTableCount < 0 || d.storedTableCount > d.tableCount) return false;
   if (d.tableCount > 0 && d.tables == nullptr) return false;
   for (int32_t t = 0; t < d.tableCount; ++t) {
     const TableDef& td = d.tables[t];

@@ -46,8 +46,7 @@ struct ExtensionDef;  // extension_layer.h
 using ViewHook = host::Status (*)(ViewInstance* v);
 
 // The put hook receives the field number and its normalised value.
-using PutHook = host::Status (*)(ViewInstance* v, int32_t field, const void* value,
-                                 uint16_t size);
+using PutHook = host::Status (*)(ViewInstance* v, int32_t field, const void* value, uint16_t size);
 
 // The get hook receives the field number and the caller's buffer and size.
 using GetHook = host::Status (*)(ViewInstance* v, int32_t field, void* buffer, int32_t size);
@@ -64,21 +63,21 @@ host::Status NoHook(ViewInstance* v);
 
 // A field's presentation: a list of values ('L') or an edit mask ('M').
 struct EditRecord {
-  char kind;                   // 'L' list of values, 'M' edit mask
-  uint16_t count;              // list entries ('L'); 1 for a mask
-  uint32_t maskText;           // 'M': text number of the edit mask (application QX)
-  const int16_t* values;       // 'L': count values
-  const uint16_t* texts;       // 'L': count text numbers, the text of each value
+  char kind;              // 'L' list of values, 'M' edit mask
+  uint16_t count;         // list entries ('L'); 1 for a mask
+  uint32_t maskText;      // 'M': text number of the edit mask (application QX)
+  const int16_t* values;  // 'L': count values
+  const uint16_t* texts;  // 'L': count text numbers, the text of each value
 };
 
 // Attribute word bits of a view field (one 32-bit word per field).
 inline constexpr uint32_t kAttrChanged = 0x001;
 inline constexpr uint32_t kAttrEnabled = 0x002;
 inline constexpr uint32_t kAttrEditable = 0x004;
-inline constexpr uint32_t kAttrOrderKey = 0x008;   // segment of the current order's key
-inline constexpr uint32_t kAttrStatic10 = 0x010;   // view's own flag, passed on untested
-inline constexpr uint32_t kAttrStatic40 = 0x040;   // view's own flag, passed on untested
-inline constexpr uint32_t kAttrKey0 = 0x080;       // segment of key 0
+inline constexpr uint32_t kAttrOrderKey = 0x008;  // segment of the current order's key
+inline constexpr uint32_t kAttrStatic10 = 0x010;  // view's own flag, passed on untested
+inline constexpr uint32_t kAttrStatic40 = 0x040;  // view's own flag, passed on untested
+inline constexpr uint32_t kAttrKey0 = 0x080;      // segment of key 0
 // The initial attribute word is the definition's flags XOR this mask, so a
 // field starts enabled and editable unless its definition says otherwise.
 inline constexpr uint32_t kAttrInitialXor = kAttrEnabled | kAttrEditable;
@@ -90,13 +89,13 @@ inline constexpr uint32_t kFieldCheckAlways = 0x1;
 // One view field: where it lives and how it behaves. Entry 0 of a view's
 // attribute table is a sentinel with tblNo -1.
 struct FieldAttr {
-  uint16_t label;              // text number of the field's label (application QX)
-  int32_t tblNo;               // index of the field's table; -1 in the sentinel
-  int32_t fieldIndex;          // index in that table's FieldEntry array
-  FieldCheck check;            // validation callback or nullptr
+  uint16_t label;                  // text number of the field's label (application QX)
+  int32_t tblNo;                   // index of the field's table; -1 in the sentinel
+  int32_t fieldIndex;              // index in that table's FieldEntry array
+  FieldCheck check;                // validation callback or nullptr
   const EditRecord* presentation;  // list or mask, or nullptr
-  uint32_t options;            // kFieldCheckAlways
-  uint32_t initialFlags;       // attribute word at open, XOR kAttrInitialXor
+  uint32_t options;                // kFieldCheckAlways
+  uint32_t initialFlags;           // attribute word at open, XOR kAttrInitialXor
 };
 
 // --- tables and keys -----------------------------------------------------
@@ -113,7 +112,7 @@ inline constexpr int kMaxViewKeySegments = 13;
 
 // One key of the view (a key of its first stored table).
 struct ViewKey {
-  uint16_t nameText;           // text number of the key's name: B + 2 + key
+  uint16_t nameText;  // text number of the key's name: B + 2 + key
   uint16_t segmentCount;
   int32_t fields[kMaxViewKeySegments];  // view field numbers; 0 past segmentCount
 };
@@ -123,17 +122,17 @@ struct ViewKey {
 // One composite view. The list is ordered by category: header, detail,
 // hierarchy, then the composites opened on demand.
 struct CompositeEntry {
-  char viewId[7];              // six-character view ID and a NUL
-  uint32_t openFlags;          // 0x40 for lookups and read-only views, else 0
-  uint32_t systemLink;         // 1: open on the session's system-database link
-  uint32_t options;            // bit 0 subscribe to it, bit 1 open by ID
+  char viewId[7];       // six-character view ID and a NUL
+  uint32_t openFlags;   // 0x40 for lookups and read-only views, else 0
+  uint32_t systemLink;  // 1: open on the session's system-database link
+  uint32_t options;     // bit 0 subscribe to it, bit 1 open by ID
 };
 
 // One security resource granting rights on the view. `also` names a
 // further resource that must be held as well (an AND chain), or nullptr.
 struct SecurityEntry {
-  const char* resource;        // 10 characters, blank-padded
-  uint32_t rights;             // rights mask (0x01 insert ... 31 all)
+  const char* resource;  // 10 characters, blank-padded
+  uint32_t rights;       // rights mask (0x01 insert ... 31 all)
   const SecurityEntry* also;
 };
 
@@ -158,12 +157,14 @@ enum class LayerKind : uint8_t {
 };
 
 // Descriptor flags.
-inline constexpr uint32_t kViewCheckRights = 0x0001;    // operations test the rights mask
-inline constexpr uint32_t kViewSaveNesting = 0x0002;    // call context carries the host's nesting counter
+inline constexpr uint32_t kViewCheckRights = 0x0001;  // operations test the rights mask
+inline constexpr uint32_t kViewSaveNesting =
+    0x0002;  // call context carries the host's nesting counter
 inline constexpr uint32_t kViewDirtyInline = 0x0004;    // Dirty answers the changed flag itself
 inline constexpr uint32_t kViewNoComposites = 0x0008;   // Composites answers 0
 inline constexpr uint32_t kViewStampOnUpdate = 0x0010;  // update stamps LASTMNBY and DATELASTMN
-inline constexpr uint32_t kViewLateInit = 0x0020;       // the open initialises the record after its last step
+inline constexpr uint32_t kViewLateInit =
+    0x0020;  // the open initialises the record after its last step
 
 // Template builds: the identification answer of request 1.
 inline constexpr uint16_t kBuild63A = 0x63A;  // dated 2014-08-15
@@ -203,24 +204,24 @@ struct ViewHooks {
 // --- the descriptor ------------------------------------------------------
 
 struct ViewDescriptor {
-  char viewId[7];               // "QX0120"
-  int32_t textBase;             // B: B+0 description, B+1 name, B+2.. key names
-  uint16_t build;               // kBuild63A ...
-  int32_t buildDate;            // yyyymmdd answered with the build
-  uint16_t level;               // kLevel56A
+  char viewId[7];     // "QX0120"
+  int32_t textBase;   // B: B+0 description, B+1 name, B+2.. key names
+  uint16_t build;     // kBuild63A ...
+  int32_t buildDate;  // yyyymmdd answered with the build
+  uint16_t level;     // kLevel56A
   LayerKind layer;
-  uint32_t flags;               // kView* flags
+  uint32_t flags;  // kView* flags
 
-  const TableDef* tables;       // tableCount entries, stored tables first
+  const TableDef* tables;  // tableCount entries, stored tables first
   int32_t tableCount;
   int32_t storedTableCount;
 
-  const ViewKey* keys;          // keyCount entries
+  const ViewKey* keys;  // keyCount entries
   int32_t keyCount;
 
-  const FieldAttr* attrs;       // fieldCount + 1 entries (entry 0 the sentinel)
-  int32_t fieldCount;           // N
-  const int32_t* fieldList;     // positions 1..N -> field number; nullptr: position n is field n
+  const FieldAttr* attrs;    // fieldCount + 1 entries (entry 0 the sentinel)
+  int32_t fieldCount;        // N
+  const int32_t* fieldList;  // positions 1..N -> field number; nullptr: position n is field n
 
   const CompositeEntry* composites;
   int32_t headerComposites;     // HDR_CMP_COUNT
@@ -246,8 +247,7 @@ inline int32_t KeyCount(const ViewDescriptor& d) { return d.keyCount; }
 
 // CMP_COUNT: all composites of the view, every category.
 inline int32_t CompositeCount(const ViewDescriptor& d) {
-  return d.headerComposites + d.detailComposites + d.hierarchyComposites +
-         d.onDemandComposites;
+  return d.headerComposites + d.detailComposites + d.hierarchyComposites + d.onDemandComposites;
 }
 
 // The view field at list position `pos` (1..N).
@@ -257,8 +257,7 @@ inline int32_t FieldAtPosition(const ViewDescriptor& d, int32_t pos) {
 
 // True when n names a real view field (1..N with a table).
 inline bool FieldValid(const ViewDescriptor& d, int32_t n) {
-  return n >= 1 && n <= d.fieldCount && d.attrs[n].tblNo >= 0 &&
-         d.attrs[n].tblNo < d.tableCount;
+  return n >= 1 && n <= d.fieldCount && d.attrs[n].tblNo >= 0 && d.attrs[n].tblNo < d.tableCount;
 }
 
 // The host-format entry of view field n. The caller checks FieldValid first.
@@ -285,12 +284,12 @@ int16_t templateRoto(const ViewDescriptor& d, host::RotoRequest* r, int32_t size
 // its descriptor to the template. Use once, at namespace scope, in the
 // plug-in's own source: the template is a static library, so the exported
 // symbols must be defined in the plug-in itself.
-#define KLV_VIEW_ENTRY_POINTS(descriptor)                                          \
-  KLV_EXPORT int16_t identifyEntry(host::RotoRequest* request, int32_t size) {     \
-    return tmpl::templateIdentify((descriptor), request, size);                    \
-  }                                                                                \
-  KLV_EXPORT int16_t rotoEntry(host::RotoRequest* request, int32_t size) {         \
-    return tmpl::templateRoto((descriptor), request, size);                        \
+#define KLV_VIEW_ENTRY_POINTS(descriptor)                                      \
+  KLV_EXPORT int16_t identifyEntry(host::RotoRequest* request, int32_t size) { \
+    return tmpl::templateIdentify((descriptor), request, size);                \
+  }                                                                            \
+  KLV_EXPORT int16_t rotoEntry(host::RotoRequest* request, int32_t size) {     \
+    return tmpl::templateRoto((descriptor), request, size);                    \
   }
 
 #endif  // TEMPLATE_DESCRIPTOR_H

@@ -42,25 +42,25 @@ namespace {
 // One change a joined post moved into the table: what to put back into the
 // pending lines should the caller's transaction be rolled back.
 struct LoggedChange {
-  uint16_t kind;                       // host::kRevInsert / kRevUpdate / kRevDelete
-  std::vector<unsigned char> after;    // the line as written
-  std::vector<unsigned char> before;   // the stored line before the change
+  uint16_t kind;                      // host::kRevInsert / kRevUpdate / kRevDelete
+  std::vector<unsigned char> after;   // the line as written
+  std::vector<unsigned char> before;  // the stored line before the change
 };
 
 struct DetailState {
-  int32_t hasRevisions = 0;            // the line cache is in use
-  host::RevListId outerList = 0;       // over the table
-  host::RevListId innerList = 0;       // pending changes over outerList
-  uint16_t headerPrefixSegs = 0;       // key segments fixed by the header
-  uint16_t newLineMode = 0;            // 0, 1 (at the top) or 3 (after a line)
-  host::Status commitStatus = 0;       // first error of a commit's notifications
-  std::vector<unsigned char> work;     // spare images for commits and walks
+  int32_t hasRevisions = 0;         // the line cache is in use
+  host::RevListId outerList = 0;    // over the table
+  host::RevListId innerList = 0;    // pending changes over outerList
+  uint16_t headerPrefixSegs = 0;    // key segments fixed by the header
+  uint16_t newLineMode = 0;         // 0, 1 (at the top) or 3 (after a line)
+  host::Status commitStatus = 0;    // first error of a commit's notifications
+  std::vector<unsigned char> work;  // spare images for commits and walks
   std::vector<unsigned char> before;
-  std::vector<LoggedChange> postLog;   // changes of the last joined post
-  uint32_t postLevel = 0;              // the link's id of that post's transaction level
-  bool browsed = false;                // a browse was asked for
-  host::Status browseFailed = 0;       // its filter did not compile (mapped)
-  bool walkMatched = false;            // table walk: a line of the header was seen
+  std::vector<LoggedChange> postLog;  // changes of the last joined post
+  uint32_t postLevel = 0;             // the link's id of that post's transaction level
+  bool browsed = false;               // a browse was asked for
+  host::Status browseFailed = 0;      // its filter did not compile (mapped)
+  bool walkMatched = false;           // table walk: a line of the header was seen
 };
 
 namespace {
@@ -78,9 +78,7 @@ int32_t HeaderSegments(const ViewDescriptor& d) {
 }
 
 // View field of the line number (the last segment of key 0).
-int32_t SeqnoField(const ViewDescriptor& d) {
-  return d.keys[0].fields[d.keys[0].segmentCount - 1];
-}
+int32_t SeqnoField(const ViewDescriptor& d) { return d.keys[0].fields[d.keys[0].segmentCount - 1]; }
 
 // True when the current order begins with the header key: key 0, or a key
 // whose first segments are key 0's without its last.
@@ -190,8 +188,8 @@ void RevisionScope(ViewInstance* v, DetailState* st) {
 host::Status LoadOuter(ViewInstance* v, DetailState* st) {
   host::RevListError err{};
   err.size = sizeof err;
-  st->outerList = host::rvlCreateOverTable(v->wLinkNo, v->tableHandles[0], v->currentKey,
-                                           kLineStep, &err);
+  st->outerList =
+      host::rvlCreateOverTable(v->wLinkNo, v->tableHandles[0], v->currentKey, kLineStep, &err);
   if (st->outerList == 0) return CreateFailed(v, err);
   host::rvlSetMode(st->outerList, ModeSwitch(v));
   RevisionScope(v, st);
@@ -303,12 +301,9 @@ host::Status CheckPostLog(ViewInstance* v, DetailState* st) {
   host::Status kept = host::VIEW_OK;
   for (LoggedChange& c : st->postLog) {
     host::Status s = host::VIEW_OK;
-    if (c.kind == host::kRevInsert)
-      s = host::rvlInsert(st->innerList, c.after.data(), size);
-    else if (c.kind == host::kRevUpdate)
-      s = host::rvlUpdate(st->innerList, c.after.data(), size);
-    else
-      s = host::rvlDelete(st->innerList, c.before.data(), size);
+    if (c.kind == host::kRevInsert) s = host::rvlInsert(st->innerList, c.after.data(), size);
+    else if (c.kind == host::kRevUpdate) s = host::rvlUpdate(st->innerList, c.after.data(), size);
+    else s = host::rvlDelete(st->innerList, c.before.data(), size);
     if (kept == host::VIEW_OK && s != host::VIEW_OK) kept = LineCacheError(v, st->innerList, s);
   }
   st->postLog.clear();
@@ -321,8 +316,7 @@ host::Status AttachState(ViewInstance* v) {
   auto* st = new (std::nothrow) DetailState();
   if (st == nullptr) return NoMemory(v);
   v->detailState = st;
-  st->hasRevisions =
-      (v->readAhead == 0 && (v->openFlags & kOpenNoLineCache) == 0) ? 1 : 0;
+  st->hasRevisions = (v->readAhead == 0 && (v->openFlags & kOpenNoLineCache) == 0) ? 1 : 0;
   st->work.assign(RecordSize(v), 0);
   st->before.assign(RecordSize(v), 0);
   if (v->desc->storedTableCount == 0) return host::VIEW_OK;
@@ -340,8 +334,7 @@ void ReleaseState(ViewInstance* v) {
 }
 
 host::Status DtlOpen(const ViewDescriptor& d, ViewInstance*, host::RotoRequest* r, int32_t size) {
-  const host::Status s =
-      r->op == host::OP_OPEN ? genOpen(d, r) : genInstanceOpenOp(d, r, size);
+  const host::Status s = r->op == host::OP_OPEN ? genOpen(d, r) : genInstanceOpenOp(d, r, size);
   auto* v = static_cast<ViewInstance*>(r->lpv);
   if (host::isError(s) || v == nullptr) return s;
   const host::Status t = AttachState(v);
@@ -370,7 +363,8 @@ host::Status DtlCompose(const ViewDescriptor&, ViewInstance* v, host::RotoReques
   const host::Status k = viewExtendedKey(v->composites[0], 0, name, &segments, fields);
   if (host::isError(k)) return mapViewError(host::OP_COMPOSE, k);
   if (segments >= v->desc->keys[0].segmentCount) {
-    ErrorComposition(v, TextArg::Number(kTextCompose), TextArg::Text(v->desc->composites[0].viewId));
+    ErrorComposition(v, TextArg::Number(kTextCompose),
+                     TextArg::Text(v->desc->composites[0].viewId));
     // A refused header is not kept: its key would not position the lines.
     DetachComposite(v, 0);
     return host::VIEW_COMPOSE_REFUSED;
@@ -396,8 +390,8 @@ host::Status DtlGet(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r
 // detail to another header and its pending lines go.
 host::Status DtlPut(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
   const int32_t n = r->lField;
-  host::Status s = genPut(v, n, r->lpArg1, static_cast<int32_t>(r->lParam),
-                          (r->wParam & 0xFFFF) != 0);
+  host::Status s =
+      genPut(v, n, r->lpArg1, static_cast<int32_t>(r->lParam), (r->wParam & 0xFFFF) != 0);
   DetailState* st = State(v);
   if (st == nullptr || host::isError(s)) return s;
   if (n == kPseudoWord993 || n == kPseudoWord997) {
@@ -443,8 +437,7 @@ host::Status Retrieved(ViewInstance* v) {
   return s;
 }
 
-host::Status DtlRead(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
-                     int32_t size) {
+host::Status DtlRead(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
   DetailState* st = State(v);
   if (st == nullptr || !st->hasRevisions)
     return r->op == host::OP_READ ? OpRead(d, v, r, size) : OpReadLock(d, v, r, size);
@@ -494,11 +487,8 @@ host::Status CacheWrite(ViewInstance* v, DetailState* st, int32_t op) {
     std::vector<unsigned char> line(v->images[0], v->images[0] + size);
     ClearReadStamp(v, line.data());
     w = host::rvlInsert(st->innerList, line.data(), size);
-  }
-  else if (op == host::OP_UPDATE)
-    w = host::rvlUpdate(st->innerList, v->images[0], size);
-  else
-    w = host::rvlDelete(st->innerList, v->images[0], size);
+  } else if (op == host::OP_UPDATE) w = host::rvlUpdate(st->innerList, v->images[0], size);
+  else w = host::rvlDelete(st->innerList, v->images[0], size);
   // A duplicate key is the caller's to handle: no message.
   if (w == host::DB_KEY_EXISTS && op == host::OP_INSERT) return mapDatabaseError(v->wLinkNo, w);
   if (w != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, LineCacheError(v, st->innerList, w));
@@ -564,8 +554,7 @@ host::Status NextLine(ViewInstance* v, DetailState* st, bool skipCurrent) {
       std::memcpy(v->images[0], held.data(), size);
       return mapDatabaseError(v->wLinkNo, LineCacheError(v, ReadList(st), s));
     }
-    if (skipCurrent && wasLocated && std::memcmp(st->work.data(), held.data(), size) == 0)
-      continue;
+    if (skipCurrent && wasLocated && std::memcmp(st->work.data(), held.data(), size) == 0) continue;
     std::memcpy(v->images[0], st->work.data(), size);
     if (v->desc->hooks.calcFields != nullptr) {
       s = v->desc->hooks.calcFields(v);
@@ -639,7 +628,7 @@ host::Status DtlFetch(const ViewDescriptor& d, ViewInstance* v, host::RotoReques
                       int32_t size) {
   DetailState* st = State(v);
   if (st == nullptr || !st->hasRevisions) {
-    OpHandler generic = r->op == host::OP_FETCH       ? OpFetch
+    OpHandler generic = r->op == host::OP_FETCH        ? OpFetch
                         : r->op == host::OP_FETCH_LOCK ? OpFetchLock
                                                        : OpFilterFetch;
     return FetchTable(d, v, r, size, generic);
@@ -660,8 +649,8 @@ host::Status DtlBrowse(const ViewDescriptor& d, ViewInstance* v, host::RotoReque
     v->filterSelectMode = (r->lField & 0x2) ? 0 : 1;
     s = DtlOrderTo(v, static_cast<int32_t>(r->lParam));
     if (host::isError(s)) return s;
-    s = host::mergeStatus(s, genBrowse(v, static_cast<const char*>(r->lpArg1),
-                                       (r->lField & 0x1) != 0));
+    s = host::mergeStatus(
+        s, genBrowse(v, static_cast<const char*>(r->lpArg1), (r->lField & 0x1) != 0));
   } else {
     s = OpBrowse(d, v, r, size);
   }
@@ -672,7 +661,8 @@ host::Status DtlBrowse(const ViewDescriptor& d, ViewInstance* v, host::RotoReque
   return s;
 }
 
-// --- numbering -------------------------------------------------------------------------------------
+// --- numbering
+// -------------------------------------------------------------------------------------
 
 // Gives the record a line number after `anchor` under its header key,
 // between that line and the next, or kLineStep after the last.
@@ -726,7 +716,8 @@ host::Status DtlGenerate(const ViewDescriptor&, ViewInstance* v, host::RotoReque
   return DetailInitBodyGen(v, kFlags[r->lField & 3]);
 }
 
-// --- post and cancel --------------------------------------------------------------------------------
+// --- post and cancel
+// --------------------------------------------------------------------------------
 
 // Moves every pending change into the table, in one transaction level of
 // the link (joined with the caller's when one is open). On any failure the
@@ -753,8 +744,8 @@ host::Status RevisionCommit(ViewInstance* v, DetailState* st, int32_t level) {
     uint16_t kind = 0;
     host::RevListError err{};
     err.size = sizeof err;
-    const int r = host::rvlCommitNext(st->innerList, st->work.data(), st->before.data(), size,
-                                      &kind, &err);
+    const int r =
+        host::rvlCommitNext(st->innerList, st->work.data(), st->before.data(), size, &kind, &err);
     if (r == 0) break;
     if (r == 2) {
       // The table refused a line: the post fails with the database's
@@ -887,7 +878,8 @@ host::Status DtlRekey(const ViewDescriptor& d, ViewInstance* v, host::RotoReques
   return host::VIEW_OK;
 }
 
-// --- order, delete all, filter delete ---------------------------------------------------------------
+// --- order, delete all, filter delete
+// ---------------------------------------------------------------
 
 host::Status DtlOrder(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
   return DtlOrderTo(v, static_cast<int32_t>(r->lParam));
@@ -978,7 +970,8 @@ host::Status DtlFilterDelete(const ViewDescriptor& d, ViewInstance* v, host::Rot
     if (s != host::VIEW_OK) return s;
     if (!host::filterRefersOnlyStored(f) && mode != kFilterDeleteRecordByRecord) {
       host::filterFree(f);
-      return mapFilterError(kFilterOpRefused, filterErrorV(v, kFilterOpRefused, host::FILTER_REFUSED));
+      return mapFilterError(kFilterOpRefused,
+                            filterErrorV(v, kFilterOpRefused, host::FILTER_REFUSED));
     }
   } else if (st->headerPrefixSegs == 0) {
     // No header key fixed: "the lines of the current header" would be
@@ -1004,13 +997,13 @@ host::Status DtlFilterDelete(const ViewDescriptor& d, ViewInstance* v, host::Rot
   return s;
 }
 
-// --- the handler table ------------------------------------------------------------------------------
+// --- the handler table
+// ------------------------------------------------------------------------------
 
 // Every detail operation first settles a post that joined a transaction
 // which has ended since (see CheckPostLog).
 template <OpHandler H>
-host::Status Settled(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
-                     int32_t size) {
+host::Status Settled(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
   if (v != nullptr) {
     const host::Status s = CheckPostLog(v, State(v));
     if (host::isError(s)) return s;

@@ -28,10 +28,10 @@
 #include "host/table.h"
 #include "instance.h"
 #include "messages.h"
-#include "tests/plugins/qxtdtl/qxtdtl_view.h"
-#include "tests/plugins/qxthdr/qxthdr_view.h"
 #include "records.h"
 #include "security.h"
+#include "tests/plugins/qxtdtl/qxtdtl_view.h"
+#include "tests/plugins/qxthdr/qxthdr_view.h"
 
 namespace tmpl::testing {
 namespace {
@@ -320,11 +320,8 @@ TEST_F(DetailTest, FetchMergesPendingLinesWithStoredOnesOfTheCurrentHeaderOnly) 
   // The insert and its delete cancel out; the update and one insert wait.
   EXPECT_EQ(Unposted(v), 2);
   ASSERT_EQ(Post(v), 0);
-  EXPECT_EQ(Stored(), (std::vector<Line>{{"H0", 2000},
-                                         {"H1", 1000},
-                                         {"H1", 2000},
-                                         {"H1", 3000},
-                                         {"H2", 2000}}));
+  EXPECT_EQ(Stored(), (std::vector<Line>{
+                          {"H0", 2000}, {"H1", 1000}, {"H1", 2000}, {"H1", 3000}, {"H2", 2000}}));
   Close(v);
 }
 
@@ -385,11 +382,11 @@ TEST_F(DetailTest, DirtyAnswersTheRecordChangedFlag) {
 
 struct NumberCase {
   const char* name;
-  std::vector<int32_t> lines;   // stored lines of H1
-  int32_t current;              // line the record stands on
-  int32_t select;               // RecordGenerate selector
+  std::vector<int32_t> lines;  // stored lines of H1
+  int32_t current;             // line the record stands on
+  int32_t select;              // RecordGenerate selector
   int16_t status;
-  int32_t seq;                  // line number of the new record
+  int32_t seq;  // line number of the new record
 };
 
 TEST_F(DetailTest, NewLinesAreNumberedBetweenLinesOrAfterTheLast) {
@@ -629,8 +626,7 @@ TEST_F(DetailTest, FilterDeleteWithoutFilterTakesOnlyTheCurrentHeadersLines) {
   ASSERT_EQ(InsertLine(v, "H1", 3000), 0);
   ASSERT_EQ(Op(host::OP_FILTER_DELETE, v), 0);
   EXPECT_EQ(Unposted(v), 0);
-  EXPECT_EQ(Stored(),
-            (std::vector<Line>{{"H0", 1000}, {"H0", 2000}, {"H2", 1000}, {"H2", 2000}}));
+  EXPECT_EQ(Stored(), (std::vector<Line>{{"H0", 1000}, {"H0", 2000}, {"H2", 1000}, {"H2", 2000}}));
 
   // With a filter: the lines it selects.
   host::RotoRequest r{};

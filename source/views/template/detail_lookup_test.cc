@@ -140,14 +140,13 @@ TEST_F(DetailLookupTest, SeesStoredLinesThroughPendingChanges) {
     const char* id;
     int32_t seq;  // -1: not seen
   } cases[] = {
-      {"H1", "A", 1000},  // stored, unchanged (before the probe's position)
-      {"H1", "D", 4000},  // pending insert (after it)
-      {"H1", "B", -1},    // pending delete
-      {"H1", "C", -1},    // its stored ID, changed pending
-      {"H1", "E", 3000},  // the pending ID
-      {"H1", "P", -1},    // a line of another header
-      {"H2", "P", 1000},
-      {"H3", "A", -1},    // a header without lines
+      {"H1", "A", 1000},                   // stored, unchanged (before the probe's position)
+      {"H1", "D", 4000},                   // pending insert (after it)
+      {"H1", "B", -1},                     // pending delete
+      {"H1", "C", -1},                     // its stored ID, changed pending
+      {"H1", "E", 3000},                   // the pending ID
+      {"H1", "P", -1},                     // a line of another header
+      {"H2", "P", 1000}, {"H3", "A", -1},  // a header without lines
   };
   for (const auto& c : cases) EXPECT_EQ(Find(c.hdr, c.id), c.seq) << c.hdr << "/" << c.id;
 
@@ -158,7 +157,8 @@ TEST_F(DetailLookupTest, SeesStoredLinesThroughPendingChanges) {
 }
 
 TEST_F(DetailLookupTest, LeavesTheBrowsePositionAndRecordAlone) {
-  for (int32_t seq : {1000, 2000, 3000}) Write(host::OP_INSERT, "H1", seq, "L" + std::to_string(seq));
+  for (int32_t seq : {1000, 2000, 3000})
+    Write(host::OP_INSERT, "H1", seq, "L" + std::to_string(seq));
   ASSERT_EQ(Op(host::OP_POST), 0);
   ASSERT_EQ(Op(host::OP_BROWSE), 0);
   ASSERT_EQ(Op(host::OP_FETCH), 0);
@@ -177,8 +177,7 @@ TEST_F(DetailLookupTest, LeavesTheBrowsePositionAndRecordAlone) {
 TEST_F(DetailLookupTest, RefusesBadArguments) {
   const std::vector<unsigned char> probe = Probe("H1", "A");
   bool found = true;
-  EXPECT_EQ(DetailFindLine(v_, 2, probe.data(), nullptr, nullptr, &found),
-            host::HOST_BAD_ARGUMENT);
+  EXPECT_EQ(DetailFindLine(v_, 2, probe.data(), nullptr, nullptr, &found), host::HOST_BAD_ARGUMENT);
   EXPECT_FALSE(found);
   EXPECT_EQ(DetailFindLine(v_, -1, probe.data(), nullptr, nullptr, &found),
             host::HOST_BAD_ARGUMENT);

@@ -6,20 +6,20 @@
 
 #include <cstring>
 
+#include "browse.h"
 #include "composites.h"
 #include "detail_layer.h"
 #include "extension_layer.h"
-#include "header_layer.h"
 #include "field_access.h"
 #include "field_info.h"
-#include "init_verify.h"
+#include "header_layer.h"
 #include "host/session.h"
 #include "hostmap.h"
+#include "init_verify.h"
 #include "messages.h"
 #include "notify.h"
 #include "open.h"
 #include "records.h"
-#include "browse.h"
 #include "revisions.h"
 #include "security.h"
 #include "table_layer.h"
@@ -97,42 +97,42 @@ constexpr bool kOpt = false;
 // One slot per operation. Operations 0..35 sit at the index of their code;
 // the negative codes follow. A nullptr handler is a handler not built yet.
 constexpr OpSlot kOps[] = {
-    {host::OP_OPEN, C::kNoInstance, kFree, kReq, OpOpen, "Open"},                 // 0
-    {host::OP_CLOSE, C::kClose, kInst, kReq, OpClose, "Close"},                   // 1
-    {host::OP_COMPOSITES, C::kNoInstance, kFree, kOpt, OpComposites, "Composites"},  // 2
-    {host::OP_COMPOSE, C::kPlain, kInst, kOpt, OpCompose, "Compose"},             // 3
-    {host::OP_FIELD_COUNT, C::kPlain, kFree, kReq, OpFieldCount, "FieldCount"},   // 4
-    {host::OP_FIELD, C::kPlain, kInst, kOpt, OpField, "Field"},                   // 5
-    {host::OP_ATTRIBS, C::kPlain, kInst, kOpt, OpAttribs, "Attribs"},             // 6
-    {host::OP_TYPE, C::kPlain, kInst, kOpt, OpType, "Type"},                      // 7
-    {host::OP_GET, C::kPlain, kInst, kReq, OpGet, "Get"},                         // 8
-    {host::OP_PUT, C::kValue, kInst, kReq, OpPut, "Put"},                         // 9
-    {host::OP_VERIFY, C::kPlain, kInst, kOpt, OpVerify, "Verify"},                // 10
-    {host::OP_EXISTS, C::kPlain, kInst, kOpt, OpExists, "Exists"},                // 11
-    {host::OP_DIRTY, C::kPlain, kInst, kOpt, nullptr, "Dirty"},                   // 12
-    {host::OP_INIT, C::kAttrib, kInst, kOpt, OpInit, "Init"},                     // 13
-    {host::OP_READ, C::kAttrib, kInst, kOpt, OpRead, "Read"},                     // 14
-    {host::OP_INSERT, C::kValue, kInst, kOpt, OpInsert, "Insert"},                // 15
-    {host::OP_UPDATE, C::kValue, kInst, kOpt, OpUpdate, "Update"},                // 16
-    {host::OP_DELETE, C::kPlain, kInst, kOpt, OpDelete, "Delete"},                // 17
-    {host::OP_BROWSE, C::kPlain, kInst, kOpt, OpBrowse, "Browse"},                 // 18
-    {host::OP_FETCH, C::kAttrib, kInst, kOpt, OpFetch, "Fetch"},                  // 19
-    {host::OP_SECURITY, C::kNoInstance, kFree, kOpt, OpSecurity, "Security"},        // 20
-    {host::OP_ORDER, C::kAttrib, kInst, kOpt, OpOrder, "Order"},                  // 21
-    {host::OP_KEY_COUNT, C::kPlain, kFree, kReq, OpKeyCount, "KeyCount"},         // 22
-    {host::OP_KEY, C::kPlain, kInst, kOpt, OpKey, "Key"},                         // 23
-    {host::OP_NAME, C::kPlain, kInst, kOpt, OpName, "Name"},                      // 24
-    {host::OP_POST, C::kPlain, kInst, kOpt, OpPost, "Post"},                     // 25
-    {host::OP_CANCEL, C::kAttrib, kInst, kOpt, OpCancel, "Cancel"},                // 26
+    {host::OP_OPEN, C::kNoInstance, kFree, kReq, OpOpen, "Open"},                     // 0
+    {host::OP_CLOSE, C::kClose, kInst, kReq, OpClose, "Close"},                       // 1
+    {host::OP_COMPOSITES, C::kNoInstance, kFree, kOpt, OpComposites, "Composites"},   // 2
+    {host::OP_COMPOSE, C::kPlain, kInst, kOpt, OpCompose, "Compose"},                 // 3
+    {host::OP_FIELD_COUNT, C::kPlain, kFree, kReq, OpFieldCount, "FieldCount"},       // 4
+    {host::OP_FIELD, C::kPlain, kInst, kOpt, OpField, "Field"},                       // 5
+    {host::OP_ATTRIBS, C::kPlain, kInst, kOpt, OpAttribs, "Attribs"},                 // 6
+    {host::OP_TYPE, C::kPlain, kInst, kOpt, OpType, "Type"},                          // 7
+    {host::OP_GET, C::kPlain, kInst, kReq, OpGet, "Get"},                             // 8
+    {host::OP_PUT, C::kValue, kInst, kReq, OpPut, "Put"},                             // 9
+    {host::OP_VERIFY, C::kPlain, kInst, kOpt, OpVerify, "Verify"},                    // 10
+    {host::OP_EXISTS, C::kPlain, kInst, kOpt, OpExists, "Exists"},                    // 11
+    {host::OP_DIRTY, C::kPlain, kInst, kOpt, nullptr, "Dirty"},                       // 12
+    {host::OP_INIT, C::kAttrib, kInst, kOpt, OpInit, "Init"},                         // 13
+    {host::OP_READ, C::kAttrib, kInst, kOpt, OpRead, "Read"},                         // 14
+    {host::OP_INSERT, C::kValue, kInst, kOpt, OpInsert, "Insert"},                    // 15
+    {host::OP_UPDATE, C::kValue, kInst, kOpt, OpUpdate, "Update"},                    // 16
+    {host::OP_DELETE, C::kPlain, kInst, kOpt, OpDelete, "Delete"},                    // 17
+    {host::OP_BROWSE, C::kPlain, kInst, kOpt, OpBrowse, "Browse"},                    // 18
+    {host::OP_FETCH, C::kAttrib, kInst, kOpt, OpFetch, "Fetch"},                      // 19
+    {host::OP_SECURITY, C::kNoInstance, kFree, kOpt, OpSecurity, "Security"},         // 20
+    {host::OP_ORDER, C::kAttrib, kInst, kOpt, OpOrder, "Order"},                      // 21
+    {host::OP_KEY_COUNT, C::kPlain, kFree, kReq, OpKeyCount, "KeyCount"},             // 22
+    {host::OP_KEY, C::kPlain, kInst, kOpt, OpKey, "Key"},                             // 23
+    {host::OP_NAME, C::kPlain, kInst, kOpt, OpName, "Name"},                          // 24
+    {host::OP_POST, C::kPlain, kInst, kOpt, OpPost, "Post"},                          // 25
+    {host::OP_CANCEL, C::kAttrib, kInst, kOpt, OpCancel, "Cancel"},                   // 26
     {host::OP_PRESENTATION, C::kPlain, kInst, kOpt, OpPresentation, "Presentation"},  // 27
-    {host::OP_CREATE, C::kNoInstance, kFree, kOpt, OpCreate, "Create"},           // 28
-    {host::OP_BLOCK_GET, C::kPlain, kInst, kOpt, OpBlockGet, "BlockGet"},         // 29
-    {host::OP_BLOCK_PUT, C::kValue, kInst, kOpt, OpBlockPut, "BlockPut"},         // 30
-    {host::OP_PROCESS, C::kValue, kInst, kOpt, OpProcess, "Process"},               // 31
-    {host::OP_DROP, C::kNoInstance, kFree, kOpt, OpDrop, "Drop"},                 // 32
+    {host::OP_CREATE, C::kNoInstance, kFree, kOpt, OpCreate, "Create"},               // 28
+    {host::OP_BLOCK_GET, C::kPlain, kInst, kOpt, OpBlockGet, "BlockGet"},             // 29
+    {host::OP_BLOCK_PUT, C::kValue, kInst, kOpt, OpBlockPut, "BlockPut"},             // 30
+    {host::OP_PROCESS, C::kValue, kInst, kOpt, OpProcess, "Process"},                 // 31
+    {host::OP_DROP, C::kNoInstance, kFree, kOpt, OpDrop, "Drop"},                     // 32
     {host::OP_FETCH_LOCK, C::kAttrib, kInst, kOpt, OpFetchLock, "FetchLock"},         // 33
-    {host::OP_READ_LOCK, C::kAttrib, kInst, kOpt, OpReadLock, "ReadLock"},        // 34
-    {host::OP_UNLOCK, C::kPlain, kInst, kOpt, OpUnlock, "Unlock"},                // 35
+    {host::OP_READ_LOCK, C::kAttrib, kInst, kOpt, OpReadLock, "ReadLock"},            // 34
+    {host::OP_UNLOCK, C::kPlain, kInst, kOpt, OpUnlock, "Unlock"},                    // 35
     {host::OP_INSTANCE_OPEN, C::kNoInstance, kFree, kReq, OpInstanceOpen, "InstanceOpen"},
     {host::OP_INSTANCE_NOTIFY, C::kPlain, kInst, kReq, OpInstanceNotify, "InstanceNotify"},
     {host::OP_INSTANCE_SECURITY, C::kPlain, kInst, kOpt, OpInstanceSecurity, "InstanceSecurity"},
@@ -242,10 +242,8 @@ host::Status Dispatch(const ViewDescriptor& d, host::RotoRequest* r, int32_t siz
 
   if (v == nullptr) {
     host::Status s = host::VIEW_NOT_SUPPORTED;
-    if (slot != nullptr && !slot->needsInstance)
-      s = slot->handler(d, nullptr, r, size);
-    else if (slot != nullptr)
-      s = host::HOST_BAD_HANDLE;
+    if (slot != nullptr && !slot->needsInstance) s = slot->handler(d, nullptr, r, size);
+    else if (slot != nullptr) s = host::HOST_BAD_HANDLE;
     return mapFinal(op, s);
   }
   if (!LiveInstance(d, v)) return mapFinal(op, host::HOST_BAD_HANDLE);
@@ -254,25 +252,20 @@ host::Status Dispatch(const ViewDescriptor& d, host::RotoRequest* r, int32_t siz
 
   CallScope scope(v, r, size);
   const OpClass cls = slot != nullptr ? slot->cls : C::kPlain;
-  const bool notify = scope.saved().inCall == 0 && (cls == C::kValue || cls == C::kAttrib) &&
-                      HasSubscribers(v);
+  const bool notify =
+      scope.saved().inCall == 0 && (cls == C::kValue || cls == C::kAttrib) && HasSubscribers(v);
   if (notify) TakeSnapshot(v, cls);
 
   host::Status s;
   if (OpHandler ext = ExtensionHandler(d, op))  // extension build: every op (extension_layer.h)
     s = ext(d, v, r, size);
-  else if (slot == nullptr)
-    s = BadOperation(v, op);
-  else if (OpHandler layered = DetailHandler(d, op))
-    s = layered(d, v, r, size);
+  else if (slot == nullptr) s = BadOperation(v, op);
+  else if (OpHandler layered = DetailHandler(d, op)) s = layered(d, v, r, size);
   else if (OpHandler variant = VariantHandler(d, op))  // build variants (variants.h)
     s = variant(d, v, r, size);
-  else if (OpHandler header = HeaderHandler(d, op))
-    s = header(d, v, r, size);
-  else if (slot->handler == nullptr)
-    s = host::VIEW_NOT_SUPPORTED;
-  else
-    s = slot->handler(d, v, r, size);
+  else if (OpHandler header = HeaderHandler(d, op)) s = header(d, v, r, size);
+  else if (slot->handler == nullptr) s = host::VIEW_NOT_SUPPORTED;
+  else s = slot->handler(d, v, r, size);
 
   if (cls == C::kClose) {
     scope.forget();

@@ -58,15 +58,15 @@ enum class OpClass : uint8_t {
   kClose,       // saves the context, restores none (the instance is gone)
 };
 
-using OpHandler = host::Status (*)(const ViewDescriptor& d, ViewInstance* v,
-                                   host::RotoRequest* r, int32_t size);
+using OpHandler = host::Status (*)(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
+                                   int32_t size);
 
 struct OpSlot {
   int32_t op;
   OpClass cls;
-  bool needsInstance;   // false: answered without an instance (inline answers)
-  bool required;        // must have a handler in every build
-  OpHandler handler;    // nullptr: not built yet, answers 103
+  bool needsInstance;  // false: answered without an instance (inline answers)
+  bool required;       // must have a handler in every build
+  OpHandler handler;   // nullptr: not built yet, answers 103
   const char* name;
 };
 

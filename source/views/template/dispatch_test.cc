@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "messages.h"
-#include "tests/plugins/qxtest/qxtest_view.h"
 #include "testing.h"
+#include "tests/plugins/qxtest/qxtest_view.h"
 
 namespace tmpl::testing {
 namespace {
@@ -113,8 +113,7 @@ TEST(OpTable, EveryCodeFindsItsOwnSlot) {
   size_t count = 0;
   const OpSlot* table = OpTable(&count);
   for (size_t i = 0; i < count; ++i) EXPECT_EQ(FindOp(table[i].op), &table[i]);
-  for (int32_t op : {36, -1, -9999, -10005, -10252, 1000})
-    EXPECT_EQ(FindOp(op), nullptr) << op;
+  for (int32_t op : {36, -1, -9999, -10005, -10252, 1000}) EXPECT_EQ(FindOp(op), nullptr) << op;
 }
 
 // A subscriber that runs operations on the notifying instance from inside

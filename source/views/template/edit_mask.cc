@@ -42,12 +42,9 @@ bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 unsigned char Accept(char cls, unsigned char c) {
   const unsigned char upper = IsLower(c) ? static_cast<unsigned char>(c - 'a' + 'A') : c;
   switch (cls) {
-    case 'N':
-      return IsUpper(upper) || IsDigit(upper) ? upper : 0;
-    case 'A':
-      return IsUpper(upper) ? upper : 0;
-    case 'D':
-      return IsDigit(c) ? c : 0;
+    case 'N': return IsUpper(upper) || IsDigit(upper) ? upper : 0;
+    case 'A': return IsUpper(upper) ? upper : 0;
+    case 'D': return IsDigit(c) ? c : 0;
     default:  // 'X'
       return c >= 0x20 && c != 0x7F && c != '"' ? c : 0;
   }

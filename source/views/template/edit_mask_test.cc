@@ -13,7 +13,7 @@ TEST(EditMaskTest, TableOfMasksAndValues) {
     const char* mask;
     std::string value;  // the field's bytes
     int bits;
-    std::string out;    // the masked form when it fits
+    std::string out;  // the masked form when it fits
   } cases[] = {
       {"%-8N", "BS      ", 0, "BS      "},
       {"%-8N", "bs1     ", kMaskChanged, "BS1     "},

@@ -37,8 +37,8 @@ namespace {
 }  // namespace
 
 struct BaseField {
-  std::string name;   // blank-trimmed
-  int32_t id = 0;     // the base's field number
+  std::string name;       // blank-trimmed
+  int32_t id = 0;         // the base's field number
   uint16_t type[4] = {};  // type, size, decimals, 0
 };
 
@@ -86,9 +86,7 @@ namespace {
 
 const ExtensionDef& Def(const ViewInstance* v) { return *v->desc->extension; }
 
-ExtensionState* State(const ViewInstance* v) {
-  return v->extensionState;
-}
+ExtensionState* State(const ViewInstance* v) { return v->extensionState; }
 
 host::Status Mapped(int32_t op, host::Status s) { return host::rvMapViewErrorToExtended(op, s); }
 
@@ -180,7 +178,8 @@ host::Status BindBase(ViewInstance* v) {
   const host::ViewHandle bview = ViewOf(st->base);
   uint16_t count = 0;
   s = Mapped(host::OP_FIELD_COUNT, host::viewFieldCount(brvh, bview, &count));
-  if (!host::isError(s)) s = Mapped(host::OP_KEY_COUNT, host::viewKeyCount(brvh, bview, &st->baseKeyCount));
+  if (!host::isError(s))
+    s = Mapped(host::OP_KEY_COUNT, host::viewKeyCount(brvh, bview, &st->baseKeyCount));
   for (int32_t pos = 1; !host::isError(s) && pos <= count; ++pos) {
     char name[10];
     BaseField f;
@@ -264,10 +263,8 @@ host::Status WriteOwnRow(ViewInstance* v) {
   const host::TableHandle h = OwnTable(v);
   if (h == 0) return mapDatabaseError(v->wLinkNo, dbErrorV(v, host::HOST_BAD_HANDLE));
   host::Status s = host::tblRelease(v->wLinkNo, h, 0, OwnImage(v), OwnSize(v));
-  if (s == host::VIEW_OK)
-    s = host::tblUpdate(v->wLinkNo, h, OwnImage(v), OwnSize(v));
-  else if (s == host::DB_NOT_FOUND)
-    s = host::tblInsert(v->wLinkNo, h, OwnImage(v), OwnSize(v));
+  if (s == host::VIEW_OK) s = host::tblUpdate(v->wLinkNo, h, OwnImage(v), OwnSize(v));
+  else if (s == host::DB_NOT_FOUND) s = host::tblInsert(v->wLinkNo, h, OwnImage(v), OwnSize(v));
   return mapDatabaseError(v->wLinkNo, dbErrorV(v, s));
 }
 
@@ -297,8 +294,8 @@ host::Status FireOwn(ViewInstance* v, int32_t reason, intptr_t info, intptr_t ex
   const std::vector<ExtensionState::Subscriber> now = State(v)->subscribers;
   host::Status result = host::VIEW_OK;
   for (const ExtensionState::Subscriber& sub : now) {
-    const host::Status a = sub.callback(sub.context, reason, v->viewId, info, extra, v->hostView,
-                                        v->hostView);
+    const host::Status a =
+        sub.callback(sub.context, reason, v->viewId, info, extra, v->hostView, v->hostView);
     result = host::mergeStatus(result, mapViewError(CurrentOp(v), a));
   }
   return result;
@@ -323,8 +320,8 @@ host::Status ExtNotify(const ViewDescriptor&, ViewInstance* v, host::RotoRequest
   if (action == kNotifySubscribe) {
     if (cb == nullptr) return host::HOST_BAD_ARGUMENT;
     if (!st->relaying) {
-      const host::Status s = viewExtendedInstanceNotify(st->base, Relay, reinterpret_cast<intptr_t>(v),
-                                                        kNotifySubscribe);
+      const host::Status s = viewExtendedInstanceNotify(
+          st->base, Relay, reinterpret_cast<intptr_t>(v), kNotifySubscribe);
       if (host::isError(s)) return s;
       st->relaying = true;
     }
@@ -372,7 +369,8 @@ host::Status ExtKeyCount(const ViewDescriptor&, ViewInstance* v, host::RotoReque
 }
 
 // Op 5: positions past the base's are the own fields.
-host::Status ExtField(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
+host::Status ExtField(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
+                      int32_t size) {
   const auto base = static_cast<int32_t>(State(v)->fields.size());
   const int32_t own = static_cast<int32_t>(r->lParam) - base - 1;
   if (own < 0 || own >= Def(v).ownCount) return Forward(d, v, r, size);
@@ -383,7 +381,8 @@ host::Status ExtField(const ViewDescriptor& d, ViewInstance* v, host::RotoReques
   return host::VIEW_OK;
 }
 
-host::Status ExtAttribs(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
+host::Status ExtAttribs(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
+                        int32_t size) {
   const int32_t n = OwnField(v, r->lField);
   if (n == 0) return Forward(d, v, r, size);
   return genAttribs(v, n, static_cast<uint32_t*>(r->lpArg1));
@@ -412,9 +411,9 @@ host::Status ExtGet(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest*
 host::Status ExtPut(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
   const int32_t n = OwnField(v, r->lField);
   if (n != 0)
-    return NotifyOwnPut(v, r->lField,
-                        genPut(v, n, r->lpArg1, static_cast<int32_t>(r->lParam),
-                               (r->wParam & 0xFFFF) != 0));
+    return NotifyOwnPut(
+        v, r->lField,
+        genPut(v, n, r->lpArg1, static_cast<int32_t>(r->lParam), (r->wParam & 0xFFFF) != 0));
   host::Status s = Forward(d, v, r, size);
   if (host::isError(s)) return s;
   const ExtensionState* st = State(v);
@@ -423,13 +422,15 @@ host::Status ExtPut(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest*
   return s;
 }
 
-host::Status ExtVerify(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
+host::Status ExtVerify(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
+                       int32_t size) {
   host::Status s = Forward(d, v, r, size);
   if (host::isError(s)) return s;
   return host::mergeStatus(s, xxxVerify(v, 1));
 }
 
-host::Status ExtDirty(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
+host::Status ExtDirty(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
+                      int32_t size) {
   if (!v->recordChanged) return Forward(d, v, r, size);
   if (r->lpArg1 == nullptr) return host::VIEW_BAD_SIZE;
   const int32_t one = 1;
@@ -519,7 +520,8 @@ host::Status InTransaction(ViewInstance* v, Step step) {
   return s;
 }
 
-host::Status ExtInsert(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
+host::Status ExtInsert(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
+                       int32_t size) {
   const host::Status s = InTransaction(v, [&]() {
     host::Status b = Forward(d, v, r, size);
     if (host::isError(b)) return b;
@@ -535,7 +537,8 @@ host::Status ExtInsert(const ViewDescriptor& d, ViewInstance* v, host::RotoReque
   return s;
 }
 
-host::Status ExtUpdate(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
+host::Status ExtUpdate(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
+                       int32_t size) {
   const host::Status s = InTransaction(v, [&]() {
     host::Status b = Forward(d, v, r, size);
     if (host::isError(b)) return b;
@@ -548,7 +551,8 @@ host::Status ExtUpdate(const ViewDescriptor& d, ViewInstance* v, host::RotoReque
   return s;
 }
 
-host::Status ExtDelete(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
+host::Status ExtDelete(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
+                       int32_t size) {
   const host::Status s = InTransaction(v, [&]() {
     // The key is taken while the base still stands on the record.
     host::Status k = CopyBaseKey(v);
@@ -638,20 +642,24 @@ const void* JoinedValue(void* ctx, int32_t id) {
 host::Status CompileJoined(ViewInstance* v, const char* text, host::FilterHolder* out,
                            std::string* baseText, bool* evaluate) {
   host::FilterError err;
-  host::Status s = host::filterCompile(text != nullptr ? text : "", LookupField, v, out->out(), &err);
-  if (s != host::VIEW_OK) return mapFilterError(kFilterOpCompile, filterErrorV(v, kFilterOpCompile, s));
+  host::Status s =
+      host::filterCompile(text != nullptr ? text : "", LookupField, v, out->out(), &err);
+  if (s != host::VIEW_OK)
+    return mapFilterError(kFilterOpCompile, filterErrorV(v, kFilterOpCompile, s));
   *evaluate = !host::filterRefersOnlyStored(out->get());
   host::FilterHolder reduced;
   const host::Filter* rendered = out->get();
   if (*evaluate) {
     reduced.reset(host::filterReduce(out->get()));
     if (reduced.get() == nullptr)
-      return mapFilterError(kFilterOpCopy, filterErrorV(v, kFilterOpCopy, host::VIEW_NO_FILTER_MEMORY));
+      return mapFilterError(kFilterOpCopy,
+                            filterErrorV(v, kFilterOpCopy, host::VIEW_NO_FILTER_MEMORY));
     rendered = reduced.get();
   }
   baseText->clear();
   s = host::filterRender(rendered, BaseName, v, baseText);
-  if (s != host::VIEW_OK) return mapFilterError(kFilterOpRender, filterErrorV(v, kFilterOpRender, s));
+  if (s != host::VIEW_OK)
+    return mapFilterError(kFilterOpRender, filterErrorV(v, kFilterOpRender, s));
   return host::VIEW_OK;
 }
 
@@ -695,7 +703,8 @@ host::Status ExtBrowse(const ViewDescriptor&, ViewInstance* v, host::RotoRequest
   return Browse(v, static_cast<const char*>(r->lpArg1), false, 0, 0, (r->wParam & 0xFFFF) != 0);
 }
 
-host::Status ExtFilterSelect(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
+host::Status ExtFilterSelect(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r,
+                             int32_t) {
   return Browse(v, static_cast<const char*>(r->lpArg1), true, static_cast<int32_t>(r->lParam),
                 r->lField, (r->lField & 0x1) != 0);
 }
@@ -704,12 +713,10 @@ host::Status ExtFilterSelect(const ViewDescriptor&, ViewInstance* v, host::RotoR
 host::Status BaseNext(ViewInstance* v, int32_t op, int32_t flags) {
   const CompositeSlot& b = State(v)->base;
   switch (op) {
-    case host::OP_FETCH_LOCK:
-      return Mapped(op, host::viewFetchLock(RvhOf(b), ViewOf(b)));
+    case host::OP_FETCH_LOCK: return Mapped(op, host::viewFetchLock(RvhOf(b), ViewOf(b)));
     case host::OP_FILTER_FETCH:
       return Mapped(op, host::viewFilterFetch(RvhOf(b), ViewOf(b), flags));
-    default:
-      return viewExtendedFetch(b);
+    default: return viewExtendedFetch(b);
   }
 }
 
@@ -1026,7 +1033,8 @@ host::Status CopyBaseKey(ViewInstance* v) {
   for (uint16_t i = 0; i < st->keySegments; ++i) {
     const size_t n = st->keySizes[i];
     if (at + n > key.wLength) return host::VIEW_BAD_SIZE;
-    const host::Status s = viewExtendedGet(st->base, st->keyFields[i], out + at, static_cast<int32_t>(n));
+    const host::Status s =
+        viewExtendedGet(st->base, st->keyFields[i], out + at, static_cast<int32_t>(n));
     if (host::isError(s)) return s;
     at += n;
   }

@@ -66,12 +66,12 @@ inline constexpr int kMaxExtensionFields = 4;
 // own table; its key 0 is one text field (keyField) that holds the base's
 // key-0 values.
 struct ExtensionDef {
-  char servedViewId[7];  // the view ID clients open ("GL0110")
-  char baseViewId[7];    // the base when the registry names none for servedViewId
-  int32_t keyField;      // the own table's view field holding the base key
-  int32_t ownCount;      // own fields shown after the base's
-  int32_t ownFields[kMaxExtensionFields];    // their view fields in the descriptor
-  uint32_t ownFieldIds[kMaxExtensionFields]; // the IDs clients address them by
+  char servedViewId[7];                    // the view ID clients open ("GL0110")
+  char baseViewId[7];                      // the base when the registry names none for servedViewId
+  int32_t keyField;                        // the own table's view field holding the base key
+  int32_t ownCount;                        // own fields shown after the base's
+  int32_t ownFields[kMaxExtensionFields];  // their view fields in the descriptor
+  uint32_t ownFieldIds[kMaxExtensionFields];  // the IDs clients address them by
 };
 
 // The handler of `op` for an extension build, or nullptr when `d` is not

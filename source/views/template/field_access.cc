@@ -94,8 +94,7 @@ const host::FieldEntry* AuditStamp(const ViewDescriptor& d) {
 // A packed date or time as its 8-digit text, zero-filled on the left.
 void EightDigits(const unsigned char* packed, char* out) {
   int64_t value = 0;
-  if (host::decToScaled64(packed, host::kDateSize, &value) != 0 || value < 0 ||
-      value > 99999999)
+  if (host::decToScaled64(packed, host::kDateSize, &value) != 0 || value < 0 || value > 99999999)
     value = 0;
   char text[9];
   std::snprintf(text, sizeof text, "%08lld", static_cast<long long>(value));
@@ -145,8 +144,7 @@ host::Status GetPseudo(ViewInstance* v, int32_t n, void* buf, int32_t size) {
       if (copy != 0) std::memcpy(buf, ext, copy);
       return host::VIEW_OK;
     }
-    case kPseudoWord997:
-      return WordOut(&v->pseudo997, sizeof v->pseudo997, buf, size);
+    case kPseudoWord997: return WordOut(&v->pseudo997, sizeof v->pseudo997, buf, size);
     case kPseudoUnposted: {
       // Unposted revisions exist only in a detail view's line cache; an
       // instance without one never holds any.
@@ -157,10 +155,8 @@ host::Status GetPseudo(ViewInstance* v, int32_t n, void* buf, int32_t size) {
       const uint16_t one = 1;
       return WordOut(&one, sizeof one, buf, size);
     }
-    case kPseudoWord994:
-      return WordOut(&v->pseudo994, sizeof v->pseudo994, buf, size);
-    case kPseudoWord993:
-      return WordOut(&v->pseudo993, sizeof v->pseudo993, buf, size);
+    case kPseudoWord994: return WordOut(&v->pseudo994, sizeof v->pseudo994, buf, size);
+    case kPseudoWord993: return WordOut(&v->pseudo993, sizeof v->pseudo993, buf, size);
     default:  // kPseudoEtag
       return GetETAG(v, buf, size);
   }
@@ -179,20 +175,11 @@ bool PutPseudo(ViewInstance* v, int32_t n, const void* buf, int32_t size, host::
       *s = host::VIEW_OK;
       return true;
     }
-    case kPseudoWord997:
-      *s = WordIn(&v->pseudo997, sizeof v->pseudo997, buf, size);
-      return true;
-    case kPseudoWord994:
-      *s = WordIn(&v->pseudo994, sizeof v->pseudo994, buf, size);
-      return true;
-    case kPseudoWord993:
-      *s = WordIn(&v->pseudo993, sizeof v->pseudo993, buf, size);
-      return true;
-    case kPseudoEtag:
-      *s = PutETAG(v, buf, size);
-      return true;
-    default:
-      return false;
+    case kPseudoWord997: *s = WordIn(&v->pseudo997, sizeof v->pseudo997, buf, size); return true;
+    case kPseudoWord994: *s = WordIn(&v->pseudo994, sizeof v->pseudo994, buf, size); return true;
+    case kPseudoWord993: *s = WordIn(&v->pseudo993, sizeof v->pseudo993, buf, size); return true;
+    case kPseudoEtag: *s = PutETAG(v, buf, size); return true;
+    default: return false;
   }
 }
 
@@ -248,8 +235,7 @@ int ApplyMask(ViewInstance* v, int32_t n, const EditRecord* mask, void* value, i
   if (FieldDef(*v->desc, n).type != kTypeText) return 1;
   char text[kMaskTextMax + 1] = {};
   if (mask->maskText != 0)
-    host::textLoad(v->hpib, host::kAppQX, static_cast<int32_t>(mask->maskText), text,
-                   sizeof text);
+    host::textLoad(v->hpib, host::kAppQX, static_cast<int32_t>(mask->maskText), text, sizeof text);
   if (text[0] == '\0') return 1;
   auto* work = static_cast<unsigned char*>(host::memAlloc(static_cast<size_t>(size)));
   if (work == nullptr) {
@@ -257,13 +243,11 @@ int ApplyMask(ViewInstance* v, int32_t n, const EditRecord* mask, void* value, i
     if (!host::isError(v->call.eValidation)) v->call.eValidation = host::VIEW_NO_MEMORY;
     return 0;
   }
-  const int bits = EditMask(text, static_cast<const unsigned char*>(value), work,
-                            static_cast<size_t>(size));
+  const int bits =
+      EditMask(text, static_cast<const unsigned char*>(value), work, static_cast<size_t>(size));
   int fits = 1;
-  if (bits & kMaskNoFit)
-    fits = 0;
-  else if (bits != 0)
-    std::memcpy(value, work, static_cast<size_t>(size));
+  if (bits & kMaskNoFit) fits = 0;
+  else if (bits != 0) std::memcpy(value, work, static_cast<size_t>(size));
   host::memFree(work);
   return fits;
 }
@@ -287,10 +271,8 @@ host::Status NormalizeFieldBuffer(ViewInstance* v, int32_t n, const void* src, i
     // bytes would lose digits and the sign.
     const int dec = f.type == kTypeDecimal ? f.decimals : 0;
     host::Status s = host::VIEW_OK;
-    if (ssize == fsize)
-      std::memcpy(work, in, fsize);
-    else
-      s = host::decResize(work, static_cast<int>(fsize), dec, in, static_cast<int>(ssize), dec);
+    if (ssize == fsize) std::memcpy(work, in, fsize);
+    else s = host::decResize(work, static_cast<int>(fsize), dec, in, static_cast<int>(ssize), dec);
     if (s != host::VIEW_OK) {
       host::memFree(work);
       ErrorBadMask(v, n);
@@ -346,8 +328,8 @@ host::Status genGet(ViewInstance* v, int32_t n, void* buf, int32_t size) {
     // The caller's size (at most 10 bytes) in the field's decimals; bytes
     // of a longer buffer beyond the field's own size are zero.
     const int dec = f.type == kTypeDecimal ? f.decimals : 0;
-    const int target = want <= static_cast<size_t>(host::kDecMaxSize) ? static_cast<int>(want)
-                                                                       : f.wLength;
+    const int target =
+        want <= static_cast<size_t>(host::kDecMaxSize) ? static_cast<int>(want) : f.wLength;
     unsigned char packed[host::kDecMaxSize];
     s = host::decResize(packed, target, dec, value, f.wLength, dec);
     if (s == host::HOST_OVERFLOW) return host::VIEW_BAD_SIZE;
@@ -376,8 +358,8 @@ struct PutUndo {
 };
 
 PutUndo SaveUndo(const ViewInstance* v, int32_t n) {
-  return PutUndo{v->attribs[n],         v->recordChanged, v->verified, v->fetchPositioned,
-                 v->firstFetch,         v->filterSelectMode, v->locked, v->located};
+  return PutUndo{v->attribs[n], v->recordChanged,    v->verified, v->fetchPositioned,
+                 v->firstFetch, v->filterSelectMode, v->locked,   v->located};
 }
 
 void RestoreUndo(ViewInstance* v, int32_t n, const PutUndo& u) {
@@ -401,10 +383,8 @@ host::Status CheckPut(ViewInstance* v, int32_t n, const unsigned char* work, int
   }
   int ok = 1;
   const EditRecord* const p = FieldPresentation(v, n);
-  if (p != nullptr && p->kind == 'L' && a.check == nullptr)
-    ok = VerifyList(v, p, n, work);
-  else
-    ok = VerifyDate(v, n, work);
+  if (p != nullptr && p->kind == 'L' && a.check == nullptr) ok = VerifyList(v, p, n, work);
+  else ok = VerifyDate(v, n, work);
   if (!ok) return host::VIEW_CHECK_FAILED;
   if (!VerifyCallback(v, n, work))
     return host::isError(v->call.eValidation) ? v->call.eValidation : host::VIEW_CHECK_FAILED;
@@ -562,8 +542,7 @@ host::Status OpBlockGet(const ViewDescriptor&, ViewInstance* v, host::RotoReques
 
 host::Status OpBlockPut(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
   return genBlockPut(v, static_cast<int32_t>(r->lParam), static_cast<const int32_t*>(r->lpArg1),
-                     static_cast<const uint16_t*>(r->lpArg2), r->lpArg3,
-                     (r->wParam & 0xFFFF) != 0);
+                     static_cast<const uint16_t*>(r->lpArg2), r->lpArg3, (r->wParam & 0xFFFF) != 0);
 }
 
 }  // namespace tmpl

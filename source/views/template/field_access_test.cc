@@ -23,7 +23,8 @@ struct ValueRecorder {
   std::vector<intptr_t> fields;
   static int16_t Callback(intptr_t context, int32_t reason, uint32_t, intptr_t info, intptr_t,
                           intptr_t, intptr_t) {
-    if (reason == host::FIELD_VALUE) reinterpret_cast<ValueRecorder*>(context)->fields.push_back(info);
+    if (reason == host::FIELD_VALUE)
+      reinterpret_cast<ValueRecorder*>(context)->fields.push_back(info);
     return 0;
   }
 };
@@ -110,7 +111,7 @@ TEST_F(FieldAccessTest, RefusedPutsAnswerTheirStatusMessageAndChangeNothing) {
     std::string value;
     bool verify;
     host::Status status;
-    int32_t message;        // message number; 0 with a text: the view's own
+    int32_t message;  // message number; 0 with a text: the view's own
     std::string text;
   } cases[] = {
       {"field 0", 0, "zz", false, host::VIEW_BAD_FIELD, kMsgFieldIndex, ""},
@@ -143,9 +144,9 @@ TEST_F(FieldAccessTest, RefusedPutsAnswerTheirStatusMessageAndChangeNothing) {
       EXPECT_EQ(m.text, c.text);
     }
     if (!before.empty()) {
-      EXPECT_EQ(std::string(reinterpret_cast<char*>(FieldData(v, c.field, v->images)),
-                            before.size()),
-                before);
+      EXPECT_EQ(
+          std::string(reinterpret_cast<char*>(FieldData(v, c.field, v->images)), before.size()),
+          before);
     }
     if (valid) {
       EXPECT_EQ(v->attribs[c.field], word);
@@ -273,7 +274,11 @@ TEST_F(FieldAccessTest, PseudoFieldsAndTheEntityTag) {
 
   // The tag: a seven-digit time gets one leading zero, a five-letter user
   // three blanks; a put takes a differing tag over.
-  const std::string tag = "20240315" "01234567" "ALICE   " "ORG1  ";
+  const std::string tag =
+      "20240315"
+      "01234567"
+      "ALICE   "
+      "ORG1  ";
   ASSERT_EQ(tag.size(), 30u);
   EXPECT_EQ(v->recordChanged, 0);
   ASSERT_EQ(PutText(v, kPseudoEtag, tag), 0);
@@ -283,7 +288,11 @@ TEST_F(FieldAccessTest, PseudoFieldsAndTheEntityTag) {
   ASSERT_EQ(PutText(v, kPseudoEtag, tag), 0);
   EXPECT_EQ(v->recordChanged, 0) << "the same tag changes nothing";
   // A tag whose time is not a number is refused and changes nothing.
-  EXPECT_EQ(PutText(v, kPseudoEtag, "20240315" "0123X567" "BOB     " "ORG2  "),
+  EXPECT_EQ(PutText(v, kPseudoEtag,
+                    "20240315"
+                    "0123X567"
+                    "BOB     "
+                    "ORG2  "),
             host::VIEW_CHECK_FAILED);
   EXPECT_EQ(GetText(v, kPseudoEtag, 30), tag);
 
@@ -294,7 +303,8 @@ TEST_F(FieldAccessTest, PseudoFieldsAndTheEntityTag) {
     const host::Message m = OnlyMessage();
     EXPECT_EQ(m.number, kMsgEtagSize);
     EXPECT_NE(m.text.find("ETAG"), std::string::npos);
-    EXPECT_EQ(Put(v, kPseudoEtag, tag.data(), size == 29 ? 29 : 30), size == 29 ? host::VIEW_BAD_SIZE : 0);
+    EXPECT_EQ(Put(v, kPseudoEtag, tag.data(), size == 29 ? 29 : 30),
+              size == 29 ? host::VIEW_BAD_SIZE : 0);
     if (size == 29) {
       EXPECT_EQ(OnlyMessage().number, kMsgEtagSize);
     }

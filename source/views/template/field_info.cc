@@ -256,8 +256,7 @@ host::Status SetKeyFieldAttribs(ViewInstance* v, int32_t key, int32_t set, uint3
   return host::VIEW_OK;
 }
 
-host::Status SetKeyAttribs(ViewInstance* v, int32_t key, int32_t base, int32_t set,
-                           uint32_t bits) {
+host::Status SetKeyAttribs(ViewInstance* v, int32_t key, int32_t base, int32_t set, uint32_t bits) {
   if (key < base) return host::VIEW_OK;
   return SetKeyFieldAttribs(v, key - base, set, bits);
 }
@@ -286,8 +285,7 @@ host::Status OpName(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r
   return genName(v, r->lField, static_cast<char*>(r->lpArg1), static_cast<char*>(r->lpArg2));
 }
 
-host::Status OpPresentation(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r,
-                            int32_t) {
+host::Status OpPresentation(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
   return genPresentation(v, r->lField, static_cast<char*>(r->lpArg1),
                          static_cast<int16_t*>(r->lpArg2), static_cast<uint16_t*>(r->lpArg3),
                          static_cast<char*>(r->lpArg4), static_cast<int32_t>(r->lParam));
@@ -298,8 +296,7 @@ host::Status OpFieldName(const ViewDescriptor&, ViewInstance* v, host::RotoReque
                       static_cast<int32_t>(r->lParam));
 }
 
-host::Status OpFieldExists(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r,
-                           int32_t) {
+host::Status OpFieldExists(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
   return genFieldExists(v, r->lField, static_cast<int32_t*>(r->lpArg1));
 }
 

@@ -35,11 +35,11 @@ inline constexpr int32_t kPseudoWord994 = 999999994;
 inline constexpr int32_t kPseudoOne = 999999995;
 inline constexpr int32_t kPseudoUnposted = 999999996;
 inline constexpr int32_t kPseudoWord997 = 999999997;
-inline constexpr int32_t kPseudoView = 999999998;    // the view itself (genName)
+inline constexpr int32_t kPseudoView = 999999998;  // the view itself (genName)
 inline constexpr int32_t kPseudoExtension = 999999999;
 
 inline constexpr size_t kFieldNameSize = 10;
-inline constexpr size_t kLabelSize = 32;    // blank-padded label of genName and genKey
+inline constexpr size_t kLabelSize = 32;  // blank-padded label of genName and genKey
 inline constexpr size_t kMaskTextMax = 255;
 
 // Operation 5: for 1 <= index <= N writes the field number at that
@@ -129,8 +129,7 @@ host::Status ClearChange(ViewInstance* v);
 host::Status SetKeyFieldAttribs(ViewInstance* v, int32_t key, int32_t set, uint32_t bits);
 
 // SetKeyFieldAttribs for key - base; nothing when key < base.
-host::Status SetKeyAttribs(ViewInstance* v, int32_t key, int32_t base, int32_t set,
-                           uint32_t bits);
+host::Status SetKeyAttribs(ViewInstance* v, int32_t key, int32_t base, int32_t set, uint32_t bits);
 
 // Adapters from the request record (rotoEntry's operation table).
 host::Status OpField(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
@@ -140,10 +139,8 @@ host::Status OpKey(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* 
 host::Status OpName(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
 host::Status OpPresentation(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
                             int32_t);
-host::Status OpFieldName(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
-                         int32_t);
-host::Status OpFieldExists(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
-                           int32_t);
+host::Status OpFieldName(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
+host::Status OpFieldExists(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
 
 }  // namespace tmpl
 

@@ -41,8 +41,8 @@ TEST_F(FieldInfoTest, EveryFieldAnswersItsNameTypeLabelAndStartingAttributes) {
       {qxtfld::kRef, "REF       ", host::kTypeText, 6, 0, 0x06},
       {qxtfld::kStatus, "STATUS    ", host::kTypeInt16, 2, 0, 0x06},
       {qxtfld::kLink, "LINK      ", host::kTypeText, 6, 0, 0x06},
-      {qxtfld::kDisabled, "DISABLED  ", host::kTypeText, 4, 0, 0x04},  // 0x2 ^ 6: not enabled
-      {qxtfld::kLocked, "LOCKED    ", host::kTypeText, 4, 0, 0x02},    // 0x4 ^ 6: read-only
+      {qxtfld::kDisabled, "DISABLED  ", host::kTypeText, 4, 0, 0x04},   // 0x2 ^ 6: not enabled
+      {qxtfld::kLocked, "LOCKED    ", host::kTypeText, 4, 0, 0x02},     // 0x4 ^ 6: read-only
       {qxtfld::kTotal, "TOTAL     ", host::kTypeDecimal, 10, 2, 0x12},  // 0x14 ^ 6
   };
   static_assert(sizeof fields / sizeof fields[0] == qxtfld::kFieldCount);

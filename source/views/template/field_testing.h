@@ -112,8 +112,7 @@ inline int16_t LookupRoto(host::RotoRequest* r, int32_t size) {
       if (r->lField != 2 || r->lParam < 2) return host::VIEW_REFUSED;
       std::memcpy(r->lpArg1, &rec->status, 2);
       return host::VIEW_OK;
-    default:
-      return host::VIEW_NOT_SUPPORTED;
+    default: return host::VIEW_NOT_SUPPORTED;
   }
 }
 
@@ -139,8 +138,8 @@ class FieldViewTest : public ::testing::Test {
     r.lParam = static_cast<intptr_t>(session_);
     r.wParam = link_;
     ASSERT_EQ(Roto(&r), 0);
-    ASSERT_EQ(host::registerStaticView(host::viewIdFromText(qxtfld::kLookupViewId),
-                                       LookupIdentify, LookupRoto),
+    ASSERT_EQ(host::registerStaticView(host::viewIdFromText(qxtfld::kLookupViewId), LookupIdentify,
+                                       LookupRoto),
               0);
     LookupTable() = {{"GRP1  ", 1}, {"OLD   ", 0}};
     baseline_ = host::memLiveCount();
@@ -187,7 +186,8 @@ class FieldViewTest : public ::testing::Test {
     return Roto(&r);
   }
 
-  int16_t Put(ViewInstance* v, int32_t field, const void* value, int32_t size, bool verify = false) {
+  int16_t Put(ViewInstance* v, int32_t field, const void* value, int32_t size,
+              bool verify = false) {
     host::RotoRequest r = Req(host::OP_PUT, v);
     r.lField = field;
     r.lpArg1 = const_cast<void*>(value);

@@ -296,17 +296,18 @@ constexpr uint16_t kDecSize = host::kDecMaxSize;
 // stands for "no such type".
 static const TypeOps kTypeOps[kFieldTypeCount + 1] = {
     // name, sizes, packed, is-zero, add, subtract, compare
-    {"unknown", 0, 0, false, nullptr, nullptr, nullptr, nullptr},                                 // 0
-    {"text", 1, kAnySize, false, typeIsZeroDigits, typeAddDigits, typeSubDigits, typeCompareText},  // 1
-    {"bytes", 1, kAnySize, false, typeIsZeroText, typeAddText, typeSubText, typeCompareBytes},    // 2
-    {"date", 1, kDecSize, true, nullptr, nullptr, nullptr, typeCompareBcd},                       // 3
-    {"time", 1, kDecSize, true, nullptr, nullptr, nullptr, typeCompareBcd},                       // 4
-    {"real", 8, 8, false, typeIsZeroReal, typeAddReal, typeSubReal, typeCompareReal},             // 5
-    {"decimal", 1, kDecSize, true, typeIsZeroBcd, typeAddBcd, typeSubBcd, typeCompareBcd},        // 6
-    {"int16", 2, 2, false, typeIsZeroInt16, typeAddInt16, typeSubInt16, typeCompareInt16},        // 7
-    {"int32", 4, 4, false, typeIsZeroInt32, typeAddInt32, typeSubInt32, typeCompareInt32},        // 8
-    {"boolean", 2, 2, false, nullptr, nullptr, nullptr, typeCompareInt16},                        // 9
-    {"int64", 8, 8, false, typeIsZeroInt64, typeAddInt64, typeSubInt64, typeCompareInt64},        // 10
+    {"unknown", 0, 0, false, nullptr, nullptr, nullptr, nullptr},  // 0
+    {"text", 1, kAnySize, false, typeIsZeroDigits, typeAddDigits, typeSubDigits,
+     typeCompareText},                                                                          // 1
+    {"bytes", 1, kAnySize, false, typeIsZeroText, typeAddText, typeSubText, typeCompareBytes},  // 2
+    {"date", 1, kDecSize, true, nullptr, nullptr, nullptr, typeCompareBcd},                     // 3
+    {"time", 1, kDecSize, true, nullptr, nullptr, nullptr, typeCompareBcd},                     // 4
+    {"real", 8, 8, false, typeIsZeroReal, typeAddReal, typeSubReal, typeCompareReal},           // 5
+    {"decimal", 1, kDecSize, true, typeIsZeroBcd, typeAddBcd, typeSubBcd, typeCompareBcd},      // 6
+    {"int16", 2, 2, false, typeIsZeroInt16, typeAddInt16, typeSubInt16, typeCompareInt16},      // 7
+    {"int32", 4, 4, false, typeIsZeroInt32, typeAddInt32, typeSubInt32, typeCompareInt32},      // 8
+    {"boolean", 2, 2, false, nullptr, nullptr, nullptr, typeCompareInt16},                      // 9
+    {"int64", 8, 8, false, typeIsZeroInt64, typeAddInt64, typeSubInt64, typeCompareInt64},  // 10
 };
 
 // The type's entry, or null for a code outside 1..kFieldTypeCount.
@@ -382,9 +383,7 @@ Status ClearField(void* value, uint16_t type, size_t size) {
   if (size == 0) return host::VIEW_OK;
   if (value == nullptr) return host::HOST_BAD_ARGUMENT;
   switch (type) {
-    case kTypeText:
-      std::memset(value, ' ', size);
-      break;
+    case kTypeText: std::memset(value, ' ', size); break;
     case kTypeDate:
     case kTypeTime:
     case kTypeDecimal:
@@ -394,9 +393,7 @@ Status ClearField(void* value, uint16_t type, size_t size) {
         std::memset(value, 0, size);  // all-zero bytes read as +0
       }
       break;
-    default:
-      std::memset(value, 0, size);
-      break;
+    default: std::memset(value, 0, size); break;
   }
   return host::VIEW_OK;
 }

@@ -214,8 +214,7 @@ TEST(FieldTypes, AddAndSubtractFitOrFailWithoutTouchingTheTarget) {
       {"int32 sequence step overflows", kInt32, i32(INT32_MAX - 999), kAdd, i32(1000), over, none},
       {"int32 min-1 overflows", kInt32, i32(INT32_MIN), kSub, i32(1), over, none},
       {"int64 carry into high word", kInt64, i64w(0xFFFFFFFFu, 0), kAdd, i64(1), ok, i64w(0, 1)},
-      {"int64 borrow from high word", kInt64, i64w(0, 1), kSub, i64(1), ok,
-       i64w(0xFFFFFFFFu, 0)},
+      {"int64 borrow from high word", kInt64, i64w(0, 1), kSub, i64(1), ok, i64w(0xFFFFFFFFu, 0)},
       {"int64 negatives", kInt64, i64(-1), kAdd, i64(-1), ok, i64(-2)},
       {"int64 max+1 overflows", kInt64, i64(INT64_MAX), kAdd, i64(1), over, none},
       {"int64 min-1 overflows", kInt64, i64(INT64_MIN), kSub, i64(1), over, none},
@@ -292,7 +291,7 @@ TEST(FieldTypes, ClearFieldWritesTheEmptyValueOfEachType) {
     uint16_t type;
     size_t size;
   };
-  const Case cases[] = {{1, 6}, {2, 1}, {2, 4}, {3, 5}, {4, 5}, {5, 8},  {6, 10},
+  const Case cases[] = {{1, 6}, {2, 1}, {2, 4}, {3, 5}, {4, 5},  {5, 8}, {6, 10},
                         {6, 8}, {7, 2}, {8, 4}, {9, 2}, {10, 8}, {7, 6}, {6, 12}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(tmpl::typeName(c.type)) + " size " + std::to_string(c.size));
@@ -340,15 +339,15 @@ TEST(FieldTypes, ShapeCheck) {
   };
   const host::Status ok = 0, size = host::VIEW_BAD_SIZE, arg = host::HOST_BAD_ARGUMENT;
   const Case cases[] = {
-      {shape(0, 4), arg},        {shape(11, 4), arg},         {shape(1, 0), size},
-      {shape(1, 65535), ok},     {shape(2, 0), size},         {shape(2, 1), ok},
-      {shape(3, 5), ok},         {shape(3, 11), size},        {shape(4, 0), size},
-      {shape(5, 8), ok},         {shape(5, 4), size},         {shape(6, 10, 19), ok},
-      {shape(6, 10, 20), size},  {shape(6, 1, 1), ok},        {shape(6, 1, 2), size},
-      {shape(6, 8, -1), size},   {shape(6, 11), size},        {shape(7, 2), ok},
-      {shape(7, 4), size},       {shape(8, 4), ok},           {shape(8, 2), size},
-      {shape(9, 2), ok},         {shape(9, 1), size},         {shape(10, 8), ok},
-      {shape(10, 4), size},      {shape(5, 8, 3), ok},  // decimals matter only for packed types
+      {shape(0, 4), arg},       {shape(11, 4), arg},  {shape(1, 0), size},
+      {shape(1, 65535), ok},    {shape(2, 0), size},  {shape(2, 1), ok},
+      {shape(3, 5), ok},        {shape(3, 11), size}, {shape(4, 0), size},
+      {shape(5, 8), ok},        {shape(5, 4), size},  {shape(6, 10, 19), ok},
+      {shape(6, 10, 20), size}, {shape(6, 1, 1), ok}, {shape(6, 1, 2), size},
+      {shape(6, 8, -1), size},  {shape(6, 11), size}, {shape(7, 2), ok},
+      {shape(7, 4), size},      {shape(8, 4), ok},    {shape(8, 2), size},
+      {shape(9, 2), ok},        {shape(9, 1), size},  {shape(10, 8), ok},
+      {shape(10, 4), size},     {shape(5, 8, 3), ok},  // decimals matter only for packed types
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.f.type) + "/" + std::to_string(c.f.size) + "/" +
@@ -368,13 +367,13 @@ TEST(FieldTypes, ShapeCheck) {
 // read past them shows under the address sanitizer.
 TEST(FieldTypes, OperationsRefuseShapesThatDoNotFitWithoutTouchingMemory) {
   const FieldShape cases[] = {
-      shape(1, 0),  shape(2, 0),  shape(3, 4, 8), shape(3, 11), shape(4, 0),
-      shape(5, 4),  shape(5, 16), shape(6, 11),   shape(6, 3, 6), shape(7, 1),
-      shape(8, 2),  shape(9, 1),  shape(10, 4),   shape(10, 7),
+      shape(1, 0), shape(2, 0),  shape(3, 4, 8), shape(3, 11),   shape(4, 0),
+      shape(5, 4), shape(5, 16), shape(6, 11),   shape(6, 3, 6), shape(7, 1),
+      shape(8, 2), shape(9, 1),  shape(10, 4),   shape(10, 7),
   };
   for (const FieldShape& f : cases) {
-    SCOPED_TRACE(std::string(tmpl::typeName(f.type)) + " size " + std::to_string(f.size) +
-                 " dec " + std::to_string(f.dec));
+    SCOPED_TRACE(std::string(tmpl::typeName(f.type)) + " size " + std::to_string(f.size) + " dec " +
+                 std::to_string(f.dec));
     const bool arith = tmpl::typeHasArithmetic(f.type);
     const host::Status arithStatus = arith ? host::VIEW_BAD_SIZE : host::VIEW_NOT_SUPPORTED;
     auto* a = new unsigned char[f.size + (f.size == 0)];

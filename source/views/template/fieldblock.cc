@@ -104,22 +104,16 @@ host::Status SendPacked(const FieldBlock* b, bool put, bool verify) {
 int16_t Send(FieldBlock* b, bool put, bool verify) {
   if (b == nullptr) return host::BLOCK_FAILED;
   host::Status s;
-  if (b->failed)
-    s = host::BLOCK_FAILED;
-  else if (b->count == 0)
-    s = host::VIEW_OK;
+  if (b->failed) s = host::BLOCK_FAILED;
+  else if (b->count == 0) s = host::VIEW_OK;
   else if (b->count == 1)
     s = put ? SinglePut(b, b->entries[0], verify) : SingleGet(b, b->entries[0]);
-  else if (b->separate)
-    s = SendSeparate(b, put, verify);
-  else
-    s = SendPacked(b, put, verify);
+  else if (b->separate) s = SendSeparate(b, put, verify);
+  else s = SendPacked(b, put, verify);
 
   // A kept block survives a send that succeeded (also with a warning) once.
-  if (b->keep && !host::isError(s))
-    b->keep = 0;
-  else
-    FreeBlock(b);
+  if (b->keep && !host::isError(s)) b->keep = 0;
+  else FreeBlock(b);
   return s;
 }
 

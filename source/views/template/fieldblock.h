@@ -51,14 +51,14 @@ struct FieldBlockEntry {
 
 // The block record.
 struct FieldBlock {
-  host::RvHandle rvh;         // the target view's plug-in
-  host::ViewHandle view;      // the target instance
-  int32_t separate;           // 1: one single-field call per entry
-  int32_t failed;             // 1: an entry could not be added; every send fails
-  int32_t keep;               // 1: survive the next successful send
-  int32_t capacity;           // entries the array holds
-  int32_t count;              // entries in use
-  FieldBlockEntry* entries;   // capacity entries
+  host::RvHandle rvh;        // the target view's plug-in
+  host::ViewHandle view;     // the target instance
+  int32_t separate;          // 1: one single-field call per entry
+  int32_t failed;            // 1: an entry could not be added; every send fails
+  int32_t keep;              // 1: survive the next successful send
+  int32_t capacity;          // entries the array holds
+  int32_t count;             // entries in use
+  FieldBlockEntry* entries;  // capacity entries
 };
 
 // Allocates a block for the target with room for 100 entries. nullptr when
@@ -110,27 +110,24 @@ FieldBlock* BLOCKLIB_pReplicate(const FieldBlock* b);
 // Defines the exported block library of a plug-in: eight extern "C"
 // functions passing straight to the plug-in's own copy of the library.
 // Use once, at namespace scope, in the plug-in's own source.
-#define KLV_BLOCKLIB_EXPORTS()                                                          \
-  KLV_EXPORT tmpl::FieldBlock* BLOCKLIB_pBegin(uint64_t rvh, uint64_t view) {            \
-    return tmpl::BLOCKLIB_pBegin(rvh, view);                                            \
-  }                                                                                     \
-  KLV_EXPORT void BLOCKLIB_Field(tmpl::FieldBlock* b, int32_t field, void* buffer,      \
-                                 size_t size) {                                         \
-    tmpl::BLOCKLIB_Field(b, field, buffer, size);                                       \
-  }                                                                                     \
-  KLV_EXPORT void BLOCKLIB_Separate(tmpl::FieldBlock* b) { tmpl::BLOCKLIB_Separate(b); } \
-  KLV_EXPORT void BLOCKLIB_SuppressCancel(tmpl::FieldBlock* b) {                        \
-    tmpl::BLOCKLIB_SuppressCancel(b);                                                   \
-  }                                                                                     \
-  KLV_EXPORT void BLOCKLIB_Cancel(tmpl::FieldBlock* b) { tmpl::BLOCKLIB_Cancel(b); }     \
-  KLV_EXPORT int16_t BLOCKLIB_errDoGet(tmpl::FieldBlock* b) {                           \
-    return tmpl::BLOCKLIB_errDoGet(b);                                                  \
-  }                                                                                     \
-  KLV_EXPORT int16_t BLOCKLIB_errDoPut(tmpl::FieldBlock* b, int32_t verify) {           \
-    return tmpl::BLOCKLIB_errDoPut(b, verify != 0);                                     \
-  }                                                                                     \
-  KLV_EXPORT tmpl::FieldBlock* BLOCKLIB_pReplicate(tmpl::FieldBlock* b) {               \
-    return tmpl::BLOCKLIB_pReplicate(b);                                                \
+#define KLV_BLOCKLIB_EXPORTS()                                                                     \
+  KLV_EXPORT tmpl::FieldBlock* BLOCKLIB_pBegin(uint64_t rvh, uint64_t view) {                      \
+    return tmpl::BLOCKLIB_pBegin(rvh, view);                                                       \
+  }                                                                                                \
+  KLV_EXPORT void BLOCKLIB_Field(tmpl::FieldBlock* b, int32_t field, void* buffer, size_t size) {  \
+    tmpl::BLOCKLIB_Field(b, field, buffer, size);                                                  \
+  }                                                                                                \
+  KLV_EXPORT void BLOCKLIB_Separate(tmpl::FieldBlock* b) { tmpl::BLOCKLIB_Separate(b); }           \
+  KLV_EXPORT void BLOCKLIB_SuppressCancel(tmpl::FieldBlock* b) {                                   \
+    tmpl::BLOCKLIB_SuppressCancel(b);                                                              \
+  }                                                                                                \
+  KLV_EXPORT void BLOCKLIB_Cancel(tmpl::FieldBlock* b) { tmpl::BLOCKLIB_Cancel(b); }               \
+  KLV_EXPORT int16_t BLOCKLIB_errDoGet(tmpl::FieldBlock* b) { return tmpl::BLOCKLIB_errDoGet(b); } \
+  KLV_EXPORT int16_t BLOCKLIB_errDoPut(tmpl::FieldBlock* b, int32_t verify) {                      \
+    return tmpl::BLOCKLIB_errDoPut(b, verify != 0);                                                \
+  }                                                                                                \
+  KLV_EXPORT tmpl::FieldBlock* BLOCKLIB_pReplicate(tmpl::FieldBlock* b) {                          \
+    return tmpl::BLOCKLIB_pReplicate(b);                                                           \
   }
 
 #endif  // TEMPLATE_FIELDBLOCK_H

@@ -33,9 +33,7 @@ Script gScript;
 int gInstance;  // the instance the view hands out
 
 // The value the view gets for `field`: its low byte repeated.
-void Fill(int32_t field, void* to, size_t size) {
-  std::memset(to, field & 0xFF, size);
-}
+void Fill(int32_t field, void* to, size_t size) { std::memset(to, field & 0xFF, size); }
 
 int16_t ScriptIdentify(host::RotoRequest* r, int32_t) {
   (void)r;
@@ -49,11 +47,8 @@ int16_t ScriptRoto(host::RotoRequest* r, int32_t) {
   };
   switch (r->op) {
     case host::OP_OPEN:
-    case host::OP_INSTANCE_OPEN:
-      r->lpv = &gInstance;
-      return 0;
-    case host::OP_CLOSE:
-      return 0;
+    case host::OP_INSTANCE_OPEN: r->lpv = &gInstance; return 0;
+    case host::OP_CLOSE: return 0;
     case host::OP_GET:
       gScript.calls.push_back("get " + std::to_string(r->lField));
       Fill(r->lField, r->lpArg1, static_cast<size_t>(r->lParam));
@@ -74,16 +69,13 @@ int16_t ScriptRoto(host::RotoRequest* r, int32_t) {
       const auto* sizes = static_cast<const uint16_t*>(r->lpArg2);
       auto* data = static_cast<unsigned char*>(r->lpArg3);
       for (intptr_t i = 0; i < r->lParam; ++i) {
-        if (put)
-          gScript.stored[fields[i]].assign(data, data + sizes[i]);
-        else
-          Fill(fields[i], data, sizes[i]);  // also on an error answer
+        if (put) gScript.stored[fields[i]].assign(data, data + sizes[i]);
+        else Fill(fields[i], data, sizes[i]);  // also on an error answer
         data += sizes[i];
       }
       return gScript.multiAnswer;
     }
-    default:
-      return host::VIEW_NOT_SUPPORTED;
+    default: return host::VIEW_NOT_SUPPORTED;
   }
 }
 
@@ -193,8 +185,8 @@ TEST_F(FieldBlockTest, SendChoosesTheCall) {
       {3, false, true, {"mput 3 v1"}},
   };
   for (const Case& k : cases) {
-    SCOPED_TRACE(::testing::Message() << k.entries << " separate " << k.separate << " put "
-                                      << k.put);
+    SCOPED_TRACE(::testing::Message()
+                 << k.entries << " separate " << k.separate << " put " << k.put);
     gScript = Script{};
     Buffers buf(k.entries, 3);
     for (int i = 0; i < k.entries; ++i) std::memset(buf.bytes[i].data(), 'a' + i, 3);
@@ -250,8 +242,7 @@ TEST_F(FieldBlockTest, MultiGetAnswerDecidesBuffersAndKeep) {
     AddFields(b, &buf, 7);
     BLOCKLIB_SuppressCancel(b);
     EXPECT_EQ(BLOCKLIB_errDoGet(b), k.answer);
-    for (int i = 0; i < 3; ++i)
-      EXPECT_TRUE(k.filled ? buf.Holds(i, 7 + i) : buf.Untouched(i)) << i;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(k.filled ? buf.Holds(i, 7 + i) : buf.Untouched(i)) << i;
     if (k.kept) {
       EXPECT_GT(Live(), 0);
       BLOCKLIB_Cancel(b);
@@ -299,11 +290,11 @@ TEST_F(FieldBlockTest, OversizeBlocksFailWithoutOverrun) {
     host::Status result;
   };
   const Case cases[] = {
-      {{32759, 32760}, 0},                     // 16 + 65519 = 65535
-      {{32760, 32760}, host::BLOCK_FAILED},    // 65536
-      {{65535, 1}, host::BLOCK_FAILED},        // each entry fits, the total does not
-      {{65536, 1}, host::BLOCK_FAILED},        // an entry over 65535
-      {{70000}, host::BLOCK_FAILED},           // even alone
+      {{32759, 32760}, 0},                   // 16 + 65519 = 65535
+      {{32760, 32760}, host::BLOCK_FAILED},  // 65536
+      {{65535, 1}, host::BLOCK_FAILED},      // each entry fits, the total does not
+      {{65536, 1}, host::BLOCK_FAILED},      // an entry over 65535
+      {{70000}, host::BLOCK_FAILED},         // even alone
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.sizes[0]);
@@ -388,9 +379,9 @@ TEST_F(FieldBlockTest, ReplicaSharesBuffersAndFlags) {
 TEST_F(FieldBlockTest, PluginExportsTheLibrary) {
   void* module = dlopen(KLV_PLUGIN_DIR "/libqxtcmp.so", RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(module, nullptr) << dlerror();
-  const char* names[] = {"BLOCKLIB_Cancel",  "BLOCKLIB_Field",   "BLOCKLIB_Separate",
-                         "BLOCKLIB_SuppressCancel", "BLOCKLIB_errDoGet", "BLOCKLIB_errDoPut",
-                         "BLOCKLIB_pBegin",  "BLOCKLIB_pReplicate"};
+  const char* names[] = {"BLOCKLIB_Cancel",         "BLOCKLIB_Field",     "BLOCKLIB_Separate",
+                         "BLOCKLIB_SuppressCancel", "BLOCKLIB_errDoGet",  "BLOCKLIB_errDoPut",
+                         "BLOCKLIB_pBegin",         "BLOCKLIB_pReplicate"};
   for (const char* name : names) EXPECT_NE(dlsym(module, name), nullptr) << name;
 
   using Begin = FieldBlock* (*)(uint64_t, uint64_t);

@@ -35,8 +35,7 @@ struct Heard {
   int32_t refuseReason = -1;
 };
 
-int16_t Listen(intptr_t context, int32_t reason, uint32_t, intptr_t, intptr_t, intptr_t,
-               intptr_t) {
+int16_t Listen(intptr_t context, int32_t reason, uint32_t, intptr_t, intptr_t, intptr_t, intptr_t) {
   auto* heard = reinterpret_cast<Heard*>(context);
   if (reason == host::RECORD_DELETING) heard->events.push_back("deleting");
   if (reason == host::RECORD_DELETED) heard->events.push_back("deleted");
@@ -77,8 +76,7 @@ class FilterDeleteTest : public testing::RuntimeDbTest {
   }
 
   host::Status PutText(RvHandle rvh, ViewHandle view, int32_t field, const std::string& text) {
-    return host::viewPut(rvh, view, field, text.c_str(), static_cast<int32_t>(text.size()),
-                         false);
+    return host::viewPut(rvh, view, field, text.c_str(), static_cast<int32_t>(text.size()), false);
   }
   host::Status PutInt(RvHandle rvh, ViewHandle view, int32_t field, int32_t value) {
     return host::viewPut(rvh, view, field, &value, sizeof value, false);
@@ -142,8 +140,7 @@ class FilterDeleteTest : public testing::RuntimeDbTest {
     return v;
   }
   std::string TwoTableStored() {
-    return Rows(*qxt2tb::kView.tables[0].spec, 8) + " | " +
-           Rows(*qxt2tb::kView.tables[1].spec, 8);
+    return Rows(*qxt2tb::kView.tables[0].spec, 8) + " | " + Rows(*qxt2tb::kView.tables[1].spec, 8);
   }
 
   // QX9980 with QX9981 composed: A kind 1 with 2 lines, B kind 2 with 1, C
@@ -179,10 +176,9 @@ class FilterDeleteTest : public testing::RuntimeDbTest {
     return h;
   }
   std::string HeaderStored() {
-    const host::TableSpec headers{{'Q', 'X', 'T', 'H', 'D', 'R', ' ', ' '}, 36, 1, 1,
-                                  host::kTableStored, 1, 0};
-    return Rows(headers, 12) + " | " +
-           Rows(*qxtdtl::kView.tables[0].spec, 12);
+    const host::TableSpec headers{
+        {'Q', 'X', 'T', 'H', 'D', 'R', ' ', ' '}, 36, 1, 1, host::kTableStored, 1, 0};
+    return Rows(headers, 12) + " | " + Rows(*qxtdtl::kView.tables[0].spec, 12);
   }
 
   void CloseOpened(RvHandle rvh, ViewHandle view) {
@@ -208,27 +204,27 @@ struct Kind {
   std::function<std::string(FilterDeleteTest*)> stored;
   const char* keyFilter;
   const char* otherFilter;
-  const char* all;        // every row, as made
-  const char* afterKey;   // left by the key-only filter
-  const char* afterOther; // left by the non-key filter
+  const char* all;         // every row, as made
+  const char* afterKey;    // left by the key-only filter
+  const char* afterOther;  // left by the non-key filter
 };
 
 TEST_F(FilterDeleteTest, EveryLayerLeavesTheRowsItsFilterKeepsAndNotifiesInOrder) {
   using T = FilterDeleteTest;
   const Kind kinds[] = {
       {"plain", [](T* t, RvHandle* r) { return t->PlainRows(r); },
-       [](T* t) { return t->PlainStored(); }, "CODE = \"C1\"", "GRP = \"G2\"", "C1 C2 C3",
-       "C2 C3", "C1"},
+       [](T* t) { return t->PlainStored(); }, "CODE = \"C1\"", "GRP = \"G2\"", "C1 C2 C3", "C2 C3",
+       "C1"},
       {"two-table", [](T* t, RvHandle* r) { return t->TwoTableRows(r); },
        [](T* t) { return t->TwoTableStored(); }, "CODE = \"C1\"", "CATEGORY = \"K2\"",
        "C1 C2 C3 | C1 C2 C3", "C2 C3 | C2 C3", "C1 | C1"},
       {"header with its detail", [](T* t, RvHandle* r) { return t->HeaderRows(r, true); },
-       [](T* t) { return t->HeaderStored(); }, "HDRID = \"A\"", "KIND = 2",
-       "A B C | A A B C C", "B C | B C C", "A | A A"},
+       [](T* t) { return t->HeaderStored(); }, "HDRID = \"A\"", "KIND = 2", "A B C | A A B C C",
+       "B C | B C C", "A | A A"},
       // No detail attached: the header opens its detail for the delete.
       {"header without a detail", [](T* t, RvHandle* r) { return t->HeaderRows(r, false); },
-       [](T* t) { return t->HeaderStored(); }, "HDRID = \"A\"", "KIND = 2",
-       "A B C | A A B C C", "B C | B C C", "A | A A"},
+       [](T* t) { return t->HeaderStored(); }, "HDRID = \"A\"", "KIND = 2", "A B C | A A B C C",
+       "B C | B C C", "A | A A"},
   };
   const Action actions[] = {Action::kKeyFilter, Action::kOtherFilter, Action::kVetoBefore,
                             Action::kVetoAfter};
@@ -239,8 +235,7 @@ TEST_F(FilterDeleteTest, EveryLayerLeavesTheRowsItsFilterKeepsAndNotifiesInOrder
       const ViewHandle v = k.make(this, &rvh);
       ASSERT_EQ(k.stored(this), k.all);
       Heard heard;
-      ASSERT_EQ(host::viewInstanceNotify(rvh, v, Listen, reinterpret_cast<intptr_t>(&heard), 0),
-                0);
+      ASSERT_EQ(host::viewInstanceNotify(rvh, v, Listen, reinterpret_cast<intptr_t>(&heard), 0), 0);
       const char* filter = a == Action::kKeyFilter ? k.keyFilter : k.otherFilter;
       if (a == Action::kVetoBefore) heard.refuseReason = host::RECORD_DELETING;
       if (a == Action::kVetoAfter) heard.refuseReason = host::RECORD_DELETED;

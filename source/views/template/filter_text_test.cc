@@ -67,10 +67,10 @@ bool Selects(const std::string& filter, const std::string& value) {
 
 TEST(FilterText, AValueSelectsOnlyWhatItSays) {
   struct Case {
-    const char* typed;      // the user's value
-    const char* record;     // a stored value
-    bool equal;             // F = typed selects it
-    bool startsWith;        // F LIKE typed% selects it
+    const char* typed;   // the user's value
+    const char* record;  // a stored value
+    bool equal;          // F = typed selects it
+    bool startsWith;     // F LIKE typed% selects it
   };
   const Case cases[] = {
       {"1\"2", "1\"2", true, true},
@@ -78,12 +78,12 @@ TEST(FilterText, AValueSelectsOnlyWhatItSays) {
       {"\" OR F != \"", "999", false, false},  // no injected condition
       {"\" OR F != \"", "\" OR F != \"", true, true},
       {"50%", "50%", true, true},
-      {"50%", "5000", false, false},             // '%' is no wildcard
+      {"50%", "5000", false, false},  // '%' is no wildcard
       {"50%", "50%X", false, true},
-      {"A_B", "AXB", false, false},              // '_' is no wildcard
+      {"A_B", "AXB", false, false},  // '_' is no wildcard
       {"A_B", "A_BC", false, true},
       {"C:\\X", "C:\\XY", false, true},
-      {"A B", "A B", true, true},                // a blank inside stays
+      {"A B", "A B", true, true},  // a blank inside stays
       {"A B", "AB", false, false},
       {"A", "A", true, true},
       {"A", "AB", false, true},

@@ -136,8 +136,8 @@ bool CmpNameCallback(void* ctx, int32_t id, std::string* name) {
   if (detail == nullptr || !FieldValid(*v->desc, id) || v->detailLinks[id] == 0) return false;
   char buf[16] = {};
   char description[64] = {};
-  if (host::isError(viewExtendedName(*detail, static_cast<int32_t>(v->detailLinks[id]), buf,
-                                     description)))
+  if (host::isError(
+          viewExtendedName(*detail, static_cast<int32_t>(v->detailLinks[id]), buf, description)))
     return false;
   *name = Trimmed(buf, 10);
   return !name->empty();
@@ -151,7 +151,6 @@ bool ViewFieldName(void* ctx, int32_t id, std::string* name) {
   *name = Trimmed(FieldDef(d, id).name, sizeof FieldDef(d, id).name);
   return !name->empty();
 }
-
 
 // Status 1: the input of a copy was refused (message posted).
 constexpr host::Status kInputRefused = 1;
@@ -222,8 +221,9 @@ host::Status PutCmpField(ViewInstance* v, int32_t field, const void* value, int3
   const CompositeSlot* detail = Detail(v);
   if (detail == nullptr || !FieldValid(*v->desc, field) || v->detailLinks[field] == 0)
     return host::VIEW_OK;
-  return mapViewError(host::OP_PUT, viewExtendedPut(*detail, static_cast<int32_t>(v->detailLinks[field]),
-                                                    value, size, false));
+  return mapViewError(
+      host::OP_PUT,
+      viewExtendedPut(*detail, static_cast<int32_t>(v->detailLinks[field]), value, size, false));
 }
 
 host::Status PutCmpFields(ViewInstance* v) {
@@ -366,8 +366,8 @@ class DeleteDetail {
     const CompositeEntry& e = v->desc->composites[kDetailComposite];
     host::RvHandle rvh = 0;
     host::ViewHandle view = 0;
-    status_ = host::viewOpenById(v->hpib, host::viewIdFromText(e.viewId), v->wLinkNo, 0, nullptr,
-                                 0, &rvh, &view);
+    status_ = host::viewOpenById(v->hpib, host::viewIdFromText(e.viewId), v->wLinkNo, 0, nullptr, 0,
+                                 &rvh, &view);
     if (host::isError(status_) || view == 0) {
       if (!host::isError(status_)) status_ = host::HOST_PLUGIN_FAULT;
       return;
@@ -421,7 +421,8 @@ namespace {
 host::Status DeleteEachHeader(ViewInstance* v, const host::Filter* f, bool headersOnly) {
   std::string text;
   host::Status s = host::filterRender(f, ViewFieldName, v, &text);
-  if (s != host::VIEW_OK) return mapFilterError(kFilterOpRender, filterErrorV(v, kFilterOpRender, s));
+  if (s != host::VIEW_OK)
+    return mapFilterError(kFilterOpRender, filterErrorV(v, kFilterOpRender, s));
   s = InitFields(v);
   if (host::isError(s)) return s;
 
@@ -514,19 +515,20 @@ host::Status HeaderFilterDelete(ViewInstance* v, const char* text, int32_t flags
     detail.emplace(v);
     if (!detail->ok()) return detail->status();
   }
-  return FilterDeleteRun(v, FilterDeleteKind::kOwnRecords, reinterpret_cast<intptr_t>(text),
-                         [&]() -> host::Status {
-    const bool hook = d.hooks.beforeDelete != nullptr;
-    const bool lines = !headersOnly && Detail(v) != nullptr && Mapped(v);
-    if (!lines)
-      return stored && !hook ? DeleteHeadersAtOnce(v, f.get()) : DeleteEachHeader(v, f.get(), true);
-    if (!headerKeyOnly) return DeleteEachHeader(v, f.get(), false);
-    host::Status r = DeleteLinesByFilter(v, f.get(), flags);
-    if (!host::isError(r))
-      r = host::mergeStatus(r, hook ? DeleteEachHeader(v, f.get(), true)
-                                    : DeleteHeadersAtOnce(v, f.get()));
-    return r;
-  });
+  return FilterDeleteRun(
+      v, FilterDeleteKind::kOwnRecords, reinterpret_cast<intptr_t>(text), [&]() -> host::Status {
+        const bool hook = d.hooks.beforeDelete != nullptr;
+        const bool lines = !headersOnly && Detail(v) != nullptr && Mapped(v);
+        if (!lines)
+          return stored && !hook ? DeleteHeadersAtOnce(v, f.get())
+                                 : DeleteEachHeader(v, f.get(), true);
+        if (!headerKeyOnly) return DeleteEachHeader(v, f.get(), false);
+        host::Status r = DeleteLinesByFilter(v, f.get(), flags);
+        if (!host::isError(r))
+          r = host::mergeStatus(
+              r, hook ? DeleteEachHeader(v, f.get(), true) : DeleteHeadersAtOnce(v, f.get()));
+        return r;
+      });
 }
 
 // --- copy of a set ------------------------------------------------------------------------
@@ -759,21 +761,21 @@ struct LayerSlot {
 // The operations the header build answers itself; every other operation
 // is the template's common handler.
 constexpr LayerSlot kHeaderOps[] = {
-    {host::OP_COMPOSE, OpHdrCompose},                  // attach the detail, map the key
-    {host::OP_DIRTY, OpHdrDirty},                      // header or lines changed
-    {host::OP_READ, OpHdrRead},                        // read, then reposition the detail
-    {host::OP_READ_LOCK, OpHdrReadLock},               //
-    {host::OP_INSERT, OpHdrInsert},                    // header row and lines together
-    {host::OP_UPDATE, OpHdrUpdate},                    //
-    {host::OP_DELETE, OpHdrDelete},                    // lines, then the header row
-    {host::OP_FETCH, OpHdrFetch},                      // fetch, then reposition the detail
-    {host::OP_FETCH_LOCK, OpHdrFetchLock},             //
-    {host::OP_CANCEL, OpHdrCancel},                    // the detail's cancel first
-    {host::OP_INSTANCE_INFO, OpHdrInstanceInfo},       // header bit and key-0 segments
-    {host::OP_FILTER_DELETE, OpHdrFilterDelete},       // headers with their lines
-    {host::OP_FILTER_FETCH, OpHdrFilterFetch},         // fetch, then reposition the detail
-    {host::OP_REVISION_CANCEL, OpHdrRevisionCancel},   // the detail's cancel first
-    {host::OP_DELETE_ALL, OpHdrDeleteAll},             // both tables emptied together
+    {host::OP_COMPOSE, OpHdrCompose},                 // attach the detail, map the key
+    {host::OP_DIRTY, OpHdrDirty},                     // header or lines changed
+    {host::OP_READ, OpHdrRead},                       // read, then reposition the detail
+    {host::OP_READ_LOCK, OpHdrReadLock},              //
+    {host::OP_INSERT, OpHdrInsert},                   // header row and lines together
+    {host::OP_UPDATE, OpHdrUpdate},                   //
+    {host::OP_DELETE, OpHdrDelete},                   // lines, then the header row
+    {host::OP_FETCH, OpHdrFetch},                     // fetch, then reposition the detail
+    {host::OP_FETCH_LOCK, OpHdrFetchLock},            //
+    {host::OP_CANCEL, OpHdrCancel},                   // the detail's cancel first
+    {host::OP_INSTANCE_INFO, OpHdrInstanceInfo},      // header bit and key-0 segments
+    {host::OP_FILTER_DELETE, OpHdrFilterDelete},      // headers with their lines
+    {host::OP_FILTER_FETCH, OpHdrFilterFetch},        // fetch, then reposition the detail
+    {host::OP_REVISION_CANCEL, OpHdrRevisionCancel},  // the detail's cancel first
+    {host::OP_DELETE_ALL, OpHdrDeleteAll},            // both tables emptied together
 };
 
 }  // namespace

@@ -23,10 +23,10 @@
 #include "host/table.h"
 #include "instance.h"
 #include "messages.h"
-#include "tests/plugins/qxtdtl/qxtdtl_view.h"
-#include "tests/plugins/qxthdr/qxthdr_view.h"
 #include "runtime_db_testing.h"
 #include "security.h"
+#include "tests/plugins/qxtdtl/qxtdtl_view.h"
+#include "tests/plugins/qxthdr/qxthdr_view.h"
 
 namespace tmpl {
 namespace {
@@ -70,9 +70,7 @@ class HeaderTest : public testing::RuntimeDbTest {
     RuntimeDbTest::TearDown();
   }
 
-
-  static host::Status Compose(RvHandle rvh, ViewHandle view, RvHandle otherRvh,
-                              ViewHandle other) {
+  static host::Status Compose(RvHandle rvh, ViewHandle view, RvHandle otherRvh, ViewHandle other) {
     const host::CompositeHandle list[1] = {{otherRvh, other}};
     host::Status s = host::viewCompCnt(rvh, view, 1);
     if (s != 0) return s;
@@ -88,8 +86,7 @@ class HeaderTest : public testing::RuntimeDbTest {
   }
 
   host::Status PutText(RvHandle rvh, ViewHandle view, int32_t field, const std::string& text) {
-    return host::viewPut(rvh, view, field, text.c_str(), static_cast<int32_t>(text.size()),
-                         false);
+    return host::viewPut(rvh, view, field, text.c_str(), static_cast<int32_t>(text.size()), false);
   }
   host::Status PutInt(RvHandle rvh, ViewHandle view, int32_t field, int32_t value) {
     return host::viewPut(rvh, view, field, &value, sizeof value, false);
@@ -175,8 +172,13 @@ class HeaderTest : public testing::RuntimeDbTest {
 
   // Writes a line straight into the table, past every view.
   void PlantLine(const std::string& id, int32_t seqno, const std::string& lineId) {
-    host::TableSpec spec{{'Q', 'X', 'T', 'D', 'T', 'L', ' ', ' '}, qxtdtl::kRecordLength, 1, 1,
-                         host::kTableStored, 2, 0};
+    host::TableSpec spec{{'Q', 'X', 'T', 'D', 'T', 'L', ' ', ' '},
+                         qxtdtl::kRecordLength,
+                         1,
+                         1,
+                         host::kTableStored,
+                         2,
+                         0};
     host::TableHandle h = 0;
     ASSERT_EQ(host::tblOpen(link_, &spec, 0, &h), 0);
     std::vector<unsigned char> rec(qxtdtl::kRecordLength, 0);
@@ -192,8 +194,13 @@ class HeaderTest : public testing::RuntimeDbTest {
   // A handle on the lines' table for the test's own deletes (closed with
   // the link).
   host::TableHandle StrayLines() {
-    host::TableSpec spec{{'Q', 'X', 'T', 'D', 'T', 'L', ' ', ' '}, qxtdtl::kRecordLength, 1, 1,
-                         host::kTableStored, 2, 0};
+    host::TableSpec spec{{'Q', 'X', 'T', 'D', 'T', 'L', ' ', ' '},
+                         qxtdtl::kRecordLength,
+                         1,
+                         1,
+                         host::kTableStored,
+                         2,
+                         0};
     host::TableHandle h = 0;
     EXPECT_EQ(host::tblOpen(link_, &spec, 0, &h), 0);
     return h;
@@ -357,8 +364,13 @@ TEST_F(HeaderTest, LineDeletedByAnotherLinkAfterTheHeaderCommittedStaysDeleted) 
   ASSERT_EQ(host::dbSetDirectory(inUse), 0);
   ASSERT_EQ(opened, 0);
   ASSERT_NE(otherLink, link_);
-  host::TableSpec spec{{'Q', 'X', 'T', 'D', 'T', 'L', ' ', ' '}, qxtdtl::kRecordLength, 1, 1,
-                       host::kTableStored, 2, 0};
+  host::TableSpec spec{{'Q', 'X', 'T', 'D', 'T', 'L', ' ', ' '},
+                       qxtdtl::kRecordLength,
+                       1,
+                       1,
+                       host::kTableStored,
+                       2,
+                       0};
   host::TableHandle h = 0;
   ASSERT_EQ(host::tblOpen(otherLink, &spec, 0, &h), 0);
   ASSERT_EQ(host::tblFilterDelete(otherLink, h, "SEQNO = 1000"), 0);
@@ -476,19 +488,19 @@ TEST_F(HeaderTest, FilterDeleteLeavesNoOrphans) {
     const char* lines;
   };
   const Case cases[] = {
-      {"HDRID = \"A\"", 0, 0, false, "B C", "B:1 C:2"},        // key filter: one detail call
-      {"HDRID >= \"B\"", 2, 0, false, "A", "A:2"},             // key filter, mode 2
-      {"HDRID = \"A\"", 4, 0, false, "B C", "B:1 C:2"},        // key filter, mode 4
-      {"KIND = 2", 0, 0, false, "A", "A:2"},                   // non-key filter, mode 0
-      {"KIND = 2", 6, 0, false, "A", "A:2"},                   // non-key filter, mode 6
-      {"KIND = 2", 4, 0, false, "A", "A:2"},                   // non-key filter, record by record
-      {"KIND = 2", 2, 0, true, "A B C", "A:2 B:1 C:2"},        // mode 2 needs the key
-      {"KIND2 = 4", 0, 0, true, "A B C", "A:2 B:1 C:2"},       // calculated field outside mode 4
-      {"KIND2 = 4", 4, 0, false, "A", "A:2"},                  // calculated field, mode 4
-      {"KIND = 2", 4, 1, false, "A", "A:2"},                   // in the order of key 1
-      {"KIND = 2", 2, 1, true, "A B C", "A:2 B:1 C:2"},        // mode 2 out of key-0 order
-      {"HDRID = \"B\"", 1, 0, false, "A C", "A:2 B:1 C:2"},    // H: headers only
-      {"KIND = 2", 5, 0, false, "A", "A:2 B:1 C:2"},           // H, mode 4
+      {"HDRID = \"A\"", 0, 0, false, "B C", "B:1 C:2"},      // key filter: one detail call
+      {"HDRID >= \"B\"", 2, 0, false, "A", "A:2"},           // key filter, mode 2
+      {"HDRID = \"A\"", 4, 0, false, "B C", "B:1 C:2"},      // key filter, mode 4
+      {"KIND = 2", 0, 0, false, "A", "A:2"},                 // non-key filter, mode 0
+      {"KIND = 2", 6, 0, false, "A", "A:2"},                 // non-key filter, mode 6
+      {"KIND = 2", 4, 0, false, "A", "A:2"},                 // non-key filter, record by record
+      {"KIND = 2", 2, 0, true, "A B C", "A:2 B:1 C:2"},      // mode 2 needs the key
+      {"KIND2 = 4", 0, 0, true, "A B C", "A:2 B:1 C:2"},     // calculated field outside mode 4
+      {"KIND2 = 4", 4, 0, false, "A", "A:2"},                // calculated field, mode 4
+      {"KIND = 2", 4, 1, false, "A", "A:2"},                 // in the order of key 1
+      {"KIND = 2", 2, 1, true, "A B C", "A:2 B:1 C:2"},      // mode 2 out of key-0 order
+      {"HDRID = \"B\"", 1, 0, false, "A C", "A:2 B:1 C:2"},  // H: headers only
+      {"KIND = 2", 5, 0, false, "A", "A:2 B:1 C:2"},         // H, mode 4
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.filter) + " flags " + std::to_string(k.flags) + " order " +

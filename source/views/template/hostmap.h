@@ -16,9 +16,7 @@
 namespace tmpl {
 
 // The host's final mapping of an operation's status (op, status) -> status.
-inline host::Status mapFinal(int32_t op, host::Status s) {
-  return host::rvMapOpStatus(op, s);
-}
+inline host::Status mapFinal(int32_t op, host::Status s) { return host::rvMapOpStatus(op, s); }
 
 // rvMapViewErrorToExtended: a status a view call or callback answered,
 // mapped for the current operation.

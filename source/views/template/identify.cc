@@ -87,7 +87,8 @@ host::Status Resources(const ViewDescriptor& d, const host::RotoRequest* r) {
   if (out == nullptr || static_cast<size_t>(r->lField) < names.size() * kChars)
     return host::VIEW_BAD_SIZE;
   std::memset(out, ' ', names.size() * kChars);
-  for (size_t n = 0; n < names.size(); ++n) std::memcpy(out + n * kChars, names[n].data(), names[n].size());
+  for (size_t n = 0; n < names.size(); ++n)
+    std::memcpy(out + n * kChars, names[n].data(), names[n].size());
   return host::VIEW_OK;
 }
 
@@ -102,20 +103,13 @@ void FormatVersion(uint16_t value, char* out) {
 int16_t templateIdentify(const ViewDescriptor& d, host::RotoRequest* r, int32_t size) noexcept {
   if (r == nullptr || size < host::kRotoHeaderSize) return host::VIEW_BAD_SIZE;
   switch (r->op) {
-    case host::ID_BUILD:
-      return Build(d, r);
-    case host::ID_LEVEL:
-      return WriteVersion(d.level, r);
-    case host::ID_DESCRIPTION:
-      return Description(d, r);
-    case host::ID_TABLE_COUNT:
-      return TableCount(d, r);
-    case host::ID_TABLE_NAMES:
-      return TableNames(d, r);
-    case host::ID_RESOURCES:
-      return Resources(d, r);
-    default:
-      return host::VIEW_NOT_SUPPORTED;
+    case host::ID_BUILD: return Build(d, r);
+    case host::ID_LEVEL: return WriteVersion(d.level, r);
+    case host::ID_DESCRIPTION: return Description(d, r);
+    case host::ID_TABLE_COUNT: return TableCount(d, r);
+    case host::ID_TABLE_NAMES: return TableNames(d, r);
+    case host::ID_RESOURCES: return Resources(d, r);
+    default: return host::VIEW_NOT_SUPPORTED;
   }
 }
 

@@ -12,8 +12,8 @@
 
 #include "host/date.h"
 #include "identify.h"
-#include "tests/plugins/qxtest/qxtest_view.h"
 #include "testing.h"
+#include "tests/plugins/qxtest/qxtest_view.h"
 
 namespace tmpl::testing {
 namespace {
@@ -25,9 +25,9 @@ constexpr char kFill = '#';
 struct IdentifyCase {
   const char* what;
   int32_t op;
-  int32_t lField;        // buffer size the caller claims
+  int32_t lField;  // buffer size the caller claims
   host::Status status;
-  const char* written;   // bytes expected at the start of the buffer (nullptr: none)
+  const char* written;  // bytes expected at the start of the buffer (nullptr: none)
   size_t writtenLen;
 };
 
@@ -170,9 +170,8 @@ std::set<std::string> DefinedDynamicSymbols(const char* path) {
 // and through the loader (every present symbol found, every absent one not).
 const std::set<std::string> kEntryPoints = {"identifyEntry", "rotoEntry"};
 const std::set<std::string> kBlockLibrary = {
-    "BLOCKLIB_Cancel",         "BLOCKLIB_Field",    "BLOCKLIB_Separate",
-    "BLOCKLIB_SuppressCancel", "BLOCKLIB_errDoGet", "BLOCKLIB_errDoPut",
-    "BLOCKLIB_pBegin",         "BLOCKLIB_pReplicate"};
+    "BLOCKLIB_Cancel",   "BLOCKLIB_Field",    "BLOCKLIB_Separate", "BLOCKLIB_SuppressCancel",
+    "BLOCKLIB_errDoGet", "BLOCKLIB_errDoPut", "BLOCKLIB_pBegin",   "BLOCKLIB_pReplicate"};
 const char* const kMustBeAbsent[] = {
     "templateRoto",
     "_ZN4tmpl12templateRotoERKNS_14ViewDescriptorEPN4host11RotoRequestEi",
@@ -252,8 +251,8 @@ namespace {
 TEST(IdentifyTableNames, ByStoredTableCount) {
   host::TableSpec second = *qxtest::kView.tables[0].spec;
   std::memcpy(second.name, "QXTEST2 ", 8);
-  const TableDef two[] = {qxtest::kView.tables[0], {&second, qxtest::kView.tables[0].fields,
-                                                    nullptr, 0}};
+  const TableDef two[] = {qxtest::kView.tables[0],
+                          {&second, qxtest::kView.tables[0].fields, nullptr, 0}};
   ViewDescriptor none = qxtest::kView, pair = qxtest::kView;
   none.storedTableCount = 0;
   pair.tables = two;

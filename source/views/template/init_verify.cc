@@ -7,10 +7,10 @@
 #include <cstring>
 
 #include "detail_layer.h"
-#include "header_layer.h"
 #include "field_access.h"
 #include "field_info.h"
 #include "field_types.h"
+#include "header_layer.h"
 #include "host/date.h"
 #include "host/decimal.h"
 #include "hostmap.h"
@@ -85,8 +85,7 @@ host::Status InitFieldList(ViewInstance* v, int32_t f) {
   if (host::isError(v->call.eValidation)) return v->call.eValidation;
   const ViewDescriptor& d = *v->desc;
   const EditRecord* p = FieldPresentation(v, f);
-  if (p == nullptr || p->kind != 'L' || p->count == 0 || p->values == nullptr)
-    return host::VIEW_OK;
+  if (p == nullptr || p->kind != 'L' || p->count == 0 || p->values == nullptr) return host::VIEW_OK;
   const int16_t first = p->values[0];
   const host::FieldEntry& e = FieldDef(d, f);
   unsigned char* at = FieldData(v, f, v->images);

@@ -80,16 +80,16 @@ int IsBlank(const char* text, int32_t n);
 
 // The request of VerifyLookup: is `code` a key of a record of another view?
 struct LookupSpec {
-  int32_t composite;          // index of the lookup view in the composite table
-  int32_t keyField;           // field of the lookup view the code is put into
-  int32_t codeLength;         // bytes of code (at most 255)
+  int32_t composite;   // index of the lookup view in the composite table
+  int32_t keyField;    // field of the lookup view the code is put into
+  int32_t codeLength;  // bytes of code (at most 255)
   const char* code;
-  const char* displayName;    // names the code in the messages ("Column Set")
-  int32_t required;           // 1: a blank code is an error
-  int32_t checkExists;        // 1: a non-blank code must name a record
-  int32_t activeTest;         // 1: the record's status field must not be 0
-  int32_t inactiveTest;       // 1: the record's status field must not be 1
-  int32_t statusField;        // the lookup view's 16-bit status field
+  const char* displayName;  // names the code in the messages ("Column Set")
+  int32_t required;         // 1: a blank code is an error
+  int32_t checkExists;      // 1: a non-blank code must name a record
+  int32_t activeTest;       // 1: the record's status field must not be 0
+  int32_t inactiveTest;     // 1: the record's status field must not be 1
+  int32_t statusField;      // the lookup view's 16-bit status field
 };
 
 // The three texts of VerifyLookup, posted with severity 3.
@@ -109,8 +109,7 @@ int VerifyLookup(ViewInstance* v, const LookupSpec& spec);
 // Adapters from the request record.
 host::Status OpVerify(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
 host::Status OpInit(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
-host::Status OpRecordClear(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
-                           int32_t);
+host::Status OpRecordClear(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
 host::Status OpRecordGenerate(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
                               int32_t);
 

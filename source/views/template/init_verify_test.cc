@@ -22,9 +22,9 @@ class InitVerifyTest : public FieldViewTest {
   void ExpectDefaults(ViewInstance* v) {
     EXPECT_EQ(GetText(v, qxtfld::kCode, 8), std::string(8, ' '));
     EXPECT_EQ(GetText(v, qxtfld::kName, 20), std::string(20, ' '));
-    EXPECT_EQ(GetValue<int16_t>(v, qxtfld::kKind), 1);     // the list's first value
-    EXPECT_EQ(GetText(v, qxtfld::kGrade, 1), "A");         // its low byte in a 1-char text
-    EXPECT_EQ(GetValue<int16_t>(v, qxtfld::kStatus), 1);   // the view's init hook
+    EXPECT_EQ(GetValue<int16_t>(v, qxtfld::kKind), 1);    // the list's first value
+    EXPECT_EQ(GetText(v, qxtfld::kGrade, 1), "A");        // its low byte in a 1-char text
+    EXPECT_EQ(GetValue<int16_t>(v, qxtfld::kStatus), 1);  // the view's init hook
     unsigned char amount[10];
     ASSERT_EQ(Get(v, qxtfld::kAmount, amount, 10), 0);
     EXPECT_EQ(host::decSign(amount, 10), 0);
@@ -57,8 +57,12 @@ TEST_F(InitVerifyTest, OpenAndEveryInitialisingOperationGiveTheDefaults) {
     int32_t op;
     int32_t lField;
   } ops[] = {
-      {host::OP_INIT, 0},          {host::OP_RECORD_CLEAR, 0},    {host::OP_RECORD_GENERATE, 0},
-      {host::OP_RECORD_GENERATE, 1}, {host::OP_RECORD_GENERATE, 2}, {host::OP_RECORD_GENERATE, 3},
+      {host::OP_INIT, 0},
+      {host::OP_RECORD_CLEAR, 0},
+      {host::OP_RECORD_GENERATE, 0},
+      {host::OP_RECORD_GENERATE, 1},
+      {host::OP_RECORD_GENERATE, 2},
+      {host::OP_RECORD_GENERATE, 3},
   };
   for (const auto& o : ops) {
     SCOPED_TRACE(std::to_string(o.op) + "/" + std::to_string(o.lField));
@@ -103,7 +107,9 @@ TEST_F(InitVerifyTest, VerifyReportsEveryFailingFieldAndAnswers1024) {
   ViewInstance* v = Open();
   ASSERT_NE(v, nullptr);
   const std::string name = host::textGet(host::kAppQX, qxtfld::kTextBase + 1);
-  auto label = [](int32_t field) { return host::textGet(host::kAppQX, qxtfld::kTextBase + 2 + field); };
+  auto label = [](int32_t field) {
+    return host::textGet(host::kAppQX, qxtfld::kTextBase + 2 + field);
+  };
   unsigned char badDate[5];
   ASSERT_EQ(host::decFromText(badDate, 5, 0, "20240230"), 0);
 
@@ -116,22 +122,46 @@ TEST_F(InitVerifyTest, VerifyReportsEveryFailingFieldAndAnswers1024) {
   };
   const std::vector<Case> cases = {
       {"valid", 0, "", 0, {}},
-      {"list", qxtfld::kKind, std::string("\x07\x00", 2), host::VIEW_VERIFY_FAILED,
+      {"list",
+       qxtfld::kKind,
+       std::string("\x07\x00", 2),
+       host::VIEW_VERIFY_FAILED,
        {Formatted(kMsgNotInList, {name, label(qxtfld::kKind)})}},
-      {"mask", qxtfld::kCode, "a b", host::VIEW_VERIFY_FAILED,
+      {"mask",
+       qxtfld::kCode,
+       "a b",
+       host::VIEW_VERIFY_FAILED,
        {Formatted(kMsgBadMask, {name, label(qxtfld::kCode)})}},
-      {"date", qxtfld::kStartDate, std::string(reinterpret_cast<char*>(badDate), 5),
-       host::VIEW_VERIFY_FAILED, {Formatted(kMsgBadDate, {name, label(qxtfld::kStartDate)})}},
-      {"callback", qxtfld::kRef, "XRAY", host::VIEW_VERIFY_FAILED,
+      {"date",
+       qxtfld::kStartDate,
+       std::string(reinterpret_cast<char*>(badDate), 5),
+       host::VIEW_VERIFY_FAILED,
+       {Formatted(kMsgBadDate, {name, label(qxtfld::kStartDate)})}},
+      {"callback",
+       qxtfld::kRef,
+       "XRAY",
+       host::VIEW_VERIFY_FAILED,
        {"Invalid Input. Reference cannot start with X."}},
-      {"blank lookup", qxtfld::kLink, "", host::VIEW_VERIFY_FAILED,
+      {"blank lookup",
+       qxtfld::kLink,
+       "",
+       host::VIEW_VERIFY_FAILED,
        {"Invalid input. Link Group cannot be blank."}},
-      {"missing lookup", qxtfld::kLink, "NOPE", host::VIEW_VERIFY_FAILED,
+      {"missing lookup",
+       qxtfld::kLink,
+       "NOPE",
+       host::VIEW_VERIFY_FAILED,
        {"Invalid input. Link Group NOPE does not exist."}},
-      {"inactive lookup", qxtfld::kLink, " OLD", host::VIEW_VERIFY_FAILED,
+      {"inactive lookup",
+       qxtfld::kLink,
+       " OLD",
+       host::VIEW_VERIFY_FAILED,
        {"Invalid input. Link Group OLD is inactive."}},
       // The view's verify hook answers an error: that error is the answer.
-      {"verify hook", qxtfld::kName, "!bad", host::VIEW_CHECK_FAILED,
+      {"verify hook",
+       qxtfld::kName,
+       "!bad",
+       host::VIEW_CHECK_FAILED,
        {"Invalid Input. Name cannot start with !."}},
   };
   for (const auto& c : cases) {

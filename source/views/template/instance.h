@@ -37,8 +37,8 @@ inline constexpr uint32_t kInstanceMagic = 0x51585642;  // "QXVB"
 // Open flags (lField of InstanceOpen).
 inline constexpr int32_t kOpenReadAheadSizeMask = 0x3F;  // records per read-ahead block, 0 = 8
 inline constexpr int32_t kOpenReadAhead = 0x40;
-inline constexpr int32_t kOpenNoValidation = 0x100;       // only without read-ahead
-inline constexpr int32_t kOpenNoPassFlags = 0x800;        // composites opened with flags 0
+inline constexpr int32_t kOpenNoValidation = 0x100;  // only without read-ahead
+inline constexpr int32_t kOpenNoPassFlags = 0x800;   // composites opened with flags 0
 inline constexpr uint16_t kDefaultReadAheadCapacity = 8;
 
 // Presentation-change word bits (one word per field).
@@ -70,58 +70,57 @@ struct CompositeNotifyContext {
 
 // The per-call context of an instance (SaveCall / RestoreCall).
 struct CallContext {
-  bool verifying;                  // true while Verify runs
-  bool valueChanged;               // the put in progress changed its field
-  host::Status eValidation;        // status of the last validation
-  host::RotoRequest* rotoView;     // request of the innermost call, or nullptr
+  bool verifying;               // true while Verify runs
+  bool valueChanged;            // the put in progress changed its field
+  host::Status eValidation;     // status of the last validation
+  host::RotoRequest* rotoView;  // request of the innermost call, or nullptr
   int32_t requestSize;
-  int32_t filterContext;           // which table or composite filter callbacks name
-  uint16_t transLevel;             // the link's transaction level seen last
-  bool inCall;                     // call marker: false between calls
-  int32_t nesting;                 // the host's call-nesting counter (kViewSaveNesting)
+  int32_t filterContext;  // which table or composite filter callbacks name
+  uint16_t transLevel;    // the link's transaction level seen last
+  bool inCall;            // call marker: false between calls
+  int32_t nesting;        // the host's call-nesting counter (kViewSaveNesting)
 };
 
 inline constexpr int kMaxTransLevels = 10;
 
 struct ViewInstance {
-  uint32_t magic;                  // kInstanceMagic while open
-  const ViewDescriptor* desc;      // the view this instance belongs to
+  uint32_t magic;              // kInstanceMagic while open
+  const ViewDescriptor* desc;  // the view this instance belongs to
 
   // The per-call context: saved before every operation on the instance
   // and restored after it (SaveCall / RestoreCall, one assignment each).
   CallContext call;
 
-  host::SessionId hpib;            // host session
-  uint16_t wLinkNo;                // database link
-  bool fetchPositioned;            // browse: position taken
-  bool firstFetch;                 // browse: next fetch is the first
-  bool ascending;                  // browse direction
-  void* browseFilter;              // compiled browse filter (host), or nullptr
-  bool recordChanged;              // unsaved changes in the record
-  bool verified;                   // passed verification since the last change
-  bool located;                    // current record exists in the table
-  uint16_t currentKey;             // key of the current order
-  uint16_t tableKey;               // key used for table calls
-  uint16_t keyCount;               // keys of the first stored table
-  uint16_t pseudo997;              // pseudo-field 999999997 (0 at open)
-  int32_t pseudo994;               // pseudo-field 999999994 (1 at open)
-  uint16_t pseudo993;              // pseudo-field 999999993 (1 at open)
+  host::SessionId hpib;  // host session
+  uint16_t wLinkNo;      // database link
+  bool fetchPositioned;  // browse: position taken
+  bool firstFetch;       // browse: next fetch is the first
+  bool ascending;        // browse direction
+  void* browseFilter;    // compiled browse filter (host), or nullptr
+  bool recordChanged;    // unsaved changes in the record
+  bool verified;         // passed verification since the last change
+  bool located;          // current record exists in the table
+  uint16_t currentKey;   // key of the current order
+  uint16_t tableKey;     // key used for table calls
+  uint16_t keyCount;     // keys of the first stored table
+  uint16_t pseudo997;    // pseudo-field 999999997 (0 at open)
+  int32_t pseudo994;     // pseudo-field 999999994 (1 at open)
+  uint16_t pseudo993;    // pseudo-field 999999993 (1 at open)
 
-  uint32_t* attribs;               // N + 1 attribute words, index = field number
-  uint32_t* attribSnapshot;        // N + 1, taken before V and A operations
-  uint16_t* tableHandles;          // S table handles
-  uint8_t* tableOpen;              // S flags: handle i is a valid open handle
-  host::TableInfo* tableInfo;      // S, as the host reports it at open
-  uint32_t* imageLength;           // T bytes of each table's record image
-  unsigned char** images;          // T current record images
-  unsigned char** savedImages;     // T images of the fetch layer
-  unsigned char** snapshotImages;  // T images taken before V operations
-  uint32_t* detailLinks;           // N + 1 header-layer words
-  CompositeSlot* composites;       // C
-  int32_t* stubFlags;              // C
+  uint32_t* attribs;                         // N + 1 attribute words, index = field number
+  uint32_t* attribSnapshot;                  // N + 1, taken before V and A operations
+  uint16_t* tableHandles;                    // S table handles
+  uint8_t* tableOpen;                        // S flags: handle i is a valid open handle
+  host::TableInfo* tableInfo;                // S, as the host reports it at open
+  uint32_t* imageLength;                     // T bytes of each table's record image
+  unsigned char** images;                    // T current record images
+  unsigned char** savedImages;               // T images of the fetch layer
+  unsigned char** snapshotImages;            // T images taken before V operations
+  uint32_t* detailLinks;                     // N + 1 header-layer words
+  CompositeSlot* composites;                 // C
+  int32_t* stubFlags;                        // C
   CompositeNotifyContext* cmpNotifyContext;  // C
-  int32_t* onDemandOpened;         // D
-
+  int32_t* onDemandOpened;                   // D
 
   void* readAheadFilters[2];       // read-ahead filter handles (host)
   unsigned char* readAheadBuffer;  // capacity x record size
@@ -131,33 +130,34 @@ struct ViewInstance {
   int32_t transIds;
   int32_t transIdStack[kMaxTransLevels];
 
-  intptr_t hostView;               // host's handle of this instance (0 after Open)
-  bool noValidation;               // open flag 0x100 without read-ahead
-  bool readAhead;                  // read-ahead mode
-  bool passOpenFlags;              // false with open flag 0x800
-  uint16_t readAheadCapacity;      // records per read-ahead block
-  uint16_t readAheadRecordSize;    // bytes per read-ahead record
+  intptr_t hostView;             // host's handle of this instance (0 after Open)
+  bool noValidation;             // open flag 0x100 without read-ahead
+  bool readAhead;                // read-ahead mode
+  bool passOpenFlags;            // false with open flag 0x800
+  uint16_t readAheadCapacity;    // records per read-ahead block
+  uint16_t readAheadRecordSize;  // bytes per read-ahead record
 
-  unsigned char* openData;         // own copy of the open data, or nullptr
+  unsigned char* openData;  // own copy of the open data, or nullptr
   int32_t openDataLength;
   int32_t openFlags;
-  uint32_t viewId;                 // the view's ID in the host's 32-bit form
+  uint32_t viewId;  // the view's ID in the host's 32-bit form
 
-  bool filterSelectMode;           // filter-select mode (-10052) in force
-  bool locked;                     // the current record is locked by this instance
+  bool filterSelectMode;  // filter-select mode (-10052) in force
+  bool locked;            // the current record is locked by this instance
 
-  NotifyNode* subscribers;         // head of the subscriber list
-  NotifyNode** subscriberTail;     // the last node's next link (or &subscribers)
-  int32_t firing;                  // NotifyFire depth on this instance
-  int32_t deadNodes;               // nodes marked dead during firing
+  NotifyNode* subscribers;      // head of the subscriber list
+  NotifyNode** subscriberTail;  // the last node's next link (or &subscribers)
+  int32_t firing;               // NotifyFire depth on this instance
+  int32_t deadNodes;            // nodes marked dead during firing
 
-  unsigned char hostBlock[26];     // handed to the host at open; first word = 26
+  unsigned char hostBlock[26];  // handed to the host at open; first word = 26
 
-  uint32_t* presentation;          // N + 1 presentation-change words
-  uint32_t anyPresentation;        // some presentation-change word is set
-  BrowseState* browseState;        // browse layer's own state (browse.cc), or nullptr
-  DetailState* detailState;        // detail layer's line cache (detail_layer.cc), or nullptr
-  ExtensionState* extensionState;  // extension layer's base binding (extension_layer.cc), or nullptr
+  uint32_t* presentation;    // N + 1 presentation-change words
+  uint32_t anyPresentation;  // some presentation-change word is set
+  BrowseState* browseState;  // browse layer's own state (browse.cc), or nullptr
+  DetailState* detailState;  // detail layer's line cache (detail_layer.cc), or nullptr
+  ExtensionState*
+      extensionState;  // extension layer's base binding (extension_layer.cc), or nullptr
 };
 
 // Current operation code of the instance: the innermost request's op, or 0

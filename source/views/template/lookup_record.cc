@@ -33,8 +33,8 @@ host::Status ReadLookupRecord(ViewInstance* v, int32_t c, const void* code, int3
 
 host::Status CheckActiveCode(ViewInstance* v, int32_t c, const void* code, int32_t size,
                              const char* label) {
-  const LookupSpec spec = {c, kLookupKey, size, static_cast<const char*>(code), label, 0, 1, 1, 0,
-                           kLookupActive};
+  const LookupSpec spec = {c, kLookupKey, size,         static_cast<const char*>(code), label, 0, 1,
+                           1, 0,          kLookupActive};
   if (VerifyLookup(v, spec)) return host::VIEW_OK;
   return host::isError(v->call.eValidation) ? v->call.eValidation : host::VIEW_CHECK_FAILED;
 }

@@ -32,9 +32,7 @@ void PostField(ViewInstance* v, int32_t msg, int32_t field) {
 }
 
 // A reportable status: an error that has not been reported yet.
-bool Reportable(host::Status s, host::Status skip) {
-  return host::isError(s) && s != skip;
-}
+bool Reportable(host::Status s, host::Status skip) { return host::isError(s) && s != skip; }
 
 }  // namespace
 
@@ -44,8 +42,7 @@ int32_t OpText(int32_t op) {
   return kTextOpOther;
 }
 
-const char* FetchText(host::SessionId s, const TextArg& arg, char* buf, size_t size,
-                      bool trim) {
+const char* FetchText(host::SessionId s, const TextArg& arg, char* buf, size_t size, bool trim) {
   if (arg.absent() || buf == nullptr || size == 0) return nullptr;
   if (arg.s == nullptr) {
     host::textLoad(s, host::kAppQX, static_cast<int32_t>(arg.id), buf, size);
@@ -77,7 +74,9 @@ void PostTemplateMessage(host::SessionId s, int32_t msg, const TextArg& a1, cons
 }
 
 void ErrorKeyIndex(ViewInstance* v, int32_t key) { PostNumber(v, kMsgKeyIndex, key); }
-void ErrorNoFieldAtPosition(ViewInstance* v, int32_t position) { PostNumber(v, kMsgPosition, position); }
+void ErrorNoFieldAtPosition(ViewInstance* v, int32_t position) {
+  PostNumber(v, kMsgPosition, position);
+}
 void ErrorFieldIndex(ViewInstance* v, int32_t field) { PostNumber(v, kMsgFieldIndex, field); }
 void ErrorOperation(ViewInstance* v, int32_t op) { PostNumber(v, kMsgOperation, op); }
 

@@ -63,8 +63,8 @@ int32_t OpText(int32_t op);
 
 // A message argument: absent, a text number of application QX, or a string.
 struct TextArg {
-  uint32_t id = 0;             // text number when s is null; 0 with s null = absent
-  const char* s = nullptr;     // a NUL-terminated string (not owned)
+  uint32_t id = 0;          // text number when s is null; 0 with s null = absent
+  const char* s = nullptr;  // a NUL-terminated string (not owned)
 
   static TextArg None() { return TextArg{}; }
   static TextArg Number(int32_t n) { return TextArg{static_cast<uint32_t>(n), nullptr}; }
@@ -89,8 +89,7 @@ const char* FetchTextInto(host::SessionId s, const TextArg& arg, char* buf, size
 // Posts message `msg` of application QX with severity 3; each argument goes
 // through FetchText (1024 bytes, trimmed); absent arguments are no text.
 void PostTemplateMessage(host::SessionId s, int32_t msg, const TextArg& a1,
-                         const TextArg& a2 = TextArg::None(),
-                         const TextArg& a3 = TextArg::None());
+                         const TextArg& a2 = TextArg::None(), const TextArg& a3 = TextArg::None());
 
 // The posters. Each posts through PostTemplateMessage with the instance's
 // session and the view's name text as the first argument. Field posters

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "open.h"
-#include "tests/plugins/qxtest/qxtest_view.h"
 #include "testing.h"
+#include "tests/plugins/qxtest/qxtest_view.h"
 
 namespace tmpl::testing {
 namespace {
@@ -45,8 +45,15 @@ TEST_F(MessagesTest, FetchTextTurnsArgumentsIntoText) {
 TEST(OpText, NamesOperations) {
   const struct {
     int32_t op, text;
-  } cases[] = {{0, 32720}, {14, 32734}, {15, 32735}, {19, 32739}, {33, 32753}, {35, 32755},
-               {host::OP_FIELD_EXISTS, 32774}, {36, 32719}, {-1, 32719},
+  } cases[] = {{0, 32720},
+               {14, 32734},
+               {15, 32735},
+               {19, 32739},
+               {33, 32753},
+               {35, 32755},
+               {host::OP_FIELD_EXISTS, 32774},
+               {36, 32719},
+               {-1, 32719},
                {host::OP_INSTANCE_OPEN, 32719}};
   for (const auto& c : cases) EXPECT_EQ(OpText(c.op), c.text) << c.op;
 }
@@ -69,8 +76,7 @@ TEST_F(MessagesTest, FilterErrorsSkipOnlyTheFilterMarker) {
   void* out = nullptr;
   ASSERT_EQ(OpenBody(qxtest::kView, 0, session_, 1, 0, nullptr, 0, &out), 0);
   auto* v = static_cast<ViewInstance*>(out);
-  for (host::Status silent : {0, 10, -20, 32764})
-    EXPECT_EQ(filterErrorV(v, 131, silent), silent);
+  for (host::Status silent : {0, 10, -20, 32764}) EXPECT_EQ(filterErrorV(v, 131, silent), silent);
   EXPECT_TRUE(Messages().empty());
 
   // 32766 is no filter marker: it is reported like any filter error.

@@ -46,12 +46,9 @@ bool MergeValidation(ViewInstance* v, host::Status* result) {
 host::Status genInstanceNotify(ViewInstance* v, host::NotifyCallback cb, intptr_t context,
                                int32_t flags) {
   switch (flags & 3) {
-    case kNotifySubscribe:
-      return AddNotify(v, cb, context);
-    case kNotifyUnsubscribe:
-      return RemoveNotify(v, cb, context);
-    default:
-      return host::VIEW_OK;
+    case kNotifySubscribe: return AddNotify(v, cb, context);
+    case kNotifyUnsubscribe: return RemoveNotify(v, cb, context);
+    default: return host::VIEW_OK;
   }
 }
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "messages.h"
-#include "tests/plugins/qxtest/qxtest_view.h"
 #include "testing.h"
+#include "tests/plugins/qxtest/qxtest_view.h"
 
 namespace tmpl::testing {
 namespace {
@@ -273,8 +273,9 @@ TEST_F(NotifyTest, AttributeAndPresentationNotifiers) {
   v->attribs[qxtest::kCode] ^= kAttrChanged;  // the changed bit alone: silent
   v->attribs[qxtest::kAmount] &= ~kAttrEditable;
   EXPECT_EQ(NotifyAttribs(v), 0);
-  EXPECT_EQ(rec.events, (std::vector<Event>{
-                            {host::FIELD_ATTRIBUTES, qxtest::kAmount, v->attribs[qxtest::kAmount]}}));
+  EXPECT_EQ(
+      rec.events,
+      (std::vector<Event>{{host::FIELD_ATTRIBUTES, qxtest::kAmount, v->attribs[qxtest::kAmount]}}));
 
   // A validation error kept in the instance stops the notifier first.
   rec.events.clear();

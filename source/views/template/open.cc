@@ -151,7 +151,8 @@ host::Status AllocateImages(ViewInstance* v) {
 // definition's flags XOR 6) and the key-0 mark on the segments of key 0.
 void InitAttribs(ViewInstance* v) {
   const ViewDescriptor& d = *v->desc;
-  for (int32_t n = 1; n <= d.fieldCount; ++n) v->attribs[n] = d.attrs[n].initialFlags ^ kAttrInitialXor;
+  for (int32_t n = 1; n <= d.fieldCount; ++n)
+    v->attribs[n] = d.attrs[n].initialFlags ^ kAttrInitialXor;
   if (d.keyCount > 0) {
     const ViewKey& k = d.keys[0];
     for (int i = 0; i < k.segmentCount && i < kMaxViewKeySegments; ++i)
@@ -177,8 +178,7 @@ bool KeepGoing(host::Status step, host::Status* kept) {
 }  // namespace
 
 host::Status OpenBody(const ViewDescriptor& d, intptr_t hostView, host::SessionId session,
-                      uint16_t link, int32_t openFlags, const void* data, int32_t len,
-                      void** out) {
+                      uint16_t link, int32_t openFlags, const void* data, int32_t len, void** out) {
   if (out != nullptr) *out = nullptr;
   if (gCheckedDescriptor != &d) {
     if (DescriptorCheck(d) != host::VIEW_OK) return host::HOST_BAD_ARGUMENT;
@@ -238,10 +238,8 @@ host::Status OpenBody(const ViewDescriptor& d, intptr_t hostView, host::SessionI
 
   // Steps 7 to 9: read-ahead and validation from the open flags, then the
   // table layer (link information, table setup and open).
-  if (openFlags & kOpenReadAhead)
-    v->readAhead = true;
-  else if (openFlags & kOpenNoValidation)
-    v->noValidation = true;
+  if (openFlags & kOpenReadAhead) v->readAhead = true;
+  else if (openFlags & kOpenNoValidation) v->noValidation = true;
   if (!KeepGoing(TableLayerOpen(v), &kept)) {
     kept = mapDatabaseError(link, kept);
     FreeInstance(v);
@@ -308,8 +306,7 @@ host::Status genOpen(const ViewDescriptor& d, host::RotoRequest* r) {
 
 host::Status genInstanceOpenOp(const ViewDescriptor& d, host::RotoRequest* r, int32_t size) {
   const int32_t len = size - host::kRotoHeaderSize;
-  return OpenBody(d, reinterpret_cast<intptr_t>(r->lpArg1),
-                  static_cast<host::SessionId>(r->lParam),
+  return OpenBody(d, reinterpret_cast<intptr_t>(r->lpArg1), static_cast<host::SessionId>(r->lParam),
                   static_cast<uint16_t>(r->wParam & 0xFFFF), r->lField,
                   len > 0 ? host::rotoOpenData(r) : nullptr, len, &r->lpv);
 }

@@ -27,8 +27,7 @@ namespace tmpl {
 // the table layer (reported there, mapped for the link), or
 // HOST_BAD_ARGUMENT for a descriptor that fails DescriptorCheck.
 host::Status OpenBody(const ViewDescriptor& d, intptr_t hostView, host::SessionId session,
-                      uint16_t link, int32_t openFlags, const void* data, int32_t len,
-                      void** out);
+                      uint16_t link, int32_t openFlags, const void* data, int32_t len, void** out);
 
 // Operation 0: OpenBody with no host view, flags 0 and no open data
 // (session lParam, link low 16 bits of wParam, instance into lpv).

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "messages.h"
-#include "tests/plugins/qxtest/qxtest_view.h"
 #include "testing.h"
+#include "tests/plugins/qxtest/qxtest_view.h"
 
 namespace tmpl::testing {
 namespace {
@@ -21,13 +21,9 @@ TEST_F(OpenTest, OpenFlagsSetReadAheadAndValidation) {
     uint16_t capacity;
     int32_t readAhead, noValidation, passOpenFlags;
   } cases[] = {
-      {0x000, 8, 0, 0, 1},
-      {0x045, 5, 1, 0, 1},
-      {0x03F, 63, 0, 0, 1},
-      {0x100, 8, 0, 1, 1},
-      {0x140, 8, 1, 0, 1},  // read-ahead keeps validation on
-      {0x800, 8, 0, 0, 0},
-      {0x600, 8, 0, 0, 1},  // recorded, no effect
+      {0x000, 8, 0, 0, 1}, {0x045, 5, 1, 0, 1}, {0x03F, 63, 0, 0, 1},
+      {0x100, 8, 0, 1, 1}, {0x140, 8, 1, 0, 1},  // read-ahead keeps validation on
+      {0x800, 8, 0, 0, 0}, {0x600, 8, 0, 0, 1},  // recorded, no effect
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.flags);

@@ -107,8 +107,7 @@ class StampGuard {
 // another database status, reported and mapped; VIEW_NO_MEMORY.
 host::Status CheckEntityTag(ViewInstance* v) {
   const Stamp st = FindStamp(*v->desc);
-  if (st.count == 0 || st.bytes > kStampCopy || StampEmpty(st, v->images[0]))
-    return host::VIEW_OK;
+  if (st.count == 0 || st.bytes > kStampCopy || StampEmpty(st, v->images[0])) return host::VIEW_OK;
   const size_t size = v->imageLength[0];
   auto* stored = static_cast<unsigned char*>(host::memAlloc(size));
   if (stored == nullptr) {
@@ -302,8 +301,8 @@ host::Status genDeleteAll(ViewInstance* v) {
   // record offered to it, as a single delete would; a veto rolls the whole
   // delete back.
   if (!host::isError(s)) {
-    s = host::mergeStatus(s, v->desc->hooks.beforeDelete != nullptr ? DeleteEachRecord(v)
-                                                                     : MapDb(v, fileEmpty(v)));
+    s = host::mergeStatus(
+        s, v->desc->hooks.beforeDelete != nullptr ? DeleteEachRecord(v) : MapDb(v, fileEmpty(v)));
   }
   if (!host::isError(s))
     s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETED, host::OP_DELETE_ALL, 0));

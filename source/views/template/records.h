@@ -111,8 +111,7 @@ host::Status OpReadLock(const ViewDescriptor& d, ViewInstance* v, host::RotoRequ
 host::Status OpInsert(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
 host::Status OpUpdate(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
 host::Status OpDelete(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
-host::Status OpDeleteAll(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
-                         int32_t);
+host::Status OpDeleteAll(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
 host::Status OpUnlock(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
 
 }  // namespace tmpl

@@ -111,9 +111,9 @@ TEST_F(RecordsTest, DuplicateKeyRollsBackAndTheInsertCanBeRetried) {
   for (const Seen& s : seen) EXPECT_NE(s.reason, host::RECORD_WRITTEN);
   EXPECT_EQ(TransLevel(), 0);
   EXPECT_EQ(v->located, 0);
-  EXPECT_EQ(std::vector<uint8_t>(v->images[0] + qxtrec::kOffAudtDate,
-                                 v->images[0] + qxtrec::kOffDescr),
-            stampBefore)
+  EXPECT_EQ(
+      std::vector<uint8_t>(v->images[0] + qxtrec::kOffAudtDate, v->images[0] + qxtrec::kOffDescr),
+      stampBefore)
       << "the image is left as the caller made it";
   EXPECT_EQ(StoredDescr(qxtrec::kDefaultCode), "Predefined record");
 

@@ -82,8 +82,7 @@ host::Status OpPost(const ViewDescriptor&, ViewInstance* v, host::RotoRequest*, 
   return genPost(v);
 }
 
-host::Status OpRevisionPost(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r,
-                            int32_t) {
+host::Status OpRevisionPost(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
   return genRevisionPost(v, static_cast<int32_t>(r->lParam));
 }
 
@@ -105,11 +104,9 @@ host::Status OpRevisionUnposted(const ViewDescriptor&, ViewInstance* v, host::Ro
   return s;
 }
 
-host::Status OpRevisionRekey(const ViewDescriptor&, ViewInstance* v, host::RotoRequest*,
-                             int32_t) {
+host::Status OpRevisionRekey(const ViewDescriptor&, ViewInstance* v, host::RotoRequest*, int32_t) {
   return genRevisionRekey(v);
 }
-
 
 host::Status OpProcess(const ViewDescriptor&, ViewInstance* v, host::RotoRequest*, int32_t) {
   return genProcess(v);

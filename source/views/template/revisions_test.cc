@@ -51,11 +51,10 @@ TEST_F(RevisionsTest, PostAndRevisionPostTraceAndNotifyWithoutChangingData) {
             (std::vector<std::string>{
                 "WARNING: QX9974Post is no longer supported on non-revisioned views.",
                 "WARNING: QX9974RevisionPost is no longer supported on non-revisioned views."}));
-  EXPECT_EQ(seen_.events, (std::vector<std::pair<int32_t, intptr_t>>{
-                              {host::REVISION_POSTING, 1},
-                              {host::REVISION_POSTED, 1},
-                              {host::REVISION_POSTING, 3},
-                              {host::REVISION_POSTED, 3}}));
+  EXPECT_EQ(seen_.events, (std::vector<std::pair<int32_t, intptr_t>>{{host::REVISION_POSTING, 1},
+                                                                     {host::REVISION_POSTED, 1},
+                                                                     {host::REVISION_POSTING, 3},
+                                                                     {host::REVISION_POSTED, 3}}));
   EXPECT_EQ(GetText(v, qxtbrw::kName, qxtbrw::kNameSize), rows_[4].name);
   EXPECT_EQ(TableCount(), rows_.size());
   EXPECT_TRUE(Messages().empty());
@@ -86,15 +85,13 @@ TEST_F(RevisionsTest, CancelThrowsChangesAwayAndInitialises) {
     ASSERT_EQ(Op(host::OP_READ, v), 0);
     ASSERT_EQ(PutView(v, qxtbrw::kName, "Changed"), 0);
     seen_.events.clear();
-    if (level == 1)
-      EXPECT_EQ(Op(host::OP_CANCEL, v), 0);
-    else
-      EXPECT_EQ(WithLevel(host::OP_REVISION_CANCEL, v, level), 0);
+    if (level == 1) EXPECT_EQ(Op(host::OP_CANCEL, v), 0);
+    else EXPECT_EQ(WithLevel(host::OP_REVISION_CANCEL, v, level), 0);
     EXPECT_EQ(GetText(v, qxtbrw::kName, qxtbrw::kNameSize), "");
     EXPECT_EQ(GetText(v, qxtbrw::kCode, qxtbrw::kCodeSize), "");
     EXPECT_EQ(v->recordChanged, 0);
-    EXPECT_EQ(Reasons(), (std::vector<int32_t>{host::REVISION_CANCELLED,
-                                               host::RECORD_INITIALIZED}));
+    EXPECT_EQ(Reasons(),
+              (std::vector<int32_t>{host::REVISION_CANCELLED, host::RECORD_INITIALIZED}));
     ASSERT_FALSE(seen_.events.empty());
     EXPECT_EQ(seen_.events.front(),
               (std::pair<int32_t, intptr_t>{host::REVISION_CANCELLED, level}));
@@ -114,7 +111,6 @@ TEST_F(RevisionsTest, UnpostedAnswersNoneAndRekeyHasNothingToDo) {
   EXPECT_EQ(Op(host::OP_REVISION_REKEY, v), 0);
   EXPECT_TRUE(host::traceCaptured().empty());
 }
-
 
 TEST_F(RevisionsTest, ProcessRunsTheViewsHookAndAnswersItsStatus) {
   ViewInstance* v = OpenView();

@@ -21,13 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "samples/generator.h"
 #include "host/link.h"
 #include "host/message.h"
 #include "host/runtime.h"
 #include "host/session.h"
 #include "host/views/register/host_views.h"
 #include "runtime_db_testing.h"
+#include "samples/generator.h"
 
 namespace tmpl::testing {
 

@@ -32,8 +32,7 @@ host::Status SecurityPermissions(host::SessionId s, uint16_t link, const Securit
   return host::VIEW_OK;
 }
 
-host::Status genSecurity(const ViewDescriptor& d, host::SessionId s, uint16_t link,
-                         uint32_t* out) {
+host::Status genSecurity(const ViewDescriptor& d, host::SessionId s, uint16_t link, uint32_t* out) {
   if (out == nullptr) return host::VIEW_BAD_SIZE;
   *out = 0;
   bool on = false;
@@ -61,8 +60,7 @@ host::Status genInstanceSecurity(ViewInstance* v, uint32_t* out) {
     *out = kRightsAll;
     return host::VIEW_OK;
   }
-  return SecurityPermissions(v->hpib, v->wLinkNo, v->desc->security, v->desc->securityCount,
-                             out);
+  return SecurityPermissions(v->hpib, v->wLinkNo, v->desc->security, v->desc->securityCount, out);
 }
 
 uint32_t GetRights(ViewInstance* v) {
@@ -73,22 +71,17 @@ uint32_t GetRights(ViewInstance* v) {
 
 uint32_t RightsNeeded(int32_t op) {
   switch (op) {
-    case host::OP_INSERT:
-      return kRightInsert;
-    case host::OP_UPDATE:
-      return kRightUpdate;
+    case host::OP_INSERT: return kRightInsert;
+    case host::OP_UPDATE: return kRightUpdate;
     case host::OP_DELETE:
     case host::OP_DELETE_ALL:
-    case host::OP_FILTER_DELETE:
-      return kRightDelete;
+    case host::OP_FILTER_DELETE: return kRightDelete;
     case host::OP_READ:
     case host::OP_READ_LOCK:
     case host::OP_FETCH:
     case host::OP_FETCH_LOCK:
-    case host::OP_FILTER_FETCH:
-      return kRightRead;
-    default:
-      return 0;
+    case host::OP_FILTER_FETCH: return kRightRead;
+    default: return 0;
   }
 }
 

@@ -46,12 +46,12 @@ inline constexpr char kResourceInquiry[] = "QXCOMMINQ ";
 // The three lists views use (securityCount 2): setup views (QX0001,
 // QX0010, QX0020, QX0030, QX0035, QX0040), design views (QX0110, QX0120,
 // QX0130, QX0190) and the report generator QX0900.
-inline constexpr SecurityEntry kSetupSecurity[] = {
-    {kResourceSetup, kRightsAll, nullptr}, {kResourceInquiry, kRightRead, nullptr}};
-inline constexpr SecurityEntry kDesignerSecurity[] = {
-    {kResourceDesigner, kRightsAll, nullptr}, {kResourceInquiry, kRightRead, nullptr}};
-inline constexpr SecurityEntry kReporterSecurity[] = {
-    {kResourceReporter, kRightsAll, nullptr}, {kResourceInquiry, kRightRead, nullptr}};
+inline constexpr SecurityEntry kSetupSecurity[] = {{kResourceSetup, kRightsAll, nullptr},
+                                                   {kResourceInquiry, kRightRead, nullptr}};
+inline constexpr SecurityEntry kDesignerSecurity[] = {{kResourceDesigner, kRightsAll, nullptr},
+                                                      {kResourceInquiry, kRightRead, nullptr}};
+inline constexpr SecurityEntry kReporterSecurity[] = {{kResourceReporter, kRightsAll, nullptr},
+                                                      {kResourceInquiry, kRightRead, nullptr}};
 inline constexpr int32_t kSecurityListCount = 2;
 
 // The rights the user of session `s` holds through the first `n` entries
@@ -67,8 +67,7 @@ host::Status SecurityPermissions(host::SessionId s, uint16_t link, const Securit
 // is reported for the session and answered mapped for the link (*out 0).
 // Security off: 31. On: SecurityPermissions with the view's list.
 // VIEW_BAD_SIZE for a null out.
-host::Status genSecurity(const ViewDescriptor& d, host::SessionId s, uint16_t link,
-                         uint32_t* out);
+host::Status genSecurity(const ViewDescriptor& d, host::SessionId s, uint16_t link, uint32_t* out);
 
 // Operation -10002: the instance's rights (its session and link) as
 // genSecurity answers them; 31 at once for a view without resources. When

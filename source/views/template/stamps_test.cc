@@ -57,26 +57,31 @@ TEST_F(StampsTest, AfterPutStampsOnlyChangingPuts) {
     const char* what;
     int32_t date;
     int32_t field;
-    std::string text;   // for DESCR
-    int16_t active;     // for SWACTV
+    std::string text;  // for DESCR
+    int16_t active;    // for SWACTV
     Stamps expected;
   } steps[] = {
-      {"same description", 20250301, qxtrec::kDescr, "Predefined record", 0,
+      {"same description",
+       20250301,
+       qxtrec::kDescr,
+       "Predefined record",
+       0,
        {0, 20250115, "TESTER      "}},
       {"same switch", 20250301, qxtrec::kSwactv, "", 1, {0, 20250115, "TESTER      "}},
-      {"switched inactive", 20250302, qxtrec::kSwactv, "", 0,
-       {20250302, 20250302, "OTHER       "}},
+      {"switched inactive", 20250302, qxtrec::kSwactv, "", 0, {20250302, 20250302, "OTHER       "}},
       {"switched back", 20250305, qxtrec::kSwactv, "", 1, {20250302, 20250305, "OTHER       "}},
-      {"new description", 20250310, qxtrec::kDescr, "Renamed", 0,
+      {"new description",
+       20250310,
+       qxtrec::kDescr,
+       "Renamed",
+       0,
        {20250302, 20250310, "OTHER       "}},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
     host::sessionSetDate(other, step.date);
-    if (step.field == qxtrec::kDescr)
-      ASSERT_EQ(PutText(v, step.field, step.text), 0);
-    else
-      ASSERT_EQ(PutInt16(v, step.field, step.active), 0);
+    if (step.field == qxtrec::kDescr) ASSERT_EQ(PutText(v, step.field, step.text), 0);
+    else ASSERT_EQ(PutInt16(v, step.field, step.active), 0);
     EXPECT_EQ(Current(v), step.expected);
   }
   EXPECT_EQ(Close(v), 0);

@@ -22,8 +22,7 @@ namespace {
 class SharedLinkEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("klv_template_" + std::to_string(::getpid()));
+    dir_ = std::filesystem::temp_directory_path() / ("klv_template_" + std::to_string(::getpid()));
     std::string error;
     ASSERT_EQ(host::dbCreateDirectory(dir_.string(), &error), 0) << error;
     session_ = host::sessionOpen("TESTER", "SAMLTD");

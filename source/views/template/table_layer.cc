@@ -82,10 +82,8 @@ host::Status RunAfterCreate(const ViewDescriptor& d, uint16_t link, host::Sessio
   s = host::mergeStatus(s, mapViewError(host::OP_CREATE, d.hooks.afterCreate(v)));
   if (!host::isError(s) || s == host::VIEW_SKIP) {
     t = fileTransCommit(v);
-    if (t == host::VIEW_OK)
-      *committed = true;
-    else
-      s = t;  // a failed commit leaves nothing of the hook's work behind
+    if (t == host::VIEW_OK) *committed = true;
+    else s = t;  // a failed commit leaves nothing of the hook's work behind
   } else {
     fileTransRollback(v);
   }
@@ -273,8 +271,7 @@ host::Status EndLevel(ViewInstance* v, EndCall end) {
   }
   --v->transIds;
   int16_t level = 0;
-  host::Status s =
-      end(v->wLinkNo, &level, static_cast<uint32_t>(v->transIdStack[v->transIds]));
+  host::Status s = end(v->wLinkNo, &level, static_cast<uint32_t>(v->transIdStack[v->transIds]));
   if (s != host::VIEW_OK && s != host::VIEW_SKIP) {
     v->transIds = 0;
     host::lnkGetTransLevel(v->wLinkNo, &level);

@@ -130,10 +130,8 @@ inline host::Status fileRollback(ViewInstance* v) { return fileTransRollback(v);
 
 // --- operation adapters (dispatch table) --------------------------------------
 
-host::Status OpCreate(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
-                      int32_t size);
-host::Status OpDrop(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
-                    int32_t size);
+host::Status OpCreate(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size);
+host::Status OpDrop(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size);
 
 }  // namespace tmpl
 

@@ -121,7 +121,7 @@ StoredShape Shape(int extra) {
 TEST_F(TableLayerTest, OpenChecksTheStoredTableAgainstTheDefinition) {
   const struct {
     const char* what;
-    int extra;           // bytes added to the stored record; negative: a field less
+    int extra;  // bytes added to the stored record; negative: a field less
     bool created;
     int16_t status;
     uint32_t imageLength;

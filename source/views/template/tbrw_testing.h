@@ -27,8 +27,8 @@
 #include "host/security.h"
 #include "host/text.h"
 #include "plugin_db_testing.h"
-#include "tests/plugins/qxtbrw/qxtbrw_view.h"
 #include "testing.h"
+#include "tests/plugins/qxtbrw/qxtbrw_view.h"
 
 namespace tmpl::testing::tbrw {
 
@@ -101,8 +101,8 @@ struct Seen {
   }
 };
 
-inline int16_t Record(intptr_t context, int32_t reason, uint32_t, intptr_t info, intptr_t,
-                      intptr_t, intptr_t) {
+inline int16_t Record(intptr_t context, int32_t reason, uint32_t, intptr_t info, intptr_t, intptr_t,
+                      intptr_t) {
   reinterpret_cast<Seen*>(context)->events.push_back({reason, info});
   return 0;
 }

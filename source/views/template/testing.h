@@ -137,8 +137,7 @@ class TemplateTest : public ::testing::Test {
     return Roto(&r);
   }
 
-  int16_t Subscribe(ViewInstance* v, host::NotifyCallback cb, intptr_t context,
-                    int32_t flags = 0) {
+  int16_t Subscribe(ViewInstance* v, host::NotifyCallback cb, intptr_t context, int32_t flags = 0) {
     host::RotoRequest r = Request(host::OP_INSTANCE_NOTIFY, v);
     r.lpArg1 = reinterpret_cast<void*>(cb);
     r.lpArg2 = reinterpret_cast<void*>(context);

@@ -77,8 +77,7 @@ bool SecondReady(ViewInstance* v, host::Status* s) {
 // Positions table 1's handle on the row with the image's key 0.
 host::Status PositionSecond(ViewInstance* v) {
   CopyKeyToSecond(v);
-  return host::tblRelease(v->wLinkNo, Handle1(v), 0, v->images[kSecond],
-                          v->imageLength[kSecond]);
+  return host::tblRelease(v->wLinkNo, Handle1(v), 0, v->images[kSecond], v->imageLength[kSecond]);
 }
 
 host::Status MapDb(ViewInstance* v, host::Status s) { return mapDatabaseError(v->wLinkNo, s); }
@@ -94,8 +93,7 @@ std::string ColumnName(const host::FieldEntry& e) {
 }  // namespace
 
 bool IsTwoTable(const ViewInstance* v) {
-  return v != nullptr && v->desc->layer == LayerKind::kTwoTable &&
-         v->desc->storedTableCount >= 2;
+  return v != nullptr && v->desc->layer == LayerKind::kTwoTable && v->desc->storedTableCount >= 2;
 }
 
 // --- key copy -------------------------------------------------------------------------
@@ -158,8 +156,7 @@ host::Status TwoTableRead(ViewInstance* v, bool lock, host::Status first) {
   host::Status s = host::VIEW_OK;
   if (!SecondReady(v, &s)) return s;
   CopyKeyToSecond(v);
-  s = host::tblRead(v->wLinkNo, Handle1(v), 0, v->images[kSecond], v->imageLength[kSecond],
-                    lock);
+  s = host::tblRead(v->wLinkNo, Handle1(v), 0, v->images[kSecond], v->imageLength[kSecond], lock);
   return s == host::VIEW_OK ? s : dbErrorV(v, s);
 }
 
@@ -234,7 +231,6 @@ std::vector<int32_t> FirstTableFields(const ViewDescriptor& d, bool keyOnly) {
 bool RefersOnly(const host::Filter* f, const std::vector<int32_t>& ids) {
   return host::filterRefersOnly(f, ids.data(), static_cast<int>(ids.size()));
 }
-
 
 // Table 1's column name of a key-0 view field (the field with the same
 // index in table 1's list).
@@ -334,31 +330,31 @@ host::Status TwoTableFilterDelete(ViewInstance* v, const char* text, int32_t fla
   if (!IsTwoTable(v)) return genFilterDelete(v, text, flags);
   host::Status s = CheckRights(v, host::OP_FILTER_DELETE);
   if (s != host::VIEW_OK) return s;
-  if (!v->tableOpen[0] || Handle1(v) == 0)
-    return MapDb(v, dbErrorV(v, host::HOST_BAD_HANDLE));
+  if (!v->tableOpen[0] || Handle1(v) == 0) return MapDb(v, dbErrorV(v, host::HOST_BAD_HANDLE));
   host::FilterHolder f;
   s = OperationFilter(v, text, &f);
   if (s != host::VIEW_OK) return s;
 
   const ViewDescriptor& d = *v->desc;
-  const bool firstOnly = RefersOnly(f.get(), FirstTableFields(d, false));    // S
+  const bool firstOnly = RefersOnly(f.get(), FirstTableFields(d, false));            // S
   const bool keyOnly = firstOnly && RefersOnly(f.get(), FirstTableFields(d, true));  // K
   const int32_t mode = flags & kFilterDeleteModeMask;
   if ((!firstOnly && mode != kFilterDeleteRecordByRecord) || (!keyOnly && mode == 2))
     return mapFilterError(kFilterOpRefused,
                           filterErrorV(v, kFilterOpRefused, host::FILTER_REFUSED));
 
-  return FilterDeleteRun(v, FilterDeleteKind::kOwnRecords, reinterpret_cast<intptr_t>(text),
-                         [&]() -> host::Status {
-    // A filter on the shared key selects the same rows in both tables. Any
-    // other filter goes record by record, so the second rows of exactly
-    // the deleted records go with them.
-    return keyOnly && d.hooks.beforeDelete == nullptr ? DeleteByKeyFilter(v, f.get())
-                                                      : DeleteEach(v, f.get(), firstOnly);
-  });
+  return FilterDeleteRun(
+      v, FilterDeleteKind::kOwnRecords, reinterpret_cast<intptr_t>(text), [&]() -> host::Status {
+        // A filter on the shared key selects the same rows in both tables. Any
+        // other filter goes record by record, so the second rows of exactly
+        // the deleted records go with them.
+        return keyOnly && d.hooks.beforeDelete == nullptr ? DeleteByKeyFilter(v, f.get())
+                                                          : DeleteEach(v, f.get(), firstOnly);
+      });
 }
 
-// --- adapter ----------------------------------------------------------------------------------------
+// --- adapter
+// ----------------------------------------------------------------------------------------
 
 host::Status OpTwoTableFilterDelete(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r,
                                     int32_t) {

@@ -125,8 +125,8 @@ host::Status TwoTableFilterDelete(ViewInstance* v, const char* text, int32_t fla
 // --- operation adapter -----------------------------------------------------------------------
 
 // -10050: text lpArg1, flags lField.
-host::Status OpTwoTableFilterDelete(const ViewDescriptor& d, ViewInstance* v,
-                                    host::RotoRequest* r, int32_t size);
+host::Status OpTwoTableFilterDelete(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
+                                    int32_t size);
 
 }  // namespace tmpl
 

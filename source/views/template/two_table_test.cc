@@ -41,8 +41,7 @@ class TwoTableTest : public PluginDbTest {
 
   // Every row of a stored table: its CODE and the text at `offset`
   // (`size` bytes), by the host's own browse.
-  std::vector<std::pair<std::string, std::string>> Rows(int table, uint16_t offset,
-                                                         uint16_t size) {
+  std::vector<std::pair<std::string, std::string>> Rows(int table, uint16_t offset, uint16_t size) {
     std::vector<std::pair<std::string, std::string>> out;
     host::TableHandle h = 0;
     if (host::tblOpen(link_, &Spec(table), 0, &h) != 0) return out;
@@ -140,10 +139,8 @@ TEST_F(TwoTableTest, IdentifyCountsAndNamesBothTables) {
     std::string written;
   };
   const Case cases[] = {
-      {7, host::VIEW_BAD_SIZE, ""},
-      {8, host::VIEW_BAD_SIZE, "QXT2A   "},
-      {12, host::VIEW_BAD_SIZE, "QXT2A   "},
-      {16, 0, "QXT2A   QXT2B   "},
+      {7, host::VIEW_BAD_SIZE, ""},          {8, host::VIEW_BAD_SIZE, "QXT2A   "},
+      {12, host::VIEW_BAD_SIZE, "QXT2A   "}, {16, 0, "QXT2A   QXT2B   "},
       {20, 0, "QXT2A   QXT2B   "},
   };
   for (const Case& c : cases) {
@@ -208,8 +205,8 @@ TEST_F(TwoTableTest, OpenAcceptsALargerFirstTableButOnlyTheExactSecond) {
       {qxt2tb::kTableB, kExtraKey, host::VIEW_TABLE_SMALLER},
       {qxt2tb::kTableB, kLastFieldMissing, host::VIEW_TABLE_SMALLER},
   };
-  const host::FieldEntry extra = {{'E', 'X', 'T', 'R', 'A', ' ', ' ', ' ', ' ', ' '}, 0, 4,
-                                  host::kTypeText, 0};
+  const host::FieldEntry extra = {
+      {'E', 'X', 'T', 'R', 'A', ' ', ' ', ' ', ' ', ' '}, 0, 4, host::kTypeText, 0};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.table) + "/" + std::to_string(c.change));
     for (int t : {qxt2tb::kTableA, qxt2tb::kTableB}) {
@@ -504,8 +501,7 @@ TEST_F(TwoTableTest, FilterDeleteLeavesNoOrphansInEitherTable) {
       {nullptr, 0, 0, {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.filter ? c.filter : "(none)") + " flags " +
-                 std::to_string(c.flags));
+    SCOPED_TRACE(std::string(c.filter ? c.filter : "(none)") + " flags " + std::to_string(c.flags));
     ASSERT_EQ(Create(), 0);
     ViewInstance* v = Open();
     ASSERT_EQ(Insert(v, "A1", "One", "X", "n1"), 0);

@@ -40,8 +40,7 @@ namespace {
 
 // --- adapters ---------------------------------------------------------------------------
 
-host::Status OpDirtyInline(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r,
-                           int32_t) {
+host::Status OpDirtyInline(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
   return genDirtyInline(v, r->lpArg1);
 }
 
@@ -56,15 +55,12 @@ host::Status OpGetNewerBuild(const ViewDescriptor&, ViewInstance* v, host::RotoR
 
 OpHandler VariantHandler(const ViewDescriptor& d, int32_t op) {
   switch (op) {
-    case host::OP_DIRTY:
-      return (d.flags & kViewDirtyInline) ? OpDirtyInline : nullptr;
-    case host::OP_GET:
-      return d.build == kBuild68A ? OpGetNewerBuild : nullptr;
+    case host::OP_DIRTY: return (d.flags & kViewDirtyInline) ? OpDirtyInline : nullptr;
+    case host::OP_GET: return d.build == kBuild68A ? OpGetNewerBuild : nullptr;
     case host::OP_FILTER_DELETE:
       return d.layer == LayerKind::kTwoTable && d.storedTableCount >= 2 ? OpTwoTableFilterDelete
                                                                         : nullptr;
-    default:
-      return nullptr;
+    default: return nullptr;
   }
 }
 

@@ -67,8 +67,8 @@ TEST(VariantIdentify, EachBuildAnswersItsTextDateAndTheCommonLevel) {
 
 constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
 constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-constexpr int64_t kLowTop = int64_t{1} << 31;  // only the low word's top bit
-constexpr int64_t kHighOne = int64_t{1} << 32; // only the high word's low bit
+constexpr int64_t kLowTop = int64_t{1} << 31;   // only the low word's top bit
+constexpr int64_t kHighOne = int64_t{1} << 32;  // only the high word's low bit
 
 class NewerBuildTest : public PluginDbTest {
  protected:
@@ -184,9 +184,9 @@ TEST_F(NewerBuildTest, APutOfAnEqualInt64ChangesNothing) {
     int32_t dirty;
   };
   const Case cases[] = {
-      {kLowTop, 0},            // the same value
-      {kLowTop + 1, 1},        // differs in the low word only
-      {kLowTop + kHighOne, 1}, // differs in the high word only
+      {kLowTop, 0},             // the same value
+      {kLowTop + 1, 1},         // differs in the low word only
+      {kLowTop + kHighOne, 1},  // differs in the high word only
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);

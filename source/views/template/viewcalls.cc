@@ -97,8 +97,8 @@ host::Status viewExtendedOrder(const CompositeSlot& c, int32_t key) {
   return Mapped(host::OP_ORDER, host::viewOrder(RvhOf(c), ViewOf(c), key));
 }
 
-host::Status viewExtendedKey(const CompositeSlot& c, int32_t key, char name[32],
-                             uint16_t* segments, int32_t* fields) {
+host::Status viewExtendedKey(const CompositeSlot& c, int32_t key, char name[32], uint16_t* segments,
+                             int32_t* fields) {
   return Mapped(host::OP_KEY, host::viewKey(RvhOf(c), ViewOf(c), key, name, segments, fields));
 }
 
@@ -120,8 +120,7 @@ host::Status viewExtendedInstanceInfo(const CompositeSlot& c, int32_t flags, int
 }
 
 host::Status viewExtendedFilterDelete(const CompositeSlot& c, const char* filter, int32_t flags) {
-  return Mapped(host::OP_FILTER_DELETE,
-                host::viewFilterDelete(RvhOf(c), ViewOf(c), filter, flags));
+  return Mapped(host::OP_FILTER_DELETE, host::viewFilterDelete(RvhOf(c), ViewOf(c), filter, flags));
 }
 
 host::Status viewExtendedFilterSelect(const CompositeSlot& c, int32_t key, const char* filter,

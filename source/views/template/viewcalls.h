@@ -88,13 +88,12 @@ host::Status viewExtendedBrowse(const CompositeSlot& c, const char* filter, bool
 host::Status viewExtendedOrder(const CompositeSlot& c, int32_t key);
 
 // Op 23: the name (32 characters), segment count and field numbers of `key`.
-host::Status viewExtendedKey(const CompositeSlot& c, int32_t key, char name[32],
-                             uint16_t* segments, int32_t* fields);
+host::Status viewExtendedKey(const CompositeSlot& c, int32_t key, char name[32], uint16_t* segments,
+                             int32_t* fields);
 
 // Op 24: the 10-character name and the 32-character description of `field`
 // (999999998 names the view itself).
-host::Status viewExtendedName(const CompositeSlot& c, int32_t field, char* name,
-                              char* description);
+host::Status viewExtendedName(const CompositeSlot& c, int32_t field, char* name, char* description);
 
 // Op -10001: subscribes (flags 0) or unsubscribes (flags 1) `callback`
 // with `context` to the notifications of c.view.

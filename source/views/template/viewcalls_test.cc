@@ -85,8 +85,7 @@ TEST_F(ViewCallsTest, ArgumentsReachTheTarget) {
   static int calls;
   static intptr_t seen;
   calls = 0;
-  auto cb = [](intptr_t ctx, int32_t, uint32_t, intptr_t, intptr_t, intptr_t,
-               intptr_t) -> int16_t {
+  auto cb = [](intptr_t ctx, int32_t, uint32_t, intptr_t, intptr_t, intptr_t, intptr_t) -> int16_t {
     ++calls;
     seen = ctx;
     return 0;

@@ -1,8 +1,8 @@
 // The definition data of QX9985 (qxt2tb_view.h).
 #include "qxt2tb_view.h"
 
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 #include "host/session.h"
 #include "template/field_access.h"
@@ -15,11 +15,12 @@ namespace {
 using host::FieldEntry;
 using host::TableSpec;
 
-#define AUDIT_FIELDS                                                                         \
-  {{'A', 'U', 'D', 'T', 'D', 'A', 'T', 'E', ' ', ' '}, 8, 5, host::kTypeDate, 0},          \
-      {{'A', 'U', 'D', 'T', 'T', 'I', 'M', 'E', ' ', ' '}, 13, 5, host::kTypeTime, 0},     \
-      {{'A', 'U', 'D', 'T', 'U', 'S', 'E', 'R', ' ', ' '}, 18, 8, host::kTypeText, 0},     \
-      {{'A', 'U', 'D', 'T', 'O', 'R', 'G', ' ', ' ', ' '}, 26, 6, host::kTypeText, 0}
+#define AUDIT_FIELDS                                                                     \
+  {{'A', 'U', 'D', 'T', 'D', 'A', 'T', 'E', ' ', ' '}, 8, 5, host::kTypeDate, 0},        \
+      {{'A', 'U', 'D', 'T', 'T', 'I', 'M', 'E', ' ', ' '}, 13, 5, host::kTypeTime, 0},   \
+      {{'A', 'U', 'D', 'T', 'U', 'S', 'E', 'R', ' ', ' '}, 18, 8, host::kTypeText, 0}, { \
+    {'A', 'U', 'D', 'T', 'O', 'R', 'G', ' ', ' ', ' '}, 26, 6, host::kTypeText, 0        \
+  }
 
 constexpr FieldEntry kFieldsA[] = {
     {{'C', 'O', 'D', 'E', ' ', ' ', ' ', ' ', ' ', ' '}, kOffACode, 8, host::kTypeText, 0},
@@ -40,10 +41,10 @@ static_assert(kOffACategory + 4 == kRecordLengthA, "QXT2A record length");
 static_assert(kOffBAmount + 10 == kRecordLengthB, "QXT2B record length");
 static_assert(kCountA + kCountB - 8 - 1 == kFieldCount, "view fields of the two tables");
 
-constexpr TableSpec kSpecA = {{'Q', 'X', 'T', '2', 'A', ' ', ' ', ' '}, kRecordLengthA,
-                              kCountA, 2, host::kTableStored, 1, 0};
-constexpr TableSpec kSpecB = {{'Q', 'X', 'T', '2', 'B', ' ', ' ', ' '}, kRecordLengthB,
-                              kCountB, 1, host::kTableStored, 1, 0};
+constexpr TableSpec kSpecA = {
+    {'Q', 'X', 'T', '2', 'A', ' ', ' ', ' '}, kRecordLengthA, kCountA, 2, host::kTableStored, 1, 0};
+constexpr TableSpec kSpecB = {
+    {'Q', 'X', 'T', '2', 'B', ' ', ' ', ' '}, kRecordLengthB, kCountB, 1, host::kTableStored, 1, 0};
 
 // QXT2A key 0: CODE; key 1: CATEGORY, CODE. QXT2B key 0: CODE.
 constexpr uint16_t kKeySpecA[] = {0, 1, 0, 0, 2, 6, 0};
@@ -62,12 +63,12 @@ constexpr tmpl::ViewKey kKeys[] = {
 constexpr uint16_t Label(int32_t field) { return static_cast<uint16_t>(kTextBase + 3 + field); }
 
 constexpr tmpl::FieldAttr kAttrs[] = {
-    {0, -1, 0, nullptr, nullptr, 0, 0},                       // sentinel
-    {Label(kCode), kTableA, 0, nullptr, nullptr, 0, 0},       // CODE
-    {Label(kDescr), kTableA, 5, nullptr, nullptr, 0, 0},      // DESCR
-    {Label(kCategory), kTableA, 6, nullptr, nullptr, 0, 0},   // CATEGORY
-    {Label(kNote), kTableB, 5, nullptr, nullptr, 0, 0},       // NOTE
-    {Label(kAmount), kTableB, 6, nullptr, nullptr, 0, 0},     // AMOUNT
+    {0, -1, 0, nullptr, nullptr, 0, 0},                      // sentinel
+    {Label(kCode), kTableA, 0, nullptr, nullptr, 0, 0},      // CODE
+    {Label(kDescr), kTableA, 5, nullptr, nullptr, 0, 0},     // DESCR
+    {Label(kCategory), kTableA, 6, nullptr, nullptr, 0, 0},  // CATEGORY
+    {Label(kNote), kTableB, 5, nullptr, nullptr, 0, 0},      // NOTE
+    {Label(kAmount), kTableB, 6, nullptr, nullptr, 0, 0},    // AMOUNT
 };
 static_assert(sizeof kAttrs / sizeof kAttrs[0] == kFieldCount + 1, "one attribute per field");
 
@@ -112,14 +113,15 @@ const tmpl::ViewDescriptor kView = {
     .onDemandComposites = 0,
     .security = nullptr,
     .securityCount = 0,
-    .hooks = {
-        .initNonBlankFields = tmpl::NoHook,
-        .putEtc = nullptr,
-        .processEtc = tmpl::NoHook,
-        .verifyEtc = tmpl::NoHook,
-        .afterOpen = tmpl::NoHook,
-        .afterCreate = CreateDefaults,
-    },
+    .hooks =
+        {
+            .initNonBlankFields = tmpl::NoHook,
+            .putEtc = nullptr,
+            .processEtc = tmpl::NoHook,
+            .verifyEtc = tmpl::NoHook,
+            .afterOpen = tmpl::NoHook,
+            .afterCreate = CreateDefaults,
+        },
 };
 
 }  // namespace qxt2tb

@@ -1,8 +1,8 @@
 // The definition data of QX9974 (qxtbrw_view.h).
 #include "qxtbrw_view.h"
 
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 #include "design/field_table.h"
 #include "host/message.h"
@@ -27,8 +27,8 @@ constexpr auto kFieldTable = [] {
 }();
 constexpr const FieldEntry* kFields = kFieldTable.data();
 constexpr uint16_t kTableFields = kFieldTable.size();
-constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'B', 'R', 'W', ' ', ' '}, 44, kTableFields, 2,
-                             host::kTableStored, 1, 0};
+constexpr TableSpec kSpec = {
+    {'Q', 'X', 'T', 'B', 'R', 'W', ' ', ' '}, 44, kTableFields, 2, host::kTableStored, 1, 0};
 
 // Key 0: CODE. Key 1: GRP, CODE.
 constexpr uint16_t kKeySpec[] = {0, 1, 0, 0, 2, 2, 0};
@@ -40,8 +40,8 @@ constexpr auto kCalcFieldTable = [] {
   return b.Entries();
 }();
 constexpr const FieldEntry* kCalcFields = kCalcFieldTable.data();
-constexpr TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, 4, 1, 0,
-                                 host::kTableCalculated, 0, 0};
+constexpr TableSpec kCalcSpec = {
+    {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, 4, 1, 0, host::kTableCalculated, 0, 0};
 
 constexpr tmpl::TableDef kTables[] = {
     {&kSpec, kFields, kKeySpec, sizeof kKeySpec / sizeof kKeySpec[0]},
@@ -117,16 +117,17 @@ const tmpl::ViewDescriptor kView = {
     .onDemandComposites = 0,
     .security = tmpl::kSetupSecurity,
     .securityCount = tmpl::kSecurityListCount,
-    .hooks = {
-        .initNonBlankFields = tmpl::NoHook,
-        .putEtc = nullptr,
-        .processEtc = ProcessMark,
-        .verifyEtc = tmpl::NoHook,
-        .afterOpen = tmpl::NoHook,
-        .afterCreate = tmpl::NoHook,
-        .calcFields = CalcQty,
-        .beforeDelete = GuardProtected,
-    },
+    .hooks =
+        {
+            .initNonBlankFields = tmpl::NoHook,
+            .putEtc = nullptr,
+            .processEtc = ProcessMark,
+            .verifyEtc = tmpl::NoHook,
+            .afterOpen = tmpl::NoHook,
+            .afterCreate = tmpl::NoHook,
+            .calcFields = CalcQty,
+            .beforeDelete = GuardProtected,
+        },
 };
 
 }  // namespace qxtbrw

@@ -1,8 +1,8 @@
 // The definition data and the put hook of QX9970 (qxtcmp_view.h).
 #include "qxtcmp_view.h"
 
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 #include "design/field_table.h"
 #include "template/composites.h"
@@ -30,8 +30,13 @@ constexpr const FieldEntry* kFields = kFieldTable.data();
 constexpr uint16_t kRecordLength = 50;
 constexpr uint16_t kTableFields = kFieldTable.size();
 
-constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'C', 'M', 'P', ' ', ' '}, kRecordLength,
-                             kTableFields, 1, host::kTableStored, 1, 0};
+constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'C', 'M', 'P', ' ', ' '},
+                             kRecordLength,
+                             kTableFields,
+                             1,
+                             host::kTableStored,
+                             1,
+                             0};
 
 // Key 0: CODE (field index 0), unique.
 constexpr uint16_t kKeySpec[] = {0, 1, 0};
@@ -60,12 +65,12 @@ constexpr tmpl::FieldAttr kAttrs[] = {
 static_assert(sizeof kAttrs / sizeof kAttrs[0] == kFieldCount + 1, "one attribute per field");
 
 constexpr tmpl::CompositeEntry kComposites[] = {
-    {"QX9990", 0, 0, 0},                                    // 0 detail
-    {"QX9990", kEntryOpenFlags, 0, 0},                      // 1 lookup
-    {"QX9971", kEntryOpenFlags, 0, 0},                      // 2 not registered
-    {"QX9981", kEntryOpenFlags, 0, 0},                      // 3 no template version
-    {"QX9982", kEntryOpenFlags, 0, 0},                      // 4 template version given
-    {"QX9983", kEntryOpenFlags, 0, 0},                      // 5 scripted by the tests
+    {"QX9990", 0, 0, 0},                // 0 detail
+    {"QX9990", kEntryOpenFlags, 0, 0},  // 1 lookup
+    {"QX9971", kEntryOpenFlags, 0, 0},  // 2 not registered
+    {"QX9981", kEntryOpenFlags, 0, 0},  // 3 no template version
+    {"QX9982", kEntryOpenFlags, 0, 0},  // 4 template version given
+    {"QX9983", kEntryOpenFlags, 0, 0},  // 5 scripted by the tests
     {"QX9982", kEntryOpenFlags, 0, tmpl::kCmpOpenById | tmpl::kCmpSubscribe},  // 6 by ID
 };
 static_assert(sizeof kComposites / sizeof kComposites[0] == kCompositeCount, "composite list");
@@ -134,14 +139,15 @@ const tmpl::ViewDescriptor kView = {
     .onDemandComposites = kCompositeCount - 1,
     .security = nullptr,
     .securityCount = 0,
-    .hooks = {
-        .initNonBlankFields = tmpl::NoHook,
-        .putEtc = PutEtc,
-        .processEtc = tmpl::NoHook,
-        .verifyEtc = tmpl::NoHook,
-        .afterOpen = tmpl::NoHook,
-        .afterCreate = tmpl::NoHook,
-    },
+    .hooks =
+        {
+            .initNonBlankFields = tmpl::NoHook,
+            .putEtc = PutEtc,
+            .processEtc = tmpl::NoHook,
+            .verifyEtc = tmpl::NoHook,
+            .afterOpen = tmpl::NoHook,
+            .afterCreate = tmpl::NoHook,
+        },
 };
 
 }  // namespace qxtcmp

@@ -31,8 +31,13 @@ constexpr const FieldEntry* kFields = kFieldTable.data();
 constexpr uint16_t kRecordLength = 38;
 constexpr uint16_t kTableFields = kFieldTable.size();
 
-constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'C', 'M', 'P', 'D', ' '}, kRecordLength,
-                             kTableFields, 1, host::kTableStored, 2, 0};
+constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'C', 'M', 'P', 'D', ' '},
+                             kRecordLength,
+                             kTableFields,
+                             1,
+                             host::kTableStored,
+                             2,
+                             0};
 
 // Key 0: CODE, SEQNO (field indexes 0 and 1), unique.
 constexpr uint16_t kKeySpec[] = {0, 2, 0, 1};
@@ -48,7 +53,7 @@ constexpr tmpl::ViewKey kKeys[] = {
 constexpr uint16_t Label(int32_t field) { return static_cast<uint16_t>(kTextBase + 2 + field); }
 
 constexpr tmpl::FieldAttr kAttrs[] = {
-    {0, -1, 0, nullptr, nullptr, 0, 0},     // sentinel
+    {0, -1, 0, nullptr, nullptr, 0, 0},        // sentinel
     {Label(1), 0, 0, nullptr, nullptr, 0, 0},  // CODE
     {Label(2), 0, 1, nullptr, nullptr, 0, 0},  // SEQNO
     {Label(3), 0, 6, nullptr, nullptr, 0, 0},  // VALUE
@@ -58,8 +63,7 @@ constexpr tmpl::CompositeEntry kComposites[] = {
     {"QX9970", 0, 0, 0},  // 0 header
 };
 
-static_assert(std::size(kComposites) == 1 + 0 + 0 + 0,
-              "every composite is in one category");
+static_assert(std::size(kComposites) == 1 + 0 + 0 + 0, "every composite is in one category");
 
 const tmpl::ViewDescriptor kView = {
     .viewId = "QX9969",
@@ -84,14 +88,15 @@ const tmpl::ViewDescriptor kView = {
     .onDemandComposites = 0,
     .security = nullptr,
     .securityCount = 0,
-    .hooks = {
-        .initNonBlankFields = tmpl::NoHook,
-        .putEtc = nullptr,
-        .processEtc = tmpl::NoHook,
-        .verifyEtc = tmpl::NoHook,
-        .afterOpen = tmpl::NoHook,
-        .afterCreate = tmpl::NoHook,
-    },
+    .hooks =
+        {
+            .initNonBlankFields = tmpl::NoHook,
+            .putEtc = nullptr,
+            .processEtc = tmpl::NoHook,
+            .verifyEtc = tmpl::NoHook,
+            .afterOpen = tmpl::NoHook,
+            .afterCreate = tmpl::NoHook,
+        },
 };
 
 }  // namespace

@@ -25,8 +25,13 @@ constexpr FieldEntry kFields[] = {
 constexpr uint16_t kTableFields = sizeof kFields / sizeof kFields[0];
 static_assert(kOffNote + 20 == kRecordLength, "QXTDTL record length");
 
-constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'D', 'T', 'L', ' ', ' '}, kRecordLength,
-                             kTableFields, 2, host::kTableStored, 2, 0};
+constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'D', 'T', 'L', ' ', ' '},
+                             kRecordLength,
+                             kTableFields,
+                             2,
+                             host::kTableStored,
+                             2,
+                             0};
 
 // Key 0: HDRID, SEQNO; key 1: HDRID, LINEID. Both unique.
 constexpr uint16_t kKeySpec[] = {0, 2, 0, 1, 0, 2, 0, 6};
@@ -43,7 +48,7 @@ constexpr tmpl::ViewKey kKeys[] = {
 constexpr uint16_t Label(int32_t field) { return static_cast<uint16_t>(kTextBase + 3 + field); }
 
 constexpr tmpl::FieldAttr kAttrs[] = {
-    {0, -1, 0, nullptr, nullptr, 0, 0},          // sentinel
+    {0, -1, 0, nullptr, nullptr, 0, 0},  // sentinel
     {Label(kHdrId), 0, 0, nullptr, nullptr, 0, 0},
     {Label(kSeqno), 0, 1, nullptr, nullptr, 0, 0},
     {Label(kLineId), 0, 6, nullptr, nullptr, 0, 0},
@@ -57,8 +62,7 @@ constexpr tmpl::CompositeEntry kComposites[] = {
 
 }  // namespace
 
-static_assert(std::size(kComposites) == 1 + 0 + 0 + 0,
-              "every composite is in one category");
+static_assert(std::size(kComposites) == 1 + 0 + 0 + 0, "every composite is in one category");
 
 const tmpl::ViewDescriptor kView = {
     .viewId = "QX9981",
@@ -83,14 +87,15 @@ const tmpl::ViewDescriptor kView = {
     .onDemandComposites = 0,
     .security = tmpl::kDesignerSecurity,
     .securityCount = tmpl::kSecurityListCount,
-    .hooks = {
-        .initNonBlankFields = tmpl::NoHook,
-        .putEtc = nullptr,
-        .processEtc = tmpl::NoHook,
-        .verifyEtc = tmpl::NoHook,
-        .afterOpen = tmpl::NoHook,
-        .afterCreate = tmpl::NoHook,
-    },
+    .hooks =
+        {
+            .initNonBlankFields = tmpl::NoHook,
+            .putEtc = nullptr,
+            .processEtc = tmpl::NoHook,
+            .verifyEtc = tmpl::NoHook,
+            .afterOpen = tmpl::NoHook,
+            .afterCreate = tmpl::NoHook,
+        },
 };
 
 }  // namespace qxtdtl

@@ -28,8 +28,13 @@ constexpr const FieldEntry* kFields = kFieldTable.data();
 constexpr uint16_t kRecordLength = 74;
 constexpr uint16_t kTableFields = kFieldTable.size();
 
-constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'E', 'S', 'T', ' ', ' '}, kRecordLength,
-                             kTableFields, 1, host::kTableStored, 1, 0};
+constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'E', 'S', 'T', ' ', ' '},
+                             kRecordLength,
+                             kTableFields,
+                             1,
+                             host::kTableStored,
+                             1,
+                             0};
 
 // Key 0: CODE (field index 0), unique.
 constexpr uint16_t kKeySpec[] = {0, 1, 0};
@@ -46,14 +51,14 @@ constexpr tmpl::ViewKey kKeys[] = {
 constexpr uint16_t Label(int32_t field) { return static_cast<uint16_t>(kTextBase + 2 + field); }
 
 constexpr tmpl::FieldAttr kAttrs[] = {
-    {0, -1, 0, nullptr, nullptr, 0, 0},                 // sentinel
-    {Label(kCode), 0, 0, nullptr, nullptr, 0, 0},       // CODE
-    {Label(kName), 0, 5, nullptr, nullptr, 0, 0},       // NAME
-    {Label(kAmount), 0, 6, nullptr, nullptr, 0, 0},     // AMOUNT
-    {Label(kCount), 0, 7, nullptr, nullptr, 0, 0},      // COUNT
-    {Label(kActive), 0, 8, nullptr, nullptr, 0, 0},     // ACTIVE
-    {Label(kFixed), 0, 9, nullptr, nullptr, 0, tmpl::kAttrEditable},  // FIXED
-    {Label(kHidden), 0, 10, nullptr, nullptr, 0, tmpl::kAttrEnabled}, // HIDDEN
+    {0, -1, 0, nullptr, nullptr, 0, 0},                                // sentinel
+    {Label(kCode), 0, 0, nullptr, nullptr, 0, 0},                      // CODE
+    {Label(kName), 0, 5, nullptr, nullptr, 0, 0},                      // NAME
+    {Label(kAmount), 0, 6, nullptr, nullptr, 0, 0},                    // AMOUNT
+    {Label(kCount), 0, 7, nullptr, nullptr, 0, 0},                     // COUNT
+    {Label(kActive), 0, 8, nullptr, nullptr, 0, 0},                    // ACTIVE
+    {Label(kFixed), 0, 9, nullptr, nullptr, 0, tmpl::kAttrEditable},   // FIXED
+    {Label(kHidden), 0, 10, nullptr, nullptr, 0, tmpl::kAttrEnabled},  // HIDDEN
 };
 static_assert(sizeof kAttrs / sizeof kAttrs[0] == kFieldCount + 1, "one attribute per field");
 
@@ -82,14 +87,15 @@ const tmpl::ViewDescriptor kView = {
     .onDemandComposites = 0,
     .security = nullptr,
     .securityCount = 0,
-    .hooks = {
-        .initNonBlankFields = tmpl::NoHook,
-        .putEtc = nullptr,
-        .processEtc = tmpl::NoHook,
-        .verifyEtc = tmpl::NoHook,
-        .afterOpen = tmpl::NoHook,
-        .afterCreate = tmpl::NoHook,
-    },
+    .hooks =
+        {
+            .initNonBlankFields = tmpl::NoHook,
+            .putEtc = nullptr,
+            .processEtc = tmpl::NoHook,
+            .verifyEtc = tmpl::NoHook,
+            .afterOpen = tmpl::NoHook,
+            .afterCreate = tmpl::NoHook,
+        },
 };
 
 }  // namespace qxtest

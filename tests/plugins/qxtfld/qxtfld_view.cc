@@ -1,8 +1,8 @@
 // The definition data and hooks of QX9961 (qxtfld_view.h).
 #include "qxtfld_view.h"
 
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 #include "design/field_table.h"
 #include "host/decimal.h"
@@ -44,10 +44,15 @@ constexpr auto kCalcFieldTable = [] {
 }();
 constexpr const FieldEntry* kCalcFields = kCalcFieldTable.data();
 
-constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'F', 'L', 'D', ' ', ' '}, kRecordLength,
-                             kTableFields, 1, host::kTableStored, 1, 0};
-constexpr TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, kCalcLength, 1, 0,
-                                 host::kTableCalculated, 0, 0};
+constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'F', 'L', 'D', ' ', ' '},
+                             kRecordLength,
+                             kTableFields,
+                             1,
+                             host::kTableStored,
+                             1,
+                             0};
+constexpr TableSpec kCalcSpec = {
+    {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, kCalcLength, 1, 0, host::kTableCalculated, 0, 0};
 
 constexpr uint16_t kKeySpec[] = {0, 1, 0};
 
@@ -130,8 +135,7 @@ host::Status Recalculate(tmpl::ViewInstance* v) {
   unsigned char* total = At(v, kTotal);
   const unsigned char* amount = At(v, kAmount);
   std::memcpy(total, amount, 10);
-  return host::decAdd(total, 10, 2, amount, 10, 2) == 0 ? host::VIEW_OK
-                                                         : host::VIEW_CHECK_FAILED;
+  return host::decAdd(total, 10, 2, amount, 10, 2) == 0 ? host::VIEW_OK : host::VIEW_CHECK_FAILED;
 }
 
 host::Status InitNonBlank(tmpl::ViewInstance* v) {
@@ -157,8 +161,7 @@ host::Status VerifyEtc(tmpl::ViewInstance* v) {
 
 }  // namespace
 
-static_assert(std::size(kComposites) == 0 + 0 + 0 + 1,
-              "every composite is in one category");
+static_assert(std::size(kComposites) == 0 + 0 + 0 + 1, "every composite is in one category");
 
 const tmpl::ViewDescriptor kView = {
     .viewId = "QX9961",
@@ -183,16 +186,17 @@ const tmpl::ViewDescriptor kView = {
     .onDemandComposites = 1,
     .security = nullptr,
     .securityCount = 0,
-    .hooks = {
-        .initNonBlankFields = InitNonBlank,
-        .putEtc = PutEtc,
-        .processEtc = tmpl::NoHook,
-        .verifyEtc = VerifyEtc,
-        .afterOpen = tmpl::NoHook,
-        .afterCreate = tmpl::NoHook,
-        .calcFields = Recalculate,
-        .beforeDelete = nullptr,
-    },
+    .hooks =
+        {
+            .initNonBlankFields = InitNonBlank,
+            .putEtc = PutEtc,
+            .processEtc = tmpl::NoHook,
+            .verifyEtc = VerifyEtc,
+            .afterOpen = tmpl::NoHook,
+            .afterCreate = tmpl::NoHook,
+            .calcFields = Recalculate,
+            .beforeDelete = nullptr,
+        },
 };
 
 }  // namespace qxtfld

@@ -1,8 +1,8 @@
 // The definition and hooks of the header test view QX9980 (qxthdr_view.h).
 #include "qxthdr_view.h"
 
-#include <iterator>
 #include <cstring>
+#include <iterator>
 
 #include "design/field_table.h"
 #include "template/header_layer.h"
@@ -27,8 +27,13 @@ constexpr const FieldEntry* kFields = kFieldTable.data();
 constexpr uint16_t kRecordLength = 36;
 constexpr uint16_t kTableFields = kFieldTable.size();
 
-constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'H', 'D', 'R', ' ', ' '}, kRecordLength,
-                             kTableFields, 2, host::kTableStored, 1, 0};
+constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'H', 'D', 'R', ' ', ' '},
+                             kRecordLength,
+                             kTableFields,
+                             2,
+                             host::kTableStored,
+                             1,
+                             0};
 
 // Key 0: HDRID; key 1: KIND, HDRID. Both unique.
 constexpr uint16_t kKeySpec[] = {0, 1, 0, 0, 2, 2, 0};
@@ -57,13 +62,13 @@ constexpr tmpl::ViewKey kKeys[] = {
 constexpr uint16_t Label(int32_t field) { return static_cast<uint16_t>(kTextBase + 3 + field); }
 
 constexpr tmpl::FieldAttr kAttrs[] = {
-    {0, -1, 0, nullptr, nullptr, 0, 0},             // sentinel
-    {Label(kHdrId), 0, 0, nullptr, nullptr, 0, 0},  // HDRID
-    {Label(kDescr), 0, 1, nullptr, nullptr, 0, 0},  // DESCR
-    {Label(kKind), 0, 2, nullptr, nullptr, 0, 0},   // KIND
-    {Label(kCopyTo), 1, 0, nullptr, nullptr, 0, 0}, // COPYTO
-    {Label(kCmd), 1, 1, nullptr, nullptr, 0, 0},    // CMD
-    {Label(kKind2), 1, 2, nullptr, nullptr, 0, 0},  // KIND2
+    {0, -1, 0, nullptr, nullptr, 0, 0},              // sentinel
+    {Label(kHdrId), 0, 0, nullptr, nullptr, 0, 0},   // HDRID
+    {Label(kDescr), 0, 1, nullptr, nullptr, 0, 0},   // DESCR
+    {Label(kKind), 0, 2, nullptr, nullptr, 0, 0},    // KIND
+    {Label(kCopyTo), 1, 0, nullptr, nullptr, 0, 0},  // COPYTO
+    {Label(kCmd), 1, 1, nullptr, nullptr, 0, 0},     // CMD
+    {Label(kKind2), 1, 2, nullptr, nullptr, 0, 0},   // KIND2
 };
 static_assert(sizeof kAttrs / sizeof kAttrs[0] == kFieldCount + 1, "one attribute per field");
 
@@ -76,8 +81,8 @@ static_assert(sizeof kComposites / sizeof kComposites[0] == kCompositeCount, "co
 // The lines' table as the copy opens it (QXTDTL: 72 bytes, 9 fields, two
 // keys); its key 0 starts with the 12 characters of HDRID. Rows are copied
 // as they are stored.
-constexpr TableSpec kLinesSpec = {{'Q', 'X', 'T', 'D', 'T', 'L', ' ', ' '}, 72, 9, 2,
-                                  host::kTableStored, 2, 0};
+constexpr TableSpec kLinesSpec = {
+    {'Q', 'X', 'T', 'D', 'T', 'L', ' ', ' '}, 72, 9, 2, host::kTableStored, 2, 0};
 
 constexpr tmpl::CopySetSpec kCopy = {kHdrId, kCopyTo, &kLinesSpec, kMsgSetExists, kMsgSetBlank};
 
@@ -102,8 +107,7 @@ host::Status ProcessEtc(tmpl::ViewInstance* v) {
 
 }  // namespace
 
-static_assert(std::size(kComposites) == 0 + 1 + 0 + 1,
-              "every composite is in one category");
+static_assert(std::size(kComposites) == 0 + 1 + 0 + 1, "every composite is in one category");
 
 const tmpl::ViewDescriptor kView = {
     .viewId = "QX9980",
@@ -128,15 +132,16 @@ const tmpl::ViewDescriptor kView = {
     .onDemandComposites = 1,
     .security = tmpl::kDesignerSecurity,
     .securityCount = tmpl::kSecurityListCount,
-    .hooks = {
-        .initNonBlankFields = tmpl::NoHook,
-        .putEtc = nullptr,
-        .processEtc = ProcessEtc,
-        .verifyEtc = tmpl::NoHook,
-        .afterOpen = tmpl::NoHook,
-        .afterCreate = tmpl::NoHook,
-        .calcFields = CalcFields,
-    },
+    .hooks =
+        {
+            .initNonBlankFields = tmpl::NoHook,
+            .putEtc = nullptr,
+            .processEtc = ProcessEtc,
+            .verifyEtc = tmpl::NoHook,
+            .afterOpen = tmpl::NoHook,
+            .afterCreate = tmpl::NoHook,
+            .calcFields = CalcFields,
+        },
 };
 
 }  // namespace qxthdr

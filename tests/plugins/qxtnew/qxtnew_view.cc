@@ -23,8 +23,13 @@ constexpr FieldEntry kFields[] = {
 constexpr uint16_t kTableFields = sizeof kFields / sizeof kFields[0];
 static_assert(kOffKind + 8 == kRecordLength, "QXTNEW record length");
 
-constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'N', 'E', 'W', ' ', ' '}, kRecordLength,
-                             kTableFields, 2, host::kTableStored, 1, 0};
+constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'N', 'E', 'W', ' ', ' '},
+                             kRecordLength,
+                             kTableFields,
+                             2,
+                             host::kTableStored,
+                             1,
+                             0};
 
 // Key 0: CODE. Key 1: BIG, CODE.
 constexpr uint16_t kKeySpec[] = {0, 1, 0, 0, 2, 5, 0};
@@ -47,12 +52,12 @@ constexpr tmpl::EditRecord kKindList = {'L', 2, 0, kKindValues, kKindTexts};
 constexpr uint16_t Label(int32_t field) { return static_cast<uint16_t>(kTextBase + 3 + field); }
 
 constexpr tmpl::FieldAttr kAttrs[] = {
-    {0, -1, 0, nullptr, nullptr, 0, 0},                  // sentinel
-    {Label(kCode), 0, 0, nullptr, nullptr, 0, 0},        // CODE
-    {Label(kBig), 0, 5, nullptr, nullptr, 0, 0},         // BIG
-    {Label(kAmount), 0, 6, nullptr, nullptr, 0, 0},      // AMOUNT
-    {Label(kTotal), 0, 7, nullptr, nullptr, 0, 0},       // TOTAL
-    {Label(kKind), 0, 8, nullptr, &kKindList, 0, 0},     // KIND
+    {0, -1, 0, nullptr, nullptr, 0, 0},               // sentinel
+    {Label(kCode), 0, 0, nullptr, nullptr, 0, 0},     // CODE
+    {Label(kBig), 0, 5, nullptr, nullptr, 0, 0},      // BIG
+    {Label(kAmount), 0, 6, nullptr, nullptr, 0, 0},   // AMOUNT
+    {Label(kTotal), 0, 7, nullptr, nullptr, 0, 0},    // TOTAL
+    {Label(kKind), 0, 8, nullptr, &kKindList, 0, 0},  // KIND
 };
 static_assert(sizeof kAttrs / sizeof kAttrs[0] == kFieldCount + 1, "one attribute per field");
 
@@ -81,14 +86,15 @@ const tmpl::ViewDescriptor kView = {
     .onDemandComposites = 0,
     .security = nullptr,
     .securityCount = 0,
-    .hooks = {
-        .initNonBlankFields = tmpl::NoHook,
-        .putEtc = nullptr,
-        .processEtc = tmpl::NoHook,
-        .verifyEtc = tmpl::NoHook,
-        .afterOpen = tmpl::NoHook,
-        .afterCreate = tmpl::NoHook,
-    },
+    .hooks =
+        {
+            .initNonBlankFields = tmpl::NoHook,
+            .putEtc = nullptr,
+            .processEtc = tmpl::NoHook,
+            .verifyEtc = tmpl::NoHook,
+            .afterOpen = tmpl::NoHook,
+            .afterCreate = tmpl::NoHook,
+        },
 };
 
 }  // namespace qxtnew

@@ -1,8 +1,8 @@
 // The definition data of QX9940 (qxtrec_view.h).
 #include "qxtrec_view.h"
 
-#include <iterator>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "host/session.h"
@@ -36,8 +36,13 @@ constexpr FieldEntry kFields[] = {
 constexpr uint16_t kTableFields = sizeof kFields / sizeof kFields[0];
 static_assert(kOffStartDate + 5 == kRecordLength, "QXTREC record length");
 
-constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'R', 'E', 'C', ' ', ' '}, kRecordLength,
-                             kTableFields, 2, host::kTableStored, 1, 0};
+constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'R', 'E', 'C', ' ', ' '},
+                             kRecordLength,
+                             kTableFields,
+                             2,
+                             host::kTableStored,
+                             1,
+                             0};
 
 // Key 0: CODE. Key 1: CATEGORY, CODE. Both unique.
 constexpr uint16_t kKeySpec[] = {0, 1, 0, 0, 2, 11, 0};
@@ -60,17 +65,17 @@ constexpr tmpl::EditRecord kActiveList = {'L', 2, 0, kActiveValues, kActiveTexts
 constexpr uint16_t Label(int32_t field) { return static_cast<uint16_t>(kTextBase + 3 + field); }
 
 constexpr tmpl::FieldAttr kAttrs[] = {
-    {0, -1, 0, nullptr, nullptr, 0, 0},                                     // sentinel
-    {Label(kCode), 0, 0, nullptr, nullptr, 0, 0},                           // CODE
-    {Label(kDescr), 0, 5, nullptr, nullptr, 0, 0},                          // DESCR
-    {Label(kSwactv), 0, 6, nullptr, &kActiveList, 0, 0},                    // SWACTV
-    {Label(kDateInac), 0, 7, nullptr, nullptr, 0, tmpl::kAttrStatic10},     // DATEINAC
-    {Label(kDateLastMn), 0, 8, nullptr, nullptr, 0, tmpl::kAttrStatic10},   // DATELASTMN
-    {Label(kLastMnBy), 0, 9, nullptr, nullptr, 0, tmpl::kAttrStatic10},     // LASTMNBY
-    {Label(kAmount), 0, 10, nullptr, nullptr, 0, 0},                        // AMOUNT
-    {Label(kCategory), 0, 11, nullptr, nullptr, 0, 0},                      // CATEGORY
-    {Label(kCount), 0, 12, nullptr, nullptr, 0, 0},                         // COUNT
-    {Label(kStartDate), 0, 13, nullptr, nullptr, 0, 0},                     // STARTDATE
+    {0, -1, 0, nullptr, nullptr, 0, 0},                                    // sentinel
+    {Label(kCode), 0, 0, nullptr, nullptr, 0, 0},                          // CODE
+    {Label(kDescr), 0, 5, nullptr, nullptr, 0, 0},                         // DESCR
+    {Label(kSwactv), 0, 6, nullptr, &kActiveList, 0, 0},                   // SWACTV
+    {Label(kDateInac), 0, 7, nullptr, nullptr, 0, tmpl::kAttrStatic10},    // DATEINAC
+    {Label(kDateLastMn), 0, 8, nullptr, nullptr, 0, tmpl::kAttrStatic10},  // DATELASTMN
+    {Label(kLastMnBy), 0, 9, nullptr, nullptr, 0, tmpl::kAttrStatic10},    // LASTMNBY
+    {Label(kAmount), 0, 10, nullptr, nullptr, 0, 0},                       // AMOUNT
+    {Label(kCategory), 0, 11, nullptr, nullptr, 0, 0},                     // CATEGORY
+    {Label(kCount), 0, 12, nullptr, nullptr, 0, 0},                        // COUNT
+    {Label(kStartDate), 0, 13, nullptr, nullptr, 0, 0},                    // STARTDATE
 };
 static_assert(sizeof kAttrs / sizeof kAttrs[0] == kFieldCount + 1, "one attribute per field");
 
@@ -115,14 +120,15 @@ const tmpl::ViewDescriptor kView = {
     .onDemandComposites = 0,
     .security = nullptr,
     .securityCount = 0,
-    .hooks = {
-        .initNonBlankFields = tmpl::StampNewRecord,
-        .putEtc = tmpl::StampAfterPut,
-        .processEtc = tmpl::NoHook,
-        .verifyEtc = tmpl::NoHook,
-        .afterOpen = tmpl::NoHook,
-        .afterCreate = CreateDefaults,
-    },
+    .hooks =
+        {
+            .initNonBlankFields = tmpl::StampNewRecord,
+            .putEtc = tmpl::StampAfterPut,
+            .processEtc = tmpl::NoHook,
+            .verifyEtc = tmpl::NoHook,
+            .afterOpen = tmpl::NoHook,
+            .afterCreate = CreateDefaults,
+        },
 };
 
 }  // namespace qxtrec

@@ -119,18 +119,14 @@ Status block(Raw* raw, RotoRequest* r) {
 Status testOp(Raw* raw, RotoRequest* r) {
   const auto* target = static_cast<const host::CompositeHandle*>(r->lpArg1);
   switch (r->op) {
-    case rawview::kOpCloseTarget:
-      return host::viewClose(target->rvh, target->view);
+    case rawview::kOpCloseTarget: return host::viewClose(target->rvh, target->view);
     case rawview::kOpGetTarget:
       return host::viewGet(target->rvh, target->view, r->lField, r->lpArg2, 4);
-    case rawview::kOpUnbalance:
-      host::sessionNesting(raw->session, 3);
-      return 0;
+    case rawview::kOpUnbalance: host::sessionNesting(raw->session, 3); return 0;
     case rawview::kOpNesting:
       *static_cast<int32_t*>(r->lpArg1) = host::sessionNesting(raw->session, 0);
       return 0;
-    default:
-      return host::VIEW_NOT_SUPPORTED;
+    default: return host::VIEW_NOT_SUPPORTED;
   }
 }
 
@@ -160,8 +156,7 @@ KLV_EXPORT int16_t identifyEntry(RotoRequest* r, int32_t size) {
       text[n] = '\0';
       return 0;
     }
-    default:
-      return host::VIEW_NOT_SUPPORTED;
+    default: return host::VIEW_NOT_SUPPORTED;
   }
 }
 
@@ -173,16 +168,14 @@ namespace {
   if (!r || size < host::kRotoHeaderSize) return host::VIEW_BAD_SIZE;
   switch (r->op) {
     case host::OP_OPEN:
-    case host::OP_INSTANCE_OPEN:
-      return open(r, size);
+    case host::OP_INSTANCE_OPEN: return open(r, size);
     case host::OP_COMPOSITES:
       if (r->lpArg2) *static_cast<uint16_t*>(r->lpArg2) = 0;
       return 0;
     case host::OP_SECURITY:
       if (r->lpArg1) *static_cast<uint32_t*>(r->lpArg1) = 0xFFFFFFFFu;
       return 0;
-    default:
-      break;
+    default: break;
   }
   auto* raw = static_cast<Raw*>(r->lpv);
   if (!raw) return host::VIEW_NOT_SUPPORTED;
@@ -195,23 +188,16 @@ namespace {
       raw->values[rawview::kFieldComposeCount - 1] = static_cast<int32_t>(r->lParam);
       return 0;
     }
-    case host::OP_FIELD_COUNT:
-      *static_cast<uint16_t*>(r->lpArg1) = rawview::kFieldCount;
-      return 0;
-    case host::OP_GET:
-      return get(raw, r->lField, r->lpArg1, r->lParam);
-    case host::OP_PUT:
-      return put(raw, r->lField, r->lpArg1, r->lParam);
+    case host::OP_FIELD_COUNT: *static_cast<uint16_t*>(r->lpArg1) = rawview::kFieldCount; return 0;
+    case host::OP_GET: return get(raw, r->lField, r->lpArg1, r->lParam);
+    case host::OP_PUT: return put(raw, r->lField, r->lpArg1, r->lParam);
     case host::OP_BLOCK_GET:
     case host::OP_BLOCK_PUT:
       if (RAWVIEW_VARIANT == 1) return host::VIEW_NOT_SUPPORTED;
       return block(raw, r);
-    case host::OP_PROCESS:
-      return fire(raw, host::RECORD_WRITTEN, 0);
-    case host::OP_INSTANCE_NOTIFY:
-      return subscribe(raw, r);
-    default:
-      return testOp(raw, r);
+    case host::OP_PROCESS: return fire(raw, host::RECORD_WRITTEN, 0);
+    case host::OP_INSTANCE_NOTIFY: return subscribe(raw, r);
+    default: return testOp(raw, r);
   }
 }
 

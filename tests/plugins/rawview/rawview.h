@@ -26,10 +26,10 @@ inline constexpr int32_t kFieldFlags = 7;
 
 // Test operations: lpArg1 points to a host::CompositeHandle naming the
 // target instance.
-inline constexpr int32_t kOpCloseTarget = 9001;   // host viewClose(target); its status
-inline constexpr int32_t kOpGetTarget = 9002;     // host viewGet(target, lField) into lpArg2
-inline constexpr int32_t kOpUnbalance = 9003;     // raise the session's call-nesting counter by 3
-inline constexpr int32_t kOpNesting = 9004;       // the counter's value into lpArg1 (int32)
+inline constexpr int32_t kOpCloseTarget = 9001;  // host viewClose(target); its status
+inline constexpr int32_t kOpGetTarget = 9002;    // host viewGet(target, lField) into lpArg2
+inline constexpr int32_t kOpUnbalance = 9003;    // raise the session's call-nesting counter by 3
+inline constexpr int32_t kOpNesting = 9004;      // the counter's value into lpArg1 (int32)
 
 }  // namespace rawview
 
