@@ -101,32 +101,12 @@ constexpr tmpl::CompositeEntry kComposites[] = {
 };
 static_assert(std::size(kComposites) == kCompositeCount, "composite list");
 
-bool Blank(const unsigned char* p, size_t n) {
-  for (size_t i = 0; i < n; ++i)
-    if (p[i] != ' ' && p[i] != '\0') return false;
-  return true;
-}
-
 }  // namespace
 
 host::Status recdCalcRecipientFields(tmpl::ViewInstance* v) {
-  tmpl::ClearViewFields(v, kName, kSwactv);
-  const unsigned char* code = tmpl::FieldData(v, kRecpId, v->images);
-  if (Blank(code, 12)) return host::VIEW_OK;
-  bool found = false;
-  host::Status s = tmpl::ReadLookupRecord(v, kRecipients, code, 12, &found);
-  if (host::isError(s) || !found) return s;
-  const tmpl::CompositeSlot& slot = v->composites[kRecipients];
-  char name[60], address[50];
-  int16_t active = 0;
-  s = tmpl::viewExtendedGet(slot, kRecpName, name, sizeof name);
-  if (!host::isError(s)) s = tmpl::viewExtendedGet(slot, kRecpAddress, address, sizeof address);
-  if (!host::isError(s)) s = tmpl::viewExtendedGet(slot, kRecpActive, &active, sizeof active);
-  if (host::isError(s)) return s;
-  std::memcpy(tmpl::FieldData(v, kName, v->images), name, sizeof name);
-  std::memcpy(tmpl::FieldData(v, kAddress, v->images), address, sizeof address);
-  std::memcpy(tmpl::FieldData(v, kSwactv, v->images), &active, sizeof active);
-  return host::VIEW_OK;
+  static constexpr tmpl::LookupCopy kCopies[] = {
+      {kRecpName, kName, 60}, {kRecpAddress, kAddress, 50}, {kRecpActive, kSwactv, 2}};
+  return tmpl::CopyFromLookup(v, kRecipients, kRecpId, kCopies, std::size(kCopies), kName, kSwactv);
 }
 
 host::Status RecdPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint16_t) {

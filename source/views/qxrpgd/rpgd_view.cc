@@ -104,32 +104,13 @@ constexpr tmpl::CompositeEntry kComposites[] = {
 };
 static_assert(std::size(kComposites) == kCompositeCount, "composite list");
 
-bool Blank(const unsigned char* p, size_t n) {
-  for (size_t i = 0; i < n; ++i)
-    if (p[i] != ' ' && p[i] != '\0') return false;
-  return true;
-}
-
 }  // namespace
 
 host::Status rpgdCalcReportFields(tmpl::ViewInstance* v) {
-  tmpl::ClearViewFields(v, kDesc, kRFileName);
-  const unsigned char* code = tmpl::FieldData(v, kReptDefId, v->images);
-  if (Blank(code, 12)) return host::VIEW_OK;
-  bool found = false;
-  host::Status s = tmpl::ReadLookupRecord(v, kReportSpecs, code, 12, &found);
-  if (host::isError(s) || !found) return s;
-  const tmpl::CompositeSlot& slot = v->composites[kReportSpecs];
-  char desc[250], fileName[120];
-  int16_t active = 0;
-  s = tmpl::viewExtendedGet(slot, kSpecDesc, desc, sizeof desc);
-  if (!host::isError(s)) s = tmpl::viewExtendedGet(slot, kSpecFileName, fileName, sizeof fileName);
-  if (!host::isError(s)) s = tmpl::viewExtendedGet(slot, kSpecActive, &active, sizeof active);
-  if (host::isError(s)) return s;
-  std::memcpy(tmpl::FieldData(v, kDesc, v->images), desc, sizeof desc);
-  std::memcpy(tmpl::FieldData(v, kRFileName, v->images), fileName, sizeof fileName);
-  std::memcpy(tmpl::FieldData(v, kSwactv, v->images), &active, sizeof active);
-  return host::VIEW_OK;
+  static constexpr tmpl::LookupCopy kCopies[] = {
+      {kSpecDesc, kDesc, 250}, {kSpecFileName, kRFileName, 120}, {kSpecActive, kSwactv, 2}};
+  return tmpl::CopyFromLookup(v, kReportSpecs, kReptDefId, kCopies, std::size(kCopies), kDesc,
+                              kRFileName);
 }
 
 host::Status RpgdPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint16_t) {

@@ -157,20 +157,11 @@ std::string Text(tmpl::ViewInstance* v, int32_t n) {
   return s;
 }
 
-// One description: cleared, then field 2 of the record `code` names.
+// One description: cleared, then field 2 of the record `code` names. A
+// lookup that fails leaves the description blank.
 void Describe(tmpl::ViewInstance* v, int32_t composite, int32_t codeField, int32_t descField) {
-  tmpl::ClearViewFields(v, descField, descField);
-  if (Text(v, codeField).empty()) return;
-  const host::FieldEntry& f = tmpl::FieldDef(*v->desc, codeField);
-  bool found = false;
-  if (host::isError(tmpl::ReadLookupRecord(v, composite, tmpl::FieldData(v, codeField, v->images),
-                                           f.wLength, &found)) ||
-      !found)
-    return;
-  char desc[60];
-  if (!host::isError(
-          tmpl::viewExtendedGet(v->composites[composite], kLookupDesc, desc, sizeof desc)))
-    std::memcpy(tmpl::FieldData(v, descField, v->images), desc, sizeof desc);
+  const tmpl::LookupCopy copy = {kLookupDesc, descField, 60};
+  (void)tmpl::CopyFromLookup(v, composite, codeField, &copy, 1, descField, descField);
 }
 
 }  // namespace

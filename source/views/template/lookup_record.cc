@@ -1,6 +1,9 @@
 // Records of other views named by a code (lookup_record.h).
 #include "lookup_record.h"
 
+#include <cstring>
+#include <vector>
+
 #include "composites.h"
 #include "field_types.h"
 #include "init_verify.h"
@@ -45,6 +48,34 @@ void ClearViewFields(ViewInstance* v, int32_t first, int32_t last) {
     const host::FieldEntry& f = FieldDef(*v->desc, n);
     ClearField(FieldData(v, n, v->images), f.type, f.wLength);
   }
+}
+
+host::Status CopyFromLookup(ViewInstance* v, int32_t c, int32_t codeField, const LookupCopy* copies,
+                            size_t count, int32_t clearFirst, int32_t clearLast) {
+  ClearViewFields(v, clearFirst, clearLast);
+  const host::FieldEntry& f = FieldDef(*v->desc, codeField);
+  const unsigned char* code = FieldData(v, codeField, v->images);
+  bool blank = true;
+  for (uint16_t i = 0; i < f.wLength && blank; ++i) blank = code[i] == ' ' || code[i] == '\0';
+  if (blank) return host::VIEW_OK;
+  bool found = false;
+  host::Status s = ReadLookupRecord(v, c, code, f.wLength, &found);
+  if (host::isError(s) || !found) return s;
+  size_t total = 0;
+  for (size_t i = 0; i < count; ++i) total += copies[i].size;
+  std::vector<unsigned char> values(total);
+  size_t at = 0;
+  for (size_t i = 0; i < count; ++i) {
+    s = viewExtendedGet(v->composites[c], copies[i].from, values.data() + at, copies[i].size);
+    if (host::isError(s)) return s;
+    at += copies[i].size;
+  }
+  at = 0;
+  for (size_t i = 0; i < count; ++i) {
+    std::memcpy(FieldData(v, copies[i].to, v->images), values.data() + at, copies[i].size);
+    at += copies[i].size;
+  }
+  return host::VIEW_OK;
 }
 
 }  // namespace tmpl

@@ -8,6 +8,7 @@
 #ifndef TEMPLATE_LOOKUP_RECORD_H
 #define TEMPLATE_LOOKUP_RECORD_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "host/status.h"
@@ -36,6 +37,23 @@ host::Status CheckActiveCode(ViewInstance* v, int32_t c, const void* code, int32
 // values (blanks, zeros, no date): the first step of a calculation that
 // then fills what it can read, so nothing of a previous record stays.
 void ClearViewFields(ViewInstance* v, int32_t first, int32_t last);
+
+// One field a line shows from the record its code names: field `from` of
+// the looked-up view into field `to` of the calling view, `size` bytes.
+struct LookupCopy {
+  int32_t from;
+  int32_t to;
+  uint16_t size;
+};
+
+// The calculated fields of a record that names another view's record by a
+// code: clears fields clearFirst..clearLast, then, when field `codeField`
+// is not blank and composite `c` has a record with that code, copies the
+// `count` fields of `copies` from it. Nothing is copied unless every get
+// succeeds. 0 also when the code is blank or names no record (the fields
+// stay cleared); else the status of the read or get that failed.
+host::Status CopyFromLookup(ViewInstance* v, int32_t c, int32_t codeField, const LookupCopy* copies,
+                            size_t count, int32_t clearFirst, int32_t clearLast);
 
 }  // namespace tmpl
 
