@@ -16,7 +16,7 @@ bool Prepare(const Context& ctx, host::LinkId* system, host::SecretKey* key) {
   std::string error;
   if (!host::installExists(ctx.dataDir) || host::dbSetDirectory(ctx.dataDir) != 0 ||
       host::lnkSystem(ctx.session, system) != 0) {
-    fail(ctx, "secret", ctx.dataDir + " is no installation; run init first");
+    failInstallation(ctx, "secret");
     return false;
   }
   if (host::secretKeyLoad(ctx.dataDir, key, &error) != 0) {

@@ -17,7 +17,7 @@ bool SystemLink(const Context& ctx, host::LinkId* system) {
       host::lnkSystem(ctx.session, system) == 0) {
     return true;
   }
-  fail(ctx, "user", ctx.dataDir + " is no installation; run init first");
+  failInstallation(ctx, "user");
   return false;
 }
 

@@ -56,6 +56,10 @@ int fail(const Context& ctx, const char* command, const std::string& what);
 // Reports wrong usage of `command` as one line and returns 2.
 int usageError(const char* command, const std::string& what);
 
+// Reports on stderr why the data directory cannot serve as an installation
+// (missing, not writable, damaged: one line naming the file and the cause).
+void failInstallation(const Context& ctx, const char* command);
+
 // Attaches the registry of --data; on failure prints why and returns false.
 bool attachRegistry(const Context& ctx, const char* command);
 

@@ -29,18 +29,22 @@ int usageError(const char* command, const std::string& what) {
   return 2;
 }
 
-bool attachRegistry(const Context& ctx, const char* command) {
-  if (host::rvRegistryAttach(ctx.dataDir) == 0) return true;
+void failInstallation(const Context& ctx, const char* command) {
   // Which of: no installation, not writable, damaged (naming the file).
   std::string why = host::dbInstallationProblem(ctx.dataDir);
-  if (why.empty()) why = ctx.dataDir + " cannot be attached as an installation";
+  if (why.empty()) why = ctx.dataDir + " cannot be used as an installation";
   fail(ctx, command, why);
+}
+
+bool attachRegistry(const Context& ctx, const char* command) {
+  if (host::rvRegistryAttach(ctx.dataDir) == 0) return true;
+  failInstallation(ctx, command);
   return false;
 }
 
 bool useInstallation(const Context& ctx, const char* command) {
   if (host::installExists(ctx.dataDir) && host::dbSetDirectory(ctx.dataDir) == 0) return true;
-  fail(ctx, command, ctx.dataDir + " is no installation; run init first");
+  failInstallation(ctx, command);
   return false;
 }
 
