@@ -286,9 +286,11 @@ class Parser {
       v = v * 10 + (c - '0');
     }
     if (!any) return false;
+    // Scale to the field's decimals; a value that would pass 38 digits is
+    // refused before it is multiplied (it could not fit any field).
     for (; fracDigits < dec; ++fracDigits) {
+      if (v != 0 && ++digits > 38) return false;
       v *= 10;
-      if (v != 0) ++digits;
     }
     __int128 limit = 1;
     for (int k = 0; k < maxDigits; ++k) limit *= 10;

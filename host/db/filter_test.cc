@@ -144,6 +144,9 @@ TEST(Filter, ErrorsAndTheirPhrases) {
       {"TYPE = x", FILTER_BAD_CONSTANT, 7, "Incorrect constant"},
       {"TYPE = 40000", FILTER_BAD_CONSTANT, 7, "Incorrect constant"},
       {"AMOUNT = 1.234", FILTER_BAD_CONSTANT, 9, "Incorrect constant"},
+      // 38 digits, scaled by the field's two decimals, would pass 38 digits.
+      {"AMOUNT = 98888888888888888888888888888888888888", FILTER_BAD_CONSTANT, 9,
+       "Incorrect constant"},
       {"TYPE =", FILTER_BAD_CONSTANT, 6, "Incorrect constant"},
       {"ROWSETID = \"open", FILTER_BAD_CONSTANT, 11, "Incorrect constant"},
       {"TYPE == 1", FILTER_BAD_OPERATOR, 5, "Invalid operator"},
