@@ -10,12 +10,21 @@
 
 #include <cstdint>
 
+#include "host/runtime.h"
 #include "host/session.h"
 
 namespace host {
 
 // Progress callback of an activation: (context, step number, 0).
 using ActivationProgress = void (*)(void* context, int32_t step, int32_t reserved);
+
+// The module's open activation view, as it leaves it in the block: the
+// driver puts OPERATION (field 1, 16-bit) through it before activateInvoke
+// when it deactivates.
+struct ActivationInstance {
+  RvHandle rvh = 0;
+  ViewHandle view = 0;
+};
 
 // The block the driver hands to the module. Every field is pointer-sized
 // (64-bit layout); the module writes flag, steps, instance and reserved.
@@ -24,7 +33,7 @@ struct ActivationBlock {
   void* context = nullptr;                // set by the driver
   intptr_t flag = 0;                      // module: 1
   intptr_t steps = 0;                     // module: number of progress steps
-  void* instance = nullptr;               // module: its open view instance
+  ActivationInstance* instance = nullptr;  // module: its open view, until cleanup
   unsigned char reserved[16] = {};        // module: zeros
 };
 
