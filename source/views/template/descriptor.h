@@ -199,6 +199,10 @@ struct ViewHooks {
   // view whose masks follow the record's values); nullptr: the attribute
   // entries answer.
   PresentationHook presentationEtc = nullptr;
+  // Releases the view's own state (ViewInstance::viewState) when the
+  // instance is freed: at close and when an open fails, also before the
+  // after-open hook made it (viewState still nullptr). nullptr: none.
+  ViewHook releaseEtc = nullptr;
 };
 
 // --- the descriptor ------------------------------------------------------

@@ -158,6 +158,9 @@ struct ViewInstance {
   DetailState* detailState;  // detail layer's line cache (detail_layer.cc), or nullptr
   ExtensionState*
       extensionState;  // extension layer's base binding (extension_layer.cc), or nullptr
+  // The view's own state (a process view's run state), made by its
+  // after-open hook and released by its release hook; nullptr when none.
+  void* viewState;
 };
 
 // Current operation code of the instance: the innermost request's op, or 0

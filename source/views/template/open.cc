@@ -98,6 +98,8 @@ void WireArrays(ViewInstance* v, const BlockLayout& l) {
 // unconditional and tolerates what was never built, so the open's failure
 // path and close share it.
 void FreeInstance(ViewInstance* v) {
+  if (v->desc->hooks.releaseEtc != nullptr) v->desc->hooks.releaseEtc(v);
+  v->viewState = nullptr;
   host::memFree(v->readAheadBuffer);
   v->readAheadBuffer = nullptr;
   // Composites opened on demand are closed, handed-over ones detached.
