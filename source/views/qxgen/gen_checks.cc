@@ -40,8 +40,8 @@ std::string Trimmed(std::string s) {
 // A required lookup of a 12-character code.
 host::Status RequiredLookup(tmpl::ViewInstance* v, int32_t slot, const void* value,
                             const char* label) {
-  const tmpl::LookupSpec spec = {slot, kLookupKey, 12, static_cast<const char*>(value), label, 1,
-                                 1,    1,          0,  kLookupActive};
+  const tmpl::LookupSpec spec = {
+      slot, kLookupKey, 12, static_cast<const char*>(value), label, 1, 1, 1, 0, kLookupActive};
   if (tmpl::VerifyLookup(v, spec)) return host::VIEW_OK;
   return host::isError(v->call.eValidation) ? v->call.eValidation : host::VIEW_CHECK_FAILED;
 }
@@ -103,8 +103,9 @@ host::Status GenCheckRateExch(tmpl::ViewInstance* v, int32_t, const void* value)
   if (host::isError(s)) return s;
   host::RateRecord found;
   int result = host::kRateNone;
-  s = host::rateLookup(system, Trimmed(FieldText(v, kCurnCode, 3)), Trimmed(FieldText(v, kRateType, 2)),
-                       company.homeCurrency, date, &found, &result);
+  s = host::rateLookup(system, Trimmed(FieldText(v, kCurnCode, 3)),
+                       Trimmed(FieldText(v, kRateType, 2)), company.homeCurrency, date, &found,
+                       &result);
   if (host::isError(s)) return s;
   if (result == host::kRateFound && host::rateOutsideSpread(rate, found))
     host::msgPostText(v->hpib, kSeverityWarning, kMsgRateOutsideSpread);

@@ -33,7 +33,8 @@ void SetText(tmpl::ViewInstance* v, int32_t n, const std::string& text) {
 }
 
 bool Blank(tmpl::ViewInstance* v, int32_t n) {
-  return tmpl::IsBlank(reinterpret_cast<const char*>(At(v, n)), tmpl::FieldDef(*v->desc, n).wLength);
+  return tmpl::IsBlank(reinterpret_cast<const char*>(At(v, n)),
+                       tmpl::FieldDef(*v->desc, n).wLength);
 }
 
 // Segment k of the company into SEGk... through the view's checked put,
@@ -42,8 +43,7 @@ host::Status TakeSegment(tmpl::ViewInstance* v, const tmpl::AccountSegment& seg,
   host::Status s = GEN_TRACED(kSource, tmpl::genPut(v, SegId(k), seg.id, 6, true));
   if (!host::isError(s)) s = GEN_TRACED(kSource, tmpl::genPut(v, SegType(k), &seg.type, 2, true));
   if (!host::isError(s)) s = GEN_TRACED(kSource, tmpl::genPut(v, SegDesc(k), seg.desc, 60, true));
-  if (!host::isError(s))
-    s = GEN_TRACED(kSource, tmpl::genPut(v, SegLen(k), &seg.length, 2, true));
+  if (!host::isError(s)) s = GEN_TRACED(kSource, tmpl::genPut(v, SegLen(k), &seg.length, 2, true));
   if (!host::isError(s)) {
     char sSEGTO[15] = {};
     std::memset(sSEGTO, 'Z', static_cast<size_t>(seg.length));

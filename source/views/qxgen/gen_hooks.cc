@@ -52,7 +52,9 @@ std::string Trimmed(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
   return s;
 }
-void SetRate(tmpl::ViewInstance* v, int64_t rate) { host::decFromScaled(At(v, kRateExch), kRateSize, rate); }
+void SetRate(tmpl::ViewInstance* v, int64_t rate) {
+  host::decFromScaled(At(v, kRateExch), kRateSize, rate);
+}
 void SetDate(tmpl::ViewInstance* v, int32_t n, int32_t date) { host::datePack(At(v, n), date); }
 
 // The functional currency, blank-padded to 3.
@@ -74,9 +76,9 @@ host::Status putetc_rateinfo(tmpl::ViewInstance* v) {
   host::dateUnpack(At(v, kRateDate), &date);
   host::RateRecord rate;
   int result = host::kRateNone;
-  s = GEN_TRACED(kSource, host::rateLookup(system, Trimmed(Text(v, kCurnCode)),
-                                           Trimmed(Text(v, kRateType)),
-                                           State(v)->company.homeCurrency, date, &rate, &result));
+  s = GEN_TRACED(kSource,
+                 host::rateLookup(system, Trimmed(Text(v, kCurnCode)), Trimmed(Text(v, kRateType)),
+                                  State(v)->company.homeCurrency, date, &rate, &result));
   if (host::isError(s)) return s;
   tmpl::SetRecordInt16(v, kSwRate, 0);
   switch (result) {
@@ -191,8 +193,7 @@ host::Status BlockGet(tmpl::ViewInstance* v, const std::vector<Copy>& copies,
 }
 
 tmpl::FieldBlock* Begin(tmpl::ViewInstance* v, int32_t slot) {
-  return tmpl::BLOCKLIB_pBegin(tmpl::RvhOf(v->composites[slot]),
-                               tmpl::ViewOf(v->composites[slot]));
+  return tmpl::BLOCKLIB_pBegin(tmpl::RvhOf(v->composites[slot]), tmpl::ViewOf(v->composites[slot]));
 }
 
 // Opens composite `slot`, puts the 12-character `code` into its key field
@@ -209,9 +210,9 @@ host::Status ReadByCode(tmpl::ViewInstance* v, int32_t slot, const char* code) {
 // QX0130 fields 7..21 (switches and ranges), then SEGnFROM, SEGnTO and
 // SEGnSWCON at 22 + 3 (n - 1), into the request fields of the same names.
 host::Status BlockGetQXDATA(tmpl::ViewInstance* v) {
-  static const int32_t kSingles[] = {kSwConsol,   kSortBy,  kSortBySeg, kAcctFrom, kAcctTo,
-                                     kSwSortCode, kGroupFrom, kGroupTo, kGrpSortFr, kGrpSortTo,
-                                     kSwCoyGrp,   kCoyFrom, kCoyTo,     kCoyGroup, kSwTrnslate};
+  static const int32_t kSingles[] = {kSwConsol,   kSortBy,    kSortBySeg, kAcctFrom,  kAcctTo,
+                                     kSwSortCode, kGroupFrom, kGroupTo,   kGrpSortFr, kGrpSortTo,
+                                     kSwCoyGrp,   kCoyFrom,   kCoyTo,     kCoyGroup,  kSwTrnslate};
   std::vector<Copy> copies;
   int32_t from = 7;
   for (int32_t to : kSingles) copies.push_back({from++, to});
@@ -231,11 +232,10 @@ host::Status PutEtc_GROUPID(tmpl::ViewInstance* v) {
   host::Status s = ReadByCode(v, QXRPGH, code);
   if (host::isError(s)) return s;
   // QX0020's description and delivery fields, whatever TYPE is.
-  const std::vector<Copy> copies = {{2, kGroupIdD},   {7, kDelMethod}, {15, kEmailMsgId},
-                                    {12, kSwEType},   {13, kRecipient}, {14, kRecGroup},
-                                    {8, kFormat},     {9, kSwSingle},  {19, kSwContents},
-                                    {10, kFileName},  {11, kPrintDir}, {16, kNoCopies},
-                                    {17, kCollate}};
+  const std::vector<Copy> copies = {
+      {2, kGroupIdD},  {7, kDelMethod}, {15, kEmailMsgId}, {12, kSwEType},    {13, kRecipient},
+      {14, kRecGroup}, {8, kFormat},    {9, kSwSingle},    {19, kSwContents}, {10, kFileName},
+      {11, kPrintDir}, {16, kNoCopies}, {17, kCollate}};
   return host::mergeStatus(s, BlockGet(v, copies, Begin(v, QXRPGH)));
 }
 
@@ -251,14 +251,13 @@ host::Status PutEtc_REPTDEFID(tmpl::ViewInstance* v) {
   char dataSetId[13] = {};
   tmpl::FieldBlock* lpBlock = Begin(v, QXREPT);
   tmpl::BLOCKLIB_Field(lpBlock, 10, dataSetId, 12);
-  std::vector<Copy> copies = {{2, kReptDefIdD},  {28, kRptType},   {31, kSwRptOptns},
-                              {29, kSwPageNos},  {69, kSwAudtInfo}, {11, kCurnCode},
+  std::vector<Copy> copies = {{2, kReptDefIdD}, {28, kRptType},    {31, kSwRptOptns},
+                              {29, kSwPageNos}, {69, kSwAudtInfo}, {11, kCurnCode},
                               {12, kRateType}};
   if (tmpl::RecordInt16(v, kType) == kTypeSpec) {
-    const std::vector<Copy> delivery = {{32, kDelMethod}, {33, kEmailMsgId}, {67, kSwEType},
-                                        {34, kRecipient}, {35, kRecGroup},   {36, kFormat},
-                                        {68, kFileName},  {37, kPrintDir},   {38, kNoCopies},
-                                        {39, kCollate}};
+    const std::vector<Copy> delivery = {
+        {32, kDelMethod}, {33, kEmailMsgId}, {67, kSwEType},  {34, kRecipient}, {35, kRecGroup},
+        {36, kFormat},    {68, kFileName},   {37, kPrintDir}, {38, kNoCopies},  {39, kCollate}};
     copies.insert(copies.end(), delivery.begin(), delivery.end());
   }
   s = host::mergeStatus(s, BlockGet(v, copies, lpBlock));

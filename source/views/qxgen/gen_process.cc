@@ -73,14 +73,15 @@ host::Status DeleteReportRun(tmpl::ViewInstance* v) {
   if (host::isError(s)) return s;
   const std::string szStatement = "SEQNO = " + std::to_string(seqno);
   State(v)->colsPositioned = false;
-  static const int32_t kOutputs[] = {QXLINE,     QXHEAD,     QXTTLS,     QXHDR1,    QXHDR1 + 1,
+  static const int32_t kOutputs[] = {QXLINE,     QXHEAD,     QXTTLS,     QXHDR1, QXHDR1 + 1,
                                      QXHDR1 + 2, QXHDR1 + 3, QXHDR1 + 4, QXCUBE};
   s = host::VIEW_OK;
   for (int32_t slot : kOutputs) {
     s = host::mergeStatus(s, GEN_TRACED("qxgen1", tmpl::OpenComposite(v, slot)));
     if (host::isError(s)) return s;
-    s = host::mergeStatus(s, GEN_TRACED("qxgen1", tmpl::viewExtendedFilterDelete(
-                                                      v->composites[slot], szStatement.c_str(), 0)));
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen1",
+                      tmpl::viewExtendedFilterDelete(v->composites[slot], szStatement.c_str(), 0)));
     if (host::isError(s)) return s;
   }
   return s;

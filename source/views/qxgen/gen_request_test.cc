@@ -38,18 +38,18 @@ class GenSampleTest : public tmpl::testing::SampleInstallTest {
   static void SetUpTestSuite() {
     SetUpInstallation(
         "qxgen",
-        {{"QX0900", "libqxgen.so"},   {"QX0110", "libqxrowh.so"}, {"QX0111", "libqxrowd.so"},
-         {"QX0120", "libqxcolh.so"},  {"QX0121", "libqxcold.so"}, {"QX0010", "libqxcoyh.so"},
-         {"QX0011", "libqxcoyd.so"},  {"QX0130", "libqxdata.so"}, {"QX0190", "libqxrept.so"},
-         {"QX0001", "libqxopt.so"},   {"QX0020", "libqxrpgh.so"}, {"QX0021", "libqxrpgd.so"},
-         {"QX0030", "libqxmsg.so"},   {"QX0035", "libqxrecp.so"}, {"QX0040", "libqxrech.so"},
-         {"QX0041", "libqxrecd.so"},  {"QX0400", "libqxline.so"}, {"QX0401", "libqxhead.so"},
-         {"QX0405", "libqxttls.so"},  {"QX0410", "libqxcube.so"}, {"QX0411", "libqxhdr1.so"},
-         {"QX0412", "libqxhdr2.so"},  {"QX0413", "libqxhdr3.so"}, {"QX0414", "libqxhdr4.so"},
-         {"QX0415", "libqxhdr5.so"},  {"QX0420", "libqxinfo.so"}},
-        {"QX0110", "QX0120", "QX0010", "QX0130", "QX0030", "QX0035", "QX0040", "QX0190", "QX0020",
-         "QX0021", "QX0400", "QX0401", "QX0405", "QX0410", "QX0411", "QX0412", "QX0413", "QX0414",
-         "QX0415", "QX0420"},
+        {{"QX0900", "libqxgen.so"},  {"QX0110", "libqxrowh.so"}, {"QX0111", "libqxrowd.so"},
+         {"QX0120", "libqxcolh.so"}, {"QX0121", "libqxcold.so"}, {"QX0010", "libqxcoyh.so"},
+         {"QX0011", "libqxcoyd.so"}, {"QX0130", "libqxdata.so"}, {"QX0190", "libqxrept.so"},
+         {"QX0001", "libqxopt.so"},  {"QX0020", "libqxrpgh.so"}, {"QX0021", "libqxrpgd.so"},
+         {"QX0030", "libqxmsg.so"},  {"QX0035", "libqxrecp.so"}, {"QX0040", "libqxrech.so"},
+         {"QX0041", "libqxrecd.so"}, {"QX0400", "libqxline.so"}, {"QX0401", "libqxhead.so"},
+         {"QX0405", "libqxttls.so"}, {"QX0410", "libqxcube.so"}, {"QX0411", "libqxhdr1.so"},
+         {"QX0412", "libqxhdr2.so"}, {"QX0413", "libqxhdr3.so"}, {"QX0414", "libqxhdr4.so"},
+         {"QX0415", "libqxhdr5.so"}, {"QX0420", "libqxinfo.so"}},
+        {"QX0110", "QX0120", "QX0010", "QX0130", "QX0030", "QX0035", "QX0040",
+         "QX0190", "QX0020", "QX0021", "QX0400", "QX0401", "QX0405", "QX0410",
+         "QX0411", "QX0412", "QX0413", "QX0414", "QX0415", "QX0420"},
         {"SAMINC", "SAMEUR"});
     host::sessionSetDate(session_, kToday);
   }
@@ -132,7 +132,8 @@ class GenSampleTest : public tmpl::testing::SampleInstallTest {
     const View v = Open(viewId);
     ASSERT_EQ(host::viewInit(v.rvh, v.view), 0);
     PutAll(v, values);
-    ASSERT_EQ(host::viewInsert(v.rvh, v.view), 0) << viewId << ::testing::PrintToString(TakeMessageTexts());
+    ASSERT_EQ(host::viewInsert(v.rvh, v.view), 0)
+        << viewId << ::testing::PrintToString(TakeMessageTexts());
   }
   // A report specification of the predefined balance sheet rows and
   // columns with `extra` values.
@@ -153,11 +154,11 @@ class GenSampleTest : public tmpl::testing::SampleInstallTest {
                         Text("PRINTDIR", "/srv/spec"), Num("RPTTYPE", 1), Num("SWPAGENOS", 1)});
     NewSpec("GENCSG", {Text("DATASETID", "CSG")});
     NewSpec("GENCAD", {Text("CURNCODE", "CAD"), Text("RATETYPE", "SP")});
-    Insert("QX0020", {Text("GROUPID", "GENGRP"), Text("DESC", "Month-end group"),
-                      Num("DELMETHOD", 1), Num("NOCOPIES", 3), Num("COLLATE", 1),
-                      Text("FILENAME", "group.pdf")});
-    Insert("QX0020", {Text("GROUPID", "OLDGRP"), Text("DESC", "Retired group"),
-                      Num("DELMETHOD", 1), Num("SWACTV", 0)});
+    Insert("QX0020",
+           {Text("GROUPID", "GENGRP"), Text("DESC", "Month-end group"), Num("DELMETHOD", 1),
+            Num("NOCOPIES", 3), Num("COLLATE", 1), Text("FILENAME", "group.pdf")});
+    Insert("QX0020", {Text("GROUPID", "OLDGRP"), Text("DESC", "Retired group"), Num("DELMETHOD", 1),
+                      Num("SWACTV", 0)});
     // A specification whose data definition is gone.
     Insert("QX0130", {Text("DATASETID", "GONE"), Text("DESC", "Removed later")});
     NewSpec("GENGONE", {Text("DATASETID", "GONE"), Num("DELMETHOD", 2)});
@@ -250,12 +251,16 @@ TEST_F(GenSampleTest, FieldChecksAnswerWithTheirMessages) {
        {"Invalid input. Statement Code NOSUCH does not exist."}},
       {{Num("TYPE", 1)}, Text("REPTDEFID", ""), {}},
       {{Num("TYPE", 1)}, Text("GROUPID", ""), {"Invalid input. Report Group cannot be blank."}},
-      {{Num("TYPE", 1)}, Text("GROUPID", "OLDGRP"), {"Invalid input. Report Group OLDGRP is inactive."}},
+      {{Num("TYPE", 1)},
+       Text("GROUPID", "OLDGRP"),
+       {"Invalid input. Report Group OLDGRP is inactive."}},
       {{Num("TYPE", 0)}, Text("GROUPID", ""), {}},
       {{Num("SORTBY", 3), Num("SWCOYGRP", 1)},
        Text("COYGROUP", "NOSUCH"),
        {"Invalid input. Company Group NOSUCH does not exist."}},
-      {{Num("SORTBY", 3), Num("SWCOYGRP", 1)}, Text("COYGROUP", ""), {"Invalid input. Company Group cannot be blank."}},
+      {{Num("SORTBY", 3), Num("SWCOYGRP", 1)},
+       Text("COYGROUP", ""),
+       {"Invalid input. Company Group cannot be blank."}},
       {{Num("SORTBY", 1), Num("SWCOYGRP", 1)}, Text("COYGROUP", "NOSUCH"), {}},
       {{}, Text("FISCYR", ""), {"Invalid input. Fiscal Year cannot be blank."}},
       {{}, Text("FISCYR", "1999"), {"Invalid input. Fiscal Year 1999 does not exist."}},
@@ -269,7 +274,9 @@ TEST_F(GenSampleTest, FieldChecksAnswerWithTheirMessages) {
       {{}, Text("EMAILMSGID", ""), {}},
       {{}, Text("EMAILMSGID", "NOSUCH"), {"Invalid input. Message ID NOSUCH does not exist."}},
       {{}, Text("RECIPIENT", "NOSUCH"), {"Invalid input. Recipient ID NOSUCH does not exist."}},
-      {{}, Text("RECGROUP", "NOSUCH"), {"Invalid input. Recipient Group ID NOSUCH does not exist."}},
+      {{},
+       Text("RECGROUP", "NOSUCH"),
+       {"Invalid input. Recipient Group ID NOSUCH does not exist."}},
       // Four segments printed separately are allowed, a fifth is not.
       {{Num("SEG1SWCON", 0), Num("SEG2SWCON", 0), Num("SEG3SWCON", 0)}, Num("SEG4SWCON", 0), {}},
       {{Num("SEG1SWCON", 0), Num("SEG2SWCON", 0), Num("SEG3SWCON", 0), Num("SEG4SWCON", 0)},
@@ -312,7 +319,7 @@ TEST_F(GenSampleTest, FourSeparateSegmentsPassVerify) {
 TEST_F(GenSampleTest, ASpecificationFillsTheRequest) {
   struct Case {
     int16_t type;
-    int16_t delMethod;       // after GROUPID GENGRP, then REPTDEFID GENFILE
+    int16_t delMethod;  // after GROUPID GENGRP, then REPTDEFID GENFILE
     const char* fileName;
   };
   for (const Case c : {Case{0, 3, "spec.pdf"}, Case{1, 1, "group.pdf"}}) {
@@ -473,7 +480,8 @@ TEST_F(GenSampleTest, DeliveryFieldsNeededByMethodAndType) {
   }
 }
 
-// --- process commands -----------------------------------------------------------------------------
+// --- process commands
+// -----------------------------------------------------------------------------
 
 TEST_F(GenSampleTest, ProcessAnswersOnlyItsCommands) {
   const View v = Gen();
@@ -523,8 +531,7 @@ TEST_F(GenSampleTest, ACancelAtOnceClosesTheMeter) {
 }
 
 TEST_F(GenSampleTest, DeleteRunRemovesOnlyItsRun) {
-  const char* outputs[] = {"QX0400", "QX0401", "QX0405", "QX0410",
-                           "QX0411", "QX0415", "QX0420"};
+  const char* outputs[] = {"QX0400", "QX0401", "QX0405", "QX0410", "QX0411", "QX0415", "QX0420"};
   for (const char* id : outputs) {
     const View o = Open(id);
     for (int64_t seq : {7, 8}) {
@@ -532,9 +539,9 @@ TEST_F(GenSampleTest, DeleteRunRemovesOnlyItsRun) {
       // QX0420 keeps one row per report, without a run number.
       if (std::string(id) == "QX0420")
         ASSERT_EQ(Put(o, Text("REPORTID", "R" + std::to_string(seq)), false), 0);
-      else
-        ASSERT_EQ(Put(o, Num("SEQNO", seq), false), 0) << id;
-      ASSERT_EQ(host::viewInsert(o.rvh, o.view), 0) << id << ::testing::PrintToString(TakeMessageTexts());
+      else ASSERT_EQ(Put(o, Num("SEQNO", seq), false), 0) << id;
+      ASSERT_EQ(host::viewInsert(o.rvh, o.view), 0)
+          << id << ::testing::PrintToString(TakeMessageTexts());
     }
   }
   const View v = Gen();  // a fresh instance: no generation opened its slots

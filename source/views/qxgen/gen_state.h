@@ -1,6 +1,6 @@
 // The generator's state: one object per QX0900 instance, made when the
-// instance opens (after-open hook), released with it (release hook, also
-// when the open fails), its run part reset at the start of every run.
+// instance opens (the template's state hooks), destroyed with it (also when
+// the open fails), its run part reset at the start of every run.
 //
 // What lives here rather than in the request record: the session company's
 // profile (read once at open: functional currency, periods, multicurrency
@@ -23,16 +23,16 @@ namespace qxgen {
 // What one run keeps between its steps; every member starts at its value
 // for a new run.
 struct RunState {
-  int32_t sectNo = 1;           // section (page group) being generated
-  std::string fiscYear;         // fiscal year (4) of the company being reported
-  int16_t fiscPeriod = 0;       // its period
-  int32_t pageUnits = 0;        // options UNITS: 1 inches, otherwise centimetres
-  host::MeterId meter = 0;      // the run's progress meter (0: none)
-  std::string rowSetId;         // row set header: ROWSETID (12), DESC (60)
+  int32_t sectNo = 1;       // section (page group) being generated
+  std::string fiscYear;     // fiscal year (4) of the company being reported
+  int16_t fiscPeriod = 0;   // its period
+  int32_t pageUnits = 0;    // options UNITS: 1 inches, otherwise centimetres
+  host::MeterId meter = 0;  // the run's progress meter (0: none)
+  std::string rowSetId;     // row set header: ROWSETID (12), DESC (60)
   std::string rowSetDesc;
-  std::string colSetId;         // column set header: COLSETID (12), DESC (60)
+  std::string colSetId;  // column set header: COLSETID (12), DESC (60)
   std::string colSetDesc;
-  std::string dataSetId;        // data definition: DATASETID (12), DESC (60)
+  std::string dataSetId;  // data definition: DATASETID (12), DESC (60)
   std::string dataSetDesc;
 };
 
@@ -54,18 +54,19 @@ class GeneratorState {
 
 // The state of a QX0900 instance (never nullptr once the open succeeded).
 inline GeneratorState* State(const tmpl::ViewInstance* v) {
-  return static_cast<GeneratorState*>(v->viewState);
+  return tmpl::ViewState<GeneratorState>(v);
 }
 
-// After-open hook: makes the state and reads the profile of the company
-// behind the instance's link. VIEW_NO_MEMORY (message 32703); a company
-// without a profile fails with "The company profile of the session company
-// cannot be read." and the status of the read (DB_NOT_FOUND or the table
-// error). The open then fails and the release hook frees what was made.
-host::Status GenAfterOpen(tmpl::ViewInstance* v);
+// The state hooks: a new state with every member at its initial value
+// (nullptr when memory is short), and its destruction.
+void* GenNewState(tmpl::ViewInstance* v);
+void GenDeleteState(void* state);
 
-// Release hook: destroys the state (none made: nothing). Always 0.
-host::Status GenRelease(tmpl::ViewInstance* v);
+// After-open hook: reads the profile of the company behind the instance's
+// link into the state. A company without a profile fails the open with
+// "The company profile of the session company cannot be read." and the
+// status of the read (DB_NOT_FOUND or the table error).
+host::Status GenAfterOpen(tmpl::ViewInstance* v);
 
 }  // namespace qxgen
 

@@ -15,7 +15,8 @@ int TracePrintf(const char* format, ...) {
   const int n = std::vsnprintf(line, kTraceMaxChars + 1, format, args);
   va_end(args);
   if (n < 0) return 0;
-  const size_t len = static_cast<size_t>(n) > kTraceMaxChars ? kTraceMaxChars : static_cast<size_t>(n);
+  const size_t len =
+      static_cast<size_t>(n) > kTraceMaxChars ? kTraceMaxChars : static_cast<size_t>(n);
   host::traceDebug(std::string(line, len));
   return static_cast<int>(len) + 2;
 }

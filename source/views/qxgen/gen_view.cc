@@ -160,9 +160,13 @@ constexpr auto kRequestEntries = kRequest.Entries();
 
 // Fixed word 2 as every table specification has it; the record is never
 // stored (the view counts no stored table).
-constexpr host::TableSpec kRequestSpec = {
-    {'Q', 'X', 'G', 'E', 'N', ' ', ' ', ' '}, kRecordLength, kFieldCount, 0, host::kTableStored, 0,
-    0};
+constexpr host::TableSpec kRequestSpec = {{'Q', 'X', 'G', 'E', 'N', ' ', ' ', ' '},
+                                          kRecordLength,
+                                          kFieldCount,
+                                          0,
+                                          host::kTableStored,
+                                          0,
+                                          0};
 
 constexpr tmpl::TableDef kTables[] = {
     {&kRequestSpec, kRequestEntries.data(), nullptr, 0},
@@ -277,7 +281,8 @@ const tmpl::ViewDescriptor kView = {
             .beforeDelete = nullptr,
             .getEtc = nullptr,
             .presentationEtc = GenPresentationEtc,
-            .releaseEtc = GenRelease,
+            .newState = GenNewState,
+            .deleteState = GenDeleteState,
         },
 };
 

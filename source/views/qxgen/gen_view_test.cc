@@ -46,15 +46,15 @@ TEST(GenView, BoundaryFieldsByNumber) {
     uint16_t type, width, decimals;
   };
   const Case cases[] = {
-      {1, "TYPE", host::kTypeInt16, 2, 0},          {2, "REPTDEFID", host::kTypeText, 12, 0},
-      {3, "REPTDEFIDD", host::kTypeText, 250, 0},   {7, "FISCPER", host::kTypeInt16, 2, 0},
-      {20, "RATEEXCH", host::kTypeDecimal, 8, 7},   {22, "RATEDATE", host::kTypeDate, 5, 0},
-      {28, "ACCTTO", host::kTypeText, 45, 0},       {48, "PRINTDIR", host::kTypeText, 255, 0},
-      {50, "COLLATE", host::kTypeInt16, 2, 0},      {51, "SEG1ID", host::kTypeText, 6, 0},
-      {56, "SEG1TO", host::kTypeText, 15, 0},       {57, "SEG1SWCON", host::kTypeInt16, 2, 0},
-      {58, "SEG2ID", host::kTypeText, 6, 0},        {114, "SEG10ID", host::kTypeText, 6, 0},
-      {116, "SEG10DESC", host::kTypeText, 60, 0},   {120, "SEG10SWCON", host::kTypeInt16, 2, 0},
-      {121, "SEQNO", host::kTypeDecimal, 10, 0},    {122, "PROCESSCMD", host::kTypeInt16, 2, 0},
+      {1, "TYPE", host::kTypeInt16, 2, 0},        {2, "REPTDEFID", host::kTypeText, 12, 0},
+      {3, "REPTDEFIDD", host::kTypeText, 250, 0}, {7, "FISCPER", host::kTypeInt16, 2, 0},
+      {20, "RATEEXCH", host::kTypeDecimal, 8, 7}, {22, "RATEDATE", host::kTypeDate, 5, 0},
+      {28, "ACCTTO", host::kTypeText, 45, 0},     {48, "PRINTDIR", host::kTypeText, 255, 0},
+      {50, "COLLATE", host::kTypeInt16, 2, 0},    {51, "SEG1ID", host::kTypeText, 6, 0},
+      {56, "SEG1TO", host::kTypeText, 15, 0},     {57, "SEG1SWCON", host::kTypeInt16, 2, 0},
+      {58, "SEG2ID", host::kTypeText, 6, 0},      {114, "SEG10ID", host::kTypeText, 6, 0},
+      {116, "SEG10DESC", host::kTypeText, 60, 0}, {120, "SEG10SWCON", host::kTypeInt16, 2, 0},
+      {121, "SEQNO", host::kTypeDecimal, 10, 0},  {122, "PROCESSCMD", host::kTypeInt16, 2, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -77,9 +77,8 @@ TEST(GenView, FlagsChecksAndViewTable) {
     EXPECT_EQ(kView.attrs[n].initialFlags, flagged ? tmpl::kAttrStatic40 : 0u);
     EXPECT_EQ(kView.attrs[n].options, 0u);
   }
-  const std::set<int32_t> checked = {kReptDefId, kGroupId,   kFiscYr,    kCurnCode,
-                                     kRateType,  kRateExch,  kCoyGroup,  kEmailMsgId,
-                                     kRecipient, kRecGroup};
+  const std::set<int32_t> checked = {kReptDefId, kGroupId,  kFiscYr,     kCurnCode,  kRateType,
+                                     kRateExch,  kCoyGroup, kEmailMsgId, kRecipient, kRecGroup};
   for (int32_t n = 1; n <= kFieldCount; ++n) {
     const bool segSwitch = n >= kSeg1Id && n < kSeqNo && (n - kSeg1Id) % 7 == 6;
     EXPECT_EQ(kView.attrs[n].check != nullptr, checked.count(n) == 1 || segSwitch) << Name(n);
@@ -91,15 +90,13 @@ TEST(GenView, FlagsChecksAndViewTable) {
     const char* view;
     uint32_t flags, system;
   };
-  const Slot slots[] = {{CSSEQN, "CS0020", 0, 0},  {GLABK, "GL0022", 0x40, 0},
-                        {QXLINE, "QX0400", 0, 0},  {QXREPT, "QX0190", 0x40, 0},
-                        {QXDATA, "QX0130", 0x40, 0}, {GLASV1 + 3, "GL0021", 0x40, 0},
-                        {QXHEAD, "QX0401", 0, 0},  {QXHDR1 + 4, "QX0415", 0, 0},
-                        {QXRPGH, "QX0020", 0x40, 0}, {kCS0004, "CS0004", 0x40, 1},
-                        {kCS0005, "CS0005", 0x40, 1}, {ASORGS, "AS0020", 0x40, 1},
-                        {kQX0030, "QX0030", 0x40, 0}, {kQX0040, "QX0040", 0x40, 0},
-                        {kQX0035, "QX0035", 0x40, 0}, {QXTTLS, "QX0405", 0, 0},
-                        {QXCUBE, "QX0410", 0, 0},  {QXINFO, "QX0420", 0, 0}};
+  const Slot slots[] = {
+      {CSSEQN, "CS0020", 0, 0},     {GLABK, "GL0022", 0x40, 0},   {QXLINE, "QX0400", 0, 0},
+      {QXREPT, "QX0190", 0x40, 0},  {QXDATA, "QX0130", 0x40, 0},  {GLASV1 + 3, "GL0021", 0x40, 0},
+      {QXHEAD, "QX0401", 0, 0},     {QXHDR1 + 4, "QX0415", 0, 0}, {QXRPGH, "QX0020", 0x40, 0},
+      {kCS0004, "CS0004", 0x40, 1}, {kCS0005, "CS0005", 0x40, 1}, {ASORGS, "AS0020", 0x40, 1},
+      {kQX0030, "QX0030", 0x40, 0}, {kQX0040, "QX0040", 0x40, 0}, {kQX0035, "QX0035", 0x40, 0},
+      {QXTTLS, "QX0405", 0, 0},     {QXCUBE, "QX0410", 0, 0},     {QXINFO, "QX0420", 0, 0}};
   for (const Slot& s : slots) {
     SCOPED_TRACE(s.slot);
     EXPECT_STREQ(kView.composites[s.slot].viewId, s.view);

@@ -68,8 +68,8 @@ host::Status CheckCompanyGroup(ViewInstance* v, const CompanyGroupRule& rule, co
   return host::isError(v->call.eValidation) ? v->call.eValidation : host::VIEW_CHECK_FAILED;
 }
 
-host::Status CheckSeparateSegments(ViewInstance* v, const SegmentSwitches& switches,
-                                   int32_t field, const void* value) {
+host::Status CheckSeparateSegments(ViewInstance* v, const SegmentSwitches& switches, int32_t field,
+                                   const void* value) {
   int16_t wanted = 0;
   std::memcpy(&wanted, value, sizeof wanted);
   if (wanted == 1) return host::VIEW_OK;

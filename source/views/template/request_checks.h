@@ -59,8 +59,8 @@ struct SegmentSwitches {
 // than four of the other nine switches are 0, else kMsgTooManySeparate.
 // Any other value is refused with the template's not-in-list message: the
 // switch has this check in place of its list check.
-host::Status CheckSeparateSegments(ViewInstance* v, const SegmentSwitches& switches,
-                                   int32_t field, const void* value);
+host::Status CheckSeparateSegments(ViewInstance* v, const SegmentSwitches& switches, int32_t field,
+                                   const void* value);
 
 }  // namespace tmpl
 
