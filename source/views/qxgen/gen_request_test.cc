@@ -19,6 +19,7 @@
 #include "host/fiscal.h"
 #include "host/meter.h"
 #include "host/runtime.h"
+#include "host/trace.h"
 #include "samples/currencies.h"
 #include "template/rate_type_check.h"
 #include "template/request_checks.h"
@@ -380,9 +381,19 @@ TEST_F(GenSampleTest, AHookThatFailsHalfWayLeavesTheRequestAsItWas) {
   const std::string before = Image(v);
   // GENGONE's data definition was deleted: its fields are copied, then
   // the data definition cannot be read.
+  host::traceCapture(32);
   EXPECT_TRUE(host::isError(Put(v, Text("REPTDEFID", "GENGONE"), false)));
+  const std::vector<std::string> trace = host::traceCaptured();
+  host::traceCapture(0);
   TakeMessages();
   EXPECT_EQ(Image(v), before);
+  // The failing hook is traced with its call text.
+  bool traced = false;
+  for (const std::string& line : trace)
+    traced =
+        traced || (line.rfind("ERRNUM #", 0) == 0 && line.find("IN 'qxgen'") != std::string::npos &&
+                   line.find("EXECUTING 'PutEtc_REPTDEFID(v)'") != std::string::npos);
+  EXPECT_TRUE(traced) << ::testing::PrintToString(trace);
 }
 
 // --- rates ------------------------------------------------------------------------------------

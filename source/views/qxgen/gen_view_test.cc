@@ -6,9 +6,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "design/field_table.h"
+#include "gen_trace.h"
 #include "gen_view.h"
+#include "host/trace.h"
 #include "template/descriptor.h"
 
 namespace qxgen {
@@ -153,6 +156,26 @@ TEST(GenView, EveryTextTheDefinitionNamesExists) {
   for (const std::set<int>* group : {&labels, &masks, &lists})
     for (int t : *group) EXPECT_EQ(texts.count(t), 1u) << "text " << t;
   for (int t : {kTextBase, kTextBase + 1}) EXPECT_EQ(texts.count(t), 1u) << t;
+}
+
+}  // namespace
+}  // namespace qxgen
+
+namespace qxgen {
+namespace {
+
+TEST(GenTrace, LongLinesAreCutAndFailuresNamed) {
+  host::traceCapture(8);
+  EXPECT_EQ(TracePrintf("%s", std::string(2500, 'x').c_str()), 1999);
+  EXPECT_EQ(TraceFailed(host::VIEW_WARNING, "qxgen", 7, "warned (v)"), host::VIEW_WARNING);
+  EXPECT_EQ(TraceFailed(-20, "qxgen", 8, "informed (v)"), -20);
+  EXPECT_EQ(GEN_TRACED("qxgen1", host::Status{1140}), 1140);
+  const std::vector<std::string> lines = host::traceCaptured();
+  host::traceCapture(0);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], std::string(kTraceMaxChars, 'x'));
+  EXPECT_EQ(lines[1].rfind("ERRNUM #1140 IN 'qxgen1' LINE #", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find("EXECUTING 'host::Status{1140}'"), std::string::npos) << lines[1];
 }
 
 }  // namespace
