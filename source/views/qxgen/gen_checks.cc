@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "gen_state.h"
 #include "gen_view.h"
 #include "host/currency.h"
 #include "host/date.h"
@@ -98,13 +99,10 @@ host::Status GenCheckRateExch(tmpl::ViewInstance* v, int32_t, const void* value)
   host::LinkId system = 0;
   host::Status s = host::lnkSystem(v->hpib, &system);
   if (host::isError(s)) return s;
-  host::CompanyInfo company;
-  s = host::companyInfoRead(v->wLinkNo, &company);
-  if (host::isError(s)) return s;
   host::RateRecord found;
   int result = host::kRateNone;
   s = host::rateLookup(system, Trimmed(FieldText(v, kCurnCode, 3)),
-                       Trimmed(FieldText(v, kRateType, 2)), company.homeCurrency, date, &found,
+                       Trimmed(FieldText(v, kRateType, 2)), State(v)->company.homeCurrency, date, &found,
                        &result);
   if (host::isError(s)) return s;
   if (result == host::kRateFound && host::rateOutsideSpread(rate, found))

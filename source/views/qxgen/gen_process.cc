@@ -68,10 +68,18 @@ host::Status Generate(tmpl::ViewInstance* v) {
 }  // namespace
 
 host::Status DeleteReportRun(tmpl::ViewInstance* v) {
-  int64_t seqno = 0;
-  host::Status s = host::decToScaled64(tmpl::FieldData(v, kSeqNo, v->images), 10, &seqno);
+  // The run number as digits (up to 19 of them, beyond 64 bits).
+  __int128 seqno = 0;
+  host::Status s = host::decToScaled(tmpl::FieldData(v, kSeqNo, v->images), 10, &seqno);
   if (host::isError(s)) return s;
-  const std::string szStatement = "SEQNO = " + std::to_string(seqno);
+  const bool negative = seqno < 0;
+  std::string digits;
+  do {
+    const int d = static_cast<int>(seqno % 10);
+    digits.insert(digits.begin(), static_cast<char>('0' + (d < 0 ? -d : d)));
+    seqno /= 10;
+  } while (seqno != 0);
+  const std::string szStatement = std::string("SEQNO = ") + (negative ? "-" : "") + digits;
   State(v)->colsPositioned = false;
   static const int32_t kOutputs[] = {QXLINE,     QXHEAD,     QXTTLS,     QXHDR1, QXHDR1 + 1,
                                      QXHDR1 + 2, QXHDR1 + 3, QXHDR1 + 4, QXCUBE};
