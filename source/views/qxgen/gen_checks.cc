@@ -102,8 +102,8 @@ host::Status GenCheckRateExch(tmpl::ViewInstance* v, int32_t, const void* value)
   host::RateRecord found;
   int result = host::kRateNone;
   s = host::rateLookup(system, Trimmed(FieldText(v, kCurnCode, 3)),
-                       Trimmed(FieldText(v, kRateType, 2)), State(v)->company.homeCurrency, date, &found,
-                       &result);
+                       Trimmed(FieldText(v, kRateType, 2)), State(v)->company.homeCurrency, date,
+                       &found, &result);
   if (host::isError(s)) return s;
   if (result == host::kRateFound && host::rateOutsideSpread(rate, found))
     host::msgPostText(v->hpib, kSeverityWarning, kMsgRateOutsideSpread);

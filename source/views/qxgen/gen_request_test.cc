@@ -3,6 +3,7 @@
 // checks, put hooks, rates and process commands, through the runtime as a
 // client drives them. The session date is fixed at 2024-03-15.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstring>
 #include <string>
@@ -574,6 +575,35 @@ TEST_F(GenSampleTest, DeleteRunRemovesOnlyItsRun) {
     EXPECT_EQ(run7, 0);
     EXPECT_EQ(run8, 1);
   }
+}
+
+}  // namespace
+}  // namespace qxgen
+
+namespace qxgen {
+namespace {
+
+// A company whose profile is gone: QX0900 does not open there.
+class GenNoProfileTest : public tmpl::testing::SampleInstallTest {
+ protected:
+  static void SetUpTestSuite() {
+    SetUpInstallation("qxgen_noprofile", {{"QX0900", "libqxgen.so"}}, {}, {"SAMLTD"});
+  }
+};
+
+TEST_F(GenNoProfileTest, ACompanyWithoutAProfileFailsTheOpen) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((*dir_ + "/SAMLTD.db").c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "DELETE FROM CSCOM", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  host::RvHandle rvh = 0;
+  host::ViewHandle view = 0;
+  const host::Status s = host::viewOpenById(session_, host::viewIdFromText(kViewId), link_, 0,
+                                            nullptr, 0, &rvh, &view);
+  EXPECT_TRUE(host::isError(s)) << s;
+  EXPECT_EQ(view, 0u);
+  EXPECT_EQ(TakeMessageTexts(),
+            std::vector<std::string>{"The company profile of the session company cannot be read."});
 }
 
 }  // namespace
