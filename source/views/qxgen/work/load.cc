@@ -22,8 +22,8 @@ host::Status LoadFromView(WorkDb& db, const WorkTable& table, const tmpl::Compos
 
   host::Status kept = tmpl::viewExtendedRecordClear(slot);
   if (host::isError(kept)) {
-    Trace(kept, source, __LINE__, "viewExtendedRecordClear ((LPRVH)" + table.name + "->rvh, " +
-                                      table.name + "->view)");
+    Trace(kept, source, __LINE__,
+          "viewExtendedRecordClear ((LPRVH)" + table.name + "->rvh, " + table.name + "->view)");
     return kept;
   }
   kept = host::mergeStatus(kept, tmpl::viewExtendedBrowse(slot, "", true));

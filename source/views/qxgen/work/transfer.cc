@@ -50,7 +50,8 @@ bool CancelledAtRow(const Run& run, const RowBuffer& row, int rowIdColumn, const
 // Puts the `count` values of `fields` (view field k + 1 <- values[k]) as
 // one field block with verify on and, when the put succeeded, inserts the
 // record. Returns the merged status; a failure is traced as the insert.
-host::Status PutAndInsert(const tmpl::CompositeSlot& slot, const std::vector<unsigned char*>& values,
+host::Status PutAndInsert(const tmpl::CompositeSlot& slot,
+                          const std::vector<unsigned char*>& values,
                           const std::vector<uint16_t>& sizes, const std::string& handle,
                           const std::string& source) {
   tmpl::FieldBlock* b = tmpl::BLOCKLIB_pBegin(tmpl::RvhOf(slot), tmpl::ViewOf(slot));
@@ -132,9 +133,9 @@ bool PlanInfo(const WorkTable& cube, std::vector<InfoField>* plan) {
 
 // Builds the QX0420 record of the cube row `row` into `data` (one value
 // per field, back to back).
-void BuildInfo(const std::vector<InfoField>& plan, const RowBuffer& row, const std::string& reportId,
-               std::vector<unsigned char>* data, std::vector<unsigned char*>* values,
-               std::vector<uint16_t>* sizes) {
+void BuildInfo(const std::vector<InfoField>& plan, const RowBuffer& row,
+               const std::string& reportId, std::vector<unsigned char>* data,
+               std::vector<unsigned char*>* values, std::vector<uint16_t>* sizes) {
   size_t total = 0;
   for (const InfoField& f : plan) total += f.size;
   data->assign(total, ' ');
@@ -151,7 +152,8 @@ void BuildInfo(const std::vector<InfoField>& plan, const RowBuffer& row, const s
         break;
       case InfoField::From::kLabel: {
         const auto* code = reinterpret_cast<const char*>(row.at(static_cast<size_t>(f.column)));
-        const auto* desc = reinterpret_cast<const char*>(row.at(static_cast<size_t>(f.description)));
+        const auto* desc =
+            reinterpret_cast<const char*>(row.at(static_cast<size_t>(f.description)));
         const WorkTable& t = row.table();
         text = FormatLabel({code, t.columns[static_cast<size_t>(f.column)].size},
                            {desc, t.columns[static_cast<size_t>(f.description)].size}, f.size);
@@ -162,9 +164,10 @@ void BuildInfo(const std::vector<InfoField>& plan, const RowBuffer& row, const s
         std::memcpy(&category, row.at(static_cast<size_t>(f.column)), sizeof category);
         char code[8];
         std::snprintf(code, sizeof code, "%03d", static_cast<int>(category));
-        const auto* desc = reinterpret_cast<const char*>(row.at(static_cast<size_t>(f.description)));
-        text = FormatLabel(code, {desc, row.table().columns[static_cast<size_t>(f.description)].size},
-                           f.size);
+        const auto* desc =
+            reinterpret_cast<const char*>(row.at(static_cast<size_t>(f.description)));
+        text = FormatLabel(
+            code, {desc, row.table().columns[static_cast<size_t>(f.description)].size}, f.size);
         break;
       }
     }
@@ -252,7 +255,8 @@ host::Status TransferTable(const Run& run, const WorkTable& t, const char* viewI
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) return static_cast<host::Status>(rc);
     row.Read(st.get());
-    if (progress != nullptr && CancelledAtRow(run, row, rowId, progress)) return host::VIEW_CANCELLED;
+    if (progress != nullptr && CancelledAtRow(run, row, rowId, progress))
+      return host::VIEW_CANCELLED;
     kept = host::mergeStatus(kept, PutAndInsert(slot, values, sizes, t.name, source));
     if (host::isError(kept)) return kept;
     if (cube) {

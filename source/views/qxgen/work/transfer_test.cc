@@ -199,7 +199,8 @@ TEST_F(TransferTest, OnlyTheRunsRowsArriveByteForByte) {
   for (Bytes& r : rows[4])
     std::fill_n(r.begin() + static_cast<std::ptrdiff_t>(cola), 35, static_cast<unsigned char>('w'));
 
-  ASSERT_EQ(TransferRun(db_, cat_, Request(7, "RPT1")), 0) << ::testing::PrintToString(TakeMessageTexts());
+  ASSERT_EQ(TransferRun(db_, cat_, Request(7, "RPT1")), 0)
+      << ::testing::PrintToString(TakeMessageTexts());
   for (size_t i = 0; i < std::size(kRunTables); ++i) {
     SCOPED_TRACE(WorkTableView(kRunTables[i]));
     std::vector<Bytes> want = rows[i];

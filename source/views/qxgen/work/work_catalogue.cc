@@ -20,9 +20,9 @@ struct TableOrigin {
 };
 
 constexpr TableOrigin kOrigins[kWorkTableCount] = {
-    {"QXROWD", "QX0111", OutputTable::kLine},  {"QXCOLD", "QX0121", OutputTable::kLine},
-    {"QXLINE", "QX0400", OutputTable::kLine},  {"QXHEAD", "QX0401", OutputTable::kHead},
-    {"QXTTLS", "QX0405", OutputTable::kTotals}, {"QXHDR1", "QX0411", OutputTable::kHeading},
+    {"QXROWD", "QX0111", OutputTable::kLine},    {"QXCOLD", "QX0121", OutputTable::kLine},
+    {"QXLINE", "QX0400", OutputTable::kLine},    {"QXHEAD", "QX0401", OutputTable::kHead},
+    {"QXTTLS", "QX0405", OutputTable::kTotals},  {"QXHDR1", "QX0411", OutputTable::kHeading},
     {"QXHDR2", "QX0412", OutputTable::kHeading}, {"QXHDR3", "QX0413", OutputTable::kHeading},
     {"QXHDR4", "QX0414", OutputTable::kHeading}, {"QXHDR5", "QX0415", OutputTable::kHeading},
     {"QXCUBE", "QX0410", OutputTable::kCube},
@@ -108,7 +108,9 @@ std::string WorkTable::InsertSql() const {
   return sql + ")";
 }
 
-std::string WorkTable::SelectRunSql() const { return "SELECT * FROM " + name + " WHERE SEQNO = ? "; }
+std::string WorkTable::SelectRunSql() const {
+  return "SELECT * FROM " + name + " WHERE SEQNO = ? ";
+}
 
 int WorkTable::Find(std::string_view n) const {
   for (size_t i = 0; i < columns.size(); ++i)

@@ -54,7 +54,7 @@ inline constexpr size_t kPackedBytes = 10;
 
 // One column: the view field it stands for.
 struct WorkColumn {
-  std::string name;        // the view field's name, without padding
+  std::string name;  // the view field's name, without padding
   ColumnKind kind;
   uint16_t size;           // bytes of the view field: n text, 2 or 4 integer, 10 packed
   std::string sqlDefault;  // the DEFAULT clause's value, as SQL text

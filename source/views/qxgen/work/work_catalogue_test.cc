@@ -178,9 +178,9 @@ TEST_F(WorkCatalogueTest, EveryStatementPreparesAndTheCreateLeavesEveryTableEmpt
       EXPECT_EQ(t.SelectRunSql(), "SELECT * FROM " + t.name + " WHERE SEQNO = ? ");
     }
     // A row of defaults under a key of its own.
-    ASSERT_EQ(db.Exec("INSERT INTO " + t.name + " (" + t.columns[t.key.back()].name +
-                      ") VALUES (X'01')"),
-              0);
+    ASSERT_EQ(
+        db.Exec("INSERT INTO " + t.name + " (" + t.columns[t.key.back()].name + ") VALUES (X'01')"),
+        0);
   }
   // Dropped and created again: all eleven are empty.
   ASSERT_EQ(db.CreateTables(cat), 0);
@@ -202,7 +202,8 @@ std::vector<std::string> StoredNames(host::LinkId link, const host::TableSpec& s
   EXPECT_EQ(host::tblOpen(link, &spec, 0, &h), 0);
   std::vector<host::FieldEntry> fields(spec.fieldCount + 8);
   uint16_t count = 0;
-  EXPECT_EQ(host::tblFields(link, h, fields.data(), static_cast<uint16_t>(fields.size()), &count), 0);
+  EXPECT_EQ(host::tblFields(link, h, fields.data(), static_cast<uint16_t>(fields.size()), &count),
+            0);
   EXPECT_EQ(host::tblClose(link, h), 0);
   for (uint16_t i = 0; i < count; ++i) {
     std::string n(fields[i].name, sizeof fields[i].name);

@@ -69,7 +69,8 @@ void Statement::Adopt(sqlite3_stmt* s) {
 // --- the connection --------------------------------------------------------------------
 
 void WorkDb::Post(int severity, const std::string& text) const {
-  host::msgPostText(session_, severity, text.size() > kMessageMax ? text.substr(0, kMessageMax) : text);
+  host::msgPostText(session_, severity,
+                    text.size() > kMessageMax ? text.substr(0, kMessageMax) : text);
 }
 
 std::string WorkDb::WithMessage(const char* format) const {
@@ -84,7 +85,8 @@ host::Status WorkDb::Open() {
     db_ = db;
     return host::VIEW_OK;
   }
-  Post(3, Format("Can't open database: %s  ", db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+  Post(3, Format("Can't open database: %s  ",
+                 db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
   if (db != nullptr) sqlite3_close(db);
   return static_cast<host::Status>(rc);
 }

@@ -70,7 +70,8 @@ TEST_F(WorkDbTest, AKeyOnlyTotalsRowReadsPackedZeroInEveryAmount) {
   EXPECT_EQ(row.at(0)[8], 0x00);
   EXPECT_EQ(row.at(0)[9], 0x7C);
   EXPECT_EQ(row.Text(1), "G");
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(row.at(1)), 125), "G" + std::string(124, ' '));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(row.at(1)), 125),
+            "G" + std::string(124, ' '));
 }
 
 TEST_F(WorkDbTest, SixteenBitValuesAreStoredWithoutSignAndReadSigned) {

@@ -58,8 +58,10 @@ class WorkInstallTest : public tmpl::testing::SampleInstallTest {
       if (it == slots_.end()) {
         const View v = Open(id);
         if (v.view == 0) return host::HOST_BAD_HANDLE;
-        it = slots_.emplace(id, tmpl::CompositeSlot{tmpl::SlotHandle(v.rvh), tmpl::SlotHandle(v.view)})
-                 .first;
+        it =
+            slots_
+                .emplace(id, tmpl::CompositeSlot{tmpl::SlotHandle(v.rvh), tmpl::SlotHandle(v.view)})
+                .first;
       }
       *slot = it->second;
       return host::VIEW_OK;
