@@ -429,6 +429,12 @@ TEST_F(GenSampleTest, AForeignCurrencySpecificationGetsItsRate) {
   EXPECT_EQ(Put(v, Num("RATEEXCH", reverse->rate)), 0);
   EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{kMsgRateOutsideSpread});
   EXPECT_EQ(GetI16(v, kSwRate), 1);
+  // With 10 in pseudo-field 999999997 the spread is not asked.
+  const int16_t quiet = 10;
+  ASSERT_EQ(host::viewPut(v.rvh, v.view, 999999997, &quiet, sizeof quiet, false), 0);
+  EXPECT_EQ(Put(v, Num("RATEEXCH", r->rate)), 0);
+  EXPECT_EQ(Put(v, Num("RATEEXCH", reverse->rate)), 0);
+  EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{});
 }
 
 TEST_F(GenSampleTest, AEuroCompanyReportingInCanadianDollarsDivides) {
