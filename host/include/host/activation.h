@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "host/link.h"
 #include "host/runtime.h"
 #include "host/session.h"
 
@@ -29,12 +30,12 @@ struct ActivationInstance {
 // The block the driver hands to the module. Every field is pointer-sized
 // (64-bit layout); the module writes flag, steps, instance and reserved.
 struct ActivationBlock {
-  ActivationProgress progress = nullptr;  // set by the driver, may be null
-  void* context = nullptr;                // set by the driver
-  intptr_t flag = 0;                      // module: 1
-  intptr_t steps = 0;                     // module: number of progress steps
+  ActivationProgress progress = nullptr;   // set by the driver, may be null
+  void* context = nullptr;                 // set by the driver
+  intptr_t flag = 0;                       // module: 1
+  intptr_t steps = 0;                      // module: number of progress steps
   ActivationInstance* instance = nullptr;  // module: its open view, until cleanup
-  unsigned char reserved[16] = {};        // module: zeros
+  unsigned char reserved[16] = {};         // module: zeros
 };
 
 // Opaque to the module; the signed-on session is read from it.
@@ -42,6 +43,10 @@ struct ActivationHandle;
 
 // The signed-on session the activation runs under (0 for a null handle).
 SessionId activationSession(const ActivationHandle* handle);
+
+// The link of the company being activated, which the driver holds open for
+// the whole run (0 for a null handle). The module opens its view on it.
+LinkId activationLink(const ActivationHandle* handle);
 
 // What a deactivation asks of the module: the driver puts this value into
 // the activation view's OPERATION field before activateInvoke.
@@ -55,7 +60,6 @@ using ActivateValidateParamsFn = int32_t (*)(void*, void*, void*);
 using ActivateCheckPrerequisitesFn = int32_t (*)(void*, void*);
 using ActivateCheckCompatibilityFn = int32_t (*)(void*, void*, void*, void*, void*, void*);
 using ActivateSetupFn = int32_t (*)(host::ActivationHandle*, host::ActivationBlock*, void*, void*);
-using ActivateInvokeFn = int32_t (*)(host::ActivationHandle*, host::ActivationBlock*, void*,
-                                     void*);
+using ActivateInvokeFn = int32_t (*)(host::ActivationHandle*, host::ActivationBlock*, void*, void*);
 using ActivateCleanupFn = int32_t (*)(host::ActivationHandle*, host::ActivationBlock*);
 }
