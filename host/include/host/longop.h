@@ -57,7 +57,7 @@ inline constexpr int kLongOpMaxDepth = 16;
 // session or setting, or one closed already, changes nothing. Holds left
 // open are closed with their session.
 inline constexpr int32_t kMsgSettingSummary = 4;
-inline constexpr size_t kMessageSummaryReserve = 64;
+inline constexpr size_t kMessageSummaryReserve = 128;
 int32_t msgQuerySetting(SessionId s, int32_t what);
 void msgRestoreSetting(SessionId s, int32_t what, int32_t token);
 // How many holds of setting `what` of `s` are open (for tests and checks).
