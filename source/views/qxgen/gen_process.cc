@@ -22,12 +22,14 @@ namespace {
 constexpr int kSeverityInfo = 1;
 constexpr int kSeverityError = 3;
 
-// The long-operation bracket around a command. The host's bracket is not
-// in this build of the host library yet: both calls are kept here, the one
-// place to switch them on (host::longOpBegin with session, link and the
-// view ID; host::longOpEnd with session and link).
-host::Status LongOpBracketBegin(tmpl::ViewInstance*) { return host::VIEW_OK; }
-void LongOpBracketEnd(tmpl::ViewInstance*) {}
+// The host's long-operation bracket around a command, on the instance's
+// link under the view's ID.
+host::Status LongOpBracketBegin(tmpl::ViewInstance* v) {
+  return GEN_TRACED("qxgen", host::longOpBegin(v->hpib, v->wLinkNo, v->viewId));
+}
+void LongOpBracketEnd(tmpl::ViewInstance* v) {
+  GEN_TRACED("qxgen", host::longOpEnd(v->hpib, v->wLinkNo));
+}
 
 host::Status CancelledByUser(tmpl::ViewInstance* v) {
   host::msgPostText(v->hpib, kSeverityInfo, kMsgCancelled);

@@ -10,8 +10,9 @@
 //   1  DeleteReportRun: removes the output of run SEQNO.
 //   5, 6  nothing: 0, no meter, no bracket.
 // Any other value (a put without checks can store one) is refused with
-// kMsgBadCommand and VIEW_CHECK_FAILED. The meter and the bracket are
-// closed on every path.
+// kMsgBadCommand and VIEW_CHECK_FAILED. Commands 0 and 1 run inside the
+// host's long-operation bracket (host/longop.h) under "QX0900"; the meter
+// and the bracket are closed on every path.
 #ifndef QXGEN_GEN_PROCESS_H
 #define QXGEN_GEN_PROCESS_H
 

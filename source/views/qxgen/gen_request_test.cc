@@ -18,6 +18,7 @@
 #include "host/currency.h"
 #include "host/decimal.h"
 #include "host/fiscal.h"
+#include "host/longop.h"
 #include "host/meter.h"
 #include "host/runtime.h"
 #include "host/trace.h"
@@ -527,6 +528,7 @@ TEST_F(GenSampleTest, GenerateVerifiesAndRefusesUntilTheRunExists) {
   ASSERT_EQ(Put(v, Text("REPTDEFID", "BSCYPY")), 0);
   EXPECT_EQ(host::viewProcess(v.rvh, v.view), host::VIEW_NOT_SUPPORTED);
   EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{kMsgNoGeneration});
+  EXPECT_EQ(host::longOpDepth(session_), 0);
 }
 
 TEST_F(GenSampleTest, ACancelAtOnceClosesTheMeter) {
@@ -535,6 +537,7 @@ TEST_F(GenSampleTest, ACancelAtOnceClosesTheMeter) {
   host::meterScriptCancel(1);
   EXPECT_EQ(host::viewProcess(v.rvh, v.view), host::VIEW_CANCELLED);
   host::meterScriptCancel(0);
+  EXPECT_EQ(host::longOpDepth(session_), 0);
   const std::vector<host::Message> m = TakeMessages();
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].text, kMsgCancelled);
@@ -610,6 +613,34 @@ TEST_F(GenNoProfileTest, ACompanyWithoutAProfileFailsTheOpen) {
   EXPECT_EQ(view, 0u);
   EXPECT_EQ(TakeMessageTexts(),
             std::vector<std::string>{"The company profile of the session company cannot be read."});
+}
+
+}  // namespace
+}  // namespace qxgen
+
+namespace qxgen {
+namespace {
+
+// Commands 0 and 1 open the host's bracket: with every bracket of the
+// session taken they cannot start, and each closes its own when it ends.
+TEST_F(GenSampleTest, CommandsRunInsideTheLongOperationBracket) {
+  const View v = Gen();
+  ASSERT_EQ(Put(v, Num("PROCESSCMD", 1)), 0);
+  EXPECT_EQ(host::viewProcess(v.rvh, v.view), 0) << ::testing::PrintToString(TakeMessageTexts());
+  EXPECT_EQ(host::longOpDepth(session_), 0);
+  const uint32_t other = host::viewIdFromText("QX0999");
+  for (int i = 0; i < host::kLongOpMaxDepth; ++i)
+    ASSERT_EQ(host::longOpBegin(session_, link_, other), 0);
+  EXPECT_TRUE(host::isError(host::viewProcess(v.rvh, v.view)));
+  EXPECT_EQ(host::longOpDepth(session_), host::kLongOpMaxDepth);
+  for (int i = 0; i < host::kLongOpMaxDepth; ++i) ASSERT_EQ(host::longOpEnd(session_, link_), 0);
+  // 5 and 6 need no bracket.
+  for (int i = 0; i < host::kLongOpMaxDepth; ++i)
+    ASSERT_EQ(host::longOpBegin(session_, link_, other), 0);
+  ASSERT_EQ(Put(v, Num("PROCESSCMD", 5)), 0);
+  EXPECT_EQ(host::viewProcess(v.rvh, v.view), 0);
+  for (int i = 0; i < host::kLongOpMaxDepth; ++i) ASSERT_EQ(host::longOpEnd(session_, link_), 0);
+  TakeMessages();
 }
 
 }  // namespace
