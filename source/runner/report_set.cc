@@ -336,10 +336,12 @@ ExitCode printGroup(RunState& run, const std::string& setId) {
   // the generator nor the report engine is part of this build yet, so the
   // run stops here and says so, having checked all it could.
   host::secretWipe(&smtp.password);
-  return stop(Fail(kExitFailure, "Report set " + setId + ": " + std::to_string(reports.size()) +
-                                     " active reports checked, but this build of runklv cannot "
-                                     "generate reports yet (no report generator QX0900 and no "
-                                     "report engine); nothing was generated or delivered"));
+  const std::string count =
+      std::to_string(reports.size()) + (reports.size() == 1 ? " active report" : " active reports");
+  return stop(Fail(kExitFailure, "Report set " + setId + ": " + count +
+                                     " checked, but this build of runklv cannot generate "
+                                     "reports yet (no report generator QX0900 and no report "
+                                     "engine); nothing was generated or delivered"));
 }
 
 }  // namespace runner

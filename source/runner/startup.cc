@@ -147,10 +147,14 @@ Failure openViews(RunState& run) {
     }
     run.views.open[row.id] = std::move(v);
   }
-  // The company's one record of each: the initialisation gives its key.
+  // The company's one record of each: the initialisation gives its key,
+  // but for the company profile, whose key is the company's ID.
   for (const char* id : {"QX0001", "CS0001", "GL0005"}) {
     host::HostView* v = run.views[id];
-    if (host::isError(v->init()) || host::isError(v->read())) {
+    const bool profile = std::string(id) == "CS0001";
+    if (host::isError(v->init()) ||
+        (profile && host::isError(v->put("ORGID", run.session.companyId()))) ||
+        host::isError(v->read())) {
       std::string why = Collected(run);
       return Fail(kExitFailure, "View " + std::string(id) + ": the record of company " +
                                     run.session.companyId() + " cannot be read" +
