@@ -12,7 +12,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   libsodium-dev
   libqpdf-dev libcurl4-openssl-dev
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format ccache
 )
 
 # What the tests need besides the build: the SMTP server of the e-mail
