@@ -335,7 +335,6 @@ ExitCode printGroup(RunState& run, const std::string& setId) {
   // the run folder, and its output deleted again; then deliverSet. Neither
   // the generator nor the report engine is part of this build yet, so the
   // run stops here and says so, having checked all it could.
-  host::secretWipe(&smtp.password);
   const std::string count =
       std::to_string(reports.size()) + (reports.size() == 1 ? " active report" : " active reports");
   return stop(Fail(kExitFailure, "Report set " + setId + ": " + count +

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/crypto.h"
 #include "host/host_session.h"
 
 namespace runner {
@@ -186,6 +187,7 @@ struct SmtpSettings {
   std::string password;  // EMAILPSWD, in the clear only in memory
   int ssl = 0;           // EMAILSSL: 1 TLS (SMTPS on port 465, else STARTTLS)
   std::string caFile;    // an extra CA file (the setting KLV_SMTP_CA_FILE)
+  ~SmtpSettings() { host::secretWipe(&password); }
 };
 
 // One message.
