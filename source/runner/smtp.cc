@@ -309,9 +309,10 @@ bool sendMail(const SmtpSettings& smtp, const Mail& mail, std::string* why) {
   const CURLcode res = curl_easy_perform(c);
   if (res == CURLE_OK) return true;
   if (res == CURLE_USE_SSL_FAILED)
-    return fail("the SMTP server " + smtp.host +
-                " offers no STARTTLS; the user name and password are sent only over TLS, so "
-                "nothing was sent");
+    return fail("the SMTP server " + smtp.host + " offers no STARTTLS; " +
+                (smtp.ssl == 1 ? std::string("the options ask for TLS (EMAILSSL 1)")
+                               : std::string("the user name and password are sent only over TLS")) +
+                ", so nothing was sent");
   std::string detail = error[0] != '\0' ? error : curl_easy_strerror(res);
   while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r')) detail.pop_back();
   return fail("sending through " + smtp.host + ":" + std::to_string(smtp.port) +

@@ -159,6 +159,8 @@ class MailTest(unittest.TestCase):
              None),
             ("a user over STARTTLS with SSL 0", "starttls", "trusted", 0, True, True, True, None,
              USER),
+            ("TLS asked of a server without it", "plain", "trusted", 1, False, True, False,
+             "the options ask for TLS", None),
             ("certificate not trusted", "starttls", "untrusted", 1, True, False, False,
              "certificate", None),
         ]
