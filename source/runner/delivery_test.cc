@@ -158,6 +158,78 @@ TEST(DeliverToFolder, RefusalsChangeNothing) {
   // whose first file had already moved in; the run folder goes anyway.
 }
 
+// A set's delivery into a folder after its last report: one merged PDF, or
+// each report's file; a failure leaves the folder as it was.
+TEST(DeliverSet, IntoAFolder) {
+  ScratchFolder dir("deliver-set");
+  const fs::path dest = dir.path() / "out";
+  fs::create_directories(dest);
+  WriteText(dest / "earlier.pdf", "last month");
+  SetSettings merged;
+  merged.groupId = "MONTHEND";
+  merged.delMethod = 3;
+  merged.format = 0;
+  merged.single = 1;
+  SetSettings each = merged;
+  each.single = 0;
+  const std::vector<SetReport> reports(2);
+  FilePlan mergedPlan, eachPlan;
+  std::string why;
+  ASSERT_TRUE(planSetFiles(merged, reports, "SAMINC", "2025", "12", "/unused", &mergedPlan, &why));
+  mergedPlan.folder = dest;
+  eachPlan = mergedPlan;
+  eachPlan.reportFiles = {"SAMINC_BSCYPY_2025_12.PDF", "SAMINC_ISCYPY_2025_12.PDF"};
+
+  struct Case {
+    const char* name;
+    const SetSettings* set;
+    const FilePlan* plan;
+    bool secondIsPdf;
+    std::vector<std::string> want;  // the folder afterwards
+    int pages;                      // of the first new file
+  } const kCases[] = {
+      {"merged", &merged, &mergedPlan, true, {"SAMINC_MONTHEND_2025_12.pdf", "earlier.pdf"}, 5},
+      {"merge fails", &merged, &mergedPlan, false, {"earlier.pdf"}, 0},
+      {"each report",
+       &each,
+       &eachPlan,
+       true,
+       {"SAMINC_BSCYPY_2025_12.PDF", "SAMINC_ISCYPY_2025_12.PDF", "earlier.pdf"},
+       2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : listFolder(dest))
+      if (name != "earlier.pdf") fs::remove(dest / name);
+    RunFolder run;
+    ASSERT_TRUE(run.make(&why)) << why;
+    const fs::path first = run.path() / "00000001.PDF";
+    const fs::path second = run.path() / "00000002.PDF";
+    testing::writePdf(first, "Balance Sheet", 2);
+    if (c.secondIsPdf) {
+      testing::writePdf(second, "Income Statement", 3);
+    } else {
+      WriteText(second, "the engine stopped half-way");
+    }
+    const Failure f = deliverSet(*c.set, *c.plan, run.path(), {first, second}, SmtpSettings{},
+                                 Mail{}, VariableRules{});
+    EXPECT_EQ(f.failed(), c.pages == 0) << f.message;
+    if (f.failed()) {
+      EXPECT_EQ(f.code, kExitDelivery);
+    }
+    EXPECT_EQ(listFolder(dest), c.want);
+    if (c.pages > 0) {
+      const fs::path out = dest / c.want[0];
+      EXPECT_EQ(testing::pdfPages(out), c.pages);
+      if (c.pages == 5) {
+        const std::string text = testing::pdfText(out);
+        EXPECT_LT(text.find("Balance Sheet page 2"), text.find("Income Statement page 1"));
+      }
+    }
+    EXPECT_EQ(readFile(dest / "earlier.pdf"), "last month");
+  }
+}
+
 TEST(InsideFolder, Cases) {
   ScratchFolder dir("inside");
   fs::create_directories(dir.path() / "d");
