@@ -93,7 +93,7 @@ bool reportParameters(const std::map<std::string, std::string>& request, bool mu
       std::string seg = "SEG1DESC";
       const std::string& code = v("SORTBYSEG");
       for (int i = 1; i <= 10; ++i) {
-        char six[8];
+        char six[16];
         std::snprintf(six, sizeof six, "%06d", i);
         if (code == six) seg = "SEG" + std::to_string(i) + "DESC";
       }
