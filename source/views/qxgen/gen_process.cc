@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "gen_run.h"
 #include "gen_state.h"
 #include "gen_trace.h"
 #include "gen_view.h"
@@ -57,10 +58,7 @@ host::Status Generate(tmpl::ViewInstance* v) {
     s = CancelledByUser(v);
   } else {
     s = GEN_TRACED("qxgen4", tmpl::xxxVerify(v, 1));
-    if (!host::isError(s)) {
-      host::msgPostText(v->hpib, kSeverityError, kMsgNoGeneration);
-      s = host::VIEW_NOT_SUPPORTED;
-    }
+    if (!host::isError(s)) s = host::mergeStatus(s, GenerateReportRun(v));
   }
   if (lpGenMtr != 0) host::meterClose(lpGenMtr);
   st->run.meter = 0;

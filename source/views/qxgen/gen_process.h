@@ -3,10 +3,8 @@
 //   0  generate: inside the long-operation bracket and under a progress
 //      meter titled "Generating Report <REPTDEFID> ...", the request is
 //      verified; a cancel seen as the meter opens answers 1234 after
-//      "Print run cancelled by user." (severity 1). This build has no
-//      generation run yet: a verified request is refused with
-//      kMsgNoGeneration and VIEW_NOT_SUPPORTED, never answered with
-//      success.
+//      "Print run cancelled by user." (severity 1). A verified request
+//      runs GenerateReportRun (gen_run.h).
 //   1  DeleteReportRun: removes the output of run SEQNO.
 //   5, 6  nothing: 0, no meter, no bracket.
 // Any other value (a put without checks can store one) is refused with
@@ -24,9 +22,6 @@ namespace qxgen {
 inline constexpr char kMsgCancelled[] = "Print run cancelled by user.";
 inline constexpr char kMsgBadCommand[] =
     "Invalid input. Process command %d is not one of 0 (generate), 1 (delete a run), 5 or 6.";
-inline constexpr char kMsgNoGeneration[] =
-    "The request is valid, but report generation is not available in this release of QX0900: "
-    "no report was generated.";
 
 host::Status GenProcessEtc(tmpl::ViewInstance* v);
 

@@ -15,6 +15,7 @@
 #include "gen_hooks.h"
 #include "gen_process.h"
 #include "gen_view.h"
+#include "host/alloc.h"
 #include "host/currency.h"
 #include "host/decimal.h"
 #include "host/fiscal.h"
@@ -517,18 +518,117 @@ TEST_F(GenSampleTest, ProcessAnswersOnlyItsCommands) {
                                      "(generate), 1 (delete a run), 5 or 6."});
 }
 
-TEST_F(GenSampleTest, GenerateVerifiesAndRefusesUntilTheRunExists) {
+// The next run number CS0020 holds.
+int64_t NextRunNumber(const GenSampleTest::View& cs) {
+  EXPECT_EQ(host::viewInit(cs.rvh, cs.view), 0);
+  EXPECT_EQ(host::viewRead(cs.rvh, cs.view), 0);
+  unsigned char packed[10] = {};
+  EXPECT_EQ(host::viewGet(cs.rvh, cs.view, 2, packed, 10), 0);
+  int64_t x = 0;
+  EXPECT_EQ(host::decToScaled64(packed, 10, &x), 0);
+  return x;
+}
+
+constexpr const char* kRunOutputs[] = {"QX0400", "QX0401", "QX0405", "QX0410", "QX0411",
+                                       "QX0412", "QX0413", "QX0414", "QX0415"};
+
+// Rows of run `seq` in the nine run views.
+int32_t RunRows(const std::vector<GenSampleTest::View>& outputs, int64_t seq) {
+  int32_t total = 0;
+  for (const GenSampleTest::View& o : outputs) {
+    int32_t n = -1;
+    EXPECT_EQ(
+        host::viewFilterCount(o.rvh, o.view, ("SEQNO = " + std::to_string(seq)).c_str(), 0, &n), 0);
+    total += n;
+  }
+  return total;
+}
+
+TEST_F(GenSampleTest, GenerateVerifiesThenRunsUnderANewRunNumber) {
+  const View cs = Open("CS0020");
+  const int64_t first = NextRunNumber(cs);
+  ASSERT_GT(first, 0);
   const View v = Gen();
   ASSERT_EQ(Put(v, Num("PROCESSCMD", 0)), 0);
-  // An invalid request fails its check.
+  // An invalid request fails its check and takes no run number.
   EXPECT_EQ(host::viewProcess(v.rvh, v.view), host::VIEW_VERIFY_FAILED);
   EXPECT_EQ(TakeMessageTexts(),
             std::vector<std::string>{"Invalid input. Statement Code cannot be blank."});
-  // A valid one is refused, never answered with success.
+  EXPECT_EQ(NextRunNumber(cs), first);
+  // A valid one runs under the number CS0020 held; two runs in a row take
+  // consecutive numbers.
   ASSERT_EQ(Put(v, Text("REPTDEFID", "BSCYPY")), 0);
-  EXPECT_EQ(host::viewProcess(v.rvh, v.view), host::VIEW_NOT_SUPPORTED);
-  EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{kMsgNoGeneration});
-  EXPECT_EQ(host::longOpDepth(session_), 0);
+  for (int64_t run : {first, first + 1}) {
+    SCOPED_TRACE(run);
+    EXPECT_EQ(host::viewProcess(v.rvh, v.view), 0) << ::testing::PrintToString(TakeMessageTexts());
+    EXPECT_EQ(GetNumber(v, kSeqNo, 10), run);
+    EXPECT_EQ(NextRunNumber(cs), run + 1);
+    // No step writes lines yet: the run's output views hold none of it.
+    std::vector<View> outputs;
+    for (const char* id : kRunOutputs) outputs.push_back(Open(id));
+    EXPECT_EQ(RunRows(outputs, run), 0);
+    EXPECT_EQ(host::longOpDepth(session_), 0);
+  }
+}
+
+TEST_F(GenSampleTest, ACancelOrAFailureAnywhereLeavesNoOutput) {
+  const View v = Gen();
+  ASSERT_EQ(Put(v, Text("REPTDEFID", "BSCYPY")), 0);
+  const View info = Open("QX0420");
+  auto plantCube = [&] {
+    ASSERT_EQ(host::viewInit(info.rvh, info.view), 0);
+    ASSERT_EQ(Put(info, Text("REPORTID", "BSCYPY"), false), 0);
+    const host::Status s = host::viewInsert(info.rvh, info.view);
+    ASSERT_TRUE(s == 0 || s == host::DB_KEY_EXISTS) << s;
+  };
+  auto cubeKept = [&] {
+    int32_t n = -1;
+    EXPECT_EQ(host::viewFilterCount(info.rvh, info.view, "REPORTID = \"BSCYPY\"", 0, &n), 0);
+    return n == 1;
+  };
+  // A cancel at each poll of the run in turn, until the run ends first:
+  // every cancel answers 1234 and keeps the report's previous cube.
+  bool finished = false;
+  for (int64_t k = 1; k <= 400 && !finished; ++k) {
+    SCOPED_TRACE(k);
+    plantCube();
+    TakeMessages();
+    host::meterScriptCancel(k);
+    const host::Status s = host::viewProcess(v.rvh, v.view);
+    host::meterScriptCancel(0);
+    const std::vector<std::string> m = TakeMessageTexts();
+    if (s == 0) {
+      finished = true;
+      // The run replaced the report's cube by its own, which is empty.
+      EXPECT_FALSE(cubeKept());
+      break;
+    }
+    ASSERT_EQ(s, host::VIEW_CANCELLED) << ::testing::PrintToString(m);
+    ASSERT_FALSE(m.empty());
+    EXPECT_EQ(m.back(), kMsgCancelled);
+    EXPECT_TRUE(cubeKept()) << ::testing::PrintToString(m);
+    EXPECT_EQ(host::longOpDepth(session_), 0);
+  }
+  EXPECT_TRUE(finished);
+  // A failure at each allocation in turn: an error, nothing of the run.
+  finished = false;
+  for (int64_t n = 1; n <= 2000 && !finished; ++n) {
+    SCOPED_TRACE(n);
+    plantCube();
+    TakeMessages();
+    host::memFailAt(n);
+    const host::Status s = host::viewProcess(v.rvh, v.view);
+    host::memFailAt(0);
+    TakeMessages();
+    if (s == 0) {
+      finished = true;
+      break;
+    }
+    EXPECT_TRUE(host::isError(s)) << s;
+    EXPECT_TRUE(cubeKept());
+    EXPECT_EQ(host::longOpDepth(session_), 0);
+  }
+  EXPECT_TRUE(finished);
 }
 
 TEST_F(GenSampleTest, ACancelAtOnceClosesTheMeter) {

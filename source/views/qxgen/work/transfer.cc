@@ -4,11 +4,14 @@
 // transfer; the driver.
 #include "transfer.h"
 
+#include "host/link.h"
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "design/output_catalogue.h"
+#include "host/link.h"
 #include "host/message.h"
 #include "host/trace.h"
 #include "template/fieldblock.h"
@@ -317,8 +320,16 @@ std::string FormatLabel(std::string_view code, std::string_view description, siz
 }
 
 host::Status TransferRun(WorkDb& db, const WorkCatalogue& catalogue, const TransferRequest& r) {
-  host::Status s = tmpl::fileTransBegin(r.instance);
-  if (s != host::VIEW_OK) return s;
+  // The link's own transaction: the generator's request record has no
+  // table, so the template's file transaction calls would begin nothing.
+  const host::LinkId link = r.instance->wLinkNo;
+  int16_t level = 0;
+  uint32_t id = 0;
+  host::Status s = host::lnkBeginTrans(link, &level, &id);
+  if (s != host::VIEW_OK) {
+    Trace(s, "qxgen5", __LINE__, "lnkBeginTrans (lpv->wLinkNo, &level, &id)");
+    return s;
+  }
   const Run run{db, r};
   host::Status kept = WriteAll(run, catalogue);
   // The run's last cancel poll: a cancel still leaves nothing behind.
@@ -327,11 +338,15 @@ host::Status TransferRun(WorkDb& db, const WorkCatalogue& catalogue, const Trans
     kept = host::VIEW_CANCELLED;
   }
   if (host::isError(kept)) {
-    tmpl::fileTransRollback(r.instance);
+    host::lnkRollbackTrans(link, &level, id);
     return kept;
   }
-  s = tmpl::fileTransCommit(r.instance);
-  return s != host::VIEW_OK ? s : kept;
+  s = host::lnkCommitTrans(link, &level, id);
+  if (s != host::VIEW_OK) {
+    Trace(s, "qxgen5", __LINE__, "lnkCommitTrans (lpv->wLinkNo, &level, id)");
+    return s;
+  }
+  return kept;
 }
 
 }  // namespace qxgen::work

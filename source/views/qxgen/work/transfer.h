@@ -13,7 +13,8 @@
 // (FormatLabel).
 //
 // The whole transfer runs in one transaction of the instance's link
-// (tmpl::fileTransBegin), which every output view opened on that link
+// (the link's own, not the template's file transaction, which a table-less
+// request record does not hold), which every output view opened on that link
 // shares, QX0420's delete included. The last cancel poll of the run comes
 // before the commit. Any failure or cancel rolls the transaction back:
 // afterwards no view holds a row of the run and QX0420 keeps the report's

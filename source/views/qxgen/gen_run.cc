@@ -1,0 +1,359 @@
+// The generation run of QX0900 (gen_run.h).
+#include "gen_run.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gen_process.h"
+#include "gen_state.h"
+#include "gen_trace.h"
+#include "gen_view.h"
+#include "host/decimal.h"
+#include "host/link.h"
+#include "host/message.h"
+#include "host/meter.h"
+#include "host/trace.h"
+#include "template/composites.h"
+#include "template/filter_text.h"
+#include "template/viewcalls.h"
+#include "work/load.h"
+#include "work/transfer.h"
+#include "work/work_catalogue.h"
+#include "work/work_db.h"
+
+namespace qxgen {
+namespace {
+
+constexpr int kSeverityInfo = 1;
+constexpr int kSeverityError = 3;
+constexpr int16_t kSortByCompany = 3;
+
+// Fields of the views the run reads.
+constexpr int32_t kReptId = 1, kReptRowSet = 8, kReptColSet = 9;  // QX0190
+constexpr int32_t kSetId = 1;                                    // QX0110, QX0120
+constexpr int32_t kCoyGroupId = 1, kCoyOrgId = 3, kCoyRateType = 4;  // QX0010, QX0011
+constexpr int32_t kOrgId = 0;                                    // AS0020
+constexpr int32_t kDflRateType = 35;                             // GL0005
+constexpr int32_t kNextSequence = 2;                             // CS0020
+
+std::string Trimmed(const void* p, size_t n) {
+  std::string s(static_cast<const char*>(p), n);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+std::string RequestText(tmpl::ViewInstance* v, int32_t field, size_t n) {
+  return Trimmed(tmpl::FieldData(v, field, v->images), n);
+}
+std::string Padded(std::string s, size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+host::Status CancelledByUser(tmpl::ViewInstance* v) {
+  host::msgPostText(v->hpib, kSeverityInfo, kMsgCancelled);
+  return host::VIEW_CANCELLED;
+}
+
+// The open composite in `slot`, opened on demand.
+host::Status OpenSlot(tmpl::ViewInstance* v, int32_t slot, tmpl::CompositeSlot* out) {
+  const host::Status s = GEN_TRACED("qxgen", tmpl::OpenComposite(v, slot));
+  if (host::isError(s)) return s;
+  *out = v->composites[slot];
+  return s;
+}
+
+// The views of the work tables, by ID, in the instance's slots.
+work::ViewOpener WorkViews(tmpl::ViewInstance* v) {
+  return [v](const char* id, tmpl::CompositeSlot* out) -> host::Status {
+    static const struct {
+      const char* id;
+      int32_t slot;
+    } kSlots[] = {{"QX0111", QXROWD}, {"QX0121", QXCOLD},     {"QX0400", QXLINE},
+                  {"QX0401", QXHEAD}, {"QX0405", QXTTLS},     {"QX0410", QXCUBE},
+                  {"QX0411", QXHDR1}, {"QX0412", QXHDR1 + 1}, {"QX0413", QXHDR1 + 2},
+                  {"QX0414", QXHDR1 + 3}, {"QX0415", QXHDR1 + 4}, {"QX0420", QXINFO}};
+    for (const auto& e : kSlots)
+      if (std::strcmp(e.id, id) == 0) return OpenSlot(v, e.slot, out);
+    return host::HOST_BAD_ARGUMENT;
+  };
+}
+
+// GetSequenceNumber: reads CS0020's next number as the run's, puts the one
+// after it back and updates, in a transaction of its own. The caller has
+// begun the transaction and commits or rolls back.
+host::Status GetSequenceNumber(tmpl::ViewInstance* v, unsigned char seqno[10]) {
+  GeneratorState* st = State(v);
+  host::meterSetText(st->run.meter, "Getting Sequence Number...");
+  if (host::meterCancelled(st->run.meter)) return CancelledByUser(v);
+  tmpl::CompositeSlot seq{};
+  host::Status s = OpenSlot(v, CSSEQN, &seq);
+  if (host::isError(s)) return s;
+  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedInit(seq)));
+  if (host::isError(s)) return s;
+  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedRead(seq)));
+  if (host::isError(s)) return s;
+  unsigned char next[10] = {};
+  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedGet(seq, kNextSequence, next, 10)));
+  if (host::isError(s)) return s;
+  std::memcpy(seqno, next, 10);
+  unsigned char one[10] = {};
+  host::decFromScaled(one, 10, 1);
+  s = host::mergeStatus(s, GEN_TRACED("qxgen", host::decAdd(next, 10, 0, one, 10, 0)));
+  if (host::isError(s)) return s;
+  s = host::mergeStatus(s,
+                        GEN_TRACED("qxgen", tmpl::viewExtendedPut(seq, kNextSequence, next, 10, true)));
+  if (host::isError(s)) return s;
+  return host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedUpdate(seq)));
+}
+
+// Positions the set header in `headerSlot` on `id` and composes its detail
+// in `detailSlot` under it, so that the detail answers the set's lines.
+host::Status OpenSet(tmpl::ViewInstance* v, int32_t headerSlot, int32_t detailSlot,
+                     const std::string& id, tmpl::CompositeSlot* detail) {
+  tmpl::CompositeSlot h{};
+  host::Status s = OpenSlot(v, headerSlot, &h);
+  if (host::isError(s)) return s;
+  s = host::mergeStatus(s, OpenSlot(v, detailSlot, detail));
+  if (host::isError(s)) return s;
+  const host::CompositeHandle toDetail[1] = {{tmpl::RvhOf(*detail), tmpl::ViewOf(*detail)}};
+  const host::CompositeHandle toHeader[1] = {{tmpl::RvhOf(h), tmpl::ViewOf(h)}};
+  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedCompose(h, toDetail)));
+  if (host::isError(s)) return s;
+  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedCompose(*detail, toHeader)));
+  if (host::isError(s)) return s;
+  const std::string key = Padded(id, 12);
+  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedPut(h, kSetId, key.data(), 12, false)));
+  if (host::isError(s)) return s;
+  return host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedRead(h)));
+}
+
+// OpenAndReadViews: the specification's row set and column set, their
+// lines loaded into QXROWD and QXCOLD (the column set only after the row
+// set loaded).
+host::Status OpenAndReadViews(tmpl::ViewInstance* v, work::WorkDb& db,
+                              const work::WorkCatalogue& cat) {
+  GeneratorState* st = State(v);
+  tmpl::CompositeSlot rept{};
+  host::Status s = OpenSlot(v, QXREPT, &rept);
+  if (host::isError(s)) return s;
+  const std::string id = Padded(RequestText(v, kReptDefId, 12), 12);
+  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedInit(rept)));
+  if (host::isError(s)) return s;
+  s = host::mergeStatus(s,
+                        GEN_TRACED("qxgen", tmpl::viewExtendedPut(rept, kReptId, id.data(), 12, false)));
+  if (host::isError(s)) return s;
+  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedRead(rept)));
+  if (host::isError(s)) return s;
+  char rowSet[12], colSet[12];
+  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedGet(rept, kReptRowSet, rowSet, 12)));
+  if (host::isError(s)) return s;
+  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedGet(rept, kReptColSet, colSet, 12)));
+  if (host::isError(s)) return s;
+  st->run.rowSetId = Trimmed(rowSet, 12);
+  st->run.colSetId = Trimmed(colSet, 12);
+
+  tmpl::CompositeSlot rows{}, cols{};
+  s = host::mergeStatus(s, OpenSet(v, QXROWH, QXROWD, st->run.rowSetId, &rows));
+  if (host::isError(s)) return s;
+  s = host::mergeStatus(s, OpenSet(v, QXCOLH, QXCOLD, st->run.colSetId, &cols));
+  if (host::isError(s)) return s;
+  // populateTablesSqlite: rows, then columns.
+  s = host::mergeStatus(s, GEN_TRACED("qxgen5", work::LoadFromView(db, cat[work::WorkTableId::kRowd], rows)));
+  if (host::isError(s)) return s;
+  return host::mergeStatus(
+      s, GEN_TRACED("qxgen5", work::LoadFromView(db, cat[work::WorkTableId::kCold], cols)));
+}
+
+// Fetches every record of the browse `filter` in `slot`, calling `each`
+// after each fetch. Only VIEW_END ends the loop.
+template <typename Each>
+host::Status BrowseAll(const tmpl::CompositeSlot& slot, const std::string& filter, Each each) {
+  host::Status s = GEN_TRACED("qxgen", tmpl::viewExtendedBrowse(slot, filter.c_str(), true));
+  if (host::isError(s)) return s;
+  for (;;) {
+    const host::Status f = tmpl::viewExtendedFetch(slot);
+    if (f == host::VIEW_END) return s;
+    s = host::mergeStatus(s, f);
+    if (host::isError(s)) return GEN_TRACED("qxgen", s);
+    s = host::mergeStatus(s, each());
+    if (host::isError(s)) return s;
+  }
+}
+
+// The calculation steps of one company and of the consolidation pass. They
+// write the report's lines; this build has none yet, so they do nothing.
+host::Status GenerateCompany(tmpl::ViewInstance*, work::WorkDb&, const RunCompany&) {
+  return host::VIEW_OK;
+}
+host::Status CalcRows(tmpl::ViewInstance*, work::WorkDb&, const std::string&) {
+  return host::VIEW_OK;
+}
+host::Status CalcColumns(tmpl::ViewInstance*, work::WorkDb&, const std::string&) {
+  return host::VIEW_OK;
+}
+host::Status CalcPercentages(tmpl::ViewInstance*, work::WorkDb&, const std::string&) {
+  return host::VIEW_OK;
+}
+host::Status CalcTotals(tmpl::ViewInstance*, work::WorkDb&, const std::string&) {
+  return host::VIEW_OK;
+}
+
+// The run's steps after the work tables exist; the caller closes the work
+// database whatever this answers.
+host::Status RunSteps(tmpl::ViewInstance* v, work::WorkDb& db) {
+  GeneratorState* st = State(v);
+  st->run.sectNo = 1;
+  work::WorkCatalogue cat;
+  host::Status s = GEN_TRACED("qxgen5", work::BuildCatalogue(WorkViews(v), &cat));
+  if (host::isError(s)) return s;
+  s = host::mergeStatus(s, GEN_TRACED("qxgen5", db.CreateTables(cat)));
+  if (host::isError(s)) return s;
+
+  // The run number, committed on its own.
+  // (The link's transaction: the request record has no table, so the
+  // template's file transaction calls would begin nothing.)
+  unsigned char seqno[10] = {};
+  int16_t level = 0;
+  uint32_t transId = 0;
+  s = host::mergeStatus(s, GEN_TRACED("qxgen", host::lnkBeginTrans(v->wLinkNo, &level, &transId)));
+  if (host::isError(s)) return s;
+  host::Status q = GetSequenceNumber(v, seqno);
+  bool zero = false;
+  if (!host::isError(q) && q != host::VIEW_CANCELLED) {
+    int64_t number = 0;
+    q = host::mergeStatus(q, host::decToScaled64(seqno, 10, &number));
+    zero = !host::isError(q) && number == 0;
+  }
+  if (host::isError(q) || q == host::VIEW_CANCELLED || zero) {
+    GEN_TRACED("qxgen", host::lnkRollbackTrans(v->wLinkNo, &level, transId));
+    if (zero) {
+      host::msgPostText(v->hpib, kSeverityError, kMsgNoSequence);
+      return host::HOST_BAD_ARGUMENT;
+    }
+    return q;
+  }
+  s = host::mergeStatus(s, q);
+  s = host::mergeStatus(s, GEN_TRACED("qxgen", host::lnkCommitTrans(v->wLinkNo, &level, transId)));
+  if (host::isError(s)) return s;
+  std::memcpy(tmpl::FieldData(v, kSeqNo, v->images), seqno, 10);
+
+  s = host::mergeStatus(s, OpenAndReadViews(v, db, cat));
+  if (host::isError(s)) return s;
+
+  std::vector<RunCompany> companies;
+  s = host::mergeStatus(s, CompanyList(v, &companies));
+  if (host::isError(s)) return s;
+  for (const RunCompany& c : companies) {
+    host::tracePrintf("QX0900 run company %s rate type %s", c.orgId.c_str(), c.rateType.c_str());
+    if (host::meterCancelled(st->run.meter)) return CancelledByUser(v);
+    s = host::mergeStatus(s, GenerateCompany(v, db, c));
+    if (host::isError(s)) return s;
+  }
+  const bool consolidate = tmpl::RecordInt16(v, kSortBy) == kSortByCompany &&
+                           tmpl::RecordInt16(v, kSwConsol) == 1;
+  if (consolidate) {
+    const std::string lastOrg = companies.empty() ? std::string() : companies.back().orgId;
+    s = host::mergeStatus(s, CalcRows(v, db, lastOrg));
+    if (!host::isError(s)) s = host::mergeStatus(s, CalcColumns(v, db, lastOrg));
+    if (!host::isError(s)) s = host::mergeStatus(s, CalcPercentages(v, db, lastOrg));
+    if (!host::isError(s)) s = host::mergeStatus(s, CalcTotals(v, db, lastOrg));
+    if (host::isError(s)) return s;
+  }
+
+  // downloadTablesSqlite: the whole run in one transaction; its last cancel
+  // poll comes before the commit.
+  // The output views are opened before the transaction begins, so that the
+  // transaction is the only one they write in.
+  for (const char* id : {"QX0400", "QX0401", "QX0405", "QX0410", "QX0411", "QX0412", "QX0413",
+                         "QX0414", "QX0415", "QX0420"}) {
+    tmpl::CompositeSlot out{};
+    s = host::mergeStatus(s, WorkViews(v)(id, &out));
+    if (host::isError(s)) return s;
+  }
+  work::TransferRequest r;
+  r.instance = v;
+  r.open = WorkViews(v);
+  std::memcpy(r.seqno, seqno, 10);
+  r.reportId = RequestText(v, kReptDefId, 12);
+  r.meter = st->run.meter;
+  s = host::mergeStatus(s, GEN_TRACED("qxgen5", work::TransferRun(db, cat, r)));
+  if (host::isError(s) || s == host::VIEW_CANCELLED) return s;
+  host::meterSetText(st->run.meter, "Finished Generating Report...");
+  return s;
+}
+
+}  // namespace
+
+host::Status CompanyList(tmpl::ViewInstance* v, std::vector<RunCompany>* out) {
+  out->clear();
+  GeneratorState* st = State(v);
+  if (tmpl::RecordInt16(v, kSortBy) != kSortByCompany) {
+    out->push_back({st->company.orgId, st->company.rateType});
+    return host::VIEW_OK;
+  }
+  host::Status s = host::VIEW_OK;
+  if (tmpl::RecordInt16(v, kSwCoyGrp) != 0) {
+    const std::string group = tmpl::FilterQuote(RequestText(v, kCoyGroup, 12));
+    const std::string filter = "GROUPID >= " + group + " AND GROUPID <= " + group;
+    tmpl::CompositeSlot head{}, lines{};
+    s = OpenSlot(v, QXCOYH, &head);
+    if (!host::isError(s)) s = host::mergeStatus(s, OpenSlot(v, QXCOYD, &lines));
+    if (host::isError(s)) return s;
+    return host::mergeStatus(s, BrowseAll(head, filter, [&]() -> host::Status {
+      char groupId[12];
+      host::Status g = GEN_TRACED("qxgen", tmpl::viewExtendedGet(head, kCoyGroupId, groupId, 12));
+      if (host::isError(g)) return g;
+      // The lines' browse keeps to the group their record holds.
+      g = host::mergeStatus(g, GEN_TRACED("qxgen", tmpl::viewExtendedRecordClear(lines)));
+      if (host::isError(g)) return g;
+      g = host::mergeStatus(
+          g, GEN_TRACED("qxgen", tmpl::viewExtendedPut(lines, kCoyGroupId, groupId, 12, false)));
+      if (host::isError(g)) return g;
+      return host::mergeStatus(g, BrowseAll(lines, filter, [&]() -> host::Status {
+        char org[6], rate[2];
+        host::Status m = GEN_TRACED("qxgen", tmpl::viewExtendedGet(lines, kCoyOrgId, org, 6));
+        if (!host::isError(m))
+          m = host::mergeStatus(m, GEN_TRACED("qxgen", tmpl::viewExtendedGet(lines, kCoyRateType, rate, 2)));
+        if (!host::isError(m)) out->push_back({Trimmed(org, 6), Trimmed(rate, 2)});
+        return m;
+      }));
+    }));
+  }
+  // A company range: the companies of the installation, with the default
+  // rate type of the G/L options.
+  tmpl::CompositeSlot opt{}, orgs{};
+  s = OpenSlot(v, GLOPT, &opt);
+  if (!host::isError(s)) s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedInit(opt)));
+  if (!host::isError(s)) s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedRead(opt)));
+  char rate[2] = {' ', ' '};
+  if (!host::isError(s))
+    s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedGet(opt, kDflRateType, rate, 2)));
+  if (!host::isError(s)) s = host::mergeStatus(s, OpenSlot(v, ASORGS, &orgs));
+  if (!host::isError(s)) s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedInit(orgs)));
+  if (host::isError(s)) return s;
+  const std::string filter = "ORGTYPE = 1 AND ORGID >= " +
+                             tmpl::FilterQuote(RequestText(v, kCoyFrom, 6)) + " AND ORGID <= " +
+                             tmpl::FilterQuote(RequestText(v, kCoyTo, 6));
+  const std::string rateType = Trimmed(rate, 2);
+  return host::mergeStatus(s, BrowseAll(orgs, filter, [&]() -> host::Status {
+    char org[6];
+    const host::Status m = GEN_TRACED("qxgen", tmpl::viewExtendedGet(orgs, kOrgId, org, 6));
+    if (!host::isError(m)) out->push_back({Trimmed(org, 6), rateType});
+    return m;
+  }));
+}
+
+host::Status GenerateReportRun(tmpl::ViewInstance* v) {
+  work::WorkDb db(v->hpib);
+  host::Status s = GEN_TRACED("qxgen5", db.Open());
+  if (!host::isError(s)) s = RunSteps(v, db);
+  // The work database goes on every path; a close that is not clean fails a
+  // run that had not failed.
+  const host::Status c = db.Close();
+  if (c != 0 && !host::isError(s) && s != host::VIEW_CANCELLED) s = GEN_TRACED("qxgen5", c);
+  return s;
+}
+
+}  // namespace qxgen
