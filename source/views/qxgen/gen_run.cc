@@ -31,12 +31,12 @@ constexpr int kSeverityError = 3;
 constexpr int16_t kSortByCompany = 3;
 
 // Fields of the views the run reads.
-constexpr int32_t kReptId = 1, kReptRowSet = 8, kReptColSet = 9;  // QX0190
-constexpr int32_t kSetId = 1;                                    // QX0110, QX0120
+constexpr int32_t kReptId = 1, kReptRowSet = 8, kReptColSet = 9;     // QX0190
+constexpr int32_t kSetId = 1;                                        // QX0110, QX0120
 constexpr int32_t kCoyGroupId = 1, kCoyOrgId = 3, kCoyRateType = 4;  // QX0010, QX0011
-constexpr int32_t kOrgId = 0;                                    // AS0020
-constexpr int32_t kDflRateType = 35;                             // GL0005
-constexpr int32_t kNextSequence = 2;                             // CS0020
+constexpr int32_t kOrgId = 0;                                        // AS0020
+constexpr int32_t kDflRateType = 35;                                 // GL0005
+constexpr int32_t kNextSequence = 2;                                 // CS0020
 
 std::string Trimmed(const void* p, size_t n) {
   std::string s(static_cast<const char*>(p), n);
@@ -70,9 +70,9 @@ work::ViewOpener WorkViews(tmpl::ViewInstance* v) {
     static const struct {
       const char* id;
       int32_t slot;
-    } kSlots[] = {{"QX0111", QXROWD}, {"QX0121", QXCOLD},     {"QX0400", QXLINE},
-                  {"QX0401", QXHEAD}, {"QX0405", QXTTLS},     {"QX0410", QXCUBE},
-                  {"QX0411", QXHDR1}, {"QX0412", QXHDR1 + 1}, {"QX0413", QXHDR1 + 2},
+    } kSlots[] = {{"QX0111", QXROWD},     {"QX0121", QXCOLD},     {"QX0400", QXLINE},
+                  {"QX0401", QXHEAD},     {"QX0405", QXTTLS},     {"QX0410", QXCUBE},
+                  {"QX0411", QXHDR1},     {"QX0412", QXHDR1 + 1}, {"QX0413", QXHDR1 + 2},
                   {"QX0414", QXHDR1 + 3}, {"QX0415", QXHDR1 + 4}, {"QX0420", QXINFO}};
     for (const auto& e : kSlots)
       if (std::strcmp(e.id, id) == 0) return OpenSlot(v, e.slot, out);
@@ -95,15 +95,16 @@ host::Status GetSequenceNumber(tmpl::ViewInstance* v, unsigned char seqno[10]) {
   s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedRead(seq)));
   if (host::isError(s)) return s;
   unsigned char next[10] = {};
-  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedGet(seq, kNextSequence, next, 10)));
+  s = host::mergeStatus(s,
+                        GEN_TRACED("qxgen", tmpl::viewExtendedGet(seq, kNextSequence, next, 10)));
   if (host::isError(s)) return s;
   std::memcpy(seqno, next, 10);
   unsigned char one[10] = {};
   host::decFromScaled(one, 10, 1);
   s = host::mergeStatus(s, GEN_TRACED("qxgen", host::decAdd(next, 10, 0, one, 10, 0)));
   if (host::isError(s)) return s;
-  s = host::mergeStatus(s,
-                        GEN_TRACED("qxgen", tmpl::viewExtendedPut(seq, kNextSequence, next, 10, true)));
+  s = host::mergeStatus(
+      s, GEN_TRACED("qxgen", tmpl::viewExtendedPut(seq, kNextSequence, next, 10, true)));
   if (host::isError(s)) return s;
   return host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedUpdate(seq)));
 }
@@ -124,7 +125,8 @@ host::Status OpenSet(tmpl::ViewInstance* v, int32_t headerSlot, int32_t detailSl
   s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedCompose(*detail, toHeader)));
   if (host::isError(s)) return s;
   const std::string key = Padded(id, 12);
-  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedPut(h, kSetId, key.data(), 12, false)));
+  s = host::mergeStatus(
+      s, GEN_TRACED("qxgen", tmpl::viewExtendedPut(h, kSetId, key.data(), 12, false)));
   if (host::isError(s)) return s;
   return host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedRead(h)));
 }
@@ -141,15 +143,17 @@ host::Status OpenAndReadViews(tmpl::ViewInstance* v, work::WorkDb& db,
   const std::string id = Padded(RequestText(v, kReptDefId, 12), 12);
   s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedInit(rept)));
   if (host::isError(s)) return s;
-  s = host::mergeStatus(s,
-                        GEN_TRACED("qxgen", tmpl::viewExtendedPut(rept, kReptId, id.data(), 12, false)));
+  s = host::mergeStatus(
+      s, GEN_TRACED("qxgen", tmpl::viewExtendedPut(rept, kReptId, id.data(), 12, false)));
   if (host::isError(s)) return s;
   s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedRead(rept)));
   if (host::isError(s)) return s;
   char rowSet[12], colSet[12];
-  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedGet(rept, kReptRowSet, rowSet, 12)));
+  s = host::mergeStatus(s,
+                        GEN_TRACED("qxgen", tmpl::viewExtendedGet(rept, kReptRowSet, rowSet, 12)));
   if (host::isError(s)) return s;
-  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedGet(rept, kReptColSet, colSet, 12)));
+  s = host::mergeStatus(s,
+                        GEN_TRACED("qxgen", tmpl::viewExtendedGet(rept, kReptColSet, colSet, 12)));
   if (host::isError(s)) return s;
   st->run.rowSetId = Trimmed(rowSet, 12);
   st->run.colSetId = Trimmed(colSet, 12);
@@ -160,7 +164,8 @@ host::Status OpenAndReadViews(tmpl::ViewInstance* v, work::WorkDb& db,
   s = host::mergeStatus(s, OpenSet(v, QXCOLH, QXCOLD, st->run.colSetId, &cols));
   if (host::isError(s)) return s;
   // populateTablesSqlite: rows, then columns.
-  s = host::mergeStatus(s, GEN_TRACED("qxgen5", work::LoadFromView(db, cat[work::WorkTableId::kRowd], rows)));
+  s = host::mergeStatus(
+      s, GEN_TRACED("qxgen5", work::LoadFromView(db, cat[work::WorkTableId::kRowd], rows)));
   if (host::isError(s)) return s;
   return host::mergeStatus(
       s, GEN_TRACED("qxgen5", work::LoadFromView(db, cat[work::WorkTableId::kCold], cols)));
@@ -251,8 +256,8 @@ host::Status RunSteps(tmpl::ViewInstance* v, work::WorkDb& db) {
     s = host::mergeStatus(s, GenerateCompany(v, db, c));
     if (host::isError(s)) return s;
   }
-  const bool consolidate = tmpl::RecordInt16(v, kSortBy) == kSortByCompany &&
-                           tmpl::RecordInt16(v, kSwConsol) == 1;
+  const bool consolidate =
+      tmpl::RecordInt16(v, kSortBy) == kSortByCompany && tmpl::RecordInt16(v, kSwConsol) == 1;
   if (consolidate) {
     const std::string lastOrg = companies.empty() ? std::string() : companies.back().orgId;
     s = host::mergeStatus(s, CalcRows(v, db, lastOrg));
@@ -301,25 +306,30 @@ host::Status CompanyList(tmpl::ViewInstance* v, std::vector<RunCompany>* out) {
     s = OpenSlot(v, QXCOYH, &head);
     if (!host::isError(s)) s = host::mergeStatus(s, OpenSlot(v, QXCOYD, &lines));
     if (host::isError(s)) return s;
-    return host::mergeStatus(s, BrowseAll(head, filter, [&]() -> host::Status {
-      char groupId[12];
-      host::Status g = GEN_TRACED("qxgen", tmpl::viewExtendedGet(head, kCoyGroupId, groupId, 12));
-      if (host::isError(g)) return g;
-      // The lines' browse keeps to the group their record holds.
-      g = host::mergeStatus(g, GEN_TRACED("qxgen", tmpl::viewExtendedRecordClear(lines)));
-      if (host::isError(g)) return g;
-      g = host::mergeStatus(
-          g, GEN_TRACED("qxgen", tmpl::viewExtendedPut(lines, kCoyGroupId, groupId, 12, false)));
-      if (host::isError(g)) return g;
-      return host::mergeStatus(g, BrowseAll(lines, filter, [&]() -> host::Status {
-        char org[6], rate[2];
-        host::Status m = GEN_TRACED("qxgen", tmpl::viewExtendedGet(lines, kCoyOrgId, org, 6));
-        if (!host::isError(m))
-          m = host::mergeStatus(m, GEN_TRACED("qxgen", tmpl::viewExtendedGet(lines, kCoyRateType, rate, 2)));
-        if (!host::isError(m)) out->push_back({Trimmed(org, 6), Trimmed(rate, 2)});
-        return m;
-      }));
-    }));
+    return host::mergeStatus(
+        s, BrowseAll(head, filter, [&]() -> host::Status {
+          char groupId[12];
+          host::Status g =
+              GEN_TRACED("qxgen", tmpl::viewExtendedGet(head, kCoyGroupId, groupId, 12));
+          if (host::isError(g)) return g;
+          // The lines' browse keeps to the group their record holds.
+          g = host::mergeStatus(g, GEN_TRACED("qxgen", tmpl::viewExtendedRecordClear(lines)));
+          if (host::isError(g)) return g;
+          g = host::mergeStatus(g, GEN_TRACED("qxgen", tmpl::viewExtendedPut(lines, kCoyGroupId,
+                                                                             groupId, 12, false)));
+          if (host::isError(g)) return g;
+          return host::mergeStatus(
+              g, BrowseAll(lines, filter, [&]() -> host::Status {
+                char org[6], rate[2];
+                host::Status m =
+                    GEN_TRACED("qxgen", tmpl::viewExtendedGet(lines, kCoyOrgId, org, 6));
+                if (!host::isError(m))
+                  m = host::mergeStatus(
+                      m, GEN_TRACED("qxgen", tmpl::viewExtendedGet(lines, kCoyRateType, rate, 2)));
+                if (!host::isError(m)) out->push_back({Trimmed(org, 6), Trimmed(rate, 2)});
+                return m;
+              }));
+        }));
   }
   // A company range: the companies of the installation, with the default
   // rate type of the G/L options.
@@ -329,20 +339,23 @@ host::Status CompanyList(tmpl::ViewInstance* v, std::vector<RunCompany>* out) {
   if (!host::isError(s)) s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedRead(opt)));
   char rate[2] = {' ', ' '};
   if (!host::isError(s))
-    s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedGet(opt, kDflRateType, rate, 2)));
+    s = host::mergeStatus(s,
+                          GEN_TRACED("qxgen", tmpl::viewExtendedGet(opt, kDflRateType, rate, 2)));
   if (!host::isError(s)) s = host::mergeStatus(s, OpenSlot(v, ASORGS, &orgs));
-  if (!host::isError(s)) s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedInit(orgs)));
+  if (!host::isError(s))
+    s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedInit(orgs)));
   if (host::isError(s)) return s;
-  const std::string filter = "ORGTYPE = 1 AND ORGID >= " +
-                             tmpl::FilterQuote(RequestText(v, kCoyFrom, 6)) + " AND ORGID <= " +
-                             tmpl::FilterQuote(RequestText(v, kCoyTo, 6));
+  const std::string filter =
+      "ORGTYPE = 1 AND ORGID >= " + tmpl::FilterQuote(RequestText(v, kCoyFrom, 6)) +
+      " AND ORGID <= " + tmpl::FilterQuote(RequestText(v, kCoyTo, 6));
   const std::string rateType = Trimmed(rate, 2);
   return host::mergeStatus(s, BrowseAll(orgs, filter, [&]() -> host::Status {
-    char org[6];
-    const host::Status m = GEN_TRACED("qxgen", tmpl::viewExtendedGet(orgs, kOrgId, org, 6));
-    if (!host::isError(m)) out->push_back({Trimmed(org, 6), rateType});
-    return m;
-  }));
+                             char org[6];
+                             const host::Status m =
+                                 GEN_TRACED("qxgen", tmpl::viewExtendedGet(orgs, kOrgId, org, 6));
+                             if (!host::isError(m)) out->push_back({Trimmed(org, 6), rateType});
+                             return m;
+                           }));
 }
 
 host::Status GenerateReportRun(tmpl::ViewInstance* v) {
