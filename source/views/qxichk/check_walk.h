@@ -43,7 +43,7 @@ inline constexpr int kStepCount = 18;
 extern const CheckStep kCheckSteps[kStepCount];
 
 // What the check answers when it ran to the end and found errors.
-inline constexpr host::Status kCheckFoundErrors = host::VIEW_VERIFY_FAILED;
+inline constexpr host::Status kCheckFoundErrors = host::VIEW_CHECK_FAILED;
 
 // The progress meter's title.
 inline constexpr char kMeterTitle[] = "KLV Integrity Check";
