@@ -22,7 +22,9 @@
 
 namespace qxinit::testing {
 
-// Every view of the installed product list, with its module and base.
+// Every view of the installed product list, with its module and base;
+// the activation and check views themselves are left to the tests, which
+// serve them in process.
 inline std::vector<tmpl::testing::ViewModuleName> ProductViews() {
   static std::vector<host::ViewListEntry>* entries = [] {
     auto* out = new std::vector<host::ViewListEntry>;
@@ -34,8 +36,9 @@ inline std::vector<tmpl::testing::ViewModuleName> ProductViews() {
   }();
   std::vector<tmpl::testing::ViewModuleName> views;
   for (const host::ViewListEntry& e : *entries)
-    views.push_back({e.viewId.c_str(), e.module.c_str(),
-                     e.baseViewId.empty() ? nullptr : e.baseViewId.c_str()});
+    if (e.viewId != "QX0100" && e.viewId != "QX0999")
+      views.push_back({e.viewId.c_str(), e.module.c_str(),
+                       e.baseViewId.empty() ? nullptr : e.baseViewId.c_str()});
   return views;
 }
 

@@ -4,13 +4,16 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <string>
 
 #include "activation.h"
 #include "host/apprec.h"
+#include "host/link.h"
 #include "host/meter.h"
 #include "host/roto.h"
 #include "template/composites.h"
 #include "template/messages.h"
+#include "template/process_layer.h"
 #include "template/security.h"
 #include "template/viewcalls.h"
 #include "upgrade.h"
@@ -67,9 +70,9 @@ constexpr tmpl::CompositeEntry kComposites[] = {
 static_assert(std::size(kComposites) == kSubviewCount, "one composite per subview entry");
 
 // Process may drop every table of the product: it takes every right of the
-// setup resource.
-constexpr tmpl::SecurityEntry kProcessSecurity[] = {
-    {tmpl::kResourceSetup, tmpl::kRightsAll, nullptr}};
+// setup resource (an administrator holds every right). The process layer
+// refuses anyone else with the rights message and 1060 before the hook runs.
+constexpr tmpl::ProcessDef kProcess = {&tmpl::kSetupSecurity[0]};
 
 // --- the activation block ------------------------------------------------------
 
@@ -135,11 +138,15 @@ class MeterProgress final : public Progress {
   host::MeterId meter_;
 };
 
-// The company's application records, for one Process or one record
+// The application records of the company the instance works in (its
+// link's, which need not be the session's), for one Process or one record
 // initialisation.
 class AppRecords {
  public:
-  explicit AppRecords(host::SessionId s) { status_ = host::apprOpen(s, nullptr, &h_); }
+  explicit AppRecords(const tmpl::ViewInstance* v) {
+    const std::string org = host::lnkOrg(v->wLinkNo);
+    status_ = host::apprOpen(v->hpib, org.empty() ? nullptr : org.c_str(), &h_);
+  }
   ~AppRecords() {
     if (h_ != 0) host::apprClose(h_);
   }
@@ -176,7 +183,7 @@ void RememberBlock(host::ActivationBlock* block, host::ViewHandle view) {
 
 host::Status initRecord(tmpl::ViewInstance* v) {
   tmpl::SetRecordInt16(v, kOperation, kOpActivate);
-  AppRecords records(v->hpib);
+  AppRecords records(v);
   if (records.status() != host::VIEW_OK) {
     tmpl::PostDbErrorAt(kView, v->hpib, 0, 0, records.status(), nullptr);
     return records.status();
@@ -190,20 +197,12 @@ host::Status initRecord(tmpl::ViewInstance* v) {
 }
 
 host::Status initProcess(tmpl::ViewInstance* v) {
-  // Who may run it, before anything is touched.
-  uint32_t rights = 0;
-  host::Status s = tmpl::genSecurity(kView, v->hpib, v->wLinkNo, &rights);
-  if (host::isError(s)) return s;
-  if ((rights & tmpl::kRightsAll) != tmpl::kRightsAll) {
-    tmpl::ErrorRights(v, tmpl::OpText(host::OP_PROCESS));
-    return host::VIEW_NO_RIGHTS;
-  }
   const int16_t operation = tmpl::RecordInt16(v, kOperation);
   if (operation != kOpActivate && operation != kOpDeactivate) {
     tmpl::ErrorNotInList(v, kOperation);
     return host::VIEW_CHECK_FAILED;
   }
-  AppRecords records(v->hpib);
+  AppRecords records(v);
   if (records.status() != host::VIEW_OK) {
     tmpl::PostDbErrorAt(kView, v->hpib, 0, 0, records.status(), nullptr);
     return records.status();
@@ -226,7 +225,7 @@ host::Status initProcess(tmpl::ViewInstance* v) {
   bool active = false;
   char version[4];
   int16_t level = 0;
-  s = ReadProductRecord(run, &active, version, &level);
+  host::Status s = ReadProductRecord(run, &active, version, &level);
   if (!host::isError(s)) {
     if (operation == kOpDeactivate) {
       s = Deactivate(run);
@@ -261,14 +260,15 @@ const tmpl::ViewDescriptor kView = {
     .detailComposites = 0,
     .hierarchyComposites = 0,
     .onDemandComposites = std::size(kComposites),
-    .security = kProcessSecurity,
-    .securityCount = std::size(kProcessSecurity),
+    .security = nullptr,
+    .securityCount = 0,
     .hooks = {.initNonBlankFields = initRecord,
               .putEtc = nullptr,
               .processEtc = initProcess,
               .verifyEtc = tmpl::NoHook,
               .afterOpen = tmpl::NoHook,
               .afterCreate = tmpl::NoHook},
+    .process = &kProcess,
 };
 
 }  // namespace qxinit

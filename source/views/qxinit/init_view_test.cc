@@ -7,6 +7,7 @@
 #include <string>
 
 #include "activation.h"
+#include "template/process_layer.h"
 #include "template/security.h"
 
 namespace qxinit {
@@ -59,10 +60,11 @@ TEST(InitView, Definition) {
   EXPECT_STREQ(kSubviewIds[0], "QX0001");
   EXPECT_STREQ(kSubviewIds[kProductViews - 1], "QX0420");
   EXPECT_STREQ(kSubviewIds[kEntryAccounts], "GL0110");
-  // Process takes every right of the setup resource, and nothing else does.
-  ASSERT_EQ(d.securityCount, 1);
-  EXPECT_EQ(std::string(d.security[0].resource), "QXSETUP   ");
-  EXPECT_EQ(d.security[0].rights, tmpl::kRightsAll);
+  // Process takes every right of the setup resource.
+  ASSERT_NE(d.process, nullptr);
+  ASSERT_NE(d.process->processRight, nullptr);
+  EXPECT_EQ(std::string(d.process->processRight->resource), "QXSETUP   ");
+  EXPECT_EQ(d.process->processRight->rights, tmpl::kRightsAll);
 }
 
 }  // namespace
