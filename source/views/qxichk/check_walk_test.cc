@@ -16,6 +16,8 @@
 #include "host/record.h"
 #include "host/table.h"
 #include "host/view_list.h"
+#include "ichk_view.h"
+#include "template/instance.h"
 #include "template/sample_install_testing.h"
 
 namespace qxichk::testing {
@@ -32,8 +34,9 @@ std::vector<tmpl::testing::ViewModuleName> ProductViews() {
   }();
   std::vector<tmpl::testing::ViewModuleName> views;
   for (const host::ViewListEntry& e : *entries)
-    views.push_back({e.viewId.c_str(), e.module.c_str(),
-                     e.baseViewId.empty() ? nullptr : e.baseViewId.c_str()});
+    if (e.viewId != "QX0100" && e.viewId != "QX0999")
+      views.push_back({e.viewId.c_str(), e.module.c_str(),
+                       e.baseViewId.empty() ? nullptr : e.baseViewId.c_str()});
   return views;
 }
 
@@ -104,10 +107,22 @@ host::Status InsertRow(host::LinkId link, const char* table, const Values& value
   return s;
 }
 
+// The check view served in process from the code under test.
+int16_t Identify(host::RotoRequest* r, int32_t size) {
+  return tmpl::templateIdentify(kView, r, size);
+}
+int16_t Roto(host::RotoRequest* r, int32_t size) { return tmpl::templateRoto(kView, r, size); }
+
 class CheckWalkTest : public tmpl::testing::SampleInstallTest {
  protected:
+  static void TearDownTestSuite() {
+    host::unregisterStaticView(host::viewIdFromText(kViewId));
+    SampleInstallTest::TearDownTestSuite();
+  }
   static void SetUpTestSuite() {
     SetUpInstallation("qxichk", ProductViews(), {}, {"SAMINC", "SAMLTD", "SAMEUR"});
+    if (status_ == 0)
+      status_ = host::registerStaticView(host::viewIdFromText(kViewId), Identify, Roto);
     // The tables of every view of the product (a view whose tables another
     // view made already is skipped), and the options record.
     std::vector<const char*> ids(std::begin(kSubviewIds), std::end(kSubviewIds));
@@ -162,6 +177,32 @@ class CheckWalkTest : public tmpl::testing::SampleInstallTest {
     Outcome out;
     out.status = RunIntegrityCheck(run);
     out.errorCount = run.errors;
+    Sort(&out);
+    return out;
+  }
+
+  // Runs Process of the check view opened with `flags` in company c.
+  Outcome Process(int c, int32_t flags) {
+    Outcome out;
+    host::RvHandle rvh = 0;
+    host::ViewHandle view = 0;
+    EXPECT_EQ(host::viewOpenById(session_, host::viewIdFromText(kViewId), links_[c], flags, nullptr,
+                                 0, &rvh, &view),
+              0);
+    if (view == 0) return out;
+    int32_t exists = 0;
+    EXPECT_EQ(host::viewExists(rvh, view, &exists), 0);
+    EXPECT_EQ(exists, 1);
+    const uint64_t before = host::msgErrorsPosted(session_);
+    out.status = host::viewProcess(rvh, view);
+    out.errorCount = host::msgErrorsPosted(session_) - before;
+    EXPECT_EQ(host::viewClose(rvh, view), 0);
+    Sort(&out);
+    return out;
+  }
+
+  static void Sort(Outcome* o) {
+    Outcome& out = *o;
     std::vector<std::string> labels;
     for (const CheckStep& s : kCheckSteps) labels.push_back(s.label);
     for (const host::Message& m : TakeMessages()) {
@@ -181,7 +222,6 @@ class CheckWalkTest : public tmpl::testing::SampleInstallTest {
         EXPECT_EQ(m.text, " ");
       }
     }
-    return out;
   }
 };
 
@@ -259,6 +299,30 @@ TEST_F(CheckWalkTest, CancelAfterTheFirstStepAnswersTheCancelStatus) {
   EXPECT_EQ(o.counts.at("Options\n"), 0);
   EXPECT_EQ(host::longOpDepth(session_), 0);
   EXPECT_NE(o.closing.find("cancelled"), std::string::npos) << o.closing;
+}
+
+// Process of the check view answers as the walk does, and a check opened
+// without validation (0x100) still has every record verified: the same
+// findings either way.
+TEST_F(CheckWalkTest, ProcessFindsTheSameWithOrWithoutTheNoValidationFlag) {
+  ASSERT_EQ(
+      InsertRow(links_[1], "QXRPGH",
+                {{"GROUPID", "NOMSG2"}, {"SWACTV", "1"}, {"DELMETHOD", "4"}, {"NOCOPIES", "1"}}),
+      0);
+  TakeMessages();
+  const Outcome plain = Process(1, 0);
+  const Outcome unchecked = Process(1, tmpl::kOpenNoValidation);
+  EXPECT_EQ(plain.status, kCheckFoundErrors);
+  EXPECT_EQ(unchecked.status, kCheckFoundErrors);
+  EXPECT_GE(plain.counts.at("Report Groups\n"), 2);
+  EXPECT_EQ(unchecked.counts, plain.counts);
+  EXPECT_EQ(unchecked.errorCount, plain.errorCount);
+  EXPECT_EQ(plain.headings.size(), static_cast<size_t>(kStepCount));
+  // A clean company: 0.
+  const Outcome clean = Process(0, tmpl::kOpenNoValidation);
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.errorCount, 0u);
+  EXPECT_EQ(clean.counts.size(), static_cast<size_t>(kStepCount));
 }
 
 }  // namespace

@@ -31,7 +31,12 @@ TEST(IchkView, Definition) {
   }
   ASSERT_EQ(tmpl::CompositeCount(d), kSubviewCount);
   EXPECT_EQ(d.onDemandComposites, kSubviewCount);
-  for (int e = 0; e < kSubviewCount; ++e) EXPECT_STREQ(d.composites[e].viewId, kSubviewIds[e]);
+  // Opened for checking: no open flags of their own (0x40 would put them in
+  // read-ahead mode).
+  for (int e = 0; e < kSubviewCount; ++e) {
+    EXPECT_STREQ(d.composites[e].viewId, kSubviewIds[e]);
+    EXPECT_EQ(d.composites[e].openFlags, 0u) << e;
+  }
   // Every step names views of the table; the percentages rise.
   int percent = 0;
   for (const CheckStep& s : kCheckSteps) {
