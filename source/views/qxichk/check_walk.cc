@@ -41,7 +41,6 @@ const CheckStep kCheckSteps[kStepCount] = {
 namespace {
 
 constexpr int kSeverityInfo = 1;
-constexpr int32_t kSettingSummary = 4;
 constexpr size_t kMeterTextMax = 300;
 
 // The long-operation bracket, closed on every path.
@@ -160,9 +159,9 @@ host::Status WalkStep(CheckRun& run, const CheckStep& step) {
 // summary setting (queried before, restored after: balanced), so that they
 // reach the user whatever the findings left on the stack.
 void PostKept(host::SessionId s, std::initializer_list<const char*> texts) {
-  const int32_t setting = host::msgQuerySetting(s, kSettingSummary);
+  const int32_t setting = host::msgQuerySetting(s, host::kMsgSettingSummary);
   for (const char* text : texts) host::msgPostText(s, kSeverityInfo, text);
-  host::msgRestoreSetting(s, kSettingSummary, setting);
+  host::msgRestoreSetting(s, host::kMsgSettingSummary, setting);
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "host/browse.h"
 #include "host/longop.h"
 #include "host/message.h"
 #include "host/meter.h"
@@ -112,6 +114,26 @@ int16_t Identify(host::RotoRequest* r, int32_t size) {
   return tmpl::templateIdentify(kView, r, size);
 }
 int16_t Roto(host::RotoRequest* r, int32_t size) { return tmpl::templateRoto(kView, r, size); }
+
+// Deletes every row of stored table `table`.
+host::Status DeleteAll(host::LinkId link, const char* table) {
+  host::TableSpec spec{};
+  std::memset(spec.name, ' ', sizeof spec.name);
+  std::memcpy(spec.name, table, std::strlen(table));
+  host::TableInfo info{};
+  host::Status s = host::tblProbe(link, &spec, &info);
+  if (s != 0) return s;
+  spec.recordLength = info.recordLength;
+  spec.fieldCount = info.fieldCount;
+  spec.keyCount = info.keyCount;
+  spec.kind = host::kTableStored;
+  spec.key0Segments = info.key0Segments;
+  host::TableHandle h = 0;
+  if ((s = host::tblOpen(link, &spec, 0, &h)) != 0) return s;
+  s = host::tblFilterDelete(link, h, "");
+  host::tblClose(link, h);
+  return s;
+}
 
 class CheckWalkTest : public tmpl::testing::SampleInstallTest {
  protected:
@@ -299,6 +321,36 @@ TEST_F(CheckWalkTest, CancelAfterTheFirstStepAnswersTheCancelStatus) {
   EXPECT_EQ(o.counts.at("Options\n"), 0);
   EXPECT_EQ(host::longOpDepth(session_), 0);
   EXPECT_NE(o.closing.find("cancelled"), std::string::npos) << o.closing;
+}
+
+// More findings than the message stack keeps: the later steps still count
+// theirs, and every heading and summary reaches the user.
+TEST_F(CheckWalkTest, CountsStayRightPastTheMessageStackLimit) {
+  constexpr int kBroken = 1100;
+  for (int i = 0; i < kBroken; ++i) {
+    char id[13];
+    std::snprintf(id, sizeof id, "R%05d", i);
+    ASSERT_EQ(InsertRow(links_[2], "QXRECP", {{"RECPID", id}, {"SWACTV", "7"}}), 0) << id;
+  }
+  ASSERT_EQ(InsertRow(links_[2], "QXRECH", {{"GROUPID", "BADGROUP"}, {"SWACTV", "7"}}), 0);
+  TakeMessages();
+  const Outcome o = Check(2);
+  EXPECT_EQ(o.status, kCheckFoundErrors);
+  // Every heading and summary reached the stack past its limit.
+  ASSERT_EQ(o.headings.size(), static_cast<size_t>(kStepCount));
+  ASSERT_EQ(o.counts.size(), static_cast<size_t>(kStepCount));
+  EXPECT_GE(o.counts.at("E-mail Recipients\n"), kBroken);
+  EXPECT_GE(o.counts.at("Recipient Groups\n"), 1);
+  EXPECT_EQ(o.counts.at("Row Sets\n"), 0);
+  uint64_t total = 0;
+  for (const auto& [label, n] : o.counts) total += n;
+  EXPECT_EQ(o.errorCount, total);
+  EXPECT_EQ(o.closing, "Integrity check: " + std::to_string(total) + " Error(s) found");
+  EXPECT_EQ(host::longOpDepth(session_), 0);
+  // Leave the company clean for the other tests.
+  EXPECT_EQ(DeleteAll(links_[2], "QXRECP"), 0);
+  EXPECT_EQ(DeleteAll(links_[2], "QXRECH"), 0);
+  TakeMessages();
 }
 
 // Process of the check view answers as the walk does, and a check opened

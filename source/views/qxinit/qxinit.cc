@@ -5,7 +5,6 @@
 
 #include "activation.h"
 #include "host/activation.h"
-#include "host/link.h"
 #include "host/runtime.h"
 #include "init_view.h"
 
@@ -13,16 +12,13 @@ KLV_VIEW_ENTRY_POINTS(qxinit::kView)
 
 namespace {
 
-// The one activation in progress: its view and the company link it opened.
+// The one activation in progress: its view.
 host::ActivationInstance gInstance;
-host::LinkId gLink = 0;
 
 void Release() {
   qxinit::RememberBlock(nullptr, 0);
   if (gInstance.view != 0) host::viewClose(gInstance.rvh, gInstance.view);
   gInstance = host::ActivationInstance{};
-  if (gLink != 0) host::lnkClose(gLink);
-  gLink = 0;
 }
 
 }  // namespace
@@ -35,22 +31,18 @@ KLV_EXPORT int32_t activateCheckCompatibility(void*, void*, void*, void*, void*,
   return 0;
 }
 
-// Opens QX0100 on the activation's session, in the session's company, and
-// leaves it in the block. 1 when it cannot be opened (the open's message
-// is posted).
+// Opens QX0100 on the activation's session and company link and leaves it
+// in the block. 1 when it cannot be opened (the open's message is posted).
 KLV_EXPORT int32_t activateSetup(host::ActivationHandle* handle, host::ActivationBlock* block,
                                  void*, void*) {
   if (block == nullptr) return 1;
   Release();
   const host::SessionId s = host::activationSession(handle);
-  if (s == 0) return 1;
-  if (host::lnkOpen(s, host::sessionOrg(s).c_str(), false, &gLink) != 0) {
-    gLink = 0;
-    return 1;
-  }
+  const host::LinkId link = host::activationLink(handle);
+  if (s == 0 || link == 0) return 1;
   host::RvHandle rvh = 0;
   host::ViewHandle view = 0;
-  if (host::isError(host::viewOpenById(s, host::viewIdFromText(qxinit::kViewId), gLink, 0, nullptr,
+  if (host::isError(host::viewOpenById(s, host::viewIdFromText(qxinit::kViewId), link, 0, nullptr,
                                        0, &rvh, &view)) ||
       view == 0) {
     Release();
@@ -74,7 +66,7 @@ KLV_EXPORT int32_t activateInvoke(host::ActivationHandle*, host::ActivationBlock
   return host::isError(s) ? 1 : 0;
 }
 
-// Closes the instance and the link setup opened.
+// Closes the instance setup opened.
 KLV_EXPORT int32_t activateCleanup(host::ActivationHandle*, host::ActivationBlock* block) {
   Release();
   if (block != nullptr) block->instance = nullptr;
