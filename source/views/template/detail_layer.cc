@@ -1073,4 +1073,12 @@ int32_t DetailPendingCount(const ViewInstance* v) {
   return host::rvlPending(st->innerList);
 }
 
+// --- the layer's record ------------------------------------------------------------------
+
+const LayerOps kDetailLayer = {
+    .kind = LayerKind::kDetail,
+    .name = "detail",
+    .handler = DetailHandler,
+};
+
 }  // namespace tmpl

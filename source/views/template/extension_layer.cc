@@ -1056,4 +1056,12 @@ OpHandler ExtensionHandler(const ViewDescriptor& d, int32_t op) {
   return Forward;
 }
 
+// --- the layer's record ------------------------------------------------------------------
+
+const LayerOps kExtensionLayer = {
+    .kind = LayerKind::kExtension,
+    .name = "extension",
+    .handler = ExtensionHandler,
+};
+
 }  // namespace tmpl

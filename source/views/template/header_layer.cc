@@ -782,9 +782,19 @@ constexpr LayerSlot kHeaderOps[] = {
 
 OpHandler HeaderHandler(const ViewDescriptor& d, int32_t op) {
   if (d.layer != LayerKind::kHeaderLines) return nullptr;
+  // A view that answers Dirty from its own flag keeps that build variant.
+  if (op == host::OP_DIRTY && (d.flags & kViewDirtyInline)) return nullptr;
   for (const LayerSlot& s : kHeaderOps)
     if (s.op == op) return s.handler;
   return nullptr;
 }
+
+// --- the layer's record ------------------------------------------------------------------
+
+const LayerOps kHeaderLinesLayer = {
+    .kind = LayerKind::kHeaderLines,
+    .name = "header-lines",
+    .handler = HeaderHandler,
+};
 
 }  // namespace tmpl

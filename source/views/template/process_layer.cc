@@ -269,4 +269,12 @@ OpHandler ProcessHandler(const ViewDescriptor& d, int32_t op) {
   }
 }
 
+// --- the layer's record ---------------------------------------------------------------------
+
+const LayerOps kProcessLayer = {
+    .kind = LayerKind::kProcess,
+    .name = "process",
+    .handler = ProcessHandler,
+};
+
 }  // namespace tmpl

@@ -361,4 +361,20 @@ host::Status OpTwoTableFilterDelete(const ViewDescriptor&, ViewInstance* v, host
   return TwoTableFilterDelete(v, static_cast<const char*>(r->lpArg1), r->lField);
 }
 
+// --- the layer's record ------------------------------------------------------------------
+
+namespace {
+
+OpHandler TwoTableHandler(const ViewDescriptor& d, int32_t op) {
+  return op == host::OP_FILTER_DELETE && d.storedTableCount >= 2 ? OpTwoTableFilterDelete : nullptr;
+}
+
+}  // namespace
+
+const LayerOps kTwoTableLayer = {
+    .kind = LayerKind::kTwoTable,
+    .name = "two-table",
+    .handler = TwoTableHandler,
+};
+
 }  // namespace tmpl

@@ -34,6 +34,7 @@
 #include "host/roto.h"
 #include "host/status.h"
 #include "instance.h"
+#include "layer_ops.h"
 
 namespace tmpl {
 

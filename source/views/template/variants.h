@@ -9,8 +9,6 @@
 //                         itself (no composite is asked)
 //   kViewNoComposites     operation 2 answers 0 composites; a put passes
 //                         no key value on to composite views
-//   LayerKind::kTwoTable  filter delete of the two-table layer
-//                         (two_table.h)
 //
 // The identification answers (build text and date, level) come from the
 // descriptor as they are; a view without a security list answers all
@@ -23,9 +21,9 @@
 #include <cstdint>
 
 #include "descriptor.h"
-#include "dispatch.h"
 #include "host/status.h"
 #include "instance.h"
+#include "layer_ops.h"
 
 namespace tmpl {
 
