@@ -10,7 +10,6 @@
 #include "edit_mask.h"
 #include "field_info.h"
 #include "field_types.h"
-#include "header_layer.h"
 #include "host/alloc.h"
 #include "host/date.h"
 #include "host/decimal.h"
@@ -18,9 +17,9 @@
 #include "host/text.h"
 #include "hostmap.h"
 #include "init_verify.h"
+#include "layer_ops.h"
 #include "messages.h"
 #include "security.h"
-#include "two_table.h"
 
 namespace tmpl {
 namespace {
@@ -435,10 +434,9 @@ host::Status PutValue(ViewInstance* v, int32_t n, const void* buf, int32_t size,
     std::memcpy(field, previous, f.wLength);
     RestoreUndo(v, n, undo);
   }
-  CopyKeyFieldToSecond(v, n);  // a two-table view's second record keeps the key
-  // A header view passes a new key value on to its detail.
-  if (!host::isError(s)) s = host::mergeStatus(s, PutCmpField(v, n, field, f.wLength));
-  return s;
+  // The layer's step: a two-table view's second record keeps the key, a
+  // header view passes a new key value on to its detail.
+  return LayerAfterPut(v, n, s);
 }
 
 }  // namespace

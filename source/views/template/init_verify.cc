@@ -6,17 +6,15 @@
 
 #include <cstring>
 
-#include "detail_layer.h"
 #include "field_access.h"
 #include "field_info.h"
 #include "field_types.h"
-#include "header_layer.h"
 #include "host/date.h"
 #include "host/decimal.h"
 #include "hostmap.h"
+#include "layer_ops.h"
 #include "messages.h"
 #include "notify.h"
-#include "variants.h"
 
 namespace tmpl {
 namespace {
@@ -114,7 +112,7 @@ host::Status InitFields(ViewInstance* v) {
   const ViewDescriptor& d = *v->desc;
   // Leading header key fields (a detail view's share of its header's key)
   // keep their values; views other than details have none.
-  const int32_t keep = DetailKeptFields(v);
+  const int32_t keep = LayerKeptFields(v);
   for (int32_t t = 0; t < d.storedTableCount; ++t) {
     const TableDef& table = d.tables[t];
     for (int32_t i = t == 0 ? keep : 0; i < table.spec->fieldCount; ++i) {
@@ -144,8 +142,9 @@ host::Status InitBodyGen(ViewInstance* v, int32_t flags) {
   if (host::isError(kept)) return kept;
   kept = Merge(kept, NotifyFire(v, host::RECORD_INITIALIZED, CurrentOp(v), 0));
   if (host::isError(kept)) return kept;
-  // A header view cancels its detail and hands it its key.
-  kept = Merge(kept, HeaderAfterInit(v));
+  // The layer's step (a header view cancels its detail and hands it its
+  // key).
+  kept = Merge(kept, LayerAfterInit(v));
   if (host::isError(kept)) return kept;
   kept = Merge(kept, ClearChange(v));
   if (host::isError(kept)) return kept;

@@ -10,9 +10,9 @@
 #include "host/record.h"
 #include "host/table.h"
 #include "hostmap.h"
+#include "layer_ops.h"
 #include "messages.h"
 #include "open.h"
-#include "two_table.h"
 
 namespace tmpl {
 namespace {
@@ -39,7 +39,7 @@ size_t Size0(const ViewInstance* v) { return v->imageLength[0]; }
 
 // A process view's record lives only in the instance: its table calls do
 // nothing and its transactions are the instance's bookkeeping alone.
-bool Tableless(const ViewInstance* v) { return v->desc->layer == LayerKind::kProcess; }
+bool Tableless(const ViewInstance* v) { return LayerOf(v).tableless; }
 
 // A record call on a view whose table is not open (a view without stored
 // table, or an instance whose open failed part way). A process view has
@@ -188,7 +188,7 @@ host::Status fileRead(ViewInstance* v, bool lock) {
   const host::TableHandle h = Handle0(v);
   if (h == 0) return NoTable(v);
   host::Status s = host::tblRead(v->wLinkNo, h, v->tableKey, v->images[0], Size0(v), lock);
-  return TwoTableRead(v, lock, Report(v, s, host::DB_NOT_FOUND));
+  return LayerAfterTableCall(v, TableCall::kRead, lock, Report(v, s, host::DB_NOT_FOUND));
 }
 
 host::Status fileExists(ViewInstance* v) {
@@ -201,7 +201,8 @@ host::Status fileExists(ViewInstance* v) {
 host::Status fileInsert(ViewInstance* v) {
   const host::TableHandle h = Handle0(v);
   if (h == 0) return NoTable(v);
-  return TwoTableInsert(v, Report(v, host::tblInsert(v->wLinkNo, h, v->images[0], Size0(v))));
+  const host::Status s = Report(v, host::tblInsert(v->wLinkNo, h, v->images[0], Size0(v)));
+  return LayerAfterTableCall(v, TableCall::kInsert, false, s);
 }
 
 host::Status fileRelease(ViewInstance* v) {
@@ -220,7 +221,7 @@ host::Status fileUpdate(ViewInstance* v) {
     s = host::tblRelease(v->wLinkNo, h, v->tableKey, v->images[0], Size0(v));
     if (s == host::VIEW_OK) s = host::tblUpdate(v->wLinkNo, h, v->images[0], Size0(v));
   }
-  return TwoTableUpdate(v, Report(v, s));
+  return LayerAfterTableCall(v, TableCall::kUpdate, false, Report(v, s));
 }
 
 host::Status fileDelete(ViewInstance* v) {
@@ -231,7 +232,7 @@ host::Status fileDelete(ViewInstance* v) {
     s = host::tblRelease(v->wLinkNo, h, v->tableKey, v->images[0], Size0(v));
     if (s == host::VIEW_OK) s = host::tblDelete(v->wLinkNo, h);
   }
-  return TwoTableDelete(v, Report(v, s));
+  return LayerAfterTableCall(v, TableCall::kDelete, false, Report(v, s));
 }
 
 host::Status fileLock(ViewInstance* v) {
@@ -243,13 +244,15 @@ host::Status fileLock(ViewInstance* v) {
 host::Status fileUnlock(ViewInstance* v) {
   const host::TableHandle h = Handle0(v);
   if (h == 0) return NoTable(v);
-  return TwoTableUnlock(v, Report(v, host::tblUnlock(v->wLinkNo, h)));
+  const host::Status s = Report(v, host::tblUnlock(v->wLinkNo, h));
+  return LayerAfterTableCall(v, TableCall::kUnlock, false, s);
 }
 
 host::Status fileEmpty(ViewInstance* v) {
   const host::TableHandle h = Handle0(v);
   if (h == 0) return NoTable(v);
-  return TwoTableEmpty(v, Report(v, host::tblEmpty(v->wLinkNo, h)));
+  const host::Status s = Report(v, host::tblEmpty(v->wLinkNo, h));
+  return LayerAfterTableCall(v, TableCall::kEmpty, false, s);
 }
 
 // --- transactions -------------------------------------------------------------------------

@@ -89,8 +89,9 @@ host::Status genCreate(const ViewDescriptor& d, host::RotoRequest* r);
 host::Status genDrop(const ViewDescriptor& d, host::RotoRequest* r);
 
 // --- record calls on the first stored table ----------------------------------
-// In a two-table view read, insert, update, delete, unlock and empty go on
-// to the second table once the first one succeeded (two_table.h).
+// After each of read, insert, update, delete, unlock and empty the layer's
+// afterTableCall slot gets the call's status (layer_ops.h): a two-table
+// view goes on to its second table once the first one succeeded.
 // Each works on the current record image of table 0 (v->images[0], its
 // image length) by the key used for table calls (v->tableKey). A view
 // without an open table answers HOST_BAD_HANDLE (reported).
