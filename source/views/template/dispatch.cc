@@ -19,6 +19,7 @@
 #include "records.h"
 #include "revisions.h"
 #include "security.h"
+#include "table_create.h"
 #include "table_layer.h"
 #include "variants.h"
 

@@ -26,6 +26,7 @@
 #include "messages.h"
 #include "notify.h"
 #include "open.h"
+#include "table_create.h"
 #include "table_layer.h"
 #include "viewcalls.h"
 

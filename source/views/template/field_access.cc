@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "edit_mask.h"
 #include "field_info.h"
 #include "field_types.h"
 #include "host/alloc.h"
@@ -228,28 +227,6 @@ host::Status PutETAG(ViewInstance* v, const void* buf, int32_t size) {
 }
 
 // --- normalisation and edit masks --------------------------------------------------
-
-int ApplyMask(ViewInstance* v, int32_t n, const EditRecord* mask, void* value, int32_t size) {
-  if (mask == nullptr || mask->kind != 'M' || size <= 0) return 1;
-  if (FieldDef(*v->desc, n).type != kTypeText) return 1;
-  char text[kMaskTextMax + 1] = {};
-  if (mask->maskText != 0)
-    host::textLoad(v->hpib, host::kAppQX, static_cast<int32_t>(mask->maskText), text, sizeof text);
-  if (text[0] == '\0') return 1;
-  auto* work = static_cast<unsigned char*>(host::memAlloc(static_cast<size_t>(size)));
-  if (work == nullptr) {
-    NoMemory(v);
-    if (!host::isError(v->call.eValidation)) v->call.eValidation = host::VIEW_NO_MEMORY;
-    return 0;
-  }
-  const int bits =
-      EditMask(text, static_cast<const unsigned char*>(value), work, static_cast<size_t>(size));
-  int fits = 1;
-  if (bits & kMaskNoFit) fits = 0;
-  else if (bits != 0) std::memcpy(value, work, static_cast<size_t>(size));
-  host::memFree(work);
-  return fits;
-}
 
 host::Status NormalizeFieldBuffer(ViewInstance* v, int32_t n, const void* src, int32_t srcSize,
                                   void* target, int32_t* maskFailed) {

@@ -6,11 +6,13 @@
 
 #include <cstring>
 
-#include "field_access.h"
+#include "edit_mask.h"
 #include "field_info.h"
 #include "field_types.h"
+#include "host/alloc.h"
 #include "host/date.h"
 #include "host/decimal.h"
+#include "host/text.h"
 #include "hostmap.h"
 #include "layer_ops.h"
 #include "messages.h"
@@ -209,6 +211,28 @@ int VerifyCallback(ViewInstance* v, int32_t field, const void* value) {
       !host::isError(v->call.eValidation))
     v->call.eValidation = s;
   return host::isError(s) ? 0 : 1;
+}
+
+int ApplyMask(ViewInstance* v, int32_t n, const EditRecord* mask, void* value, int32_t size) {
+  if (mask == nullptr || mask->kind != 'M' || size <= 0) return 1;
+  if (FieldDef(*v->desc, n).type != kTypeText) return 1;
+  char text[kMaskTextMax + 1] = {};
+  if (mask->maskText != 0)
+    host::textLoad(v->hpib, host::kAppQX, static_cast<int32_t>(mask->maskText), text, sizeof text);
+  if (text[0] == '\0') return 1;
+  auto* work = static_cast<unsigned char*>(host::memAlloc(static_cast<size_t>(size)));
+  if (work == nullptr) {
+    ErrorNoMemory(v, TextArg::Number(OpText(CurrentOp(v))));
+    if (!host::isError(v->call.eValidation)) v->call.eValidation = host::VIEW_NO_MEMORY;
+    return 0;
+  }
+  const int bits =
+      EditMask(text, static_cast<const unsigned char*>(value), work, static_cast<size_t>(size));
+  int fits = 1;
+  if (bits & kMaskNoFit) fits = 0;
+  else if (bits != 0) std::memcpy(value, work, static_cast<size_t>(size));
+  host::memFree(work);
+  return fits;
 }
 
 int IsBlank(const char* text, int32_t n) {

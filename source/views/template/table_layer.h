@@ -3,8 +3,8 @@
 // calls on the instance's database link.
 //
 // The layer owns the stored tables' handles and the table information the
-// host reports at open, creates and drops the view's tables (operations 28
-// and 32), checks at open that a stored table is at least as large as the
+// host reports at open (creating and dropping the tables, operations 28
+// and 32, is table_create.h), checks at open that a stored table is at least as large as the
 // view's definition, and keeps the instance's part of the link's nested
 // transactions (transIds levels, their ids in transIdStack).
 //
@@ -22,8 +22,7 @@
 // are the instance's level count alone (the same limits and errors,
 // nothing begun on the link).
 //
-// Map: open and close; create and drop; record calls; transactions;
-// operation adapters.
+// Map: open and close; record calls; transactions.
 #ifndef TEMPLATE_TABLE_LAYER_H
 #define TEMPLATE_TABLE_LAYER_H
 
@@ -58,35 +57,6 @@ host::Status fileProbe(ViewInstance* v, int32_t index, host::TableInfo* info);
 // close the host refuses is reported; the mark is cleared anyway. Returns
 // the first failure or 0.
 host::Status fileClose(ViewInstance* v);
-
-// --- create and drop -----------------------------------------------------------
-
-// Creates the stored tables of view `d` on `link` for `session`, first to
-// last. Then, when the view has an after-create hook, opens an instance on
-// the link, begins a transaction, runs the hook and commits when the
-// hook's status is no error (0, 10, negative or VIEW_SKIP), else rolls
-// back; the instance is closed. Any failure after the first create drops
-// the tables created, last first, so a failing create leaves no table.
-// Returns the first failure (reported) or the hook's status.
-// With runHook false only the tables are made: a layer that fills them
-// first (the extension's own rows) runs the hook itself afterwards with
-// fileAfterCreate.
-host::Status fileCreate(const ViewDescriptor& d, uint16_t link, host::SessionId session,
-                        bool runHook = true);
-
-// The after-create step of fileCreate on tables that exist: runs the hook
-// (when the view has one) and drops the tables when its work was not
-// committed. Returns the hook's status or the failure that stopped it.
-host::Status fileAfterCreate(const ViewDescriptor& d, uint16_t link, host::SessionId session);
-
-// Drops the view's stored tables (last first). Reported; the first failure
-// is returned after every drop was tried.
-host::Status fileDrop(const ViewDescriptor& d, uint16_t link, host::SessionId session);
-
-// Operation 28 (session lParam, link wParam): fileCreate mapped for the
-// link. Operation 32: fileDrop, mapped the same way.
-host::Status genCreate(const ViewDescriptor& d, host::RotoRequest* r);
-host::Status genDrop(const ViewDescriptor& d, host::RotoRequest* r);
 
 // --- record calls on the first stored table ----------------------------------
 // After each of read, insert, update, delete, unlock and empty the layer's
@@ -135,11 +105,6 @@ host::Status fileTransRollback(ViewInstance* v);
 inline host::Status fileBegin(ViewInstance* v) { return fileTransBegin(v); }
 inline host::Status fileCommit(ViewInstance* v) { return fileTransCommit(v); }
 inline host::Status fileRollback(ViewInstance* v) { return fileTransRollback(v); }
-
-// --- operation adapters (dispatch table) --------------------------------------
-
-host::Status OpCreate(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size);
-host::Status OpDrop(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size);
 
 }  // namespace tmpl
 
