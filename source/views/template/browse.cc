@@ -16,12 +16,12 @@
 #include "host/browse.h"
 #include "hostmap.h"
 #include "init_verify.h"
+#include "layer_ops.h"
 #include "messages.h"
 #include "notify.h"
 #include "records.h"
 #include "security.h"
 #include "table_layer.h"
-#include "two_table.h"
 
 namespace tmpl {
 namespace {
@@ -250,7 +250,7 @@ host::Status FetchBodyGen(ViewInstance* v, int32_t flags, const FetchPlan& plan,
     }
     if ((flags & kFetchSkipCurrent) && v->locked && CompareKey(v, v->savedImages, v->tableKey) == 0)
       continue;
-    s = TwoTableFetched(v, (flags & kFetchLock) != 0);  // a two-table view's second row
+    s = LayerAfterRowFetched(v, (flags & kFetchLock) != 0);  // a two-table view's second row
     if (s != host::VIEW_OK) break;
     s = CalcFields(v);
     if (host::isError(s)) break;
