@@ -9,7 +9,10 @@
 //   view browse     short browses as a view starts them: a filter text on
 //                   the view's fields compiled by the view, handed to the
 //                   table, walked (a few records of one account), then
-//                   counted by the same filter
+//                   counted by the same filter; handed over once as text
+//                   (rendered with the table's names, compiled again by
+//                   each call) and once as the compiled tree (bound to the
+//                   table's fields once, used by both calls)
 // Each side runs several rounds; the best round counts. The ratio printed
 // is raw time / host time (1.0 = as fast as raw SQLite; the goal is at
 // least 0.5 for key reads and browses).
@@ -178,7 +181,7 @@ std::string viewFilter(int i, int accounts) {
 }
 
 void report(const char* name, int ops, double host, double raw) {
-  printf("%-16s %9d ops  host %8.0f ops/s  raw %8.0f ops/s  ratio %.2f\n", name, ops, ops / host,
+  printf("%-17s %9d ops  host %8.0f ops/s  raw %8.0f ops/s  ratio %.2f\n", name, ops, ops / host,
          ops / raw, raw / host);
 }
 
@@ -325,6 +328,29 @@ int main(int argc, char** argv) {
       filterFree(f);
     }
   });
+  // ---- view browses: the filter compiled once and handed over as such ----
+  int64_t hostBoundHits = 0;
+  double hostBound = best(rounds, nullptr, [&] {
+    hostBoundHits = 0;
+    for (const std::string& text : viewFilters) {
+      Filter* f = nullptr;
+      check(filterCompile(text.c_str(), viewLookup, nullptr, &f, nullptr) == 0, "view compile");
+      Filter* bound = nullptr;
+      check(tblBindFilter(link, h, f, viewName, nullptr, &bound, nullptr) == 0, "bind");
+      Status st = tblBrowseCompiled(link, h, 0, img.data(), kRecLen, 0, 0, bound);
+      while (st == 0) {
+        ++hostBoundHits;
+        st = tblFetch(link, h, img.data(), kRecLen);
+      }
+      check(st == DB_END_OF_TABLE, "view browse");
+      uint32_t n = 0;
+      check(tblFilterCountCompiled(link, h, bound, &n) == 0, "view count");
+      hostBoundHits += n;
+      filterFree(bound);
+      filterFree(f);
+    }
+  });
+  check(hostBoundHits == hostViewHits, "same view browse result, compiled");
   sqlite3_stmt* vscan = nullptr;
   sqlite3_prepare_v2(raw,
                      "SELECT * FROM RAWT WHERE ACCTID >= ?1 AND ACCTID < ?2 AND (TYPE = ?3 OR "
@@ -365,7 +391,10 @@ int main(int argc, char** argv) {
   report("key read", reads, hostRead, rawRead);
   report("insert (1 txn)", rows, hostIns, rawIns);
   report("filtered browse", rows, hostBrowse, rawBrowse);
-  report("view browse", viewBrowses, hostView, rawView);
+  report("view browse text", viewBrowses, hostView, rawView);
+  report("view browse tree", viewBrowses, hostBound, rawView);
+  printf("view browse: the compiled hand-over takes %.2f of the text hand-over's time\n",
+         hostBound / hostView);
   if (sink == 42) printf(" ");
 
   sqlite3_finalize(ins);
