@@ -383,6 +383,7 @@ TEST_F(BrowseTest, CompiledFiltersOfOtherFieldsAreRefused) {
     }
   };
   FilterError err;
+  bound.reset(nullptr);
   EXPECT_EQ(tblBindFilter(link_, h_, other.get(), Missing::name, nullptr, bound.out(), &err),
             FILTER_NO_FIELD);
   EXPECT_EQ(bound.get(), nullptr);
