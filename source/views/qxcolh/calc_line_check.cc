@@ -1,10 +1,28 @@
 // The record check of calculation columns (calc_line_check.h).
 #include "calc_line_check.h"
 
-#include "column_messages.h"
 #include "design/column_codes.h"
+#include "design/column_messages.h"
 
 namespace qxcolh {
+
+using qxdesign::cold::ColumnLine;
+using qxdesign::cold::kCalcColumns;
+using qxdesign::cold::kCalcPercent1;
+using qxdesign::cold::kCalcPercent2;
+using qxdesign::cold::kCalcRange;
+using qxdesign::cold::kFunctionCalc;
+using qxdesign::cold::kMsgFromBlank;
+using qxdesign::cold::kMsgNoOperands;
+using qxdesign::cold::kMsgPercentBlank;
+using qxdesign::cold::kMsgPercentOfBlank;
+using qxdesign::cold::kMsgToBlank;
+using qxdesign::cold::kOperandCount;
+using qxdesign::cold::kRefCol1;
+using qxdesign::cold::kRefColFrom;
+using qxdesign::cold::kRefColPer1;
+using qxdesign::cold::kRefColPer2;
+using qxdesign::cold::kRefColTo;
 
 using qxdesign::ColumnNumber;
 

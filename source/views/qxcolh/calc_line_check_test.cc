@@ -4,17 +4,25 @@
 
 #include <gtest/gtest.h>
 
-#include "column_messages.h"
-#include "column_testing.h"
+#include "design/column_messages.h"
+#include "design/column_testing.h"
 
 namespace qxcolh {
+
+using qxdesign::cold::ColumnLine;
+using qxdesign::cold::kCalcPercent2;
+using qxdesign::cold::kMsgFromBlank;
+using qxdesign::cold::kMsgNoOperands;
+using qxdesign::cold::kMsgPercentBlank;
+using qxdesign::cold::kMsgPercentOfBlank;
+using qxdesign::cold::kMsgToBlank;
 
 using qxdesign::ColumnName;
 using qxdesign::ColumnNumber;
 
 namespace {
 
-using namespace qxcolh::testing;
+using namespace qxdesign::cold::testing;
 
 TEST(CalcLineCheck, TableOfLines) {
   ColumnLine formula = Formula("F", "");

@@ -6,11 +6,34 @@
 
 #include <algorithm>
 
-#include "column_messages.h"
 #include "design/column_codes.h"
-#include "formula_refs.h"
+#include "design/column_messages.h"
+#include "design/formula_refs.h"
 
 namespace qxcolh {
+
+using qxdesign::FindFormulaRefs;
+using qxdesign::FormulaRef;
+using qxdesign::RewriteFormulaRefs;
+using qxdesign::cold::ColumnLine;
+using qxdesign::cold::kFormulaWidth;
+using qxdesign::cold::kFunctionEmpty;
+using qxdesign::cold::kHeadingLines;
+using qxdesign::cold::kMsgBadColumnId;
+using qxdesign::cold::kMsgColumnReferenced;
+using qxdesign::cold::kMsgDuplicateColumn;
+using qxdesign::cold::kMsgFormulaTooLong;
+using qxdesign::cold::kMsgNoSuchColumn;
+using qxdesign::cold::kMsgNotAColumnCode;
+using qxdesign::cold::kMsgRefersToLast;
+using qxdesign::cold::kMsgSetFull;
+using qxdesign::cold::kOperandCount;
+using qxdesign::cold::kRefCol1;
+using qxdesign::cold::kRefColFrom;
+using qxdesign::cold::kRefColPer1;
+using qxdesign::cold::kRefColPer2;
+using qxdesign::cold::kRefColTo;
+using qxdesign::cold::kRefHdrTo1;
 
 using qxdesign::ColumnCode;
 using qxdesign::ColumnName;

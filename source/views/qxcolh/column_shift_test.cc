@@ -4,10 +4,23 @@
 
 #include <gtest/gtest.h>
 
-#include "column_messages.h"
-#include "column_testing.h"
+#include "design/column_messages.h"
+#include "design/column_testing.h"
 
 namespace qxcolh {
+
+using qxdesign::cold::ColumnLine;
+using qxdesign::cold::kFormulaWidth;
+using qxdesign::cold::kMsgBadColumnId;
+using qxdesign::cold::kMsgColumnReferenced;
+using qxdesign::cold::kMsgFormulaTooLong;
+using qxdesign::cold::kMsgNoSuchColumn;
+using qxdesign::cold::kMsgNotAColumnCode;
+using qxdesign::cold::kMsgRefersToLast;
+using qxdesign::cold::kMsgSetFull;
+using qxdesign::cold::kRefCol1;
+using qxdesign::cold::kRefCount;
+using qxdesign::cold::kRefHdrTo1;
 
 using qxdesign::ColumnName;
 using qxdesign::ColumnNumber;
@@ -15,7 +28,7 @@ using qxdesign::kMaxColumns;
 
 namespace {
 
-using namespace qxcolh::testing;
+using namespace qxdesign::cold::testing;
 
 // The lines of a result as "COLID:refs|formula" texts, blank references
 // left out, for comparisons that show what moved.

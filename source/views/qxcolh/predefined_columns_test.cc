@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "calc_line_check.h"
-#include "column_calc_order.h"
+#include "design/column_calc_order.h"
 #include "design/column_codes.h"
 #include "design/predefined_sets.h"
 #include "design/snapshot_testing.h"
@@ -19,6 +19,18 @@
 #include "samples/chart.h"
 
 namespace qxcolh {
+
+using qxdesign::cold::CalcOrder;
+using qxdesign::cold::CalcOrderResult;
+using qxdesign::cold::ColumnLine;
+using qxdesign::cold::kCalcColumns;
+using qxdesign::cold::kCalcPercent1;
+using qxdesign::cold::kCalcPercent2;
+using qxdesign::cold::kCalcRange;
+using qxdesign::cold::kRefCol1;
+using qxdesign::cold::kRefColFrom;
+using qxdesign::cold::kRefColTo;
+using qxdesign::cold::kRefCount;
 
 using qxdesign::ColumnName;
 using qxdesign::ColumnNumber;

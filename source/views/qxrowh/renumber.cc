@@ -4,6 +4,17 @@
 #include <set>
 
 namespace qxrowh {
+
+using qxdesign::rowd::kFormulaSize;
+using qxdesign::rowd::kRowIdSize;
+using qxdesign::rowd::kRowRefCount;
+using qxdesign::rowd::kTextIncrementNegative;
+using qxdesign::rowd::kTextIncrementZero;
+using qxdesign::rowd::kTextRenumberDangling;
+using qxdesign::rowd::kTextRenumberFormulaLong;
+using qxdesign::rowd::kTextRenumberIdLong;
+using qxdesign::rowd::kTextStartNegative;
+using qxdesign::rowd::TrimId;
 namespace {
 
 constexpr char kTokenOpen[] = "{ROW";

@@ -4,10 +4,22 @@
 
 #include <string>
 
+#include "design/row_refs.h"
 #include "host/text.h"
-#include "row_refs.h"
 
 namespace qxrowh {
+
+using qxdesign::rowd::kTextCircular;
+using qxdesign::rowd::kTextIncrementNegative;
+using qxdesign::rowd::kTextIncrementZero;
+using qxdesign::rowd::kTextRangeEndMissing;
+using qxdesign::rowd::kTextRangeEndType;
+using qxdesign::rowd::kTextRangeFromBlank;
+using qxdesign::rowd::kTextRangeToBlank;
+using qxdesign::rowd::kTextRenumberDangling;
+using qxdesign::rowd::kTextRenumberFormulaLong;
+using qxdesign::rowd::kTextRenumberIdLong;
+using qxdesign::rowd::kTextStartNegative;
 namespace {
 
 size_t Slots(const std::string& s) {
