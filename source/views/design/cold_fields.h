@@ -212,20 +212,8 @@ constexpr auto BuildCalculated() {
 inline constexpr auto kCalc = BuildCalculated();
 inline constexpr auto kCalcEntries = kCalc.Entries();
 
-inline constexpr host::TableSpec kStoredSpec = {{'Q', 'X', 'C', 'O', 'L', 'D', ' ', ' '},
-                                                kRecordLength,
-                                                kStoredFields,
-                                                1,
-                                                host::kTableStored,
-                                                2,
-                                                0};
-inline constexpr host::TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
-                                              kCalcRecordLength,
-                                              kCalcFields,
-                                              0,
-                                              host::kTableCalculated,
-                                              0,
-                                              0};
+inline constexpr host::TableSpec kStoredSpec = StoredTableSpec("QXCOLD", kStored, 1, 2);
+inline constexpr host::TableSpec kCalcSpec = CalcTableSpec(kCalc);
 
 // Key 0: COLSETID, COLID (field indexes 0 and 1), unique.
 inline constexpr uint16_t kKeySpec[] = {0, 2, 0, 1};

@@ -140,20 +140,8 @@ constexpr auto BuildCalculated() {
 inline constexpr auto kCalc = BuildCalculated();
 inline constexpr auto kCalcEntries = kCalc.Entries();
 
-inline constexpr host::TableSpec kStoredSpec = {{'Q', 'X', 'C', 'O', 'L', 'H', ' ', ' '},
-                                                kRecordLength,
-                                                kStoredFields,
-                                                1,
-                                                host::kTableStored,
-                                                1,
-                                                0};
-inline constexpr host::TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
-                                              kCalcRecordLength,
-                                              4,
-                                              0,
-                                              host::kTableCalculated,
-                                              0,
-                                              0};
+inline constexpr host::TableSpec kStoredSpec = StoredTableSpec("QXCOLH", kStored, 1, 1);
+inline constexpr host::TableSpec kCalcSpec = CalcTableSpec(kCalc);
 
 // Key 0: COLSETID (field index 0), unique.
 inline constexpr uint16_t kKeySpec[] = {0, 1, 0};

@@ -190,20 +190,8 @@ constexpr auto BuildCalculated() {
 inline constexpr auto kCalc = BuildCalculated();
 inline constexpr auto kCalcEntries = kCalc.Entries();
 
-inline constexpr host::TableSpec kStoredSpec = {{'Q', 'X', 'D', 'A', 'T', 'A', ' ', ' '},
-                                                kRecordLength,
-                                                kStoredFields,
-                                                1,
-                                                host::kTableStored,
-                                                1,
-                                                0};
-inline constexpr host::TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
-                                              kCalcRecordLength,
-                                              kCalcFields,
-                                              0,
-                                              host::kTableCalculated,
-                                              0,
-                                              0};
+inline constexpr host::TableSpec kStoredSpec = StoredTableSpec("QXDATA", kStored, 1, 1);
+inline constexpr host::TableSpec kCalcSpec = CalcTableSpec(kCalc);
 
 // Key 0: DATASETID (field index 0), unique.
 inline constexpr uint16_t kKeySpec[] = {0, 1, 0};

@@ -224,20 +224,8 @@ constexpr auto BuildLines() {
 inline constexpr auto kLines = BuildLines();
 inline constexpr auto kLinesEntries = kLines.Entries();
 
-inline constexpr host::TableSpec kMainSpec = {{'Q', 'X', 'R', 'E', 'P', 'T', ' ', ' '},
-                                              kMainRecordLength,
-                                              kMainFields,
-                                              1,
-                                              host::kTableStored,
-                                              1,
-                                              0};
-inline constexpr host::TableSpec kLinesSpec = {{'Q', 'X', 'R', 'E', 'P', 'T', '2', ' '},
-                                               kLinesRecordLength,
-                                               kLinesFields,
-                                               1,
-                                               host::kTableStored,
-                                               1,
-                                               0};
+inline constexpr host::TableSpec kMainSpec = StoredTableSpec("QXREPT", kMain, 1, 1);
+inline constexpr host::TableSpec kLinesSpec = StoredTableSpec("QXREPT2", kLines, 1, 1);
 
 // Key 0 of both tables: REPTDEFID (field index 0), unique.
 inline constexpr uint16_t kKeySpec[] = {0, 1, 0};

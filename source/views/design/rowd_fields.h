@@ -249,15 +249,8 @@ static_assert(kCalc.count == kCalcFieldCount, "calculated field count");
 static_assert(kCalc.offset == kCalcRecordLength, "calculated record length");
 inline constexpr auto kCalcEntries = kCalc.Entries();
 
-inline constexpr host::TableSpec kStoredSpec = {{'Q', 'X', 'R', 'O', 'W', 'D', ' ', ' '},
-                                                kStoredRecordLength,
-                                                kStoredFieldCount,
-                                                2,
-                                                host::kTableStored,
-                                                2,
-                                                0};
-inline constexpr host::TableSpec kCalcSpec = {
-    {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, kCalcRecordLength, kCalcFieldCount, 0, 0, 0, 0};
+inline constexpr host::TableSpec kStoredSpec = StoredTableSpec("QXROWD", kStored, 2, 2);
+inline constexpr host::TableSpec kCalcSpec = CalcTableSpec(kCalc);
 
 // Key 0: ROWSETID, SEQNO (unique). Key 1: ROWSETID, ROWID (flags 2).
 inline constexpr uint16_t kKeySpec[] = {0, 2, 0, 1, host::kKeyDuplicates, 2, 0, 6};

@@ -86,15 +86,8 @@ static_assert(kCalc.count == kCalcFieldCount, "calculated field count");
 static_assert(kCalc.offset == kCalcRecordLength, "calculated record length");
 inline constexpr auto kCalcEntries = kCalc.Entries();
 
-inline constexpr host::TableSpec kStoredSpec = {{'Q', 'X', 'R', 'O', 'W', 'H', ' ', ' '},
-                                                kStoredRecordLength,
-                                                kStoredFieldCount,
-                                                1,
-                                                host::kTableStored,
-                                                1,
-                                                0};
-inline constexpr host::TableSpec kCalcSpec = {
-    {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, kCalcRecordLength, kCalcFieldCount, 0, 0, 0, 0};
+inline constexpr host::TableSpec kStoredSpec = StoredTableSpec("QXROWH", kStored, 1, 1);
+inline constexpr host::TableSpec kCalcSpec = CalcTableSpec(kCalc);
 
 // Key 0: ROWSETID, unique.
 inline constexpr uint16_t kKeySpec[] = {0, 1, 0};

@@ -6,23 +6,7 @@
 
 namespace qxcolh {
 
-using qxdesign::cold::ColumnLine;
-using qxdesign::cold::kCalcColumns;
-using qxdesign::cold::kCalcPercent1;
-using qxdesign::cold::kCalcPercent2;
-using qxdesign::cold::kCalcRange;
-using qxdesign::cold::kFunctionCalc;
-using qxdesign::cold::kMsgFromBlank;
-using qxdesign::cold::kMsgNoOperands;
-using qxdesign::cold::kMsgPercentBlank;
-using qxdesign::cold::kMsgPercentOfBlank;
-using qxdesign::cold::kMsgToBlank;
-using qxdesign::cold::kOperandCount;
-using qxdesign::cold::kRefCol1;
-using qxdesign::cold::kRefColFrom;
-using qxdesign::cold::kRefColPer1;
-using qxdesign::cold::kRefColPer2;
-using qxdesign::cold::kRefColTo;
+using namespace qxdesign::cold;  // column lines, their order and messages
 
 using qxdesign::ColumnNumber;
 

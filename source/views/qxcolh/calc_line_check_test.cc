@@ -9,13 +9,7 @@
 
 namespace qxcolh {
 
-using qxdesign::cold::ColumnLine;
-using qxdesign::cold::kCalcPercent2;
-using qxdesign::cold::kMsgFromBlank;
-using qxdesign::cold::kMsgNoOperands;
-using qxdesign::cold::kMsgPercentBlank;
-using qxdesign::cold::kMsgPercentOfBlank;
-using qxdesign::cold::kMsgToBlank;
+using namespace qxdesign::cold;  // column lines, their order and messages
 
 using qxdesign::ColumnName;
 using qxdesign::ColumnNumber;

@@ -20,14 +20,7 @@
 
 namespace qxcolh {
 
-using qxdesign::cold::CalcOrder;
-using qxdesign::cold::CalcOrderResult;
-using qxdesign::cold::ColumnLine;
-using qxdesign::cold::kCycleText;
-using qxdesign::cold::kFormulaWidth;
-using qxdesign::cold::kHeadingLines;
-using qxdesign::cold::kRefCol1;
-using qxdesign::cold::kRefCount;
+using namespace qxdesign::cold;  // column lines, their order and messages
 
 using qxdesign::ColumnNumber;
 using qxdesign::kCodeWidth;

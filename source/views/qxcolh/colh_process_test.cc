@@ -22,14 +22,7 @@
 
 namespace qxcolh {
 
-using qxdesign::cold::kMsgCircular;
-using qxdesign::cold::kMsgColumnReferenced;
-using qxdesign::cold::kMsgFromBlank;
-using qxdesign::cold::kMsgNoOperands;
-using qxdesign::cold::kMsgNoSuchColumn;
-using qxdesign::cold::kMsgPercentBlank;
-using qxdesign::cold::kMsgPercentOfBlank;
-using qxdesign::cold::kMsgToBlank;
+using namespace qxdesign::cold;  // column lines, their order and messages
 
 using qxdesign::PredefinedColumnSet;
 using qxdesign::PredefinedColumnSets;

@@ -15,25 +15,7 @@ namespace qxcolh {
 using qxdesign::FindFormulaRefs;
 using qxdesign::FormulaRef;
 using qxdesign::RewriteFormulaRefs;
-using qxdesign::cold::ColumnLine;
-using qxdesign::cold::kFormulaWidth;
-using qxdesign::cold::kFunctionEmpty;
-using qxdesign::cold::kHeadingLines;
-using qxdesign::cold::kMsgBadColumnId;
-using qxdesign::cold::kMsgColumnReferenced;
-using qxdesign::cold::kMsgDuplicateColumn;
-using qxdesign::cold::kMsgFormulaTooLong;
-using qxdesign::cold::kMsgNoSuchColumn;
-using qxdesign::cold::kMsgNotAColumnCode;
-using qxdesign::cold::kMsgRefersToLast;
-using qxdesign::cold::kMsgSetFull;
-using qxdesign::cold::kOperandCount;
-using qxdesign::cold::kRefCol1;
-using qxdesign::cold::kRefColFrom;
-using qxdesign::cold::kRefColPer1;
-using qxdesign::cold::kRefColPer2;
-using qxdesign::cold::kRefColTo;
-using qxdesign::cold::kRefHdrTo1;
+using namespace qxdesign::cold;  // column lines, their order and messages
 
 using qxdesign::ColumnCode;
 using qxdesign::ColumnName;

@@ -9,18 +9,7 @@
 
 namespace qxcolh {
 
-using qxdesign::cold::ColumnLine;
-using qxdesign::cold::kFormulaWidth;
-using qxdesign::cold::kMsgBadColumnId;
-using qxdesign::cold::kMsgColumnReferenced;
-using qxdesign::cold::kMsgFormulaTooLong;
-using qxdesign::cold::kMsgNoSuchColumn;
-using qxdesign::cold::kMsgNotAColumnCode;
-using qxdesign::cold::kMsgRefersToLast;
-using qxdesign::cold::kMsgSetFull;
-using qxdesign::cold::kRefCol1;
-using qxdesign::cold::kRefCount;
-using qxdesign::cold::kRefHdrTo1;
+using namespace qxdesign::cold;  // column lines, their order and messages
 
 using qxdesign::ColumnName;
 using qxdesign::ColumnNumber;

@@ -10,19 +10,7 @@
 
 namespace qxcolh {
 
-using qxdesign::cold::ColumnLine;
-using qxdesign::cold::kCalcColumns;
-using qxdesign::cold::kCalcPercent1;
-using qxdesign::cold::kCalcPercent2;
-using qxdesign::cold::kCalcRange;
-using qxdesign::cold::kHeadingLines;
-using qxdesign::cold::kOperandCount;
-using qxdesign::cold::kRefCol1;
-using qxdesign::cold::kRefColFrom;
-using qxdesign::cold::kRefColPer1;
-using qxdesign::cold::kRefColPer2;
-using qxdesign::cold::kRefColTo;
-using qxdesign::cold::kRefHdrTo1;
+using namespace qxdesign::cold;  // column lines, their order and messages
 
 using qxdesign::ColumnCode;
 using qxdesign::kCodeWidth;

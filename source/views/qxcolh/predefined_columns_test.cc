@@ -20,17 +20,7 @@
 
 namespace qxcolh {
 
-using qxdesign::cold::CalcOrder;
-using qxdesign::cold::CalcOrderResult;
-using qxdesign::cold::ColumnLine;
-using qxdesign::cold::kCalcColumns;
-using qxdesign::cold::kCalcPercent1;
-using qxdesign::cold::kCalcPercent2;
-using qxdesign::cold::kCalcRange;
-using qxdesign::cold::kRefCol1;
-using qxdesign::cold::kRefColFrom;
-using qxdesign::cold::kRefColTo;
-using qxdesign::cold::kRefCount;
+using namespace qxdesign::cold;  // column lines, their order and messages
 
 using qxdesign::ColumnName;
 using qxdesign::ColumnNumber;

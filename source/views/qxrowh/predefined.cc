@@ -10,11 +10,7 @@
 namespace qxrowh {
 namespace {
 
-using qxdesign::rowd::kCur;
-using qxdesign::rowd::kNum;
-using qxdesign::rowd::kPer;
-using qxdesign::rowd::kTxt;
-using qxdesign::rowd::SectionField;
+using namespace qxdesign::rowd;  // the fields of QX0111 (design library)
 
 constexpr int32_t TXTFNTSTYL = SectionField(kTxt, qxdesign::rowd::kFntStyl);
 constexpr int32_t TXTFNTUNDR = SectionField(kTxt, qxdesign::rowd::kFntUndr);

@@ -20,13 +20,7 @@
 
 namespace qxrowh {
 
-using qxdesign::rowd::CheckRangeEnds;
-using qxdesign::rowd::kRowRefCount;
-using qxdesign::rowd::kTypeBase;
-using qxdesign::rowd::kTypeCalc;
-using qxdesign::rowd::RowCalcOrder;
-using qxdesign::rowd::RowProblem;
-using qxdesign::rowd::RowRefs;
+using namespace qxdesign::rowd;  // the rows of a set and their order
 namespace {
 
 std::string FieldName(int32_t field) {

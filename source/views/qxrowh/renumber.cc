@@ -5,16 +5,7 @@
 
 namespace qxrowh {
 
-using qxdesign::rowd::kFormulaSize;
-using qxdesign::rowd::kRowIdSize;
-using qxdesign::rowd::kRowRefCount;
-using qxdesign::rowd::kTextIncrementNegative;
-using qxdesign::rowd::kTextIncrementZero;
-using qxdesign::rowd::kTextRenumberDangling;
-using qxdesign::rowd::kTextRenumberFormulaLong;
-using qxdesign::rowd::kTextRenumberIdLong;
-using qxdesign::rowd::kTextStartNegative;
-using qxdesign::rowd::TrimId;
+using namespace qxdesign::rowd;  // the rows of a set and their order
 namespace {
 
 constexpr char kTokenOpen[] = "{ROW";

@@ -10,14 +10,7 @@
 
 namespace qxrowh {
 
-using qxdesign::rowd::kTextIncrementNegative;
-using qxdesign::rowd::kTextIncrementZero;
-using qxdesign::rowd::kTextRenumberDangling;
-using qxdesign::rowd::kTextRenumberFormulaLong;
-using qxdesign::rowd::kTextStartNegative;
-using qxdesign::rowd::RowCalcOrder;
-using qxdesign::rowd::RowProblem;
-using qxdesign::rowd::RowRefs;
+using namespace qxdesign::rowd;  // the rows of a set and their order
 namespace {
 
 using namespace qxdesign::rowd::testing;

@@ -23,13 +23,7 @@
 
 namespace qxrowh {
 
-using qxdesign::rowd::CheckRangeEnds;
-using qxdesign::rowd::kRowRefCount;
-using qxdesign::rowd::kTextCircular;
-using qxdesign::rowd::RowCalcOrder;
-using qxdesign::rowd::RowProblem;
-using qxdesign::rowd::RowRefs;
-using qxdesign::rowd::TrimId;
+using namespace qxdesign::rowd;  // the rows of a set and their order
 namespace {
 
 constexpr int kSeverityError = 3;

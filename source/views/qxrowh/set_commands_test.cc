@@ -25,14 +25,7 @@
 
 namespace qxrowh {
 
-using qxdesign::rowd::kRowRefCount;
-using qxdesign::rowd::kTextCircular;
-using qxdesign::rowd::kTextIncrementNegative;
-using qxdesign::rowd::kTextIncrementZero;
-using qxdesign::rowd::kTextRangeEndType;
-using qxdesign::rowd::kTextRangeFromBlank;
-using qxdesign::rowd::kTextStartNegative;
-using qxdesign::rowd::RowRefs;
+using namespace qxdesign::rowd;  // the rows of a set and their order
 namespace {
 
 using namespace qxdesign::rowd::testing;  // NOLINT: the row builders

@@ -9,17 +9,7 @@
 
 namespace qxrowh {
 
-using qxdesign::rowd::kTextCircular;
-using qxdesign::rowd::kTextIncrementNegative;
-using qxdesign::rowd::kTextIncrementZero;
-using qxdesign::rowd::kTextRangeEndMissing;
-using qxdesign::rowd::kTextRangeEndType;
-using qxdesign::rowd::kTextRangeFromBlank;
-using qxdesign::rowd::kTextRangeToBlank;
-using qxdesign::rowd::kTextRenumberDangling;
-using qxdesign::rowd::kTextRenumberFormulaLong;
-using qxdesign::rowd::kTextRenumberIdLong;
-using qxdesign::rowd::kTextStartNegative;
+using namespace qxdesign::rowd;  // the rows of a set and their order
 namespace {
 
 size_t Slots(const std::string& s) {
