@@ -100,6 +100,8 @@ VIEWS = {
     "QX0414": ("company", "SEQNO", 0),
     "QX0415": ("company", "SEQNO", 0),
     "QX0420": ("company", "REPORTID", 0),
+    # The generator's request: one record, never stored.
+    "QX0900": ("company", "TYPE", 0),
 }
 
 

@@ -199,6 +199,7 @@ const ModuleExports kExportRows[] = {
     {"libqxcolh.so", true, true},
     {"libqxcoyd.so", true, true},
     {"libqxdata.so", true, true},
+    {"libqxgen.so", true, true},
     {"libqxrecd.so", true, true},
     {"libqxrpgd.so", true, true},
     {"libqxrowd.so", true, true},
