@@ -1,15 +1,15 @@
 // Test support for the column set commands: column lines written compactly.
-#ifndef QXCOLH_COLUMN_TESTING_H
-#define QXCOLH_COLUMN_TESTING_H
+#ifndef DESIGN_COLUMN_TESTING_H
+#define DESIGN_COLUMN_TESTING_H
 
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "column_line.h"
 #include "design/column_codes.h"
+#include "design/column_line.h"
 
-namespace qxcolh::testing {
+namespace qxdesign::cold::testing {
 
 inline std::string Pad(const std::string& code) {
   std::string c = code;
@@ -59,6 +59,6 @@ inline ColumnLine Formula(const std::string& id, const std::string& text) {
   return l;
 }
 
-}  // namespace qxcolh::testing
+}  // namespace qxdesign::cold::testing
 
-#endif  // QXCOLH_COLUMN_TESTING_H
+#endif  // DESIGN_COLUMN_TESTING_H

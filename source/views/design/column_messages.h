@@ -1,11 +1,11 @@
 // Text numbers (application QX) of the messages of the column set commands
 // and checks. The texts are in resources/qx.txt.
-#ifndef QXCOLH_COLUMN_MESSAGES_H
-#define QXCOLH_COLUMN_MESSAGES_H
+#ifndef DESIGN_COLUMN_MESSAGES_H
+#define DESIGN_COLUMN_MESSAGES_H
 
 #include <cstdint>
 
-namespace qxcolh {
+namespace qxdesign::cold {
 
 // The calculation order found a circle. No argument.
 inline constexpr int32_t kMsgCircular = 4560;
@@ -35,6 +35,6 @@ inline constexpr int32_t kMsgToBlank = 4572;
 inline constexpr int32_t kMsgPercentBlank = 4573;
 inline constexpr int32_t kMsgPercentOfBlank = 4574;
 
-}  // namespace qxcolh
+}  // namespace qxdesign::cold
 
-#endif  // QXCOLH_COLUMN_MESSAGES_H
+#endif  // DESIGN_COLUMN_MESSAGES_H

@@ -13,14 +13,14 @@
 //               case-sensitive substring);
 // a row named more than once counts once. Fiscal-data rows depend on
 // nothing. There is no limit on the number of rows.
-#ifndef QXROWH_ROW_CALC_ORDER_H
-#define QXROWH_ROW_CALC_ORDER_H
+#ifndef DESIGN_ROW_CALC_ORDER_H
+#define DESIGN_ROW_CALC_ORDER_H
 
 #include <vector>
 
-#include "row_refs.h"
+#include "design/row_refs.h"
 
-namespace qxrowh {
+namespace qxdesign::rowd {
 
 struct CalcOrder {
   bool circular = false;
@@ -36,14 +36,14 @@ struct CalcOrder {
 //   kTextRangeFromBlank / kTextRangeToBlank  (row ID)
 //   kTextRangeEndMissing                      (row ID, the end's value)
 //   kTextRangeEndType                         (row ID, the end's value)
-bool rowhCheckRangeEnds(const std::vector<RowRefs>& rows, RowProblem* problem);
+bool CheckRangeEnds(const std::vector<RowRefs>& rows, RowProblem* problem);
 
 // The dependency check over `rows` (in line order). A set whose range ends
-// fail rowhCheckRangeEnds still gets an answer here (such an end adds no
+// fail CheckRangeEnds still gets an answer here (such an end adds no
 // dependency), but callers check the ends first so that a wrong end is
 // reported as such, never as a circular reference.
-CalcOrder rowhCalcOrder(const std::vector<RowRefs>& rows);
+CalcOrder RowCalcOrder(const std::vector<RowRefs>& rows);
 
-}  // namespace qxrowh
+}  // namespace qxdesign::rowd
 
-#endif  // QXROWH_ROW_CALC_ORDER_H
+#endif  // DESIGN_ROW_CALC_ORDER_H

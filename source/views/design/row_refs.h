@@ -3,14 +3,14 @@
 // the fields that name other rows. IDs are held without trailing blanks;
 // two IDs are the same row ID when they are equal so (the 12-character,
 // blank-padded comparison of the stored fields).
-#ifndef QXROWH_ROW_REFS_H
-#define QXROWH_ROW_REFS_H
+#ifndef DESIGN_ROW_REFS_H
+#define DESIGN_ROW_REFS_H
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace qxrowh {
+namespace qxdesign::rowd {
 
 inline constexpr int kRowRefCount = 10;
 inline constexpr size_t kRowIdSize = 12;
@@ -64,6 +64,6 @@ inline std::string TrimId(const std::string& s) {
   return s.substr(0, n);
 }
 
-}  // namespace qxrowh
+}  // namespace qxdesign::rowd
 
-#endif  // QXROWH_ROW_REFS_H
+#endif  // DESIGN_ROW_REFS_H

@@ -16,15 +16,15 @@
 // and a column released by it (its last waited-for column done) is pushed
 // on top, so it is taken before the columns that were ready earlier. With A
 // and B plain and C = A + B this gives "B,A,C".
-#ifndef QXCOLH_COLUMN_CALC_ORDER_H
-#define QXCOLH_COLUMN_CALC_ORDER_H
+#ifndef DESIGN_COLUMN_CALC_ORDER_H
+#define DESIGN_COLUMN_CALC_ORDER_H
 
 #include <string>
 #include <vector>
 
-#include "column_line.h"
+#include "design/column_line.h"
 
-namespace qxcolh {
+namespace qxdesign::cold {
 
 struct CalcOrderResult {
   enum Kind {
@@ -45,6 +45,6 @@ inline constexpr const char* kCycleText = "CYCLE";
 // order).
 CalcOrderResult CalcOrder(const std::vector<ColumnLine>& lines);
 
-}  // namespace qxcolh
+}  // namespace qxdesign::cold
 
-#endif  // QXCOLH_COLUMN_CALC_ORDER_H
+#endif  // DESIGN_COLUMN_CALC_ORDER_H

@@ -1,21 +1,18 @@
 // The calculation order: orders, tie-breaks, spacer columns and gaps, and
 // every refusal.
-#include "column_calc_order.h"
+#include "design/column_calc_order.h"
 
 #include <gtest/gtest.h>
 
-#include "column_messages.h"
-#include "column_testing.h"
+#include "design/column_messages.h"
+#include "design/column_testing.h"
 #include "host/text.h"
 
-namespace qxcolh {
-
-using qxdesign::ColumnName;
-using qxdesign::kMaxColumns;
+namespace qxdesign::cold {
 
 namespace {
 
-using namespace qxcolh::testing;
+using namespace qxdesign::cold::testing;
 
 struct OrderCase {
   const char* name;
@@ -26,7 +23,7 @@ struct OrderCase {
   std::vector<std::string> args;  // when refused
 };
 
-TEST(CalcOrder, TableOfSets) {
+TEST(ColumnCalcOrder, TableOfSets) {
   const OrderCase cases[] = {
       {"two plain columns and their sum: the last ready column comes out first",
        {Amount("A"), Amount("B"), Sum("C", {"A", "B"})},
@@ -171,7 +168,7 @@ TEST(CalcOrder, TableOfSets) {
   }
 }
 
-TEST(CalcOrder, SecondPercentageColumnBlankIsItsOwnMessage) {
+TEST(ColumnCalcOrder, SecondPercentageColumnBlankIsItsOwnMessage) {
   ColumnLine b = Percent("B", "A", "");
   b.calcType = kCalcPercent2;
   const CalcOrderResult r = CalcOrder({Amount("A"), b});
@@ -179,7 +176,7 @@ TEST(CalcOrder, SecondPercentageColumnBlankIsItsOwnMessage) {
   EXPECT_EQ(r.message, kMsgPercentOfBlank);
 }
 
-TEST(CalcOrder, NinetyNineColumnsFitTheOrderField) {
+TEST(ColumnCalcOrder, NinetyNineColumnsFitTheOrderField) {
   // Column 1 an amount, every other column the one before it plus nothing
   // else: the longest order text there can be.
   std::vector<ColumnLine> lines = {Amount("A")};
@@ -192,7 +189,7 @@ TEST(CalcOrder, NinetyNineColumnsFitTheOrderField) {
   EXPECT_LE(r.order.size(), 300u);
 }
 
-TEST(CalcOrder, MessagesHaveTheirTexts) {
+TEST(ColumnCalcOrder, MessagesHaveTheirTexts) {
   EXPECT_EQ(host::textGet(host::kAppQX, kMsgCircular),
             "Invalid Input. There are one or more circular references where a calculation "
             "refers to it's own column either directly or indirectly");
@@ -204,4 +201,4 @@ TEST(CalcOrder, MessagesHaveTheirTexts) {
 }
 
 }  // namespace
-}  // namespace qxcolh
+}  // namespace qxdesign::cold

@@ -1,13 +1,9 @@
 // Column placeholders in formulas (formula_refs.h).
-#include "formula_refs.h"
+#include "design/formula_refs.h"
 
 #include "design/column_codes.h"
 
-namespace qxcolh {
-
-using qxdesign::ColumnName;
-using qxdesign::ColumnNumber;
-using qxdesign::kNotAColumn;
+namespace qxdesign {
 
 namespace {
 
@@ -50,4 +46,4 @@ std::string RewriteFormulaRefs(std::string_view formula, const std::function<int
   return out;
 }
 
-}  // namespace qxcolh
+}  // namespace qxdesign

@@ -5,13 +5,13 @@
 // the 28 column reference fields (read and written as one field block, in
 // this order), the joined formula text and whether its headings are blank. Codes are the
 // three-character fields of column_codes.h.
-#ifndef QXCOLH_COLUMN_LINE_H
-#define QXCOLH_COLUMN_LINE_H
+#ifndef DESIGN_COLUMN_LINE_H
+#define DESIGN_COLUMN_LINE_H
 
 #include <array>
 #include <string>
 
-namespace qxcolh {
+namespace qxdesign::cold {
 
 // Positions in ColumnLine::refs, in the order of the detail's view fields.
 inline constexpr int kRefHdrTo1 = 0;  // HDRTO1..HDRTO10: 0..9
@@ -46,6 +46,6 @@ struct ColumnLine {
   bool headingsBlank = true;  // HEADER1..HEADER10 all blank
 };
 
-}  // namespace qxcolh
+}  // namespace qxdesign::cold
 
-#endif  // QXCOLH_COLUMN_LINE_H
+#endif  // DESIGN_COLUMN_LINE_H

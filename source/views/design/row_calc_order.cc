@@ -1,12 +1,12 @@
 // The calculation order of a row set (row_calc_order.h): nodes, dependencies,
 // and Kahn's topological sort.
-#include "row_calc_order.h"
+#include "design/row_calc_order.h"
 
 #include <algorithm>
 #include <map>
 #include <set>
 
-namespace qxrowh {
+namespace qxdesign::rowd {
 namespace {
 
 bool IsNode(const RowRefs& r) { return r.type == kTypeFiscal || r.type == kTypeCalc; }
@@ -20,7 +20,7 @@ long FindRow(const std::vector<RowRefs>& rows, const std::string& id) {
 
 }  // namespace
 
-bool rowhCheckRangeEnds(const std::vector<RowRefs>& rows, RowProblem* problem) {
+bool CheckRangeEnds(const std::vector<RowRefs>& rows, RowProblem* problem) {
   for (const RowRefs& r : rows) {
     if (r.type != kTypeCalc || r.calcType != kCalcRange) continue;
     const std::string self = TrimId(r.rowId);
@@ -44,7 +44,7 @@ bool rowhCheckRangeEnds(const std::vector<RowRefs>& rows, RowProblem* problem) {
   return true;
 }
 
-CalcOrder rowhCalcOrder(const std::vector<RowRefs>& rows) {
+CalcOrder RowCalcOrder(const std::vector<RowRefs>& rows) {
   // Nodes in line order (by SEQNO; rows given out of order still work).
   std::vector<size_t> nodes;
   for (size_t i = 0; i < rows.size(); ++i)
@@ -115,4 +115,4 @@ CalcOrder rowhCalcOrder(const std::vector<RowRefs>& rows) {
   return out;
 }
 
-}  // namespace qxrowh
+}  // namespace qxdesign::rowd

@@ -5,15 +5,15 @@
 // rewrite the codes they carry, so that the order check and the column
 // insert and delete commands treat formula references exactly like the
 // reference fields.
-#ifndef QXCOLH_FORMULA_REFS_H
-#define QXCOLH_FORMULA_REFS_H
+#ifndef DESIGN_FORMULA_REFS_H
+#define DESIGN_FORMULA_REFS_H
 
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace qxcolh {
+namespace qxdesign {
 
 // One placeholder: where it starts, how long it is (with the braces), the
 // code between "{COL" and "}" and its number (design/column_codes.h; kNotAColumn
@@ -34,6 +34,6 @@ std::vector<FormulaRef> FindFormulaRefs(std::string_view formula);
 // are left as they are.
 std::string RewriteFormulaRefs(std::string_view formula, const std::function<int(int)>& map);
 
-}  // namespace qxcolh
+}  // namespace qxdesign
 
-#endif  // QXCOLH_FORMULA_REFS_H
+#endif  // DESIGN_FORMULA_REFS_H

@@ -1,17 +1,17 @@
 // The calculation order check and the range-end check over tables of row
 // sets.
-#include "row_calc_order.h"
+#include "design/row_calc_order.h"
 
 #include <gtest/gtest.h>
 
-#include "rows_testing.h"
+#include "design/rows_testing.h"
 
-namespace qxrowh {
+namespace qxdesign::rowd {
 namespace {
 
-using namespace qxrowh::testing;
+using namespace qxdesign::rowd::testing;
 
-TEST(CalcOrder, CycleVerdicts) {
+TEST(RowCalcOrder, CycleVerdicts) {
   const struct {
     const char* what;
     std::vector<RowRefs> rows;
@@ -50,7 +50,7 @@ TEST(CalcOrder, CycleVerdicts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const CalcOrder o = rowhCalcOrder(c.rows);
+    const CalcOrder o = RowCalcOrder(c.rows);
     EXPECT_EQ(o.circular, c.circular);
     if (c.circular) {
       EXPECT_TRUE(o.order.empty());
@@ -58,12 +58,12 @@ TEST(CalcOrder, CycleVerdicts) {
   }
 }
 
-TEST(CalcOrder, OrderPutsEveryRowAfterWhatItUses) {
+TEST(RowCalcOrder, OrderPutsEveryRowAfterWhatItUses) {
   // 50 = 40 + 10; 40 = range 10..30 (20 and 30 inside); 30 = {ROW20} * 2.
   const std::vector<RowRefs> rows =
       Set({Fiscal("10"), Fiscal("20"), Formula("30", "{ROW20} * 2"), Range("40", "10", "30"),
            Title("45"), List("50", {"40", "10"})});
-  const CalcOrder o = rowhCalcOrder(rows);
+  const CalcOrder o = RowCalcOrder(rows);
   ASSERT_FALSE(o.circular);
   ASSERT_EQ(o.order.size(), 5u);  // the title row is no node
   auto at = [&](size_t row) {
@@ -78,18 +78,18 @@ TEST(CalcOrder, OrderPutsEveryRowAfterWhatItUses) {
   EXPECT_LT(at(3), at(5));
 }
 
-TEST(CalcOrder, LineOrderIsBySeqnoNotByListPosition) {
+TEST(RowCalcOrder, LineOrderIsBySeqnoNotByListPosition) {
   // The range 10..30 takes what lies between them in line order: row 20
   // names the range row, so the set is circular exactly when 20 lies inside.
   std::vector<RowRefs> rows =
       Set({Fiscal("10"), Fiscal("30"), List("20", {"40"}), Range("40", "10", "30")});
   rows[2].seqNo = 1500;
-  EXPECT_TRUE(rowhCalcOrder(rows).circular);
+  EXPECT_TRUE(RowCalcOrder(rows).circular);
   rows[2].seqNo = 3000;
-  EXPECT_FALSE(rowhCalcOrder(rows).circular);
+  EXPECT_FALSE(RowCalcOrder(rows).circular);
 }
 
-TEST(CalcOrder, RangeEndsAreCheckedBeforeSaving) {
+TEST(RowCalcOrder, RangeEndsAreCheckedBeforeSaving) {
   const struct {
     const char* what;
     std::vector<RowRefs> rows;
@@ -124,7 +124,7 @@ TEST(CalcOrder, RangeEndsAreCheckedBeforeSaving) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     RowProblem p;
-    const bool ok = rowhCheckRangeEnds(c.rows, &p);
+    const bool ok = CheckRangeEnds(c.rows, &p);
     EXPECT_EQ(ok, c.text == 0);
     if (!ok) {
       EXPECT_EQ(p.text, c.text);
@@ -134,4 +134,4 @@ TEST(CalcOrder, RangeEndsAreCheckedBeforeSaving) {
 }
 
 }  // namespace
-}  // namespace qxrowh
+}  // namespace qxdesign::rowd

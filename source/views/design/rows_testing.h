@@ -1,15 +1,15 @@
 // Test support: row sets written compactly for the whole-set algorithm
 // tests (included by *_test.cc only).
-#ifndef QXROWH_ROWS_TESTING_H
-#define QXROWH_ROWS_TESTING_H
+#ifndef DESIGN_ROWS_TESTING_H
+#define DESIGN_ROWS_TESTING_H
 
 #include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "row_refs.h"
+#include "design/row_refs.h"
 
-namespace qxrowh::testing {
+namespace qxdesign::rowd::testing {
 
 // A fiscal-data row, a title row, a base row.
 inline RowRefs Fiscal(const std::string& id) {
@@ -66,6 +66,6 @@ inline std::vector<RowRefs> Set(std::initializer_list<RowRefs> rows) {
   return out;
 }
 
-}  // namespace qxrowh::testing
+}  // namespace qxdesign::rowd::testing
 
-#endif  // QXROWH_ROWS_TESTING_H
+#endif  // DESIGN_ROWS_TESTING_H

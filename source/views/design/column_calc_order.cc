@@ -1,21 +1,16 @@
 // The calculation order of calculation columns (column_calc_order.h).
 //
 // Map: references of one line (LineRefs), the refusal helpers, CalcOrder.
-#include "column_calc_order.h"
+#include "design/column_calc_order.h"
 
 #include <array>
 #include <bitset>
 
-#include "column_messages.h"
 #include "design/column_codes.h"
-#include "formula_refs.h"
+#include "design/column_messages.h"
+#include "design/formula_refs.h"
 
-namespace qxcolh {
-
-using qxdesign::ColumnName;
-using qxdesign::ColumnNumber;
-using qxdesign::kMaxColumns;
-using qxdesign::kNotAColumn;
+namespace qxdesign::cold {
 
 namespace {
 
@@ -161,4 +156,4 @@ CalcOrderResult CalcOrder(const std::vector<ColumnLine>& lines) {
   return r;
 }
 
-}  // namespace qxcolh
+}  // namespace qxdesign::cold
