@@ -71,7 +71,8 @@ std::string latin1(const std::wstring& w) {
   std::string out;
   out.reserve(w.size());
   for (wchar_t c : w) {
-    out += static_cast<unsigned long>(c) < 256 ? static_cast<char>(static_cast<unsigned char>(c)) : '?';
+    out += static_cast<unsigned long>(c) < 256 ? static_cast<char>(static_cast<unsigned char>(c))
+                                               : '?';
   }
   return out;
 }
@@ -247,8 +248,10 @@ std::string reportingCurrency(const HeaderChoice& choice, const std::string& hom
 
 namespace {
 
-const char* kRoundWords[] = {"", "", "Thousands", "Thousands", "Millions", "Millions", "Billions", "Billions"};
-const char* kRoundingWords[] = {"", "", "000's", "000's", "000,000's", "000,000's", "000,000,000's", "000,000,000's"};
+const char* kRoundWords[] = {"",         "",         "Thousands", "Thousands",
+                             "Millions", "Millions", "Billions",  "Billions"};
+const char* kRoundingWords[] = {"",          "",          "000's",         "000's",
+                                "000,000's", "000,000's", "000,000,000's", "000,000,000's"};
 
 const char* roundWord(const char* const* words, int rounding) {
   return rounding >= 0 && rounding <= 7 ? words[rounding] : "";
@@ -292,7 +295,8 @@ Vars headerVars(const HeaderContext& ctx) {
   v.reserve(121);
   v.emplace_back("$ORGID", fitField(co.orgId, 6));
   v.emplace_back("$CONAME", fitField(co.name, 60));
-  for (int i = 0; i < 4; ++i) v.emplace_back("$ADDRESS" + std::to_string(i + 1), fitField(co.address[i], 60));
+  for (int i = 0; i < 4; ++i)
+    v.emplace_back("$ADDRESS" + std::to_string(i + 1), fitField(co.address[i], 60));
   v.emplace_back("$CITY", fitField(co.city, 30));
   v.emplace_back("$STATE", fitField(co.state, 30));
   v.emplace_back("$ZIP", fitField(co.zip, 20));
@@ -425,11 +429,20 @@ std::string expandColumnHeading(const std::string& text, const ColumnPosition& c
     }
   }
   const Vars v = {
-      {"$YR", yr},         {"$HALFYR", half},   {"$QTR", qtr},
-      {"$PER", per},       {"$ZPER", zper},     {"$STARTPER", startPer},
-      {"$EDATE", edate},   {"$SDATE", sdate},   {"$Month", month},
-      {"$MONTH", monthUp}, {"$Mon", mon},       {"$MON", monUp},
-      {"$CURID", rtrimmed(ctx.currency)},       {"$SYMBOL", rtrimmed(ctx.symbol)},
+      {"$YR", yr},
+      {"$HALFYR", half},
+      {"$QTR", qtr},
+      {"$PER", per},
+      {"$ZPER", zper},
+      {"$STARTPER", startPer},
+      {"$EDATE", edate},
+      {"$SDATE", sdate},
+      {"$Month", month},
+      {"$MONTH", monthUp},
+      {"$Mon", mon},
+      {"$MON", monUp},
+      {"$CURID", rtrimmed(ctx.currency)},
+      {"$SYMBOL", rtrimmed(ctx.symbol)},
       {"$ROUNDING", roundWord(kRoundingWords, ctx.rounding)},
   };
   return expand(text, v);

@@ -109,20 +109,20 @@ int32_t periodEndDate(const FiscalCalendar& cal, const FiscalYearDates* year, in
 
 // The period settings of one column (its QXCOLD row).
 struct ColumnPeriodSpec {
-  int function = 0;    // FUNCTION: 0 empty, 9 calculated, else amounts
-  int fieldName = 0;   // FIELDNAME, the period code 1..60
-  int fieldHash = 0;   // FIELDHASH, the code's number
-  std::string rptYr;   // RPTYR, 4 characters, blank for the report's year
-  int rptYrOff = 0;    // RPTYROFF
+  int function = 0;   // FUNCTION: 0 empty, 9 calculated, else amounts
+  int fieldName = 0;  // FIELDNAME, the period code 1..60
+  int fieldHash = 0;  // FIELDHASH, the code's number
+  std::string rptYr;  // RPTYR, 4 characters, blank for the report's year
+  int rptYrOff = 0;   // RPTYROFF
 };
 
 // Where a column lies in the calendar.
 struct ColumnPosition {
-  bool hasPeriod = false;  // false: an empty or calculated column, or no end period (99)
-  int year = 0;            // the year the range ends in ($YR)
-  int startYear = 0;       // the year it starts in (earlier for a range over a year end)
-  int half = 0;            // half-year of the end period (99 when the year is not 12 periods)
-  int quarter = 0;         // quarter of the end period (likewise)
+  bool hasPeriod = false;        // false: an empty or calculated column, or no end period (99)
+  int year = 0;                  // the year the range ends in ($YR)
+  int startYear = 0;             // the year it starts in (earlier for a range over a year end)
+  int half = 0;                  // half-year of the end period (99 when the year is not 12 periods)
+  int quarter = 0;               // quarter of the end period (likewise)
   int period = host::kNoPeriod;  // end period 0..15
   int startPeriod = 0;           // first period 0..15
 };
@@ -139,8 +139,8 @@ ColumnPosition columnPosition(const ColumnPeriodSpec& spec, const host::Calendar
 // The company the header's company variables describe, texts as stored
 // (trailing blanks optional: they are padded to their widths here).
 struct HeaderCompany {
-  std::string orgId;  // 6
-  std::string name;   // 60
+  std::string orgId;                   // 6
+  std::string name;                    // 60
   std::array<std::string, 4> address;  // 60 each
   std::string city, state;             // 30
   std::string zip;                     // 20
@@ -154,11 +154,11 @@ struct HeaderCompany {
 
 // What the request says about the company block and the currencies.
 struct HeaderChoice {
-  int sortBy = 0;       // SORTBY (3 = by company)
-  int swConsol = 0;     // SWCONSOL
-  int swCoyGrp = 0;     // SWCOYGRP
-  int swTranslate = 0;  // SWTRNSLATE
-  std::string curnCode; // CURNCODE
+  int sortBy = 0;        // SORTBY (3 = by company)
+  int swConsol = 0;      // SWCONSOL
+  int swCoyGrp = 0;      // SWCOYGRP
+  int swTranslate = 0;   // SWTRNSLATE
+  std::string curnCode;  // CURNCODE
 };
 
 // The company block: by company without consolidation the reported
@@ -210,11 +210,11 @@ std::vector<std::string> headerVariableNames();
 // --- column headings ---------------------------------------------------------
 
 struct HeadingContext {
-  const TextLocale* locale = nullptr;      // required
+  const TextLocale* locale = nullptr;        // required
   const FiscalCalendar* calendar = nullptr;  // required
-  std::string currency;  // reporting currency (reportingCurrency)
-  std::string symbol;    // its symbol, "" when the currency has no record
-  int rounding = 0;      // ROUNDING 0..7
+  std::string currency;                      // reporting currency (reportingCurrency)
+  std::string symbol;                        // its symbol, "" when the currency has no record
+  int rounding = 0;                          // ROUNDING 0..7
 };
 
 // One heading line of the column at `col`, its 15 variables expanded

@@ -102,38 +102,39 @@ TEST(HeaderVars, TwelvePeriodsAtPeriodThreeInTheCLocale) {
   TextLocale loc("C");
   ASSERT_TRUE(loc.found());
   const qxgen::HeaderContext ctx = headerContext(loc);
-  checkHeader(ctx, {
-                       {"$ORGID|", "SAM   |"},
-                       {"$CONAME - $LONGDATE", pad("Sample Inc.", 60) + " - March 31, 2024"},
-                       {"$ADDRESS1|$CITY|", pad("1 Main Street", 60) + "|" + pad("Springfield", 30) + "|"},
-                       {"$FUNCCURR/$REPORTCURR", "CAD/USD"},
-                       {"[$GROUPNAME]", "[]"},
-                       {"$REPORTDATE", "03/31/24"},
-                       {"$ORDDATE", "March 31st, 2024"},
-                       {"$REPORTDAY $ORDDAY $MONTHTXT $MONTHNO $YEAR2 $YEAR4", "31 31st March 3 24 2024"},
-                       {"$YEDATE $YELONGDATE", "12/31/24 December 31, 2024"},
-                       {"$YEORDDATE $YEREPORTDAY $YEORDDAY", "December 31st, 2024 31 31st"},
-                       {"$YEMONTHTXT $YEMONTHNO $YEYEAR2 $YEYEAR4", "December 12 24 2024"},
-                       {"$PERIOD", "3"},
-                       {"$PERSTART|$LONGPERSTART|$ORDPERSTART", "03/01/24|March 1, 2024|March 1st, 2024"},
-                       {"$QTRSTART $HALFYSTART $YEARSTART", "01/01/24 01/01/24 01/01/24"},
-                       {"$LONGYEARSTART|$ORDQTRSTART", "January 1, 2024|January 1st, 2024"},
-                       {"$SESSIONDATE $SYSDATE $SYSTIME", "01/15/25 01/16/25 13:45:30"},
-                       {"[$REPORTTYPE$REPORTAS]", "[]"},
-                       {"$SORTBY", "Account Group"},
-                       {"$ACSEGNAME01|$ACSEGREPORTAS03", "Account|Separate"},
-                       {"$FROMACSEG02-$TOACSEG02", "10-20"},
-                       {"$CURACSEGVAL01|$CURACSEGVAL02|$CURACSEGVAL07|", "East|||"},
-                       {"$REPORTCODE|", "BS|"},
-                       {"$ROWCODE|", "BSROWS      |"},
-                       {"$DATASET|$DATADESC|", std::string(12, ' ') + "|" + std::string(60, ' ') + "|"},
-                       {"$ROUND", "Thousands"},
-                       {"$ROUNDING", "ThousandsING"},
-                       {"$RATETYPE $RATEEXCH $RATEDATE", "SP 1.2500000 03/31/24"},
-                       {"$$ORGID", "$SAM   "},
-                       {"$orgid $Conane", "$orgid $Conane"},
-                       {"No variables at all", "No variables at all"},
-                   });
+  checkHeader(
+      ctx, {
+               {"$ORGID|", "SAM   |"},
+               {"$CONAME - $LONGDATE", pad("Sample Inc.", 60) + " - March 31, 2024"},
+               {"$ADDRESS1|$CITY|", pad("1 Main Street", 60) + "|" + pad("Springfield", 30) + "|"},
+               {"$FUNCCURR/$REPORTCURR", "CAD/USD"},
+               {"[$GROUPNAME]", "[]"},
+               {"$REPORTDATE", "03/31/24"},
+               {"$ORDDATE", "March 31st, 2024"},
+               {"$REPORTDAY $ORDDAY $MONTHTXT $MONTHNO $YEAR2 $YEAR4", "31 31st March 3 24 2024"},
+               {"$YEDATE $YELONGDATE", "12/31/24 December 31, 2024"},
+               {"$YEORDDATE $YEREPORTDAY $YEORDDAY", "December 31st, 2024 31 31st"},
+               {"$YEMONTHTXT $YEMONTHNO $YEYEAR2 $YEYEAR4", "December 12 24 2024"},
+               {"$PERIOD", "3"},
+               {"$PERSTART|$LONGPERSTART|$ORDPERSTART", "03/01/24|March 1, 2024|March 1st, 2024"},
+               {"$QTRSTART $HALFYSTART $YEARSTART", "01/01/24 01/01/24 01/01/24"},
+               {"$LONGYEARSTART|$ORDQTRSTART", "January 1, 2024|January 1st, 2024"},
+               {"$SESSIONDATE $SYSDATE $SYSTIME", "01/15/25 01/16/25 13:45:30"},
+               {"[$REPORTTYPE$REPORTAS]", "[]"},
+               {"$SORTBY", "Account Group"},
+               {"$ACSEGNAME01|$ACSEGREPORTAS03", "Account|Separate"},
+               {"$FROMACSEG02-$TOACSEG02", "10-20"},
+               {"$CURACSEGVAL01|$CURACSEGVAL02|$CURACSEGVAL07|", "East|||"},
+               {"$REPORTCODE|", "BS|"},
+               {"$ROWCODE|", "BSROWS      |"},
+               {"$DATASET|$DATADESC|", std::string(12, ' ') + "|" + std::string(60, ' ') + "|"},
+               {"$ROUND", "Thousands"},
+               {"$ROUNDING", "ThousandsING"},
+               {"$RATETYPE $RATEEXCH $RATEDATE", "SP 1.2500000 03/31/24"},
+               {"$$ORGID", "$SAM   "},
+               {"$orgid $Conane", "$orgid $Conane"},
+               {"No variables at all", "No variables at all"},
+           });
 }
 
 TEST(HeaderVars, ReportTypeConsolidationAndDescriptionWidth) {
@@ -141,10 +142,11 @@ TEST(HeaderVars, ReportTypeConsolidationAndDescriptionWidth) {
   qxgen::HeaderContext ctx = headerContext(loc);
   ctx.reportType = 1;
   ctx.swConsol = 1;
-  checkHeader(ctx, {
-                       {"$REPORTTYPE$REPORTAS Balance Sheet", "Provisional Consolidated  Balance Sheet"},
-                       {"$ACSEGREPORTAS10", "Consolidated"},
-                   });
+  checkHeader(ctx,
+              {
+                  {"$REPORTTYPE$REPORTAS Balance Sheet", "Provisional Consolidated  Balance Sheet"},
+                  {"$ACSEGREPORTAS10", "Consolidated"},
+              });
   // A text that begins with $REPORTDESC keeps five characters after it at
   // its field width.
   const std::string out = qxgen::fitField(qxgen::expandHeader("$REPORTDESC123456789", ctx), 255);
@@ -180,7 +182,8 @@ TEST(HeaderVars, ThirteenPeriods) {
   ctx.fiscalPeriod = 11;
   checkHeader(ctx, {
                        {"$REPORTDATE $YEDATE", "11/03/24 12/29/24"},
-                       {"$PERSTART $QTRSTART $HALFYSTART $YEARSTART", "10/07/24 01/01/24 01/01/24 01/01/24"},
+                       {"$PERSTART $QTRSTART $HALFYSTART $YEARSTART",
+                        "10/07/24 01/01/24 01/01/24 01/01/24"},
                    });
   ctx.fiscalPeriod = 14;
   checkHeader(ctx, {{"$REPORTDATE $PERSTART", "12/29/24 12/02/24"}});
@@ -191,7 +194,8 @@ TEST(HeaderVars, YearMissingFromTheCalendarEmptiesOnlyItsDates) {
   qxgen::HeaderContext ctx = headerContext(loc);
   ctx.fiscalYear = 2025;
   checkHeader(ctx, {
-                       {"[$REPORTDATE|$LONGDATE|$YEDATE|$PERSTART|$QTRSTART|$YEARSTART|$MONTHTXT]", "[||||||]"},
+                       {"[$REPORTDATE|$LONGDATE|$YEDATE|$PERSTART|$QTRSTART|$YEARSTART|$MONTHTXT]",
+                        "[||||||]"},
                        {"$PERIOD $ORGID $SESSIONDATE $ROUND", "3 SAM    01/15/25 Thousands"},
                    });
 }
@@ -291,7 +295,8 @@ TEST(HeadingVars, TwelvePeriodsInTheCLocale) {
   checkHeadings(
       ctx,
       {
-          {"current period", current, 2024, 3, "$YR $HALFYR $QTR $PER $ZPER $STARTPER", "2024 1 1 3 03 3"},
+          {"current period", current, 2024, 3, "$YR $HALFYR $QTR $PER $ZPER $STARTPER",
+           "2024 1 1 3 03 3"},
           {"current period", current, 2024, 3, "$SDATE-$EDATE", "03/01/24-03/31/24"},
           {"current period", current, 2024, 3, "$Month $MONTH $Mon $MON", "March MARCH Mar MAR"},
           {"longer names", current, 2024, 3, "$MONTHLY $PERIOD", "MARCHLY 3IOD"},
@@ -299,20 +304,53 @@ TEST(HeadingVars, TwelvePeriodsInTheCLocale) {
           {"year to date", {1, 1, 0, "", 0}, 2024, 5, "$STARTPER-$PER $SDATE", "1-5 01/01/24"},
           {"RPTYR and offset", {1, 18, 0, "2024", -1}, 2024, 3, "$YR $EDATE", "2023 03/31/23"},
           // The last twelve periods at period 4: May 2023 to April 2024.
-          {"over a year end", {1, 38, 0, "", 0}, 2024, 4, "$SDATE-$EDATE $Mon $YR", "05/01/23-04/30/24 Apr 2024"},
-          {"over a year end", {1, 26, 0, "", 0}, 2024, 1, "$STARTPER-$PER $SDATE $Month $YR",
+          {"over a year end",
+           {1, 38, 0, "", 0},
+           2024,
+           4,
+           "$SDATE-$EDATE $Mon $YR",
+           "05/01/23-04/30/24 Apr 2024"},
+          {"over a year end",
+           {1, 26, 0, "", 0},
+           2024,
+           1,
+           "$STARTPER-$PER $SDATE $Month $YR",
            "11-1 11/01/23 January 2024"},
           {"previous period", {1, 19, 0, "", 0}, 2024, 1, "$PER $Month $YR", "12 December 2023"},
           {"opening", {1, 17, 0, "", 0}, 2024, 3, "$Month $PER", std::string(61, ' ')},
-          {"opening", {1, 17, 0, "", 0}, 2024, 3, "[$ZPER] $EDATE $SDATE $YR", "[  ] 01/01/24 01/01/24 2024"},
-          {"adjustment", {1, 40, 0, "", 0}, 2024, 3, "$PER $ZPER $QTR $HALFYR $EDATE $SDATE $Month",
+          {"opening",
+           {1, 17, 0, "", 0},
+           2024,
+           3,
+           "[$ZPER] $EDATE $SDATE $YR",
+           "[  ] 01/01/24 01/01/24 2024"},
+          {"adjustment",
+           {1, 40, 0, "", 0},
+           2024,
+           3,
+           "$PER $ZPER $QTR $HALFYR $EDATE $SDATE $Month",
            "14 14 4 2 12/31/24 12/01/24 December"},
-          {"calculated", {9, 18, 0, "", 0}, 2024, 3, "FY$YR $Month$CURID $SYMBOL $ROUNDING", "FY     USD $ 000,000's"},
-          {"calculated", {9, 18, 0, "", 0}, 2024, 3, "[$HALFYR$QTR$PER$ZPER$STARTPER$EDATE$SDATE$MON]", "[]"},
+          {"calculated",
+           {9, 18, 0, "", 0},
+           2024,
+           3,
+           "FY$YR $Month$CURID $SYMBOL $ROUNDING",
+           "FY     USD $ 000,000's"},
+          {"calculated",
+           {9, 18, 0, "", 0},
+           2024,
+           3,
+           "[$HALFYR$QTR$PER$ZPER$STARTPER$EDATE$SDATE$MON]",
+           "[]"},
           {"year missing", current, 2025, 3, "$YR $PER $ZPER [$EDATE|$SDATE|$Month|$MON] $CURID",
            "2025 3 03 [|||] USD"},
           // Ends in the missing 2025, starts in 2024: the start date stays.
-          {"year end, end year missing", {1, 26, 0, "", 0}, 2025, 1, "$SDATE|$EDATE|$Month|$YR", "11/01/24|||2025"},
+          {"year end, end year missing",
+           {1, 26, 0, "", 0},
+           2025,
+           1,
+           "$SDATE|$EDATE|$Month|$YR",
+           "11/01/24|||2025"},
       });
   ctx.rounding = 1;
   checkHeadings(ctx, {{"no rounding", current, 2024, 3, "[$ROUNDING]", "[]"}});
@@ -325,13 +363,19 @@ TEST(HeadingVars, ThirteenPeriodsWithQ4) {
   ctx.locale = &loc;
   ctx.calendar = &cal;
   ctx.currency = "EUR";
-  checkHeadings(ctx, {
-                         {"quarter 4", {1, 24, 4, "", 0}, 2024, 11, "$QTR $HALFYR $STARTPER-$PER $SDATE-$EDATE",
-                          "99 99 10-13 09/09/24-12/29/24"},
-                         {"half-year 2", {1, 31, 2, "", 0}, 2024, 11, "$STARTPER-$PER", "7-13"},
-                         {"current quarter: none", {1, 22, 0, "", 0}, 2024, 11, "[$YR|$PER|$EDATE]", "[    ||]"},
-                         {"adjustment", {1, 40, 0, "", 0}, 2024, 11, "$PER $EDATE $SDATE", "14 12/29/24 12/02/24"},
-                     });
+  checkHeadings(
+      ctx,
+      {
+          {"quarter 4",
+           {1, 24, 4, "", 0},
+           2024,
+           11,
+           "$QTR $HALFYR $STARTPER-$PER $SDATE-$EDATE",
+           "99 99 10-13 09/09/24-12/29/24"},
+          {"half-year 2", {1, 31, 2, "", 0}, 2024, 11, "$STARTPER-$PER", "7-13"},
+          {"current quarter: none", {1, 22, 0, "", 0}, 2024, 11, "[$YR|$PER|$EDATE]", "[    ||]"},
+          {"adjustment", {1, 40, 0, "", 0}, 2024, 11, "$PER $EDATE $SDATE", "14 12/29/24 12/02/24"},
+      });
 }
 
 TEST(HeadingVars, HeadingCutByCharactersAtWriteBack) {
@@ -357,7 +401,8 @@ TEST(HeadingVars, HeadingCutByCharactersAtWriteBack) {
 // stored as Latin-1, while the process locale stays "C".
 TEST(TextLocale, GermanDatesAsLatin1WithoutTouchingTheProcess) {
   TextLocale loc("de_DE.UTF-8");
-  if (!loc.found()) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (scripts/setup.sh generates it)";
+  if (!loc.found())
+    GTEST_SKIP() << "locale de_DE.UTF-8 is not installed (scripts/setup.sh generates it)";
   const std::string before = std::setlocale(LC_ALL, nullptr);
   qxgen::HeaderContext ctx = headerContext(loc);
   ctx.rateExch = {};
@@ -382,7 +427,8 @@ TEST(TextLocale, GermanDatesAsLatin1WithoutTouchingTheProcess) {
 // Month names outside Latin-1 become one "?" per character.
 TEST(TextLocale, CharactersOutsideLatin1BecomeQuestionMarks) {
   TextLocale loc("ru_RU.UTF-8");
-  if (!loc.found()) GTEST_SKIP() << "locale ru_RU.UTF-8 is not installed (scripts/setup.sh generates it)";
+  if (!loc.found())
+    GTEST_SKIP() << "locale ru_RU.UTF-8 is not installed (scripts/setup.sh generates it)";
   const qxgen::DateForms f = qxgen::formatDate(20240315, loc);
   ASSERT_FALSE(f.month.empty());
   EXPECT_EQ(f.month.find_first_not_of('?'), std::string::npos) << f.month;
@@ -403,9 +449,9 @@ TEST(DateForms, SuffixesAndEmptyDates) {
     int day;
     const char* suffix;
   };
-  const Case cases[] = {{1, "st"},  {2, "nd"},  {3, "rd"},  {4, "th"},  {11, "th"}, {12, "th"},
-                        {13, "th"}, {21, "st"}, {22, "nd"}, {23, "rd"}, {31, "st"}, {0, ""},
-                        {32, ""}};
+  const Case cases[] = {{1, "st"},  {2, "nd"},  {3, "rd"},  {4, "th"},  {11, "th"},
+                        {12, "th"}, {13, "th"}, {21, "st"}, {22, "nd"}, {23, "rd"},
+                        {31, "st"}, {0, ""},    {32, ""}};
   for (const Case& c : cases) EXPECT_STREQ(qxgen::daySuffix(c.day), c.suffix) << c.day;
   TextLocale loc("C");
   const qxgen::DateForms none = qxgen::formatDate(0, loc);
