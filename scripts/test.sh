@@ -4,7 +4,7 @@
 # the filter parser in between. Warnings are errors here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --tests
 jobs=$(nproc)
 
 # The sources keep the house style (.clang-format).
