@@ -32,6 +32,7 @@ int cmdCompany(Context& ctx, const Args& args);  // cmd_company.cc
 int cmdUser(Context& ctx, const Args& args);     // cmd_user.cc
 int cmdView(Context& ctx, const Args& args);     // cmd_view.cc
 int cmdSecret(Context& ctx, const Args& args);   // cmd_secret.cc
+int cmdPrint(Context& ctx, const Args& args);    // cmd_print.cc
 
 // Passwords (password.cc). The administrator's password from the setting
 // KLV_ADMIN_PASSWORD, else from the file KLV_ADMIN_PASSWORD_FILE names
