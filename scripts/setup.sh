@@ -5,13 +5,21 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# With --test (the test command, scripts/test.sh) also the readers the
+# report tests check printed reports with.
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3
   libsodium-dev
   clang libclang-rt-14-dev clang-format
+  libcairo2-dev libpango1.0-dev libxlsxwriter-dev libgsf-1-dev libcups2-dev fonts-dejavu-core
 )
+
+if [ "${1:-}" = "--test" ]; then
+  PACKAGES+=(poppler-utils python3-openpyxl python3-xlrd libreoffice-calc-nogui
+             libreoffice-writer-nogui)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -37,10 +37,10 @@ struct AmountStyle {
 };
 
 struct PrintedAmount {
-  std::string text;    // as printed ("(1,234.50)", "12.5%", "" for a blank zero)
-  std::string value;   // the printed value as decimal text ("-1234.50"), scaled and signed
-  int decimals = 0;    // decimals of `value`
-  bool zero = false;   // the printed value is zero
+  std::string text;   // as printed ("(1,234.50)", "12.5%", "" for a blank zero)
+  std::string value;  // the printed value as decimal text ("-1234.50"), scaled and signed
+  int decimals = 0;   // decimals of `value`
+  bool zero = false;  // the printed value is zero
 };
 
 // Formats the packed amount `packed` (kStoredSize bytes, kStoredDecimals

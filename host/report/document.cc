@@ -44,8 +44,7 @@ FontSpec MakeFont(const PrintContext& ctx, const Layout& layout, const std::stri
                   int style, int size, int underline, int strike, Rgb color) {
   FontSpec f;
   f.family = layout.font;
-  if (!Blank(family) && family != "<Default>" &&
-      (!ctx.fontInstalled || ctx.fontInstalled(family)))
+  if (!Blank(family) && family != "<Default>" && (!ctx.fontInstalled || ctx.fontInstalled(family)))
     f.family = family;
   f.size = size > 0 && size <= 96 ? size : layout.fontSize;
   f.bold = style == 1 || style == 3;
@@ -56,8 +55,7 @@ FontSpec MakeFont(const PrintContext& ctx, const Layout& layout, const std::stri
   return f;
 }
 
-Rgb RgbOf(const Row& r, const std::string& red, const std::string& green,
-          const std::string& blue) {
+Rgb RgbOf(const Row& r, const std::string& red, const std::string& green, const std::string& blue) {
   return Rgb{r.integer(red), r.integer(green), r.integer(blue)};
 }
 
@@ -221,8 +219,8 @@ Status Builder::BuildSection(const Row& head, Section* s) {
   for (int c = 1; c <= kColumns; ++c) {
     const int32_t x = head.integer("XPOS" + Letters(c)), w = head.integer("WDTH" + Letters(c));
     if (x < 0 || w < 0) {
-      *why_ = "cannot print " + where + ": column " + Letters(c) +
-              " has a negative position or width";
+      *why_ =
+          "cannot print " + where + ": column " + Letters(c) + " has a negative position or width";
       return HOST_BAD_ARGUMENT;
     }
     if (w == 0) continue;
@@ -302,9 +300,9 @@ void Builder::Headings(const Row& head, Section* s) {
       l.printPages = head.integer("PRNTCPG" + std::to_string(n + 1));
       l.fromPage = head.integer("PRNTCPFR" + std::to_string(n + 1));
       l.toPage = head.integer("PRNTCPTO" + std::to_string(n + 1));
-      const FontSpec font = MakeFont(ctx_, layout_, h.text("FNTNAME"), h.integer("FNTSTYL"),
-                                     h.integer("FNTSIZE"), h.integer("FNTUNDR"),
-                                     h.integer("FNTSTRK"), RgbOf(h, "FONTRED", "FONTGRN", "FONTBLU"));
+      const FontSpec font = MakeFont(
+          ctx_, layout_, h.text("FNTNAME"), h.integer("FNTSTYL"), h.integer("FNTSIZE"),
+          h.integer("FNTUNDR"), h.integer("FNTSTRK"), RgbOf(h, "FONTRED", "FONTGRN", "FONTBLU"));
       bool any = false;
       for (int c : s->columns) {
         const std::string L = Letters(c);
@@ -317,7 +315,8 @@ void Builder::Headings(const Row& head, Section* s) {
         const int32_t own = head.integer("WDTH" + L);
         cell.width = std::max(h.integer("WDTH" + L), own);
         cell.text = text;
-        cell.align = AlignOf(h.integer("HZALIGN"), cell.width > own ? Align::kCenter : Align::kRight);
+        cell.align =
+            AlignOf(h.integer("HZALIGN"), cell.width > own ? Align::kCenter : Align::kRight);
         cell.font = font;
         cell.ruleTop = Rule(h.integer("LINETOP"));
         cell.ruleBottom = Rule(h.integer("LINEBOT"));
@@ -410,7 +409,8 @@ Status Builder::Body(const Row& head, Section* s) {
         total = &totalRow;
       }
     }
-    for (int b = line.integer("BLNKLINBFR"); b > 0 && b <= 20; --b) s->body.push_back(BlankLine(blank));
+    for (int b = line.integer("BLNKLINBFR"); b > 0 && b <= 20; --b)
+      s->body.push_back(BlankLine(blank));
     Line l;
     l.breakBefore = line.integer("NEWPGBEFOR") != 0 && !first;
     l.resetPageNumber = line.integer("RESETPGNO") != 0;
@@ -460,9 +460,8 @@ Status Builder::Body(const Row& head, Section* s) {
         c.fill = txt.fill;
         c.wrap = txt.grow;
         const int indent = line.integer("INDENTCHRS");
-        c.indent = indent > 0 && indent < 60
-                       ? static_cast<int32_t>(indent * txt.font.size * 10)
-                       : 0;  // half an em a character
+        c.indent = indent > 0 && indent < 60 ? static_cast<int32_t>(indent * txt.font.size * 10)
+                                             : 0;  // half an em a character
         l.cells.push_back(std::move(c));
       }
       if (type == 0 || type == 1) {
@@ -475,7 +474,8 @@ Status Builder::Body(const Row& head, Section* s) {
     }
     s->body.push_back(std::move(l));
     first = false;
-    for (int b = line.integer("BLNKLINAFT"); b > 0 && b <= 20; --b) s->body.push_back(BlankLine(blank));
+    for (int b = line.integer("BLNKLINAFT"); b > 0 && b <= 20; --b)
+      s->body.push_back(BlankLine(blank));
   }
   return 0;
 }
@@ -488,17 +488,20 @@ void Builder::Options(Section* s) {
   };
   std::vector<std::pair<std::string, std::string>> rows = {
       {"Report", get("STATEMENT")},
-      {"Fiscal year / period", get("FISCYR") + (get("FISCPER").empty() ? "" : " / " + get("FISCPER"))},
+      {"Fiscal year / period",
+       get("FISCYR") + (get("FISCPER").empty() ? "" : " / " + get("FISCPER"))},
       {"Currency", get("PRESCURR")},
       {"Sorted by", get("SORTBY")},
       {"Accounts", get("ACCTFROM") + (get("ACCTTO").empty() ? "" : " to " + get("ACCTTO"))},
-      {"Account groups", get("GROUPFROM") + (get("GROUPTO").empty() ? "" : " to " + get("GROUPTO"))},
+      {"Account groups",
+       get("GROUPFROM") + (get("GROUPTO").empty() ? "" : " to " + get("GROUPTO"))},
       {"Company group", get("COYGROUP")},
       {"Companies", get("COYFROM") + (get("COYTO").empty() ? "" : " to " + get("COYTO"))},
   };
   for (int n = 1; n <= 10; ++n) {
     const std::string k = std::to_string(n);
-    const std::string from = get(("SEG" + k + "FROM").c_str()), to = get(("SEG" + k + "TO").c_str());
+    const std::string from = get(("SEG" + k + "FROM").c_str()),
+                      to = get(("SEG" + k + "TO").c_str());
     if (from.empty() && to.empty()) continue;
     std::string name = get(("SEG" + k + "DESC").c_str());
     rows.emplace_back(name.empty() ? "Segment " + k : name, from + " to " + to);

@@ -43,7 +43,7 @@ struct Cell {
   int column = 0;  // 0 the description, 1..99 an amount column, -1 across the page
   std::string text;
   bool numeric = false;
-  std::string value;   // numeric: the printed value ("-1235")
+  std::string value;  // numeric: the printed value ("-1235")
   int decimals = 0;
   std::string format;  // numeric: the spreadsheet number format
   Align align = Align::kLeft;
@@ -64,12 +64,12 @@ struct Line {
   Rgb fill;
   int ruleTop = 0, ruleBottom = 0;  // across the page (page header lines)
   bool breakBefore = false, breakAfter = false;
-  bool resetPageNumber = false;  // the page this line starts is page 1
-  bool keepWithNext = false;     // never the last line of a page
+  bool resetPageNumber = false;                     // the page this line starts is page 1
+  bool keepWithNext = false;                        // never the last line of a page
   int printPages = 0, fromPage = 1, toPage = 9999;  // 0 every page, 1 the first, 2 a range
-  bool atBottom = false;         // page header line printed at the foot of the page
-  double height = 0;             // points of a blank line (kBlank)
-  bool charted = false;          // a line of the chart
+  bool atBottom = false;  // page header line printed at the foot of the page
+  double height = 0;      // points of a blank line (kBlank)
+  bool charted = false;   // a line of the chart
 };
 
 struct ChartSeries {
@@ -89,9 +89,9 @@ struct Section {
   std::vector<Line> header;    // page header lines, on the pages they ask for
   std::vector<Line> headings;  // column heading lines, on every page
   std::vector<Line> body;
-  std::vector<int> columns;    // the printed amount columns, left to right
+  std::vector<int> columns;                   // the printed amount columns, left to right
   std::vector<int32_t> columnX, columnWidth;  // their positions and widths
-  std::map<int, std::string> columnTitles;  // column -> its heading words
+  std::map<int, std::string> columnTitles;    // column -> its heading words
   int32_t descX = 0, descWidth = 0;
   bool pageNumbers = false, audit = false;
   Chart chart;
@@ -118,7 +118,7 @@ struct PrintContext {
   std::string user;
   std::string dateTime;  // "2025-12-31 23:59"
   std::string title;
-  std::map<std::string, std::string> parameters;  // the report's parameters
+  std::map<std::string, std::string> parameters;          // the report's parameters
   std::function<bool(const std::string&)> fontInstalled;  // family -> installed
 };
 

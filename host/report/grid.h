@@ -15,10 +15,10 @@ namespace host::report {
 struct GridCell {
   int col = 0, lastCol = 0;  // lastCol > col: merged across
   const Cell* cell = nullptr;
-  std::string text;          // a text cell
+  std::string text;  // a text cell
   bool numeric = false;
-  double number = 0;         // the printed value
-  std::string format;        // its number format
+  double number = 0;   // the printed value
+  std::string format;  // its number format
 };
 
 struct GridRow {
@@ -28,8 +28,8 @@ struct GridRow {
 };
 
 struct Grid {
-  std::string name;                // the worksheet's name
-  std::vector<int32_t> widths;     // column widths in twips
+  std::string name;             // the worksheet's name
+  std::vector<int32_t> widths;  // column widths in twips
   std::vector<GridRow> rows;
   int headingFirst = -1, headingLast = -1;  // rows repeated on every printed page
 };

@@ -28,12 +28,12 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// A file name part of a layout name: no separator, no "..", no NUL and no
-// control character, not empty.
+// A file name part of a layout name: no separator, no "..", no bracket, no
+// NUL and no control character, not empty.
 bool PlainName(const std::string& s) {
   if (s.empty() || s == "." || s.find("..") != std::string::npos) return false;
   for (unsigned char c : s) {
-    if (c == '/' || c == '\\' || c < 0x20 || c == 0x7F) return false;
+    if (c == '/' || c == '\\' || c == '[' || c == ']' || c < 0x20 || c == 0x7F) return false;
   }
   return true;
 }
@@ -134,7 +134,9 @@ Status parseLayout(const std::string& text, const std::string& file, bool user, 
     } else if (key == "chart") {
       const std::string v = Lower(value);
       ok = v == "none" || v == "bars" || v == "lines";
-      l->chart = v == "bars" ? ChartKind::kBars : v == "lines" ? ChartKind::kLines : ChartKind::kNone;
+      l->chart = v == "bars"    ? ChartKind::kBars
+                 : v == "lines" ? ChartKind::kLines
+                                : ChartKind::kNone;
     } else if (key == "chart.rows") {
       const std::string v = Lower(value);
       ok = v == "calculated" || v == "accounts" || v == "all";

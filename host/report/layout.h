@@ -43,7 +43,7 @@ struct Layout {
   std::string name;  // as given ("QXLTRP01[QXLTRL02.rpt]")
   int paper = 0;     // paper code (host/paper.h); kPaperUser with the size below
   int64_t paperWidthMilli = 12240000, paperHeightMilli = 15840000;  // portrait, 1/1000 twip
-  bool userPaper = false;  // the user layout set the paper
+  bool userPaper = false;                                           // the user layout set the paper
   int orientation = 0;
   int32_t marginLeft = 1080, marginRight = 1080, marginTop = 1080, marginBottom = 1080;
   std::string font = "DejaVu Sans";

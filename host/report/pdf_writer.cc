@@ -48,13 +48,18 @@ PangoLayout* CellLayout(cairo_t* cr, const Cell& c, double width) {
   pango_font_description_free(fd);
   if (c.font.underline || c.font.strike) {
     PangoAttrList* attrs = pango_attr_list_new();
-    if (c.font.underline) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (c.font.underline)
+      pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
     if (c.font.strike) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
     pango_layout_set_attributes(layout, attrs);
     pango_attr_list_unref(attrs);
   }
   pango_layout_set_width(layout, static_cast<int>(std::max(width, 1.0) * PANGO_SCALE));
-  if (c.wrap) {
+  if (c.numeric) {
+    // An amount is never shortened or broken: it is set on one line and
+    // placed against its cell's edge by DrawText.
+    pango_layout_set_width(layout, -1);
+  } else if (c.wrap) {
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   } else {
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
@@ -73,9 +78,7 @@ PangoLayout* CellLayout(cairo_t* cr, const Cell& c, double width) {
   return layout;
 }
 
-double TextWidth(const Cell& c) {
-  return std::max(Pt(c.width) - Pt(c.indent) - 2 * kPad, 1.0);
-}
+double TextWidth(const Cell& c) { return std::max(Pt(c.width) - Pt(c.indent) - 2 * kPad, 1.0); }
 
 double RuleSpace(int rule) { return rule == kRuleDouble ? 2.5 : rule > 0 ? 1.0 : 0.0; }
 
@@ -227,7 +230,15 @@ void PdfWriter::DrawText(const Cell& c, double y, double lineH, double lead) {
     PangoLayout* layout = CellLayout(cr_, c, TextWidth(c));
     cairo_set_source_rgb(cr_, c.font.color.r / 255.0, c.font.color.g / 255.0,
                          c.font.color.b / 255.0);
-    cairo_move_to(cr_, x + kPad + Pt(c.indent), y + 0.75 + lead);
+    double tx = x + kPad + Pt(c.indent);
+    if (c.numeric) {
+      PangoRectangle ink, logical;
+      pango_layout_get_extents(layout, &ink, &logical);
+      const double w = static_cast<double>(logical.width) / PANGO_SCALE;
+      if (c.align == Align::kRight) tx = x + Pt(c.width) - kPad - w;
+      if (c.align == Align::kCenter) tx = x + (Pt(c.width) - w) / 2;
+    }
+    cairo_move_to(cr_, tx, y + 0.75 + lead);
     pango_cairo_show_layout(cr_, layout);
     g_object_unref(layout);
   }
@@ -261,8 +272,7 @@ void PdfWriter::DrawFooter(const Page& p) {
   c.font.size = d_.fontSize;
   c.width = d_.printableWidth();
   if (s.pageNumbers && d_.footerPages) {
-    c.text = "Page " + std::to_string(p.number) + " of " +
-             std::to_string(groupPages_.at(p.group));
+    c.text = "Page " + std::to_string(p.number) + " of " + std::to_string(groupPages_.at(p.group));
     c.align = Align::kRight;
     DrawText(c, y, d_.fontSize * 1.25);
   }
@@ -289,9 +299,8 @@ void PdfWriter::DrawFooter(const Page& p) {
 // the column headings under the axis and the lines' descriptions as the
 // legend.
 void PdfWriter::DrawChart(const Section& s, double y) {
-  static const double kColours[][3] = {{0.16, 0.38, 0.65}, {0.85, 0.42, 0.13},
-                                       {0.22, 0.58, 0.27}, {0.75, 0.20, 0.22},
-                                       {0.50, 0.35, 0.65}, {0.45, 0.45, 0.45}};
+  static const double kColours[][3] = {{0.16, 0.38, 0.65}, {0.85, 0.42, 0.13}, {0.22, 0.58, 0.27},
+                                       {0.75, 0.20, 0.22}, {0.50, 0.35, 0.65}, {0.45, 0.45, 0.45}};
   const Chart& ch = s.chart;
   const double x0 = left_ + 50, x1 = left_ + Pt(d_.printableWidth()) - 10;
   Cell title;
@@ -349,7 +358,8 @@ void PdfWriter::DrawChart(const Section& s, double y) {
     if (ch.kind == ChartKind::kBars) {
       const double bw = slot * 0.8 / static_cast<double>(m);
       for (size_t k = 0; k < se.values.size() && k < n; ++k) {
-        const double bx = x0 + slot * static_cast<double>(k) + slot * 0.1 + bw * static_cast<double>(si);
+        const double bx =
+            x0 + slot * static_cast<double>(k) + slot * 0.1 + bw * static_cast<double>(si);
         const double a = Y(0), b = Y(se.values[k]);
         cairo_rectangle(cr_, bx, std::min(a, b), bw, std::fabs(a - b));
       }
@@ -387,8 +397,9 @@ void PdfWriter::Draw(cairo_surface_t* surface) {
       DrawLine(l, y, h);
       y += h;
     }
+    // The chart page names its columns under its axis instead.
     for (const Line& l : s.headings) {
-      if (!OnPage(l, p.number)) continue;
+      if (p.chart || !OnPage(l, p.number)) continue;
       const double h = LineHeight(cr_, l, d_.fontSize);
       DrawLine(l, y, h);
       y += h;
@@ -410,15 +421,16 @@ bool fontInstalled(const std::string& family) {
   pango_font_map_list_families(map, &families, &n);
   bool found = false;
   const std::string want = Lower(family);
-  for (int i = 0; i < n && !found; ++i) found = Lower(pango_font_family_get_name(families[i])) == want;
+  for (int i = 0; i < n && !found; ++i)
+    found = Lower(pango_font_family_get_name(families[i])) == want;
   g_free(families);
   return found;
 }
 
 Status writePdf(const Document& doc, const std::string& path, std::string* why) {
-  cairo_surface_t* surface = cairo_pdf_surface_create(
-      path.c_str(), static_cast<double>(doc.pageWidthMilli) / 20000.0,
-      static_cast<double>(doc.pageHeightMilli) / 20000.0);
+  cairo_surface_t* surface =
+      cairo_pdf_surface_create(path.c_str(), static_cast<double>(doc.pageWidthMilli) / 20000.0,
+                               static_cast<double>(doc.pageHeightMilli) / 20000.0);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     *why = "cannot write " + path + ": " + cairo_status_to_string(cairo_surface_status(surface));
     cairo_surface_destroy(surface);

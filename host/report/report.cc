@@ -90,7 +90,10 @@ std::string Now() {
 }  // namespace
 
 Report::Report(HostSession& session, std::string layout, std::string text, std::string title)
-    : session_(session), layout_(std::move(layout)), text_(std::move(text)), title_(std::move(title)) {}
+    : session_(session),
+      layout_(std::move(layout)),
+      text_(std::move(text)),
+      title_(std::move(title)) {}
 
 Report::~Report() = default;
 

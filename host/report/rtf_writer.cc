@@ -51,8 +51,8 @@ std::string Escape(const std::string& utf8) {
       std::snprintf(buf, sizeof buf, "\\'%02x", cp);
       out += buf;
     } else {
-      std::snprintf(buf, sizeof buf, "\\u%d?", cp <= 0x7FFF ? static_cast<int>(cp)
-                                                          : static_cast<int>(cp) - 65536);
+      std::snprintf(buf, sizeof buf, "\\u%d?",
+                    cp <= 0x7FFF ? static_cast<int>(cp) : static_cast<int>(cp) - 65536);
       out += buf;
     }
   }
@@ -128,10 +128,10 @@ void Rtf::Row(const Line& l, bool header, std::ostringstream& o) {
     }
     const int32_t right = std::clamp(c->x + c->width, x + 1, std::max(page, x + 1));
     if (l.filled || c->filled) o << "\\clcbpat" << ColorIndex(c->filled ? c->fill : l.fill);
-    o << Border("t", std::max(c->ruleTop, l.ruleTop)) << Border("b", std::max(c->ruleBottom, l.ruleBottom))
-      << "\\cellx" << right << "\n";
-    const char* align = c->align == Align::kRight    ? "\\qr"
-                        : c->align == Align::kCenter ? "\\qc"
+    o << Border("t", std::max(c->ruleTop, l.ruleTop))
+      << Border("b", std::max(c->ruleBottom, l.ruleBottom)) << "\\cellx" << right << "\n";
+    const char* align = c->align == Align::kRight     ? "\\qr"
+                        : c->align == Align::kCenter  ? "\\qc"
                         : c->align == Align::kJustify ? "\\qj"
                                                       : "\\ql";
     content << "\\pard\\intbl" << align;
@@ -173,11 +173,14 @@ std::string Rtf::Write() {
           continue;
         }
         const Cell& c = l.cells.front();
-        const char* align = c.align == Align::kRight ? "\\qr" : c.align == Align::kCenter ? "\\qc" : "\\ql";
+        const char* align = c.align == Align::kRight    ? "\\qr"
+                            : c.align == Align::kCenter ? "\\qc"
+                                                        : "\\ql";
         body << "\\pard\\plain" << align;
         if (l.filled) body << "\\cbpat" << ColorIndex(l.fill);
         if (l.ruleTop > 0) body << "\\brdrt" << (l.ruleTop == kRuleDouble ? "\\brdrdb" : "\\brdrs");
-        if (l.ruleBottom > 0) body << "\\brdrb" << (l.ruleBottom == kRuleDouble ? "\\brdrdb" : "\\brdrs");
+        if (l.ruleBottom > 0)
+          body << "\\brdrb" << (l.ruleBottom == kRuleDouble ? "\\brdrdb" : "\\brdrs");
         body << "{" << CharFormat(c.font) << " " << Escape(c.text) << "}\\par\n";
       }
       for (const Line& l : s.headings) Row(l, true, body);

@@ -62,7 +62,8 @@ Status readRun(HostSession& session, const std::string& seqno, RunData* out, std
   if (st == 0) st = ReadView(session, "QX0400", seqno, &r.lines, why);
   if (st == 0) st = ReadView(session, "QX0405", seqno, &r.totals, why);
   static const char* const kHeadings[] = {"QX0411", "QX0412", "QX0413", "QX0414", "QX0415"};
-  for (int n = 0; n < 5 && st == 0; ++n) st = ReadView(session, kHeadings[n], seqno, &r.headings[n], why);
+  for (int n = 0; n < 5 && st == 0; ++n)
+    st = ReadView(session, kHeadings[n], seqno, &r.headings[n], why);
   if (st != 0) return st;
   if (r.head.rows.empty() && r.lines.rows.empty()) {
     *why = "run " + seqno + " does not exist in company " + session.companyId();

@@ -38,10 +38,10 @@ class Row {
 };
 
 struct RunData {
-  std::string seqno;  // the run number as digits
-  RowSet head;        // QX0401: one row per section
-  RowSet lines;       // QX0400, in key order
-  RowSet totals;      // QX0405
+  std::string seqno;   // the run number as digits
+  RowSet head;         // QX0401: one row per section
+  RowSet lines;        // QX0400, in key order
+  RowSet totals;       // QX0405
   RowSet headings[5];  // QX0411..QX0415
 };
 

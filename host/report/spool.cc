@@ -27,7 +27,8 @@ Status FolderPrinter(const std::string& folder, const std::string& pdf, int32_t 
                            std::to_string(::getpid()) + "-" + std::to_string(++jobs) + "-copies" +
                            std::to_string(copies) + (collate ? "-collated" : "-uncollated") +
                            ".pdf";
-  const fs::path target = fs::path(folder) / name, partial = fs::path(folder) / ("." + name + ".part");
+  const fs::path target = fs::path(folder) / name,
+                 partial = fs::path(folder) / ("." + name + ".part");
   fs::copy_file(pdf, partial, fs::copy_options::overwrite_existing, ec);
   if (!ec) fs::rename(partial, target, ec);
   if (ec) {
@@ -44,7 +45,8 @@ Status spoolPdf(const std::string& pdf, const std::string& title, int32_t copies
                 std::string* why) {
   const char* setting = std::getenv("KLV_PRINTER");
   std::string printer = setting != nullptr ? setting : "";
-  if (printer.rfind("dir:", 0) == 0) return FolderPrinter(printer.substr(4), pdf, copies, collate, why);
+  if (printer.rfind("dir:", 0) == 0)
+    return FolderPrinter(printer.substr(4), pdf, copies, collate, why);
   if (printer.empty()) {
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
     if (dest == nullptr) {
@@ -59,12 +61,12 @@ Status spoolPdf(const std::string& pdf, const std::string& title, int32_t copies
   cups_option_t* options = nullptr;
   int n = 0;
   n = cupsAddOption("copies", std::to_string(copies).c_str(), n, &options);
-  n = cupsAddOption("multiple-document-handling",
-                    collate ? "separate-documents-collated-copies"
-                            : "separate-documents-uncollated-copies",
-                    n, &options);
-  const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.c_str(), pdf.c_str(), title.c_str(), n,
-                                 options);
+  n = cupsAddOption(
+      "multiple-document-handling",
+      collate ? "separate-documents-collated-copies" : "separate-documents-uncollated-copies", n,
+      &options);
+  const int job =
+      cupsPrintFile2(CUPS_HTTP_DEFAULT, printer.c_str(), pdf.c_str(), title.c_str(), n, options);
   cupsFreeOptions(n, options);
   if (job == 0) {
     *why = "cannot print on " + printer + ": " + cupsLastErrorString();

@@ -6,9 +6,9 @@
 // stream offsets patched in when the sheets are written); one sheet per
 // section; the shared string table; writeXls.
 #include <glib.h>
-#include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-stdio.h>
 
 #include <algorithm>
 #include <array>
@@ -382,7 +382,8 @@ std::vector<unsigned char> Workbook::Bytes() {
   for (size_t i = 0; i < sheets.size(); ++i) {
     const uint32_t at = static_cast<uint32_t>(out.size());
     for (int k = 0; k < 4; ++k)
-      out[offsetFields[i] + static_cast<size_t>(k)] = static_cast<unsigned char>((at >> (8 * k)) & 0xFF);
+      out[offsetFields[i] + static_cast<size_t>(k)] =
+          static_cast<unsigned char>((at >> (8 * k)) & 0xFF);
     out.insert(out.end(), sheets[i].out.data.begin(), sheets[i].out.data.end());
   }
   return out;

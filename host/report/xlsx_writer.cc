@@ -43,8 +43,9 @@ class Formats {
       key += "|" + c->font.family + "|" + std::to_string(c->font.size) + "|" +
              std::to_string(c->font.bold) + std::to_string(c->font.italic) +
              std::to_string(c->font.underline) + std::to_string(c->font.strike) + "|" +
-             std::to_string(ColorOf(c->font.color)) + "|" + std::to_string(static_cast<int>(c->align)) +
-             "|" + std::to_string(c->ruleTop) + std::to_string(c->ruleBottom) + "|" +
+             std::to_string(ColorOf(c->font.color)) + "|" +
+             std::to_string(static_cast<int>(c->align)) + "|" + std::to_string(c->ruleTop) +
+             std::to_string(c->ruleBottom) + "|" +
              std::to_string(c->filled ? ColorOf(c->fill) : -1) + "|" + std::to_string(c->indent) +
              std::to_string(c->wrap);
     }

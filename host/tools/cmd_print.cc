@@ -31,8 +31,10 @@ constexpr FormatName kFormats[] = {
 };
 
 // The standard layouts by paper (rows) and orientation (columns).
-constexpr const char* kStandard[][2] = {
-    {"QXLTRP01", "QXLTRL01"}, {"QXLGLP01", "QXLGLL01"}, {"QXA4P01", "QXA4L01"}, {"QXA3P01", "QXA3L01"}};
+constexpr const char* kStandard[][2] = {{"QXLTRP01", "QXLTRL01"},
+                                        {"QXLGLP01", "QXLGLL01"},
+                                        {"QXA4P01", "QXA4L01"},
+                                        {"QXA3P01", "QXA3L01"}};
 
 int64_t Number(const std::string& s) { return std::strtoll(s.c_str(), nullptr, 10); }
 
@@ -46,8 +48,8 @@ std::string LayoutOfRun(host::HostSession& hs, const std::string& seqno) {
       v->get("SWMARGINS", &margins) != 0 || v->get("MGNLEFT", &left) != 0 ||
       v->get("MGNRIGHT", &right) != 0)
     return "";
-  const int64_t sides = Number(margins) != 0 ? Number(left) + Number(right)
-                                             : host::kDefaultSideMarginsTwips;
+  const int64_t sides =
+      Number(margins) != 0 ? Number(left) + Number(right) : host::kDefaultSideMarginsTwips;
   const int64_t paper = (Number(width) + sides + 345 + 75) * 1000;
   for (int code = host::kPaperLetter; code <= host::kPaperA3; ++code) {
     for (int o = host::kPortrait; o <= host::kLandscape; ++o) {
@@ -78,7 +80,8 @@ int cmdPrint(Context& ctx, const Args& args) {
       format = 0;
       for (const FormatName& n : kFormats)
         if (f == n.name) format = n.number;
-      if (format == 0) return usageError("print", "unknown format '" + f + "' (pdf, rtf, xls, xls-data or xlsx)");
+      if (format == 0)
+        return usageError("print", "unknown format '" + f + "' (pdf, rtf, xls, xls-data or xlsx)");
     } else if (a.rfind("--", 0) == 0) {
       return usageError("print", "unknown option or missing value: " + a);
     } else if (org.empty()) {
@@ -107,13 +110,15 @@ int cmdPrint(Context& ctx, const Args& args) {
   host::HostSession hs;
   if (hs.initialise(ctx.dataDir, "QX", "QX9999", "67A") != 0) {
     host::secretWipe(&password);
-    for (const std::string& m : hs.errors()) std::fprintf(stderr, "klvadmin: print: %s\n", m.c_str());
+    for (const std::string& m : hs.errors())
+      std::fprintf(stderr, "klvadmin: print: %s\n", m.c_str());
     return 1;
   }
   const host::Status st = hs.signOn(user, password, org);
   host::secretWipe(&password);
   if (st != 0) {
-    for (const std::string& m : hs.errors()) std::fprintf(stderr, "klvadmin: print: %s\n", m.c_str());
+    for (const std::string& m : hs.errors())
+      std::fprintf(stderr, "klvadmin: print: %s\n", m.c_str());
     return 1;
   }
   if (layout.empty()) layout = LayoutOfRun(hs, seqno);
@@ -124,7 +129,8 @@ int cmdPrint(Context& ctx, const Args& args) {
   report.setFormat(format);
   report.setFileName(out);
   if (report.print() != 0) {
-    for (const std::string& m : hs.errors()) std::fprintf(stderr, "klvadmin: print: %s\n", m.c_str());
+    for (const std::string& m : hs.errors())
+      std::fprintf(stderr, "klvadmin: print: %s\n", m.c_str());
     return 1;
   }
   std::printf("printed run %s of %s through %s into %s\n", seqno.c_str(), org.c_str(),

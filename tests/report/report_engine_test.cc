@@ -86,7 +86,9 @@ std::vector<Word> PdfWords(const std::string& pdf, int* pages) {
     }
     std::string t = m.str(5);
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"&amp;", "&"},
-                                   {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}}) {
+                                   {"&lt;", "<"},
+                                   {"&gt;", ">"},
+                                   {"&quot;", "\""}}) {
       for (size_t p = t.find(from); p != std::string::npos; p = t.find(from, p + 1))
         t.replace(p, from.size(), to);
     }
@@ -201,16 +203,25 @@ constexpr int32_t kDescWidth = 4320, kColX[] = {4320, 6100, 7880}, kColW = 1780;
 class ReportEngine : public ReportInstallation {
  protected:
   void WriteHead(const std::string& run, int32_t sect, Fields extra) {
-    Fields h = {{"SEQNO", run},          {"SECTNO", std::to_string(sect)},
-                {"SWMARGINS", "0"},      {"TEXT1", "Sample Inc."},
-                {"TEXT2", "Income Statement"}, {"TEXT3", "For the Year to December 31, 2025"},
-                {"ROUNDING", "3"},       {"SWRPTOPTNS", "1"},
-                {"SWAUDTINFO", "1"},     {"SWPAGENOS", "1"},
-                {"PAGEWIDTH", "9660"},   {"XPOSDESC", "0"},
+    Fields h = {{"SEQNO", run},
+                {"SECTNO", std::to_string(sect)},
+                {"SWMARGINS", "0"},
+                {"TEXT1", "Sample Inc."},
+                {"TEXT2", "Income Statement"},
+                {"TEXT3", "For the Year to December 31, 2025"},
+                {"ROUNDING", "3"},
+                {"SWRPTOPTNS", "1"},
+                {"SWAUDTINFO", "1"},
+                {"SWPAGENOS", "1"},
+                {"PAGEWIDTH", "9660"},
+                {"XPOSDESC", "0"},
                 {"WDTHDESC", std::to_string(kDescWidth)},
-                {"FNTNAME1", "Segoe UI"}, {"FNTSIZE1", "14"},
-                {"FNTSTYL1", "1"},        {"FNTSIZE2", "11"},
-                {"FNTSIZE3", "9"},        {"LINEBOT3", "1"}};
+                {"FNTNAME1", "Segoe UI"},
+                {"FNTSIZE1", "14"},
+                {"FNTSTYL1", "1"},
+                {"FNTSIZE2", "11"},
+                {"FNTSIZE3", "9"},
+                {"LINEBOT3", "1"}};
     for (int n = 1; n <= 10; ++n) {
       const std::string k = std::to_string(n);
       h["PRNTPGFR" + k] = "1";
@@ -226,6 +237,8 @@ class ReportEngine : public ReportInstallation {
     Insert("QX0401", h);
   }
 
+  void WriteTwelvePeriods(const std::string& run, int64_t paperWidth);
+
   void WriteStatement(const std::string& run) {
     Fields cols;
     for (int i = 0; i < 3; ++i) {
@@ -234,16 +247,30 @@ class ReportEngine : public ReportInstallation {
     }
     WriteHead(run, 1, cols);
     // Heading line 1 spans A and B; line 2 names each column.
-    Insert("QX0411", {{"SEQNO", run}, {"SECTNO", "1"}, {"COLA", "Fiscal 2025"},
-                      {"WDTHA", std::to_string(2 * kColW)}, {"WDTHB", std::to_string(kColW)},
-                      {"WDTHC", std::to_string(kColW)}, {"FNTSTYL", "1"}});
-    Insert("QX0412", {{"SEQNO", run}, {"SECTNO", "1"}, {"COLA", "Actual"}, {"COLB", "Budget"},
-                      {"COLC", "Percent"}, {"WDTHA", std::to_string(kColW)},
-                      {"WDTHB", std::to_string(kColW)}, {"WDTHC", std::to_string(kColW)},
+    Insert("QX0411", {{"SEQNO", run},
+                      {"SECTNO", "1"},
+                      {"COLA", "Fiscal 2025"},
+                      {"WDTHA", std::to_string(2 * kColW)},
+                      {"WDTHB", std::to_string(kColW)},
+                      {"WDTHC", std::to_string(kColW)},
+                      {"FNTSTYL", "1"}});
+    Insert("QX0412", {{"SEQNO", run},
+                      {"SECTNO", "1"},
+                      {"COLA", "Actual"},
+                      {"COLB", "Budget"},
+                      {"COLC", "Percent"},
+                      {"WDTHA", std::to_string(kColW)},
+                      {"WDTHB", std::to_string(kColW)},
+                      {"WDTHC", std::to_string(kColW)},
                       {"LINEBOT", "1"}});
     Insert("QX0413", {{"SEQNO", run}, {"SECTNO", "1"}, {"SUPRESS", "1"}, {"COLA", "hidden"}});
-    Insert("QX0400", {{"SEQNO", run}, {"SECTNO", "1"}, {"ROWSEQ", "1"}, {"ORGID", kCompany},
-                      {"RECTYPE", "2"}, {"TITLELFT", "Revenue"}, {"TXTFNTSTYL", "1"}});
+    Insert("QX0400", {{"SEQNO", run},
+                      {"SECTNO", "1"},
+                      {"ROWSEQ", "1"},
+                      {"ORGID", kCompany},
+                      {"RECTYPE", "2"},
+                      {"TITLELFT", "Revenue"},
+                      {"TXTFNTSTYL", "1"}});
     for (const StatementLine& l : kStatement) {
       Fields f = {{"SEQNO", run},
                   {"SECTNO", "1"},
@@ -311,7 +338,8 @@ class ReportEngine : public ReportInstallation {
   // The words of the statement's amount line whose description starts with
   // `first`, by column: the words right of the description column on the
   // same baseline.
-  static std::vector<const Word*> AmountsOf(const std::vector<Word>& words, const std::string& first) {
+  static std::vector<const Word*> AmountsOf(const std::vector<Word>& words,
+                                            const std::string& first) {
     const Word* desc = nullptr;
     for (const Word& w : words)
       if (w.text == first && desc == nullptr) desc = &w;
@@ -335,9 +363,9 @@ TEST_F(ReportEngine, PdfPrintsEveryAmountAsTheRowsGiveItAlignedInItsColumn) {
   const std::vector<Word> words = PdfWords(pdf, &pages);
   EXPECT_EQ(pages, 1);
   const std::string text = PageText(words, 1);
-  for (const char* s : {"Sample Inc.", "Income Statement", "Fiscal 2025", "Actual", "Budget",
-                        "Percent", "Revenue", "Page 1 of 1", "Printed by ADMIN", "Zürich",
-                        "Report options", "ISCYPY"})
+  for (const char* s :
+       {"Sample Inc.", "Income Statement", "Fiscal 2025", "Actual", "Budget", "Percent", "Revenue",
+        "Page 1 of 1", "Printed by ADMIN", "Zürich", "Report options", "ISCYPY"})
     EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
   EXPECT_EQ(text.find("hidden"), std::string::npos) << "a suppressed heading line printed";
   // The grouped lines print once.
@@ -360,7 +388,8 @@ TEST_F(ReportEngine, PdfPrintsEveryAmountAsTheRowsGiveItAlignedInItsColumn) {
       const double v = ParseAmount(w.text, &ok);
       EXPECT_TRUE(ok) << w.text;
       EXPECT_NEAR(v, e.value[i], 1e-9) << "column " << i << " printed " << w.text;
-      EXPECT_TRUE(w.xMin > (1080.0 + kColX[i]) / 20.0 && w.xMax <= (1080.0 + kColX[i] + kColW) / 20.0)
+      EXPECT_TRUE(w.xMin > (1080.0 + kColX[i]) / 20.0 &&
+                  w.xMax <= (1080.0 + kColX[i] + kColW) / 20.0)
           << "column " << i << " printed outside its column: " << w.text;
       rightEdges[i].push_back(w.xMax);
     }
@@ -399,10 +428,10 @@ TEST_F(ReportEngine, FirstPageLooksAsTheReference) {
   const std::string pdf = out_ + "/look.pdf";
   ASSERT_EQ(Print("41", "QXLTRP01", 1, pdf), 0) << Errors();
   const std::string base = out_ + "/look";
-  ASSERT_EQ(RunProgram({"pdftoppm", "-r", "36", "-gray", "-f", "1", "-l", "1", "-singlefile",
-                        pdf, base},
-                       nullptr),
-            0);
+  ASSERT_EQ(
+      RunProgram({"pdftoppm", "-r", "36", "-gray", "-f", "1", "-l", "1", "-singlefile", pdf, base},
+                 nullptr),
+      0);
   auto read = [](const std::string& file, int* w, int* h, std::vector<unsigned char>* px) {
     std::ifstream in(file, std::ios::binary);
     std::string magic;
@@ -479,7 +508,8 @@ for ws in wb.sheets():
 
 // Each expected line's row holds its amounts as numeric cells in the
 // columns after the description.
-void ExpectSameNumbers(const std::vector<std::vector<std::string>>& cells, const std::string& what) {
+void ExpectSameNumbers(const std::vector<std::vector<std::string>>& cells,
+                       const std::string& what) {
   for (const Expected& e : ExpectedStatement()) {
     SCOPED_TRACE(what + ": " + e.desc);
     std::string row;
@@ -504,6 +534,11 @@ TEST_F(ReportEngine, SpreadsheetsHoldThePrintedNumbersAsNumbers) {
   ASSERT_EQ(Print("41", "QXLTRP01", 5, xlsx), 0) << Errors();
   ASSERT_EQ(Print("41", "QXLTRP01", 3, xls), 0) << Errors();
   ASSERT_EQ(Print("41", "QXLTRP01", 4, data), 0) << Errors();
+  if (const char* look = std::getenv("KLV_REPORT_NEW_REFERENCE"); look != nullptr) {
+    for (const std::string& f : {xlsx, xls, data})
+      fs::copy_file(f, fs::path(look) / fs::path(f).filename(),
+                    fs::copy_options::overwrite_existing);
+  }
   const auto x = Cells(xlsx, true);
   ExpectSameNumbers(x, "xlsx");
   ExpectSameNumbers(Cells(xls, false), "xls");
@@ -520,6 +555,332 @@ TEST_F(ReportEngine, SpreadsheetsHoldThePrintedNumbersAsNumbers) {
   bool heading = false;
   for (const auto& c : d) heading = heading || (c[1] == "0" && c[4] == "Fiscal 2025 Actual");
   EXPECT_TRUE(heading);
+}
+
+// --- a long run -------------------------------------------------------------------
+
+// 150 account lines: several pages, the page header and the column heading
+// on every page, "Page n of N" counting each part of the run, restarting
+// at the line that asks for it.
+TEST_F(ReportEngine, LongRunRepeatsHeadingsAndRestartsPageNumbers) {
+  WriteHead("42", 1, {{"XPOSA", "4320"}, {"WDTHA", "1780"}, {"SWRPTOPTNS", "0"}});
+  Insert("QX0411", {{"SEQNO", "42"}, {"SECTNO", "1"}, {"COLA", "Amount"}, {"WDTHA", "1780"}});
+  constexpr int kLines = 150, kReset = 101;
+  for (int i = 1; i <= kLines; ++i) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%04d", i);
+    Insert("QX0400", {{"SEQNO", "42"},
+                      {"SECTNO", "1"},
+                      {"ROWSEQ", std::to_string(i)},
+                      {"ORGID", kCompany},
+                      {"ACCTID", id},
+                      {"GROUPBY", id},
+                      {"RECTYPE", "0"},
+                      {"GROUPDESC", std::string("Account") + id},
+                      {"COLTYPEA", "0"},
+                      {"COLA", std::to_string(i * 1000) + ".000"},
+                      {"RESETPGNO", i == kReset ? "1" : "0"}});
+  }
+  const std::string pdf = out_ + "/long.pdf";
+  ASSERT_EQ(Print("42", "QXLTRP01", 1, pdf), 0) << Errors();
+  int pages = 0;
+  const std::vector<Word> words = PdfWords(pdf, &pages);
+  ASSERT_GE(pages, 3);
+  // The page each line printed on, and the page numbers as printed.
+  std::map<int, int> pageOf;
+  for (const Word& w : words)
+    if (w.text.rfind("Account", 0) == 0) pageOf[std::atoi(w.text.c_str() + 7)] = w.page;
+  ASSERT_EQ(pageOf.size(), static_cast<size_t>(kLines));
+  EXPECT_GT(pageOf[kReset], pageOf[kReset - 1]) << "the reset line starts a page";
+  const int firstPart = pageOf[kReset - 1], secondPart = pages - firstPart;
+  std::regex pageNo(R"(Page (\d+) of (\d+))");
+  for (int p = 1; p <= pages; ++p) {
+    SCOPED_TRACE(p);
+    const std::string text = PageText(words, p);
+    EXPECT_NE(text.find("Income Statement"), std::string::npos);
+    EXPECT_NE(text.find("Amount"), std::string::npos);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(text, m, pageNo)) << text;
+    const int n = std::stoi(m.str(1)), of = std::stoi(m.str(2));
+    if (p <= firstPart) {
+      EXPECT_EQ(n, p);
+      EXPECT_EQ(of, firstPart);
+    } else {
+      EXPECT_EQ(n, p - firstPart);
+      EXPECT_EQ(of, secondPart);
+    }
+  }
+  // Lines follow each other in their order, none lost between pages.
+  for (int i = 2; i <= kLines; ++i) EXPECT_GE(pageOf[i], pageOf[i - 1]) << i;
+}
+
+// --- charts ---------------------------------------------------------------------
+
+// A landscape run of twelve period columns laid out for `paper` (letter or
+// A4), with two calculated lines, as the graph specifications lay it out
+// (margins of a third of an inch and a bit, 504 twips a side).
+void ReportEngine::WriteTwelvePeriods(const std::string& run, int64_t paperWidth) {
+  const int64_t pageWidth = paperWidth - 1008 - 420;
+  Fields head = {{"SWMARGINS", "1"},   {"MGNLEFT", "504"}, {"MGNRIGHT", "504"},
+                 {"MGNTOP", "576"},    {"MGNBOTTOM", "0"}, {"PAGEWIDTH", std::to_string(pageWidth)},
+                 {"WDTHDESC", "2400"}, {"SWRPTOPTNS", "0"}};
+  Fields heading = {{"SEQNO", run}, {"SECTNO", "1"}};
+  for (int c = 1; c <= 12; ++c) {
+    head["XPOS" + Letters(c)] = std::to_string(2400 + (c - 1) * 1000);
+    head["WDTH" + Letters(c)] = "1000";
+    heading["COL" + Letters(c)] = "P" + std::to_string(c);
+    heading["WDTH" + Letters(c)] = "1000";
+  }
+  WriteHead(run, 1, head);
+  Insert("QX0411", heading);
+  const char* names[] = {"Sales", "Gross margin", "Net income"};
+  for (int i = 0; i < 3; ++i) {
+    Fields line = {{"SEQNO", run},         {"SECTNO", "1"},       {"ROWSEQ", std::to_string(i + 1)},
+                   {"ORGID", kCompany},    {"GROUPBY", names[i]}, {"RECTYPE", i == 0 ? "0" : "1"},
+                   {"GROUPDESC", names[i]}};
+    for (int c = 1; c <= 12; ++c) line["COL" + Letters(c)] = std::to_string((i + 1) * c * 1000);
+    Insert("QX0400", line);
+  }
+}
+
+TEST_F(ReportEngine, GraphLayoutsPrintTheirChartPageOnTheRunsPaper) {
+  struct Case {
+    const char* run;
+    int64_t paperWidth;
+    const char* layout;
+    const char* title;
+    const char* size;  // pdfinfo's page size
+  } const cases[] = {
+      {"45", 15840, "QXLTRL01[QXLTRL02.rpt]", "Net amounts by period", "792 x 612"},
+      {"45", 15840, "QXLTRL01[QXLTRL03.rpt]", "Trailing twelve periods", "792 x 612"},
+      {"46", 16839, "QXLTRL01[QXA4L02.rpt]", "Net amounts by period", "841.968 x 595.368"},
+      {"46", 16839, "QXLTRL01[QXA4L03.rpt]", "Trailing twelve periods", "841.968 x 595.368"},
+  };
+  WriteTwelvePeriods("45", 15840);
+  WriteTwelvePeriods("46", 16839);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const std::string pdf = out_ + "/chart.pdf";
+    ASSERT_EQ(Print(c.run, c.layout, 1, pdf), 0) << Errors();
+    int pages = 0;
+    const std::vector<Word> words = PdfWords(pdf, &pages);
+    ASSERT_EQ(pages, 2);
+    EXPECT_EQ(PageText(words, 1).find(c.title), std::string::npos);
+    const std::string chart = PageText(words, 2);
+    // The title, the calculated lines as legend (not the account line),
+    // and the column headings under the axis.
+    EXPECT_NE(chart.find(c.title), std::string::npos) << chart;
+    EXPECT_NE(chart.find("Gross margin"), std::string::npos) << chart;
+    EXPECT_NE(chart.find("Net income"), std::string::npos) << chart;
+    EXPECT_NE(chart.find("P12"), std::string::npos) << chart;
+    if (const char* look = std::getenv("KLV_REPORT_NEW_REFERENCE"); look != nullptr)
+      fs::copy_file(pdf, fs::path(look) / (std::string(c.run) + c.title[0] + ".pdf"),
+                    fs::copy_options::overwrite_existing);
+    std::string info;
+    ASSERT_EQ(RunProgram({"pdfinfo", pdf}, &info), 0);
+    EXPECT_NE(info.find(std::string(" ") + c.size + " pts"), std::string::npos) << info;
+  }
+}
+
+// --- destinations and refusals ------------------------------------------------------
+
+TEST_F(ReportEngine, FolderPrinterTakesOneJobWithItsCopiesAndCollation) {
+  WriteStatement("41");
+  const std::string folder = out_ + "/printer";
+  fs::create_directories(folder);
+  ::setenv("KLV_PRINTER", ("dir:" + folder).c_str(), 1);
+  host::Report r(*session_, "QXLTRP01", "", "KLV test report");
+  r.setParameter("SEQNO", "41");
+  ASSERT_EQ(r.setDestination(1), 0);
+  ASSERT_EQ(r.setCopies(3), 0);
+  r.setCollate(true);
+  const host::Status st = r.print();
+  ::unsetenv("KLV_PRINTER");
+  ASSERT_EQ(st, 0) << Errors();
+  std::vector<std::string> jobs;
+  for (const auto& e : fs::directory_iterator(folder)) jobs.push_back(e.path().filename().string());
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_NE(jobs[0].find("-copies3-collated.pdf"), std::string::npos) << jobs[0];
+  int pages = 0;
+  PdfWords(folder + "/" + jobs[0], &pages);
+  EXPECT_EQ(pages, 1);
+}
+
+TEST_F(ReportEngine, HostDestinationWritesIntoTheUsersPrivateOutputFolder) {
+  WriteStatement("41");
+  for (const bool five : {true, false}) {
+    host::Report r(*session_, "QXLTRP01", "", "KLV test report");
+    r.setParameter("SEQNO", "41");
+    r.setParameter("STATEMENT", "ISCYPY");
+    if (five) {
+      ASSERT_EQ(r.setDestination(5), 0);
+    }
+    ASSERT_EQ(r.print(), 0) << Errors();
+    const std::string expected = dir_ + "/USER/ADMIN/KLV/ISCYPY_41.pdf";
+    EXPECT_EQ(r.fileName(), expected);
+    EXPECT_TRUE(fs::is_regular_file(expected));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ + "/USER/ADMIN/KLV").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    bool said = false;
+    for (const std::string& e : session_->errors())
+      said = said || e == "report written to " + expected;
+    EXPECT_TRUE(said) << Errors();
+    session_->clearErrors();
+  }
+}
+
+TEST_F(ReportEngine, RefusalsSayWhatIsWrongAndLeaveNoFile) {
+  WriteStatement("41");
+  // Run 43 is laid out wider than a letter page; run 44 has lines but no
+  // page header; run 47 has a column at a negative position.
+  WriteHead("43", 1, {{"PAGEWIDTH", "9660"}, {"XPOSA", "9000"}, {"WDTHA", "2000"}});
+  Insert("QX0400", {{"SEQNO", "43"},
+                    {"SECTNO", "1"},
+                    {"ROWSEQ", "1"},
+                    {"RECTYPE", "0"},
+                    {"GROUPDESC", "Wide"},
+                    {"COLA", "1.000"}});
+  Insert("QX0400", {{"SEQNO", "44"},
+                    {"SECTNO", "2"},
+                    {"ROWSEQ", "1"},
+                    {"RECTYPE", "0"},
+                    {"GROUPDESC", "Headless"},
+                    {"COLA", "1.000"}});
+  WriteHead("47", 1, {{"XPOSA", "-100"}, {"WDTHA", "1000"}});
+  struct Case {
+    const char* run;
+    const char* layout;
+    host::Status status;
+    const char* message;
+  } const cases[] = {
+      {"41", "QXNONE01", host::HOST_IO_ERROR, "report layout file not found: QXNONE01"},
+      {"41", "QXLTRP01[../QXLTRP01.rpt]", host::HOST_BAD_ARGUMENT,
+       "report layout name refused: QXLTRP01[../QXLTRP01.rpt]"},
+      {"41", "../layouts/QXLTRP01", host::HOST_BAD_ARGUMENT, "report layout name refused"},
+      {"41", "QXLTRP01[x\x01.rpt]", host::HOST_BAD_ARGUMENT, "report layout name refused"},
+      {"41", "QXLTRP01[nouser.rpt]", host::HOST_IO_ERROR,
+       "report layout file not found: nouser.rpt"},
+      {"41", "", host::HOST_BAD_ARGUMENT, "no report layout given"},
+      {"999", "QXLTRP01", host::DB_NOT_FOUND, "run 999 does not exist in company SAMINC"},
+      {"12x", "QXLTRP01", host::HOST_BAD_ARGUMENT, "is no run number"},
+      {"43", "QXLTRP01", host::HOST_BAD_ARGUMENT,
+       "cannot print run 43 section 1 (layout QXLTRP01): the columns are laid out 11000 twips "
+       "wide and the page prints 10080"},
+      {"44", "QXLTRP01", host::HOST_BAD_ARGUMENT,
+       "cannot print run 44 section 2 (layout QXLTRP01): the section has no page header"},
+      {"47", "QXLTRP01", host::HOST_BAD_ARGUMENT,
+       "cannot print run 47 section 1 (layout QXLTRP01): column A has a negative position"},
+  };
+  for (const Case& c : cases) {
+    for (int format = 1; format <= 5; ++format) {
+      SCOPED_TRACE(testing::Message() << c.run << " " << c.layout << " format " << format);
+      session_->clearErrors();
+      EXPECT_EQ(Print(c.run, c.layout, format, out_ + "/refused.out"), c.status);
+      const std::vector<std::string> errors = session_->errors();
+      ASSERT_EQ(errors.size(), 1u) << Errors();
+      EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+      EXPECT_TRUE(fs::is_empty(out_)) << "a file was left behind";
+    }
+  }
+  // No spooler: the print system cannot be reached.
+  ::setenv("CUPS_SERVER", "127.0.0.1:9", 1);
+  ::unsetenv("KLV_PRINTER");
+  host::Report r(*session_, "QXLTRP01", "", "KLV test report");
+  r.setParameter("SEQNO", "41");
+  ASSERT_EQ(r.setDestination(1), 0);
+  session_->clearErrors();
+  EXPECT_EQ(r.print(), host::HOST_IO_ERROR);
+  ::unsetenv("CUPS_SERVER");
+  ASSERT_EQ(session_->errors().size(), 1u);
+  EXPECT_EQ(session_->errors()[0].rfind("cannot print", 0), 0u) << Errors();
+  // Bad settings change nothing.
+  EXPECT_EQ(r.setDestination(3), host::HOST_BAD_ARGUMENT);
+  EXPECT_EQ(r.setFormat(6), host::HOST_BAD_ARGUMENT);
+  EXPECT_EQ(r.setCopies(0), host::HOST_BAD_ARGUMENT);
+  EXPECT_FALSE(r.usesCompanion());
+}
+
+// klvadmin print: the run through the standard layout of the paper it was
+// laid out for, into the file and format asked for.
+TEST_F(ReportEngine, KlvadminPrintsARun) {
+  WriteStatement("41");
+  WriteTwelvePeriods("45", 15840);
+  const std::string klvadmin = std::string(KLV_PLUGIN_DIR) + "/../bin/klvadmin";
+  ::setenv("KLV_ADMIN_PASSWORD", kPassword, 1);
+  std::string said;
+  EXPECT_EQ(
+      RunProgram({klvadmin, "--data", dir_, "print", kCompany, "41", "--out", out_ + "/a.pdf"},
+                 &said),
+      0);
+  EXPECT_EQ(said, "printed run 41 of SAMINC through QXLTRP01 into " + out_ + "/a.pdf\n");
+  EXPECT_EQ(RunProgram({klvadmin, "--data", dir_, "print", kCompany, "45", "--format", "xlsx",
+                        "--out", out_ + "/b.xlsx"},
+                       &said),
+            0);
+  EXPECT_EQ(said, "printed run 45 of SAMINC through QXLTRL01 into " + out_ + "/b.xlsx\n");
+  ::unsetenv("KLV_ADMIN_PASSWORD");
+  int pages = 0;
+  EXPECT_NE(PageText(PdfWords(out_ + "/a.pdf", &pages), 1).find("Total revenue"),
+            std::string::npos);
+  const auto cells = Cells(out_ + "/b.xlsx", true);
+  EXPECT_FALSE(cells.empty());
+}
+
+// A file that cannot be completed is absent: an export into a folder that
+// does not exist fails and writes nothing anywhere.
+TEST_F(ReportEngine, ExportIntoAMissingFolderFails) {
+  WriteStatement("41");
+  EXPECT_EQ(Print("41", "QXLTRP01", 1, out_ + "/none/statement.pdf"), host::HOST_IO_ERROR);
+  EXPECT_NE(Errors().find("does not exist"), std::string::npos) << Errors();
+  EXPECT_TRUE(fs::is_empty(out_));
+}
+
+// --- LibreOffice --------------------------------------------------------------------
+
+// LibreOffice opens the RTF, XLS and XLSX files and finds the statement's
+// texts and amounts in them. Run once per test run, in the optimised build
+// (report.libreoffice sets KLV_REPORT_LIBREOFFICE); each conversion has a
+// profile folder of its own.
+class ReportLibreOffice : public ReportEngine {};
+
+TEST_F(ReportLibreOffice, OpensEveryFormat) {
+  if (std::getenv("KLV_REPORT_LIBREOFFICE") == nullptr)
+    GTEST_SKIP() << "LibreOffice runs in the optimised build only (report.libreoffice)";
+  WriteStatement("41");
+  // CSV in UTF-8 with the cells as shown (their number formats applied).
+  static const char kCsv[] = "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true";
+  struct Case {
+    const char* file;
+    int format;
+    const char* convert;
+    const char* converted;
+  } const cases[] = {
+      {"statement.rtf", 2, "txt:Text (encoded):UTF8", "statement.txt"},
+      {"statement.xls", 3, kCsv, "statement.csv"},
+      {"data.xls", 4, kCsv, "data.csv"},
+      {"book.xlsx", 5, kCsv, "book.csv"},
+  };
+  int profile = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string in = out_ + "/" + c.file, conv = out_ + "/converted";
+    ASSERT_EQ(Print("41", "QXLTRP01", c.format, in), 0) << Errors();
+    const std::string profileDir = out_ + "/profile" + std::to_string(++profile);
+    std::string log;
+    ASSERT_EQ(RunProgram({"soffice", "-env:UserInstallation=file://" + profileDir, "--headless",
+                          "--norestore", "--convert-to", c.convert, "--outdir", conv, in},
+                         &log),
+              0)
+        << log;
+    std::ifstream converted(conv + "/" + c.converted, std::ios::binary);
+    ASSERT_TRUE(converted.good()) << log;
+    std::ostringstream text;
+    text << converted.rdbuf();
+    const std::string t = text.str();
+    for (const char* s : {"Zürich", "Total revenue", "1,235", "(0.40%)", "99-"})
+      EXPECT_NE(t.find(s), std::string::npos) << s << "\n" << t;
+  }
 }
 
 TEST(RtfText, EscapesEveryNonAsciiCharacter) {
