@@ -19,7 +19,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -76,24 +75,30 @@ std::vector<Word> PdfWords(const std::string& pdf, int* pages) {
   EXPECT_EQ(RunProgram({"pdftotext", "-bbox", pdf, "-"}, &html), 0);
   std::vector<Word> words;
   int page = 0;
-  const std::regex token(
-      R"re(<page |<word xMin="([-0-9.]+)" yMin="([-0-9.]+)" xMax="([-0-9.]+)" yMax="([-0-9.]+)">([^<]*)</word>)re");
-  for (std::sregex_iterator it(html.begin(), html.end(), token), end; it != end; ++it) {
-    const std::smatch& m = *it;
-    if (m.str(0) == "<page ") {
+  size_t pos = 0;
+  for (;;) {
+    const size_t p = html.find("<page ", pos), w = html.find("<word ", pos);
+    if (p == std::string::npos && w == std::string::npos) break;
+    if (p < w) {
       ++page;
+      pos = p + 6;
       continue;
     }
-    std::string t = m.str(5);
+    const size_t gt = html.find('>', w), close = html.find("</word>", gt);
+    if (gt == std::string::npos || close == std::string::npos) break;
+    const std::string tag = html.substr(w, gt - w);
+    const auto attr = [&](const std::string& name) {
+      const size_t a = tag.find(name + "=\"");
+      return a == std::string::npos ? 0.0 : std::stod(tag.substr(a + name.size() + 2));
+    };
+    std::string t = html.substr(gt + 1, close - gt - 1);
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"&amp;", "&"},
-                                   {"&lt;", "<"},
-                                   {"&gt;", ">"},
-                                   {"&quot;", "\""}}) {
-      for (size_t p = t.find(from); p != std::string::npos; p = t.find(from, p + 1))
-        t.replace(p, from.size(), to);
+                                   {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}}) {
+      for (size_t at = t.find(from); at != std::string::npos; at = t.find(from, at + 1))
+        t.replace(at, from.size(), to);
     }
-    words.push_back(Word{page, std::stod(m.str(1)), std::stod(m.str(2)), std::stod(m.str(3)),
-                         std::stod(m.str(4)), t});
+    words.push_back(Word{page, attr("xMin"), attr("yMin"), attr("xMax"), attr("yMax"), t});
+    pos = close + 7;
   }
   if (pages != nullptr) *pages = page;
   return words;
@@ -593,15 +598,15 @@ TEST_F(ReportEngine, LongRunRepeatsHeadingsAndRestartsPageNumbers) {
   ASSERT_EQ(pageOf.size(), static_cast<size_t>(kLines));
   EXPECT_GT(pageOf[kReset], pageOf[kReset - 1]) << "the reset line starts a page";
   const int firstPart = pageOf[kReset - 1], secondPart = pages - firstPart;
-  std::regex pageNo(R"(Page (\d+) of (\d+))");
   for (int p = 1; p <= pages; ++p) {
     SCOPED_TRACE(p);
     const std::string text = PageText(words, p);
     EXPECT_NE(text.find("Income Statement"), std::string::npos);
     EXPECT_NE(text.find("Amount"), std::string::npos);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(text, m, pageNo)) << text;
-    const int n = std::stoi(m.str(1)), of = std::stoi(m.str(2));
+    const size_t at = text.find("Page ");
+    ASSERT_NE(at, std::string::npos) << text;
+    int n = 0, of = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + at, "Page %d of %d", &n, &of), 2) << text;
     if (p <= firstPart) {
       EXPECT_EQ(n, p);
       EXPECT_EQ(of, firstPart);
