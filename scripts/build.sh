@@ -15,5 +15,12 @@ case "$kind" in
   sanitize) args=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DKLV_SANITIZE=ON -DKLV_EXPRTK=OFF) ;;
   *) echo "build: unknown build kind '$kind' (release or sanitize)" >&2; exit 2 ;;
 esac
+# A compiler cache, where the machine has one, makes a rebuild after a small
+# change (or a test run in a second clone) cost seconds instead of minutes.
+# Paths are hashed relative to the tree, so clones in other folders share it.
+if command -v ccache >/dev/null && [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+  export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+fi
 cmake -S . -B "build/$kind" -G Ninja "${args[@]}" "$@" >/dev/null
 cmake --build "build/$kind" ${KLV_BUILD_TARGET:+--target "$KLV_BUILD_TARGET"}

@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3
   libsodium-dev
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format ccache
   libcairo2-dev libpango1.0-dev libxlsxwriter-dev libgsf-1-dev libcups2-dev fonts-dejavu-core
 )
 

@@ -29,12 +29,12 @@ struct ActivationInstance {
 // The block the driver hands to the module. Every field is pointer-sized
 // (64-bit layout); the module writes flag, steps, instance and reserved.
 struct ActivationBlock {
-  ActivationProgress progress = nullptr;  // set by the driver, may be null
-  void* context = nullptr;                // set by the driver
-  intptr_t flag = 0;                      // module: 1
-  intptr_t steps = 0;                     // module: number of progress steps
+  ActivationProgress progress = nullptr;   // set by the driver, may be null
+  void* context = nullptr;                 // set by the driver
+  intptr_t flag = 0;                       // module: 1
+  intptr_t steps = 0;                      // module: number of progress steps
   ActivationInstance* instance = nullptr;  // module: its open view, until cleanup
-  unsigned char reserved[16] = {};        // module: zeros
+  unsigned char reserved[16] = {};         // module: zeros
 };
 
 // Opaque to the module; the signed-on session is read from it.
@@ -55,7 +55,6 @@ using ActivateValidateParamsFn = int32_t (*)(void*, void*, void*);
 using ActivateCheckPrerequisitesFn = int32_t (*)(void*, void*);
 using ActivateCheckCompatibilityFn = int32_t (*)(void*, void*, void*, void*, void*, void*);
 using ActivateSetupFn = int32_t (*)(host::ActivationHandle*, host::ActivationBlock*, void*, void*);
-using ActivateInvokeFn = int32_t (*)(host::ActivationHandle*, host::ActivationBlock*, void*,
-                                     void*);
+using ActivateInvokeFn = int32_t (*)(host::ActivationHandle*, host::ActivationBlock*, void*, void*);
 using ActivateCleanupFn = int32_t (*)(host::ActivationHandle*, host::ActivationBlock*);
 }

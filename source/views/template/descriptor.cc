@@ -59,6 +59,8 @@ host::Status DescriptorCheck(const ViewDescriptor& d) {
       d.onDemandComposites < 0)
     return host::HOST_BAD_ARGUMENT;
   if (CompositeCount(d) > 0 && d.composites == nullptr) return host::HOST_BAD_ARGUMENT;
+  if ((d.hooks.newState == nullptr) != (d.hooks.deleteState == nullptr))
+    return host::HOST_BAD_ARGUMENT;
   if (d.securityCount < 0 || (d.securityCount > 0 && d.security == nullptr))
     return host::HOST_BAD_ARGUMENT;
   return host::VIEW_OK;

@@ -37,6 +37,7 @@ namespace tmpl {
 struct ViewInstance;
 struct ViewDescriptor;
 struct ExtensionDef;  // extension_layer.h
+struct ProcessDef;    // process_layer.h
 
 // --- hooks ---------------------------------------------------------------
 
@@ -58,6 +59,16 @@ using FieldCheck = host::Status (*)(ViewInstance* v, int32_t field, const void* 
 
 // The hook of a view that fills none: does nothing and answers 0.
 host::Status NoHook(ViewInstance* v);
+
+// The view's own state object, one per instance (a process view's run
+// state, say). StateNew makes it when the instance opens, after the record
+// was initialised and before the after-open hook; nullptr means out of
+// memory and fails the open (message 32703, VIEW_NO_MEMORY). StateDelete
+// destroys it when the instance closes and when an open fails after it
+// was made; it is never called with nullptr. The template keeps the
+// pointer in the instance (ViewInstance::state) and never looks inside.
+using StateNew = void* (*)(ViewInstance* v);
+using StateDelete = void (*)(void* state);
 
 // --- presentation and attributes ----------------------------------------
 
@@ -199,6 +210,10 @@ struct ViewHooks {
   // view whose masks follow the record's values); nullptr: the attribute
   // entries answer.
   PresentationHook presentationEtc = nullptr;
+  // The view's own state object (StateNew above); nullptr: none. Both or
+  // neither.
+  StateNew newState = nullptr;
+  StateDelete deleteState = nullptr;
 };
 
 // --- the descriptor ------------------------------------------------------
@@ -238,6 +253,11 @@ struct ViewDescriptor {
   // every other layer. Last, with a default, so other definitions need not
   // list it.
   const ExtensionDef* extension = nullptr;
+
+  // LayerKind::kProcess: what the process view adds to the process layer
+  // (the right its Process needs); nullptr for a process view that adds
+  // nothing and for every other layer.
+  const ProcessDef* process = nullptr;
 };
 
 // Number of view fields and keys (operations 4 and 22, and the field-count

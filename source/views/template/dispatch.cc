@@ -19,6 +19,7 @@
 #include "messages.h"
 #include "notify.h"
 #include "open.h"
+#include "process_layer.h"
 #include "records.h"
 #include "revisions.h"
 #include "security.h"
@@ -236,6 +237,7 @@ host::Status Dispatch(const ViewDescriptor& d, host::RotoRequest* r, int32_t siz
   if (slot != nullptr && slot->cls == C::kNoInstance) {
     OpHandler layered = DetailHandler(d, op);
     if (layered == nullptr) layered = ExtensionHandler(d, op);
+    if (layered == nullptr) layered = ProcessHandler(d, op);
     const OpHandler h = layered ? layered : slot->handler;
     return mapFinal(op, h ? h(d, nullptr, r, size) : host::VIEW_NOT_SUPPORTED);
   }
@@ -261,6 +263,7 @@ host::Status Dispatch(const ViewDescriptor& d, host::RotoRequest* r, int32_t siz
     s = ext(d, v, r, size);
   else if (slot == nullptr) s = BadOperation(v, op);
   else if (OpHandler layered = DetailHandler(d, op)) s = layered(d, v, r, size);
+  else if (OpHandler process = ProcessHandler(d, op)) s = process(d, v, r, size);
   else if (OpHandler variant = VariantHandler(d, op))  // build variants (variants.h)
     s = variant(d, v, r, size);
   else if (OpHandler header = HeaderHandler(d, op)) s = header(d, v, r, size);

@@ -158,7 +158,14 @@ struct ViewInstance {
   DetailState* detailState;  // detail layer's line cache (detail_layer.cc), or nullptr
   ExtensionState*
       extensionState;  // extension layer's base binding (extension_layer.cc), or nullptr
+  void* state;         // the view's own state object (ViewHooks::newState), or nullptr
 };
+
+// The view's own state object as its type (the view knows which it made).
+template <typename T>
+T* ViewState(const ViewInstance* v) {
+  return static_cast<T*>(v->state);
+}
 
 // Current operation code of the instance: the innermost request's op, or 0
 // outside a call.

@@ -98,6 +98,11 @@ void WireArrays(ViewInstance* v, const BlockLayout& l) {
 // unconditional and tolerates what was never built, so the open's failure
 // path and close share it.
 void FreeInstance(ViewInstance* v) {
+  // The view's own state goes first: it may still use the composites.
+  if (v->state != nullptr) {
+    v->desc->hooks.deleteState(v->state);
+    v->state = nullptr;
+  }
   host::memFree(v->readAheadBuffer);
   v->readAheadBuffer = nullptr;
   // Composites opened on demand are closed, handed-over ones detached.
@@ -282,6 +287,17 @@ host::Status OpenBody(const ViewDescriptor& d, intptr_t hostView, host::SessionI
     const size_t bytes = static_cast<size_t>(v->readAheadCapacity) * v->readAheadRecordSize;
     v->readAheadBuffer = static_cast<unsigned char*>(host::memAlloc(bytes));
     if (v->readAheadBuffer == nullptr) {
+      s = NoMemory(v);
+      FreeInstance(v);
+      return s;
+    }
+  }
+
+  // The view's own state object, before the after-open hook that may use
+  // it.
+  if (d.hooks.newState != nullptr) {
+    v->state = d.hooks.newState(v);
+    if (v->state == nullptr) {
       s = NoMemory(v);
       FreeInstance(v);
       return s;

@@ -153,7 +153,7 @@ host::Status EndWrite(ViewInstance* v, host::Status s) {
 // handle, so the release always follows).
 host::Status Reposition(ViewInstance* v) {
   if (v->located && v->locked) {
-    if (!v->tableOpen[0]) return MapDb(v, fileLock(v));
+    if (v->desc->storedTableCount <= 0 || !v->tableOpen[0]) return MapDb(v, fileLock(v));
     host::Status s =
         host::tblRelease(v->wLinkNo, v->tableHandles[0], 0, v->images[0], v->imageLength[0]);
     if (s != host::VIEW_OK && s != host::DB_NOT_FOUND) dbErrorV(v, s);

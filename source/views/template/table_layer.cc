@@ -37,9 +37,17 @@ host::TableHandle Handle0(const ViewInstance* v) {
 
 size_t Size0(const ViewInstance* v) { return v->imageLength[0]; }
 
+// A process view's record lives only in the instance: its table calls do
+// nothing and its transactions are the instance's bookkeeping alone.
+bool Tableless(const ViewInstance* v) { return v->desc->layer == LayerKind::kProcess; }
+
 // A record call on a view whose table is not open (a view without stored
-// table, or an instance whose open failed part way).
-host::Status NoTable(ViewInstance* v) { return dbErrorV(v, host::HOST_BAD_HANDLE); }
+// table, or an instance whose open failed part way). A process view has
+// nothing to read or write: 0.
+host::Status NoTable(ViewInstance* v) {
+  if (Tableless(v)) return host::VIEW_OK;
+  return dbErrorV(v, host::HOST_BAD_HANDLE);
+}
 
 // The size check of one opened table against its definition.
 bool TableFits(const host::TableSpec& spec, const host::TableInfo& info) {
@@ -98,6 +106,7 @@ host::Status RunAfterCreate(const ViewDescriptor& d, uint16_t link, host::Sessio
 host::Status fileProbe(ViewInstance* v, int32_t index, host::TableInfo* info) {
   std::memset(info, 0, sizeof *info);
   std::memset(info->name, ' ', sizeof info->name);
+  if (Tableless(v)) return host::VIEW_OK;  // an empty description, the host not asked
   host::Status s = host::tblProbe(v->wLinkNo, v->desc->tables[index].spec, info);
   return Report(v, s);
 }
@@ -246,6 +255,11 @@ host::Status fileEmpty(ViewInstance* v) {
 // --- transactions -------------------------------------------------------------------------
 
 host::Status fileTransBegin(ViewInstance* v) {
+  if (Tableless(v)) {
+    if (v->transIds >= kMaxTransLevels) return dbErrorV(v, host::TRANS_TOO_DEEP);
+    v->transIdStack[v->transIds++] = 0;
+    return host::VIEW_OK;
+  }
   int16_t level = 0;
   host::Status s = host::lnkGetTransLevel(v->wLinkNo, &level);
   if (s != host::VIEW_OK) return Report(v, s);
@@ -270,6 +284,7 @@ host::Status EndLevel(ViewInstance* v, EndCall end) {
     return dbErrorV(v, host::TRANS_NONE);
   }
   --v->transIds;
+  if (Tableless(v)) return host::VIEW_OK;
   int16_t level = 0;
   host::Status s = end(v->wLinkNo, &level, static_cast<uint32_t>(v->transIdStack[v->transIds]));
   if (s != host::VIEW_OK && s != host::VIEW_SKIP) {

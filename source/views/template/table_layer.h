@@ -15,6 +15,13 @@
 // The record operations map the answers for the link before returning
 // them.
 //
+// A process view (LayerKind::kProcess) has no stored table: its record
+// calls (read, exists, insert, update, delete, lock, unlock, release,
+// empty) do nothing and answer 0, its probe answers an empty description
+// (blank name, zero counts) without asking the host, and its transactions
+// are the instance's level count alone (the same limits and errors,
+// nothing begun on the link).
+//
 // Map: open and close; create and drop; record calls; transactions;
 // operation adapters.
 #ifndef TEMPLATE_TABLE_LAYER_H

@@ -1,0 +1,65 @@
+// Loading a design view's lines into its work table (load.h).
+#include "load.h"
+
+#include "host/trace.h"
+#include "template/fieldblock.h"
+#include "template/viewcalls.h"
+
+namespace qxgen::work {
+namespace {
+
+void Trace(host::Status s, const std::string& source, int line, const std::string& call) {
+  host::tracePrintf("ERRNUM #%d IN '%s' LINE #%d EXECUTING '%s'", s, source.c_str(), line,
+                    call.c_str());
+}
+
+}  // namespace
+
+host::Status LoadFromView(WorkDb& db, const WorkTable& table, const tmpl::CompositeSlot& slot) {
+  const std::string source = table.name + "Q";
+  const std::string handle = "(" + table.name + "->rvh, " + table.name + "->view";
+  RowBuffer row(table);
+
+  host::Status kept = tmpl::viewExtendedRecordClear(slot);
+  if (host::isError(kept)) {
+    Trace(kept, source, __LINE__,
+          "viewExtendedRecordClear ((LPRVH)" + table.name + "->rvh, " + table.name + "->view)");
+    return kept;
+  }
+  kept = host::mergeStatus(kept, tmpl::viewExtendedBrowse(slot, "", true));
+  if (host::isError(kept)) {
+    Trace(kept, source, __LINE__, "viewExtendedBrowse " + handle + ", \"\", 1)");
+    return kept;
+  }
+  Statement st;
+  const host::Status p = db.Prepare(table.InsertSql(), &st, "SQL error: %s\n");
+  if (p != host::VIEW_OK) return p;
+
+  for (;;) {
+    const host::Status f = tmpl::viewExtendedFetch(slot);
+    if (f == host::VIEW_END) break;
+    kept = host::mergeStatus(kept, f);
+    if (host::isError(kept)) {
+      Trace(kept, source, __LINE__, "viewExtendedFetch " + handle + ")");
+      return kept;
+    }
+    tmpl::FieldBlock* b = tmpl::BLOCKLIB_pBegin(tmpl::RvhOf(slot), tmpl::ViewOf(slot));
+    for (size_t k = 0; k < table.columns.size(); ++k)
+      tmpl::BLOCKLIB_Field(b, static_cast<int32_t>(k + 1), row.at(k), table.columns[k].size);
+    kept = host::mergeStatus(kept, tmpl::BLOCKLIB_errDoGet(b));
+    if (host::isError(kept)) {
+      Trace(kept, source, __LINE__, "BLOCKLIB_errDoGet (block)");
+      return kept;
+    }
+    kept = host::mergeStatus(kept, row.BindAll(db, st));
+    if (host::isError(kept)) {
+      Trace(kept, source, __LINE__, "bind (lpv, hstmt, " + table.name + ")");
+      return kept;
+    }
+    if (db.Step(st) != SQLITE_DONE) return 1;  // "SQL error: %s\n" posted
+    st.Reset();
+  }
+  return kept;
+}
+
+}  // namespace qxgen::work

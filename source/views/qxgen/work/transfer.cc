@@ -1,0 +1,337 @@
+// Writing a run's work tables into the output views (transfer.h).
+//
+// Map: traces, cancel and puts; the last cube (QX0420); one table's
+// transfer; the driver.
+#include "transfer.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "design/output_catalogue.h"
+#include "host/message.h"
+#include "host/trace.h"
+#include "template/fieldblock.h"
+#include "template/filter_text.h"
+#include "template/table_layer.h"
+#include "template/viewcalls.h"
+
+namespace qxgen::work {
+namespace {
+
+constexpr const char* kCancelledText = "Print run cancelled by user.";
+
+// --- traces, cancel and puts ---------------------------------------------------------
+
+void Trace(host::Status s, const std::string& source, int line, const std::string& call) {
+  host::tracePrintf("ERRNUM #%d IN '%s' LINE #%d EXECUTING '%s'", s, source.c_str(), line,
+                    call.c_str());
+}
+
+struct Run {
+  WorkDb& db;
+  const TransferRequest& r;
+};
+
+// The cancel test of a row: when the meter says a text update is due, the
+// progress text with the row's ROWID, then the cancel flag.
+bool CancelledAtRow(const Run& run, const RowBuffer& row, int rowIdColumn, const char* format) {
+  const host::MeterId m = run.r.meter;
+  if (m == 0 || !host::meterTextDue(m)) return false;
+  const std::string rowId = rowIdColumn >= 0 ? row.Text(static_cast<size_t>(rowIdColumn)) : "";
+  char text[128];
+  std::snprintf(text, sizeof text, format, rowId.c_str());
+  host::meterSetText(m, text);
+  if (!host::meterCancelled(m)) return false;
+  host::msgPostText(run.db.session(), 1, kCancelledText);
+  return true;
+}
+
+// Puts the `count` values of `fields` (view field k + 1 <- values[k]) as
+// one field block with verify on and, when the put succeeded, inserts the
+// record. Returns the merged status; a failure is traced as the insert.
+host::Status PutAndInsert(const tmpl::CompositeSlot& slot,
+                          const std::vector<unsigned char*>& values,
+                          const std::vector<uint16_t>& sizes, const std::string& handle,
+                          const std::string& source) {
+  tmpl::FieldBlock* b = tmpl::BLOCKLIB_pBegin(tmpl::RvhOf(slot), tmpl::ViewOf(slot));
+  for (size_t k = 0; k < values.size(); ++k)
+    tmpl::BLOCKLIB_Field(b, static_cast<int32_t>(k + 1), values[k], sizes[k]);
+  host::Status s = tmpl::BLOCKLIB_errDoPut(b, true);
+  if (!host::isError(s)) s = host::mergeStatus(s, tmpl::viewExtendedInsert(slot));
+  if (host::isError(s))
+    Trace(s, source, __LINE__, "viewExtendedInsert(" + handle + "->rvh, " + handle + "->view)");
+  return s;
+}
+
+// --- the last cube (QX0420) ----------------------------------------------------------
+
+// How one QX0420 field is made from a cube row.
+struct InfoField {
+  uint16_t size;
+  enum class From : uint8_t { kReportId, kCopy, kLabel, kCategoryLabel } from;
+  int column = -1;       // kCopy: the cube column; labels: the code column
+  int description = -1;  // labels: the description column
+};
+
+std::string Padded(std::string_view text, size_t n) {
+  std::string out(text.substr(0, n));
+  out.resize(n, ' ');
+  return out;
+}
+
+std::string TrimRight(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && (s[n - 1] == ' ' || s[n - 1] == '\0')) --n;
+  return std::string(s.substr(0, n));
+}
+
+// The QX0420 record, field by field, from the cube's columns: a label
+// joins a code with its description (the group category's code is its
+// number as three digits, its description the category's own); the other
+// fields are the cube's of the same name.
+bool PlanInfo(const WorkTable& cube, std::vector<InfoField>* plan) {
+  struct Label {
+    const char* field;
+    const char* code;
+    const char* description;
+  };
+  static const Label kLabels[] = {
+      {"ACCTGROUP", "ACCTGRPCOD", "ACCTGRPDES"},
+      {"ACCTGRPSRT", "ACCTGRPSCD", "ACCTGRPDES"},
+      {"ACCTGRPCAT", "ACCTGRPCAT", "ACCGRPCATD"},
+  };
+  for (const qxdesign::OutputColumn& c : qxdesign::OutputColumns(qxdesign::OutputTable::kInfo)) {
+    InfoField f{c.size, InfoField::From::kCopy};
+    std::string code, description;
+    if (c.name == "REPORTID") {
+      f.from = InfoField::From::kReportId;
+    } else if (c.name.substr(0, 7) == "SEGMENT") {
+      const std::string nn(c.name.substr(7));
+      code = "SEGVAL" + nn;
+      description = "SEGVAL" + nn + "D";
+    } else {
+      for (const Label& l : kLabels)
+        if (c.name == l.field) {
+          code = l.code;
+          description = l.description;
+        }
+    }
+    if (!code.empty()) {
+      f.from = c.name == "ACCTGRPCAT" ? InfoField::From::kCategoryLabel : InfoField::From::kLabel;
+      f.column = cube.Find(code);
+      f.description = cube.Find(description);
+      if (f.column < 0 || f.description < 0) return false;
+    } else if (f.from == InfoField::From::kCopy) {
+      f.column = cube.Find(c.name);
+      if (f.column < 0 || cube.columns[static_cast<size_t>(f.column)].size != c.size) return false;
+    }
+    plan->push_back(f);
+  }
+  return true;
+}
+
+// Builds the QX0420 record of the cube row `row` into `data` (one value
+// per field, back to back).
+void BuildInfo(const std::vector<InfoField>& plan, const RowBuffer& row,
+               const std::string& reportId, std::vector<unsigned char>* data,
+               std::vector<unsigned char*>* values, std::vector<uint16_t>* sizes) {
+  size_t total = 0;
+  for (const InfoField& f : plan) total += f.size;
+  data->assign(total, ' ');
+  values->clear();
+  sizes->clear();
+  size_t at = 0;
+  for (const InfoField& f : plan) {
+    unsigned char* out = data->data() + at;
+    std::string text;
+    switch (f.from) {
+      case InfoField::From::kReportId: text = Padded(reportId, f.size); break;
+      case InfoField::From::kCopy:
+        std::memcpy(out, row.at(static_cast<size_t>(f.column)), f.size);
+        break;
+      case InfoField::From::kLabel: {
+        const auto* code = reinterpret_cast<const char*>(row.at(static_cast<size_t>(f.column)));
+        const auto* desc =
+            reinterpret_cast<const char*>(row.at(static_cast<size_t>(f.description)));
+        const WorkTable& t = row.table();
+        text = FormatLabel({code, t.columns[static_cast<size_t>(f.column)].size},
+                           {desc, t.columns[static_cast<size_t>(f.description)].size}, f.size);
+        break;
+      }
+      case InfoField::From::kCategoryLabel: {
+        int16_t category = 0;
+        std::memcpy(&category, row.at(static_cast<size_t>(f.column)), sizeof category);
+        char code[8];
+        std::snprintf(code, sizeof code, "%03d", static_cast<int>(category));
+        const auto* desc =
+            reinterpret_cast<const char*>(row.at(static_cast<size_t>(f.description)));
+        text = FormatLabel(
+            code, {desc, row.table().columns[static_cast<size_t>(f.description)].size}, f.size);
+        break;
+      }
+    }
+    if (f.from != InfoField::From::kCopy) std::memcpy(out, text.data(), f.size);
+    values->push_back(out);
+    sizes->push_back(f.size);
+    at += f.size;
+  }
+}
+
+// Deletes the report's records from QX0420. A fetch ends the loop only
+// with VIEW_END; any other error fails.
+host::Status ClearLastCube(const tmpl::CompositeSlot& info, const std::string& reportId) {
+  const std::string source = "QXCUBEQ";
+  host::Status kept = tmpl::viewExtendedRecordClear(info);
+  if (host::isError(kept)) {
+    Trace(kept, source, __LINE__, "viewExtendedRecordClear ((LPRVH)QXINFO->rvh, QXINFO->view)");
+    return kept;
+  }
+  const std::string filter = "REPORTID = " + tmpl::FilterQuote(reportId);
+  kept = host::mergeStatus(kept, tmpl::viewExtendedBrowse(info, filter.c_str(), true));
+  if (host::isError(kept)) {
+    Trace(kept, source, __LINE__, "viewExtendedBrowse (QXINFO->rvh, QXINFO->view, sFilter, 1)");
+    return kept;
+  }
+  for (;;) {
+    const host::Status f = tmpl::viewExtendedFetch(info);
+    if (f == host::VIEW_END) break;
+    kept = host::mergeStatus(kept, f);
+    if (host::isError(kept)) {
+      Trace(kept, source, __LINE__, "viewExtendedFetch (QXINFO->rvh, QXINFO->view)");
+      return kept;
+    }
+    kept = host::mergeStatus(kept, tmpl::viewExtendedDelete(info));
+    if (host::isError(kept)) {
+      Trace(kept, source, __LINE__, "viewExtendedDelete (QXINFO->rvh, QXINFO->view)");
+      return kept;
+    }
+  }
+  return kept;
+}
+
+// --- one table's transfer ------------------------------------------------------------
+
+host::Status TransferTable(const Run& run, const WorkTable& t, const char* viewId, bool cube,
+                           const char* progress) {
+  const std::string source = t.name + "Q";
+  tmpl::CompositeSlot slot{};
+  host::Status kept = run.r.open(viewId, &slot);
+  if (host::isError(kept)) return kept;
+
+  tmpl::CompositeSlot info{};
+  std::vector<InfoField> plan;
+  const std::string reportId = TrimRight(run.r.reportId);
+  if (cube) {
+    if (!PlanInfo(t, &plan)) return host::HOST_BAD_ARGUMENT;
+    kept = host::mergeStatus(kept, run.r.open("QX0420", &info));
+    if (host::isError(kept)) return kept;
+    kept = host::mergeStatus(kept, ClearLastCube(info, reportId));
+    if (host::isError(kept)) return kept;
+  }
+
+  Statement st;
+  host::Status s = run.db.Prepare(t.SelectRunSql(), &st, "SQL SELECT error: %s  ");
+  if (s != host::VIEW_OK) return s;
+  kept = host::mergeStatus(kept, run.db.BindBlob(st, 1, run.r.seqno, kPackedBytes));
+  if (host::isError(kept)) {
+    Trace(kept, source, __LINE__, "bindBLOB (lpv, hstmt, 1, lpr->seqno, (10))");
+    return kept;
+  }
+
+  RowBuffer row(t);
+  std::vector<unsigned char*> values;
+  std::vector<uint16_t> sizes;
+  for (size_t k = 0; k < t.columns.size(); ++k) {
+    values.push_back(row.at(k));
+    sizes.push_back(t.columns[k].size);
+  }
+  std::vector<unsigned char> infoData;
+  std::vector<unsigned char*> infoValues;
+  std::vector<uint16_t> infoSizes;
+  const int rowId = t.Find("ROWID");
+  for (;;) {
+    const int rc = run.db.Step(st);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) return static_cast<host::Status>(rc);
+    row.Read(st.get());
+    if (progress != nullptr && CancelledAtRow(run, row, rowId, progress))
+      return host::VIEW_CANCELLED;
+    kept = host::mergeStatus(kept, PutAndInsert(slot, values, sizes, t.name, source));
+    if (host::isError(kept)) return kept;
+    if (cube) {
+      BuildInfo(plan, row, reportId, &infoData, &infoValues, &infoSizes);
+      kept = host::mergeStatus(kept, PutAndInsert(info, infoValues, infoSizes, "QXINFO", source));
+      if (host::isError(kept)) return kept;
+    }
+  }
+  return kept;
+}
+
+// --- the driver ----------------------------------------------------------------------
+
+struct Step {
+  WorkTableId table;
+  bool cube;
+  const char* progress;  // per-row progress text, or nullptr
+  const char* call;      // the trace's call text
+};
+
+constexpr Step kSteps[] = {
+    {WorkTableId::kLine, false, "Downloading Lines:   Row %s", "downloadQXLINE (lpv, lpGenMtr)"},
+    {WorkTableId::kTotals, false, nullptr, "downloadQXTTLS (lpv)"},
+    {WorkTableId::kHead, false, nullptr, "downloadQXHEAD (lpv)"},
+    {WorkTableId::kHdr1, false, nullptr, "downloadQXHDR1 (lpv)"},
+    {WorkTableId::kHdr2, false, nullptr, "downloadQXHDR2 (lpv)"},
+    {WorkTableId::kHdr3, false, nullptr, "downloadQXHDR3 (lpv)"},
+    {WorkTableId::kHdr4, false, nullptr, "downloadQXHDR4 (lpv)"},
+    {WorkTableId::kHdr5, false, nullptr, "downloadQXHDR5 (lpv)"},
+    {WorkTableId::kCube, true, "Downloading Cube:   Row %s", "downloadQXCUBE (lpv, lpGenMtr)"},
+};
+
+host::Status WriteAll(const Run& run, const WorkCatalogue& catalogue) {
+  host::Status kept = host::VIEW_OK;
+  for (const Step& step : kSteps) {
+    const WorkTable& t = catalogue[step.table];
+    if (run.r.meter != 0) host::meterSetText(run.r.meter, "Writing to table " + t.name + "...");
+    kept = host::mergeStatus(
+        kept, TransferTable(run, t, WorkTableView(step.table), step.cube, step.progress));
+    if (host::isError(kept)) {
+      Trace(kept, "qxgen5", __LINE__, step.call);
+      return kept;
+    }
+  }
+  return kept;
+}
+
+}  // namespace
+
+std::string FormatLabel(std::string_view code, std::string_view description, size_t width) {
+  std::string label;
+  const std::string trimmed = TrimRight(code);
+  if (!trimmed.empty()) {
+    label = trimmed;
+    if (!TrimRight(description).empty()) label += " - " + std::string(description);
+  }
+  return Padded(label, width);
+}
+
+host::Status TransferRun(WorkDb& db, const WorkCatalogue& catalogue, const TransferRequest& r) {
+  host::Status s = tmpl::fileTransBegin(r.instance);
+  if (s != host::VIEW_OK) return s;
+  const Run run{db, r};
+  host::Status kept = WriteAll(run, catalogue);
+  // The run's last cancel poll: a cancel still leaves nothing behind.
+  if (!host::isError(kept) && r.meter != 0 && host::meterCancelled(r.meter)) {
+    host::msgPostText(db.session(), 1, kCancelledText);
+    kept = host::VIEW_CANCELLED;
+  }
+  if (host::isError(kept)) {
+    tmpl::fileTransRollback(r.instance);
+    return kept;
+  }
+  s = tmpl::fileTransCommit(r.instance);
+  return s != host::VIEW_OK ? s : kept;
+}
+
+}  // namespace qxgen::work

@@ -1,0 +1,72 @@
+// Writing a run's work tables into the output views, all or nothing.
+//
+// TransferRun copies every row of the run (SEQNO = the run number) from
+// the work tables into the output views of the same tables, in this order:
+//   QXLINE -> QX0400, QXTTLS -> QX0405, QXHEAD -> QX0401,
+//   QXHDR1..QXHDR5 -> QX0411..QX0415, QXCUBE -> QX0410 and QX0420
+// Column k of a row is put as view field k + 1 with the view field's size,
+// all fields of a row in one field block (verify on), then the record is
+// inserted; a put that failed is not followed by an insert. Before the
+// cube, QX0420 loses the records of the run's report specification
+// (browse "REPORTID = <quoted ID>", delete each record fetched), and every
+// cube row then goes into QX0420 too, with its code-and-description labels
+// (FormatLabel).
+//
+// The whole transfer runs in one transaction of the instance's link
+// (tmpl::fileTransBegin), which every output view opened on that link
+// shares, QX0420's delete included. The last cancel poll of the run comes
+// before the commit. Any failure or cancel rolls the transaction back:
+// afterwards no view holds a row of the run and QX0420 keeps the report's
+// previous cube. After a success the run's output is committed, so the
+// caller must not report a later cancel for it.
+//
+// Statuses: 0 (or 10, or a negative status passed on from a host call);
+// 1234 after a cancel, with "Print run cancelled by user." (severity 1);
+// SQLite's code after "SQL SELECT error: %s  " (prepare), "SQL error:
+// Could not bind to index %d" (bind) or "SQL error: %s\n" (a step that
+// neither gave a row nor ended); the host's status of a failed put, insert,
+// record clear, browse, fetch or delete (a fetch ends a loop only with
+// VIEW_END) or of the transaction calls. Failing calls are traced with
+// "ERRNUM #%d IN '%s' LINE #%d EXECUTING '%s'".
+#ifndef QXGEN_WORK_TRANSFER_H
+#define QXGEN_WORK_TRANSFER_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "host/meter.h"
+#include "host/status.h"
+#include "template/instance.h"
+#include "work_catalogue.h"
+#include "work_db.h"
+
+namespace qxgen::work {
+
+struct TransferRequest {
+  // The generator's instance: its session takes the messages, its link
+  // holds the transaction (the output views must be open on that link).
+  tmpl::ViewInstance* instance = nullptr;
+  // Answers the open output views "QX0400" .. "QX0420" (work_catalogue.h).
+  ViewOpener open;
+  // The run number, packed (10 bytes).
+  unsigned char seqno[kPackedBytes] = {};
+  // The report specification's ID (REPTDEFID, up to 12 characters; trailing
+  // blanks do not count).
+  std::string reportId;
+  // The run's meter: per-row progress text and cancel test when a text
+  // update is due, and the poll before the commit. 0: neither.
+  host::MeterId meter = 0;
+};
+
+host::Status TransferRun(WorkDb& db, const WorkCatalogue& catalogue, const TransferRequest& r);
+
+// A label of `width` characters joining a code and its description:
+// blanks when the code is blank; else the code without its trailing
+// blanks, alone when the description is all blank, otherwise followed by
+// " - " and the description as it is; cut or blank-padded to `width`.
+std::string FormatLabel(std::string_view code, std::string_view description, size_t width);
+
+}  // namespace qxgen::work
+
+#endif  // QXGEN_WORK_TRANSFER_H

@@ -1,0 +1,296 @@
+// The work database (work_db.h).
+#include "work_db.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "host/decimal.h"
+#include "host/message.h"
+#include "host/trace.h"
+
+namespace qxgen::work {
+namespace {
+
+constexpr size_t kMessageMax = 255;
+constexpr const char* kSource = "qxgen5";
+
+// printf with one text argument into at most 255 characters.
+std::string Format(const char* format, const char* arg) {
+  char buf[kMessageMax + 1];
+  std::snprintf(buf, sizeof buf, format, arg);
+  return buf;
+}
+
+void Trace(host::Status s, int line, const std::string& call) {
+  host::tracePrintf("ERRNUM #%d IN '%s' LINE #%d EXECUTING '%s'", s, kSource, line, call.c_str());
+}
+
+// The row callback of Exec: statements run through Exec return no rows,
+// but one that did would show each column in the message log.
+int ShowRow(void* context, int columns, char** values, char** names) {
+  const auto* db = static_cast<const WorkDb*>(context);
+  for (int i = 0; i < columns; ++i) {
+    std::string text = std::string(names[i]) + " = " + (values[i] ? values[i] : "NULL") + "\n";
+    if (text.size() > kMessageMax) text.resize(kMessageMax);
+    host::msgBox(db->session(), 1, text);
+  }
+  return 0;
+}
+
+}  // namespace
+
+// --- statements ---------------------------------------------------------------------
+
+Statement& Statement::operator=(Statement&& o) noexcept {
+  if (this != &o) {
+    Finalize();
+    stmt_ = o.stmt_;
+    o.stmt_ = nullptr;
+  }
+  return *this;
+}
+
+void Statement::Finalize() {
+  if (stmt_ != nullptr) sqlite3_finalize(stmt_);
+  stmt_ = nullptr;
+}
+
+void Statement::Reset() {
+  if (stmt_ == nullptr) return;
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
+
+void Statement::Adopt(sqlite3_stmt* s) {
+  Finalize();
+  stmt_ = s;
+}
+
+// --- the connection --------------------------------------------------------------------
+
+void WorkDb::Post(int severity, const std::string& text) const {
+  host::msgPostText(session_, severity,
+                    text.size() > kMessageMax ? text.substr(0, kMessageMax) : text);
+}
+
+std::string WorkDb::WithMessage(const char* format) const {
+  return Format(format, db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory");
+}
+
+host::Status WorkDb::Open() {
+  Close();
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open(":memory:", &db);
+  if (rc == SQLITE_OK) {
+    db_ = db;
+    return host::VIEW_OK;
+  }
+  Post(3, Format("Can't open database: %s  ",
+                 db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
+  if (db != nullptr) sqlite3_close(db);
+  return static_cast<host::Status>(rc);
+}
+
+host::Status WorkDb::Close() {
+  if (db_ == nullptr) return host::VIEW_OK;
+  int rc = sqlite3_close(db_);
+  if (rc == SQLITE_BUSY) {
+    // A statement was left unfinalized: finalize it so that the database's
+    // memory goes with the run, and tell the caller.
+    while (sqlite3_stmt* s = sqlite3_next_stmt(db_, nullptr)) sqlite3_finalize(s);
+    sqlite3_close(db_);
+    rc = SQLITE_MISUSE;
+  }
+  db_ = nullptr;
+  return static_cast<host::Status>(rc);
+}
+
+host::Status WorkDb::Exec(const std::string& sql) {
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db_, sql.c_str(), ShowRow, this, &error);
+  if (rc == SQLITE_OK) return host::VIEW_OK;
+  Post(3, Format("SQL error: %s   ", error != nullptr ? error : sqlite3_errstr(rc)));
+  sqlite3_free(error);
+  return static_cast<host::Status>(rc);
+}
+
+host::Status WorkDb::DropTable(std::string_view name) {
+  return Exec("DROP TABLE IF EXISTS " + std::string(name) + ";");
+}
+
+host::Status WorkDb::EmptyTable(std::string_view name) {
+  return Exec("DELETE FROM " + std::string(name) + ";");
+}
+
+host::Status WorkDb::CreateTables(const WorkCatalogue& catalogue) {
+  host::Status kept = host::VIEW_OK;
+  for (const WorkTable& t : catalogue.tables) {
+    kept = host::mergeStatus(kept, DropTable(t.name));
+    if (host::isError(kept)) {
+      Trace(kept, __LINE__, "dropTABLE (lpv, \"" + t.name + "\")");
+      return kept;
+    }
+  }
+  for (const WorkTable& t : catalogue.tables) {
+    kept = host::mergeStatus(kept, Exec(t.CreateSql()));
+    if (host::isError(kept)) {
+      Trace(kept, __LINE__, "create" + t.name + " (lpv)");
+      return kept;
+    }
+  }
+  return kept;
+}
+
+host::Status WorkDb::Prepare(const std::string& sql, Statement* out, const char* failText) {
+  sqlite3_stmt* s = nullptr;
+  const int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr);
+  out->Adopt(s);
+  if (rc == SQLITE_OK) return host::VIEW_OK;
+  Post(3, WithMessage(failText));
+  out->Finalize();
+  return static_cast<host::Status>(rc);
+}
+
+int WorkDb::Step(Statement& st) {
+  const int rc = sqlite3_step(st.get());
+  if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
+  Post(3, WithMessage("SQL error: %s\n"));
+  return rc;
+}
+
+host::Status WorkDb::BindText(Statement& st, int index, const void* text, size_t length) {
+  const int rc = sqlite3_bind_text(st.get(), index, static_cast<const char*>(text),
+                                   static_cast<int>(length), SQLITE_TRANSIENT);
+  if (rc == SQLITE_OK) return host::VIEW_OK;
+  char buf[kMessageMax + 1];
+  std::snprintf(buf, sizeof buf, "SQL error %d: %s   ", rc, sqlite3_errmsg(db_));
+  Post(3, buf);
+  return static_cast<host::Status>(rc);
+}
+
+namespace {
+host::Status BindFailed(const WorkDb& db, int index, int rc) {
+  char buf[kMessageMax + 1];
+  std::snprintf(buf, sizeof buf, "SQL error: Could not bind to index %d", index);
+  db.Post(3, buf);
+  return static_cast<host::Status>(rc);
+}
+}  // namespace
+
+host::Status WorkDb::BindInt(Statement& st, int index, int32_t value) {
+  const int rc = sqlite3_bind_int(st.get(), index, value);
+  return rc == SQLITE_OK ? host::VIEW_OK : BindFailed(*this, index, rc);
+}
+
+host::Status WorkDb::BindBlob(Statement& st, int index, const void* data, size_t length) {
+  const int rc =
+      sqlite3_bind_blob(st.get(), index, data, static_cast<int>(length), SQLITE_TRANSIENT);
+  return rc == SQLITE_OK ? host::VIEW_OK : BindFailed(*this, index, rc);
+}
+
+host::Status WorkDb::BindColumn(Statement& st, int index, const WorkColumn& c, const void* value) {
+  switch (c.kind) {
+    case ColumnKind::kText: return BindText(st, index, value, c.size);
+    case ColumnKind::kInt16: {
+      uint16_t v = 0;
+      std::memcpy(&v, value, sizeof v);
+      return BindInt(st, index, v);  // without sign: -1 is stored as 65535
+    }
+    case ColumnKind::kInt32: {
+      int32_t v = 0;
+      std::memcpy(&v, value, sizeof v);
+      return BindInt(st, index, v);
+    }
+    case ColumnKind::kPacked: break;
+  }
+  return BindBlob(st, index, value, kPackedBytes);
+}
+
+// --- column readers ---------------------------------------------------------------------
+
+void ColumnText(sqlite3_stmt* st, int col, void* out, size_t n) {
+  auto* dst = static_cast<unsigned char*>(out);
+  std::memset(dst, ' ', n);
+  const unsigned char* text = sqlite3_column_text(st, col);
+  if (text == nullptr) return;
+  const size_t stored = static_cast<size_t>(sqlite3_column_bytes(st, col));
+  std::memcpy(dst, text, stored < n ? stored : n);
+}
+
+int16_t ColumnInt16(sqlite3_stmt* st, int col) {
+  const auto low = static_cast<uint16_t>(sqlite3_column_int64(st, col) & 0xFFFF);
+  return static_cast<int16_t>(low);
+}
+
+int32_t ColumnInt32(sqlite3_stmt* st, int col) { return sqlite3_column_int(st, col); }
+
+void PackedZero(unsigned char out[kPackedBytes]) {
+  std::memset(out, 0, kPackedBytes);
+  out[kPackedBytes - 1] = 0x0C;
+}
+
+void ColumnPacked(sqlite3_stmt* st, int col, unsigned char out[kPackedBytes]) {
+  PackedZero(out);
+  switch (sqlite3_column_type(st, col)) {
+    case SQLITE_BLOB:
+      if (static_cast<size_t>(sqlite3_column_bytes(st, col)) == kPackedBytes)
+        std::memcpy(out, sqlite3_column_blob(st, col), kPackedBytes);
+      break;
+    case SQLITE_INTEGER:
+      if (host::decFromScaled(out, kPackedBytes, sqlite3_column_int64(st, col)) != 0)
+        PackedZero(out);
+      break;
+    default: break;
+  }
+}
+
+void ReadColumn(sqlite3_stmt* st, int col, const WorkColumn& c, void* out) {
+  switch (c.kind) {
+    case ColumnKind::kText: ColumnText(st, col, out, c.size); return;
+    case ColumnKind::kInt16: {
+      const int16_t v = ColumnInt16(st, col);
+      std::memcpy(out, &v, sizeof v);
+      return;
+    }
+    case ColumnKind::kInt32: {
+      const int32_t v = ColumnInt32(st, col);
+      std::memcpy(out, &v, sizeof v);
+      return;
+    }
+    case ColumnKind::kPacked: break;
+  }
+  ColumnPacked(st, col, static_cast<unsigned char*>(out));
+}
+
+// --- row buffers ------------------------------------------------------------------------
+
+RowBuffer::RowBuffer(const WorkTable& table) : table_(&table) {
+  size_t at = 0;
+  for (const WorkColumn& c : table.columns) {
+    offsets_.push_back(at);
+    at += c.size;
+  }
+  data_.assign(at, 0);
+}
+
+void RowBuffer::Read(sqlite3_stmt* st) {
+  for (size_t i = 0; i < table_->columns.size(); ++i)
+    ReadColumn(st, static_cast<int>(i), table_->columns[i], at(i));
+}
+
+host::Status RowBuffer::BindAll(WorkDb& db, Statement& st) const {
+  for (size_t i = 0; i < table_->columns.size(); ++i) {
+    const host::Status s = db.BindColumn(st, static_cast<int>(i + 1), table_->columns[i], at(i));
+    if (host::isError(s)) return s;
+  }
+  return host::VIEW_OK;
+}
+
+std::string RowBuffer::Text(size_t column) const {
+  const auto* p = reinterpret_cast<const char*>(at(column));
+  size_t n = table_->columns[column].size;
+  while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
+  return std::string(p, n);
+}
+
+}  // namespace qxgen::work

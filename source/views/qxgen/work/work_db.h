@@ -1,0 +1,180 @@
+// The generator's work database: a private SQLite database in memory, one
+// per generation run, holding the eleven work tables (work_catalogue.h).
+//
+// It is the product's own scratch database: it links SQLite itself, is
+// reached by no host call and follows none of the host's storage rules
+// (work_catalogue.h states its own). Nothing in it outlives the run.
+//
+// Failures are posted once, at severity 3, on the session's message stack,
+// cut to 255 characters, and answered with SQLite's result code (always
+// positive, so the generator's status merge treats it as an error):
+//   open              "Can't open database: %s  "
+//   exec (create, drop, empty)
+//                     "SQL error: %s   "
+//   prepare, step     "SQL error: %s\n" (the caller's choice of text)
+//   bind              "SQL error: Could not bind to index %d"
+// Failing steps of CreateTables are traced with
+// "ERRNUM #%d IN '%s' LINE #%d EXECUTING '%s'".
+//
+// Statements are owned by Statement objects, which finalize on every way
+// out; Close refuses nothing: it finalizes what a careless caller left and
+// closes the connection, answering whether that was clean.
+//
+// Map: statements; the connection; column binders and readers; row buffers.
+#ifndef QXGEN_WORK_WORK_DB_H
+#define QXGEN_WORK_WORK_DB_H
+
+#include <sqlite3.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/session.h"
+#include "host/status.h"
+#include "work_catalogue.h"
+
+namespace qxgen::work {
+
+// --- statements ---------------------------------------------------------------------
+
+// A prepared statement, finalized when the object goes (or by Finalize).
+class Statement {
+ public:
+  Statement() = default;
+  ~Statement() { Finalize(); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  Statement(Statement&& o) noexcept : stmt_(o.stmt_) { o.stmt_ = nullptr; }
+  Statement& operator=(Statement&& o) noexcept;
+
+  sqlite3_stmt* get() const { return stmt_; }
+  explicit operator bool() const { return stmt_ != nullptr; }
+  void Finalize();
+  // Resets the statement and clears its bindings.
+  void Reset();
+  // Takes ownership of `s` (finalizing the one held before).
+  void Adopt(sqlite3_stmt* s);
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// --- the connection --------------------------------------------------------------------
+
+class WorkDb {
+ public:
+  // Messages go to `session`'s message stack.
+  explicit WorkDb(host::SessionId session) : session_(session) {}
+  ~WorkDb() { Close(); }
+  WorkDb(const WorkDb&) = delete;
+  WorkDb& operator=(const WorkDb&) = delete;
+
+  // Opens a new, empty database on ":memory:". A failed open still leaves
+  // SQLite a handle, which is closed here. Answers 0 or SQLite's code after
+  // "Can't open database: %s  ". Opening an open database closes it first.
+  host::Status Open();
+  bool IsOpen() const { return db_ != nullptr; }
+  sqlite3* handle() const { return db_; }
+  host::SessionId session() const { return session_; }
+
+  // Closes the connection (nothing when closed). Statements still
+  // unfinalized are finalized first; the answer is then SQLITE_MISUSE
+  // (a caller's fault), else SQLite's answer to the close, 0 when clean.
+  // The connection is gone afterwards in every case.
+  host::Status Close();
+
+  // Drops the eleven tables (all drops first), then creates them, in the
+  // catalogue's order; stops at the first failure, which is traced.
+  host::Status CreateTables(const WorkCatalogue& catalogue);
+  // "DROP TABLE IF EXISTS %s;" and "DELETE FROM %s;".
+  host::Status DropTable(std::string_view name);
+  host::Status EmptyTable(std::string_view name);
+  // Executes one statement that returns no rows. A row it returns anyway
+  // goes to the message log as "%s = %s\n" per column (never a blocking
+  // box). A failure posts "SQL error: %s   ".
+  host::Status Exec(const std::string& sql);
+
+  // Prepares `sql` into `out`. A failure posts `failText` (one %s: the
+  // database's message), finalizes whatever SQLite handed back and answers
+  // SQLite's code.
+  host::Status Prepare(const std::string& sql, Statement* out,
+                       const char* failText = "SQL error: %s\n");
+  // Steps `st`: SQLITE_ROW or SQLITE_DONE as they come; any other answer
+  // posts "SQL error: %s\n" and is returned as the status (positive).
+  int Step(Statement& st);
+
+  // Binders: parameter `index` counted from 1. The value is copied by
+  // SQLite, so the caller's buffer may change after the call. Text is bound
+  // at exactly `length` bytes (trailing blanks kept). A failure posts
+  // "SQL error %d: %s   " (text) or "SQL error: Could not bind to index %d"
+  // (integer, blob) and answers SQLite's code.
+  host::Status BindText(Statement& st, int index, const void* text, size_t length);
+  host::Status BindInt(Statement& st, int index, int32_t value);
+  host::Status BindBlob(Statement& st, int index, const void* data, size_t length);
+
+  // Binds `value` (the column's size in the view's form: n text bytes, an
+  // int16_t, an int32_t, 10 packed bytes) as column `c` is stored: a 16-bit
+  // value without sign.
+  host::Status BindColumn(Statement& st, int index, const WorkColumn& c, const void* value);
+
+  // Posts `text` at `severity`, cut to 255 characters.
+  void Post(int severity, const std::string& text) const;
+  // Formats `format` (one %s) with the connection's current message.
+  std::string WithMessage(const char* format) const;
+
+ private:
+  host::SessionId session_;
+  sqlite3* db_ = nullptr;
+};
+
+// --- column readers ---------------------------------------------------------------------
+
+// Column `col` of the current row of `st`:
+// a text copied into exactly n bytes, at most n of the stored bytes and
+// blank-padded (NULL reads as blanks);
+void ColumnText(sqlite3_stmt* st, int col, void* out, size_t n);
+// a 16-bit value: the low 16 bits of the stored number, as signed
+// (65535 reads as -1; NULL as 0);
+int16_t ColumnInt16(sqlite3_stmt* st, int col);
+// a 32-bit value (NULL as 0);
+int32_t ColumnInt32(sqlite3_stmt* st, int col);
+// a packed decimal: a 10-byte blob as it is; an integer (a run number's
+// DEFAULT 0) as that number packed; anything else (NULL, a blob of another
+// size) as the packed zero. Never reads past the stored value.
+void ColumnPacked(sqlite3_stmt* st, int col, unsigned char out[kPackedBytes]);
+// The value of column `col` into `out` in the view's form for column `c`
+// (its size bytes).
+void ReadColumn(sqlite3_stmt* st, int col, const WorkColumn& c, void* out);
+
+// --- row buffers ------------------------------------------------------------------------
+
+// One row of a work table in the view's form: every column's value at its
+// own offset with its view field's size, zeroed when made.
+class RowBuffer {
+ public:
+  explicit RowBuffer(const WorkTable& table);
+  const WorkTable& table() const { return *table_; }
+  unsigned char* at(size_t column) { return data_.data() + offsets_[column]; }
+  const unsigned char* at(size_t column) const { return data_.data() + offsets_[column]; }
+  // Reads every column of the current row of `st` (columns in table order).
+  void Read(sqlite3_stmt* st);
+  // Binds every column to parameters 1..N of `st`; the first failure.
+  host::Status BindAll(WorkDb& db, Statement& st) const;
+  // The text of a text column without its trailing blanks.
+  std::string Text(size_t column) const;
+
+ private:
+  const WorkTable* table_;
+  std::vector<size_t> offsets_;
+  std::vector<unsigned char> data_;
+};
+
+// The packed zero (nine zero bytes, then the plus sign 0x0C).
+void PackedZero(unsigned char out[kPackedBytes]);
+
+}  // namespace qxgen::work
+
+#endif  // QXGEN_WORK_WORK_DB_H
