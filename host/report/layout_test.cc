@@ -78,17 +78,20 @@ TEST(LayoutTest, UserLayoutsComeFromTheDataDirectoryAndMayNotTurnThePage) {
   EXPECT_EQ(l.paperWidthMilli, 12000000);
   EXPECT_EQ(l.orientation, host::kPortrait);
   EXPECT_EQ(loadLayout("QXLTRP01[turn.rpt]", data.string(), &l, &why), host::HOST_INVALID_NUMBER);
-  EXPECT_EQ(why, "report layout turn.rpt line 1: \"orientation = landscape\" is not a setting a user layout may hold");
+  EXPECT_EQ(why,
+            "report layout turn.rpt line 1: \"orientation = landscape\" is not a setting a user "
+            "layout may hold");
   EXPECT_EQ(loadLayout("QXLTRP01[bad.rpt]", data.string(), &l, &why), host::HOST_INVALID_NUMBER);
   EXPECT_NE(why.find("bad.rpt line 1"), std::string::npos) << why;
   std::filesystem::remove_all(data);
 }
 
 TEST(LayoutTest, NamesThatCouldLeaveTheLayoutFoldersAreRefused) {
-  const char* refused[] = {"../QXLTRP01",        "QXLTRP01[../secret.rpt]", "QXLTRP01[a/b.rpt]",
-                           "/etc/passwd",        "QXLTRP01[..]",            "QX\\LTRP01",
-                           "QXLTRP01[x\tx.rpt]", "QXLTRP01[",               "QXLTRP01[a]b]",
-                           "QXLTRP01[]"};
+  const char* refused[] = {"../QXLTRP01",        "QXLTRP01[../secret.rpt]",
+                           "QXLTRP01[a/b.rpt]",  "/etc/passwd",
+                           "QXLTRP01[..]",       "QX\\LTRP01",
+                           "QXLTRP01[x\tx.rpt]", "QXLTRP01[",
+                           "QXLTRP01[a]b]",      "QXLTRP01[]"};
   for (const char* name : refused) {
     SCOPED_TRACE(name);
     Layout l;
@@ -100,7 +103,8 @@ TEST(LayoutTest, NamesThatCouldLeaveTheLayoutFoldersAreRefused) {
   std::string why;
   EXPECT_EQ(loadLayout(std::string("QXLTRP01\0x", 10), "", &l, &why), host::HOST_BAD_ARGUMENT);
   EXPECT_EQ(loadLayout("", "", &l, &why), host::HOST_BAD_ARGUMENT);
-  EXPECT_EQ(why, "no report layout given: the report specification names no layout for its page size");
+  EXPECT_EQ(why,
+            "no report layout given: the report specification names no layout for its page size");
   EXPECT_EQ(loadLayout("QXNONE", "", &l, &why), host::HOST_IO_ERROR);
   EXPECT_EQ(why, "report layout file not found: QXNONE");
 }

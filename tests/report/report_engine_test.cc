@@ -93,7 +93,9 @@ std::vector<Word> PdfWords(const std::string& pdf, int* pages) {
     };
     std::string t = html.substr(gt + 1, close - gt - 1);
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"&amp;", "&"},
-                                   {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}}) {
+                                   {"&lt;", "<"},
+                                   {"&gt;", ">"},
+                                   {"&quot;", "\""}}) {
       for (size_t at = t.find(from); at != std::string::npos; at = t.find(from, at + 1))
         t.replace(at, from.size(), to);
     }
