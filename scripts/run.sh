@@ -2,9 +2,9 @@
 # Installs what is missing, builds klvadmin and the view plug-ins an
 # installation needs (nothing else), and runs the main job on the default
 # data directory (or the one named by $1): sets up an installation with the
-# sample companies and shows SAMINC's chart of accounts through the view
-# console. Ends with the installation folder, the administrator's password
-# file and a console command to try.
+# sample companies, activates the product in them and shows SAMINC's chart
+# of accounts through the view console. Ends with the installation folder,
+# the administrator's password file and a console command to try.
 #
 # On a terminal every stage shows its own output; otherwise (a log, a pipe)
 # each stage prints one progress line and keeps its output in
@@ -56,6 +56,27 @@ if ! "$klvadmin" --data "$data" init --check >/dev/null; then
 fi
 if ! "$klvadmin" --data "$data" sample --check >/dev/null; then
   stage "writing the sample companies SAMINC, SAMLTD and SAMEUR" "$klvadmin" --data "$data" sample
+fi
+# The product is activated in each sample company (activate --check: 0
+# activated at the current version, 1 not yet, 3 no activation view in
+# this installation's view lists, which skips the step).
+unavailable=0
+for org in SAMINC SAMLTD SAMEUR; do
+  rc=0
+  "$klvadmin" --data "$data" activate --check "$org" >/dev/null 2>&1 || rc=$?
+  case $rc in
+    0) ;;
+    1) stage "activating the product in $org" "$klvadmin" --data "$data" activate "$org" ;;
+    3) unavailable=1; break ;;
+    *)
+      echo "run: cannot tell whether $org is activated:" >&2
+      "$klvadmin" --data "$data" activate --check "$org" >&2 || true
+      exit 1
+      ;;
+  esac
+done
+if [ "$unavailable" = 1 ]; then
+  echo "run: data activation is not available in this build (no activation view registered); the sample companies are not activated"
 fi
 "$klvadmin" --data "$data" company list
 echo

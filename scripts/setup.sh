@@ -1,25 +1,30 @@
 #!/usr/bin/env bash
 # Installs what the build needs and is missing: Debian packages by name and
-# the exprtk header (checked against its registry checksum). Quiet and quick
+# the exprtk header (checked against its registry checksum). With --tests
+# also what the tests use besides the build (TEST_PACKAGES). Quiet and quick
 # when everything is present; safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# With --test (the test command, scripts/test.sh) also the readers the
-# report tests check printed reports with.
 PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev sqlite3
   libsodium-dev
+  libqpdf-dev libcurl4-openssl-dev
   clang libclang-rt-14-dev clang-format ccache
   libcairo2-dev libpango1.0-dev libxlsxwriter-dev libgsf-1-dev libcups2-dev fonts-dejavu-core
 )
 
-if [ "${1:-}" = "--test" ]; then
-  PACKAGES+=(poppler-utils python3-openpyxl python3-xlrd libreoffice-calc-nogui
-             libreoffice-writer-nogui)
-fi
+# What the tests need besides the build: the SMTP server of the e-mail
+# tests, the PDF readers, openssl for their certificates, the spreadsheet
+# readers and LibreOffice that read the printed reports back. Debian's
+# python3 runs those tests, so the Python modules are Debian packages too.
+TEST_PACKAGES=(
+  python3 python3-aiosmtpd poppler-utils openssl
+  python3-openpyxl python3-xlrd libreoffice-calc-nogui libreoffice-writer-nogui
+)
+if [ "${1:-}" = "--tests" ]; then PACKAGES+=("${TEST_PACKAGES[@]}"); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

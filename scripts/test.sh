@@ -4,9 +4,9 @@
 # the filter parser in between. Warnings are errors here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# The build's packages and the readers the report tests check printed
-# reports with (poppler-utils, python3-openpyxl, python3-xlrd, LibreOffice).
-bash scripts/setup.sh --test
+# The build's packages and what the tests read their results with
+# (TEST_PACKAGES of scripts/setup.sh).
+bash scripts/setup.sh --tests
 jobs=$(nproc)
 
 # The sources keep the house style (.clang-format).

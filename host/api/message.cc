@@ -6,10 +6,12 @@
 // unterminated or huge buffer costs at most that many bytes read.
 #include "host/message.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <unordered_map>
 
+#include "host/longop.h"
 #include "host/text.h"
 
 namespace host {
@@ -19,6 +21,36 @@ std::unordered_map<SessionId, std::vector<Message>>& stacks() {
   static std::unordered_map<SessionId, std::vector<Message>> m;
   return m;
 }
+
+// What a session's stack counts beside its messages: the error posts and
+// the dropped posts (neither reset by msgClear), and the open holds of the
+// summary setting (tokens, oldest first). Dropped when the session closes.
+struct Tally {
+  uint64_t errors = 0;
+  uint64_t dropped = 0;
+  std::vector<int32_t> holds;
+};
+
+std::unordered_map<SessionId, Tally>& tallies() {
+  static std::unordered_map<SessionId, Tally> m;
+  return m;
+}
+
+void forgetTally(SessionId s) { tallies().erase(s); }
+
+// The tally of an open session, made on first use.
+Tally& tally(SessionId s) {
+  static const bool hooked = (sessionAddCloseHook(forgetTally), true);
+  (void)hooked;
+  return tallies()[s];
+}
+
+const Tally* findTally(SessionId s) {
+  auto it = tallies().find(s);
+  return it == tallies().end() ? nullptr : &it->second;
+}
+
+int32_t g_lastToken = 0;
 
 int clampSeverity(int severity) { return severity < 1 ? 1 : severity > 3 ? 3 : severity; }
 
@@ -61,11 +93,19 @@ std::string formatSlots(const std::string& format, const std::string* args, int 
 
 void push(SessionId s, int severity, int32_t number, std::string text) {
   cutText(&text);
+  severity = clampSeverity(severity);
+  Tally& t = tally(s);
+  if (severity == 3) ++t.errors;
   std::vector<Message>& stack = stacks()[s];
   // A runaway loop must not exhaust memory: beyond the limit the oldest
   // messages are kept (they name the first failure) and new ones dropped.
-  if (stack.size() >= kMessageStackMax) return;
-  stack.push_back(Message{clampSeverity(severity), number, std::move(text)});
+  // A held summary setting opens a small reserve past the limit.
+  const size_t limit = kMessageStackMax + (t.holds.empty() ? 0 : kMessageSummaryReserve);
+  if (stack.size() >= limit) {
+    ++t.dropped;
+    return;
+  }
+  stack.push_back(Message{severity, number, std::move(text)});
 }
 
 // The phrase of a filter status in a report of kind 4. Views compare the 15
@@ -161,6 +201,41 @@ std::vector<Message> msgAll(SessionId s) {
 }
 
 void msgClear(SessionId s) { stacks().erase(s); }
+
+uint64_t msgDropped(SessionId s) {
+  const Tally* t = findTally(s);
+  return t ? t->dropped : 0;
+}
+
+uint64_t msgErrorsPosted(SessionId s) {
+  const Tally* t = findTally(s);
+  return t ? t->errors : 0;
+}
+
+int32_t msgQuerySetting(SessionId s, int32_t what) {
+  if (what != kMsgSettingSummary || !sessionValid(s) || g_lastToken == INT32_MAX) return 0;
+  const int32_t token = ++g_lastToken;
+  tally(s).holds.push_back(token);
+  return token;
+}
+
+void msgRestoreSetting(SessionId s, int32_t what, int32_t token) {
+  if (what != kMsgSettingSummary || token == 0) return;
+  auto it = tallies().find(s);
+  if (it == tallies().end()) return;
+  std::vector<int32_t>& holds = it->second.holds;
+  for (size_t i = holds.size(); i-- > 0;) {
+    if (holds[i] == token) {
+      holds.resize(i);  // with it every hold opened after it
+      return;
+    }
+  }
+}
+
+int msgSettingHolds(SessionId s, int32_t what) {
+  const Tally* t = what == kMsgSettingSummary ? findTally(s) : nullptr;
+  return t ? static_cast<int>(t->holds.size()) : 0;
+}
 
 Status msgPostDbError(SessionId s, const char* app, const char* viewName, int kind, int32_t detail,
                       Status status, const DbErrorBlock* block) {

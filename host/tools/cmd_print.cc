@@ -12,9 +12,7 @@
 #include <memory>
 
 #include "commands.h"
-#include "host/crypto.h"
 #include "host/host_session.h"
-#include "host/install.h"
 #include "host/paper.h"
 #include "host/report.h"
 
@@ -95,32 +93,8 @@ int cmdPrint(Context& ctx, const Args& args) {
   if (org.empty() || seqno.empty()) return usageError("print", "ORGID and SEQNO expected");
   if (out.empty()) return usageError("print", "--out FILE expected");
 
-  std::string why, password;
-  if (user.empty()) {
-    user = host::kAdminUser;
-    password = adminPassword(&why);
-    if (!why.empty()) return fail(ctx, "print", why);
-    if (password.empty())
-      return fail(ctx, "print",
-                  "the administrator's password is not set (KLV_ADMIN_PASSWORD or "
-                  "KLV_ADMIN_PASSWORD_FILE); or give --user");
-  } else {
-    password = userPassword(("password of " + user + ": ").c_str());
-  }
   host::HostSession hs;
-  if (hs.initialise(ctx.dataDir, "QX", "QX9999", "67A") != 0) {
-    host::secretWipe(&password);
-    for (const std::string& m : hs.errors())
-      std::fprintf(stderr, "klvadmin: print: %s\n", m.c_str());
-    return 1;
-  }
-  const host::Status st = hs.signOn(user, password, org);
-  host::secretWipe(&password);
-  if (st != 0) {
-    for (const std::string& m : hs.errors())
-      std::fprintf(stderr, "klvadmin: print: %s\n", m.c_str());
-    return 1;
-  }
+  if (const int rc = signOnCompany(ctx, "print", org, user, &hs, 1); rc != 0) return rc;
   if (layout.empty()) layout = LayoutOfRun(hs, seqno);
   if (layout.empty()) layout = "QXLTRP01";
   host::Report report(hs, layout, "", "KLV Print Report");

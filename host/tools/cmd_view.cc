@@ -584,36 +584,8 @@ int cmdView(Context& ctx, const Args& args) {
   if (!ParseOps(words, &ops, &why)) return usageError("view", why);
   if (ops.empty()) return usageError("view", "no operations given");
 
-  std::string password;
-  if (user.empty()) {
-    user = host::kAdminUser;
-    password = adminPassword(&why);
-    if (!why.empty()) return fail(ctx, "view", why);
-    if (password.empty()) {
-      return fail(ctx, "view",
-                  "the administrator's password is not set (KLV_ADMIN_PASSWORD or "
-                  "KLV_ADMIN_PASSWORD_FILE); or give --user");
-    }
-  } else {
-    password = userPassword(("password of " + user + ": ").c_str());
-  }
-
   host::HostSession hs;
-  if (hs.initialise(ctx.dataDir, "QX", "QX9999", "67A") != 0) {
-    host::secretWipe(&password);
-    for (const std::string& m : hs.errors())
-      std::fprintf(stderr, "klvadmin: view: %s\n", m.c_str());
-    return 1;
-  }
-  const host::Status st = hs.signOn(user, password, org);
-  host::secretWipe(&password);
-  if (st != 0) {
-    std::string why;
-    for (const std::string& m : hs.errors()) why += (why.empty() ? "" : " ") + m;
-    if (why.empty()) why = "sign-on failed (status " + std::to_string(st) + ")";
-    std::fprintf(stderr, "klvadmin: view: %s\n", why.c_str());
-    return 1;
-  }
+  if (const int rc = signOnCompany(ctx, "view", org, user, &hs, 1); rc != 0) return rc;
   if (viewId.rfind("AS", 0) == 0) system = true;
   const host::LinkId link = system ? hs.systemLink() : hs.companyLink();
   Console console{hs, viewId, link, nullptr, nullptr, {}, false, org};

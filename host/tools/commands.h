@@ -6,9 +6,11 @@
 #ifndef HOST_TOOLS_COMMANDS_H
 #define HOST_TOOLS_COMMANDS_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "host/host_session.h"
 #include "host/link.h"
 #include "host/session.h"
 #include "host/status.h"
@@ -26,13 +28,54 @@ using Args = std::vector<std::string>;
 int cmdRegister(Context& ctx, const Args& args);
 int cmdIdentify(Context& ctx, const Args& args);
 int cmdDemo(Context& ctx, const Args& args);
-int cmdSample(Context& ctx, const Args& args);   // cmd_sample.cc
-int cmdInstall(Context& ctx, const Args& args);  // cmd_install.cc: init with the user store
-int cmdCompany(Context& ctx, const Args& args);  // cmd_company.cc
-int cmdUser(Context& ctx, const Args& args);     // cmd_user.cc
-int cmdView(Context& ctx, const Args& args);     // cmd_view.cc
-int cmdSecret(Context& ctx, const Args& args);   // cmd_secret.cc
-int cmdPrint(Context& ctx, const Args& args);    // cmd_print.cc
+int cmdSample(Context& ctx, const Args& args);      // cmd_sample.cc
+int cmdInstall(Context& ctx, const Args& args);     // cmd_install.cc: init with the user store
+int cmdCompany(Context& ctx, const Args& args);     // cmd_company.cc
+int cmdUser(Context& ctx, const Args& args);        // cmd_user.cc
+int cmdView(Context& ctx, const Args& args);        // cmd_view.cc
+int cmdSecret(Context& ctx, const Args& args);      // cmd_secret.cc
+int cmdActivate(Context& ctx, const Args& args);    // cmd_activate.cc
+int cmdDeactivate(Context& ctx, const Args& args);  // cmd_deactivate.cc
+int cmdCheck(Context& ctx, const Args& args);       // cmd_check.cc
+int cmdPrint(Context& ctx, const Args& args);       // cmd_print.cc
+
+// Sign-on (signon.cc) of the commands that work as a user of company
+// `org`: the administrator ADMIN with the password from
+// KLV_ADMIN_PASSWORD or KLV_ADMIN_PASSWORD_FILE when `user` is empty, else
+// `user` with the password from KLV_PASSWORD or one line of standard
+// input. Initialises `hs` on the data directory and signs on. 0, or
+// `failure` after one line on stderr per reason ("klvadmin: COMMAND: ...").
+int signOnCompany(const Context& ctx, const char* command, const std::string& org,
+                  const std::string& user, host::HostSession* hs, int failure);
+
+// Data activation and the integrity check (activation.cc).
+
+// What klvadmin knows of the product it activates: the application whose
+// record tells the data version, the activation view (its module exports
+// the activate* entry points, host/activate.h), the integrity check view,
+// and the data version and level this release's activation writes.
+struct ProductData {
+  const char* app;             // "QX"
+  const char* activationView;  // "QX0100"
+  const char* checkView;       // "QX0999"
+  const char* version;         // "69A"
+  int16_t level;               // 3
+};
+extern const ProductData kProduct;
+
+// The exit status of activate and deactivate (and of activate --check)
+// when the installation has no activation view registered.
+inline constexpr int kNotAvailable = 3;
+
+// True when `viewId` is registered in the attached registry; otherwise
+// prints "klvadmin: COMMAND: WHAT is not available in this installation:
+// view VIEWID is not registered" and answers false.
+bool viewAvailable(const Context& ctx, const char* command, const char* what,
+                   const std::string& viewId);
+
+// activate and deactivate: parses ORGID [--user USERID] (and --check when
+// `check` is allowed), signs on and runs the activation driver.
+int runActivation(Context& ctx, const char* command, const Args& args, bool deactivate);
 
 // Passwords (password.cc). The administrator's password from the setting
 // KLV_ADMIN_PASSWORD, else from the file KLV_ADMIN_PASSWORD_FILE names

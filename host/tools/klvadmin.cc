@@ -70,6 +70,23 @@ const Command kCommands[] = {
      "a failure on stdout and goes on. --system opens the view on the system database "
      "(currencies, rates, companies, users) instead of the company's; views AS* always are",
      true, cmdView},
+    {"activate", "ORGID [--user USERID] | --check ORGID",
+     "activate the product in a company through its activation view QX0100: create its "
+     "tables with their predefined records, or bring older data up to the current version "
+     "(signed on as ADMIN, or USERID with the password from KLV_PASSWORD or standard "
+     "input; a progress line on a terminal). --check says whether the company is activated "
+     "at the current version (exit 0) or not (exit 1). Exit 3 when the installation has no "
+     "activation view registered",
+     true, cmdActivate},
+    {"deactivate", "ORGID [--user USERID]",
+     "remove the product's tables from a company through its activation view (the G/L data "
+     "stay); sign-on and exit 3 as activate",
+     true, cmdDeactivate},
+    {"check", "ORGID [--user USERID]",
+     "run the integrity check QX0999 in a company and print its headings, findings and "
+     "summaries, then the number of errors found; exit 0 when it found nothing, 1 when it "
+     "found errors, 2 when it could not run",
+     true, cmdCheck},
     {"print",
      "ORGID SEQNO [--layout NAME] [--format pdf|rtf|xls|xls-data|xlsx] --out FILE "
      "[--user USERID]",
@@ -108,12 +125,12 @@ void Wrap(FILE* out, const std::string& text, size_t indent) {
 constexpr const char* kSettings[][2] = {
     {"KLV_DATA", "the data directory when --data is not given (every command)"},
     {"KLV_ADMIN_PASSWORD",
-     "the administrator's password (init, and every view command "
-     "without --user)"},
+     "the administrator's password (init, and every view, activate, deactivate and check "
+     "command without --user)"},
     {"KLV_ADMIN_PASSWORD_FILE", "a file (mode 0600) holding the administrator's password"},
     {"KLV_PASSWORD",
-     "the password of user add, user password and view --user (else "
-     "standard input)"},
+     "the password of user add, user password and --user of view, activate, deactivate and "
+     "check (else standard input)"},
     {"KLV_SECRET_VALUE", "the value of secret set (else standard input)"},
     {"KLV_SECRET_KEY", "64 hex digits: the key sealing secrets (else DATA/secret.key)"},
     {"KLV_PLUGIN_DIR",

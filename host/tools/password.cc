@@ -1,8 +1,6 @@
 // Where klvadmin takes passwords from: settings, a private file, or one
-// line of standard input. A password is never printed or logged.
-#include <termios.h>
-#include <unistd.h>
-
+// line of standard input (host/password_input.h). A password is never
+// printed or logged.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -10,6 +8,7 @@
 
 #include "commands.h"
 #include "host/crypto.h"
+#include "host/password_input.h"
 
 namespace klvadmin {
 namespace {
@@ -39,23 +38,6 @@ std::string userPassword(const char* prompt) {
   return hiddenLine(prompt);
 }
 
-std::string hiddenLine(const char* prompt) {
-  const bool tty = ::isatty(STDIN_FILENO) != 0;
-  termios saved{};
-  if (tty && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    std::fprintf(stderr, "%s", prompt);
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-  }
-  std::string line;
-  std::getline(std::cin, line);
-  if (tty) {
-    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-    std::fprintf(stderr, "\n");
-  }
-  Chomp(&line);
-  return line;
-}
+std::string hiddenLine(const char* prompt) { return host::hiddenLine(prompt); }
 
 }  // namespace klvadmin

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "host/link.h"
 #include "host/runtime.h"
 #include "host/session.h"
 
@@ -42,6 +43,10 @@ struct ActivationHandle;
 
 // The signed-on session the activation runs under (0 for a null handle).
 SessionId activationSession(const ActivationHandle* handle);
+
+// The link of the company being activated, which the driver holds open for
+// the whole run (0 for a null handle). The module opens its view on it.
+LinkId activationLink(const ActivationHandle* handle);
 
 // What a deactivation asks of the module: the driver puts this value into
 // the activation view's OPERATION field before activateInvoke.

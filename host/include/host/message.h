@@ -26,7 +26,8 @@ struct Message {
 // Limits of the stack: a message text is cut to kMessageTextMax characters,
 // each argument to kMessageArgMax before it is placed; a session keeps at
 // most kMessageStackMax messages (later posts are dropped, the first
-// failures stay).
+// failures stay; a held summary setting opens a small reserve beyond the
+// limit, host/longop.h).
 inline constexpr size_t kMessageTextMax = 2047;
 inline constexpr size_t kMessageArgMax = 1023;
 inline constexpr size_t kMessageStackMax = 1000;

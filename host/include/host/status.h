@@ -94,6 +94,8 @@ inline constexpr Status HOST_MODULE_LOAD = 2104;      // the file does not load
 inline constexpr Status HOST_MODULE_ENTRY = 2105;     // an entry point is not exported
 inline constexpr Status HOST_MODULE_IDENTIFY = 2106;  // identifyEntry request 1 failed
 inline constexpr Status HOST_PLUGIN_FAULT = 2107;  // e.g. an open answered success with no instance
+// 2108 HOST_ACTIVATION_FAILED: an activation entry point answered failure
+// (host/activate.h, beside the driver that answers it).
 
 // Sign-on, users and secrets (2120-2129).
 inline constexpr Status HOST_SIGNON_REFUSED = 2120;  // wrong user, password or company

@@ -165,9 +165,10 @@ std::set<std::string> DefinedDynamicSymbols(const char* path) {
 // offers the library) and those that must be absent (the template's and the
 // view's own functions and data, which another module could otherwise bind
 // to). A module without a row is a plain view module: both entry points,
-// nothing else. Every module in the plug-in directory is checked against
-// its row both in its dynamic symbol table (nothing beyond the present set)
-// and through the loader (every present symbol found, every absent one not).
+// nothing else; an activation module adds the six activation entry points.
+// Every module in the plug-in directory is checked against its row both in
+// its dynamic symbol table (nothing beyond the present set) and through the
+// loader (every present symbol found, every absent one not).
 const std::set<std::string> kEntryPoints = {"identifyEntry", "rotoEntry"};
 const std::set<std::string> kBlockLibrary = {
     "BLOCKLIB_Cancel",   "BLOCKLIB_Field",    "BLOCKLIB_Separate", "BLOCKLIB_SuppressCancel",
@@ -179,10 +180,20 @@ const char* const kMustBeAbsent[] = {
     "_ZN6qxdata5kViewE",
 };
 
+// The data activation entry points of an activation module.
+const std::set<std::string> kActivation = {"activateValidateParams",
+                                           "activateCheckPrerequisites",
+                                           "activateCheckCompatibility",
+                                           "activateSetup",
+                                           "activateInvoke",
+                                           "activateCleanup"};
+
 struct ModuleExports {
   const char* file;
-  bool entryPoints;   // identifyEntry and rotoEntry, or identifyEntry only
-  bool blockLibrary;  // the field block calls
+  bool entryPoints;               // identifyEntry and rotoEntry, or identifyEntry only
+  bool blockLibrary;              // the field block calls
+  bool activation = false;        // the six activation entry points
+  const char* lacking = nullptr;  // an activation entry point the module leaves out
 };
 const ModuleExports kExportRows[] = {
     {"libqxcolh.so", true, true},
@@ -195,6 +206,10 @@ const ModuleExports kExportRows[] = {
     {"libqxtcmp.so", true, true},
     // The loader's test module that lacks its operation entry.
     {"librawview_noroto.so", false, false},
+    // The activation driver's test modules.
+    {"libqxtact.so", true, false, true},
+    {"libqxtact_leaves.so", true, false, true},
+    {"libqxtact_noinvoke.so", true, false, true, "activateInvoke"},
 };
 
 std::set<std::string> MustBePresent(const std::string& file) {
@@ -203,6 +218,8 @@ std::set<std::string> MustBePresent(const std::string& file) {
     if (file != row.file) continue;
     if (!row.entryPoints) present = {"identifyEntry"};
     if (row.blockLibrary) present.insert(kBlockLibrary.begin(), kBlockLibrary.end());
+    if (row.activation) present.insert(kActivation.begin(), kActivation.end());
+    if (row.lacking != nullptr) present.erase(row.lacking);
   }
   return present;
 }
@@ -227,6 +244,7 @@ TEST(ModuleExports, EveryModuleExportsItsRowAndNothingElse) {
     std::set<std::string> absent(std::begin(kMustBeAbsent), std::end(kMustBeAbsent));
     absent.insert(kEntryPoints.begin(), kEntryPoints.end());
     absent.insert(kBlockLibrary.begin(), kBlockLibrary.end());
+    absent.insert(kActivation.begin(), kActivation.end());
     for (const std::string& symbol : present) absent.erase(symbol);
     for (const std::string& symbol : absent) {
       EXPECT_EQ(dlsym(h, symbol.c_str()), nullptr) << symbol;

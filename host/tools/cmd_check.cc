@@ -1,0 +1,92 @@
+// klvadmin check: runs the product's integrity check (its check view,
+// opened by view ID) in one company, signed on as the administrator or
+// --user, and prints what it posted: a heading and a summary per group of
+// views, the findings between them, then a closing line with the number
+// of errors the run posted (counted by the host, so that posts the message
+// stack dropped past its limit count too).
+//
+// Exit status: 0 when the check found nothing, 1 when it found errors, 2
+// when it could not run (wrong usage, no installation, sign-on refused,
+// the check view not registered or not opening, a run that stopped early
+// or was cancelled). A check view answers its Process with 0 when it
+// found nothing and VIEW_CHECK_FAILED (1140) when it ran through and found
+// errors; any other error status means it stopped.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "commands.h"
+#include "host/host_session.h"
+#include "host/longop.h"
+#include "host/message.h"
+
+namespace klvadmin {
+namespace {
+
+constexpr int kFound = 1;
+constexpr int kCouldNotRun = 2;
+
+}  // namespace
+
+int cmdCheck(Context& ctx, const Args& args) {
+  std::string org, user;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--user" && i + 1 < args.size()) {
+      user = args[++i];
+    } else if (args[i].rfind("--", 0) == 0) {
+      return usageError("check", "unknown option or missing value: " + args[i]);
+    } else if (org.empty()) {
+      org = args[i];
+    } else {
+      return usageError("check", "one ORGID expected, also given: " + args[i]);
+    }
+  }
+  if (org.empty()) return usageError("check", "ORGID expected");
+  if (!useInstallation(ctx, "check") || !attachRegistry(ctx, "check")) return kCouldNotRun;
+  if (!viewAvailable(ctx, "check", "the integrity check", kProduct.checkView)) return kCouldNotRun;
+
+  host::HostSession hs;
+  if (signOnCompany(ctx, "check", org, user, &hs, kCouldNotRun) != 0) return kCouldNotRun;
+  std::unique_ptr<host::HostView> view;
+  host::Status st = hs.openView(kProduct.checkView, hs.companyLink(), &view);
+  if (host::isError(st)) {
+    for (const std::string& m : hs.errors())
+      std::fprintf(stderr, "klvadmin: check: %s\n", m.c_str());
+    std::fprintf(stderr, "klvadmin: check: view %s does not open (status %d)\n", kProduct.checkView,
+                 st);
+    return kCouldNotRun;
+  }
+  hs.clearErrors();
+  const uint64_t errorsBefore = host::msgErrorsPosted(hs.id());
+  const uint64_t droppedBefore = host::msgDropped(hs.id());
+  st = view->process();
+  const uint64_t errors = host::msgErrorsPosted(hs.id()) - errorsBefore;
+  const uint64_t dropped = host::msgDropped(hs.id()) - droppedBefore;
+
+  // What the run posted, in order; a heading or summary ends in a line
+  // feed of its own, which the line printed here stands for.
+  for (const host::Message& m : host::msgAll(hs.id())) {
+    std::string text = m.text;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    std::printf("%s\n", text.c_str());
+  }
+  hs.clearErrors();
+  if (dropped > 0) {
+    std::printf("(%llu more messages were posted than the message stack keeps)\n",
+                static_cast<unsigned long long>(dropped));
+  }
+  std::printf("integrity check of %s: %llu error(s) found\n", org.c_str(),
+              static_cast<unsigned long long>(errors));
+  std::fflush(stdout);
+  if (st == host::VIEW_CANCELLED) {
+    std::fprintf(stderr, "klvadmin: check: the check was cancelled\n");
+    return kCouldNotRun;
+  }
+  if (host::isError(st) && st != host::VIEW_CHECK_FAILED) {
+    std::fprintf(stderr, "klvadmin: check: the check stopped before its end (status %d)\n", st);
+    return kCouldNotRun;
+  }
+  return st == host::VIEW_CHECK_FAILED || errors > 0 ? kFound : 0;
+}
+
+}  // namespace klvadmin

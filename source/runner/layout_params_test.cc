@@ -1,0 +1,304 @@
+// The layout choice, the report parameters and the plan of a set's files.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runner.h"
+
+namespace runner {
+namespace {
+
+TEST(ReportLayoutName, Cases) {
+  struct Case {
+    LayoutFields f;
+    const char* want;
+  } const kCases[] = {
+      {{"Balance", 1, 0, 0}, "QXLTRP01[Balance.rpt]"},
+      {{"balance.Rpt", 1, 0, 0}, "QXLTRP01[balance.Rpt]"},
+      {{"", 1, 0, 0}, "QXLTRP01[.rpt]"},
+      {{"ab", 1, 0, 0}, "QXLTRP01[ab.rpt]"},  // shorter than the extension
+      {{"x.RPT", 1, 0, 3}, "QXLTRP01[x.RPT]"},
+      // A user layout goes behind the letter layout of its own orientation,
+      // by SWRPTFILE as by PAGESIZE 5: the landscape graph specifications.
+      {{"QXLTRL02.rpt", 1, 1, 0}, "QXLTRL01[QXLTRL02.rpt]"},
+      {{"QXA4L03.rpt", 1, 1, 2}, "QXLTRL01[QXA4L03.rpt]"},
+      {{"Mine", 0, 1, 5}, "QXLTRL01[Mine.rpt]"},
+      {{"Mine", 0, 0, 5}, "QXLTRP01[Mine.rpt]"},
+      {{"", 0, 0, 0}, "QXLTRP01"},
+      {{"", 0, 0, 1}, "QXLGLP01"},
+      {{"", 0, 0, 2}, "QXA4P01"},
+      {{"", 0, 0, 3}, "QXA3P01"},
+      {{"", 0, 1, 0}, "QXLTRL01"},
+      {{"", 0, 1, 1}, "QXLGLL01"},
+      {{"", 0, 1, 2}, "QXA4L01"},
+      {{"", 0, 1, 3}, "QXA3L01"},
+      {{"Mine", 0, 1, 2}, "QXA4L01"},  // RPTFILE without SWRPTFILE: unused
+      {{"", 0, 0, 4}, ""},             // no page size 4
+      {{"", 0, 0, -1}, ""},
+      {{"", 0, 2, 0}, ""},  // no such orientation
+      {{"Mine", 1, 2, 0}, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.f.rptFile + " sw" + std::to_string(c.f.swRptFile) + " o" +
+                 std::to_string(c.f.orientation) + " p" + std::to_string(c.f.pageSize));
+    EXPECT_EQ(reportLayoutName(c.f), c.want);
+  }
+}
+
+// A request with every field the parameters read, each holding its own
+// name in lower case (numbers where the parameters test them).
+std::map<std::string, std::string> Request(const std::string& sortBy) {
+  std::map<std::string, std::string> r;
+  for (const std::string& f : reportParameterFields()) {
+    std::string v = f;
+    for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    r[f] = v;
+  }
+  r["SORTBY"] = sortBy;
+  r["SWSORTCODE"] = "0";
+  r["SWCONSOL"] = "0";
+  r["SWCOYGRP"] = "0";
+  r["SORTBYSEG"] = "000001";
+  return r;
+}
+
+std::map<std::string, std::string> AsMap(const VariableRules& p) {
+  std::map<std::string, std::string> m;
+  for (const auto& [k, v] : p) m[k] = v;
+  return m;
+}
+
+TEST(ReportParameters, OrderAndCount) {
+  VariableRules p;
+  std::string why;
+  ASSERT_TRUE(reportParameters(Request("0"), true, &p, &why)) << why;
+  ASSERT_EQ(p.size(), 57u);
+  const char* const kHead[] = {"SEQNO",     "STATEMENT", "FISCYR",   "FISCPER",    "PRESCURR",
+                               "RPTTYPE",   "SWCONSOL",  "SORTBY",   "ACCTFROM",   "ACCTTO",
+                               "COYGROUP",  "COYFROM",   "COYTO",    "SWTRNSLATE", "SWSORTCODE",
+                               "GROUPFROM", "GROUPTO",   "SEG1DESC", "SEG2DESC"};
+  for (size_t i = 0; i < std::size(kHead); ++i) EXPECT_EQ(p[i].first, kHead[i]) << i;
+  EXPECT_EQ(p[26].first, "SEG10DESC");
+  EXPECT_EQ(p[27].first, "SEG1FROM");
+  EXPECT_EQ(p[37].first, "SEG1TO");
+  EXPECT_EQ(p[47].first, "SEG1SWCON");
+  EXPECT_EQ(p[56].first, "SEG10SWCON");
+  EXPECT_EQ(p[1].second, "reptdefid");
+  EXPECT_EQ(p[4].second, "curncode");
+  // SORTBY outside 0 to 3: no SORTBY at all, 56 calls.
+  ASSERT_TRUE(reportParameters(Request("5"), true, &p, &why));
+  EXPECT_EQ(p.size(), 56u);
+  EXPECT_EQ(AsMap(p).count("SORTBY"), 0u);
+  EXPECT_EQ(p[7].first, "ACCTFROM");
+}
+
+TEST(ReportParameters, Cases) {
+  struct Case {
+    const char* name;
+    const char* sortBy;
+    std::map<std::string, std::string> set;  // request fields changed
+    bool multicurrency;
+    std::map<std::string, std::string> want;  // parameters expected
+  } const kCases[] = {
+      {"account range",
+       "0",
+       {},
+       true,
+       {{"SORTBY", "Account No."},
+        {"ACCTFROM", "acctfrom"},
+        {"ACCTTO", "acctto"},
+        {"PRESCURR", "curncode"},
+        {"SWTRNSLATE", "-1"},
+        {"COYGROUP", ""}}},
+      {"single currency", "0", {}, false, {{"PRESCURR", ""}}},
+      {"segment 4",
+       "1",
+       {{"SORTBYSEG", "000004"}},
+       true,
+       {{"SORTBY", "seg4desc"}, {"ACCTFROM", ""}, {"ACCTTO", ""}}},
+      {"segment 10", "1", {{"SORTBYSEG", "000010"}}, true, {{"SORTBY", "seg10desc"}}},
+      {"junk segment", "1", {{"SORTBYSEG", "4"}}, true, {{"SORTBY", "seg1desc"}}},
+      {"account group", "2", {}, true, {{"SORTBY", "Account Group"}, {"GROUPFROM", "groupfrom"}}},
+      {"sorted group",
+       "2",
+       {{"SWSORTCODE", "1"}},
+       true,
+       {{"SORTBY", "Account Sorted Group"}, {"GROUPFROM", "grpsortfr"}, {"GROUPTO", "grpsortto"}}},
+      {"company range",
+       "3",
+       {},
+       true,
+       {{"SORTBY", "Company"},
+        {"COYGROUP", ""},
+        {"COYFROM", "coyfrom"},
+        {"COYTO", "coyto"},
+        {"SWTRNSLATE", "swtrnslate"}}},
+      {"company group",
+       "3",
+       {{"SWCOYGRP", "1"}},
+       true,
+       {{"COYGROUP", "coygroup"}, {"COYFROM", ""}, {"COYTO", ""}}},
+      {"consolidated", "3", {{"SWCONSOL", "1"}}, true, {{"SWTRNSLATE", "-1"}}},
+      {"no sort", "5", {}, true, {{"ACCTFROM", ""}, {"COYFROM", ""}, {"SWTRNSLATE", "-1"}}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, std::string> r = Request(c.sortBy);
+    for (const auto& [k, v] : c.set) r[k] = v;
+    VariableRules p;
+    std::string why;
+    ASSERT_TRUE(reportParameters(r, c.multicurrency, &p, &why)) << why;
+    const auto got = AsMap(p);
+    for (const auto& [k, v] : c.want) {
+      ASSERT_TRUE(got.count(k)) << k;
+      EXPECT_EQ(got.at(k), v) << k;
+    }
+  }
+}
+
+TEST(ReportParameters, AMissingFieldIsNamed) {
+  auto r = Request("0");
+  r.erase("SEG7TO");
+  VariableRules p;
+  std::string why;
+  EXPECT_FALSE(reportParameters(r, true, &p, &why));
+  EXPECT_NE(why.find("SEG7TO"), std::string::npos);
+}
+
+TEST(ReportFormat, Table) {
+  struct Case {
+    int format;
+    int number;
+    const char* ext;
+  } const kCases[] = {
+      {0, 1, ".PDF"}, {1, 2, ".RTF"}, {2, 3, ".XLS"}, {3, 4, ".XLS"}, {4, 5, ".XLSX"}};
+  for (const Case& c : kCases) {
+    int n = 0;
+    std::string e;
+    ASSERT_TRUE(reportFormat(c.format, &n, &e));
+    EXPECT_EQ(n, c.number);
+    EXPECT_EQ(e, c.ext);
+  }
+  int n = 0;
+  std::string e;
+  EXPECT_FALSE(reportFormat(5, &n, &e));
+  EXPECT_FALSE(reportFormat(-1, &n, &e));
+}
+
+SetReport Report(const char* id, const char* fileName) {
+  SetReport r;
+  r.reportId = id;
+  r.fileName = fileName;
+  return r;
+}
+
+TEST(PlanSetFiles, Cases) {
+  SetSettings folderPdf;
+  folderPdf.groupId = "MONTHEND";
+  folderPdf.delMethod = 3;
+  folderPdf.format = 0;
+  folderPdf.single = 1;
+  folderPdf.fileName = kDefaultFileName;
+  folderPdf.printDir = "/srv/out/$ORGID";
+  SetSettings mailXlsx = folderPdf;
+  mailXlsx.delMethod = 4;
+  mailXlsx.format = 4;
+  mailXlsx.single = 0;
+  mailXlsx.printDir = "";
+  SetSettings mailRtfSingle = mailXlsx;  // SWSINGLE 1 but no PDF: one file each
+  mailRtfSingle.format = 1;
+  mailRtfSingle.single = 1;
+  SetSettings escape = folderPdf;
+  escape.fileName = "../escape";
+  SetSettings relative = folderPdf;
+  relative.printDir = "reports";
+  SetSettings blankDir = folderPdf;
+  blankDir.printDir = " ";
+  SetSettings printer = folderPdf;
+  printer.delMethod = 1;
+  printer.printDir = "relative is no matter";
+
+  const std::vector<SetReport> two = {Report("BSCYPY", ""), Report("ISCYPY", "$REPORT_$PERIOD")};
+  const std::vector<SetReport> same = {Report("BSCYPY", "Month $YEAR"),
+                                       Report("ISCYPY", "Month $YEAR")};
+  const std::vector<SetReport> sneaky = {Report("BSCYPY", "x;touch T/pwned")};
+  struct Case {
+    const char* name;
+    const SetSettings* set;
+    const std::vector<SetReport>* reports;
+    const char* folder;  // nullptr: refused
+    const char* setFile;
+    std::vector<std::string> files;
+  } const kCases[] = {
+      {"merged into a folder",
+       &folderPdf,
+       &two,
+       "/srv/out/SAMINC",
+       "SAMINC_MONTHEND_2025_12.pdf",
+       {"00000001.PDF", "00000002.PDF"}},
+      {"mailed one file each",
+       &mailXlsx,
+       &two,
+       "",
+       "",
+       {"SAMINC_BSCYPY_2025_12.XLSX", "ISCYPY_12.XLSX"}},
+      {"single without PDF",
+       &mailRtfSingle,
+       &two,
+       "",
+       "",
+       {"SAMINC_BSCYPY_2025_12.RTF", "ISCYPY_12.RTF"}},
+      {"equal names", &mailXlsx, &same, nullptr, "", {}},
+      {"escape", &escape, &two, nullptr, "", {}},
+      {"relative folder", &relative, &two, nullptr, "", {}},
+      {"blank folder",
+       &blankDir,
+       &two,
+       "/data/USER/ADMIN/KLV",
+       "SAMINC_MONTHEND_2025_12.pdf",
+       {"00000001.PDF", "00000002.PDF"}},
+      {"printer", &printer, &two, "", "", {}},
+      {"a semicolon is only a character", &mailXlsx, &sneaky, nullptr, "", {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    FilePlan plan;
+    std::string why;
+    const bool ok = planSetFiles(*c.set, *c.reports, "SAMINC", "2025", "12", "/data/USER/ADMIN/KLV",
+                                 &plan, &why);
+    ASSERT_EQ(ok, c.folder != nullptr) << why;
+    if (!ok) continue;
+    EXPECT_EQ(plan.folder.string(), c.folder);
+    EXPECT_EQ(plan.setFile, c.setFile);
+    EXPECT_EQ(plan.reportFiles, c.files);
+  }
+  // The refusal of equal names names both reports.
+  FilePlan plan;
+  std::string why;
+  ASSERT_FALSE(planSetFiles(mailXlsx, same, "SAMINC", "2025", "12", "/d", &plan, &why));
+  EXPECT_NE(why.find("BSCYPY and ISCYPY"), std::string::npos) << why;
+  EXPECT_NE(why.find("Month 2025.XLSX"), std::string::npos) << why;
+}
+
+TEST(ChooseSender, Cases) {
+  struct Case {
+    int sw;
+    const char* e1;
+    const char* e2;
+    bool ok;
+    const char* want;
+  } const kCases[] = {
+      {0, "ann@x.com", "ann2@x.com", true, "ann@x.com"},  {0, "", "ann2@x.com", true, "co@x.com"},
+      {1, "ann@x.com", "ann2@x.com", true, "ann2@x.com"}, {1, "ann@x.com", "", true, "co@x.com"},
+      {2, "ann@x.com", "ann2@x.com", true, "co@x.com"},   {3, "ann@x.com", "ann2@x.com", false, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.sw);
+    std::string from = "stale";
+    EXPECT_EQ(chooseSender(c.sw, c.e1, c.e2, "co@x.com", &from), c.ok);
+    EXPECT_EQ(from, c.want);
+  }
+}
+
+}  // namespace
+}  // namespace runner

@@ -1,0 +1,346 @@
+// One report set: its delivery settings, its active reports, what is
+// checked before the first report, the plan of its files, its e-mail, and
+// its delivery.
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+
+#include "host/crypto.h"
+#include "runner.h"
+
+namespace runner {
+namespace fs = std::filesystem;
+namespace {
+
+Failure Fail(ExitCode code, std::string message) { return Failure{code, std::move(message)}; }
+
+// Reads the delivery settings of the set that `view` holds.
+Failure ReadSettings(RunState& run, const std::string& view, SetSettings* s) {
+  struct TextField {
+    const char* name;
+    std::string SetSettings::*member;
+  };
+  struct NumberField {
+    const char* name;
+    int SetSettings::*member;
+  };
+  static const TextField kTexts[] = {
+      {"GROUPID", &SetSettings::groupId},      {"DESC", &SetSettings::desc},
+      {"FILENAME", &SetSettings::fileName},    {"PRINTDIR", &SetSettings::printDir},
+      {"RECIPIENT", &SetSettings::recipient},  {"RECGROUP", &SetSettings::recipientGroup},
+      {"EMAILMSGID", &SetSettings::messageId},
+  };
+  static const NumberField kNumbers[] = {
+      {"DELMETHOD", &SetSettings::delMethod}, {"FORMAT", &SetSettings::format},
+      {"SWSINGLE", &SetSettings::single},     {"SWETYPE", &SetSettings::recipientType},
+      {"NOCOPIES", &SetSettings::copies},     {"COLLATE", &SetSettings::collate},
+  };
+  for (const TextField& f : kTexts) {
+    Failure r = getField(run, view, f.name, &(s->*f.member));
+    if (r.failed()) return r;
+  }
+  for (const NumberField& f : kNumbers) {
+    Failure r = getNumber(run, view, f.name, &(s->*f.member));
+    if (r.failed()) return r;
+  }
+  if (s->delMethod < 0 || s->delMethod > 4)
+    return Fail(kExitFailure, "Report set " + s->groupId + ": delivery method " +
+                                  std::to_string(s->delMethod) + " is none of 0 to 4");
+  if (s->format < 0 || s->format > 4)
+    return Fail(kExitFailure, "Report set " + s->groupId + ": format " + std::to_string(s->format) +
+                                  " is none of 0 to 4");
+  return Failure{};
+}
+
+bool EndOfBrowse(host::Status st) { return st == host::VIEW_END || st == host::DB_END_OF_TABLE; }
+
+// The active reports of the set that QX0020 holds, in line order, each
+// with its specification's file name and layout.
+Failure ActiveReports(RunState& run, std::vector<SetReport>* reports) {
+  host::HostView* lines = run.views["QX0021"];
+  if (host::isError(lines->recordClear()) || host::isError(lines->browse("SWACTV = 1", true))) {
+    std::string why;
+    for (const std::string& e : run.session.errors()) why += (why.empty() ? "" : " ") + e;
+    run.session.clearErrors();
+    return Fail(kExitFailure, "View QX0021: the lines of report set " + run.setId +
+                                  " cannot be read" + (why.empty() ? "" : ": " + why));
+  }
+  std::vector<std::string> ids;
+  for (;;) {
+    const host::Status st = lines->fetch();
+    if (EndOfBrowse(st)) break;
+    if (host::isError(st)) {
+      run.session.clearErrors();
+      return Fail(kExitFailure, "View QX0021: the lines of report set " + run.setId +
+                                    " cannot be read (status " + std::to_string(st) + ")");
+    }
+    std::string id;
+    Failure f = getField(run, "QX0021", "REPTDEFID", &id);
+    if (f.failed()) return f;
+    ids.push_back(id);
+  }
+  for (const std::string& id : ids) {
+    SetReport r;
+    r.reportId = id;
+    Failure f = readRecord(run, "QX0190", "REPTDEFID", id);
+    if (!f.failed()) f = getField(run, "QX0190", "FILENAME", &r.fileName);
+    if (!f.failed()) f = getField(run, "QX0190", "RPTFILE", &r.layout.rptFile);
+    if (!f.failed()) f = getNumber(run, "QX0190", "SWRPTFILE", &r.layout.swRptFile);
+    if (!f.failed()) f = getNumber(run, "QX0190", "ORIENTATN", &r.layout.orientation);
+    if (!f.failed()) f = getNumber(run, "QX0190", "PAGESIZE", &r.layout.pageSize);
+    if (f.failed()) return f;
+    r.layoutName = reportLayoutName(r.layout);
+    if (r.layoutName.empty())
+      return Fail(kExitReport, "Report " + id + ": no report layout for page size " +
+                                   std::to_string(r.layout.pageSize) + " and orientation " +
+                                   std::to_string(r.layout.orientation));
+    reports->push_back(std::move(r));
+  }
+  return Failure{};
+}
+
+}  // namespace
+
+bool chooseSender(int swEmail, const std::string& email1, const std::string& email2,
+                  const std::string& emailAddr, std::string* sender) {
+  switch (swEmail) {
+    case 0: *sender = email1.empty() ? emailAddr : email1; return true;
+    case 1: *sender = email2.empty() ? emailAddr : email2; return true;
+    case 2: *sender = emailAddr; return true;
+    default: sender->clear(); return false;
+  }
+}
+
+bool planSetFiles(const SetSettings& set, const std::vector<SetReport>& reports,
+                  const std::string& orgId, const std::string& year, const std::string& period,
+                  const fs::path& defaultFolder, FilePlan* plan, std::string* why) {
+  *plan = FilePlan{};
+  if (set.delMethod == 3) {
+    const bool blank = set.printDir.find_first_not_of(' ') == std::string::npos;
+    if (blank) {
+      plan->folder = defaultFolder;
+    } else if (!expandFolder(set.printDir, fileNameRules(orgId, set.groupId, year, period),
+                             &plan->folder, why)) {
+      *why = "Report set " + set.groupId + ": " + *why;
+      return false;
+    }
+  }
+  if (set.delMethod != 3 && set.delMethod != 4) return true;
+  if (set.merged()) {
+    // The set's own name: its $REPORT is the set, not a report.
+    std::string name;
+    if (!expandFileName(set.fileName, fileNameRules(orgId, set.groupId, year, period), &name,
+                        why)) {
+      *why = "Report set " + set.groupId + ": file name: " + *why;
+      return false;
+    }
+    plan->setFile = name + ".pdf";
+    for (size_t i = 0; i < reports.size(); ++i) {
+      char counter[32];
+      std::snprintf(counter, sizeof counter, "%08zu.PDF", i + 1);
+      plan->reportFiles.push_back(counter);
+    }
+    return true;
+  }
+  int number = 0;
+  std::string extension;
+  if (!reportFormat(set.format, &number, &extension)) {
+    *why = "Report set " + set.groupId + ": format " + std::to_string(set.format) +
+           " is none of 0 to 4";
+    return false;
+  }
+  std::map<std::string, std::string> taken;  // file name -> report
+  for (const SetReport& r : reports) {
+    std::string name;
+    if (!expandFileName(r.fileName, fileNameRules(orgId, r.reportId, year, period), &name, why)) {
+      *why = "Report " + r.reportId + ": file name: " + *why;
+      return false;
+    }
+    name += extension;
+    auto [it, fresh] = taken.emplace(name, r.reportId);
+    if (!fresh) {
+      *why = "Reports " + it->second + " and " + r.reportId + " of report set " + set.groupId +
+             " would both write " + name;
+      return false;
+    }
+    plan->reportFiles.push_back(name);
+  }
+  return true;
+}
+
+Failure emailRules(RunState& run, const std::map<std::string, std::string>& request,
+                   VariableRules* rules) {
+  rules->clear();
+  for (const EmailVariable& v : emailVariables()) {
+    std::string value;
+    if (v.view[0] == '\0') {
+      value = v.field;
+    } else if (std::string(v.view) == "QX0900") {
+      auto it = request.find(v.field);
+      if (it == request.end())
+        return Fail(kExitFailure,
+                    std::string("the e-mail needs ") + v.field + " of the generation request");
+      value = it->second;
+    } else {
+      Failure f = getField(run, v.view, v.field, &value);
+      if (f.failed()) return f;
+    }
+    rules->emplace_back(v.variable, value);
+  }
+  return Failure{};
+}
+
+Failure prepareMail(RunState& run, const SetSettings& set, SmtpSettings* smtp, Mail* mail) {
+  const std::string where = "Report set " + set.groupId + ": ";
+  Failure f = getField(run, "QX0001", "EMAILHOST", &smtp->host);
+  if (!f.failed()) f = getNumber(run, "QX0001", "EMAILPORT", &smtp->port);
+  if (!f.failed()) f = getField(run, "QX0001", "EMAILUSER", &smtp->user);
+  if (!f.failed()) f = getField(run, "QX0001", "EMAILPSWD", &smtp->password);
+  if (!f.failed()) f = getNumber(run, "QX0001", "EMAILSSL", &smtp->ssl);
+  if (f.failed()) return f;
+  if (const char* ca = std::getenv("KLV_SMTP_CA_FILE"); ca != nullptr) smtp->caFile = ca;
+  if (smtp->host.empty())
+    return Fail(kExitFailure, where + "no SMTP server is set in the options (QX0001 EMAILHOST)");
+  if (smtp->port <= 0 || smtp->port > 65535)
+    return Fail(kExitFailure, where + "SMTP port " + std::to_string(smtp->port) +
+                                  " in the options is no port (1 to 65535)");
+  if (!smtp->user.empty() && smtp->password.empty())
+    return Fail(kExitFailure,
+                where + "the SMTP password for user " + smtp->user +
+                    " reads blank: it is not set in the options, or user " + run.session.userId() +
+                    " lacks the setup right QXSETUP, without which the options keep it hidden");
+
+  int swEmail = 0;
+  std::string email1, email2, emailAddr;
+  f = getNumber(run, "QX0001", "SWEMAIL", &swEmail);
+  if (!f.failed()) f = getField(run, "QX0001", "EMAILADDR", &emailAddr);
+  if (!f.failed()) f = getField(run, "AS0003", "EMAIL1", &email1);
+  if (!f.failed()) f = getField(run, "AS0003", "EMAIL2", &email2);
+  if (f.failed()) return f;
+  if (!chooseSender(swEmail, email1, email2, emailAddr, &mail->from))
+    return Fail(kExitFailure, where + "sender choice SWEMAIL " + std::to_string(swEmail) +
+                                  " in the options is none of 0 to 2");
+  std::string why;
+  if (mail->from.empty())
+    return Fail(kExitFailure, where + "the sender address is blank (user " + run.session.userId() +
+                                  " or the options' EMAILADDR)");
+  if (!plainAddress(mail->from, &why)) return Fail(kExitFailure, where + "sender: " + why);
+
+  mail->to.clear();
+  if (set.recipientType == 0) {
+    f = readRecord(run, "QX0035", "RECPID", set.recipient);
+    if (!f.failed()) f = getField(run, "QX0035", "ADDRESS", &mail->to);
+    if (f.failed()) return f;
+  } else {
+    f = readRecord(run, "QX0040", "GROUPID", set.recipientGroup);
+    if (f.failed()) return f;
+    host::HostView* members = run.views["QX0041"];
+    if (host::isError(members->recordClear()) ||
+        host::isError(members->browse("SWACTV = 1", true))) {
+      run.session.clearErrors();
+      return Fail(kExitFailure, "View QX0041: the members of recipient group " +
+                                    set.recipientGroup + " cannot be read");
+    }
+    for (;;) {
+      const host::Status st = members->fetch();
+      if (EndOfBrowse(st)) break;
+      if (host::isError(st)) {
+        run.session.clearErrors();
+        return Fail(kExitFailure, "View QX0041: the members of recipient group " +
+                                      set.recipientGroup + " cannot be read");
+      }
+      std::string address;
+      f = getField(run, "QX0041", "ADDRESS", &address);
+      if (f.failed()) return f;
+      if (!mail->to.empty()) mail->to += ";";
+      mail->to += address;
+    }
+  }
+  const std::vector<std::string> to = splitAddresses(mail->to);
+  if (to.empty())
+    return Fail(kExitFailure,
+                where +
+                    (set.recipientType == 0 ? "recipient " + set.recipient
+                                            : "recipient group " + set.recipientGroup) +
+                    " gives no e-mail address");
+  for (const std::string& a : to)
+    if (!plainAddress(a, &why)) return Fail(kExitFailure, where + "recipient: " + why);
+
+  f = readRecord(run, "QX0030", "MSGID", set.messageId);
+  if (!f.failed()) f = getField(run, "QX0030", "SUBJECT", &mail->subject);
+  if (!f.failed()) f = getField(run, "QX0030", "BODY", &mail->body);
+  return f;
+}
+
+Failure deliverSet(const SetSettings& set, const FilePlan& plan, const fs::path& runFolder,
+                   const std::vector<fs::path>& written, const SmtpSettings& smtp, const Mail& mail,
+                   const VariableRules& rules) {
+  if (set.delMethod != 3 && set.delMethod != 4) return Failure{};
+  if (written.empty())
+    return Fail(kExitReport, "Report set " + set.groupId + " produced no file; nothing delivered");
+  if (written.size() != plan.reportFiles.size())
+    return Fail(kExitDelivery, "Report set " + set.groupId + ": " + std::to_string(written.size()) +
+                                   " files written for " + std::to_string(plan.reportFiles.size()) +
+                                   " reports");
+  std::string why;
+  std::vector<fs::path> files = written;
+  std::vector<std::string> names = plan.reportFiles;
+  if (set.merged()) {
+    const fs::path merged = runFolder / plan.setFile;
+    if (!mergePdf(written, merged, &why)) return Fail(kExitDelivery, why);
+    files = {merged};
+    names = {plan.setFile};
+  }
+  if (set.delMethod == 3) {
+    std::vector<StagedFile> staged;
+    for (size_t i = 0; i < files.size(); ++i) staged.push_back({files[i], names[i]});
+    if (!deliverToFolder(staged, plan.folder, &why)) return Fail(kExitDelivery, why);
+    return Failure{};
+  }
+  Mail out = mail;
+  out.subject = replaceVariables(mail.subject, rules);
+  out.body = replaceVariables(mail.body, rules);
+  out.attachments = files;
+  if (!sendMail(smtp, out, &why)) return Fail(kExitDelivery, why);
+  return Failure{};
+}
+
+ExitCode printGroup(RunState& run, const std::string& setId) {
+  run.setId = setId;
+  auto stop = [&](const Failure& f) {
+    if (!f.message.empty()) showLine(run, f.message);
+    return f.code;
+  };
+  Failure f = readRecord(run, "QX0020", "GROUPID", setId);
+  if (f.failed()) return stop(f);
+  SetSettings set;
+  f = ReadSettings(run, "QX0020", &set);
+  if (f.failed()) return stop(f);
+  std::vector<SetReport> reports;
+  f = ActiveReports(run, &reports);
+  if (f.failed()) return stop(f);
+  if (reports.empty())
+    return stop(Fail(kExitReport, "Report set " + setId +
+                                      " has no active report; nothing was generated or delivered"));
+  SmtpSettings smtp;
+  Mail mail;
+  if (set.delMethod == 4) {
+    f = prepareMail(run, set, &smtp, &mail);
+    if (f.failed()) return stop(f);
+  }
+  // Here the generation begins: each report is put into the generation
+  // request QX0900 (which gives the fiscal year and period for
+  // planSetFiles), generated, printed or exported by the report engine into
+  // the run folder, and its output deleted again; then deliverSet. Neither
+  // the generator nor the report engine is part of this build yet, so the
+  // run stops here and says so, having checked all it could.
+  const std::string count =
+      std::to_string(reports.size()) + (reports.size() == 1 ? " active report" : " active reports");
+  return stop(Fail(kExitFailure, "Report set " + setId + ": " + count +
+                                     " checked, but this build of runklv cannot generate "
+                                     "reports yet (no report generator QX0900 and no report "
+                                     "engine); nothing was generated or delivered"));
+}
+
+}  // namespace runner

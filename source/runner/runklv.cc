@@ -1,0 +1,66 @@
+// The command line of runklv and its exit status:
+//
+//   runklv USER PASSWORD COMPANY REPORTSET
+//
+// PASSWORD "-" reads the password from one line of standard input, so that
+// it need not stand in the process list; a password given in the command
+// line is overwritten there as soon as it is copied.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "host/crypto.h"
+#include "host/password_input.h"
+#include "runner.h"
+
+namespace runner {
+
+int runMain(int argc, char** argv) {
+  if (argc < 5) {
+    std::fprintf(stderr,
+                 "usage: runklv USER PASSWORD COMPANY REPORTSET  (PASSWORD \"-\" reads it from "
+                 "standard input)\n");
+    return kExitUsage;
+  }
+  // Every file and folder the run makes is its user's alone.
+  ::umask(077);
+  const std::string user = argv[1];
+  std::string password;
+  if (std::strcmp(argv[2], "-") == 0) {
+    password = host::hiddenLine("password: ");
+  } else {
+    password = argv[2];
+    std::memset(argv[2], 0, std::strlen(argv[2]));
+  }
+  const std::string company = argv[3];
+  const std::string setId = argv[4];
+
+  RunState run;
+  try {
+    Failure f = signOn(run, user, &password, company);
+    if (f.failed()) {
+      showLine(run, f.message.empty() ? "Sign-on failed" : f.message);
+      return f.code;
+    }
+    f = openViews(run);
+    if (f.failed()) {
+      showLine(run, f.message);
+      closeViews(run);
+      return f.code;
+    }
+    const ExitCode code = printGroup(run, setId);
+    closeViews(run);
+    run.session.signOff();
+    return code;
+  } catch (const std::exception& e) {
+    host::secretWipe(&password);
+    showLine(run, std::string("runklv stopped: ") + e.what());
+    closeViews(run);
+    return kExitFailure;
+  }
+}
+
+}  // namespace runner

@@ -1,0 +1,118 @@
+// Helpers of the runner's tests: small PDF files made with qpdf, a scratch
+// folder, and a program run with an argument vector.
+#ifndef KLV_RUNNER_RUNNER_TESTING_H
+#define KLV_RUNNER_RUNNER_TESTING_H
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFWriter.hh>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace runner::testing {
+
+// Writes a PDF of `pages` letter pages; page i shows "<title> page <i>".
+inline void writePdf(const std::filesystem::path& file, const std::string& title, int pages) {
+  QPDF pdf;
+  pdf.emptyPDF();
+  QPDFObjectHandle font = pdf.makeIndirectObject(
+      QPDFObjectHandle::parse("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"));
+  for (int i = 1; i <= pages; ++i) {
+    const std::string text =
+        "BT /F1 18 Tf 72 700 Td (" + title + " page " + std::to_string(i) + ") Tj ET";
+    QPDFObjectHandle contents = QPDFObjectHandle::newStream(&pdf, text);
+    QPDFObjectHandle page = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+        "<< /Type /Page /MediaBox [0 0 612 792] /Resources << /Font << >> >> >>"));
+    page.getKey("/Resources").getKey("/Font").replaceKey("/F1", font);
+    page.replaceKey("/Contents", contents);
+    pdf.addPage(page, false);
+  }
+  QPDFWriter w(pdf, file.c_str());
+  w.write();
+}
+
+// Runs `argv` (no shell) and answers its standard output; *status the
+// exit status (-1 when it did not end normally).
+inline std::string runProgram(const std::vector<std::string>& argv, int* status) {
+  int fds[2];
+  if (::pipe(fds) != 0) return std::string();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(fds[1], 1);
+    ::close(fds[0]);
+    ::close(fds[1]);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, n);
+  ::close(fds[0]);
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return out;
+}
+
+// The page count pdfinfo reads from `file`, or -1.
+inline int pdfPages(const std::filesystem::path& file) {
+  int status = 0;
+  const std::string out = runProgram({"pdfinfo", file.string()}, &status);
+  const size_t at = out.find("Pages:");
+  if (status != 0 || at == std::string::npos) return -1;
+  return std::stoi(out.substr(at + 6));
+}
+
+// The text pdftotext reads from `file`.
+inline std::string pdfText(const std::filesystem::path& file) {
+  int status = 0;
+  return runProgram({"pdftotext", file.string(), "-"}, &status);
+}
+
+// A fresh scratch folder under the test's temporary folder, removed by the
+// destructor.
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(const std::string& name) {
+    path_ = std::filesystem::temp_directory_path() /
+            ("klv-runner-test-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~ScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The names in `folder`, sorted.
+inline std::vector<std::string> listFolder(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+inline std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace runner::testing
+
+#endif  // KLV_RUNNER_RUNNER_TESTING_H

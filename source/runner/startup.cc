@@ -1,0 +1,183 @@
+// Sign-on, the views the runner holds open, checked reads and the failure
+// report every step uses.
+#include <string>
+
+#include "host/crypto.h"
+#include "host/message.h"
+#include "runner.h"
+
+namespace runner {
+namespace {
+
+// The views the runner reads, with the link each lives on. The generation
+// request QX0900 joins them when the generator is built into the run.
+struct ViewRow {
+  const char* id;
+  bool system;
+};
+constexpr ViewRow kViews[] = {
+    {"AS0003", true},   // the signed-on user
+    {"QX0001", false},  // options: sender and SMTP settings
+    {"QX0190", false},  // the report specification of the current report
+    {"QX0020", false},  // the report set (header of QX0021)
+    {"QX0021", false},  // the lines of the report set
+    {"QX0035", false},  // an e-mail recipient
+    {"QX0040", false},  // a recipient group (header of QX0041)
+    {"QX0041", false},  // the members of a recipient group
+    {"QX0030", false},  // an e-mail message
+    {"CS0001", false},  // the company profile
+    {"GL0005", false},  // the G/L options
+};
+
+// The session's collected messages as one text, the collection cleared.
+std::string Collected(RunState& run) {
+  std::string text;
+  for (const std::string& e : run.session.errors()) {
+    if (e.empty()) continue;
+    text += (text.empty() ? "" : " ") + e;
+  }
+  run.session.clearErrors();
+  return text;
+}
+
+Failure Fail(ExitCode code, std::string message) { return Failure{code, std::move(message)}; }
+
+}  // namespace
+
+host::HostView* Views::operator[](const std::string& id) const {
+  auto it = open.find(id);
+  return it == open.end() ? nullptr : it->second.get();
+}
+
+void showLine(RunState& run, const std::string& text) { host::msgBox(run.session.id(), 2, text); }
+
+void showSessionErrors(RunState& run, const std::string& fallback) {
+  const std::vector<std::string> errors = run.session.errors();
+  run.session.clearErrors();
+  bool shown = false;
+  for (const std::string& e : errors) {
+    if (e.empty()) continue;
+    showLine(run, e);
+    shown = true;
+  }
+  if (!shown) showLine(run, fallback);
+  // The lines just shown went onto the collection as the message log; the
+  // next failure starts from an empty one.
+  run.session.clearErrors();
+}
+
+Failure signOn(RunState& run, const std::string& user, std::string* password,
+               const std::string& company) {
+  struct Wipe {
+    std::string* p;
+    ~Wipe() { host::secretWipe(p); }
+  } wipe{password};
+  if (run.session.initialise("", "QX", "QX9999", "67A") != 0)
+    return Fail(kExitFailure, Collected(run));
+  std::vector<std::string> ids;
+  if (host::isError(run.session.organisations(&ids))) return Fail(kExitFailure, Collected(run));
+  bool found = false;
+  for (const std::string& id : ids) found = found || id == company;
+  if (!found) return Fail(kExitSignOn, "Company " + company + " not found.");
+  const host::Status st = run.session.signOn(user, *password, company, 0);
+  if (st == host::HOST_SIGNON_REFUSED) return Fail(kExitSignOn, Collected(run));
+  if (st != 0) return Fail(kExitFailure, Collected(run));
+  if (run.session.companyLink() == 0) return Fail(kExitFailure, "Unable to get Company DB Link");
+  if (run.session.systemLink() == 0) return Fail(kExitFailure, "Unable to get System DB Link");
+  run.defaultFolder =
+      std::filesystem::path(run.session.dataDirectory()) / "USER" / run.session.userId() / "KLV";
+  return Failure{};
+}
+
+Failure getField(RunState& run, const std::string& view, const std::string& field,
+                 std::string* value) {
+  host::HostView* v = run.views[view];
+  if (v == nullptr) return Fail(kExitFailure, "View " + view + " is not open");
+  if (host::isError(v->get(field, value))) {
+    std::string why = Collected(run);
+    return Fail(kExitFailure, "View " + view + ": field " + field + " cannot be read" +
+                                  (why.empty() ? "" : ": " + why));
+  }
+  return Failure{};
+}
+
+Failure getNumber(RunState& run, const std::string& view, const std::string& field, int* value) {
+  std::string text;
+  Failure f = getField(run, view, field, &text);
+  if (f.failed()) return f;
+  try {
+    size_t used = 0;
+    *value = std::stoi(text, &used);
+    if (used != text.size()) throw std::invalid_argument(text);
+  } catch (const std::exception&) {
+    return Fail(kExitFailure, "View " + view + ": field " + field + " holds no number (\"" +
+                                  host::shownValue(text) + "\")");
+  }
+  return Failure{};
+}
+
+Failure readRecord(RunState& run, const std::string& view, const std::string& field,
+                   const std::string& value) {
+  host::HostView* v = run.views[view];
+  if (v == nullptr) return Fail(kExitFailure, "View " + view + " is not open");
+  const std::string key = field + " " + value;
+  if (host::isError(v->put(field, value))) {
+    std::string why = Collected(run);
+    return Fail(kExitFailure,
+                "View " + view + ": " + key + " cannot be read" + (why.empty() ? "" : ": " + why));
+  }
+  const host::Status st = v->read();
+  if (host::isError(st)) {
+    std::string why = Collected(run);
+    if (st == host::DB_NOT_FOUND || why.empty())
+      return Fail(kExitFailure, "View " + view + ": there is no record " + key);
+    return Fail(kExitFailure, "View " + view + ": " + key + " cannot be read: " + why);
+  }
+  return Failure{};
+}
+
+Failure openViews(RunState& run) {
+  for (const ViewRow& row : kViews) {
+    std::unique_ptr<host::HostView> v;
+    const host::LinkId link = row.system ? run.session.systemLink() : run.session.companyLink();
+    if (host::isError(run.session.openView(row.id, link, &v))) {
+      std::string why = Collected(run);
+      return Fail(kExitFailure, "View " + std::string(row.id) + " cannot be opened" +
+                                    (why.empty() ? "" : ": " + why));
+    }
+    run.views.open[row.id] = std::move(v);
+  }
+  // The company's one record of each: the initialisation gives its key,
+  // but for the company profile, whose key is the company's ID.
+  for (const char* id : {"QX0001", "CS0001", "GL0005"}) {
+    host::HostView* v = run.views[id];
+    const bool profile = std::string(id) == "CS0001";
+    if (host::isError(v->init()) ||
+        (profile && host::isError(v->put("ORGID", run.session.companyId()))) ||
+        host::isError(v->read())) {
+      std::string why = Collected(run);
+      return Fail(kExitFailure, "View " + std::string(id) + ": the record of company " +
+                                    run.session.companyId() + " cannot be read" +
+                                    (why.empty() ? "" : ": " + why));
+    }
+  }
+  Failure f = readRecord(run, "AS0003", "USERID", run.session.userId());
+  if (f.failed()) return f;
+  const std::pair<const char*, const char*> kPairs[] = {
+      {"QX0020", "QX0021"}, {"QX0021", "QX0020"}, {"QX0040", "QX0041"}, {"QX0041", "QX0040"}};
+  for (const auto& [a, b] : kPairs) {
+    if (host::isError(run.views[a]->compose({run.views[b]}))) {
+      std::string why = Collected(run);
+      return Fail(kExitFailure, "View " + std::string(a) + " cannot be composed with " + b +
+                                    (why.empty() ? "" : ": " + why));
+    }
+  }
+  return Failure{};
+}
+
+void closeViews(RunState& run) {
+  for (const ViewRow& row : kViews) run.views.open.erase(row.id);
+  run.views.open.clear();
+}
+
+}  // namespace runner

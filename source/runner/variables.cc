@@ -1,0 +1,136 @@
+// Text variables of file names, folders and e-mails, and the checks that
+// keep an expanded name one plain file name and a folder where its pattern
+// put it.
+#include <algorithm>
+#include <string>
+
+#include "runner.h"
+
+namespace runner {
+namespace {
+
+bool ControlByte(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+size_t CountSlashes(const std::string& s) { return std::count(s.begin(), s.end(), '/'); }
+
+}  // namespace
+
+std::string replaceVariables(const std::string& text, const VariableRules& rules) {
+  std::string out = text;
+  for (const auto& [variable, value] : rules) {
+    if (variable.empty()) continue;
+    std::string next;
+    size_t from = 0;
+    for (;;) {
+      const size_t at = out.find(variable, from);
+      if (at == std::string::npos) break;
+      next.append(out, from, at - from);
+      next += value;
+      from = at + variable.size();
+    }
+    next.append(out, from, std::string::npos);
+    out = std::move(next);
+  }
+  return out;
+}
+
+VariableRules fileNameRules(const std::string& orgId, const std::string& report,
+                            const std::string& year, const std::string& period) {
+  return {{"$ORGID", orgId}, {"$REPORT", report}, {"$YEAR", year}, {"$PERIOD", period}};
+}
+
+const std::vector<EmailVariable>& emailVariables() {
+  static const std::vector<EmailVariable> kRules = {
+      {"$TYPE", "", "Report Set"},
+      {"$CODE", "QX0900", "GROUPID"},
+      {"$DESC", "QX0020", "DESC"},
+      {"$YEAR", "QX0900", "FISCYR"},
+      {"$PERIOD", "QX0900", "FISCPER"},
+      {"$USER_ID", "AS0003", "USERID"},
+      {"$USER_NAME", "AS0003", "USERNAME"},
+      {"$USER_EMAIL1", "AS0003", "EMAIL1"},
+      {"$USER_EMAIL2", "AS0003", "EMAIL2"},
+      {"$GL_CONTACT", "GL0005", "CONTACT"},
+      {"$COMPANY_ORGID", "CS0001", "ORGID"},
+      {"$COMPANY_CONAME", "CS0001", "CONAME"},
+      {"$COMPANY_TAXNBR", "CS0001", "TAXNBR"},
+      {"$COMPANY_BRN", "CS0001", "BRN"},
+      {"$COMPANY_LEGALNAME", "CS0001", "LEGALNAME"},
+      {"$COMPANY_ADDR01", "CS0001", "ADDR01"},
+      {"$COMPANY_ADDR02", "CS0001", "ADDR02"},
+      {"$COMPANY_ADDR03", "CS0001", "ADDR03"},
+      {"$COMPANY_ADDR04", "CS0001", "ADDR04"},
+      {"$COMPANY_CITY", "CS0001", "CITY"},
+      {"$COMPANY_STATE", "CS0001", "STATE"},
+      {"$COMPANY_POSTAL", "CS0001", "POSTAL"},
+      {"$COMPANY_COUNTRY", "CS0001", "COUNTRY"},
+      {"$COMPANY_CONTACT", "CS0001", "CONTACT"},
+      {"$COMPANY_LOCTYPE", "CS0001", "LOCTYPE"},
+      {"$COMPANY_LOCCODE", "CS0001", "LOCCODE"},
+      {"$COMPANY_CNTRYCODE", "CS0001", "CNTRYCODE"},
+      {"$COMPANY_BRANCH", "CS0001", "BRANCH"},
+      {"$COMPANY_HOMECUR", "CS0001", "HOMECUR"},
+      {"$COMPANY_RATETYPE", "CS0001", "RATETYPE"},
+      {"$COMPANY_EMAILADDR", "CS0001", "EMAILADDR"},
+      {"$USER_PHONE", "AS0003", "PHONE"},
+      {"$GL_PHONENBR", "GL0005", "PHONENBR"},
+      {"$GL_FAX", "GL0005", "FAX"},
+      {"$COMPANY_PHONE", "CS0001", "PHONE"},
+      {"$COMPANY_FAX", "CS0001", "FAX"},
+  };
+  return kRules;
+}
+
+bool plainFileName(const std::string& name, std::string* why) {
+  auto refuse = [&](const std::string& rule) {
+    *why = "\"" + host::shownValue(name) + "\" is no plain file name: " + rule;
+    return false;
+  };
+  if (name.empty()) return refuse("it is empty");
+  if (name.size() > 255) return refuse("it is longer than 255 bytes");
+  if (!host::utf8Valid(name)) return refuse("it is not UTF-8 text");
+  for (unsigned char c : name) {
+    if (c == '/' || c == '\\') return refuse("it holds a path separator");
+    if (ControlByte(c)) return refuse("it holds a control character");
+  }
+  if (name.find("..") != std::string::npos) return refuse("it holds \"..\"");
+  if (name[0] == '-' || name[0] == '.') return refuse("it starts with '-' or '.'");
+  return true;
+}
+
+bool expandFileName(const std::string& pattern, const VariableRules& rules, std::string* name,
+                    std::string* why) {
+  const bool blank = pattern.find_first_not_of(' ') == std::string::npos;
+  const std::string expanded = replaceVariables(blank ? kDefaultFileName : pattern, rules);
+  if (!plainFileName(expanded, why)) return false;
+  *name = expanded;
+  return true;
+}
+
+bool expandFolder(const std::string& pattern, const VariableRules& rules,
+                  std::filesystem::path* folder, std::string* why) {
+  const std::string expanded = replaceVariables(pattern, rules);
+  auto refuse = [&](const std::string& rule) {
+    *why = "destination folder \"" + host::shownValue(expanded, 80) + "\" " + rule;
+    return false;
+  };
+  if (expanded.empty()) return refuse("is blank");
+  if (expanded.size() > 1 && expanded[1] == ':')
+    return refuse("is a drive path; give a folder of this system such as /srv/statements");
+  if (expanded[0] != '/') return refuse("is not absolute (it must start with '/')");
+  for (unsigned char c : expanded)
+    if (ControlByte(c)) return refuse("holds a control character");
+  if (!host::utf8Valid(expanded)) return refuse("is not UTF-8 text");
+  if (CountSlashes(expanded) != CountSlashes(pattern))
+    return refuse("gets a path separator from a variable's value");
+  const std::filesystem::path p(expanded);
+  for (const auto& part : p) {
+    if (part == "." || part == "..") return refuse("holds a \".\" or \"..\" component");
+  }
+  std::string normal = p.lexically_normal().string();
+  while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
+  *folder = normal;
+  return true;
+}
+
+}  // namespace runner

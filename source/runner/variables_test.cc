@@ -1,0 +1,144 @@
+// Text variables and the checks on expanded names and folders.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "runner.h"
+
+namespace runner {
+namespace {
+
+TEST(ReplaceVariables, FileNameRules) {
+  struct Case {
+    const char* pattern;
+    const char* period;
+    const char* want;
+  } const kCases[] = {
+      {"$ORGID_$REPORT_$YEAR_$PERIOD", "12", "SAMLTD_BALSHEET_2024_12"},
+      {"$ORGID_$REPORT_$YEAR_$PERIOD", "3", "SAMLTD_BALSHEET_2024_3"},
+      {"$YEAR$YEAR", "3", "20242024"},
+      {"$Year-$year", "3", "$Year-$year"},  // exact and case-sensitive
+      {"plain", "3", "plain"},
+      {"$ORGIDX", "3", "SAMLTDX"},  // a variable inside a longer word
+      {"$$ORGID$", "3", "$SAMLTD$"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pattern);
+    EXPECT_EQ(replaceVariables(c.pattern, fileNameRules("SAMLTD", "BALSHEET", "2024", c.period)),
+              c.want);
+  }
+}
+
+// Each rule works on the result of the earlier ones: a value that holds a
+// later rule's variable is expanded again; one that holds an earlier
+// rule's variable stays.
+TEST(ReplaceVariables, LaterRulesSeeEarlierValues) {
+  const VariableRules rules = {{"$COMPANY", "Acme $USER"}, {"$USER", "Ann"}, {"$X", "$COMPANY"}};
+  EXPECT_EQ(replaceVariables("$COMPANY/$X", rules), "Acme Ann/$COMPANY");
+}
+
+TEST(EmailVariables, OrderAndSources) {
+  const std::vector<EmailVariable>& v = emailVariables();
+  ASSERT_EQ(v.size(), 36u);
+  EXPECT_STREQ(v[0].variable, "$TYPE");
+  EXPECT_STREQ(v[0].field, "Report Set");
+  EXPECT_STREQ(v[1].variable, "$CODE");
+  EXPECT_STREQ(v[2].view, "QX0020");
+  EXPECT_STREQ(v[10].variable, "$COMPANY_ORGID");
+  EXPECT_STREQ(v[30].variable, "$COMPANY_EMAILADDR");
+  EXPECT_STREQ(v[31].variable, "$USER_PHONE");
+  EXPECT_STREQ(v[35].variable, "$COMPANY_FAX");
+  EXPECT_STREQ(v[35].view, "CS0001");
+  // Each variable takes its own field, the user's and the company's phone
+  // apart.
+  VariableRules rules;
+  for (const EmailVariable& e : v) rules.emplace_back(e.variable, std::string("<") + e.field + ">");
+  EXPECT_EQ(replaceVariables("$USER_EMAIL2 $COMPANY_FAX $GL_FAX $GL_PHONENBR", rules),
+            "<EMAIL2> <FAX> <FAX> <PHONENBR>");
+}
+
+TEST(PlainFileName, Cases) {
+  struct Case {
+    std::string name;
+    bool ok;
+  } const kCases[] = {
+      {"SAMINC_MONTHEND_2025_12", true},
+      {"x; rm -rf ~", true},  // no shell ever sees it: a plain name
+      {"Bilan été", true},    // UTF-8
+      {"a/b", false},
+      {"a\\b", false},
+      {"..", false},
+      {".", false},
+      {"a..b", false},
+      {"../escape", false},
+      {".hidden", false},
+      {"-x", false},
+      {"", false},
+      {std::string("a\0b", 3), false},
+      {"tab\there", false},
+      {"line\nbreak", false},
+      {std::string(255, 'a'), true},
+      {std::string(256, 'a'), false},
+      {"\xC3(", false},  // not UTF-8
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string why;
+    EXPECT_EQ(plainFileName(c.name, &why), c.ok) << why;
+    if (!c.ok) {
+      EXPECT_NE(why.find("is no plain file name"), std::string::npos);
+    }
+  }
+}
+
+TEST(ExpandFileName, BlankTakesTheDefaultAndValuesCannotEscape) {
+  std::string name, why;
+  EXPECT_TRUE(expandFileName("   ", fileNameRules("SAMINC", "BSCYPY", "2025", "12"), &name, &why));
+  EXPECT_EQ(name, "SAMINC_BSCYPY_2025_12");
+  // A value from the database that would make a path is refused.
+  EXPECT_FALSE(
+      expandFileName("$REPORT", fileNameRules("SAMINC", "../x", "2025", "12"), &name, &why));
+  EXPECT_NE(why.find("../x"), std::string::npos);
+  EXPECT_FALSE(expandFileName("x_$ORGID", fileNameRules("A/B", "R", "2025", "12"), &name, &why));
+}
+
+TEST(ExpandFolder, Cases) {
+  const VariableRules rules = fileNameRules("SAMINC", "MONTHEND", "2025", "12");
+  const VariableRules slashy = fileNameRules("SAM/../INC", "MONTHEND", "2025", "12");
+  const VariableRules dots = fileNameRules("..", "MONTHEND", "2025", "12");
+  struct Case {
+    const char* pattern;
+    const VariableRules* rules;
+    const char* want;  // nullptr: refused
+  } const kCases[] = {
+      {"/srv/statements", &rules, "/srv/statements"},
+      {"/srv/statements/", &rules, "/srv/statements"},
+      {"/srv/$ORGID/$YEAR", &rules, "/srv/SAMINC/2025"},
+      {"/srv/has blank", &rules, "/srv/has blank"},
+      {"reports", &rules, nullptr},      // relative
+      {"./reports", &rules, nullptr},    // relative
+      {"C:\\Reports", &rules, nullptr},  // a drive path
+      {"/srv/../etc", &rules, nullptr},
+      {"/srv/./x", &rules, nullptr},
+      {"/srv/$ORGID", &slashy, nullptr},  // a value adds separators
+      {"/srv/$ORGID", &dots, nullptr},    // a value makes ".."
+      {"", &rules, nullptr},
+      {"/srv/a\nb", &rules, nullptr},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pattern);
+    std::filesystem::path folder;
+    std::string why;
+    const bool ok = expandFolder(c.pattern, *c.rules, &folder, &why);
+    EXPECT_EQ(ok, c.want != nullptr) << why;
+    if (ok && c.want != nullptr) {
+      EXPECT_EQ(folder.string(), c.want);
+    }
+    if (!ok) {
+      EXPECT_NE(why.find("destination folder"), std::string::npos);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace runner

@@ -1,0 +1,127 @@
+#!/usr/bin/python3
+"""An SMTP server on 127.0.0.1 for the runner's e-mail tests (Debian's
+python3-aiosmtpd), keeping every message it receives.
+
+Modes:
+  starttls  STARTTLS offered and required before MAIL; AUTH after it
+  smtps     TLS from the first byte (implicit TLS); AUTH
+  plain     no TLS at all; AUTH offered in the clear (for the refusal)
+
+Imported by the tests (start()), or run on its own for a manual try:
+
+  python3 smtp_server.py --mode starttls --cert C --key K --dir D [--user U]
+
+prints "port N", writes each message as D/N.eml with D/N.json (envelope,
+login, TLS), and runs until standard input closes. The password of --user
+is read from the setting SMTP_TEST_PASSWORD.
+"""
+import argparse
+import json
+import logging
+import os
+import socket
+import ssl
+import sys
+import warnings
+
+from aiosmtpd.controller import Controller
+from aiosmtpd.smtp import AuthResult, LoginPassword
+
+# aiosmtpd itself still sets the attribute it deprecates, and logs every
+# refused handshake with its trace: the tests look at what arrived instead.
+warnings.filterwarnings("ignore", message="Session.login_data is deprecated")
+logging.getLogger("mail.log").setLevel(logging.CRITICAL)
+
+
+class Sink:
+    """Keeps what arrives: one dict per message."""
+
+    def __init__(self, user=None, password=None, folder=None):
+        self.user = user
+        self.password = password
+        self.folder = folder
+        self.messages = []
+        self.logins = []
+
+    def authenticate(self, server, session, envelope, mechanism, auth_data):
+        if not isinstance(auth_data, LoginPassword):
+            return AuthResult(success=False, handled=False)
+        login = auth_data.login.decode()
+        good = login == self.user and auth_data.password.decode() == self.password
+        self.logins.append((login, good))
+        return AuthResult(success=good, handled=False, auth_data=auth_data)
+
+    async def handle_DATA(self, server, session, envelope):
+        login = session.auth_data.login.decode() if isinstance(
+            session.auth_data, LoginPassword) else None
+        message = {
+            "mail_from": envelope.mail_from,
+            "rcpt_tos": list(envelope.rcpt_tos),
+            "data": envelope.original_content,
+            "login": login,
+            "tls": session.ssl is not None
+                   or server.transport.get_extra_info("ssl_object") is not None,
+        }
+        self.messages.append(message)
+        if self.folder:
+            n = len(self.messages)
+            with open(os.path.join(self.folder, "%d.eml" % n), "wb") as f:
+                f.write(message["data"])
+            meta = {k: v for k, v in message.items() if k != "data"}
+            with open(os.path.join(self.folder, "%d.json" % n), "w") as f:
+                json.dump(meta, f)
+        return "250 OK"
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def start(mode, cert, key, user=None, password=None, port=None, folder=None):
+    """Starts a server; answers (controller, port, sink). Stop with
+    controller.stop()."""
+    sink = Sink(user, password, folder)
+    port = port or free_port()
+    context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+    context.load_cert_chain(cert, key)
+    kwargs = {"authenticator": sink.authenticate}
+    if mode == "starttls":
+        kwargs.update(tls_context=context, require_starttls=True)
+        controller = Controller(sink, hostname="127.0.0.1", port=port, **kwargs)
+    elif mode == "smtps":
+        # The whole connection is TLS, which aiosmtpd's AUTH check does not
+        # see: it is told so.
+        kwargs.update(auth_require_tls=False)
+        controller = Controller(sink, hostname="127.0.0.1", port=port, ssl_context=context,
+                                **kwargs)
+    elif mode == "plain":
+        kwargs.update(auth_require_tls=False)
+        controller = Controller(sink, hostname="127.0.0.1", port=port, **kwargs)
+    else:
+        raise ValueError("no mode " + mode)
+    controller.start()
+    return controller, port, sink
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--mode", choices=["starttls", "smtps", "plain"], required=True)
+    p.add_argument("--cert", required=True)
+    p.add_argument("--key", required=True)
+    p.add_argument("--dir", required=True)
+    p.add_argument("--user")
+    p.add_argument("--port", type=int)
+    a = p.parse_args()
+    controller, port, _ = start(a.mode, a.cert, a.key, a.user,
+                                os.environ.get("SMTP_TEST_PASSWORD"), a.port, a.dir)
+    print("port %d" % port, flush=True)
+    try:
+        sys.stdin.read()
+    finally:
+        controller.stop()
+
+
+if __name__ == "__main__":
+    main()
