@@ -73,8 +73,12 @@ inline constexpr int kNotAvailable = 3;
 bool viewAvailable(const Context& ctx, const char* command, const char* what,
                    const std::string& viewId);
 
-// activate and deactivate: parses ORGID [--user USERID] (and --check when
-// `check` is allowed), signs on and runs the activation driver.
+// activate and deactivate: parses ORGID [--user USERID] (activate also
+// --check ORGID), makes sure the activation view is registered (else
+// kNotAvailable), signs on and runs the activation driver; the messages
+// posted go out as errors and warnings on stderr, the rest on stdout, and
+// an activation is done when the product's application record holds the
+// current version and level.
 int runActivation(Context& ctx, const char* command, const Args& args, bool deactivate);
 
 // Passwords (password.cc). The administrator's password from the setting

@@ -18,18 +18,13 @@
 #include "template/field_access.h"
 #include "template/init_verify.h"
 #include "template/records.h"
+#include "template/request_checks.h"
 #include "template/stamps.h"
 #include "template/table_layer.h"
 #include "template/viewcalls.h"
 
 namespace qxdata {
 namespace {
-
-constexpr int kSeverityError = 3;
-
-// QX0010's key and active switch.
-constexpr int32_t kGroupKeyField = 1;
-constexpr int32_t kGroupActiveField = 3;
 
 // Text field n (of `width`) to `text` blank-padded, straight into the record.
 void SetText(tmpl::ViewInstance* v, int32_t n, size_t width, const std::string& text) {
@@ -70,25 +65,11 @@ void dataForceConsolidated(tmpl::ViewInstance* v) {
 // --- field checks ----------------------------------------------------------------------
 
 host::Status dataCheckCoyGroup(tmpl::ViewInstance* v, int32_t, const void* value) {
-  if (tmpl::RecordInt16(v, kSortBy) != kSortByCompany || tmpl::RecordInt16(v, kSwCoyGrp) == 0)
-    return host::VIEW_OK;
-  const tmpl::LookupSpec spec = {
-      kGroupsView, kGroupKeyField,   12, static_cast<const char*>(value), "Company Group", 1, 1, 1,
-      0,           kGroupActiveField};
-  if (tmpl::VerifyLookup(v, spec)) return host::VIEW_OK;
-  return host::isError(v->call.eValidation) ? v->call.eValidation : host::VIEW_CHECK_FAILED;
+  return tmpl::CheckCompanyGroup(v, {kSortBy, kSwCoyGrp, kGroupsView}, value);
 }
 
 host::Status dataCheckSegSeparate(tmpl::ViewInstance* v, int32_t field, const void* value) {
-  int16_t wanted = 0;
-  std::memcpy(&wanted, value, sizeof wanted);
-  if (wanted == 1) return host::VIEW_OK;
-  int separate = 0;
-  for (int n = 1; n <= kSegments; ++n)
-    if (SegSwCon(n) != field && tmpl::RecordInt16(v, SegSwCon(n)) != 1) ++separate;
-  if (separate < kMaxSeparateSegments) return host::VIEW_OK;
-  host::msgPostText(v->hpib, kSeverityError, kMsgTooManySeparate);
-  return host::VIEW_CHECK_FAILED;
+  return tmpl::CheckSeparateSegments(v, {SegSwCon(1), SegSwCon(2) - SegSwCon(1)}, field, value);
 }
 
 // --- new-record defaults -------------------------------------------------------------------

@@ -13,18 +13,14 @@
 
 namespace qxdata {
 
-inline constexpr char kMsgTooManySeparate[] =
-    "Invalid input. A maximum of four G/L segments can be printed separately at any one time.";
-
-// The most segments printed separately (SEGnSWCON other than 1).
-inline constexpr int kMaxSeparateSegments = 4;
-
 // COYGROUP: when SORTBY is 3 and SWCOYGRP is not 0, an active company
-// group (QX0010) named "Company Group"; any value otherwise.
+// group (QX0010) named "Company Group"; any value otherwise (the shared
+// rule of template/request_checks.h).
 host::Status dataCheckCoyGroup(tmpl::ViewInstance* v, int32_t field, const void* value);
 
-// SEGnSWCON: 1 always; any other value only while fewer than four of the
-// other nine segments are printed separately.
+// SEGnSWCON: 1 always; 0 only while fewer than four of the other nine
+// segments are printed separately; any other value refused (the shared
+// rule of template/request_checks.h).
 host::Status dataCheckSegSeparate(tmpl::ViewInstance* v, int32_t field, const void* value);
 
 // New-record defaults: the stamps, the switches, the "Z" upper bounds and

@@ -5,14 +5,13 @@
 #include <cstring>
 #include <string>
 
-#include "host/currency.h"
-#include "host/link.h"
 #include "host/message.h"
 #include "host/text.h"
 #include "qxrept_view.h"
 #include "template/init_verify.h"
 #include "template/lookup_record.h"
 #include "template/rate_type_check.h"
+#include "template/request_checks.h"
 
 namespace qxrept {
 namespace {
@@ -39,14 +38,6 @@ host::Status Lookup(tmpl::ViewInstance* v, int32_t composite, const void* value,
       0,         kLookupActive};
   if (tmpl::VerifyLookup(v, spec)) return host::VIEW_OK;
   return host::isError(v->call.eValidation) ? v->call.eValidation : host::VIEW_CHECK_FAILED;
-}
-
-host::Status Refuse(tmpl::ViewInstance* v, const char* format, const char* a,
-                    const std::string& b = "") {
-  char text[512];
-  std::snprintf(text, sizeof text, format, a, b.c_str());
-  host::msgPostText(v->hpib, kSeverityError, text);
-  return host::VIEW_CHECK_FAILED;
 }
 
 }  // namespace
@@ -76,16 +67,7 @@ host::Status ReptCheckRecGroup(tmpl::ViewInstance* v, int32_t, const void* value
 }
 
 host::Status ReptCheckCurrency(tmpl::ViewInstance* v, int32_t, const void* value) {
-  constexpr const char* kLabel = "Currency Code";
-  const std::string code = Trimmed(value, 3);
-  if (code.empty()) return Refuse(v, tmpl::kLookupBlank, kLabel);
-  host::LinkId system = 0;
-  host::Status s = host::lnkSystem(v->hpib, &system);
-  if (host::isError(s)) return s;
-  host::CurrencyRecord currency;
-  s = host::currencyRead(system, code, &currency);
-  if (s == host::DB_NOT_FOUND) return Refuse(v, tmpl::kLookupMissing, kLabel, code);
-  return s;
+  return tmpl::CheckCurrencyCode(v, value, "Currency Code");
 }
 
 host::Status ReptCheckRateType(tmpl::ViewInstance* v, int32_t, const void* value) {

@@ -1,0 +1,121 @@
+// Process of QX0900 (gen_process.h).
+#include "gen_process.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "gen_state.h"
+#include "gen_trace.h"
+#include "gen_view.h"
+#include "host/decimal.h"
+#include "host/longop.h"
+#include "host/message.h"
+#include "host/meter.h"
+#include "template/composites.h"
+#include "template/init_verify.h"
+#include "template/viewcalls.h"
+
+namespace qxgen {
+namespace {
+
+constexpr int kSeverityInfo = 1;
+constexpr int kSeverityError = 3;
+
+// The host's long-operation bracket around a command, on the instance's
+// link under the view's ID.
+host::Status LongOpBracketBegin(tmpl::ViewInstance* v) {
+  return GEN_TRACED("qxgen", host::longOpBegin(v->hpib, v->wLinkNo, v->viewId));
+}
+void LongOpBracketEnd(tmpl::ViewInstance* v) {
+  GEN_TRACED("qxgen", host::longOpEnd(v->hpib, v->wLinkNo));
+}
+
+host::Status CancelledByUser(tmpl::ViewInstance* v) {
+  host::msgPostText(v->hpib, kSeverityInfo, kMsgCancelled);
+  return host::VIEW_CANCELLED;
+}
+
+std::string Trimmed(const unsigned char* p, size_t n) {
+  std::string s(reinterpret_cast<const char*>(p), n);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+// Command 0: the meter, the cancel poll, the request's check.
+host::Status Generate(tmpl::ViewInstance* v) {
+  GeneratorState* st = State(v);
+  st->ResetRun();
+  char title[64];
+  std::snprintf(title, sizeof title, "Generating Report %s ...",
+                Trimmed(tmpl::FieldData(v, kReptDefId, v->images), 12).c_str());
+  const host::MeterId lpGenMtr = host::meterOpen(v->hpib, title);
+  st->run.meter = lpGenMtr;
+  host::meterSetText(lpGenMtr, "ProcessEtc...");
+  host::Status s;
+  if (host::meterCancelled(lpGenMtr)) {
+    s = CancelledByUser(v);
+  } else {
+    s = GEN_TRACED("qxgen4", tmpl::xxxVerify(v, 1));
+    if (!host::isError(s)) {
+      host::msgPostText(v->hpib, kSeverityError, kMsgNoGeneration);
+      s = host::VIEW_NOT_SUPPORTED;
+    }
+  }
+  if (lpGenMtr != 0) host::meterClose(lpGenMtr);
+  st->run.meter = 0;
+  return s;
+}
+
+}  // namespace
+
+host::Status DeleteReportRun(tmpl::ViewInstance* v) {
+  // The run number as digits (up to 19 of them, beyond 64 bits).
+  __int128 seqno = 0;
+  host::Status s = host::decToScaled(tmpl::FieldData(v, kSeqNo, v->images), 10, &seqno);
+  if (host::isError(s)) return s;
+  const bool negative = seqno < 0;
+  std::string digits;
+  do {
+    const int d = static_cast<int>(seqno % 10);
+    digits.insert(digits.begin(), static_cast<char>('0' + (d < 0 ? -d : d)));
+    seqno /= 10;
+  } while (seqno != 0);
+  const std::string szStatement = std::string("SEQNO = ") + (negative ? "-" : "") + digits;
+  State(v)->colsPositioned = false;
+  static const int32_t kOutputs[] = {QXLINE,     QXHEAD,     QXTTLS,     QXHDR1, QXHDR1 + 1,
+                                     QXHDR1 + 2, QXHDR1 + 3, QXHDR1 + 4, QXCUBE};
+  s = host::VIEW_OK;
+  for (int32_t slot : kOutputs) {
+    s = host::mergeStatus(s, GEN_TRACED("qxgen1", tmpl::OpenComposite(v, slot)));
+    if (host::isError(s)) return s;
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen1",
+                      tmpl::viewExtendedFilterDelete(v->composites[slot], szStatement.c_str(), 0)));
+    if (host::isError(s)) return s;
+  }
+  return s;
+}
+
+host::Status GenProcessEtc(tmpl::ViewInstance* v) {
+  const int16_t command = tmpl::RecordInt16(v, kProcessCmd);
+  switch (command) {
+    case kCmdNothing5:
+    case kCmdNothing6: return host::VIEW_OK;
+    case kCmdGenerate:
+    case kCmdDeleteRun: break;
+    default: {
+      char text[160];
+      std::snprintf(text, sizeof text, kMsgBadCommand, command);
+      host::msgPostText(v->hpib, kSeverityError, text);
+      return host::VIEW_CHECK_FAILED;
+    }
+  }
+  host::Status s = LongOpBracketBegin(v);
+  if (host::isError(s)) return s;
+  s = command == kCmdGenerate ? Generate(v) : DeleteReportRun(v);
+  LongOpBracketEnd(v);
+  return s;
+}
+
+}  // namespace qxgen

@@ -1,0 +1,647 @@
+// QX0900 on the sample installation (SAMINC in USD with 12 periods, SAMEUR
+// in EUR with 13; rate types SP and AV): the request's defaults, field
+// checks, put hooks, rates and process commands, through the runtime as a
+// client drives them. The session date is fixed at 2024-03-15.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "design/field_value.h"
+#include "design/predefined_insert.h"
+#include "gen_checks.h"
+#include "gen_hooks.h"
+#include "gen_process.h"
+#include "gen_view.h"
+#include "host/currency.h"
+#include "host/decimal.h"
+#include "host/fiscal.h"
+#include "host/longop.h"
+#include "host/meter.h"
+#include "host/runtime.h"
+#include "host/trace.h"
+#include "samples/currencies.h"
+#include "template/rate_type_check.h"
+#include "template/request_checks.h"
+#include "template/sample_install_testing.h"
+
+namespace qxgen {
+namespace {
+
+using qxdesign::FieldValue;
+using qxdesign::Num;
+using qxdesign::Text;
+
+constexpr int32_t kToday = 20240315;
+
+class GenSampleTest : public tmpl::testing::SampleInstallTest {
+ protected:
+  static void SetUpTestSuite() {
+    SetUpInstallation(
+        "qxgen",
+        {{"QX0900", "libqxgen.so"},  {"QX0110", "libqxrowh.so"}, {"QX0111", "libqxrowd.so"},
+         {"QX0120", "libqxcolh.so"}, {"QX0121", "libqxcold.so"}, {"QX0010", "libqxcoyh.so"},
+         {"QX0011", "libqxcoyd.so"}, {"QX0130", "libqxdata.so"}, {"QX0190", "libqxrept.so"},
+         {"QX0001", "libqxopt.so"},  {"QX0020", "libqxrpgh.so"}, {"QX0021", "libqxrpgd.so"},
+         {"QX0030", "libqxmsg.so"},  {"QX0035", "libqxrecp.so"}, {"QX0040", "libqxrech.so"},
+         {"QX0041", "libqxrecd.so"}, {"QX0400", "libqxline.so"}, {"QX0401", "libqxhead.so"},
+         {"QX0405", "libqxttls.so"}, {"QX0410", "libqxcube.so"}, {"QX0411", "libqxhdr1.so"},
+         {"QX0412", "libqxhdr2.so"}, {"QX0413", "libqxhdr3.so"}, {"QX0414", "libqxhdr4.so"},
+         {"QX0415", "libqxhdr5.so"}, {"QX0420", "libqxinfo.so"}},
+        {"QX0110", "QX0120", "QX0010", "QX0130", "QX0030", "QX0035", "QX0040",
+         "QX0190", "QX0020", "QX0021", "QX0400", "QX0401", "QX0405", "QX0410",
+         "QX0411", "QX0412", "QX0413", "QX0414", "QX0415", "QX0420"},
+        {"SAMINC", "SAMEUR"});
+    host::sessionSetDate(session_, kToday);
+  }
+
+  // A field of QX0900 or of another view by name.
+  static int32_t Number(const View& v, const std::string& name) {
+    uint16_t count = 0;
+    EXPECT_EQ(host::viewFieldCount(v.rvh, v.view, &count), 0);
+    for (int32_t i = 1; i <= count; ++i) {
+      char got[10];
+      int32_t n = 0;
+      if (host::viewField(v.rvh, v.view, i, got, &n) != 0) continue;
+      std::string s(got, sizeof got);
+      while (!s.empty() && s.back() == ' ') s.pop_back();
+      if (s == name) return n;
+    }
+    ADD_FAILURE() << "no field " << name;
+    return 0;
+  }
+
+  // Puts one value by field name: text blank-padded to the field, decimals
+  // in units of their last decimal place, integers 16-bit.
+  static host::Status Put(const View& v, const FieldValue& f, bool verify = true) {
+    const int32_t n = Number(v, f.field);
+    uint16_t t[4] = {};
+    EXPECT_EQ(host::viewType(v.rvh, v.view, n, t), 0);
+    if (f.isText) {
+      std::string padded = f.text;
+      padded.resize(t[1], ' ');
+      return host::viewPut(v.rvh, v.view, n, padded.data(), t[1], verify);
+    }
+    if (t[0] == host::kTypeDecimal) {
+      unsigned char packed[10] = {};
+      host::decFromScaled(packed, t[1], f.number);
+      return host::viewPut(v.rvh, v.view, n, packed, t[1], verify);
+    }
+    const auto x = static_cast<int16_t>(f.number);
+    return host::viewPut(v.rvh, v.view, n, &x, sizeof x, verify);
+  }
+  static void PutAll(const View& v, const std::vector<FieldValue>& values, bool verify = true) {
+    for (const FieldValue& f : values)
+      ASSERT_EQ(Put(v, f, verify), 0) << f.field << ::testing::PrintToString(TakeMessageTexts());
+  }
+
+  static std::string GetText(const View& v, int32_t n, int32_t width) {
+    std::string s(static_cast<size_t>(width), '\0');
+    EXPECT_EQ(host::viewGet(v.rvh, v.view, n, s.data(), width), 0);
+    return s;
+  }
+  static std::string Trim(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+  static int16_t GetI16(const View& v, int32_t n) {
+    int16_t x = 0;
+    EXPECT_EQ(host::viewGet(v.rvh, v.view, n, &x, sizeof x), 0);
+    return x;
+  }
+  // A decimal or date field as its unscaled number.
+  static int64_t GetNumber(const View& v, int32_t n, int32_t size) {
+    unsigned char packed[10] = {};
+    EXPECT_EQ(host::viewGet(v.rvh, v.view, n, packed, size), 0);
+    int64_t x = 0;
+    EXPECT_EQ(host::decToScaled64(packed, size, &x), 0);
+    return x;
+  }
+  // The whole request, field by field.
+  static std::string Image(const View& v) {
+    std::string out;
+    for (int32_t n = 1; n <= kFieldCount; ++n) {
+      uint16_t t[4] = {};
+      EXPECT_EQ(host::viewType(v.rvh, v.view, n, t), 0);
+      out += GetText(v, n, t[1]);
+    }
+    return out;
+  }
+
+  // A new record of QX0190 or QX0020 (verified puts), inserted.
+  void Insert(const char* viewId, const std::vector<FieldValue>& values) {
+    const View v = Open(viewId);
+    ASSERT_EQ(host::viewInit(v.rvh, v.view), 0);
+    PutAll(v, values);
+    ASSERT_EQ(host::viewInsert(v.rvh, v.view), 0)
+        << viewId << ::testing::PrintToString(TakeMessageTexts());
+  }
+  // A report specification of the predefined balance sheet rows and
+  // columns with `extra` values.
+  void NewSpec(const std::string& id, const std::vector<FieldValue>& extra) {
+    std::vector<FieldValue> all = {Text("REPTDEFID", id), Text("DESC", "Spec " + id),
+                                   Text("ROWSETID", "BS"), Text("COLSETID", "CYPYV"),
+                                   Num("DELMETHOD", 1)};
+    all.insert(all.end(), extra.begin(), extra.end());
+    Insert("QX0190", all);
+  }
+
+  // Records are made once per suite.
+  void SetUp() override {
+    SampleInstallTest::SetUp();
+    if (made_) return;
+    made_ = true;
+    NewSpec("GENFILE", {Num("DELMETHOD", 3), Text("FILENAME", "spec.pdf"),
+                        Text("PRINTDIR", "/srv/spec"), Num("RPTTYPE", 1), Num("SWPAGENOS", 1)});
+    NewSpec("GENCSG", {Text("DATASETID", "CSG")});
+    NewSpec("GENCAD", {Text("CURNCODE", "CAD"), Text("RATETYPE", "SP")});
+    Insert("QX0020",
+           {Text("GROUPID", "GENGRP"), Text("DESC", "Month-end group"), Num("DELMETHOD", 1),
+            Num("NOCOPIES", 3), Num("COLLATE", 1), Text("FILENAME", "group.pdf")});
+    Insert("QX0020", {Text("GROUPID", "OLDGRP"), Text("DESC", "Retired group"), Num("DELMETHOD", 1),
+                      Num("SWACTV", 0)});
+    // A specification whose data definition is gone.
+    Insert("QX0130", {Text("DATASETID", "GONE"), Text("DESC", "Removed later")});
+    NewSpec("GENGONE", {Text("DATASETID", "GONE"), Num("DELMETHOD", 2)});
+    const View d = Open("QX0130");
+    ASSERT_EQ(Put(d, Text("DATASETID", "GONE")), 0);
+    ASSERT_EQ(host::viewRead(d.rvh, d.view), 0);
+    ASSERT_EQ(host::viewDelete(d.rvh, d.view), 0);
+    TakeMessages();
+  }
+
+  View Gen(host::LinkId link = 0) { return Open(kViewId, link); }
+
+  static inline bool made_ = false;
+};
+
+// --- defaults and the period list -------------------------------------------------------
+
+TEST_F(GenSampleTest, DefaultsOfAFreshRequestInAUsdCompany) {
+  const View v = Gen();
+  ASSERT_NE(v.view, 0u);
+  host::CompanyInfo company;
+  ASSERT_EQ(host::companyInfoRead(link_, &company), 0);
+  int32_t start = 0, end = 0;
+  ASSERT_EQ(host::fiscalPeriodDates(link_, "2024", 3, &start, &end), 0);
+  EXPECT_EQ(GetText(v, kFiscYr, 4), "2024");
+  EXPECT_EQ(GetI16(v, kFiscPer), 3);
+  EXPECT_EQ(GetText(v, kCurnCodeFc, 3), "USD");
+  EXPECT_EQ(GetText(v, kCurnCode, 3), "USD");
+  EXPECT_EQ(Trim(GetText(v, kRateType, 2)), company.rateType);
+  EXPECT_EQ(GetNumber(v, kRateDate, 5), end);
+  EXPECT_EQ(GetNumber(v, kRateExch, 8), host::kRateOne);
+  EXPECT_EQ(GetI16(v, kRateOp), 1);
+  EXPECT_EQ(GetI16(v, kCurnDec), 2);
+  EXPECT_EQ(GetI16(v, kNoCopies), 1);
+  EXPECT_EQ(GetI16(v, kSwConsol), 1);
+  EXPECT_EQ(GetI16(v, kSortBy), 1);
+  EXPECT_EQ(GetText(v, kSortBySeg, 6), "000001");
+  EXPECT_EQ(GetText(v, kAcctTo, 45), std::string(45, 'Z'));
+  EXPECT_EQ(GetText(v, kCoyTo, 6), std::string(6, 'Z'));
+  // The active segments in their places, the upper bounds Z over their
+  // lengths, every switch 1.
+  const View g = Open("GL0022");
+  ASSERT_EQ(host::viewBrowse(g.rvh, g.view, "STATUSACTV = 1", true), 0);
+  int active = 0;
+  while (host::viewFetch(g.rvh, g.view) == 0) {
+    const std::string id = GetText(g, 1, 6);
+    const int k = std::stoi(id);
+    SCOPED_TRACE(id);
+    ++active;
+    EXPECT_EQ(GetText(v, SegId(k), 6), id);
+    const int64_t len = GetNumber(g, 5, 4);
+    EXPECT_EQ(GetI16(v, SegLen(k)), len);
+    EXPECT_EQ(GetText(v, SegTo(k), 15), std::string(len, 'Z') + std::string(15 - len, ' '));
+  }
+  EXPECT_GE(active, 2);
+  for (int n = 1; n <= kSegments; ++n) EXPECT_EQ(GetI16(v, SegSwCon(n)), 1) << n;
+  EXPECT_EQ(GetText(v, SegTo(10), 15), std::string(15, 'Z'));
+  // FISCPER offers 0 to 12.
+  EXPECT_EQ(Put(v, Num("FISCPER", 12)), 0);
+  EXPECT_EQ(Put(v, Num("FISCPER", 13)), host::VIEW_CHECK_FAILED);
+  EXPECT_EQ(GetI16(v, kFiscPer), 12);
+}
+
+TEST_F(GenSampleTest, ThirteenPeriodsOfferPeriodThirteen) {
+  const View v = Gen(links_[1]);
+  ASSERT_NE(v.view, 0u);
+  EXPECT_EQ(GetText(v, kCurnCode, 3), "EUR");
+  std::string year;
+  int16_t period = 0;
+  ASSERT_EQ(host::fiscalPeriodOfDate(links_[1], kToday, &year, &period), 0);
+  EXPECT_EQ(GetText(v, kFiscYr, 4), year);
+  EXPECT_EQ(GetI16(v, kFiscPer), period);
+  EXPECT_EQ(Put(v, Num("FISCPER", 13)), 0) << ::testing::PrintToString(TakeMessageTexts());
+  EXPECT_EQ(Put(v, Num("FISCPER", 14)), host::VIEW_CHECK_FAILED);
+  EXPECT_EQ(GetI16(v, kFiscPer), 13);
+}
+
+// --- field checks ---------------------------------------------------------------------------
+
+TEST_F(GenSampleTest, FieldChecksAnswerWithTheirMessages) {
+  struct Case {
+    std::vector<FieldValue> before;  // put without checks first
+    FieldValue put;
+    std::vector<std::string> messages;  // none: the put passes
+  };
+  const std::vector<Case> cases = {
+      {{Num("TYPE", 0)}, Text("REPTDEFID", ""), {"Invalid input. Statement Code cannot be blank."}},
+      {{Num("TYPE", 0)},
+       Text("REPTDEFID", "NOSUCH"),
+       {"Invalid input. Statement Code NOSUCH does not exist."}},
+      {{Num("TYPE", 1)}, Text("REPTDEFID", ""), {}},
+      {{Num("TYPE", 1)}, Text("GROUPID", ""), {"Invalid input. Report Group cannot be blank."}},
+      {{Num("TYPE", 1)},
+       Text("GROUPID", "OLDGRP"),
+       {"Invalid input. Report Group OLDGRP is inactive."}},
+      {{Num("TYPE", 0)}, Text("GROUPID", ""), {}},
+      {{Num("SORTBY", 3), Num("SWCOYGRP", 1)},
+       Text("COYGROUP", "NOSUCH"),
+       {"Invalid input. Company Group NOSUCH does not exist."}},
+      {{Num("SORTBY", 3), Num("SWCOYGRP", 1)},
+       Text("COYGROUP", ""),
+       {"Invalid input. Company Group cannot be blank."}},
+      {{Num("SORTBY", 1), Num("SWCOYGRP", 1)}, Text("COYGROUP", "NOSUCH"), {}},
+      {{}, Text("FISCYR", ""), {"Invalid input. Fiscal Year cannot be blank."}},
+      {{}, Text("FISCYR", "1999"), {"Invalid input. Fiscal Year 1999 does not exist."}},
+      {{}, Text("FISCYR", "2025"), {}},
+      {{}, Text("CURNCODE", ""), {"Invalid input. Currency Code cannot be blank."}},
+      {{}, Text("CURNCODE", "XYZ"), {"Invalid input. Currency Code XYZ does not exist."}},
+      {{}, Text("RATETYPE", ""), {}},  // report currency = functional currency
+      {{Text("CURNCODE", "CAD")}, Text("RATETYPE", ""), {tmpl::kMsgRateTypeBlank}},
+      {{}, Num("RATEEXCH", 0), {kMsgRateNotPositive}},
+      {{}, Num("RATEEXCH", -5), {kMsgRateNotPositive}},
+      {{}, Text("EMAILMSGID", ""), {}},
+      {{}, Text("EMAILMSGID", "NOSUCH"), {"Invalid input. Message ID NOSUCH does not exist."}},
+      {{}, Text("RECIPIENT", "NOSUCH"), {"Invalid input. Recipient ID NOSUCH does not exist."}},
+      {{},
+       Text("RECGROUP", "NOSUCH"),
+       {"Invalid input. Recipient Group ID NOSUCH does not exist."}},
+      // Four segments printed separately are allowed, a fifth is not.
+      {{Num("SEG1SWCON", 0), Num("SEG2SWCON", 0), Num("SEG3SWCON", 0)}, Num("SEG4SWCON", 0), {}},
+      {{Num("SEG1SWCON", 0), Num("SEG2SWCON", 0), Num("SEG3SWCON", 0), Num("SEG4SWCON", 0)},
+       Num("SEG5SWCON", 0),
+       {tmpl::kMsgTooManySeparate}},
+      {{Num("SEG1SWCON", 0), Num("SEG2SWCON", 0), Num("SEG3SWCON", 0), Num("SEG4SWCON", 0)},
+       Num("SEG4SWCON", 0),
+       {}},
+      {{Num("SEG1SWCON", 0), Num("SEG2SWCON", 0), Num("SEG3SWCON", 0), Num("SEG4SWCON", 0)},
+       Num("SEG9SWCON", 1),
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.put.field + "=" + (c.put.isText ? c.put.text : std::to_string(c.put.number)));
+    const View v = Gen();
+    for (const FieldValue& f : c.before) Put(v, f, false);
+    TakeMessages();
+    const host::Status s = Put(v, c.put);
+    EXPECT_EQ(s, c.messages.empty() ? 0 : host::VIEW_CHECK_FAILED);
+    EXPECT_EQ(TakeMessageTexts(), c.messages);
+  }
+}
+
+TEST_F(GenSampleTest, ASegmentSwitchTakesOnlyZeroOrOne) {
+  const View v = Gen();
+  EXPECT_EQ(Put(v, Num("SEG2SWCON", 2)), host::VIEW_CHECK_FAILED);
+  EXPECT_EQ(TakeMessages().size(), 1u);
+  EXPECT_EQ(GetI16(v, SegSwCon(2)), 1);
+}
+
+TEST_F(GenSampleTest, FourSeparateSegmentsPassVerify) {
+  const View v = Gen();
+  ASSERT_EQ(Put(v, Text("REPTDEFID", "BSCYPY")), 0);
+  for (int n = 1; n <= 4; ++n) ASSERT_EQ(Put(v, Num("SEG" + std::to_string(n) + "SWCON", 0)), 0);
+  EXPECT_EQ(host::viewVerify(v.rvh, v.view), 0) << ::testing::PrintToString(TakeMessageTexts());
+}
+
+// --- put hooks ------------------------------------------------------------------------------
+
+TEST_F(GenSampleTest, ASpecificationFillsTheRequest) {
+  struct Case {
+    int16_t type;
+    int16_t delMethod;  // after GROUPID GENGRP, then REPTDEFID GENFILE
+    const char* fileName;
+  };
+  for (const Case c : {Case{0, 3, "spec.pdf"}, Case{1, 1, "group.pdf"}}) {
+    SCOPED_TRACE(c.type);
+    const View v = Gen();
+    ASSERT_EQ(Put(v, Num("TYPE", c.type)), 0);
+    ASSERT_EQ(Put(v, Text("GROUPID", "GENGRP"), false), 0);
+    EXPECT_EQ(Trim(GetText(v, kGroupIdD, 60)), "Month-end group");
+    EXPECT_EQ(GetI16(v, kNoCopies), 3);
+    EXPECT_EQ(GetI16(v, kCollate), 1);
+    ASSERT_EQ(Put(v, Text("REPTDEFID", "GENFILE"), false), 0)
+        << ::testing::PrintToString(TakeMessageTexts());
+    EXPECT_EQ(Trim(GetText(v, kReptDefIdD, 250)), "Spec GENFILE");
+    EXPECT_EQ(GetI16(v, kRptType), 1);
+    EXPECT_EQ(GetI16(v, kSwPageNos), 1);
+    EXPECT_EQ(GetI16(v, kDelMethod), c.delMethod);
+    EXPECT_EQ(Trim(GetText(v, kFileName, 120)), c.fileName);
+    EXPECT_EQ(GetI16(v, kNoCopies), c.type == 0 ? 1 : 3);
+  }
+}
+
+TEST_F(GenSampleTest, ADataDefinitionOrTheDataDefaults) {
+  const View v = Gen();
+  ASSERT_EQ(Put(v, Text("REPTDEFID", "GENCSG")), 0) << ::testing::PrintToString(TakeMessageTexts());
+  // CSG: one report per company from SAMINC to SAMLTD.
+  EXPECT_EQ(GetI16(v, kSortBy), tmpl::kSortByCompany);
+  EXPECT_EQ(GetText(v, kCoyFrom, 6), "SAMINC");
+  EXPECT_EQ(GetText(v, kCoyTo, 6), "SAMLTD");
+  ASSERT_EQ(Put(v, Text("ACCTFROM", "1000")), 0);
+  ASSERT_EQ(Put(v, Num("SEG2SWCON", 0)), 0);
+  // Without a data definition: the defaults.
+  ASSERT_EQ(Put(v, Text("REPTDEFID", "GENFILE")), 0);
+  EXPECT_EQ(GetI16(v, kSortBy), 1);
+  EXPECT_EQ(GetI16(v, kSwConsol), 1);
+  EXPECT_EQ(GetText(v, kSortBySeg, 6), std::string(6, ' '));
+  EXPECT_EQ(GetText(v, kAcctFrom, 45), std::string(45, ' '));
+  EXPECT_EQ(GetText(v, kCoyFrom, 6), std::string(6, ' '));
+  EXPECT_EQ(GetText(v, kCoyTo, 6), std::string(6, 'Z'));
+  for (int n = 1; n <= kSegments; ++n) {
+    EXPECT_EQ(GetI16(v, SegSwCon(n)), 1) << n;
+    EXPECT_EQ(GetText(v, SegTo(n), 15), std::string(15, 'Z')) << n;
+  }
+}
+
+TEST_F(GenSampleTest, ConsolidationSwitchesFollowSortBy) {
+  const View v = Gen();
+  ASSERT_EQ(Put(v, Num("SWCONSOL", 0)), 0);
+  ASSERT_EQ(Put(v, Num("SEG3SWCON", 0)), 0);
+  EXPECT_EQ(GetI16(v, SegSwCon(3)), 0);  // SWCONSOL 0 leaves the switches
+  ASSERT_EQ(Put(v, Num("SORTBY", 0)), 0);
+  EXPECT_EQ(GetI16(v, kSwConsol), 1);
+  EXPECT_EQ(GetI16(v, SegSwCon(3)), 1);
+}
+
+TEST_F(GenSampleTest, AHookThatFailsHalfWayLeavesTheRequestAsItWas) {
+  const View v = Gen();
+  ASSERT_EQ(Put(v, Text("REPTDEFID", "GENCSG")), 0);
+  const std::string before = Image(v);
+  // GENGONE's data definition was deleted: its fields are copied, then
+  // the data definition cannot be read.
+  host::traceCapture(32);
+  EXPECT_TRUE(host::isError(Put(v, Text("REPTDEFID", "GENGONE"), false)));
+  const std::vector<std::string> trace = host::traceCaptured();
+  host::traceCapture(0);
+  TakeMessages();
+  EXPECT_EQ(Image(v), before);
+  // The failing hook is traced with its call text.
+  bool traced = false;
+  for (const std::string& line : trace)
+    traced =
+        traced || (line.rfind("ERRNUM #", 0) == 0 && line.find("IN 'qxgen'") != std::string::npos &&
+                   line.find("EXECUTING 'PutEtc_REPTDEFID(v)'") != std::string::npos);
+  EXPECT_TRUE(traced) << ::testing::PrintToString(trace);
+}
+
+// --- rates ------------------------------------------------------------------------------------
+
+const host::samples::Rate* SampleRate(const char* home, const char* source, int32_t date) {
+  static const std::vector<host::samples::Rate> all =
+      host::samples::rates({"USD", "CAD", "EUR"}, 2023, 4);
+  return host::samples::findRate(all, home, "SP", source, date);
+}
+
+TEST_F(GenSampleTest, AForeignCurrencySpecificationGetsItsRate) {
+  const View v = Gen();
+  const int64_t date = GetNumber(v, kRateDate, 5);
+  ASSERT_EQ(Put(v, Text("REPTDEFID", "GENCAD")), 0) << ::testing::PrintToString(TakeMessageTexts());
+  const host::samples::Rate* r = SampleRate("CAD", "USD", static_cast<int32_t>(date));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(GetText(v, kCurnCode, 3), "CAD");
+  EXPECT_EQ(GetText(v, kRateType, 2), "SP");
+  EXPECT_EQ(GetNumber(v, kRateExch, 8), r->rate);
+  EXPECT_EQ(GetNumber(v, kRateDate, 5), r->date);
+  EXPECT_EQ(GetI16(v, kRateOp), r->oper);
+  EXPECT_EQ(GetI16(v, kCurnDec), 2);
+  EXPECT_EQ(GetI16(v, kSwRate), 0);
+  // The same rate put back lies inside its own spread: no warning (the
+  // USD table's rate for CAD, the reverse pair, is far from it).
+  const host::samples::Rate* reverse = SampleRate("USD", "CAD", static_cast<int32_t>(date));
+  ASSERT_NE(reverse, nullptr);
+  ASSERT_GT(std::abs(reverse->rate - r->rate), 500000);
+  TakeMessages();
+  EXPECT_EQ(Put(v, Num("RATEEXCH", r->rate)), 0);
+  EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{});
+  EXPECT_EQ(Put(v, Num("RATEEXCH", reverse->rate)), 0);
+  EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{kMsgRateOutsideSpread});
+  EXPECT_EQ(GetI16(v, kSwRate), 1);
+  // With 10 in pseudo-field 999999997 the spread is not asked.
+  const int16_t quiet = 10;
+  ASSERT_EQ(host::viewPut(v.rvh, v.view, 999999997, &quiet, sizeof quiet, false), 0);
+  EXPECT_EQ(Put(v, Num("RATEEXCH", r->rate)), 0);
+  EXPECT_EQ(Put(v, Num("RATEEXCH", reverse->rate)), 0);
+  EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{});
+}
+
+TEST_F(GenSampleTest, AEuroCompanyReportingInCanadianDollarsDivides) {
+  const View v = Gen(links_[1]);
+  const int64_t date = GetNumber(v, kRateDate, 5);
+  ASSERT_EQ(Put(v, Text("CURNCODE", "CAD")), 0) << ::testing::PrintToString(TakeMessageTexts());
+  const host::samples::Rate* r = SampleRate("CAD", "EUR", static_cast<int32_t>(date));
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->oper, 2);
+  EXPECT_EQ(GetI16(v, kRateOp), 2);
+  EXPECT_EQ(GetNumber(v, kRateExch, 8), r->rate);
+}
+
+TEST_F(GenSampleTest, AMissingRateIsNoRateUntilOneIsPut) {
+  const View v = Gen();
+  ASSERT_EQ(Put(v, Text("REPTDEFID", "BSCYPY")), 0);
+  EXPECT_EQ(Put(v, Text("CURNCODE", "GBP")), host::VIEW_WARNING);
+  EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{kMsgNoRate});
+  EXPECT_EQ(GetNumber(v, kRateExch, 8), 0);
+  EXPECT_EQ(GetI16(v, kSwRate), 0);
+  EXPECT_EQ(host::viewVerify(v.rvh, v.view), host::VIEW_VERIFY_FAILED);
+  EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{kMsgRateNotPositive});
+  ASSERT_EQ(Put(v, Num("RATEEXCH", 12500000)), 0);
+  EXPECT_EQ(GetI16(v, kSwRate), 1);
+  EXPECT_EQ(host::viewVerify(v.rvh, v.view), 0) << ::testing::PrintToString(TakeMessageTexts());
+  // Back in the functional currency: rate 1 again.
+  ASSERT_EQ(Put(v, Text("CURNCODE", "USD")), 0);
+  EXPECT_EQ(GetNumber(v, kRateExch, 8), host::kRateOne);
+}
+
+// --- the record check ---------------------------------------------------------------------------
+
+TEST_F(GenSampleTest, DeliveryFieldsNeededByMethodAndType) {
+  struct Case {
+    std::vector<FieldValue> puts;
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases = {
+      {{Num("TYPE", 0), Num("DELMETHOD", 1)}, {}},
+      {{Num("TYPE", 0), Num("DELMETHOD", 3)}, {kMsgFileNameBlank, kMsgFolderBlank}},
+      {{Num("TYPE", 0), Num("DELMETHOD", 4), Num("SWETYPE", 0)},
+       {kMsgFileNameBlank, kMsgMessageBlank, kMsgRecipientBlank}},
+      {{Num("TYPE", 0), Num("DELMETHOD", 4), Num("SWETYPE", 1)},
+       {kMsgFileNameBlank, kMsgMessageBlank, kMsgRecGroupBlank}},
+      {{Num("TYPE", 1), Text("GROUPID", "GENGRP"), Num("DELMETHOD", 3), Num("FORMAT", 1)},
+       {kMsgFolderBlank}},
+      {{Num("TYPE", 1), Text("GROUPID", "GENGRP"), Num("DELMETHOD", 3), Num("FORMAT", 0),
+        Num("SWSINGLE", 1)},
+       {kMsgFileNameBlank, kMsgFolderBlank}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.messages));
+    const View v = Gen();
+    ASSERT_EQ(Put(v, Text("REPTDEFID", "BSCYPY"), false), 0);
+    for (const FieldValue& f : c.puts) ASSERT_EQ(Put(v, f, false), 0) << f.field;
+    for (const char* blank : {"FILENAME", "PRINTDIR", "EMAILMSGID", "RECIPIENT", "RECGROUP"})
+      ASSERT_EQ(Put(v, Text(blank, ""), false), 0) << blank;
+    TakeMessages();
+    EXPECT_EQ(host::viewVerify(v.rvh, v.view), c.messages.empty() ? 0 : host::VIEW_VERIFY_FAILED);
+    EXPECT_EQ(TakeMessageTexts(), c.messages);
+  }
+}
+
+// --- process commands
+// -----------------------------------------------------------------------------
+
+TEST_F(GenSampleTest, ProcessAnswersOnlyItsCommands) {
+  const View v = Gen();
+  for (int16_t cmd : {5, 6}) {
+    ASSERT_EQ(Put(v, Num("PROCESSCMD", cmd)), 0);
+    EXPECT_EQ(host::viewProcess(v.rvh, v.view), 0) << cmd;
+  }
+  EXPECT_EQ(Put(v, Num("PROCESSCMD", 3)), host::VIEW_CHECK_FAILED);
+  TakeMessages();
+  ASSERT_EQ(Put(v, Num("PROCESSCMD", 3), false), 0);
+  EXPECT_TRUE(host::isError(host::viewProcess(v.rvh, v.view)));
+  EXPECT_EQ(TakeMessageTexts(),
+            std::vector<std::string>{"Invalid input. Process command 3 is not one of 0 "
+                                     "(generate), 1 (delete a run), 5 or 6."});
+}
+
+TEST_F(GenSampleTest, GenerateVerifiesAndRefusesUntilTheRunExists) {
+  const View v = Gen();
+  ASSERT_EQ(Put(v, Num("PROCESSCMD", 0)), 0);
+  // An invalid request fails its check.
+  EXPECT_EQ(host::viewProcess(v.rvh, v.view), host::VIEW_VERIFY_FAILED);
+  EXPECT_EQ(TakeMessageTexts(),
+            std::vector<std::string>{"Invalid input. Statement Code cannot be blank."});
+  // A valid one is refused, never answered with success.
+  ASSERT_EQ(Put(v, Text("REPTDEFID", "BSCYPY")), 0);
+  EXPECT_EQ(host::viewProcess(v.rvh, v.view), host::VIEW_NOT_SUPPORTED);
+  EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{kMsgNoGeneration});
+  EXPECT_EQ(host::longOpDepth(session_), 0);
+}
+
+TEST_F(GenSampleTest, ACancelAtOnceClosesTheMeter) {
+  const View v = Gen();
+  ASSERT_EQ(Put(v, Text("REPTDEFID", "BSCYPY")), 0);
+  host::meterScriptCancel(1);
+  EXPECT_EQ(host::viewProcess(v.rvh, v.view), host::VIEW_CANCELLED);
+  host::meterScriptCancel(0);
+  EXPECT_EQ(host::longOpDepth(session_), 0);
+  const std::vector<host::Message> m = TakeMessages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].text, kMsgCancelled);
+  EXPECT_EQ(m[0].severity, 1);
+  // No meter was left open: all sixteen can be opened.
+  std::vector<host::MeterId> meters;
+  for (int i = 0; i < 16; ++i) meters.push_back(host::meterOpen(session_, "probe"));
+  for (host::MeterId id : meters) {
+    EXPECT_NE(id, 0u);
+    host::meterClose(id);
+  }
+}
+
+TEST_F(GenSampleTest, DeleteRunRemovesOnlyItsRun) {
+  const char* outputs[] = {"QX0400", "QX0401", "QX0405", "QX0410", "QX0411", "QX0415", "QX0420"};
+  for (const char* id : outputs) {
+    const View o = Open(id);
+    for (int64_t seq : {7, 8}) {
+      ASSERT_EQ(host::viewInit(o.rvh, o.view), 0);
+      // QX0420 keeps one row per report, without a run number.
+      if (std::string(id) == "QX0420")
+        ASSERT_EQ(Put(o, Text("REPORTID", "R" + std::to_string(seq)), false), 0);
+      else ASSERT_EQ(Put(o, Num("SEQNO", seq), false), 0) << id;
+      ASSERT_EQ(host::viewInsert(o.rvh, o.view), 0)
+          << id << ::testing::PrintToString(TakeMessageTexts());
+    }
+  }
+  const View v = Gen();  // a fresh instance: no generation opened its slots
+  ASSERT_EQ(Put(v, Num("SEQNO", 7)), 0);
+  ASSERT_EQ(Put(v, Num("PROCESSCMD", 1)), 0);
+  EXPECT_EQ(host::viewProcess(v.rvh, v.view), 0) << ::testing::PrintToString(TakeMessageTexts());
+  for (const char* id : outputs) {
+    SCOPED_TRACE(id);
+    const View o = Open(id);
+    if (std::string(id) == "QX0420") {
+      int32_t all = -1;
+      ASSERT_EQ(host::viewFilterCount(o.rvh, o.view, "", 0, &all), 0);
+      EXPECT_EQ(all, 2);
+      continue;
+    }
+    int32_t run7 = -1, run8 = -1;
+    ASSERT_EQ(host::viewFilterCount(o.rvh, o.view, "SEQNO = 7", 0, &run7), 0);
+    ASSERT_EQ(host::viewFilterCount(o.rvh, o.view, "SEQNO = 8", 0, &run8), 0);
+    EXPECT_EQ(run7, 0);
+    EXPECT_EQ(run8, 1);
+  }
+}
+
+}  // namespace
+}  // namespace qxgen
+
+namespace qxgen {
+namespace {
+
+// A company whose profile is gone: QX0900 does not open there.
+class GenNoProfileTest : public tmpl::testing::SampleInstallTest {
+ protected:
+  static void SetUpTestSuite() {
+    SetUpInstallation("qxgen_noprofile", {{"QX0900", "libqxgen.so"}}, {}, {"SAMLTD"});
+  }
+};
+
+TEST_F(GenNoProfileTest, ACompanyWithoutAProfileFailsTheOpen) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((*dir_ + "/SAMLTD.db").c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "DELETE FROM CSCOM", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  host::RvHandle rvh = 0;
+  host::ViewHandle view = 0;
+  const host::Status s = host::viewOpenById(session_, host::viewIdFromText(kViewId), link_, 0,
+                                            nullptr, 0, &rvh, &view);
+  EXPECT_TRUE(host::isError(s)) << s;
+  EXPECT_EQ(view, 0u);
+  EXPECT_EQ(TakeMessageTexts(),
+            std::vector<std::string>{"The company profile of the session company cannot be read."});
+}
+
+}  // namespace
+}  // namespace qxgen
+
+namespace qxgen {
+namespace {
+
+// Commands 0 and 1 open the host's bracket: with every bracket of the
+// session taken they cannot start, and each closes its own when it ends.
+TEST_F(GenSampleTest, CommandsRunInsideTheLongOperationBracket) {
+  const View v = Gen();
+  ASSERT_EQ(Put(v, Num("PROCESSCMD", 1)), 0);
+  EXPECT_EQ(host::viewProcess(v.rvh, v.view), 0) << ::testing::PrintToString(TakeMessageTexts());
+  EXPECT_EQ(host::longOpDepth(session_), 0);
+  const uint32_t other = host::viewIdFromText("QX0999");
+  for (int i = 0; i < host::kLongOpMaxDepth; ++i)
+    ASSERT_EQ(host::longOpBegin(session_, link_, other), 0);
+  EXPECT_TRUE(host::isError(host::viewProcess(v.rvh, v.view)));
+  EXPECT_EQ(host::longOpDepth(session_), host::kLongOpMaxDepth);
+  for (int i = 0; i < host::kLongOpMaxDepth; ++i) ASSERT_EQ(host::longOpEnd(session_, link_), 0);
+  // 5 and 6 need no bracket.
+  for (int i = 0; i < host::kLongOpMaxDepth; ++i)
+    ASSERT_EQ(host::longOpBegin(session_, link_, other), 0);
+  ASSERT_EQ(Put(v, Num("PROCESSCMD", 5)), 0);
+  EXPECT_EQ(host::viewProcess(v.rvh, v.view), 0);
+  for (int i = 0; i < host::kLongOpMaxDepth; ++i) ASSERT_EQ(host::longOpEnd(session_, link_), 0);
+  TakeMessages();
+}
+
+}  // namespace
+}  // namespace qxgen

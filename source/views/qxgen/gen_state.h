@@ -1,0 +1,73 @@
+// The generator's state: one object per QX0900 instance, made when the
+// instance opens (the template's state hooks), destroyed with it (also when
+// the open fails), its run part reset at the start of every run.
+//
+// What lives here rather than in the request record: the session company's
+// profile (read once at open: functional currency, periods, multicurrency
+// switch, default rate type), and what a generation run keeps between its
+// steps. The run's work database and in-memory definition records are
+// added beside `run` by the generation run.
+#ifndef QXGEN_GEN_STATE_H
+#define QXGEN_GEN_STATE_H
+
+#include <cstdint>
+#include <string>
+
+#include "host/fiscal.h"
+#include "host/meter.h"
+#include "host/status.h"
+#include "template/instance.h"
+
+namespace qxgen {
+
+// What one run keeps between its steps; every member starts at its value
+// for a new run.
+struct RunState {
+  int32_t sectNo = 1;       // section (page group) being generated
+  std::string fiscYear;     // fiscal year (4) of the company being reported
+  int16_t fiscPeriod = 0;   // its period
+  int32_t pageUnits = 0;    // options UNITS: 1 inches, otherwise centimetres
+  host::MeterId meter = 0;  // the run's progress meter (0: none)
+  std::string rowSetId;     // row set header: ROWSETID (12), DESC (60)
+  std::string rowSetDesc;
+  std::string colSetId;  // column set header: COLSETID (12), DESC (60)
+  std::string colSetDesc;
+  std::string dataSetId;  // data definition: DATASETID (12), DESC (60)
+  std::string dataSetDesc;
+};
+
+class GeneratorState {
+ public:
+  // The session company's profile (texts trimmed; homeCurrency 3,
+  // rateType 2, periods 12 or 13).
+  host::CompanyInfo company;
+  // The current run.
+  RunState run;
+  // Columns of the current section are positioned. Not part of a run's
+  // reset: it outlives the run until DeleteReportRun or the end of a
+  // section clears it.
+  bool colsPositioned = false;
+
+  // Starts a new run: every run member back to its initial value.
+  void ResetRun() { run = RunState{}; }
+};
+
+// The state of a QX0900 instance (never nullptr once the open succeeded).
+inline GeneratorState* State(const tmpl::ViewInstance* v) {
+  return tmpl::ViewState<GeneratorState>(v);
+}
+
+// The state hooks: a new state with every member at its initial value
+// (nullptr when memory is short), and its destruction.
+void* GenNewState(tmpl::ViewInstance* v);
+void GenDeleteState(void* state);
+
+// After-open hook: reads the profile of the company behind the instance's
+// link into the state. A company without a profile fails the open with
+// "The company profile of the session company cannot be read." and the
+// status of the read (DB_NOT_FOUND or the table error).
+host::Status GenAfterOpen(tmpl::ViewInstance* v);
+
+}  // namespace qxgen
+
+#endif  // QXGEN_GEN_STATE_H

@@ -1,0 +1,31 @@
+// The generator's trace: every failing step leaves one line naming its
+// status, source, line and the text of the call that failed, so a run that
+// stopped can be followed from the trace file alone.
+#ifndef QXGEN_GEN_TRACE_H
+#define QXGEN_GEN_TRACE_H
+
+#include <string>
+
+#include "host/status.h"
+
+namespace qxgen {
+
+// The longest line TracePrintf writes; a longer text is cut there.
+inline constexpr size_t kTraceMaxChars = 1997;
+
+// Formats one line (printf style) of at most kTraceMaxChars characters and
+// sends it to the host trace and the debug output. Returns its length
+// plus 2 (the line end of the debug output).
+int TracePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Traces "ERRNUM #<status> IN '<source>' LINE #<line> EXECUTING '<call>'"
+// when `status` is an error (above 0 and not 10). Returns `status`.
+host::Status TraceFailed(host::Status status, const char* source, int line, const char* call);
+
+}  // namespace qxgen
+
+// Runs `call` (a status expression) and traces it under `source` when it
+// fails; the value is the call's status.
+#define GEN_TRACED(source, call) ::qxgen::TraceFailed((call), (source), __LINE__, #call)
+
+#endif  // QXGEN_GEN_TRACE_H

@@ -1,0 +1,170 @@
+// QX0900, the report generator's process view (deliverable QXGEN): one
+// request record, never stored, whose Process runs a generation (command
+// 0) or deletes a run's output (command 1).
+//
+//   view fields   request record QXGEN (2198 bytes, no key)
+//   1..13         TYPE, REPTDEFID(+D), GROUPID(+D), FISCYR, FISCPER,
+//                 RPTTYPE and the switches passed to the page headers
+//   14..24        currencies and the exchange rate
+//   25..38        sorting, account, group and company ranges
+//   39..50        delivery
+//   51..120       SEGnID, SEGnTYPE, SEGnDESC, SEGnLEN, SEGnFROM, SEGnTO,
+//                 SEGnSWCON of segment n = 1..10 at 51 + 7 (n - 1)
+//   121, 122      SEQNO (run number), PROCESSCMD
+//
+// Labels are texts 9003 + n (PROCESSCMD 9137); masks 9203..9251, lists
+// 9252..9302 (application QX). The 48 composites (the generator's whole
+// host surface) are all opened on demand; Slots names them.
+#ifndef QXGEN_GEN_VIEW_H
+#define QXGEN_GEN_VIEW_H
+
+#include <cstdint>
+
+#include "template/descriptor.h"
+
+namespace qxgen {
+
+inline constexpr char kViewId[] = "QX0900";
+inline constexpr int32_t kTextBase = 9000;
+inline constexpr uint16_t kRecordLength = 2198;
+inline constexpr int kSegments = 10;
+
+enum Field : int32_t {
+  kType = 1,
+  kReptDefId = 2,
+  kReptDefIdD = 3,
+  kGroupId = 4,
+  kGroupIdD = 5,
+  kFiscYr = 6,
+  kFiscPer = 7,
+  kRptType = 8,
+  kSwConsol = 9,
+  kSwRptOptns = 10,
+  kSwDrillDn = 11,
+  kSwAudtInfo = 12,
+  kSwPageNos = 13,
+  kCurnCodeFc = 14,
+  kCurnCodeFd = 15,
+  kCurnCode = 16,
+  kCurnCodeD = 17,
+  kRateType = 18,
+  kRateTypeD = 19,
+  kRateExch = 20,
+  kSwRate = 21,
+  kRateDate = 22,
+  kRateOp = 23,
+  kCurnDec = 24,
+  kSortBy = 25,
+  kSortBySeg = 26,
+  kAcctFrom = 27,
+  kAcctTo = 28,
+  kSwSortCode = 29,
+  kGroupFrom = 30,
+  kGroupTo = 31,
+  kGrpSortFr = 32,
+  kGrpSortTo = 33,
+  kSwCoyGrp = 34,
+  kCoyFrom = 35,
+  kCoyTo = 36,
+  kCoyGroup = 37,
+  kSwTrnslate = 38,
+  kDelMethod = 39,
+  kEmailMsgId = 40,
+  kSwEType = 41,
+  kRecipient = 42,
+  kRecGroup = 43,
+  kFormat = 44,
+  kSwSingle = 45,
+  kSwContents = 46,
+  kFileName = 47,
+  kPrintDir = 48,
+  kNoCopies = 49,
+  kCollate = 50,
+  kSeg1Id = 51,  // segment n's seven fields at 51 + 7 (n - 1)
+  kSeqNo = 121,
+  kProcessCmd = 122,
+  kFieldCount = 122,
+};
+
+// The fields of segment n (1..10).
+constexpr int32_t SegId(int n) { return kSeg1Id + 7 * (n - 1); }
+constexpr int32_t SegType(int n) { return SegId(n) + 1; }
+constexpr int32_t SegDesc(int n) { return SegId(n) + 2; }
+constexpr int32_t SegLen(int n) { return SegId(n) + 3; }
+constexpr int32_t SegFrom(int n) { return SegId(n) + 4; }
+constexpr int32_t SegTo(int n) { return SegId(n) + 5; }
+constexpr int32_t SegSwCon(int n) { return SegId(n) + 6; }
+
+// The composite slots by the names the generator uses; the unnamed ones by
+// their view.
+enum Slot : int32_t {
+  CSSEQN = 0,     // CS0020 run numbers (written)
+  GLABK = 1,      // GL0022 account segments
+  QXLINE = 2,     // QX0400 report lines (written)
+  QXREPT = 3,     // QX0190 report specifications
+  QXROWH = 4,     // QX0110
+  QXROWD = 5,     // QX0111
+  QXCOLH = 6,     // QX0120
+  QXCOLD = 7,     // QX0121
+  QXDATA = 8,     // QX0130 data definitions
+  FRAMF = 9,      // GL0110 accounts
+  FRFISC = 10,    // GL0031 fiscal-set amounts
+  kGL0050 = 11,   // GL0050
+  GLACGRP = 12,   // GL0055 account groups
+  GLASV = 13,     // GL0021 segment values
+  kGL0001 = 14,   // GL0001
+  GLOPT = 15,     // GL0005 G/L options
+  kQXLINE2 = 16,  // QX0400, second report-lines slot (written)
+  kQXROWD2 = 17,  // QX0111, second row-details slot
+  GLASV1 = 18,    // GL0021 segment values of separate segments 1..4: 18..21
+  QXHEAD = 22,    // QX0401 page headers (written)
+  QXHDR1 = 23,    // QX0411..QX0415 column headings (written): 23..27
+  CSFSC = 28,     // CS0002 fiscal calendars
+  CSCOM = 29,     // CS0001 company profile
+  QXCOYH = 30,    // QX0010 company group headers
+  QXCOYD = 31,    // QX0011 company group members
+  QXRPGH = 32,    // QX0020 report groups
+  kCS0004 = 33,   // CS0004 rate types (system database)
+  kCS0005 = 34,   // CS0005 currency tables (system database)
+  ASORGS = 35,    // AS0020 organisations (system database)
+  QXCOYH2 = 36,   // QX0010, second handle
+  QXCOYD2 = 37,   // QX0011, second handle
+  kQX0030 = 38,   // QX0030 e-mail messages
+  kQX0040 = 39,   // QX0040 recipient groups
+  kQX0035 = 40,   // QX0035 recipients
+  QXOPT = 41,     // QX0001 options
+  QXTTLS = 42,    // QX0405 group totals (written)
+  QXROWD3 = 43,   // QX0111, third handle (row calculations)
+  QXCUBE = 44,    // QX0410 cube (written)
+  GLASV_GL = 45,  // GL0021, second segment-values slot
+  GLOPT2 = 46,    // GL0005, second handle
+  QXINFO = 47,    // QX0420 last cube per report (written)
+  kSlotCount = 48,
+};
+
+// TYPE: one report specification, or a report group.
+inline constexpr int16_t kTypeSpec = 0;
+inline constexpr int16_t kTypeGroup = 1;
+
+// DELMETHOD values that need delivery fields.
+inline constexpr int16_t kDeliverFile = 3;
+inline constexpr int16_t kDeliverEmail = 4;
+
+// PROCESSCMD values.
+inline constexpr int16_t kCmdGenerate = 0;
+inline constexpr int16_t kCmdDeleteRun = 1;
+inline constexpr int16_t kCmdNothing5 = 5;
+inline constexpr int16_t kCmdNothing6 = 6;
+
+// The label text of PROCESSCMD (every other field's is kTextBase + 3 + n).
+inline constexpr uint16_t kProcessCmdLabel = 9137;
+
+extern const tmpl::ViewDescriptor kView;
+
+// The two FISCPER lists: 0..12 for a year of 12 periods, 0..13 for 13.
+extern const tmpl::EditRecord kFiscPer13;
+extern const tmpl::EditRecord kFiscPer14;
+
+}  // namespace qxgen
+
+#endif  // QXGEN_GEN_VIEW_H
