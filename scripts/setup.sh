@@ -13,14 +13,17 @@ PACKAGES=(
   libsodium-dev
   libqpdf-dev libcurl4-openssl-dev
   clang libclang-rt-14-dev clang-format ccache
+  libcairo2-dev libpango1.0-dev libxlsxwriter-dev libgsf-1-dev libcups2-dev fonts-dejavu-core
   locales
 )
 
 # What the tests need besides the build: the SMTP server of the e-mail
-# tests, the PDF readers, openssl for their certificates. Debian's python3
-# runs those tests, so the Python modules are Debian packages too.
+# tests, the PDF readers, openssl for their certificates, the spreadsheet
+# readers and LibreOffice that read the printed reports back. Debian's
+# python3 runs those tests, so the Python modules are Debian packages too.
 TEST_PACKAGES=(
   python3 python3-aiosmtpd poppler-utils openssl
+  python3-openpyxl python3-xlrd libreoffice-calc-nogui libreoffice-writer-nogui
 )
 if [ "${1:-}" = "--tests" ]; then PACKAGES+=("${TEST_PACKAGES[@]}"); fi
 
