@@ -1,11 +1,18 @@
 // db_bench: the host table layer against raw SQLite prepared statements.
 //
-// Three workloads on one table of ledger-like rows, each run through the
+// Four workloads on one table of ledger-like rows, each run through the
 // host calls and through hand-written prepared statements on an identical
 // table in the same data directory, in the same run:
 //   key read        random reads by key 0
 //   insert          inserts inside one transaction
 //   filtered browse a key-order walk under "TYPE = 3 AND AMOUNT > 0"
+//   view browse     short browses as a view starts them: a filter text on
+//                   the view's fields compiled by the view, handed to the
+//                   table, walked (a few records of one account), then
+//                   counted by the same filter; handed over once as text
+//                   (rendered with the table's names, compiled again by
+//                   each call) and once as the compiled tree (bound to the
+//                   table's fields once, used by both calls)
 // Each side runs several rounds; the best round counts. The ratio printed
 // is raw time / host time (1.0 = as fast as raw SQLite; the goal is at
 // least 0.5 for key reads and browses).
@@ -26,6 +33,7 @@
 
 #include "host/browse.h"
 #include "host/decimal.h"
+#include "host/filter.h"
 #include "host/link.h"
 #include "host/record.h"
 #include "host/session.h"
@@ -140,8 +148,40 @@ int64_t consume(sqlite3_stmt* st) {
   return sum;
 }
 
+// The view's side of a view browse: its own field list (exact-case names,
+// its own field numbers), as a view's filter callbacks give it.
+bool viewLookup(void*, const char* name, size_t len, FilterField* out) {
+  for (size_t i = 0; i < kFields.size(); ++i) {
+    const FieldEntry& f = kFields[i];
+    size_t n = 0;
+    while (n < sizeof f.name && f.name[n] != ' ') ++n;
+    if (n != len || memcmp(f.name, name, len) != 0) continue;
+    *out = FilterField{static_cast<int32_t>(i + 1), f.type, f.wLength, f.decimals, true};
+    return true;
+  }
+  return false;
+}
+
+bool viewName(void*, int32_t id, std::string* out) {
+  if (id < 1 || static_cast<size_t>(id) > kFields.size()) return false;
+  const FieldEntry& f = kFields[id - 1];
+  size_t n = 0;
+  while (n < sizeof f.name && f.name[n] != ' ') ++n;
+  out->assign(f.name, n);
+  return true;
+}
+
+// The filter of view browse `i`: one account's records of two types or
+// with a large amount.
+std::string viewFilter(int i, int accounts) {
+  char acct[16];
+  snprintf(acct, sizeof acct, "%04d", i % accounts);
+  return std::string("ACCTID >= \"") + acct + "\" AND ACCTID < \"" + acct +
+         "~\" AND (TYPE = 3 OR TYPE = 1 OR AMOUNT > 5000.50)";
+}
+
 void report(const char* name, int ops, double host, double raw) {
-  printf("%-16s %9d ops  host %8.0f ops/s  raw %8.0f ops/s  ratio %.2f\n", name, ops, ops / host,
+  printf("%-17s %9d ops  host %8.0f ops/s  raw %8.0f ops/s  ratio %.2f\n", name, ops, ops / host,
          ops / raw, raw / host);
 }
 
@@ -262,16 +302,106 @@ int main(int argc, char** argv) {
   });
   check(hostHits == rawHits, "same browse result");
 
+  // ---- view browses: the filter handed to the table as rendered text ----
+  const int accounts = (rows + 49) / 50;
+  const int viewBrowses = 4000;
+  int64_t hostViewHits = 0, rawViewHits = 0;
+  std::vector<std::string> viewFilters;
+  for (int i = 0; i < viewBrowses; ++i) viewFilters.push_back(viewFilter(i * 7, accounts));
+  double hostView = best(rounds, nullptr, [&] {
+    hostViewHits = 0;
+    for (const std::string& text : viewFilters) {
+      Filter* f = nullptr;
+      check(filterCompile(text.c_str(), viewLookup, nullptr, &f, nullptr) == 0, "view compile");
+      std::string tableText;
+      check(filterRender(f, viewName, nullptr, &tableText) == 0, "render");
+      Status st = tblBrowse(link, h, 0, img.data(), kRecLen, 0, 0, tableText.c_str());
+      while (st == 0) {
+        ++hostViewHits;
+        st = tblFetch(link, h, img.data(), kRecLen);
+      }
+      check(st == DB_END_OF_TABLE, "view browse");
+      check(filterRender(f, viewName, nullptr, &tableText) == 0, "render");
+      uint32_t n = 0;
+      check(tblFilterCount(link, h, tableText.c_str(), &n) == 0, "view count");
+      hostViewHits += n;
+      filterFree(f);
+    }
+  });
+  // ---- view browses: the filter compiled once and handed over as such ----
+  int64_t hostBoundHits = 0;
+  double hostBound = best(rounds, nullptr, [&] {
+    hostBoundHits = 0;
+    for (const std::string& text : viewFilters) {
+      Filter* f = nullptr;
+      check(filterCompile(text.c_str(), viewLookup, nullptr, &f, nullptr) == 0, "view compile");
+      Filter* bound = nullptr;
+      check(tblBindFilter(link, h, f, viewName, nullptr, &bound, nullptr) == 0, "bind");
+      Status st = tblBrowseCompiled(link, h, 0, img.data(), kRecLen, 0, 0, bound);
+      while (st == 0) {
+        ++hostBoundHits;
+        st = tblFetch(link, h, img.data(), kRecLen);
+      }
+      check(st == DB_END_OF_TABLE, "view browse");
+      uint32_t n = 0;
+      check(tblFilterCountCompiled(link, h, bound, &n) == 0, "view count");
+      hostBoundHits += n;
+      filterFree(bound);
+      filterFree(f);
+    }
+  });
+  check(hostBoundHits == hostViewHits, "same view browse result, compiled");
+  sqlite3_stmt* vscan = nullptr;
+  sqlite3_prepare_v2(raw,
+                     "SELECT * FROM RAWT WHERE ACCTID >= ?1 AND ACCTID < ?2 AND (TYPE = ?3 OR "
+                     "TYPE = ?4 OR AMOUNT > ?5) ORDER BY ACCTID, SEQ",
+                     -1, &vscan, nullptr);
+  sqlite3_stmt* vcount = nullptr;
+  sqlite3_prepare_v2(raw,
+                     "SELECT count(*) FROM RAWT WHERE ACCTID >= ?1 AND ACCTID < ?2 AND (TYPE = ?3 "
+                     "OR TYPE = ?4 OR AMOUNT > ?5)",
+                     -1, &vcount, nullptr);
+  double rawView = best(rounds, nullptr, [&] {
+    rawViewHits = 0;
+    for (int i = 0; i < viewBrowses; ++i) {
+      char lo[16], hi[16];
+      snprintf(lo, sizeof lo, "%04d", i * 7 % accounts);
+      snprintf(hi, sizeof hi, "%04d~", i * 7 % accounts);
+      for (sqlite3_stmt* q : {vscan, vcount}) {
+        sqlite3_bind_text(q, 1, lo, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(q, 2, hi, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(q, 3, 3);
+        sqlite3_bind_int(q, 4, 1);
+        sqlite3_bind_int64(q, 5, 500050);
+      }
+      while (sqlite3_step(vscan) == SQLITE_ROW) {
+        ++rawViewHits;
+        sink += consume(vscan);
+      }
+      sqlite3_reset(vscan);
+      check(sqlite3_step(vcount) == SQLITE_ROW, "raw count");
+      rawViewHits += sqlite3_column_int64(vcount, 0);
+      sqlite3_reset(vcount);
+    }
+  });
+  check(hostViewHits == rawViewHits, "same view browse result");
+
   printf("db_bench: %d rows, %d key reads, %d browse hits (best of %d rounds)\n", rows, reads,
          hostHits, rounds);
   report("key read", reads, hostRead, rawRead);
   report("insert (1 txn)", rows, hostIns, rawIns);
   report("filtered browse", rows, hostBrowse, rawBrowse);
+  report("view browse text", viewBrowses, hostView, rawView);
+  report("view browse tree", viewBrowses, hostBound, rawView);
+  printf("view browse: the compiled hand-over takes %.2f of the text hand-over's time\n",
+         hostBound / hostView);
   if (sink == 42) printf(" ");
 
   sqlite3_finalize(ins);
   sqlite3_finalize(sel);
   sqlite3_finalize(scan);
+  sqlite3_finalize(vscan);
+  sqlite3_finalize(vcount);
   sqlite3_close(raw);
   lnkCloseSession(s);
   sessionClose(s);

@@ -12,7 +12,7 @@ case "$kind" in
   # Optimised without debug information, and the sanitizer build with line
   # tables only: both keep the test run short on small machines.
   release)  args=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG") ;;
-  sanitize) args=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DKLV_SANITIZE=ON -DKLV_EXPRTK=OFF) ;;
+  sanitize) args=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DKLV_SANITIZE=ON -DKLV_EXPRTK=ON) ;;
   *) echo "build: unknown build kind '$kind' (release or sanitize)" >&2; exit 2 ;;
 esac
 # A compiler cache, where the machine has one, makes a rebuild after a small

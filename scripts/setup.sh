@@ -13,13 +13,17 @@ PACKAGES=(
   libsodium-dev
   libqpdf-dev libcurl4-openssl-dev
   clang libclang-rt-14-dev clang-format ccache
+  libcairo2-dev libpango1.0-dev libxlsxwriter-dev libgsf-1-dev libcups2-dev fonts-dejavu-core
+  locales
 )
 
 # What the tests need besides the build: the SMTP server of the e-mail
-# tests, the PDF readers, openssl for their certificates. Debian's python3
-# runs those tests, so the Python modules are Debian packages too.
+# tests, the PDF readers, openssl for their certificates, the spreadsheet
+# readers and LibreOffice that read the printed reports back. Debian's
+# python3 runs those tests, so the Python modules are Debian packages too.
 TEST_PACKAGES=(
   python3 python3-aiosmtpd poppler-utils openssl
+  python3-openpyxl python3-xlrd libreoffice-calc-nogui libreoffice-writer-nogui
 )
 if [ "${1:-}" = "--tests" ]; then PACKAGES+=("${TEST_PACKAGES[@]}"); fi
 
@@ -40,6 +44,17 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
     "${missing[@]}" >/dev/null
 fi
+
+# Locales the tests format dates and parse numbers under: one with a decimal
+# comma and Latin-1 month names, one whose month names lie outside Latin-1.
+for loc in de_DE ru_RU; do
+  if ! locale -a 2>/dev/null | grep -qx "$loc.utf8"; then
+    echo "setup: generating locale $loc.UTF-8" >&2
+    sudo=""
+    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+    $sudo localedef -i "$loc" -f UTF-8 "$loc.UTF-8"
+  fi
+done
 
 # exprtk, the formula library of the generator, from the npm registry.
 EXPRTK_PACKAGE="exprtk.js@2.2.1"

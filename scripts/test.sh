@@ -4,6 +4,8 @@
 # the filter parser in between. Warnings are errors here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The build's packages and what the tests read their results with
+# (TEST_PACKAGES of scripts/setup.sh).
 bash scripts/setup.sh --tests
 jobs=$(nproc)
 
@@ -17,6 +19,9 @@ bash scripts/build.sh release -DKLV_WERROR=ON
 bash scripts/fuzz.sh 30
 
 bash scripts/build.sh sanitize -DKLV_WERROR=ON
+# Leak detection stays on; the suppressions name third-party libraries only
+# (fontconfig keeps its caches until the process ends).
 (cd build/sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+   LSAN_OPTIONS=suppressions="$PWD/../../scripts/lsan.supp" \
    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
    ctest -j"$jobs" --output-on-failure --timeout 900)

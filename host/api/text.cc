@@ -104,28 +104,33 @@ fs::path executableFolder() {
   return exe.parent_path();
 }
 
-// Where the resource files live, first match wins: the folder named by
-// KLV_RESOURCES; `resources` (or `share/klv/resources`) under the install
-// prefix, the parent of the executable's folder; the source tree's
-// `resources` when the build tells where the source tree is.
-fs::path resourceFolder() {
-  const char* env = std::getenv("KLV_RESOURCES");
-  if (env && *env) return fs::path(env);
+}  // namespace
+
+// First match wins: the folder the setting names; `name` (or
+// `share/klv/name`) under the install prefix, the parent of the
+// executable's folder; the source tree's `name` when the build tells where
+// the source tree is; `name` of the working folder.
+std::string installedFolder(const char* setting, const char* name) {
+  const char* env = std::getenv(setting);
+  if (env && *env) return env;
   std::error_code ec;
   fs::path bin = executableFolder();
   if (!bin.empty()) {
     fs::path prefix = bin.parent_path();
-    for (const char* sub : {"resources", "share/klv/resources"}) {
-      fs::path p = prefix / sub;
-      if (fs::is_directory(p, ec)) return p;
+    for (const fs::path& p : {prefix / name, prefix / "share/klv" / name}) {
+      if (fs::is_directory(p, ec)) return p.string();
     }
   }
 #ifdef KLV_SOURCE_DIR
-  return fs::path(KLV_SOURCE_DIR) / "resources";
+  return (fs::path(KLV_SOURCE_DIR) / name).string();
 #else
-  return fs::path("resources");
+  return name;
 #endif
 }
+
+namespace {
+
+fs::path resourceFolder() { return fs::path(installedFolder("KLV_RESOURCES", "resources")); }
 
 std::string trimBlanks(const std::string& s) {
   size_t b = 0, e = s.size();

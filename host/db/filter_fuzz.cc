@@ -1,7 +1,11 @@
 // libFuzzer target for the filter compiler: any input text either compiles
 // or answers a filter status; a compiled filter evaluates, renders, reduces
 // and pushes down to SQL without fault, and its rendered text compiles
-// again to a filter with the same verdict on a fixed record.
+// again to a filter with the same verdict on a fixed record. Carried over
+// to a second field list by filterBind (and to its own), it gives exactly
+// what compiling its rendered text against that list gives: the same tree
+// node for node, or the same error to the character.
+#include <strings.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +14,7 @@
 #include <vector>
 
 #include "filter_sql.h"
+#include "filter_tree.h"
 #include "host/decimal.h"
 #include "host/filter.h"
 #include "host/table.h"
@@ -63,6 +68,69 @@ bool name(void*, int32_t id, std::string* out) {
   return true;
 }
 
+// The second list: other numbers, names in any case, ROWSETID shorter,
+// AMOUNT with three decimals, TYPE a text, SEQNO missing, RATE called
+// "OR" (a keyword) and BIG "B G" (not a bare word).
+const Def kOther[] = {
+    {"ROWSETID", host::kTypeText, 6, 0, true},   {"TYPE", host::kTypeText, 3, 0, true},
+    {"AMOUNT", host::kTypeDecimal, 10, 3, true}, {"SWACTV", host::kTypeBool, 2, 0, true},
+    {"DATEV", host::kTypeDate, 5, 0, true},      {"OR", host::kTypeReal, 8, 0, true},
+    {"FLAGS", host::kTypeBytes, 1, 0, true},     {"DIGITS", host::kTypeBytes, 2, 0, true},
+    {"B G", host::kTypeInt64, 8, 0, true},
+};
+
+bool otherLookup(void*, const char* name, size_t len, host::FilterField* out) {
+  for (size_t i = 0; i < sizeof kOther / sizeof kOther[0]; ++i) {
+    const Def& d = kOther[i];
+    if (strlen(d.name) == len && strncasecmp(d.name, name, len) == 0) {
+      *out = host::FilterField{static_cast<int32_t>(i + 20), d.type, d.size, d.dec, d.stored};
+      return true;
+    }
+  }
+  return false;
+}
+
+// The names the first list renders for the second.
+bool otherName(void*, int32_t id, std::string* out) {
+  if (id < 1 || id > kCount) return false;
+  *out = id == 7 ? "or" : id == 10 ? "B G" : kDefs[id - 1].name;
+  return true;
+}
+
+bool sameNode(const host::db::FilterNode& a, const host::db::FilterNode& b) {
+  if (a.kind != b.kind || a.op != b.op || a.value != b.value || a.canon != b.canon ||
+      a.quoted != b.quoted || a.kids.size() != b.kids.size() || a.field.id != b.field.id ||
+      a.field.type != b.field.type || a.field.size != b.field.size ||
+      a.field.decimals != b.field.decimals || a.field.stored != b.field.stored)
+    return false;
+  for (size_t i = 0; i < a.kids.size(); ++i)
+    if (!sameNode(*a.kids[i], *b.kids[i])) return false;
+  return true;
+}
+
+// filterBind(f) against `lookup` must answer as compiling f's rendering.
+void checkBind(const host::Filter* f, host::FilterNameFn names, host::FilterLookupFn lookup) {
+  std::string text;
+  host::FilterError wantErr;
+  host::Filter* want = nullptr;
+  host::Status ws = host::filterRender(f, names, nullptr, &text);
+  if (ws == 0) ws = host::filterCompile(text.c_str(), lookup, nullptr, &want, &wantErr);
+  else wantErr = host::FilterError{ws, 0, ""};
+  host::Filter* got = nullptr;
+  host::FilterError err;
+  host::Status gs = host::filterBind(f, names, nullptr, lookup, nullptr, &got, &err);
+  if (gs != ws) abort();
+  if (gs == 0) {
+    if (host::filterIsEmpty(got) != host::filterIsEmpty(want)) abort();
+    if (!host::filterIsEmpty(got) && !sameNode(*got->root, *want->root)) abort();
+  } else if (got != nullptr || err.status != wantErr.status || err.position != wantErr.position ||
+             err.detail != wantErr.detail) {
+    abort();
+  }
+  host::filterFree(got);
+  host::filterFree(want);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -95,6 +163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::Filter* reduced = host::filterReduce(f);
   if (reduced == nullptr || !host::filterRefersOnlyStored(reduced)) abort();
   if (verdict == 0 && host::filterEvaluate(reduced, get, &rec) != 0) abort();  // a relaxation
+
+  checkBind(f, name, lookup);
+  checkBind(f, otherName, otherLookup);
+  checkBind(reduced, otherName, otherLookup);
 
   std::string where;
   std::vector<host::db::SqlValue> params;

@@ -1,4 +1,4 @@
-// Filter compiler: lexer, recursive-descent parser and constant conversion.
+// Filter compiler: constant conversion, lexer and recursive-descent parser.
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -15,11 +15,161 @@ namespace host {
 
 namespace {
 
+// Parses "[+-]digits[.digits]" (blanks around allowed) into a value
+// scaled to `dec` decimals; false when it is not a number, loses a
+// non-zero digit, or exceeds `maxDigits`.
+bool parseScaled(const std::string& t, int dec, int maxDigits, __int128* out) {
+  size_t i = 0, n = t.size();
+  while (i < n && t[i] == ' ') ++i;
+  while (n > i && t[n - 1] == ' ') --n;
+  bool neg = false;
+  if (i < n && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
+  __int128 v = 0;
+  int digits = 0, fracDigits = 0;
+  bool any = false, point = false;
+  for (; i < n; ++i) {
+    char c = t[i];
+    if (c == '.' && !point) {
+      point = true;
+      continue;
+    }
+    if (!isdigit(static_cast<unsigned char>(c))) return false;
+    any = true;
+    if (point) {
+      if (fracDigits >= dec) {
+        if (c != '0') return false;
+        continue;
+      }
+      ++fracDigits;
+    }
+    if (v != 0 || c != '0' || point) ++digits;
+    if (digits > 38) return false;
+    v = v * 10 + (c - '0');
+  }
+  if (!any) return false;
+  // Scale to the field's decimals; a value that would pass 38 digits is
+  // refused before it is multiplied (it could not fit any field).
+  for (; fracDigits < dec; ++fracDigits) {
+    if (v != 0 && ++digits > 38) return false;
+    v *= 10;
+  }
+  __int128 limit = 1;
+  for (int k = 0; k < maxDigits; ++k) limit *= 10;
+  if (v >= limit) return false;
+  *out = neg ? -v : v;
+  return true;
+}
+
+std::string scaledText(__int128 v, int dec) {
+  bool neg = v < 0;
+  unsigned __int128 u =
+      neg ? static_cast<unsigned __int128>(-v) : static_cast<unsigned __int128>(v);
+  std::string d;
+  do {
+    d.insert(d.begin(), static_cast<char>('0' + static_cast<int>(u % 10)));
+    u /= 10;
+  } while (u);
+  while (static_cast<int>(d.size()) <= dec) d.insert(d.begin(), '0');
+  if (dec > 0) d.insert(d.end() - dec, '.');
+  return (neg && v != 0 ? "-" : "") + d;
+}
+
+}  // namespace
+
+namespace db {
+
+bool filterWordChar(char c) {
+  return c != '\0' && !isspace(static_cast<unsigned char>(c)) && c != '(' && c != ')' && c != '"' &&
+         c != '=' && c != '!' && c != '<' && c != '>';
+}
+
+bool filterConvert(const FilterField& f, const std::string& t, std::string* value,
+                   std::string* canon, bool* quoted) {
+  value->assign(f.size, '\0');
+  char* p = value->data();
+  switch (f.type) {
+    case kTypeText: {
+      size_t n = t.size() < f.size ? t.size() : f.size;
+      memcpy(p, t.data(), n);
+      memset(p + n, ' ', f.size - n);
+      *canon = t.substr(0, n);
+      while (!canon->empty() && canon->back() == ' ') canon->pop_back();
+      *quoted = true;
+      return true;
+    }
+    case kTypeDate:
+    case kTypeTime:
+    case kTypeDecimal: {
+      int dec = f.type == kTypeDecimal ? f.decimals : 0;
+      int digits = decDigits(f.size);
+      __int128 v;
+      if (digits <= 0 || !parseScaled(t, dec, digits, &v)) return false;
+      if (decFromScaled(p, f.size, v) != 0) return false;
+      *canon = scaledText(v, dec);
+      *quoted = false;
+      return true;
+    }
+    case kTypeInt16:
+    case kTypeInt32:
+    case kTypeInt64:
+    case kTypeBool: {
+      __int128 v;
+      if (!parseScaled(t, 0, 19, &v)) return false;
+      int size = f.size > 8 ? 8 : f.size;
+      __int128 hi = size >= 8 ? static_cast<__int128>(INT64_MAX)
+                              : (static_cast<__int128>(1) << (size * 8 - 1)) - 1;
+      if (v > hi || v < -hi - 1) return false;
+      storeInt(p, size, static_cast<int64_t>(v));
+      *canon = scaledText(v, 0);
+      *quoted = false;
+      return true;
+    }
+    case kTypeReal: {
+      if (f.size != 8) return false;
+      std::string s = t;
+      while (!s.empty() && s.back() == ' ') s.pop_back();
+      const char* b = s.c_str();
+      while (*b == ' ') ++b;
+      if (*b == '\0') return false;
+      char* end = nullptr;
+      errno = 0;
+      double d = strtod(b, &end);
+      if (*end != '\0' || errno == ERANGE || !std::isfinite(d)) return false;
+      memcpy(p, &d, 8);
+      char buf[40];
+      snprintf(buf, sizeof buf, "%.17g", d);
+      *canon = buf;
+      *quoted = false;
+      return true;
+    }
+    case kTypeBytes:
+      if (f.size == 1) {
+        __int128 v;
+        if (!parseScaled(t, 0, 3, &v) || v < 0 || v > 255) return false;
+        *reinterpret_cast<unsigned char*>(p) = static_cast<unsigned char>(v);
+        *canon = scaledText(v, 0);
+        *quoted = false;
+        return true;
+      }
+      [[fallthrough]];
+    default:
+      if (t.size() > f.size) return false;
+      memcpy(p, t.data(), t.size());
+      *canon = t;
+      *quoted = true;
+      return true;
+  }
+}
+
+}  // namespace db
+
+namespace {
+
 using db::CmpOp;
 using db::FilterNode;
 
-constexpr size_t kMaxText = 65535;
-constexpr int kMaxDepth = 200;
+using db::kFilterMaxDepth;
+using db::kFilterMaxText;
 
 enum class Tok { End, LParen, RParen, Op, Word, String, Bad };
 
@@ -29,11 +179,6 @@ struct Token {
   std::string text;  // Word: as written; String: unescaped; Op: the operator
   bool unclosed = false;
 };
-
-bool wordChar(char c) {
-  return c != '\0' && !isspace(static_cast<unsigned char>(c)) && c != '(' && c != ')' && c != '"' &&
-         c != '=' && c != '!' && c != '<' && c != '>';
-}
 
 class Parser {
  public:
@@ -119,7 +264,7 @@ class Parser {
       }
     }
     cur_.kind = Tok::Word;
-    while (i_ < n_ && wordChar(s_[i_])) cur_.text.push_back(s_[i_++]);
+    while (i_ < n_ && db::filterWordChar(s_[i_])) cur_.text.push_back(s_[i_++]);
   }
 
   bool atBoolean() const { return keyword("AND") || keyword("OR"); }
@@ -169,7 +314,7 @@ class Parser {
   }
 
   Status parseUnary(std::unique_ptr<FilterNode>* out, int depth) {
-    if (depth > kMaxDepth) return fail(FILTER_BAD_PARENTHESES, cur_.pos, "nested too deeply");
+    if (depth > kFilterMaxDepth) return fail(FILTER_BAD_PARENTHESES, cur_.pos, "nested too deeply");
     if (cur_.kind == Tok::End || cur_.kind == Tok::RParen || atBoolean())
       return fail(FILTER_BAD_BOOLEAN, cur_.pos, "condition expected");
     if (keyword("NOT")) {
@@ -246,150 +391,12 @@ class Parser {
       node->quoted = true;
     } else {
       node->kind = FilterNode::Cmp;
-      if (!convert(node->field, cur_.text, &node->value, &node->canon, &node->quoted))
+      if (!db::filterConvert(node->field, cur_.text, &node->value, &node->canon, &node->quoted))
         return fail(FILTER_BAD_CONSTANT, cur_.pos, cur_.text);
     }
     next();
     *out = std::move(node);
     return 0;
-  }
-
-  // Parses "[+-]digits[.digits]" (blanks around allowed) into a value
-  // scaled to `dec` decimals; false when it is not a number, loses a
-  // non-zero digit, or exceeds `maxDigits`.
-  static bool parseScaled(const std::string& t, int dec, int maxDigits, __int128* out) {
-    size_t i = 0, n = t.size();
-    while (i < n && t[i] == ' ') ++i;
-    while (n > i && t[n - 1] == ' ') --n;
-    bool neg = false;
-    if (i < n && (t[i] == '+' || t[i] == '-')) neg = t[i++] == '-';
-    __int128 v = 0;
-    int digits = 0, fracDigits = 0;
-    bool any = false, point = false;
-    for (; i < n; ++i) {
-      char c = t[i];
-      if (c == '.' && !point) {
-        point = true;
-        continue;
-      }
-      if (!isdigit(static_cast<unsigned char>(c))) return false;
-      any = true;
-      if (point) {
-        if (fracDigits >= dec) {
-          if (c != '0') return false;
-          continue;
-        }
-        ++fracDigits;
-      }
-      if (v != 0 || c != '0' || point) ++digits;
-      if (digits > 38) return false;
-      v = v * 10 + (c - '0');
-    }
-    if (!any) return false;
-    // Scale to the field's decimals; a value that would pass 38 digits is
-    // refused before it is multiplied (it could not fit any field).
-    for (; fracDigits < dec; ++fracDigits) {
-      if (v != 0 && ++digits > 38) return false;
-      v *= 10;
-    }
-    __int128 limit = 1;
-    for (int k = 0; k < maxDigits; ++k) limit *= 10;
-    if (v >= limit) return false;
-    *out = neg ? -v : v;
-    return true;
-  }
-
-  static std::string scaledText(__int128 v, int dec) {
-    bool neg = v < 0;
-    unsigned __int128 u =
-        neg ? static_cast<unsigned __int128>(-v) : static_cast<unsigned __int128>(v);
-    std::string d;
-    do {
-      d.insert(d.begin(), static_cast<char>('0' + static_cast<int>(u % 10)));
-      u /= 10;
-    } while (u);
-    while (static_cast<int>(d.size()) <= dec) d.insert(d.begin(), '0');
-    if (dec > 0) d.insert(d.end() - dec, '.');
-    return (neg && v != 0 ? "-" : "") + d;
-  }
-
-  // Converts constant text `t` to the field's image form.
-  static bool convert(const FilterField& f, const std::string& t, std::string* value,
-                      std::string* canon, bool* quoted) {
-    value->assign(f.size, '\0');
-    char* p = value->data();
-    switch (f.type) {
-      case kTypeText: {
-        size_t n = t.size() < f.size ? t.size() : f.size;
-        memcpy(p, t.data(), n);
-        memset(p + n, ' ', f.size - n);
-        *canon = t.substr(0, n);
-        while (!canon->empty() && canon->back() == ' ') canon->pop_back();
-        *quoted = true;
-        return true;
-      }
-      case kTypeDate:
-      case kTypeTime:
-      case kTypeDecimal: {
-        int dec = f.type == kTypeDecimal ? f.decimals : 0;
-        int digits = decDigits(f.size);
-        __int128 v;
-        if (digits <= 0 || !parseScaled(t, dec, digits, &v)) return false;
-        if (decFromScaled(p, f.size, v) != 0) return false;
-        *canon = scaledText(v, dec);
-        *quoted = false;
-        return true;
-      }
-      case kTypeInt16:
-      case kTypeInt32:
-      case kTypeInt64:
-      case kTypeBool: {
-        __int128 v;
-        if (!parseScaled(t, 0, 19, &v)) return false;
-        int size = f.size > 8 ? 8 : f.size;
-        __int128 hi = size >= 8 ? static_cast<__int128>(INT64_MAX)
-                                : (static_cast<__int128>(1) << (size * 8 - 1)) - 1;
-        if (v > hi || v < -hi - 1) return false;
-        db::storeInt(p, size, static_cast<int64_t>(v));
-        *canon = scaledText(v, 0);
-        *quoted = false;
-        return true;
-      }
-      case kTypeReal: {
-        if (f.size != 8) return false;
-        std::string s = t;
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        const char* b = s.c_str();
-        while (*b == ' ') ++b;
-        if (*b == '\0') return false;
-        char* end = nullptr;
-        errno = 0;
-        double d = strtod(b, &end);
-        if (*end != '\0' || errno == ERANGE || !std::isfinite(d)) return false;
-        memcpy(p, &d, 8);
-        char buf[40];
-        snprintf(buf, sizeof buf, "%.17g", d);
-        *canon = buf;
-        *quoted = false;
-        return true;
-      }
-      case kTypeBytes:
-        if (f.size == 1) {
-          __int128 v;
-          if (!parseScaled(t, 0, 3, &v) || v < 0 || v > 255) return false;
-          *reinterpret_cast<unsigned char*>(p) = static_cast<unsigned char>(v);
-          *canon = scaledText(v, 0);
-          *quoted = false;
-          return true;
-        }
-        [[fallthrough]];
-      default:
-        if (t.size() > f.size) return false;
-        memcpy(p, t.data(), t.size());
-        *canon = t;
-        *quoted = true;
-        return true;
-    }
   }
 
   const char* s_;
@@ -408,8 +415,8 @@ Status filterCompile(const char* text, FilterLookupFn lookup, void* ctx, Filter*
   if (out == nullptr) return HOST_BAD_ARGUMENT;
   *out = nullptr;
   if (text == nullptr) text = "";
-  size_t len = strnlen(text, kMaxText + 1);
-  if (len > kMaxText) {
+  size_t len = strnlen(text, kFilterMaxText + 1);
+  if (len > kFilterMaxText) {
     if (err) *err = FilterError{FILTER_BAD_CONSTANT, 0, "filter text too long"};
     return FILTER_BAD_CONSTANT;
   }

@@ -24,7 +24,23 @@ struct FilterNode {
   std::vector<std::unique_ptr<FilterNode>> kids;  // And, Or (2+), Not (1)
 };
 
+// The compiler's limits: the longest text and the deepest nesting of
+// NOTs and parentheses it accepts.
+inline constexpr size_t kFilterMaxText = 65535;
+inline constexpr int kFilterMaxDepth = 200;
+
 std::unique_ptr<FilterNode> cloneNode(const FilterNode& n);
+
+// True when `c` may be part of a bare word (a field name or an unquoted
+// constant).
+bool filterWordChar(char c);
+
+// Converts constant text `t` (as the lexer gave it) to field `f`'s image
+// form *value, the text the filter renders for it *canon, and whether that
+// text is rendered in quotes *quoted; false when `t` does not fit the field
+// (the compiler's FILTER_BAD_CONSTANT).
+bool filterConvert(const FilterField& f, const std::string& t, std::string* value,
+                   std::string* canon, bool* quoted);
 
 // Compares a field value with a constant of the same field (both in image
 // form): <0, 0, >0. Text compares with trailing blanks (and anything after

@@ -1,10 +1,12 @@
 // Browses: keyset-paged walks in key order, block reads, filter count and
-// filter delete.
+// filter delete, each under a filter text or a filter compiled for the
+// table.
 #include "host/browse.h"
 
 #include <cstring>
 
 #include "filter_sql.h"
+#include "filter_tree.h"
 #include "table_internal.h"
 
 namespace host {
@@ -175,10 +177,33 @@ Status nextRecord(Ctx& c, void* rec, size_t size) {
   }
 }
 
-// Sets up a browse. `rec` may be nullptr when nothing is pinned or started
-// from the record.
-Status startBrowse(Ctx& c, uint16_t key, const void* rec, size_t size, int prefix, uint16_t options,
-                   const char* filter) {
+// True when every condition of `f` names a field of the table as that
+// field is (the filter was compiled for this table).
+bool fitsTable(const db::Layout& lay, const db::FilterNode& n) {
+  if (n.kind == db::FilterNode::Cmp || n.kind == db::FilterNode::Like) {
+    const FilterField& ff = n.field;
+    if (ff.id < 1 || static_cast<size_t>(ff.id) > lay.fields.size() || !ff.stored) return false;
+    const FieldEntry& e = lay.fields[ff.id - 1];
+    if (ff.type != e.type || ff.size != e.wLength || ff.decimals != e.decimals) return false;
+    if (n.kind == db::FilterNode::Cmp) return n.value.size() == ff.size;
+    return ff.type == kTypeText;
+  }
+  for (const auto& k : n.kids)
+    if (!fitsTable(lay, *k)) return false;
+  return true;
+}
+
+// 0 when `f` may be used on the table; HOST_BAD_ARGUMENT (the link's last
+// error set) when it was compiled for other fields.
+Status checkCompiled(Ctx& c, const Filter* f) {
+  if (filterIsEmpty(f) || fitsTable(c.t->layout, *f->root)) return 0;
+  db::linkSetError(c.l, HOST_BAD_ARGUMENT, "filter was not compiled for table " + c.t->layout.name);
+  return HOST_BAD_ARGUMENT;
+}
+
+// The checks of a browse's key, prefix and record size, made before its
+// filter is looked at.
+Status checkStart(Ctx& c, uint16_t key, const void* rec, size_t size, int prefix) {
   const db::Layout& lay = c.t->layout;
   if (key >= lay.keys.size()) return HOST_BAD_ARGUMENT;
   if (prefix < 0 || static_cast<size_t>(prefix) > lay.keys[key].segments.size())
@@ -186,14 +211,20 @@ Status startBrowse(Ctx& c, uint16_t key, const void* rec, size_t size, int prefi
   if (rec != nullptr) {
     if (Status s = db::checkSize(c.t, c.l, size)) return s;
   }
-  Filter* f = nullptr;
-  if (filter != nullptr && filter[0] != '\0') {
-    Status st = db::compileTableFilter(c.t, c.l, filter, &f, nullptr);
-    if (st != 0) return st;
-  }
+  return 0;
+}
+
+// Sets up a browse under the compiled filter `f` (nullptr for none). The
+// browse keeps `f` when it has to evaluate it on records: it takes it from
+// *own when the caller hands it over (own->get() == f), else a copy. `rec`
+// may be nullptr when nothing is pinned or started from the record.
+Status startBrowse(Ctx& c, uint16_t key, const void* rec, size_t size, int prefix, uint16_t options,
+                   const Filter* f, FilterHolder* own) {
+  const db::Layout& lay = c.t->layout;
+  if (Status s = checkStart(c, key, rec, size, prefix)) return s;
+  if (filterIsEmpty(f)) f = nullptr;
   db::browseReset(c.t);
   db::Browse& b = c.t->browse;
-  b.filter = f;
   b.key = key;
   b.ascending = !(options & kBrowseDescending);
   b.pushDown = !(options & kBrowseNoPushDown);
@@ -214,6 +245,15 @@ Status startBrowse(Ctx& c, uint16_t key, const void* rec, size_t size, int prefi
     b.filterParams.assign(params.begin() + prefix, params.end());
   } else {
     b.whereFilter.assign(1, '1');  // (not = "1": GCC 12 -O3 false -Wrestrict)
+  }
+  if (f && (!b.pushDown || !b.complete)) {
+    // Records are tested against the filter itself.
+    b.filter = own != nullptr && own->get() == f ? own->release() : filterCopy(f);
+    if (b.filter == nullptr) {
+      db::browseReset(c.t);
+      db::linkSetError(c.l, VIEW_NO_FILTER_MEMORY, "no memory for the browse filter");
+      return VIEW_NO_FILTER_MEMORY;
+    }
   }
   if (prefix > 0 || (options & kBrowseFromRecord)) {
     if (rec == nullptr) {
@@ -239,21 +279,60 @@ Status startBrowse(Ctx& c, uint16_t key, const void* rec, size_t size, int prefi
   return 0;
 }
 
-// Compiles a count/delete filter and renders its WHERE text.
-Status filterWhere(Ctx& c, const char* filter, std::string* where,
-                   std::vector<db::SqlValue>* params) {
-  Filter* f = nullptr;
-  if (filter != nullptr && filter[0] != '\0') {
-    Status st = db::compileTableFilter(c.t, c.l, filter, &f, nullptr);
-    if (st != 0) return st;
-  }
+// The WHERE text of a count or delete under the compiled filter `f`.
+Status filterWhere(Ctx& c, const Filter* f, std::string* where, std::vector<db::SqlValue>* params) {
   bool complete = true;
   const db::Layout& lay = c.t->layout;
   Status st = db::filterToSql(
       f, [&](int32_t id) { return db::quoteId(lay.names[id - 1]); }, where, params, &complete);
-  filterFree(f);
   if (st != 0) db::linkSetError(c.l, st, "filter constant cannot be stored");
   return st;
+}
+
+// Compiles the text of a count, delete or browse for the table (nullptr
+// or "" gives no filter).
+Status compileText(Ctx& c, const char* filter, FilterHolder* out) {
+  if (filter == nullptr || filter[0] == '\0') return 0;
+  return db::compileTableFilter(c.t, c.l, filter, out->out(), nullptr);
+}
+
+// Counts the records that match `f`.
+Status countRecords(Ctx& c, const Filter* f, uint32_t* count) {
+  std::string where;
+  std::vector<db::SqlValue> params;
+  if (Status s = filterWhere(c, f, &where, &params)) return s;
+  Status st = 0;
+  sqlite3_stmt* s = db::tableStatement(
+      c.t, c.l, "SELECT count(*) FROM " + db::quoteId(c.t->layout.name) + " WHERE " + where, &st);
+  if (s == nullptr) return st;
+  for (size_t i = 0; i < params.size(); ++i) db::bindValue(s, static_cast<int>(i + 1), params[i]);
+  int rc = sqlite3_step(s);
+  if (rc == SQLITE_ROW) *count = static_cast<uint32_t>(sqlite3_column_int64(s, 0));
+  sqlite3_reset(s);
+  if (rc != SQLITE_ROW) return db::linkEngineError(c.l, rc, "filter count");
+  return 0;
+}
+
+// Deletes the records that match `f` in one statement.
+Status deleteRecords(Ctx& c, const Filter* f) {
+  std::string where;
+  std::vector<db::SqlValue> params;
+  if (Status s = filterWhere(c, f, &where, &params)) return s;
+  Status st = 0;
+  sqlite3_stmt* s = db::tableStatement(
+      c.t, c.l, "DELETE FROM " + db::quoteId(c.t->layout.name) + " WHERE " + where, &st);
+  if (s == nullptr) return st;
+  for (size_t i = 0; i < params.size(); ++i) db::bindValue(s, static_cast<int>(i + 1), params[i]);
+  int rc = sqlite3_step(s);
+  sqlite3_reset(s);
+  if (rc != SQLITE_DONE) {
+    st = db::linkEngineError(c.l, rc, "filter delete");
+    if (st != DB_LOCKED) db::linkWriteFailed(c.l);
+    return st;
+  }
+  c.t->hasCurrent = false;
+  db::linkChanged(c.l);
+  return 0;
 }
 
 }  // namespace
@@ -269,7 +348,8 @@ void browseReset(Table* t) {
 void browseAfter(Table* t, Link* l, uint16_t key, bool ascending,
                  const std::vector<SqlValue>& pos) {
   Ctx c{l, t};
-  if (startBrowse(c, key, nullptr, 0, 0, ascending ? 0 : kBrowseDescending, nullptr) != 0) return;
+  if (startBrowse(c, key, nullptr, 0, 0, ascending ? 0 : kBrowseDescending, nullptr, nullptr) != 0)
+    return;
   t->browse.pos = pos;
   t->browse.havePos = true;
   t->browse.inclusive = false;
@@ -283,7 +363,22 @@ Status tblBrowse(LinkId link, TableHandle h, uint16_t key, void* rec, size_t siz
   if (Status s = db::findLinkTable(link, h, &c)) return s;
   if (rec == nullptr) return HOST_BAD_ARGUMENT;
   if (Status s = db::checkSize(c.t, c.l, size)) return s;
-  Status st = startBrowse(c, key, rec, size, prefix, options, filter);
+  if (Status s = checkStart(c, key, rec, size, prefix)) return s;
+  FilterHolder f;
+  if (Status s = compileText(c, filter, &f)) return s;
+  Status st = startBrowse(c, key, rec, size, prefix, options, f.get(), &f);
+  if (st != 0) return st;
+  return nextRecord(c, rec, size);
+}
+
+Status tblBrowseCompiled(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size,
+                         int prefix, uint16_t options, const Filter* filter) {
+  Ctx c;
+  if (Status s = db::findLinkTable(link, h, &c)) return s;
+  if (rec == nullptr) return HOST_BAD_ARGUMENT;
+  if (Status s = db::checkSize(c.t, c.l, size)) return s;
+  if (Status s = checkCompiled(c, filter)) return s;
+  Status st = startBrowse(c, key, rec, size, prefix, options, filter, nullptr);
   if (st != 0) return st;
   return nextRecord(c, rec, size);
 }
@@ -300,7 +395,18 @@ Status tblSelectBlock(LinkId link, TableHandle h, const char* filter, uint16_t k
                       bool ascending) {
   Ctx c;
   if (Status s = db::findLinkTable(link, h, &c)) return s;
-  return startBrowse(c, key, nullptr, 0, 0, ascending ? 0 : kBrowseDescending, filter);
+  if (Status s = checkStart(c, key, nullptr, 0, 0)) return s;
+  FilterHolder f;
+  if (Status s = compileText(c, filter, &f)) return s;
+  return startBrowse(c, key, nullptr, 0, 0, ascending ? 0 : kBrowseDescending, f.get(), &f);
+}
+
+Status tblSelectBlockCompiled(LinkId link, TableHandle h, const Filter* filter, uint16_t key,
+                              bool ascending) {
+  Ctx c;
+  if (Status s = db::findLinkTable(link, h, &c)) return s;
+  if (Status s = checkCompiled(c, filter)) return s;
+  return startBrowse(c, key, nullptr, 0, 0, ascending ? 0 : kBrowseDescending, filter, nullptr);
 }
 
 Status tblReadBlock(LinkId link, TableHandle h, void* buffer, uint16_t capacity, size_t recSize,
@@ -327,43 +433,35 @@ Status tblFilterCount(LinkId link, TableHandle h, const char* filter, uint32_t* 
   if (Status s = db::findLinkTable(link, h, &c)) return s;
   if (count == nullptr) return HOST_BAD_ARGUMENT;
   *count = 0;
-  std::string where;
-  std::vector<db::SqlValue> params;
-  if (Status s = filterWhere(c, filter, &where, &params)) return s;
-  Status st = 0;
-  sqlite3_stmt* s = db::tableStatement(
-      c.t, c.l, "SELECT count(*) FROM " + db::quoteId(c.t->layout.name) + " WHERE " + where, &st);
-  if (s == nullptr) return st;
-  for (size_t i = 0; i < params.size(); ++i) db::bindValue(s, static_cast<int>(i + 1), params[i]);
-  int rc = sqlite3_step(s);
-  if (rc == SQLITE_ROW) *count = static_cast<uint32_t>(sqlite3_column_int64(s, 0));
-  sqlite3_reset(s);
-  if (rc != SQLITE_ROW) return db::linkEngineError(c.l, rc, "filter count");
-  return 0;
+  FilterHolder f;
+  if (Status s = compileText(c, filter, &f)) return s;
+  return countRecords(c, f.get(), count);
+}
+
+Status tblFilterCountCompiled(LinkId link, TableHandle h, const Filter* filter, uint32_t* count) {
+  Ctx c;
+  if (Status s = db::findLinkTable(link, h, &c)) return s;
+  if (count == nullptr) return HOST_BAD_ARGUMENT;
+  *count = 0;
+  if (Status s = checkCompiled(c, filter)) return s;
+  return countRecords(c, filter, count);
 }
 
 Status tblFilterDelete(LinkId link, TableHandle h, const char* filter) {
   Ctx c;
   if (Status s = db::findLinkTable(link, h, &c)) return s;
   if (Status s = db::linkWriteCheck(c.l)) return s;
-  std::string where;
-  std::vector<db::SqlValue> params;
-  if (Status s = filterWhere(c, filter, &where, &params)) return s;
-  Status st = 0;
-  sqlite3_stmt* s = db::tableStatement(
-      c.t, c.l, "DELETE FROM " + db::quoteId(c.t->layout.name) + " WHERE " + where, &st);
-  if (s == nullptr) return st;
-  for (size_t i = 0; i < params.size(); ++i) db::bindValue(s, static_cast<int>(i + 1), params[i]);
-  int rc = sqlite3_step(s);
-  sqlite3_reset(s);
-  if (rc != SQLITE_DONE) {
-    st = db::linkEngineError(c.l, rc, "filter delete");
-    if (st != DB_LOCKED) db::linkWriteFailed(c.l);
-    return st;
-  }
-  c.t->hasCurrent = false;
-  db::linkChanged(c.l);
-  return 0;
+  FilterHolder f;
+  if (Status s = compileText(c, filter, &f)) return s;
+  return deleteRecords(c, f.get());
+}
+
+Status tblFilterDeleteCompiled(LinkId link, TableHandle h, const Filter* filter) {
+  Ctx c;
+  if (Status s = db::findLinkTable(link, h, &c)) return s;
+  if (Status s = db::linkWriteCheck(c.l)) return s;
+  if (Status s = checkCompiled(c, filter)) return s;
+  return deleteRecords(c, filter);
 }
 
 Status tblCompileFilter(LinkId link, TableHandle h, const char* filter, Filter** out,
@@ -371,6 +469,14 @@ Status tblCompileFilter(LinkId link, TableHandle h, const char* filter, Filter**
   Ctx c;
   if (Status s = db::findLinkTable(link, h, &c)) return s;
   return db::compileTableFilter(c.t, c.l, filter, out, err);
+}
+
+Status tblBindFilter(LinkId link, TableHandle h, const Filter* f, FilterNameFn name, void* ctx,
+                     Filter** out, FilterError* err) {
+  Ctx c;
+  if (out != nullptr) *out = nullptr;
+  if (Status s = db::findLinkTable(link, h, &c)) return s;
+  return db::bindTableFilter(c.t, c.l, f, name, ctx, out, err);
 }
 
 }  // namespace host

@@ -217,15 +217,31 @@ bool lookupTableField(void* ctx, const char* name, size_t len, FilterField* out)
   return false;
 }
 
+// Records filter error `e` (status `st`) as the link's last error.
+void filterLinkError(Link* l, Status st, const FilterError& e) {
+  linkSetError(l, st,
+               std::string(filterPhrase(st)) + " at character " + std::to_string(e.position) +
+                   (e.detail.empty() ? "" : ": " + e.detail));
+}
+
 }  // namespace
 
 Status compileTableFilter(Table* t, Link* l, const char* text, Filter** out, FilterError* err) {
   FilterError e;
   Status st = filterCompile(text, lookupTableField, &t->layout, out, &e);
   if (st != 0) {
-    linkSetError(l, st,
-                 std::string(filterPhrase(st)) + " at character " + std::to_string(e.position) +
-                     (e.detail.empty() ? "" : ": " + e.detail));
+    filterLinkError(l, st, e);
+    if (err) *err = e;
+  }
+  return st;
+}
+
+Status bindTableFilter(Table* t, Link* l, const Filter* f, FilterNameFn name, void* ctx,
+                       Filter** out, FilterError* err) {
+  FilterError e;
+  Status st = filterBind(f, name, ctx, lookupTableField, &t->layout, out, &e);
+  if (st != 0) {
+    filterLinkError(l, st, e);
     if (err) *err = e;
   }
   return st;

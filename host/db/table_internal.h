@@ -116,6 +116,11 @@ Status imageValues(const Layout& layout, const std::vector<uint16_t>& cols, cons
 // Compiles a filter text against the table's fields.
 Status compileTableFilter(Table* t, Link* l, const char* text, Filter** out, FilterError* err);
 
+// Carries a filter compiled against another field list over to the
+// table's fields by name (filterBind); errors as compileTableFilter.
+Status bindTableFilter(Table* t, Link* l, const Filter* f, FilterNameFn name, void* ctx,
+                       Filter** out, FilterError* err);
+
 // Forgets the handle's browse (keeps the statement cache).
 void browseReset(Table* t);
 

@@ -37,6 +37,7 @@ int cmdSecret(Context& ctx, const Args& args);      // cmd_secret.cc
 int cmdActivate(Context& ctx, const Args& args);    // cmd_activate.cc
 int cmdDeactivate(Context& ctx, const Args& args);  // cmd_deactivate.cc
 int cmdCheck(Context& ctx, const Args& args);       // cmd_check.cc
+int cmdPrint(Context& ctx, const Args& args);       // cmd_print.cc
 
 // Sign-on (signon.cc) of the commands that work as a user of company
 // `org`: the administrator ADMIN with the password from

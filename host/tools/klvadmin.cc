@@ -87,6 +87,12 @@ const Command kCommands[] = {
      "summaries, then the number of errors found; exit 0 when it found nothing, 1 when it "
      "found errors, 2 when it could not run",
      true, cmdCheck},
+    {"print",
+     "ORGID SEQNO [--layout NAME] [--format pdf|rtf|xls|xls-data|xlsx] --out FILE "
+     "[--user USERID]",
+     "print a generated run through the report engine into FILE (default format pdf; "
+     "default layout the standard one of the paper the run was laid out for)",
+     true, cmdPrint},
 };
 
 // Prints `text` as words filled to 80 columns, each line after `indent`.
@@ -131,6 +137,7 @@ constexpr const char* kSettings[][2] = {
      "the plug-in directory (default: the lib directory of the "
      "installation), where the view lists are read too"},
     {"KLV_RESOURCES", "the folder of the product's texts"},
+    {"KLV_LAYOUTS", "the folder of the report layout files (print)"},
     {"KLV_SESSION_DATE", "the session date as yyyymmdd (default: today)"},
     {"KLV_TRACE", "a file the host trace is appended to"},
     {"KLV_DEBUG_OUTPUT", "1 copies trace lines to stderr"},

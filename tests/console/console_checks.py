@@ -88,6 +88,9 @@ VIEWS = {
     "QX0121": ("company", "COLSETID", 0),
     "QX0130": ("company", "DATASETID", 0),
     "QX0190": ("company", "REPTDEFID", 0),
+    # The process views: a request record that lives in the instance.
+    "QX0100": ("company", "OPERATION", 1),
+    "QX0999": ("company", "RECID", 1),
     "QX0310": ("company", "ACCTID", 100),
     # The output views of generated runs (empty until a run writes them).
     "QX0400": ("company", "SEQNO", 0),

@@ -74,6 +74,35 @@ Status tblFilterDelete(LinkId link, TableHandle h, const char* filter);
 Status tblCompileFilter(LinkId link, TableHandle h, const char* filter, Filter** out,
                         FilterError* err);
 
+// --- compiled filters ---------------------------------------------------------
+// A caller that browses, counts or deletes by one filter several times
+// (a view's browse: every restart of its walk, its filter count and its
+// filter delete) compiles it for the table once and hands over the
+// compiled form: the calls below do what their text forms do with the
+// text of that filter, without reading any text. `filter` (nullptr = none)
+// must have been compiled for this table (tblCompileFilter, tblBindFilter);
+// the caller keeps it and may free it as soon as the call returns (a
+// browse keeps what it needs). A filter whose conditions do not name this
+// table's fields as compiled is refused with HOST_BAD_ARGUMENT (the link's
+// last error says so) and nothing is started.
+
+// Carries `f`, compiled against another field list, over to the table's
+// fields by the names `name` gives (filterBind with the table's field
+// lookup): *out is the filter the table compiles from the text
+// filterRender(f, name, ctx) would give, statuses and the link's last error
+// as tblCompileFilter reports them for that text.
+Status tblBindFilter(LinkId link, TableHandle h, const Filter* f, FilterNameFn name, void* ctx,
+                     Filter** out, FilterError* err);
+
+// tblBrowse, tblSelectBlock, tblFilterCount and tblFilterDelete with a
+// compiled filter.
+Status tblBrowseCompiled(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size,
+                         int prefix, uint16_t options, const Filter* filter);
+Status tblSelectBlockCompiled(LinkId link, TableHandle h, const Filter* filter, uint16_t key,
+                              bool ascending);
+Status tblFilterCountCompiled(LinkId link, TableHandle h, const Filter* filter, uint32_t* count);
+Status tblFilterDeleteCompiled(LinkId link, TableHandle h, const Filter* filter);
+
 }  // namespace host
 
 #endif  // HOST_BROWSE_H

@@ -1,6 +1,7 @@
 // The host filter engine: filter texts compiled once into a tree, evaluated
-// on record images, rendered back to text, reduced to stored fields, and
-// (inside the database layer) pushed down to SQL with bound parameters.
+// on record images, rendered back to text, reduced to stored fields, bound
+// from one field list to another without text, and (inside the database
+// layer) pushed down to SQL with bound parameters.
 //
 // The language:
 //   filter     := [ or ]                  (empty text: every record matches)
@@ -121,6 +122,22 @@ Filter* filterReduce(const Filter* f);
 // An empty filter renders as "". 0 or FILTER_NO_FIELD.
 Status filterRender(const Filter* f, FilterNameFn name, void* ctx, std::string* out);
 
+// Carries a filter compiled against one field list (a view's, say) over to
+// another that names its fields alike (a table's): answers exactly what
+// filterCompile(text, lookup, lookupCtx) answers for the text that
+// filterRender(f, name, nameCtx) writes, and *out and *err as it fills
+// them, without writing and reading that text. Each condition's field is
+// looked up by its rendered name and its constant converted to that
+// field's type from the text the filter renders for it, as the compiler
+// would; only a filter whose text could not compile as written (a name
+// that is not a bare word, a lookup that fails, a constant the new field
+// cannot take, a rendering over the length or nesting limits) goes
+// through the text, so that its error is the compiler's to the character.
+// A failing render answers its status with err->position 0.
+// VIEW_NO_FILTER_MEMORY when memory runs out.
+Status filterBind(const Filter* f, FilterNameFn name, void* nameCtx, FilterLookupFn lookup,
+                  void* lookupCtx, Filter** out, FilterError* err);
+
 // Renders one condition "(NAME op constant)" whose constant is a value in
 // image form (`value`, field.size bytes), for writing key ranges and
 // positions from a record. `op` is "=", "!=", "<", "<=", ">" or ">=". The
@@ -146,6 +163,12 @@ class FilterHolder {
   void reset(Filter* f) {
     filterFree(f_);
     f_ = f;
+  }
+  // Hands the filter over to the caller, who frees it.
+  Filter* release() {
+    Filter* f = f_;
+    f_ = nullptr;
+    return f;
   }
 
  private:

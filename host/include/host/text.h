@@ -57,6 +57,15 @@ Status textLoad(SessionId s, const char* app, int32_t number, char* buf, size_t 
 // The same as a std::string; empty when missing.
 std::string textGet(const char* app, int32_t number);
 
+// The folder of files installed with the programs, such as the resource
+// files ("KLV_RESOURCES", "resources") and the report layouts
+// ("KLV_LAYOUTS", "layouts"): the folder the setting names when it is set;
+// else `name` or `share/klv/name` under the install prefix (the parent of
+// the executable's folder) when it exists; else the source tree's `name`
+// when the build names the source tree (KLV_SOURCE_DIR); else `name` of the
+// working folder. The folder need not exist.
+std::string installedFolder(const char* setting, const char* name);
+
 // Reloads the resource file (tests point KLV_RESOURCES elsewhere first).
 // Returns 0 or HOST_IO_ERROR when the file cannot be read.
 Status textReload();

@@ -106,6 +106,34 @@ struct FieldTableBuilder {
   }
 };
 
+// The host definition of stored table `name` (up to eight characters)
+// built by `b`: `keys` keys, key 0 over its first `key0Segments` fields.
+template <size_t N>
+constexpr host::TableSpec StoredTableSpec(std::string_view name, const FieldTableBuilder<N>& b,
+                                          uint16_t keys, uint16_t key0Segments) {
+  host::TableSpec t{};
+  for (size_t i = 0; i < sizeof t.name; ++i) t.name[i] = i < name.size() ? name[i] : ' ';
+  t.recordLength = b.offset;
+  t.fieldCount = static_cast<uint16_t>(b.count);
+  t.keyCount = keys;
+  t.kind = host::kTableStored;
+  t.key0Segments = key0Segments;
+  t.reserved = 0;
+  return t;
+}
+
+// The host definition of a view's calculated record built by `b`: no
+// name, no keys.
+template <size_t N>
+constexpr host::TableSpec CalcTableSpec(const FieldTableBuilder<N>& b) {
+  host::TableSpec t{};
+  for (char& c : t.name) c = ' ';
+  t.recordLength = b.offset;
+  t.fieldCount = static_cast<uint16_t>(b.count);
+  t.kind = host::kTableCalculated;
+  return t;
+}
+
 // Where one view field lives: table number and index in that table.
 struct FieldPlace {
   int32_t table;

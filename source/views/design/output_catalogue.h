@@ -409,15 +409,7 @@ constexpr tmpl::ViewKey OutputKey(uint16_t nameText, int keys) {
 template <size_t N>
 constexpr host::TableSpec OutputSpec(std::string_view name, const FieldTableBuilder<N>& b,
                                      int keys) {
-  host::TableSpec t{};
-  for (size_t i = 0; i < sizeof t.name; ++i) t.name[i] = i < name.size() ? name[i] : ' ';
-  t.recordLength = b.offset;
-  t.fieldCount = static_cast<uint16_t>(b.count);
-  t.keyCount = 1;
-  t.kind = host::kTableStored;
-  t.key0Segments = static_cast<uint16_t>(keys);
-  t.reserved = 0;
-  return t;
+  return StoredTableSpec(name, b, 1, static_cast<uint16_t>(keys));
 }
 
 // --- the run-time catalogue --------------------------------------------------------

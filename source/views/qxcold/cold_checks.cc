@@ -11,6 +11,7 @@
 #include "column_amount.h"
 #include "column_filter.h"
 #include "design/column_codes.h"
+#include "design/column_messages.h"
 #include "host/currency.h"
 #include "host/fiscal.h"
 #include "host/fiscal_periods.h"
@@ -18,9 +19,10 @@
 #include "host/message.h"
 #include "host/text.h"
 #include "qxcold_view.h"
-#include "qxcolh/column_messages.h"
 
 namespace qxcold {
+
+using qxdesign::cold::kMsgBadColumnId;
 namespace {
 
 constexpr int kSeverityError = 3;
@@ -71,7 +73,7 @@ host::Status ColumnCode(tmpl::ViewInstance* v, const void* value, bool blankAllo
   const std::string code(static_cast<const char*>(value), qxdesign::kCodeWidth);
   const int n = qxdesign::ColumnNumber(code);
   if (n > 0 || (n == 0 && blankAllowed)) return host::VIEW_OK;
-  host::msgPost(v->hpib, host::kAppQX, qxcolh::kMsgBadColumnId, kSeverityError,
+  host::msgPost(v->hpib, host::kAppQX, kMsgBadColumnId, kSeverityError,
                 TextOf(value, qxdesign::kCodeWidth).c_str());
   return host::VIEW_CHECK_FAILED;
 }

@@ -16,10 +16,12 @@
 
 #include <cstdint>
 
+#include "design/column_line.h"
+
 namespace qxcold {
 
-inline constexpr int kFunctionEmpty = 0;
-inline constexpr int kFunctionCalc = 9;
+using qxdesign::cold::kFunctionCalc;
+using qxdesign::cold::kFunctionEmpty;
 
 // FUNCTION 1..8: a column of amounts read from the fiscal sets.
 inline bool IsAmountFunction(int function) { return function >= 1 && function <= 8; }

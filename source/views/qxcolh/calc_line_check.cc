@@ -1,10 +1,12 @@
 // The record check of calculation columns (calc_line_check.h).
 #include "calc_line_check.h"
 
-#include "column_messages.h"
 #include "design/column_codes.h"
+#include "design/column_messages.h"
 
 namespace qxcolh {
+
+using namespace qxdesign::cold;  // column lines, their order and messages
 
 using qxdesign::ColumnNumber;
 

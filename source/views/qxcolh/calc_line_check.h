@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "column_line.h"
+#include "design/column_line.h"
 
 namespace qxcolh {
+
+using qxdesign::cold::ColumnLine;
 
 struct LineProblemMessage {
   int32_t message;     // text number (column_messages.h)

@@ -4,17 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include "column_messages.h"
-#include "column_testing.h"
+#include "design/column_messages.h"
+#include "design/column_testing.h"
 
 namespace qxcolh {
+
+using namespace qxdesign::cold;  // column lines, their order and messages
 
 using qxdesign::ColumnName;
 using qxdesign::ColumnNumber;
 
 namespace {
 
-using namespace qxcolh::testing;
+using namespace qxdesign::cold::testing;
 
 TEST(CalcLineCheck, TableOfLines) {
   ColumnLine formula = Formula("F", "");

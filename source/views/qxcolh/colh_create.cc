@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "design/cold_fields.h"
 #include "design/composite_insert.h"
 #include "design/predefined_insert.h"
 #include "design/predefined_sets.h"
 #include "host/runtime.h"
 #include "host/table.h"
-#include "line_fields.h"
 #include "predefined_columns.h"
 #include "qxcolh_view.h"
 #include "template/composites.h"
@@ -34,7 +34,7 @@ host::Status EnsureLinesTable(tmpl::ViewInstance* v, bool* created) {
   // 0 when the table exists, DB_TABLE_MISSING when it does not; any other
   // status is a database failure, reported here.
   host::TableInfo info;
-  host::Status s = host::tblProbe(v->wLinkNo, &kLinesSpec, &info);
+  host::Status s = host::tblProbe(v->wLinkNo, &qxdesign::cold::kStoredSpec, &info);
   if (s == host::VIEW_OK) return s;
   if (s != host::DB_TABLE_MISSING) return tmpl::dbErrorV(v, s);
   // QX0121 creates its own tables (the view's layout is its own) on the

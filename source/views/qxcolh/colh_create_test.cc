@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "design/cold_fields.h"
 #include "design/design_runtime_testing.h"
 #include "design/predefined_sets.h"
 #include "host/alloc.h"
-#include "line_fields.h"
 #include "predefined_columns.h"
 #include "qxcolh_view.h"
 
@@ -50,12 +50,13 @@ class ColhCreateTest : public DesignRuntimeTest {
                                          const std::string& id) {
     std::vector<std::string> out;
     EXPECT_EQ(host::viewInit(rvh, view), 0);
-    EXPECT_EQ(
-        host::viewPut(rvh, view, kLineSetId, id.data(), static_cast<int32_t>(id.size()), false), 0);
+    EXPECT_EQ(host::viewPut(rvh, view, qxdesign::cold::kColSetId, id.data(),
+                            static_cast<int32_t>(id.size()), false),
+              0);
     EXPECT_EQ(host::viewBrowse(rvh, view, ("COLSETID = \"" + id + "\"").c_str(), true), 0);
     while (host::viewFetch(rvh, view) == 0) {
       char code[4] = {};
-      EXPECT_EQ(host::viewGet(rvh, view, kLineColId, code, 3), 0);
+      EXPECT_EQ(host::viewGet(rvh, view, qxdesign::cold::kColId, code, 3), 0);
       std::string c(code, 3);
       out.push_back(c.substr(0, c.find_last_not_of(' ') + 1));
     }
@@ -65,7 +66,7 @@ class ColhCreateTest : public DesignRuntimeTest {
   // Whether the lines table exists in the company.
   bool LinesTableExists() {
     host::TableInfo info;
-    return host::tblProbe(link_, &kLinesSpec, &info) == 0;
+    return host::tblProbe(link_, &qxdesign::cold::kStoredSpec, &info) == 0;
   }
 };
 
@@ -121,10 +122,10 @@ TEST_F(ColhCreateTest, EveryPredefinedSetIsStoredAsWritten) {
   for (const PredefinedColumn& c : PredefinedColumns()) {
     SCOPED_TRACE(std::string(c.set) + " " + c.col);
     ASSERT_EQ(host::viewInit(lrvh, lines), 0);
-    ASSERT_EQ(host::viewPut(lrvh, lines, kLineSetId, c.set,
+    ASSERT_EQ(host::viewPut(lrvh, lines, qxdesign::cold::kColSetId, c.set,
                             static_cast<int32_t>(std::strlen(c.set)), false),
               0);
-    ASSERT_EQ(host::viewPut(lrvh, lines, kLineColId, c.col,
+    ASSERT_EQ(host::viewPut(lrvh, lines, qxdesign::cold::kColId, c.col,
                             static_cast<int32_t>(std::strlen(c.col)), false),
               0);
     ASSERT_EQ(host::viewRead(lrvh, lines), 0);
@@ -159,9 +160,9 @@ TEST_F(ColhCreateTest, ALinesTableThatExistsKeepsTheLinesOfASet) {
   host::ViewHandle lines = 0;
   Open("QX0121", &lrvh, &lines);
   ASSERT_EQ(host::viewInit(lrvh, lines), 0);
-  ASSERT_EQ(host::viewPut(lrvh, lines, kLineSetId, "P12", 3, true), 0);
-  ASSERT_EQ(host::viewPut(lrvh, lines, kLineColId, "B", 1, true), 0);
-  ASSERT_EQ(host::viewPut(lrvh, lines, kLineHeader1, "Mine", 4, true), 0);
+  ASSERT_EQ(host::viewPut(lrvh, lines, qxdesign::cold::kColSetId, "P12", 3, true), 0);
+  ASSERT_EQ(host::viewPut(lrvh, lines, qxdesign::cold::kColId, "B", 1, true), 0);
+  ASSERT_EQ(host::viewPut(lrvh, lines, qxdesign::cold::kHeader1, "Mine", 4, true), 0);
   ASSERT_EQ(host::viewInsert(lrvh, lines), 0) << ::testing::PrintToString(Messages());
   ASSERT_EQ(host::viewPost(lrvh, lines), 0) << ::testing::PrintToString(Messages());
   ASSERT_EQ(Create("QX0120"), 0) << ::testing::PrintToString(Messages());
@@ -189,7 +190,7 @@ TEST_F(ColhCreateTest, ACreationThatFailsLeavesNoTable) {
       return false;
     }
     EXPECT_EQ(host::tblDrop(link_, kView.tables[0].spec), 0);
-    EXPECT_EQ(host::tblDrop(link_, &kLinesSpec), 0);
+    EXPECT_EQ(host::tblDrop(link_, &qxdesign::cold::kStoredSpec), 0);
     return true;
   };
   int64_t failing = 0, passing = 1;

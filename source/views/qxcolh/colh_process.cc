@@ -5,20 +5,22 @@
 #include <cstring>
 #include <string>
 
-#include "column_calc_order.h"
 #include "column_shift.h"
+#include "design/cold_fields.h"
+#include "design/column_calc_order.h"
 #include "design/column_codes.h"
 #include "host/message.h"
 #include "host/roto.h"
 #include "host/table.h"
 #include "host/text.h"
-#include "line_fields.h"
 #include "qxcolh_view.h"
 #include "template/header_layer.h"
 #include "template/records.h"
 #include "template/viewcalls.h"
 
 namespace qxcolh {
+
+using namespace qxdesign::cold;  // column lines, their order and messages
 
 using qxdesign::ColumnNumber;
 using qxdesign::kCodeWidth;
@@ -29,10 +31,12 @@ namespace {
 constexpr int kSeverityError = 3;
 
 // The detail field of reference i (column_line.h order).
-int32_t RefField(int i) { return i < kRefCol1 ? kLineHdrTo1 + i : kLineCol1 + (i - kRefCol1); }
+int32_t RefField(int i) {
+  return i < kRefCol1 ? qxdesign::cold::kHdrTo1 + i : qxdesign::cold::kCol1 + (i - kRefCol1);
+}
 
-constexpr tmpl::CopySetSpec kCopy = {kColSetId, kCopyTo, &kLinesSpec, kMsgCopyExists,
-                                     kMsgCopyBlank};
+constexpr tmpl::CopySetSpec kCopy = {kColSetId, kCopyTo, &qxdesign::cold::kStoredSpec,
+                                     kMsgCopyExists, kMsgCopyBlank};
 
 std::string Trimmed(const unsigned char* data, size_t size) {
   std::string s(reinterpret_cast<const char*>(data), size);
@@ -66,7 +70,7 @@ host::Status PutText(const tmpl::CompositeSlot& d, int32_t field, const std::str
 
 // Reads the line whose code is `code` into the detail's record.
 host::Status ReadLine(const tmpl::CompositeSlot& d, const std::string& code) {
-  const host::Status s = PutText(d, kLineColId, code);
+  const host::Status s = PutText(d, qxdesign::cold::kColId, code);
   if (host::isError(s)) return s;
   return tmpl::viewExtendedRead(d);
 }
@@ -77,7 +81,7 @@ host::Status PutRefs(const tmpl::CompositeSlot& d, const ColumnLine& line) {
     const host::Status s = PutText(d, RefField(i), line.refs[i]);
     if (host::isError(s)) return s;
   }
-  return PutText(d, kLineFormula, line.formula);
+  return PutText(d, qxdesign::cold::kFormula, line.formula);
 }
 
 // The moves of a shift in the detail's line cache: the deleted lines go
@@ -113,7 +117,7 @@ host::Status ApplyShift(const tmpl::CompositeSlot& d, const std::vector<ColumnLi
     s = ReadLine(d, b->colId);
     if (host::isError(s)) return s;
     if (moved) {
-      s = PutText(d, kLineColId, a->colId);
+      s = PutText(d, qxdesign::cold::kColId, a->colId);
       if (!host::isError(s)) s = PutRefs(d, *a);
       if (!host::isError(s)) s = tmpl::viewExtendedInsert(d);
       if (!host::isError(s)) s = ReadLine(d, b->colId);
@@ -211,20 +215,20 @@ host::Status ReadColumnLines(tmpl::ViewInstance* v, std::vector<ColumnLine>* lin
     if (host::isError(s)) break;
     ColumnLine l;
     int16_t n = 0;
-    host::Status g = GetText(*d, kLineColId, kCodeWidth, &l.colId);
-    if (!host::isError(g)) g = tmpl::viewExtendedGet(*d, kLineFunction, &n, sizeof n);
+    host::Status g = GetText(*d, qxdesign::cold::kColId, kCodeWidth, &l.colId);
+    if (!host::isError(g)) g = tmpl::viewExtendedGet(*d, qxdesign::cold::kFunction, &n, sizeof n);
     l.function = n;
-    if (!host::isError(g)) g = tmpl::viewExtendedGet(*d, kLineCalcType, &n, sizeof n);
+    if (!host::isError(g)) g = tmpl::viewExtendedGet(*d, qxdesign::cold::kCalcType, &n, sizeof n);
     l.calcType = n;
     for (int i = 0; i < kRefCount && !host::isError(g); ++i)
       g = GetText(*d, RefField(i), kCodeWidth, &l.refs[i]);
     std::string heading;
     for (int i = 0; i < kHeadingLines && !host::isError(g); ++i) {
-      g = GetText(*d, kLineHeader1 + i, kLineHeaderWidth, &heading);
+      g = GetText(*d, qxdesign::cold::kHeader1 + i, qxdesign::cold::kHeaderWidth, &heading);
       if (heading.find_first_not_of(std::string(" \0", 2)) != std::string::npos)
         l.headingsBlank = false;
     }
-    if (!host::isError(g)) g = GetText(*d, kLineFormula, kFormulaWidth, &l.formula);
+    if (!host::isError(g)) g = GetText(*d, qxdesign::cold::kFormula, kFormulaWidth, &l.formula);
     if (host::isError(g)) return g;
     while (!l.formula.empty() && l.formula.back() == ' ') l.formula.pop_back();
     lines->push_back(std::move(l));

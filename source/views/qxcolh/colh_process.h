@@ -28,11 +28,13 @@
 
 #include <vector>
 
-#include "column_line.h"
+#include "design/column_line.h"
 #include "host/status.h"
 #include "template/instance.h"
 
 namespace qxcolh {
+
+using qxdesign::cold::ColumnLine;
 
 // Process commands.
 inline constexpr int16_t kCmdInsertColumn = 1;

@@ -11,16 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "column_messages.h"
+#include "design/cold_fields.h"
+#include "design/column_messages.h"
 #include "design/design_runtime_testing.h"
 #include "design/predefined_sets.h"
 #include "host/alloc.h"
 #include "host/text.h"
-#include "line_fields.h"
 #include "predefined_columns.h"
 #include "qxcolh_view.h"
 
 namespace qxcolh {
+
+using namespace qxdesign::cold;  // column lines, their order and messages
 
 using qxdesign::PredefinedColumnSet;
 using qxdesign::PredefinedColumnSets;
@@ -90,16 +92,17 @@ class ColhProcessTest : public DesignRuntimeTest {
     ASSERT_EQ(PutText(hr_, h_, kDesc, "Test set"), 0);
     for (const Col& c : cols) {
       ASSERT_EQ(host::viewInit(dr_, d_), 0);
-      ASSERT_EQ(PutText(dr_, d_, kLineColId, c.id), 0) << c.id;
-      ASSERT_EQ(PutInt(dr_, d_, kLineFunction, c.function), 0);
-      ASSERT_EQ(PutInt(dr_, d_, kLineCalcType, c.calcType), 0);
+      ASSERT_EQ(PutText(dr_, d_, qxdesign::cold::kColId, c.id), 0) << c.id;
+      ASSERT_EQ(PutInt(dr_, d_, qxdesign::cold::kFunction, c.function), 0);
+      ASSERT_EQ(PutInt(dr_, d_, qxdesign::cold::kCalcType, c.calcType), 0);
       for (size_t i = 0; i < c.operands.size(); ++i)
-        ASSERT_EQ(PutText(dr_, d_, kLineCol1 + static_cast<int32_t>(i), c.operands[i]), 0);
+        ASSERT_EQ(PutText(dr_, d_, qxdesign::cold::kCol1 + static_cast<int32_t>(i), c.operands[i]),
+                  0);
       if (!c.formula.empty()) {
-        ASSERT_EQ(PutText(dr_, d_, kLineFormula, c.formula), 0);
+        ASSERT_EQ(PutText(dr_, d_, qxdesign::cold::kFormula, c.formula), 0);
       }
       if (!c.heading.empty()) {
-        ASSERT_EQ(PutText(dr_, d_, kLineHeader1, c.heading), 0);
+        ASSERT_EQ(PutText(dr_, d_, qxdesign::cold::kHeader1, c.heading), 0);
       }
       ASSERT_EQ(host::viewInsert(dr_, d_), 0) << c.id;
     }
@@ -120,16 +123,16 @@ class ColhProcessTest : public DesignRuntimeTest {
     while (host::viewFetch(dr_, d_) == 0) {
       Col c;
       std::string code(3, ' ');
-      EXPECT_EQ(host::viewGet(dr_, d_, kLineColId, code.data(), 3), 0);
+      EXPECT_EQ(host::viewGet(dr_, d_, qxdesign::cold::kColId, code.data(), 3), 0);
       c.id = Trim(code);
-      EXPECT_EQ(host::viewGet(dr_, d_, kLineFunction, &c.function, 2), 0);
-      EXPECT_EQ(host::viewGet(dr_, d_, kLineCalcType, &c.calcType, 2), 0);
+      EXPECT_EQ(host::viewGet(dr_, d_, qxdesign::cold::kFunction, &c.function, 2), 0);
+      EXPECT_EQ(host::viewGet(dr_, d_, qxdesign::cold::kCalcType, &c.calcType, 2), 0);
       for (int32_t i = 0; i < 18; ++i) {
-        EXPECT_EQ(host::viewGet(dr_, d_, kLineCol1 + i, code.data(), 3), 0);
+        EXPECT_EQ(host::viewGet(dr_, d_, qxdesign::cold::kCol1 + i, code.data(), 3), 0);
         if (Trim(code) != "") c.operands.push_back(Trim(code));
       }
       std::string formula(1024, ' ');
-      EXPECT_EQ(host::viewGet(dr_, d_, kLineFormula, formula.data(), 1024), 0);
+      EXPECT_EQ(host::viewGet(dr_, d_, qxdesign::cold::kFormula, formula.data(), 1024), 0);
       c.formula = Trim(formula);
       out.push_back(Show(c));
     }
@@ -339,7 +342,7 @@ TEST_F(ColhProcessTest, UnsavedChangesAreNeitherLostNorSavedByACommand) {
   // The same with an unsaved line.
   Read("SET");
   ASSERT_EQ(host::viewInit(dr_, d_), 0);
-  ASSERT_EQ(PutText(dr_, d_, kLineColId, "F"), 0);
+  ASSERT_EQ(PutText(dr_, d_, qxdesign::cold::kColId, "F"), 0);
   ASSERT_EQ(host::viewInsert(dr_, d_), 0);
   EXPECT_EQ(Command(kCmdDeleteColumn, "A"), host::VIEW_CHECK_FAILED);
   EXPECT_EQ(Messages(), std::vector<std::string>{Text(kMsgUnsavedChanges, "SET")});
@@ -414,13 +417,14 @@ TEST_F(ColhProcessTest, RecordCheckOfTheCalculationColumns) {
     ASSERT_EQ(PutText(hr_, h_, kColSetId, id), 0);
     for (const Col& col : c.set) {
       ASSERT_EQ(host::viewInit(dr_, d_), 0);
-      ASSERT_EQ(PutText(dr_, d_, kLineColId, col.id), 0);
-      ASSERT_EQ(PutInt(dr_, d_, kLineFunction, col.function), 0);
-      ASSERT_EQ(PutInt(dr_, d_, kLineCalcType, col.calcType), 0);
+      ASSERT_EQ(PutText(dr_, d_, qxdesign::cold::kColId, col.id), 0);
+      ASSERT_EQ(PutInt(dr_, d_, qxdesign::cold::kFunction, col.function), 0);
+      ASSERT_EQ(PutInt(dr_, d_, qxdesign::cold::kCalcType, col.calcType), 0);
       for (size_t i = 0; i < col.operands.size(); ++i)
-        ASSERT_EQ(PutText(dr_, d_, kLineCol1 + static_cast<int32_t>(i), col.operands[i]), 0);
+        ASSERT_EQ(
+            PutText(dr_, d_, qxdesign::cold::kCol1 + static_cast<int32_t>(i), col.operands[i]), 0);
       if (!col.formula.empty()) {
-        ASSERT_EQ(PutText(dr_, d_, kLineFormula, col.formula), 0);
+        ASSERT_EQ(PutText(dr_, d_, qxdesign::cold::kFormula, col.formula), 0);
       }
       ASSERT_EQ(host::viewInsert(dr_, d_), 0);
     }

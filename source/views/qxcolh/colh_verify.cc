@@ -10,6 +10,8 @@
 
 namespace qxcolh {
 
+using qxdesign::cold::ColumnLine;
+
 host::Status ColhVerifyEtc(tmpl::ViewInstance* v) {
   std::vector<ColumnLine> lines;
   const host::Status s = ReadColumnLines(v, &lines);

@@ -6,11 +6,16 @@
 
 #include <algorithm>
 
-#include "column_messages.h"
 #include "design/column_codes.h"
-#include "formula_refs.h"
+#include "design/column_messages.h"
+#include "design/formula_refs.h"
 
 namespace qxcolh {
+
+using qxdesign::FindFormulaRefs;
+using qxdesign::FormulaRef;
+using qxdesign::RewriteFormulaRefs;
+using namespace qxdesign::cold;  // column lines, their order and messages
 
 using qxdesign::ColumnCode;
 using qxdesign::ColumnName;

@@ -35,9 +35,11 @@
 #include <string_view>
 #include <vector>
 
-#include "column_line.h"
+#include "design/column_line.h"
 
 namespace qxcolh {
+
+using qxdesign::cold::ColumnLine;
 
 struct ShiftResult {
   bool ok = false;

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "column_messages.h"
-#include "column_testing.h"
+#include "design/column_messages.h"
+#include "design/column_testing.h"
 
 namespace qxcolh {
+
+using namespace qxdesign::cold;  // column lines, their order and messages
 
 using qxdesign::ColumnName;
 using qxdesign::ColumnNumber;
@@ -15,7 +17,7 @@ using qxdesign::kMaxColumns;
 
 namespace {
 
-using namespace qxcolh::testing;
+using namespace qxdesign::cold::testing;
 
 // The lines of a result as "COLID:refs|formula" texts, blank references
 // left out, for comparisons that show what moved.

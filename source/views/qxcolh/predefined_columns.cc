@@ -10,6 +10,8 @@
 
 namespace qxcolh {
 
+using namespace qxdesign::cold;  // column lines, their order and messages
+
 using qxdesign::ColumnCode;
 using qxdesign::kCodeWidth;
 

@@ -42,10 +42,14 @@
 #include <span>
 #include <vector>
 
-#include "column_line.h"
+#include "design/column_line.h"
 #include "design/field_value.h"
 
 namespace qxcolh {
+
+using qxdesign::cold::ColumnLine;
+using qxdesign::cold::kCalcColumns;
+using qxdesign::cold::kFunctionCalc;
 
 // FUNCTION of the predefined amount columns: raw signed amounts.
 inline constexpr int16_t kRawAmounts = 2;

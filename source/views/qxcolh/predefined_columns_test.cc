@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "calc_line_check.h"
-#include "column_calc_order.h"
+#include "design/column_calc_order.h"
 #include "design/column_codes.h"
 #include "design/predefined_sets.h"
 #include "design/snapshot_testing.h"
@@ -19,6 +19,8 @@
 #include "samples/chart.h"
 
 namespace qxcolh {
+
+using namespace qxdesign::cold;  // column lines, their order and messages
 
 using qxdesign::ColumnName;
 using qxdesign::ColumnNumber;

@@ -21,6 +21,8 @@
 #include <cstdint>
 #include <string>
 
+#include "design/rowd_fields.h"
+
 namespace qxrowd {
 
 // What a selection selects on (SELECTBYn).
@@ -43,8 +45,9 @@ enum SelType : int16_t {
   kSelNotEqual = 3,
 };
 
-inline constexpr int kSelections = 4;
-inline constexpr int kSegments = 10;
+// The selections and segments of a row (design/rowd_fields.h).
+using qxdesign::rowd::kSegments;
+using qxdesign::rowd::kSelections;
 inline constexpr size_t kFilterFieldSize = 1024;
 inline constexpr size_t kFilterMaxLength = kFilterFieldSize - 1;
 

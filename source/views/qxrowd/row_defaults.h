@@ -1,25 +1,20 @@
-// The new-record defaults of a row set line. Those that do not depend on
-// the company: a white row background, and in each of the four format
-// sections growing cells, black border and font, a white background, the
-// default font at 8 points, and negative amounts in format 3. Then the
-// account segment fields (SEG1..SEG10), which come from the company's
-// segment structure.
+// The new-record defaults of a row set line: those that do not depend on
+// the company (design/row_defaults.h), then the account segment fields
+// (SEG1..SEG10), which come from the company's segment structure.
 #ifndef QXROWD_ROW_DEFAULTS_H
 #define QXROWD_ROW_DEFAULTS_H
 
 #include <cstdint>
 
+#include "design/row_defaults.h"
 #include "host/status.h"
 #include "template/instance.h"
 
 namespace qxrowd {
 
-// The font name of a new row's sections.
-inline constexpr char kDefaultFontName[] = "<Default>";
-
-// Writes the defaults into a QXROWD record image (kStoredRecordLength
-// bytes); every other byte is left as it is.
-void ApplyRowDefaults(unsigned char* image);
+// The company-independent defaults (design/row_defaults.h).
+using qxdesign::rowd::ApplyRowDefaults;
+using qxdesign::rowd::kDefaultFontName;
 
 // The composite that reads the company's account segments (GL0022).
 inline constexpr int32_t kSegmentsLookup = 2;

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
+#include "design/row_defaults.h"
+#include "design/rowd_fields.h"
 #include "host/record.h"
 #include "host/table.h"
 #include "predefined.h"
-#include "qxrowd/row_defaults.h"
-#include "qxrowd/rowd_view.h"
 #include "rowh_view.h"
 #include "template/init_verify.h"
 #include "template/messages.h"
@@ -55,13 +55,13 @@ host::Status InsertHeaders(tmpl::ViewInstance* v) {
 
 // Writes every predefined line into the open lines table `h`.
 host::Status InsertLines(tmpl::ViewInstance* v, host::TableHandle h) {
-  const tmpl::TableDef& t = qxrowd::kView.tables[0];
+  const tmpl::TableDef& t = qxdesign::rowd::kTables[0];
   std::vector<unsigned char> image(t.spec->recordLength);
   size_t count = 0;
   const PredefinedRow* rows = PredefinedRows(&count);
   for (size_t i = 0; i < count; ++i) {
     EmptyImage(t, image.data());
-    qxrowd::ApplyRowDefaults(image.data());
+    qxdesign::rowd::ApplyRowDefaults(image.data());
     WritePredefinedRow(rows[i], image.data());
     const host::Status s = host::tblInsert(v->wLinkNo, h, image.data(), image.size());
     if (s != host::VIEW_OK) return tmpl::dbErrorV(v, s);
@@ -70,7 +70,7 @@ host::Status InsertLines(tmpl::ViewInstance* v, host::TableHandle h) {
 }
 
 host::Status CreateLines(tmpl::ViewInstance* v) {
-  const tmpl::TableDef& t = qxrowd::kView.tables[0];
+  const tmpl::TableDef& t = qxdesign::rowd::kTables[0];
   host::TableInfo info;
   host::Status s = host::tblProbe(v->wLinkNo, t.spec, &info);
   if (s == host::VIEW_OK) return host::VIEW_OK;  // the user's lines stay as they are

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "design/row_defaults.h"
+#include "design/rowd_fields.h"
 #include "host/link.h"
 #include "host/record.h"
 #include "host/runtime.h"
 #include "host/session.h"
 #include "host/table.h"
 #include "predefined.h"
-#include "qxrowd/row_defaults.h"
-#include "qxrowd/rowd_view.h"
 #include "rowh_view.h"
 #include "rowset_testing.h"
 
@@ -27,12 +27,12 @@ using RowSetCreate = testing::RowSetFixture;
 
 // The empty record image of QXROWD with the line defaults.
 std::vector<unsigned char> DefaultLine() {
-  const tmpl::TableDef& t = qxrowd::kView.tables[0];
+  const tmpl::TableDef& t = qxdesign::rowd::kTables[0];
   std::vector<unsigned char> image(t.spec->recordLength, 0);
   for (uint16_t i = 0; i < t.spec->fieldCount; ++i)
     if (t.fields[i].type == host::kTypeText)
       std::memset(image.data() + t.fields[i].offset, ' ', t.fields[i].wLength);
-  qxrowd::ApplyRowDefaults(image.data());
+  qxdesign::rowd::ApplyRowDefaults(image.data());
   return image;
 }
 
@@ -72,7 +72,7 @@ TEST_F(RowSetCreate, WritesThePredefinedSetsWithTheHeaderTable) {
 
   // Each line is stored exactly as the predefined table writes it; only
   // the audit stamp (after the key) is the host's.
-  const tmpl::TableDef& t = qxrowd::kView.tables[0];
+  const tmpl::TableDef& t = qxdesign::rowd::kTables[0];
   host::TableHandle th = 0;
   ASSERT_EQ(host::tblOpen(link_, t.spec, 0, &th), 0);
   const PredefinedRow* rows = PredefinedRows(&count);

@@ -5,28 +5,24 @@
 #include <algorithm>
 #include <cstring>
 
-#include "qxrowd/rowd_view.h"
+#include "design/rowd_fields.h"
 
 namespace qxrowh {
 namespace {
 
-using qxrowd::kCur;
-using qxrowd::kNum;
-using qxrowd::kPer;
-using qxrowd::kTxt;
-using qxrowd::SectionField;
+using namespace qxdesign::rowd;  // the fields of QX0111 (design library)
 
-constexpr int32_t TXTFNTSTYL = SectionField(kTxt, qxrowd::kFntStyl);
-constexpr int32_t TXTFNTUNDR = SectionField(kTxt, qxrowd::kFntUndr);
-constexpr int32_t CURFNTSTYL = SectionField(kCur, qxrowd::kFntStyl);
-constexpr int32_t PERFNTSTYL = SectionField(kPer, qxrowd::kFntStyl);
-constexpr int32_t CURLINETOP = SectionField(kCur, qxrowd::kLineTop);
-constexpr int32_t CURLINEBOT = SectionField(kCur, qxrowd::kLineBot);
-constexpr int32_t PERLINETOP = SectionField(kPer, qxrowd::kLineTop);
-constexpr int32_t PERLINEBOT = SectionField(kPer, qxrowd::kLineBot);
-constexpr int32_t BLNKLINAFT = qxrowd::kBlnkLinAft;
-constexpr int32_t INDENTCHRS = qxrowd::kIndentChrs;
-constexpr int32_t SUPRAUDT = qxrowd::kSupraudt;
+constexpr int32_t TXTFNTSTYL = SectionField(kTxt, qxdesign::rowd::kFntStyl);
+constexpr int32_t TXTFNTUNDR = SectionField(kTxt, qxdesign::rowd::kFntUndr);
+constexpr int32_t CURFNTSTYL = SectionField(kCur, qxdesign::rowd::kFntStyl);
+constexpr int32_t PERFNTSTYL = SectionField(kPer, qxdesign::rowd::kFntStyl);
+constexpr int32_t CURLINETOP = SectionField(kCur, qxdesign::rowd::kLineTop);
+constexpr int32_t CURLINEBOT = SectionField(kCur, qxdesign::rowd::kLineBot);
+constexpr int32_t PERLINETOP = SectionField(kPer, qxdesign::rowd::kLineTop);
+constexpr int32_t PERLINEBOT = SectionField(kPer, qxdesign::rowd::kLineBot);
+constexpr int32_t BLNKLINAFT = qxdesign::rowd::kBlnkLinAft;
+constexpr int32_t INDENTCHRS = qxdesign::rowd::kIndentChrs;
+constexpr int32_t SUPRAUDT = qxdesign::rowd::kSupraudt;
 
 constexpr PredefinedHeader kHeaders[] = {
     {"BS", "Balance Sheet"},
@@ -635,34 +631,34 @@ std::vector<FieldValue> PredefinedRowFields(const PredefinedRow& row) {
   std::vector<FieldValue> out;
   auto number = [&](int32_t field, int16_t value) { out.push_back({field, value, nullptr}); };
   auto text = [&](int32_t field, const char* value) { out.push_back({field, 0, value}); };
-  text(qxrowd::kRowSetId, row.rowSetId);
-  text(qxrowd::kRowId, row.rowId);
-  if (row.desc != nullptr) text(qxrowd::kDesc, row.desc);
-  number(qxrowd::kType, row.type);
+  text(qxdesign::rowd::kRowSetId, row.rowSetId);
+  text(qxdesign::rowd::kRowId, row.rowId);
+  if (row.desc != nullptr) text(qxdesign::rowd::kDesc, row.desc);
+  number(qxdesign::rowd::kType, row.type);
   if (row.catSelType >= 0) {
-    number(qxrowd::SelectBy(1), 4);
-    number(qxrowd::SelType(1), row.catSelType);
-    number(qxrowd::GrpCatFr(1), row.catFrom);
-    number(qxrowd::GrpCatTo(1), row.catTo);
+    number(qxdesign::rowd::SelectBy(1), 4);
+    number(qxdesign::rowd::SelType(1), row.catSelType);
+    number(qxdesign::rowd::GrpCatFr(1), row.catFrom);
+    number(qxdesign::rowd::GrpCatTo(1), row.catTo);
   }
   if (row.selCrit != nullptr) {
-    number(qxrowd::kSelCritOp, row.selCritOp);
-    text(qxrowd::SelCritPiece(1), row.selCrit);
+    number(qxdesign::rowd::kSelCritOp, row.selCritOp);
+    text(qxdesign::rowd::SelCritPiece(1), row.selCrit);
   }
   if (row.type == 1) {
     const bool range = row.rangeFrom != nullptr;
-    number(qxrowd::kCalcType, range ? 1 : 0);
+    number(qxdesign::rowd::kCalcType, range ? 1 : 0);
     if (range) {
-      text(qxrowd::kRowFrom, row.rangeFrom);
-      text(qxrowd::kRowTo, row.rangeTo);
+      text(qxdesign::rowd::kRowFrom, row.rangeFrom);
+      text(qxdesign::rowd::kRowTo, row.rangeTo);
     }
     for (int n = 0; n < kMaxListRows && row.list[n] != nullptr; ++n)
-      text(qxrowd::Row(n + 1), row.list[n]);
+      text(qxdesign::rowd::Row(n + 1), row.list[n]);
   }
-  if (row.baseRow != nullptr) text(qxrowd::kBaseRow, row.baseRow);
-  if (row.consolBy != 0) number(qxrowd::kConsolBy, row.consolBy);
-  if (row.noZero != 0) number(qxrowd::kNoZero, row.noZero);
-  if (row.curRevSign != 0) number(SectionField(kCur, qxrowd::kRevSign), row.curRevSign);
+  if (row.baseRow != nullptr) text(qxdesign::rowd::kBaseRow, row.baseRow);
+  if (row.consolBy != 0) number(qxdesign::rowd::kConsolBy, row.consolBy);
+  if (row.noZero != 0) number(qxdesign::rowd::kNoZero, row.noZero);
+  if (row.curRevSign != 0) number(SectionField(kCur, qxdesign::rowd::kRevSign), row.curRevSign);
   if (row.styles & kStyleSubtotal) {
     constexpr FieldValue kSubtotalFields[] = {{INDENTCHRS, 2}, {BLNKLINAFT, 1}, {TXTFNTSTYL, 1},
                                               {CURLINETOP, 1}, {CURLINEBOT, 1}, {PERLINETOP, 1},
@@ -670,15 +666,15 @@ std::vector<FieldValue> PredefinedRowFields(const PredefinedRow& row) {
     for (const FieldValue& f : kSubtotalFields) out.push_back(f);
   }
   if (row.styles & kStyleHighlight) {
-    number(qxrowd::kBackgColor, 16);
-    number(qxrowd::kBgcRed, 236);
-    number(qxrowd::kBgcGreen, 236);
-    number(qxrowd::kBgcBlue, 255);
-    for (qxrowd::Section s : {kTxt, kCur, kPer, kNum}) {
-      number(SectionField(s, qxrowd::kBckgCol), 16);
-      number(SectionField(s, qxrowd::kBckgRed), 236);
-      number(SectionField(s, qxrowd::kBckgGrn), 236);
-      number(SectionField(s, qxrowd::kBckgBlu), 255);
+    number(qxdesign::rowd::kBackgColor, 16);
+    number(qxdesign::rowd::kBgcRed, 236);
+    number(qxdesign::rowd::kBgcGreen, 236);
+    number(qxdesign::rowd::kBgcBlue, 255);
+    for (qxdesign::rowd::Section s : {kTxt, kCur, kPer, kNum}) {
+      number(SectionField(s, qxdesign::rowd::kBckgCol), 16);
+      number(SectionField(s, qxdesign::rowd::kBckgRed), 236);
+      number(SectionField(s, qxdesign::rowd::kBckgGrn), 236);
+      number(SectionField(s, qxdesign::rowd::kBckgBlu), 255);
     }
   }
   for (const FieldValue& e : row.extras) {
@@ -689,10 +685,10 @@ std::vector<FieldValue> PredefinedRowFields(const PredefinedRow& row) {
 }
 
 void WritePredefinedRow(const PredefinedRow& row, unsigned char* image) {
-  const host::FieldEntry& seq = tmpl::FieldDef(qxrowd::kView, qxrowd::kSeqNo);
+  const host::FieldEntry& seq = qxdesign::rowd::Entry(qxdesign::rowd::kSeqNo);
   std::memcpy(image + seq.offset, &row.seqNo, sizeof row.seqNo);
   for (const FieldValue& f : PredefinedRowFields(row)) {
-    const host::FieldEntry& e = tmpl::FieldDef(qxrowd::kView, f.field);
+    const host::FieldEntry& e = qxdesign::rowd::Entry(f.field);
     unsigned char* at = image + e.offset;
     if (f.text != nullptr) {
       const size_t n = std::min<size_t>(std::strlen(f.text), e.wLength);

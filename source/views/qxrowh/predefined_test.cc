@@ -13,16 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "qxrowd/row_defaults.h"
-#include "qxrowd/rowd_view.h"
-#include "row_calc_order.h"
-#include "row_refs.h"
+#include "design/row_calc_order.h"
+#include "design/row_defaults.h"
+#include "design/row_refs.h"
+#include "design/rowd_fields.h"
 
 namespace qxrowh {
+
+using namespace qxdesign::rowd;  // the rows of a set and their order
 namespace {
 
 std::string FieldName(int32_t field) {
-  const host::FieldEntry& e = tmpl::FieldDef(qxrowd::kView, field);
+  const host::FieldEntry& e = qxdesign::rowd::Entry(field);
   std::string s(e.name, sizeof e.name);
   while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
@@ -42,7 +44,7 @@ std::vector<const PredefinedRow*> RowsOf(const std::string& set) {
 std::string Render(const PredefinedRow& row) {
   std::string s = std::string(row.rowSetId) + " " + std::to_string(row.seqNo);
   for (const FieldValue& f : PredefinedRowFields(row)) {
-    if (f.field == qxrowd::kRowSetId) continue;
+    if (f.field == qxdesign::rowd::kRowSetId) continue;
     s += " " + FieldName(f.field) + "=" +
          (f.text ? "\"" + std::string(f.text) + "\"" : std::to_string(f.number));
   }
@@ -89,16 +91,16 @@ TEST(Predefined, EveryValueFitsItsField) {
   for (size_t i = 0; i < n; ++i) {
     SCOPED_TRACE(Render(rows[i]));
     for (const FieldValue& f : PredefinedRowFields(rows[i])) {
-      ASSERT_TRUE(tmpl::FieldValid(qxrowd::kView, f.field));
-      ASSERT_LE(f.field, qxrowd::kStoredViewFields) << "only stored fields are written";
-      const host::FieldEntry& e = tmpl::FieldDef(qxrowd::kView, f.field);
+      ASSERT_TRUE(f.field >= 1 && f.field <= qxdesign::rowd::kViewFieldCount);
+      ASSERT_LE(f.field, qxdesign::rowd::kStoredViewFields) << "only stored fields are written";
+      const host::FieldEntry& e = qxdesign::rowd::Entry(f.field);
       if (f.text != nullptr) {
         EXPECT_EQ(e.type, host::kTypeText) << FieldName(f.field);
         EXPECT_LE(std::string(f.text).size(), e.wLength) << FieldName(f.field);
         continue;
       }
       EXPECT_EQ(e.type, host::kTypeInt16) << FieldName(f.field);
-      const tmpl::EditRecord* p = qxrowd::kView.attrs[f.field].presentation;
+      const tmpl::EditRecord* p = qxdesign::rowd::Presentation(f.field);
       if (p == nullptr || p->kind != 'L') continue;
       bool listed = false;
       for (int k = 0; k < p->count; ++k) listed = listed || p->values[k] == f.number;
@@ -115,14 +117,14 @@ std::vector<RowRefs> Refs(const std::string& set) {
     r.seqNo = p->seqNo;
     for (const FieldValue& f : PredefinedRowFields(*p)) {
       const std::string t = f.text ? f.text : "";
-      if (f.field == qxrowd::kRowId) r.rowId = t;
-      else if (f.field == qxrowd::kType) r.type = f.number;
-      else if (f.field == qxrowd::kCalcType) r.calcType = f.number;
-      else if (f.field == qxrowd::kRowFrom) r.rowFrom = t;
-      else if (f.field == qxrowd::kRowTo) r.rowTo = t;
-      else if (f.field == qxrowd::kBaseRow) r.baseRow = t;
+      if (f.field == qxdesign::rowd::kRowId) r.rowId = t;
+      else if (f.field == qxdesign::rowd::kType) r.type = f.number;
+      else if (f.field == qxdesign::rowd::kCalcType) r.calcType = f.number;
+      else if (f.field == qxdesign::rowd::kRowFrom) r.rowFrom = t;
+      else if (f.field == qxdesign::rowd::kRowTo) r.rowTo = t;
+      else if (f.field == qxdesign::rowd::kBaseRow) r.baseRow = t;
       for (int k = 1; k <= kRowRefCount; ++k)
-        if (f.field == qxrowd::Row(k)) r.rows[k - 1] = t;
+        if (f.field == qxdesign::rowd::Row(k)) r.rows[k - 1] = t;
     }
     out.push_back(r);
   }
@@ -147,8 +149,8 @@ TEST(Predefined, ReferencesResolveAndNothingIsCircular) {
       }
     }
     RowProblem p;
-    EXPECT_TRUE(rowhCheckRangeEnds(rows, &p)) << p.text;
-    EXPECT_FALSE(rowhCalcOrder(rows).circular);
+    EXPECT_TRUE(CheckRangeEnds(rows, &p)) << p.text;
+    EXPECT_FALSE(RowCalcOrder(rows).circular);
   }
 }
 
@@ -262,7 +264,7 @@ TEST(Predefined, RowsLandAtTheirOffsetsInTheRecordImage) {
   const PredefinedRow* rows = PredefinedRows(&n);
   const PredefinedRow& total = rows[12];  // BS 220 "Total Assets"
   ASSERT_STREQ(total.rowId, "220");
-  std::vector<unsigned char> image(qxrowd::kStoredRecordLength, 0xEE);
+  std::vector<unsigned char> image(qxdesign::rowd::kStoredRecordLength, 0xEE);
   WritePredefinedRow(total, image.data());
   auto text = [&](size_t offset, size_t size) {
     return std::string(reinterpret_cast<const char*>(image.data() + offset), size);
@@ -299,8 +301,8 @@ TEST(Predefined, UnnamedFieldsKeepTheNewRecordDefaults) {
   size_t n = 0;
   const PredefinedRow* rows = PredefinedRows(&n);
   for (size_t i : {size_t{1}, size_t{12}}) {  // BS 110 (base row), BS 220 (highlighted)
-    std::vector<unsigned char> image(qxrowd::kStoredRecordLength, 0);
-    qxrowd::ApplyRowDefaults(image.data());
+    std::vector<unsigned char> image(qxdesign::rowd::kStoredRecordLength, 0);
+    qxdesign::rowd::ApplyRowDefaults(image.data());
     WritePredefinedRow(rows[i], image.data());
     const int background = image[2236] | image[2237] << 8;
     EXPECT_EQ(background, rows[i].styles & kStyleHighlight ? 16 : 15) << rows[i].rowId;

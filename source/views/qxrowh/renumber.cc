@@ -4,6 +4,8 @@
 #include <set>
 
 namespace qxrowh {
+
+using namespace qxdesign::rowd;  // the rows of a set and their order
 namespace {
 
 constexpr char kTokenOpen[] = "{ROW";

@@ -20,9 +20,12 @@
 #include <utility>
 #include <vector>
 
-#include "row_refs.h"
+#include "design/row_refs.h"
 
 namespace qxrowh {
+
+using qxdesign::rowd::RowProblem;
+using qxdesign::rowd::RowRefs;
 
 struct RenumberPlan {
   // (old ID, new ID) per row, in line order.

@@ -5,13 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include "row_calc_order.h"
-#include "rows_testing.h"
+#include "design/row_calc_order.h"
+#include "design/rows_testing.h"
 
 namespace qxrowh {
+
+using namespace qxdesign::rowd;  // the rows of a set and their order
 namespace {
 
-using namespace qxrowh::testing;
+using namespace qxdesign::rowd::testing;
 
 std::vector<std::string> Ids(const std::vector<RowRefs>& rows) {
   std::vector<std::string> out;
@@ -57,13 +59,13 @@ TEST(Renumber, TheCalculationOrderIsTheSameAfterwards) {
   RowProblem problem;
   ASSERT_TRUE(rowhRenumber(rows, 10, 10, &plan, &problem));
   EXPECT_EQ(plan.rows[2].formula, "{ROW10}-{ROW20}");
-  EXPECT_EQ(rowhCalcOrder(plan.rows).order, rowhCalcOrder(rows).order);
+  EXPECT_EQ(RowCalcOrder(plan.rows).order, RowCalcOrder(rows).order);
   // A row made circular stays circular under its new IDs.
   std::vector<RowRefs> bad = rows;
   bad[2].formula = "{ROWD}";
   ASSERT_TRUE(rowhRenumber(bad, 0, 1, &plan, &problem));
   EXPECT_EQ(plan.rows[2].formula, "{ROW3}");
-  EXPECT_TRUE(rowhCalcOrder(plan.rows).circular);
+  EXPECT_TRUE(RowCalcOrder(plan.rows).circular);
 }
 
 TEST(Renumber, TokensAreRewrittenOnceFromTheOriginalText) {
@@ -163,7 +165,7 @@ TEST(Renumber, LargeSetsHaveNoFixedLimit) {
   ASSERT_TRUE(rowhRenumber(rows, 0, 1, &plan, &problem));
   EXPECT_EQ(plan.rows[449].rowId, "449");
   EXPECT_EQ(plan.rows[449].rows[1], "448");
-  EXPECT_FALSE(rowhCalcOrder(plan.rows).circular);
+  EXPECT_FALSE(RowCalcOrder(plan.rows).circular);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
+#include "design/rowd_fields.h"
 #include "host/message.h"
 #include "host/runtime.h"
-#include "qxrowd/rowd_view.h"
 #include "rowset_testing.h"
 
 namespace qxrowh {
@@ -22,8 +22,8 @@ class RowChecks : public testing::RowSetFixture {
     ASSERT_EQ(host::viewCreate(h_, session_, link_), 0);
     ASSERT_EQ(host::viewOpen(d_, session_, link_, &v_), 0);
     ASSERT_EQ(host::viewInit(d_, v_), 0);
-    ASSERT_EQ(PutText(qxrowd::kRowSetId, "BS", false), 0);
-    ASSERT_EQ(PutText(qxrowd::kRowId, "X1", false), 0);
+    ASSERT_EQ(PutText(qxdesign::rowd::kRowSetId, "BS", false), 0);
+    ASSERT_EQ(PutText(qxdesign::rowd::kRowId, "X1", false), 0);
   }
   void TearDown() override {
     if (v_ != 0) host::viewClose(d_, v_);
@@ -31,7 +31,7 @@ class RowChecks : public testing::RowSetFixture {
   }
 
   host::Status PutText(int32_t field, const std::string& text, bool verify) {
-    const host::FieldEntry& e = tmpl::FieldDef(qxrowd::kView, field);
+    const host::FieldEntry& e = qxdesign::rowd::Entry(field);
     std::string value = text;
     value.resize(e.wLength, ' ');
     return host::viewPut(d_, v_, field, value.data(), e.wLength, verify);
@@ -57,28 +57,29 @@ TEST_F(RowChecks, FieldChecksAnswerWithTheirMessages) {
     const char* value;
     const char* message;  // "" when the value passes
   } cases[] = {
-      {1, qxrowd::kRowId, "", "Invalid Input. Row ID can not be blank."},
-      {1, qxrowd::kRowId, "X1", ""},
-      {1, qxrowd::Row(1), "X1", "Invalid Input. Calculation Row can not be the current row."},
-      {1, qxrowd::Row(10), "", ""},
-      {1, qxrowd::kRowFrom, "", ""},
-      {1, qxrowd::Row(3), "999", "Invalid input. Calculation Row 999 does not exist."},
-      {1, qxrowd::kRowTo, "120", ""},
-      {0, qxrowd::Row(1), "999", ""},  // only calculation rows name rows
-      {6, qxrowd::kBaseRow, "X1", "Invalid Input. Base Row can not be the current row."},
-      {6, qxrowd::kBaseRow, "777", "Invalid Input. Base Row 777 does not exist."},
-      {6, qxrowd::kBaseRow, "100",
+      {1, qxdesign::rowd::kRowId, "", "Invalid Input. Row ID can not be blank."},
+      {1, qxdesign::rowd::kRowId, "X1", ""},
+      {1, qxdesign::rowd::Row(1), "X1",
+       "Invalid Input. Calculation Row can not be the current row."},
+      {1, qxdesign::rowd::Row(10), "", ""},
+      {1, qxdesign::rowd::kRowFrom, "", ""},
+      {1, qxdesign::rowd::Row(3), "999", "Invalid input. Calculation Row 999 does not exist."},
+      {1, qxdesign::rowd::kRowTo, "120", ""},
+      {0, qxdesign::rowd::Row(1), "999", ""},  // only calculation rows name rows
+      {6, qxdesign::rowd::kBaseRow, "X1", "Invalid Input. Base Row can not be the current row."},
+      {6, qxdesign::rowd::kBaseRow, "777", "Invalid Input. Base Row 777 does not exist."},
+      {6, qxdesign::rowd::kBaseRow, "100",
        "Invalid Input. Base Row must be of type Fiscal Data or Calculation."},
-      {6, qxrowd::kBaseRow, "130", ""},
-      {6, qxrowd::kBaseRow, "120", ""},
-      {6, qxrowd::kBaseRow, "", ""},
-      {1, qxrowd::kBaseRow, "777", ""},
-      {8, qxrowd::kColSetId, "", "Invalid input. Column Set cannot be blank."},
-      {0, qxrowd::kColSetId, "", ""},
+      {6, qxdesign::rowd::kBaseRow, "130", ""},
+      {6, qxdesign::rowd::kBaseRow, "120", ""},
+      {6, qxdesign::rowd::kBaseRow, "", ""},
+      {1, qxdesign::rowd::kBaseRow, "777", ""},
+      {8, qxdesign::rowd::kColSetId, "", "Invalid input. Column Set cannot be blank."},
+      {0, qxdesign::rowd::kColSetId, "", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.field) + " '" + c.value + "'");
-    ASSERT_EQ(PutI16(qxrowd::kType, c.type), 0);
+    ASSERT_EQ(PutI16(qxdesign::rowd::kType, c.type), 0);
     Messages();
     char before[12];
     ASSERT_EQ(host::viewGet(d_, v_, c.field, before, sizeof before), 0);
@@ -95,7 +96,7 @@ TEST_F(RowChecks, FieldChecksAnswerWithTheirMessages) {
 }
 
 TEST_F(RowChecks, RangeSelectionsMustNotRunBackwards) {
-  ASSERT_EQ(PutI16(qxrowd::kType, 0), 0);
+  ASSERT_EQ(PutI16(qxdesign::rowd::kType, 0), 0);
   const struct {
     int16_t selectBy, selType;
     int16_t catFrom, catTo;
@@ -109,12 +110,12 @@ TEST_F(RowChecks, RangeSelectionsMustNotRunBackwards) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.selectBy) + "/" + std::to_string(c.selType));
-    ASSERT_EQ(PutI16(qxrowd::SelectBy(2), c.selectBy), 0);
-    ASSERT_EQ(PutI16(qxrowd::SelType(2), c.selType), 0);
-    ASSERT_EQ(PutI16(qxrowd::GrpCatFr(2), c.catFrom), 0);
-    ASSERT_EQ(PutI16(qxrowd::GrpCatTo(2), c.catTo), 0);
-    ASSERT_EQ(PutText(qxrowd::SelectFr(2), c.from, false), 0);
-    ASSERT_EQ(PutText(qxrowd::SelectTo(2), c.to, false), 0);
+    ASSERT_EQ(PutI16(qxdesign::rowd::SelectBy(2), c.selectBy), 0);
+    ASSERT_EQ(PutI16(qxdesign::rowd::SelType(2), c.selType), 0);
+    ASSERT_EQ(PutI16(qxdesign::rowd::GrpCatFr(2), c.catFrom), 0);
+    ASSERT_EQ(PutI16(qxdesign::rowd::GrpCatTo(2), c.catTo), 0);
+    ASSERT_EQ(PutText(qxdesign::rowd::SelectFr(2), c.from, false), 0);
+    ASSERT_EQ(PutText(qxdesign::rowd::SelectTo(2), c.to, false), 0);
     Messages();
     const host::Status s = host::viewVerify(d_, v_);
     if (c.refused) {
@@ -130,8 +131,8 @@ TEST_F(RowChecks, RangeSelectionsMustNotRunBackwards) {
 
 // A range calculation is saved only with both ends.
 TEST_F(RowChecks, RangeCalculationsNeedBothEnds) {
-  ASSERT_EQ(PutI16(qxrowd::kType, 1), 0);
-  ASSERT_EQ(PutI16(qxrowd::kCalcType, 1), 0);
+  ASSERT_EQ(PutI16(qxdesign::rowd::kType, 1), 0);
+  ASSERT_EQ(PutI16(qxdesign::rowd::kCalcType, 1), 0);
   const struct {
     const char* from;
     const char* to;
@@ -143,8 +144,8 @@ TEST_F(RowChecks, RangeCalculationsNeedBothEnds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.from) + "-" + c.to);
-    ASSERT_EQ(PutText(qxrowd::kRowFrom, c.from, false), 0);
-    ASSERT_EQ(PutText(qxrowd::kRowTo, c.to, false), 0);
+    ASSERT_EQ(PutText(qxdesign::rowd::kRowFrom, c.from, false), 0);
+    ASSERT_EQ(PutText(qxdesign::rowd::kRowTo, c.to, false), 0);
     Messages();
     const host::Status s = host::viewVerify(d_, v_);
     EXPECT_EQ(Messages(), c.message);
@@ -155,16 +156,16 @@ TEST_F(RowChecks, RangeCalculationsNeedBothEnds) {
 // Selection criteria put as one text land in the stored pieces, and a row
 // whose filter would not fit the FILTER field is refused, not cut.
 TEST_F(RowChecks, LongFiltersAreRefusedNotCut) {
-  ASSERT_EQ(PutI16(qxrowd::kType, 0), 0);
-  ASSERT_EQ(PutI16(qxrowd::SelectBy(1), 4), 0);
-  ASSERT_EQ(PutI16(qxrowd::SelType(1), 1), 0);
-  ASSERT_EQ(PutI16(qxrowd::GrpCatFr(1), 50), 0);
+  ASSERT_EQ(PutI16(qxdesign::rowd::kType, 0), 0);
+  ASSERT_EQ(PutI16(qxdesign::rowd::SelectBy(1), 4), 0);
+  ASSERT_EQ(PutI16(qxdesign::rowd::SelType(1), 1), 0);
+  ASSERT_EQ(PutI16(qxdesign::rowd::GrpCatFr(1), 50), 0);
   std::string crit = "ACCTID = \"1000\"";
   while (crit.size() < 1020) crit += " OR ACCTID = \"1000\"";
   crit.resize(1020);
-  ASSERT_EQ(PutText(qxrowd::kSelCrit, crit, false), 0);
+  ASSERT_EQ(PutText(qxdesign::rowd::kSelCrit, crit, false), 0);
   char piece[250];
-  ASSERT_EQ(host::viewGet(d_, v_, qxrowd::SelCritPiece(2), piece, sizeof piece), 0);
+  ASSERT_EQ(host::viewGet(d_, v_, qxdesign::rowd::SelCritPiece(2), piece, sizeof piece), 0);
   EXPECT_EQ(std::string(piece, 250), crit.substr(250, 250));
   Messages();
   EXPECT_EQ(host::viewVerify(d_, v_), host::VIEW_VERIFY_FAILED);
@@ -172,12 +173,12 @@ TEST_F(RowChecks, LongFiltersAreRefusedNotCut) {
             "Invalid Input. The account selection of row X1 makes a filter longer "
             "than 1023 characters. Shorten the selection criteria or the selections.");
   char filter[1024];
-  ASSERT_EQ(host::viewGet(d_, v_, qxrowd::kFilter, filter, sizeof filter), 0);
+  ASSERT_EQ(host::viewGet(d_, v_, qxdesign::rowd::kFilter, filter, sizeof filter), 0);
   EXPECT_EQ(filter[0], '\0') << "no cut filter is kept";
 
-  ASSERT_EQ(PutText(qxrowd::kSelCrit, "ACCTID = \"1000\"", false), 0);
+  ASSERT_EQ(PutText(qxdesign::rowd::kSelCrit, "ACCTID = \"1000\"", false), 0);
   EXPECT_FALSE(host::isError(host::viewVerify(d_, v_))) << Messages();
-  ASSERT_EQ(host::viewGet(d_, v_, qxrowd::kFilter, filter, sizeof filter), 0);
+  ASSERT_EQ(host::viewGet(d_, v_, qxdesign::rowd::kFilter, filter, sizeof filter), 0);
   EXPECT_NE(std::string(filter).find("(ACCTID = \"1000\")"), std::string::npos) << filter;
 }
 

@@ -2,11 +2,8 @@
 // switch, maintenance stamp and sixteen custom colours, with the commands
 // that work on the whole set (calculated PROCESSCMD and its arguments).
 //
-//   view fields  1..24  the stored fields of QXROWH without the audit stamp
-//                25..28 calculated: PROCESSCMD, COPYTO, RENSTARTNO, RENINCRMNT
-//   key          0 ROWSETID
-//   texts        base 2000: 2002 key name, label of field n 2003 + n,
-//                masks 2103..2104, lists 2105..2114
+// The fields, their tables, key and presentations are the design library's
+// (design/rowh_fields.h).
 //
 // The definition, the new-record defaults and the maintenance stamps are
 // here; the commands of PROCESSCMD are in set_commands.h, the predefined
@@ -18,35 +15,22 @@
 
 #include <cstdint>
 
+#include "design/rowh_fields.h"
 #include "template/descriptor.h"
 
 namespace qxrowh {
 
-inline constexpr int32_t kTextBase = 2000;
-inline constexpr uint16_t kStoredRecordLength = 188;
-inline constexpr uint16_t kStoredFieldCount = 28;
-inline constexpr uint16_t kCalcRecordLength = 18;
-inline constexpr uint16_t kCalcFieldCount = 4;
-inline constexpr int32_t kViewFieldCount = 28;
-inline constexpr int kCustomColours = 16;
-
-enum Field : int32_t {
-  kRowSetId = 1,
-  kDesc = 2,
-  kSwActv = 3,
-  kDateInac = 4,
-  kDateLastMn = 5,
-  kLastMnBy = 6,
-  kSwAutoNo = 7,
-  kIncrement = 8,
-  kProcessCmd = 25,
-  kCopyTo = 26,
-  kRenStartNo = 27,
-  kRenIncrmnt = 28,
-};
-
-// CUSTCOLn, n = 1..16.
-constexpr int32_t CustCol(int n) { return 8 + n; }
+// The view's fields (design/rowh_fields.h).
+using qxdesign::rowh::CustCol;
+using qxdesign::rowh::Field;
+using enum qxdesign::rowh::Field;
+using qxdesign::rowh::kCalcFieldCount;
+using qxdesign::rowh::kCalcRecordLength;
+using qxdesign::rowh::kCustomColours;
+using qxdesign::rowh::kStoredFieldCount;
+using qxdesign::rowh::kStoredRecordLength;
+using qxdesign::rowh::kTextBase;
+using qxdesign::rowh::kViewFieldCount;
 
 // PROCESSCMD values.
 enum Command : int16_t {

@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <string>
 
+#include "design/rowd_fields.h"
 #include "host/link.h"
 #include "host/message.h"
 #include "host/runtime.h"
 #include "host/session.h"
-#include "qxrowd/rowd_view.h"
 #include "template/runtime_db_testing.h"
 
 namespace qxrowh::testing {
@@ -48,7 +48,7 @@ class RowSetFixture : public tmpl::testing::RuntimeDbTest {
       char id[12];
       std::memset(id, ' ', sizeof id);
       std::memcpy(id, set, std::strlen(set));
-      EXPECT_EQ(host::viewPut(rvh, v, qxrowd::kRowSetId, id, sizeof id, false), 0);
+      EXPECT_EQ(host::viewPut(rvh, v, qxdesign::rowd::kRowSetId, id, sizeof id, false), 0);
     }
     EXPECT_EQ(host::viewBrowse(rvh, v, filter, true), 0);
     int n = 0;

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <string>
 
+#include "design/row_calc_order.h"
+#include "design/rowd_fields.h"
 #include "host/browse.h"
 #include "host/message.h"
 #include "host/record.h"
 #include "host/table.h"
 #include "host/text.h"
-#include "qxrowd/rowd_view.h"
 #include "renumber.h"
-#include "row_calc_order.h"
 #include "rowh_view.h"
 #include "template/detail_layer.h"
 #include "template/header_layer.h"
@@ -22,15 +22,17 @@
 #include "template/viewcalls.h"
 
 namespace qxrowh {
+
+using namespace qxdesign::rowd;  // the rows of a set and their order
 namespace {
 
 constexpr int kSeverityError = 3;
 constexpr int kFormulaPieces = 3;
 
-const tmpl::TableDef& Lines() { return qxrowd::kView.tables[0]; }
+const tmpl::TableDef& Lines() { return qxdesign::rowd::kTables[0]; }
 
-size_t Offset(int32_t field) { return tmpl::FieldDef(qxrowd::kView, field).offset; }
-size_t Size(int32_t field) { return tmpl::FieldDef(qxrowd::kView, field).wLength; }
+size_t Offset(int32_t field) { return qxdesign::rowd::Entry(field).offset; }
+size_t Size(int32_t field) { return qxdesign::rowd::Entry(field).wLength; }
 
 std::string Text(const unsigned char* image, int32_t field) {
   return TrimId(std::string(reinterpret_cast<const char*>(image + Offset(field)), Size(field)));
@@ -49,17 +51,17 @@ void SetText(unsigned char* image, int32_t field, const std::string& text) {
 
 RowRefs RefsOf(const unsigned char* image) {
   RowRefs r;
-  std::memcpy(&r.seqNo, image + Offset(qxrowd::kSeqNo), sizeof r.seqNo);
-  r.rowId = Text(image, qxrowd::kRowId);
-  r.type = I16(image, qxrowd::kType);
-  r.calcType = I16(image, qxrowd::kCalcType);
-  for (int i = 0; i < kRowRefCount; ++i) r.rows[i] = Text(image, qxrowd::Row(i + 1));
-  r.rowFrom = Text(image, qxrowd::kRowFrom);
-  r.rowTo = Text(image, qxrowd::kRowTo);
-  r.baseRow = Text(image, qxrowd::kBaseRow);
+  std::memcpy(&r.seqNo, image + Offset(qxdesign::rowd::kSeqNo), sizeof r.seqNo);
+  r.rowId = Text(image, qxdesign::rowd::kRowId);
+  r.type = I16(image, qxdesign::rowd::kType);
+  r.calcType = I16(image, qxdesign::rowd::kCalcType);
+  for (int i = 0; i < kRowRefCount; ++i) r.rows[i] = Text(image, qxdesign::rowd::Row(i + 1));
+  r.rowFrom = Text(image, qxdesign::rowd::kRowFrom);
+  r.rowTo = Text(image, qxdesign::rowd::kRowTo);
+  r.baseRow = Text(image, qxdesign::rowd::kBaseRow);
   std::string formula;
   for (int p = 1; p <= kFormulaPieces; ++p) {
-    const int32_t f = qxrowd::FormulaPiece(p);
+    const int32_t f = qxdesign::rowd::FormulaPiece(p);
     formula.append(reinterpret_cast<const char*>(image + Offset(f)), Size(f));
   }
   r.formula = TrimId(formula);
@@ -68,14 +70,14 @@ RowRefs RefsOf(const unsigned char* image) {
 
 // Writes the ID and references of `r` into a row image.
 void WriteRefs(const RowRefs& r, unsigned char* image) {
-  SetText(image, qxrowd::kRowId, r.rowId);
-  for (int i = 0; i < kRowRefCount; ++i) SetText(image, qxrowd::Row(i + 1), r.rows[i]);
-  SetText(image, qxrowd::kRowFrom, r.rowFrom);
-  SetText(image, qxrowd::kRowTo, r.rowTo);
-  SetText(image, qxrowd::kBaseRow, r.baseRow);
+  SetText(image, qxdesign::rowd::kRowId, r.rowId);
+  for (int i = 0; i < kRowRefCount; ++i) SetText(image, qxdesign::rowd::Row(i + 1), r.rows[i]);
+  SetText(image, qxdesign::rowd::kRowFrom, r.rowFrom);
+  SetText(image, qxdesign::rowd::kRowTo, r.rowTo);
+  SetText(image, qxdesign::rowd::kBaseRow, r.baseRow);
   size_t at = 0;
   for (int p = 1; p <= kFormulaPieces; ++p) {
-    const int32_t f = qxrowd::FormulaPiece(p);
+    const int32_t f = qxdesign::rowd::FormulaPiece(p);
     SetText(image, f, at < r.formula.size() ? r.formula.substr(at, Size(f)) : std::string());
     at += Size(f);
   }
@@ -103,8 +105,8 @@ host::Status CalcOrderCommand(tmpl::ViewInstance* v) {
   const host::Status s = rowhLoadSet(v->wLinkNo, SetId(v), &rows);
   if (s != host::VIEW_OK) return tmpl::dbErrorV(v, s);
   RowProblem problem;
-  if (!rowhCheckRangeEnds(rows, &problem)) return Post(v, problem);
-  if (rowhCalcOrder(rows).circular) return Post(v, RowProblem{kTextCircular, {}});
+  if (!CheckRangeEnds(rows, &problem)) return Post(v, problem);
+  if (RowCalcOrder(rows).circular) return Post(v, RowProblem{kTextCircular, {}});
   return host::VIEW_OK;
 }
 
@@ -114,8 +116,9 @@ host::Status ApplyPlan(tmpl::ViewInstance* v, host::TableHandle h, const Renumbe
   std::vector<unsigned char> image(Lines().spec->recordLength);
   for (const RowRefs& r : plan.rows) {
     std::fill(image.begin(), image.end(), ' ');
-    std::memcpy(image.data() + Offset(qxrowd::kRowSetId), SetId(v), Size(qxrowd::kRowSetId));
-    std::memcpy(image.data() + Offset(qxrowd::kSeqNo), &r.seqNo, sizeof r.seqNo);
+    std::memcpy(image.data() + Offset(qxdesign::rowd::kRowSetId), SetId(v),
+                Size(qxdesign::rowd::kRowSetId));
+    std::memcpy(image.data() + Offset(qxdesign::rowd::kSeqNo), &r.seqNo, sizeof r.seqNo);
     host::Status s = host::tblRead(v->wLinkNo, h, 0, image.data(), image.size(), true);
     if (s != host::VIEW_OK) return s;
     WriteRefs(r, image.data());
@@ -169,11 +172,11 @@ constexpr char kTempRowId[] = "000000000000";
   } while (0)
 
 host::Status PutSeq(const tmpl::CompositeSlot& d, int32_t seq) {
-  return tmpl::viewExtendedPut(d, qxrowd::kSeqNo, &seq, sizeof seq, true);
+  return tmpl::viewExtendedPut(d, qxdesign::rowd::kSeqNo, &seq, sizeof seq, true);
 }
 
 host::Status GetSeq(const tmpl::CompositeSlot& d, int32_t* seq) {
-  return tmpl::viewExtendedGet(d, qxrowd::kSeqNo, seq, sizeof *seq);
+  return tmpl::viewExtendedGet(d, qxdesign::rowd::kSeqNo, seq, sizeof *seq);
 }
 
 // Moves the detail's current row one place down (or up) among the lines
@@ -189,7 +192,7 @@ host::Status MoveCommand(tmpl::ViewInstance* v, bool down) {
   int32_t a = 0;
   char id[12];
   MOVE_STEP(GetSeq(d, &a));
-  MOVE_STEP(tmpl::viewExtendedGet(d, qxrowd::kRowId, id, sizeof id));
+  MOVE_STEP(tmpl::viewExtendedGet(d, qxdesign::rowd::kRowId, id, sizeof id));
   // The neighbour B and the row beyond it (0 when there is none).
   MOVE_STEP(tmpl::viewExtendedBrowse(d, "", down));
   // The walk goes through the set's lines in the direction of the move:
@@ -223,14 +226,14 @@ host::Status MoveCommand(tmpl::ViewInstance* v, bool down) {
   MOVE_STEP(PutSeq(d, a));
   MOVE_STEP(tmpl::viewExtendedRead(d));
   MOVE_STEP(PutSeq(d, static_cast<int32_t>(c)));
-  MOVE_STEP(tmpl::viewExtendedPut(d, qxrowd::kRowId, kTempRowId, 12, false));
+  MOVE_STEP(tmpl::viewExtendedPut(d, qxdesign::rowd::kRowId, kTempRowId, 12, false));
   MOVE_STEP(tmpl::viewExtendedInsert(d));
   MOVE_STEP(PutSeq(d, a));
   MOVE_STEP(tmpl::viewExtendedRead(d));
   MOVE_STEP(tmpl::viewExtendedDelete(d));
   MOVE_STEP(PutSeq(d, static_cast<int32_t>(c)));
   MOVE_STEP(tmpl::viewExtendedRead(d));
-  MOVE_STEP(tmpl::viewExtendedPut(d, qxrowd::kRowId, id, sizeof id, false));
+  MOVE_STEP(tmpl::viewExtendedPut(d, qxdesign::rowd::kRowId, id, sizeof id, false));
   return tmpl::viewExtendedUpdate(d);
 }
 
@@ -244,7 +247,8 @@ host::Status rowhLoadSet(uint16_t link, const char* setId, std::vector<RowRefs>*
   host::Status s = host::tblOpen(link, Lines().spec, 0, &h);
   if (s != host::VIEW_OK) return s;
   std::vector<unsigned char> image(Lines().spec->recordLength, ' ');
-  std::memcpy(image.data() + Offset(qxrowd::kRowSetId), setId, Size(qxrowd::kRowSetId));
+  std::memcpy(image.data() + Offset(qxdesign::rowd::kRowSetId), setId,
+              Size(qxdesign::rowd::kRowSetId));
   s = host::tblBrowse(link, h, 0, image.data(), image.size(), 1, 0, nullptr);
   while (s == host::VIEW_OK) {
     rows->push_back(RefsOf(image.data()));

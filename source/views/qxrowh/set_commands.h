@@ -4,8 +4,8 @@
 // header's set (table QXROWD); renumbering refuses a set whose rows hold
 // unsaved changes, so what it rewrites is what the user sees.
 //
-//   1  calculation order: the range ends first (rowhCheckRangeEnds), then
-//      the cycle check (rowhCalcOrder); a problem posts its message and
+//   1  calculation order: the range ends first (CheckRangeEnds), then
+//      the cycle check (RowCalcOrder); a problem posts its message and
 //      answers 1.
 //   2  renumber from RENSTARTNO by RENINCRMNT (renumber.h): every row's new
 //      ID and every reference in ONE transaction; a refusal or a failure
@@ -18,11 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "design/row_refs.h"
 #include "host/status.h"
-#include "row_refs.h"
 #include "template/instance.h"
 
 namespace qxrowh {
+
+using qxdesign::rowd::RowRefs;
 
 inline constexpr uint16_t kTextSetExists = 2133;
 inline constexpr uint16_t kTextSetBlank = 2134;

@@ -12,21 +12,24 @@
 #include <string>
 #include <vector>
 
+#include "design/row_defaults.h"
+#include "design/rowd_fields.h"
+#include "design/rows_testing.h"
 #include "host/message.h"
 #include "host/record.h"
 #include "host/runtime.h"
 #include "host/table.h"
 #include "host/text.h"
-#include "qxrowd/row_defaults.h"
-#include "qxrowd/rowd_view.h"
 #include "rowh_view.h"
-#include "rows_testing.h"
 #include "rowset_testing.h"
 
 namespace qxrowh {
+
+using namespace qxdesign::rowd;  // the rows of a set and their order
 namespace {
 
-using namespace qxrowh::testing;  // NOLINT: the row builders
+using namespace qxdesign::rowd::testing;  // NOLINT: the row builders
+using namespace qxrowh::testing;          // NOLINT: the fixture
 
 std::string Padded(const std::string& s, size_t n) {
   std::string out = s;
@@ -51,7 +54,7 @@ class SetCommands : public RowSetFixture {
     ASSERT_EQ(host::viewInit(h_, v_), 0);
     ASSERT_EQ(PutText(kRowSetId, set), 0);
     ASSERT_EQ(host::viewInsert(h_, v_), 0) << Messages();
-    const tmpl::TableDef& t = qxrowd::kView.tables[0];
+    const tmpl::TableDef& t = qxdesign::rowd::kTables[0];
     host::TableHandle th = 0;
     ASSERT_EQ(host::tblOpen(link_, t.spec, 0, &th), 0);
     for (const RowRefs& r : rows) {
@@ -59,25 +62,25 @@ class SetCommands : public RowSetFixture {
       for (uint16_t i = 0; i < t.spec->fieldCount; ++i)
         if (t.fields[i].type == host::kTypeText)
           std::memset(image.data() + t.fields[i].offset, ' ', t.fields[i].wLength);
-      qxrowd::ApplyRowDefaults(image.data());
+      qxdesign::rowd::ApplyRowDefaults(image.data());
       auto text = [&](int32_t f, const std::string& s) {
-        const host::FieldEntry& e = tmpl::FieldDef(qxrowd::kView, f);
+        const host::FieldEntry& e = qxdesign::rowd::Entry(f);
         std::memcpy(image.data() + e.offset, Padded(s, e.wLength).data(), e.wLength);
       };
       auto i16 = [&](int32_t f, int16_t x) {
-        std::memcpy(image.data() + tmpl::FieldDef(qxrowd::kView, f).offset, &x, sizeof x);
+        std::memcpy(image.data() + qxdesign::rowd::Entry(f).offset, &x, sizeof x);
       };
-      text(qxrowd::kRowSetId, set);
-      std::memcpy(image.data() + tmpl::FieldDef(qxrowd::kView, qxrowd::kSeqNo).offset, &r.seqNo,
+      text(qxdesign::rowd::kRowSetId, set);
+      std::memcpy(image.data() + qxdesign::rowd::Entry(qxdesign::rowd::kSeqNo).offset, &r.seqNo,
                   sizeof r.seqNo);
-      text(qxrowd::kRowId, r.rowId);
-      i16(qxrowd::kType, r.type);
-      i16(qxrowd::kCalcType, r.calcType);
-      for (int i = 0; i < kRowRefCount; ++i) text(qxrowd::Row(i + 1), r.rows[i]);
-      text(qxrowd::kRowFrom, r.rowFrom);
-      text(qxrowd::kRowTo, r.rowTo);
-      text(qxrowd::kBaseRow, r.baseRow);
-      text(qxrowd::FormulaPiece(1), r.formula);
+      text(qxdesign::rowd::kRowId, r.rowId);
+      i16(qxdesign::rowd::kType, r.type);
+      i16(qxdesign::rowd::kCalcType, r.calcType);
+      for (int i = 0; i < kRowRefCount; ++i) text(qxdesign::rowd::Row(i + 1), r.rows[i]);
+      text(qxdesign::rowd::kRowFrom, r.rowFrom);
+      text(qxdesign::rowd::kRowTo, r.rowTo);
+      text(qxdesign::rowd::kBaseRow, r.baseRow);
+      text(qxdesign::rowd::FormulaPiece(1), r.formula);
       ASSERT_EQ(host::tblInsert(link_, th, image.data(), image.size()), 0);
     }
     host::tblClose(link_, th);
@@ -231,7 +234,7 @@ TEST_F(SetCommands, MovesKeepIdsAndWaitForTheHeader) {
     Messages();
     EXPECT_EQ(PutText(kRowSetId, "M"), 0);
     EXPECT_EQ(host::viewRead(h_, v_), 0);
-    EXPECT_EQ(host::viewPut(d_, d, qxrowd::kSeqNo, &seq, sizeof seq, false), 0);
+    EXPECT_EQ(host::viewPut(d_, d, qxdesign::rowd::kSeqNo, &seq, sizeof seq, false), 0);
     EXPECT_EQ(host::viewRead(d_, d), 0) << seq;
     EXPECT_EQ(PutI16(kProcessCmd, cmd), 0);
     const host::Status s = host::viewProcess(h_, v_);

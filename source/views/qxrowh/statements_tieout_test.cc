@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
+#include "design/rowd_fields.h"
 #include "host/link.h"
 #include "host/runtime.h"
 #include "qxamf/amf_sync.h"
-#include "qxrowd/rowd_view.h"
 #include "template/sample_install_testing.h"
 
 namespace qxrowh {
@@ -161,7 +161,7 @@ class StatementsTieOut : public tmpl::testing::SampleInstallTest {
   }
 
   std::string GetText(const View& v, int32_t field) {
-    const size_t size = tmpl::FieldDef(qxrowd::kView, field).wLength;
+    const size_t size = qxdesign::rowd::Entry(field).wLength;
     std::string value(size, '\0');
     EXPECT_EQ(host::viewGet(v.rvh, v.view, field, value.data(), static_cast<int32_t>(size)), 0)
         << field;
@@ -197,24 +197,26 @@ class StatementsTieOut : public tmpl::testing::SampleInstallTest {
     // A detail browses the lines of its current header.
     std::string id = set;
     id.resize(12, ' ');
-    EXPECT_EQ(host::viewPut(rows.rvh, rows.view, qxrowd::kRowSetId, id.data(), 12, false), 0);
+    EXPECT_EQ(host::viewPut(rows.rvh, rows.view, qxdesign::rowd::kRowSetId, id.data(), 12, false),
+              0);
     EXPECT_EQ(host::viewBrowse(rows.rvh, rows.view, "", true), 0);
     while (host::viewFetch(rows.rvh, rows.view) == 0) {
       Row r;
-      r.rowId = GetText(rows, qxrowd::kRowId);
-      r.desc = GetText(rows, qxrowd::kDesc);
-      r.type = GetI16(rows, qxrowd::kType);
-      r.calcType = GetI16(rows, qxrowd::kCalcType);
-      r.revSign = GetI16(rows, qxrowd::SectionField(qxrowd::kCur, qxrowd::kRevSign));
-      for (int n = 1; n <= qxrowd::kRowRefs; ++n) {
-        const std::string ref = GetText(rows, qxrowd::Row(n));
+      r.rowId = GetText(rows, qxdesign::rowd::kRowId);
+      r.desc = GetText(rows, qxdesign::rowd::kDesc);
+      r.type = GetI16(rows, qxdesign::rowd::kType);
+      r.calcType = GetI16(rows, qxdesign::rowd::kCalcType);
+      r.revSign = GetI16(
+          rows, qxdesign::rowd::SectionField(qxdesign::rowd::kCur, qxdesign::rowd::kRevSign));
+      for (int n = 1; n <= qxdesign::rowd::kRowRefs; ++n) {
+        const std::string ref = GetText(rows, qxdesign::rowd::Row(n));
         if (ref.empty()) continue;
         r.operands.push_back(ref);
-        r.operandOps.push_back(GetI16(rows, qxrowd::RowOp(n)));
+        r.operandOps.push_back(GetI16(rows, qxdesign::rowd::RowOp(n)));
       }
-      r.rowFrom = GetText(rows, qxrowd::kRowFrom);
-      r.rowTo = GetText(rows, qxrowd::kRowTo);
-      r.filter = GetText(rows, qxrowd::kFilter);
+      r.rowFrom = GetText(rows, qxdesign::rowd::kRowFrom);
+      r.rowTo = GetText(rows, qxdesign::rowd::kRowTo);
+      r.filter = GetText(rows, qxdesign::rowd::kFilter);
       st.rows.push_back(r);
     }
     for (Row& r : st.rows) {

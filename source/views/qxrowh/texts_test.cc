@@ -4,10 +4,12 @@
 
 #include <string>
 
+#include "design/row_refs.h"
 #include "host/text.h"
-#include "row_refs.h"
 
 namespace qxrowh {
+
+using namespace qxdesign::rowd;  // the rows of a set and their order
 namespace {
 
 size_t Slots(const std::string& s) {

@@ -1,8 +1,8 @@
 // Browsing a view (browse.h).
 //
-// Map: the browse layer's state; filter callbacks and compile; table texts;
-// the table steps (plain and read-ahead); FetchBodyGen; order; browse;
-// fetch; filter select, fetch, count, delete; release; adapters.
+// Map: the browse layer's state; filter callbacks and compile; table
+// filters; the table steps (plain and read-ahead); FetchBodyGen; order;
+// browse; fetch; filter select, fetch, count, delete; release; adapters.
 #include "browse.h"
 
 #include <cstring>
@@ -16,22 +16,43 @@
 #include "host/browse.h"
 #include "hostmap.h"
 #include "init_verify.h"
+#include "layer_ops.h"
 #include "messages.h"
 #include "notify.h"
 #include "records.h"
 #include "security.h"
 #include "table_layer.h"
-#include "two_table.h"
 
 namespace tmpl {
 namespace {
 
 // --- the browse layer's state ---------------------------------------------------
 
+// A view filter as the first stored table takes it: reduced when it names
+// fields the table cannot test, then carried over to the table's own
+// fields (tblBindFilter) at the first table call that needs it, and kept
+// for every later call on that table handle. No text is written for the
+// table: the host gets the compiled filter.
+struct TableFilter {
+  const host::Filter* source = nullptr;  // the view filter this was made for
+  host::FilterHolder reduced;            // its reduction, when it has one
+  host::FilterHolder bound;              // on the table's fields, once made
+  host::LinkId link = 0;                 // the table `bound` was made for
+  host::TableHandle handle = 0;
+
+  void clear() {
+    source = nullptr;
+    reduced.reset(nullptr);
+    bound.reset(nullptr);
+    link = 0;
+    handle = 0;
+  }
+};
+
 }  // namespace
 
 struct BrowseState {
-  std::string tableText;    // the browse filter for the first stored table
+  TableFilter table;        // the browse filter for the first stored table
   bool evaluate = false;    // the filter was reduced: test every record
   host::Status failed = 0;  // the last browse's filter did not compile (mapped status)
   // Read-ahead block.
@@ -60,12 +81,12 @@ void FreeFilter(ViewInstance* v) {
   v->browseFilter = nullptr;
 }
 
-// What a fetch walks with: the compiled filter, its table text, whether
-// every record must be tested (a reduced table text), and whether the walk
-// may read ahead in blocks (in read-ahead mode).
+// What a fetch walks with: the compiled filter, its table filter, whether
+// every record must be tested (a reduced table filter), and whether the
+// walk may read ahead in blocks (in read-ahead mode).
 struct FetchPlan {
   const host::Filter* filter;
-  const char* tableText;
+  TableFilter* table;
   bool evaluate;
   bool blocks;
 };
@@ -132,30 +153,43 @@ host::Status CompileViewFilter(ViewInstance* v, const char* text, host::Filter**
 
 namespace {
 
-// --- table texts --------------------------------------------------------------------
+// --- table filters -------------------------------------------------------------------
 
-// The text of `f` for the first stored table into *text: the filter itself
-// when the table can test all of it, else its reduction (*reduced set).
-// Errors are reported (operation 135 for memory, 137 for the render) and
-// answered mapped.
-host::Status TableText(ViewInstance* v, const host::Filter* f, std::string* text, bool* reduced) {
-  text->clear();
+// Makes *t the table filter of `f`: empty for an empty filter, the filter
+// itself when the table can test all of it, else its reduction (*reduced
+// set). A memory error is reported (operation 135) and answered mapped.
+host::Status TableFilterOf(ViewInstance* v, const host::Filter* f, TableFilter* t, bool* reduced) {
+  t->clear();
   *reduced = false;
-  if (f == nullptr || host::filterIsEmpty(f)) return host::VIEW_OK;
-  host::FilterHolder copy;
-  const host::Filter* rendered = f;
-  if (!host::filterRefersOnlyStored(f)) {
-    copy.reset(host::filterReduce(f));
-    if (copy.get() == nullptr) {
-      return mapFilterError(kFilterOpCopy,
-                            filterErrorV(v, kFilterOpCopy, host::VIEW_NO_FILTER_MEMORY));
-    }
-    rendered = copy.get();
-    *reduced = true;
+  t->source = f;
+  if (f == nullptr || host::filterIsEmpty(f) || host::filterRefersOnlyStored(f))
+    return host::VIEW_OK;
+  t->reduced.reset(host::filterReduce(f));
+  if (t->reduced.get() == nullptr) {
+    t->source = nullptr;
+    return mapFilterError(kFilterOpCopy,
+                          filterErrorV(v, kFilterOpCopy, host::VIEW_NO_FILTER_MEMORY));
   }
-  const host::Status s = host::filterRender(rendered, FilterFieldName, v, text);
-  if (s != host::VIEW_OK)
-    return mapFilterError(kFilterOpRender, filterErrorV(v, kFilterOpRender, s));
+  *reduced = true;
+  return host::VIEW_OK;
+}
+
+// The filter of `t` on the first stored table's fields into *out (nullptr
+// for none), made on first use and kept while the table handle stays the
+// same. 0, or the table's filter error reported for the link (not mapped).
+host::Status BoundFilter(ViewInstance* v, TableFilter* t, const host::Filter** out) {
+  *out = nullptr;
+  const host::Filter* f = t->reduced.get() != nullptr ? t->reduced.get() : t->source;
+  if (f == nullptr || host::filterIsEmpty(f)) return host::VIEW_OK;
+  if (t->bound.get() == nullptr || t->link != v->wLinkNo || t->handle != v->tableHandles[0]) {
+    t->bound.reset(nullptr);
+    const host::Status s = host::tblBindFilter(v->wLinkNo, v->tableHandles[0], f, FilterFieldName,
+                                               v, t->bound.out(), nullptr);
+    if (s != host::VIEW_OK) return dbErrorV(v, s);
+    t->link = v->wLinkNo;
+    t->handle = v->tableHandles[0];
+  }
+  *out = t->bound.get();
   return host::VIEW_OK;
 }
 
@@ -201,15 +235,20 @@ host::Status TableSelect(ViewInstance* v, const FetchPlan& plan, bool ascending,
     if (st == nullptr) return host::VIEW_NO_MEMORY;
     st->blockCount = st->blockNext = 0;
     st->blockLast = false;
-    host::Status s = host::tblSelectBlock(v->wLinkNo, v->tableHandles[0], plan.tableText,
-                                          v->tableKey, ascending);
+    const host::Filter* f = nullptr;
+    host::Status s = BoundFilter(v, plan.table, &f);
+    if (s != host::VIEW_OK) return s;
+    s = host::tblSelectBlockCompiled(v->wLinkNo, v->tableHandles[0], f, v->tableKey, ascending);
     if (s == host::DB_END_OF_TABLE) return s;
     if (s != host::VIEW_OK) return dbErrorV(v, s);
     return NextFromBlock(v, st);
   }
+  const host::Filter* f = nullptr;
+  const host::Status s = BoundFilter(v, plan.table, &f);
+  if (s != host::VIEW_OK) return s;
   const uint16_t options = ascending ? 0 : host::kBrowseDescending;
-  return TableStatus(v, host::tblBrowse(v->wLinkNo, v->tableHandles[0], v->tableKey, v->images[0],
-                                        v->imageLength[0], 0, options, plan.tableText));
+  return TableStatus(v, host::tblBrowseCompiled(v->wLinkNo, v->tableHandles[0], v->tableKey,
+                                                v->images[0], v->imageLength[0], 0, options, f));
 }
 
 host::Status TableNext(ViewInstance* v, bool block) {
@@ -250,7 +289,7 @@ host::Status FetchBodyGen(ViewInstance* v, int32_t flags, const FetchPlan& plan,
     }
     if ((flags & kFetchSkipCurrent) && v->locked && CompareKey(v, v->savedImages, v->tableKey) == 0)
       continue;
-    s = TwoTableFetched(v, (flags & kFetchLock) != 0);  // a two-table view's second row
+    s = LayerAfterRowFetched(v, (flags & kFetchLock) != 0);  // a two-table view's second row
     if (s != host::VIEW_OK) break;
     s = CalcFields(v);
     if (host::isError(s)) break;
@@ -282,14 +321,29 @@ host::Status FetchBodyGen(ViewInstance* v, int32_t flags, const FetchPlan& plan,
   return s;
 }
 
-// The plan of the current browse: its filter and table text. A fresh
+// The browse's table filter, made again should the instance's browse
+// filter no longer be the one it was made for. 0 or a mapped error.
+host::Status BrowseTableFilter(ViewInstance* v, BrowseState* st, TableFilter** out) {
+  const auto* f = static_cast<const host::Filter*>(v->browseFilter);
+  if (st->table.source != f) {
+    bool reduced = false;
+    const host::Status s = TableFilterOf(v, f, &st->table, &reduced);
+    if (s != host::VIEW_OK) return s;
+    st->evaluate = reduced;
+  }
+  *out = &st->table;
+  return host::VIEW_OK;
+}
+
+// The plan of the current browse: its filter and table filter. A fresh
 // instance without a browse walks ascending without a filter.
 host::Status CurrentPlan(ViewInstance* v, FetchPlan* plan) {
   BrowseState* st = State(v);
   if (st == nullptr) return host::VIEW_NO_MEMORY;
   if (st->failed != 0) return st->failed;
+  const host::Status s = BrowseTableFilter(v, st, &plan->table);
+  if (s != host::VIEW_OK) return s;
   plan->filter = static_cast<const host::Filter*>(v->browseFilter);
-  plan->tableText = st->tableText.c_str();
   plan->evaluate = st->evaluate;
   plan->blocks = true;
   return host::VIEW_OK;
@@ -325,7 +379,7 @@ host::Status BrowseBody(ViewInstance* v, const char* text, bool ascending) {
   BrowseState* st = State(v);
   if (st == nullptr) return host::VIEW_NO_MEMORY;
   FreeFilter(v);
-  st->tableText.clear();
+  st->table.clear();
   st->evaluate = false;
   st->failed = 0;
   v->ascending = ascending ? 1 : 0;
@@ -336,12 +390,12 @@ host::Status BrowseBody(ViewInstance* v, const char* text, bool ascending) {
   host::Status s = CompileViewFilter(v, text != nullptr ? text : "", &f);
   if (s == host::VIEW_OK) {
     bool reduced = false;
-    s = TableText(v, f, &st->tableText, &reduced);
+    s = TableFilterOf(v, f, &st->table, &reduced);
     st->evaluate = reduced;
   }
   if (host::isError(s)) {
     host::filterFree(f);
-    st->tableText.clear();
+    st->table.clear();
     st->failed = s;
     return s;
   }
@@ -414,15 +468,30 @@ host::Status genFilterCount(ViewInstance* v, const char* text, int32_t, uint32_t
   if (count == nullptr) return host::VIEW_BAD_SIZE;
   *count = 0;
   if (!TableReady(v)) return mapDatabaseError(v->wLinkNo, dbErrorV(v, host::HOST_BAD_HANDLE));
+  // Without a text the browse's own filter counts, as the browse compiled
+  // it for the table; a text is compiled for this count alone.
   host::FilterHolder f;
-  host::Status s = OperationFilter(v, text, &f);
-  if (s != host::VIEW_OK) return s;
-  std::string tableText;
+  TableFilter own;
+  TableFilter* table = &own;
   bool reduced = false;
-  s = TableText(v, f.get(), &tableText, &reduced);
-  if (s != host::VIEW_OK) return s;
+  host::Status s = host::VIEW_OK;
+  if (text == nullptr && v->browseFilter != nullptr) {
+    BrowseState* st = State(v);
+    if (st == nullptr) return host::VIEW_NO_MEMORY;
+    s = BrowseTableFilter(v, st, &table);
+    if (s != host::VIEW_OK) return s;
+    reduced = st->evaluate;
+  } else {
+    s = OperationFilter(v, text, &f);
+    if (s != host::VIEW_OK) return s;
+    s = TableFilterOf(v, f.get(), &own, &reduced);
+    if (s != host::VIEW_OK) return s;
+  }
+  const host::Filter* bound = nullptr;
+  s = BoundFilter(v, table, &bound);
+  if (s != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, s);
   uint32_t n = 0;
-  s = host::tblFilterCount(v->wLinkNo, v->tableHandles[0], tableText.c_str(), &n);
+  s = host::tblFilterCountCompiled(v->wLinkNo, v->tableHandles[0], bound, &n);
   if (s != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, dbErrorV(v, s));
   *count = n;
   BrowseReset(v);
@@ -436,7 +505,7 @@ namespace {
 // record goes through the view's before-delete hook (whose error vetoes
 // the whole delete) and is deleted before the next is fetched; 0 when the
 // walk reached the end.
-host::Status DeleteEach(ViewInstance* v, const host::Filter* f, const std::string& tableText) {
+host::Status DeleteEach(ViewInstance* v, const host::Filter* f, TableFilter* table) {
   host::Status s = InitFields(v);
   if (host::isError(s)) return s;
   // The walk starts at the first record of the filter, whatever browse was
@@ -445,7 +514,7 @@ host::Status DeleteEach(ViewInstance* v, const host::Filter* f, const std::strin
   // (no read-ahead block), so each record is current when it is deleted.
   BrowseReset(v);
   v->locked = false;
-  const FetchPlan plan{f, tableText.c_str(), true, false};
+  const FetchPlan plan{f, table, true, false};
   for (;;) {
     s = FetchBodyGen(v, 0, plan, true);
     if (s == host::VIEW_END) return host::VIEW_OK;
@@ -462,7 +531,8 @@ host::Status DeleteEach(ViewInstance* v, const host::Filter* f, const std::strin
 }  // namespace
 
 host::Status DeleteEachRecord(ViewInstance* v) {
-  const host::Status s = DeleteEach(v, nullptr, std::string());
+  TableFilter none;
+  const host::Status s = DeleteEach(v, nullptr, &none);
   BrowseReset(v);
   return s;
 }
@@ -479,9 +549,11 @@ host::Status genFilterDelete(ViewInstance* v, const char* text, int32_t flags) {
   if (!tableOnly && !recordByRecord)
     return mapFilterError(kFilterOpRefused,
                           filterErrorV(v, kFilterOpRefused, host::FILTER_REFUSED));
-  std::string tableText;
+  // The filter is the delete's own (a copy of the browse's when no text is
+  // given), so that a hook that starts another browse cannot take it away.
+  TableFilter table;
   bool reduced = false;
-  s = TableText(v, f.get(), &tableText, &reduced);
+  s = TableFilterOf(v, f.get(), &table, &reduced);
   if (s != host::VIEW_OK) return s;
 
   const host::Filter* filter = f.get();
@@ -491,11 +563,13 @@ host::Status genFilterDelete(ViewInstance* v, const char* text, int32_t flags) {
         // the view guards its records with a before-delete hook: then every
         // record is offered to the hook, as a single delete would.
         if (tableOnly && v->desc->hooks.beforeDelete == nullptr) {
-          const host::Status d =
-              host::tblFilterDelete(v->wLinkNo, v->tableHandles[0], tableText.c_str());
+          const host::Filter* bound = nullptr;
+          host::Status d = BoundFilter(v, &table, &bound);
+          if (d != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, d);
+          d = host::tblFilterDeleteCompiled(v->wLinkNo, v->tableHandles[0], bound);
           return d == host::VIEW_OK ? d : mapDatabaseError(v->wLinkNo, dbErrorV(v, d));
         }
-        return DeleteEach(v, filter, tableText);
+        return DeleteEach(v, filter, &table);
       });
 }
 

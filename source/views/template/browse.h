@@ -4,9 +4,11 @@
 // A filter text names the view's fields. It is compiled once per browse by
 // the host's filter engine through the callbacks below, which resolve a
 // name to its view field (number, type, size, decimals) and give a field's
-// value in the current record. For the table it is rendered again with the
-// first stored table's column names and pushed down to the host's browse,
-// which walks the table in the key order of the current key under it. A
+// value in the current record. For the table it is carried over to the
+// first stored table's fields by name once per browse (tblBindFilter, no
+// text written) and handed compiled to the host's browse, which pushes it
+// down and walks the table in the key order of the current key under it;
+// the browse's fetches, filter count and filter delete reuse it. A
 // filter that names calculated fields (or fields of another table) is
 // reduced first: its conditions on those fields are relaxed, the reduced
 // filter goes to the table, and every record the table delivers is filled
@@ -17,7 +19,7 @@
 // record of the current browse was delivered), firstFetch is set until
 // then and again when the browse ends, ascending the direction,
 // browseFilter the compiled filter, and browseState (this layer's own
-// block) the table text, whether records are re-tested, and the read-ahead
+// block) the table filter, whether records are re-tested, and the read-ahead
 // block. Browse, order change, read, insert, a put into a key field of the
 // current order and filter count all reset the position (fetchPositioned
 // 0, firstFetch 1): the next fetch starts over at the first record of the

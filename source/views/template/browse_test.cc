@@ -357,6 +357,71 @@ TEST_F(BrowseTest, FilterDeleteOffersEveryRecordToTheBeforeDeleteHook) {
   EXPECT_EQ(Expected("", 0, true), std::vector<std::string>{"C05"});
 }
 
+// One filter, every call that takes one: browse and fetch (plain and
+// read-ahead), filter select and filter fetch, filter count with the text
+// and with the browse's own filter, filter delete with the text and with
+// the browse's own filter. The browse compiles its filter for the table
+// once and each of these reuses it; all of them answer as the filter
+// engine does on every record.
+TEST_F(BrowseTest, EveryCallAnswersOneFilterAlike) {
+  const char* const filters[] = {
+      "NAME = \"Beta1\" OR NAME = \"Be\"\"ta\"",  // quotes inside a quoted string
+      "NAME >= \"Bravo   \" AND NAME < \"D\"",    // trailing blanks ignored
+      "AMOUNT = 6.5",                             // 6.50
+      "AMOUNT >= 3.250 AND AMOUNT < 15.25",
+      "GRP = G1 OR GRP = G2 AND QTY > 5",  // AND binds first
+      "(GRP = G1 OR GRP = G2) AND QTY > 5",
+      "NOT (GRP = G3 OR QTY < 4) AND NAME LIKE \"%a%\"",
+      "CALCQTY < 8 OR GRP = \"G3\"",  // reduced for the table
+  };
+  for (const char* filter : filters) {
+    SCOPED_TRACE(filter);
+    const bool calc = std::strstr(filter, "CALCQTY") != nullptr;
+    const std::vector<std::string> all = Expected("", 0, true);
+    const std::vector<std::string> matching = Expected(filter, 0, true);
+    ASSERT_FALSE(matching.empty());
+    ASSERT_LT(matching.size(), all.size());
+    std::vector<std::string> rest;
+    for (const std::string& code : all)
+      if (std::find(matching.begin(), matching.end(), code) == matching.end()) rest.push_back(code);
+
+    for (int32_t flags : {0, kOpenReadAhead | 3}) {
+      ViewInstance* v = OpenView(flags);
+      ASSERT_EQ(Browse(v, filter, true), 0);
+      EXPECT_EQ(FetchAll(v), matching);
+      ASSERT_EQ(FilterSelect(v, 0, filter, 1), 0);
+      EXPECT_EQ(FetchAll(v, host::OP_FILTER_FETCH), matching);
+      // Counted with the text, and with the browse's filter (twice: the
+      // second count reuses what the first used).
+      const int16_t counted = calc ? host::VIEW_REDUCED_COUNT : 0;
+      const size_t want = Expected(filter, 0, true, calc).size();
+      uint32_t count = 0;
+      EXPECT_EQ(FilterCount(v, filter, &count), counted);
+      EXPECT_EQ(count, want);
+      for (int i = 0; i < 2; ++i) {
+        count = 0;
+        EXPECT_EQ(FilterCount(v, nullptr, &count), counted);
+        EXPECT_EQ(count, want);
+      }
+      EXPECT_EQ(FetchAll(v), matching);  // the count started the browse over
+    }
+    // Deleted by the text, and by the browse's filter.
+    for (bool byText : {true, false}) {
+      SCOPED_TRACE(byText ? "delete by text" : "delete by the browse's filter");
+      Drop();
+      Seed();
+      ViewInstance* v = OpenView();
+      ASSERT_EQ(Browse(v, filter, true), 0);
+      ASSERT_EQ(Op(host::OP_FETCH, v), 0);
+      EXPECT_EQ(FilterDelete(v, byText ? filter : nullptr, 4), 0);
+      EXPECT_EQ(Expected("", 0, true), rest);
+    }
+    Drop();
+    Seed();
+  }
+  EXPECT_TRUE(Messages().empty());
+}
+
 TEST_F(BrowseTest, FetchThatFindsNothingKeepsTheRecordAndItsChanges) {
   ViewInstance* v = OpenView();
   ASSERT_EQ(PutView(v, qxtbrw::kCode, "C03"), 0);

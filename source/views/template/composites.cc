@@ -9,6 +9,7 @@
 
 #include "host/link.h"
 #include "hostmap.h"
+#include "layer_ops.h"
 #include "messages.h"
 #include "notify.h"
 #include "viewcalls.h"
@@ -309,7 +310,7 @@ host::Status genCompose(ViewInstance* v, const host::CompositeHandle* list) {
     s = AttachComposite(v, 0, first.rvh, first.view);
     if (v->composites[0].view != nullptr)
       s = host::mergeStatus(s, IsGenStub(v, 0, &v->stubFlags[0]));
-  } else if (kind == kCmpKindHeader && v->desc->layer == LayerKind::kDetail) {
+  } else if (kind == kCmpKindHeader && LayerOf(v).composeTakesHeader) {
     // A detail view takes its header.
     s = AttachComposite(v, 0, first.rvh, first.view);
   }
@@ -337,33 +338,10 @@ host::Status genComposites(const ViewDescriptor& d, char* buffer, uint16_t* answ
 
 host::Status genInstanceInfo(ViewInstance* v, int32_t flags, int32_t* words, int32_t* count) {
   if (words == nullptr || count == nullptr) return host::VIEW_BAD_SIZE;
-  const ViewDescriptor& d = *v->desc;
-  switch (d.layer) {
-    case LayerKind::kHeader:
-      words[0] = 0x20 | Key0Segments(d);
-      *count = 1;
-      return host::VIEW_OK;
-    case LayerKind::kProcess:
-      words[0] = 0x40;
-      *count = 1;
-      return host::VIEW_OK;
-    case LayerKind::kDetail: {
-      int32_t n = 0;
-      const bool header =
-          InList(v, 0) && CompositeKind(v, 0) == kCmpKindHeader && v->composites[0].view != nullptr;
-      if ((flags & 1) && header) {
-        const host::Status s = viewExtendedInstanceInfo(v->composites[0], flags, words + 1, &n);
-        if (host::isError(s)) return s;
-      }
-      *count = n + 1;
-      words[0] = 1201;
-      return host::VIEW_OK;
-    }
-    default:
-      words[0] = Key0Segments(d);
-      *count = 1;
-      return host::VIEW_OK;
-  }
+  if (const auto layered = LayerOf(v).instanceInfo) return layered(v, flags, words, count);
+  words[0] = Key0Segments(*v->desc);
+  *count = 1;
+  return host::VIEW_OK;
 }
 
 host::Status OpComposites(const ViewDescriptor& d, ViewInstance*, host::RotoRequest* r, int32_t) {

@@ -151,11 +151,12 @@ host::Status genCompose(ViewInstance* v, const host::CompositeHandle* list);
 host::Status genComposites(const ViewDescriptor& d, char* buffer, uint16_t* answer);
 
 // Operation -10003 (instance, flags lField, words lpArg1, count lpArg2):
-// header views 1 word, 0x20 OR the segment count of key 0; detail views
-// 1201 and, with flag bit 0 and an attached header, the header's words
-// from the second word on (count = header's count + 1; the header's error
-// is returned at once); process views 0x40; any other view the segment
-// count of key 0. VIEW_BAD_SIZE for a null words or count.
+// the layer's answer (layer_ops.h instanceInfo: header views 1 word, 0x20
+// OR the segment count of key 0; detail views 1201 and, with flag bit 0
+// and an attached header, the header's words from the second word on
+// (count = header's count + 1; the header's error is returned at once);
+// process views 0x40); any other view the segment count of key 0, count 1.
+// VIEW_BAD_SIZE for a null words or count.
 host::Status genInstanceInfo(ViewInstance* v, int32_t flags, int32_t* words, int32_t* count);
 
 // Adapters from the request record for the operation table.

@@ -286,6 +286,13 @@ inline const host::FieldEntry& FieldDef(const ViewDescriptor& d, int32_t n) {
   return d.tables[a.tblNo].fields[a.fieldIndex];
 }
 
+// True for the builds with 64-bit integer fields (kBuild68A and later).
+inline bool BuildHasInt64(const ViewDescriptor& d) { return d.build >= kBuild68A; }
+
+// False for views built without composites: their put passes no key value
+// on to composite views (the header layer asks this before it does).
+inline bool PutPassesKeys(const ViewDescriptor& d) { return (d.flags & kViewNoComposites) == 0; }
+
 // Checks a descriptor once, when a plug-in first uses it: counts agree, the
 // sentinel is in place, every field names an entry inside its table's
 // record, keys name real fields. Returns 0 or HOST_BAD_ARGUMENT.

@@ -1073,4 +1073,35 @@ int32_t DetailPendingCount(const ViewInstance* v) {
   return host::rvlPending(st->innerList);
 }
 
+// --- the layer's record ------------------------------------------------------------------
+
+namespace {
+
+// Operation -10003 of a detail view: 1201, then with flag bit 0 and an
+// attached header the header's words (the header's error at once).
+host::Status DetailInstanceInfo(ViewInstance* v, int32_t flags, int32_t* words, int32_t* count) {
+  int32_t n = 0;
+  const bool header = CompositeCount(*v->desc) > 0 && CompositeKind(v, 0) == kCmpKindHeader &&
+                      v->composites[0].view != nullptr;
+  if ((flags & 1) && header) {
+    const host::Status s = viewExtendedInstanceInfo(v->composites[0], flags, words + 1, &n);
+    if (host::isError(s)) return s;
+  }
+  *count = n + 1;
+  words[0] = 1201;
+  return host::VIEW_OK;
+}
+
+}  // namespace
+
+const LayerOps kDetailLayer = {
+    .kind = LayerKind::kDetail,
+    .name = "detail",
+    .handler = DetailHandler,
+    .keptFields = DetailKeptFields,
+    .instanceInfo = DetailInstanceInfo,
+    .composeTakesHeader = true,
+    .quietPost = true,
+};
+
 }  // namespace tmpl

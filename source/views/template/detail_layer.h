@@ -41,8 +41,8 @@
 #include <cstdint>
 
 #include "descriptor.h"
-#include "dispatch.h"
 #include "instance.h"
+#include "layer_ops.h"
 
 namespace tmpl {
 

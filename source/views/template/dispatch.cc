@@ -8,21 +8,18 @@
 
 #include "browse.h"
 #include "composites.h"
-#include "detail_layer.h"
-#include "extension_layer.h"
 #include "field_access.h"
 #include "field_info.h"
-#include "header_layer.h"
 #include "host/session.h"
 #include "hostmap.h"
 #include "init_verify.h"
 #include "messages.h"
 #include "notify.h"
 #include "open.h"
-#include "process_layer.h"
 #include "records.h"
 #include "revisions.h"
 #include "security.h"
+#include "table_create.h"
 #include "table_layer.h"
 #include "variants.h"
 
@@ -205,6 +202,18 @@ host::Status BadOperation(ViewInstance* v, int32_t op) {
   return host::VIEW_NOT_SUPPORTED;
 }
 
+// The handler of `op` for view `d` in one order on every path: the
+// layer's override (asked for unknown codes too: a layer may forward
+// them), then the build variant's (variants.h), then the common handler
+// of the slot. nullptr: nobody serves it (unknown, or not built).
+OpHandler Choose(const ViewDescriptor& d, const LayerOps& layer, const OpSlot* slot, int32_t op) {
+  if (layer.handler != nullptr)
+    if (const OpHandler h = layer.handler(d, op)) return h;
+  if (slot == nullptr) return nullptr;
+  if (const OpHandler h = VariantHandler(d, op)) return h;
+  return slot->handler;
+}
+
 bool LiveInstance(const ViewDescriptor& d, const ViewInstance* v) {
   return v->magic == kInstanceMagic && v->desc == &d;
 }
@@ -235,10 +244,7 @@ host::Status Dispatch(const ViewDescriptor& d, host::RotoRequest* r, int32_t siz
   auto* v = static_cast<ViewInstance*>(r->lpv);
 
   if (slot != nullptr && slot->cls == C::kNoInstance) {
-    OpHandler layered = DetailHandler(d, op);
-    if (layered == nullptr) layered = ExtensionHandler(d, op);
-    if (layered == nullptr) layered = ProcessHandler(d, op);
-    const OpHandler h = layered ? layered : slot->handler;
+    const OpHandler h = Choose(d, LayerOpsFor(d.layer), slot, op);
     return mapFinal(op, h ? h(d, nullptr, r, size) : host::VIEW_NOT_SUPPORTED);
   }
 
@@ -259,16 +265,9 @@ host::Status Dispatch(const ViewDescriptor& d, host::RotoRequest* r, int32_t siz
   if (notify) TakeSnapshot(v, cls);
 
   host::Status s;
-  if (OpHandler ext = ExtensionHandler(d, op))  // extension build: every op (extension_layer.h)
-    s = ext(d, v, r, size);
+  if (const OpHandler h = Choose(d, LayerOf(v), slot, op)) s = h(d, v, r, size);
   else if (slot == nullptr) s = BadOperation(v, op);
-  else if (OpHandler layered = DetailHandler(d, op)) s = layered(d, v, r, size);
-  else if (OpHandler process = ProcessHandler(d, op)) s = process(d, v, r, size);
-  else if (OpHandler variant = VariantHandler(d, op))  // build variants (variants.h)
-    s = variant(d, v, r, size);
-  else if (OpHandler header = HeaderHandler(d, op)) s = header(d, v, r, size);
-  else if (slot->handler == nullptr) s = host::VIEW_NOT_SUPPORTED;
-  else s = slot->handler(d, v, r, size);
+  else s = host::VIEW_NOT_SUPPORTED;
 
   if (cls == C::kClose) {
     scope.forget();

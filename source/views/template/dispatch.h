@@ -46,6 +46,7 @@
 #include "descriptor.h"
 #include "host/roto.h"
 #include "instance.h"
+#include "layer_ops.h"
 
 namespace tmpl {
 
@@ -57,9 +58,6 @@ enum class OpClass : uint8_t {
   kAttrib,      // snapshot of attributes; attributes and presentation notified
   kClose,       // saves the context, restores none (the instance is gone)
 };
-
-using OpHandler = host::Status (*)(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
-                                   int32_t size);
 
 struct OpSlot {
   int32_t op;

@@ -26,6 +26,7 @@
 #include "messages.h"
 #include "notify.h"
 #include "open.h"
+#include "table_create.h"
 #include "table_layer.h"
 #include "viewcalls.h"
 
@@ -1055,5 +1056,13 @@ OpHandler ExtensionHandler(const ViewDescriptor& d, int32_t op) {
   if (op == host::OP_COMPOSITES || op == host::OP_SECURITY) return nullptr;
   return Forward;
 }
+
+// --- the layer's record ------------------------------------------------------------------
+
+const LayerOps kExtensionLayer = {
+    .kind = LayerKind::kExtension,
+    .name = "extension",
+    .handler = ExtensionHandler,
+};
 
 }  // namespace tmpl

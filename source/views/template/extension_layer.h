@@ -54,9 +54,9 @@
 #include <cstdint>
 
 #include "descriptor.h"
-#include "dispatch.h"
 #include "host/status.h"
 #include "instance.h"
+#include "layer_ops.h"
 
 namespace tmpl {
 

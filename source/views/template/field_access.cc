@@ -7,10 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "edit_mask.h"
 #include "field_info.h"
 #include "field_types.h"
-#include "header_layer.h"
 #include "host/alloc.h"
 #include "host/date.h"
 #include "host/decimal.h"
@@ -18,9 +16,9 @@
 #include "host/text.h"
 #include "hostmap.h"
 #include "init_verify.h"
+#include "layer_ops.h"
 #include "messages.h"
 #include "security.h"
-#include "two_table.h"
 
 namespace tmpl {
 namespace {
@@ -230,28 +228,6 @@ host::Status PutETAG(ViewInstance* v, const void* buf, int32_t size) {
 
 // --- normalisation and edit masks --------------------------------------------------
 
-int ApplyMask(ViewInstance* v, int32_t n, const EditRecord* mask, void* value, int32_t size) {
-  if (mask == nullptr || mask->kind != 'M' || size <= 0) return 1;
-  if (FieldDef(*v->desc, n).type != kTypeText) return 1;
-  char text[kMaskTextMax + 1] = {};
-  if (mask->maskText != 0)
-    host::textLoad(v->hpib, host::kAppQX, static_cast<int32_t>(mask->maskText), text, sizeof text);
-  if (text[0] == '\0') return 1;
-  auto* work = static_cast<unsigned char*>(host::memAlloc(static_cast<size_t>(size)));
-  if (work == nullptr) {
-    NoMemory(v);
-    if (!host::isError(v->call.eValidation)) v->call.eValidation = host::VIEW_NO_MEMORY;
-    return 0;
-  }
-  const int bits =
-      EditMask(text, static_cast<const unsigned char*>(value), work, static_cast<size_t>(size));
-  int fits = 1;
-  if (bits & kMaskNoFit) fits = 0;
-  else if (bits != 0) std::memcpy(value, work, static_cast<size_t>(size));
-  host::memFree(work);
-  return fits;
-}
-
 host::Status NormalizeFieldBuffer(ViewInstance* v, int32_t n, const void* src, int32_t srcSize,
                                   void* target, int32_t* maskFailed) {
   *maskFailed = 0;
@@ -435,10 +411,9 @@ host::Status PutValue(ViewInstance* v, int32_t n, const void* buf, int32_t size,
     std::memcpy(field, previous, f.wLength);
     RestoreUndo(v, n, undo);
   }
-  CopyKeyFieldToSecond(v, n);  // a two-table view's second record keeps the key
-  // A header view passes a new key value on to its detail.
-  if (!host::isError(s)) s = host::mergeStatus(s, PutCmpField(v, n, field, f.wLength));
-  return s;
+  // The layer's step: a two-table view's second record keeps the key, a
+  // header view passes a new key value on to its detail.
+  return LayerAfterPut(v, n, s);
 }
 
 }  // namespace

@@ -85,13 +85,6 @@ host::Status genPut(ViewInstance* v, int32_t n, const void* buf, int32_t size, b
 host::Status NormalizeFieldBuffer(ViewInstance* v, int32_t n, const void* src, int32_t srcSize,
                                   void* target, int32_t* maskFailed);
 
-// Applies edit record `mask` (kind 'M') to the value of text field n
-// (size bytes, rewritten to its masked form when it passes). Answers 1 when
-// the value fits (also for a field that is not text, or an empty mask
-// text), 0 when it does not or memory is short (eValidation becomes 1080
-// unless it holds an error; message 32703).
-int ApplyMask(ViewInstance* v, int32_t n, const EditRecord* mask, void* value, int32_t size);
-
 // The entity tag: 8-digit date and 8-digit time of the audit stamp (zero
 // filled on the left), AUDTUSER and AUDTORG, 30 characters, no NUL.
 // A size other than 30: message 32718 and 1081. PutETAG takes a differing

@@ -782,9 +782,32 @@ constexpr LayerSlot kHeaderOps[] = {
 
 OpHandler HeaderHandler(const ViewDescriptor& d, int32_t op) {
   if (d.layer != LayerKind::kHeaderLines) return nullptr;
+  // A view that answers Dirty from its own flag keeps that build variant.
+  if (op == host::OP_DIRTY && (d.flags & kViewDirtyInline)) return nullptr;
   for (const LayerSlot& s : kHeaderOps)
     if (s.op == op) return s.handler;
   return nullptr;
 }
+
+// --- the layer's record ------------------------------------------------------------------
+
+namespace {
+
+// A value put into a mapped header key field goes to the detail too.
+host::Status HeaderPut(ViewInstance* v, int32_t n, host::Status status) {
+  if (host::isError(status)) return status;
+  return host::mergeStatus(
+      status, PutCmpField(v, n, FieldData(v, n, v->images), FieldDef(*v->desc, n).wLength));
+}
+
+}  // namespace
+
+const LayerOps kHeaderLinesLayer = {
+    .kind = LayerKind::kHeaderLines,
+    .name = "header-lines",
+    .handler = HeaderHandler,
+    .afterPut = HeaderPut,
+    .afterInit = HeaderAfterInit,
+};
 
 }  // namespace tmpl

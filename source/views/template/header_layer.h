@@ -44,13 +44,13 @@
 #include <cstdint>
 
 #include "descriptor.h"
-#include "dispatch.h"
 #include "host/filter.h"
 #include "host/roto.h"
 #include "host/runtime.h"
 #include "host/status.h"
 #include "host/table.h"
 #include "instance.h"
+#include "layer_ops.h"
 
 namespace tmpl {
 

@@ -207,6 +207,8 @@ const ModuleExports kExportRows[] = {
     {"libqxtcmp.so", true, true},
     // The loader's test module that lacks its operation entry.
     {"librawview_noroto.so", false, false},
+    // The product's activation view.
+    {"libqxinit.so", true, false, true},
     // The activation driver's test modules.
     {"libqxtact.so", true, false, true},
     {"libqxtact_leaves.so", true, false, true},

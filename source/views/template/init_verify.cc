@@ -6,17 +6,17 @@
 
 #include <cstring>
 
-#include "detail_layer.h"
-#include "field_access.h"
+#include "edit_mask.h"
 #include "field_info.h"
 #include "field_types.h"
-#include "header_layer.h"
+#include "host/alloc.h"
 #include "host/date.h"
 #include "host/decimal.h"
+#include "host/text.h"
 #include "hostmap.h"
+#include "layer_ops.h"
 #include "messages.h"
 #include "notify.h"
-#include "variants.h"
 
 namespace tmpl {
 namespace {
@@ -114,7 +114,7 @@ host::Status InitFields(ViewInstance* v) {
   const ViewDescriptor& d = *v->desc;
   // Leading header key fields (a detail view's share of its header's key)
   // keep their values; views other than details have none.
-  const int32_t keep = DetailKeptFields(v);
+  const int32_t keep = LayerKeptFields(v);
   for (int32_t t = 0; t < d.storedTableCount; ++t) {
     const TableDef& table = d.tables[t];
     for (int32_t i = t == 0 ? keep : 0; i < table.spec->fieldCount; ++i) {
@@ -144,8 +144,9 @@ host::Status InitBodyGen(ViewInstance* v, int32_t flags) {
   if (host::isError(kept)) return kept;
   kept = Merge(kept, NotifyFire(v, host::RECORD_INITIALIZED, CurrentOp(v), 0));
   if (host::isError(kept)) return kept;
-  // A header view cancels its detail and hands it its key.
-  kept = Merge(kept, HeaderAfterInit(v));
+  // The layer's step (a header view cancels its detail and hands it its
+  // key).
+  kept = Merge(kept, LayerAfterInit(v));
   if (host::isError(kept)) return kept;
   kept = Merge(kept, ClearChange(v));
   if (host::isError(kept)) return kept;
@@ -210,6 +211,28 @@ int VerifyCallback(ViewInstance* v, int32_t field, const void* value) {
       !host::isError(v->call.eValidation))
     v->call.eValidation = s;
   return host::isError(s) ? 0 : 1;
+}
+
+int ApplyMask(ViewInstance* v, int32_t n, const EditRecord* mask, void* value, int32_t size) {
+  if (mask == nullptr || mask->kind != 'M' || size <= 0) return 1;
+  if (FieldDef(*v->desc, n).type != kTypeText) return 1;
+  char text[kMaskTextMax + 1] = {};
+  if (mask->maskText != 0)
+    host::textLoad(v->hpib, host::kAppQX, static_cast<int32_t>(mask->maskText), text, sizeof text);
+  if (text[0] == '\0') return 1;
+  auto* work = static_cast<unsigned char*>(host::memAlloc(static_cast<size_t>(size)));
+  if (work == nullptr) {
+    ErrorNoMemory(v, TextArg::Number(OpText(CurrentOp(v))));
+    if (!host::isError(v->call.eValidation)) v->call.eValidation = host::VIEW_NO_MEMORY;
+    return 0;
+  }
+  const int bits =
+      EditMask(text, static_cast<const unsigned char*>(value), work, static_cast<size_t>(size));
+  int fits = 1;
+  if (bits & kMaskNoFit) fits = 0;
+  else if (bits != 0) std::memcpy(value, work, static_cast<size_t>(size));
+  host::memFree(work);
+  return fits;
 }
 
 int IsBlank(const char* text, int32_t n) {

@@ -74,6 +74,13 @@ int VerifyList(ViewInstance* v, const EditRecord* list, int32_t field, const voi
 int VerifyDate(ViewInstance* v, int32_t field, const void* value);
 int VerifyCallback(ViewInstance* v, int32_t field, const void* value);
 
+// Applies edit record `mask` (kind 'M') to the value of text field n
+// (size bytes, rewritten to its masked form when it passes). Answers 1 when
+// the value fits (also for a field that is not text, or an empty mask
+// text), 0 when it does not or memory is short (eValidation becomes 1080
+// unless it holds an error; message 32703).
+int ApplyMask(ViewInstance* v, int32_t n, const EditRecord* mask, void* value, int32_t size);
+
 // 1 when text is null, starts with a NUL, or its first n characters (at
 // most 255) are blanks up to a NUL.
 int IsBlank(const char* text, int32_t n);

@@ -30,6 +30,7 @@ namespace tmpl {
 struct BrowseState;
 struct DetailState;
 struct ExtensionState;
+struct LayerOps;  // layer_ops.h
 
 // Marks a live instance record; cleared when the record is freed.
 inline constexpr uint32_t kInstanceMagic = 0x51585642;  // "QXVB"
@@ -86,6 +87,7 @@ inline constexpr int kMaxTransLevels = 10;
 struct ViewInstance {
   uint32_t magic;              // kInstanceMagic while open
   const ViewDescriptor* desc;  // the view this instance belongs to
+  const LayerOps* ops;         // the record of the view's layer kind (layer_ops.h)
 
   // The per-call context: saved before every operation on the instance
   // and restored after it (SaveCall / RestoreCall, one assignment each).

@@ -11,6 +11,7 @@
 #include "host/alloc.h"
 #include "hostmap.h"
 #include "init_verify.h"
+#include "layer_ops.h"
 #include "messages.h"
 #include "notify.h"
 #include "table_hook.h"
@@ -207,6 +208,7 @@ host::Status OpenBody(const ViewDescriptor& d, intptr_t hostView, host::SessionI
   WireArrays(v, layout);
   v->magic = kInstanceMagic;
   v->desc = &d;
+  v->ops = &LayerOpsFor(d.layer);
   v->hpib = session;
   v->wLinkNo = link;
   v->hostView = hostView;

@@ -269,4 +269,25 @@ OpHandler ProcessHandler(const ViewDescriptor& d, int32_t op) {
   }
 }
 
+// --- the layer's record ---------------------------------------------------------------------
+
+namespace {
+
+// Operation -10003: the process bit, count 1.
+host::Status ProcessInstanceInfo(ViewInstance*, int32_t, int32_t* words, int32_t* count) {
+  words[0] = 0x40;
+  *count = 1;
+  return host::VIEW_OK;
+}
+
+}  // namespace
+
+const LayerOps kProcessLayer = {
+    .kind = LayerKind::kProcess,
+    .name = "process",
+    .handler = ProcessHandler,
+    .instanceInfo = ProcessInstanceInfo,
+    .tableless = true,
+};
+
 }  // namespace tmpl

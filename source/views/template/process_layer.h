@@ -55,10 +55,10 @@
 #include <cstdint>
 
 #include "descriptor.h"
-#include "dispatch.h"
 #include "host/runtime.h"
 #include "host/status.h"
 #include "instance.h"
+#include "layer_ops.h"
 
 namespace tmpl {
 

@@ -7,6 +7,7 @@
 #include "host/trace.h"
 #include "hostmap.h"
 #include "init_verify.h"
+#include "layer_ops.h"
 #include "notify.h"
 
 namespace tmpl {
@@ -39,7 +40,7 @@ host::Status PostBody(ViewInstance* v, const char* what, int32_t level) {
 
 std::string PostTracePrefix(const ViewDescriptor& d, bool* traces) {
   *traces = false;
-  if (d.layer == LayerKind::kDetail || std::strcmp(d.viewId, "QX0900") == 0) return "";
+  if (LayerOpsFor(d.layer).quietPost || std::strcmp(d.viewId, "QX0900") == 0) return "";
   *traces = true;
   for (const PrefixEntry& e : kPrefixes)
     if (std::strcmp(d.viewId, e.viewId) == 0) return e.prefix;

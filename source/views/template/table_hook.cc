@@ -7,15 +7,15 @@
 // only the tables that were opened.
 #include "table_hook.h"
 
+#include "layer_ops.h"
 #include "table_layer.h"
-#include "two_table.h"
 
 namespace tmpl {
 
 host::Status TableLayerOpen(ViewInstance* v) {
   if (v->desc->storedTableCount <= 0) return host::VIEW_OK;
   host::Status s = fileOpen(v);
-  if (s == host::VIEW_OK) s = TwoTableOpen(v);  // the second table must match exactly
+  if (s == host::VIEW_OK) s = LayerAfterTableOpen(v);  // a two-table view checks its second
   if (s != host::VIEW_OK) return s;
   // The stored record length (at least the definition's) sizes the first
   // table's images and each read-ahead record.

@@ -1,7 +1,6 @@
 // The table layer (table_layer.h).
 //
-// Map: helpers; open, probe and close; create and drop; record calls;
-// transactions; operation adapters.
+// Map: helpers; open, probe and close; record calls; transactions.
 #include "table_layer.h"
 
 #include <cstring>
@@ -10,9 +9,8 @@
 #include "host/record.h"
 #include "host/table.h"
 #include "hostmap.h"
+#include "layer_ops.h"
 #include "messages.h"
-#include "open.h"
-#include "two_table.h"
 
 namespace tmpl {
 namespace {
@@ -39,7 +37,7 @@ size_t Size0(const ViewInstance* v) { return v->imageLength[0]; }
 
 // A process view's record lives only in the instance: its table calls do
 // nothing and its transactions are the instance's bookkeeping alone.
-bool Tableless(const ViewInstance* v) { return v->desc->layer == LayerKind::kProcess; }
+bool Tableless(const ViewInstance* v) { return LayerOf(v).tableless; }
 
 // A record call on a view whose table is not open (a view without stored
 // table, or an instance whose open failed part way). A process view has
@@ -54,49 +52,6 @@ bool TableFits(const host::TableSpec& spec, const host::TableInfo& info) {
   return info.recordLength >= spec.recordLength && info.fieldCount >= spec.fieldCount &&
          info.keyCount >= spec.keyCount && info.key0Segments == spec.key0Segments &&
          std::memcmp(info.name, spec.name, sizeof info.name) == 0;
-}
-
-// Drops the stored tables 0..count-1 of `d`, last first; the first failure
-// (already reported or not) is returned after every drop was tried.
-host::Status DropTables(const ViewDescriptor& d, uint16_t link, host::SessionId session,
-                        int32_t count) {
-  host::Status first = host::VIEW_OK;
-  for (int32_t i = count - 1; i >= 0; --i) {
-    host::Status s = host::tblDrop(link, d.tables[i].spec);
-    if (s != host::VIEW_OK) {
-      dbError(d, link, session, s);
-      if (first == host::VIEW_OK) first = s;
-    }
-  }
-  return first;
-}
-
-// Runs the after-create hook of `d` in a transaction of a fresh instance
-// on the link: commit when its status is no error (0, 10, negative or
-// VIEW_SKIP), else roll back. *committed tells whether the hook's work
-// was committed; the status is the hook's, or the failure that stopped it.
-host::Status RunAfterCreate(const ViewDescriptor& d, uint16_t link, host::SessionId session,
-                            bool* committed) {
-  *committed = false;
-  void* out = nullptr;
-  host::Status s = OpenBody(d, 0, session, link, 0, nullptr, 0, &out);
-  if (out == nullptr) return host::isError(s) ? s : host::VIEW_SKIP;
-  auto* v = static_cast<ViewInstance*>(out);
-  host::Status t = fileTransBegin(v);
-  if (t != host::VIEW_OK) {
-    genClose(v);
-    return t;
-  }
-  s = host::mergeStatus(s, mapViewError(host::OP_CREATE, d.hooks.afterCreate(v)));
-  if (!host::isError(s) || s == host::VIEW_SKIP) {
-    t = fileTransCommit(v);
-    if (t == host::VIEW_OK) *committed = true;
-    else s = t;  // a failed commit leaves nothing of the hook's work behind
-  } else {
-    fileTransRollback(v);
-  }
-  genClose(v);
-  return s;
 }
 
 }  // namespace
@@ -139,56 +94,13 @@ host::Status fileClose(ViewInstance* v) {
   return first;
 }
 
-// --- create and drop -------------------------------------------------------------------
-
-host::Status fileCreate(const ViewDescriptor& d, uint16_t link, host::SessionId session,
-                        bool runHook) {
-  for (int32_t i = 0; i < d.storedTableCount; ++i) {
-    const TableDef& t = d.tables[i];
-    host::Status s = host::tblCreate(link, t.spec, t.fields, t.keySpec);
-    if (s != host::VIEW_OK) {
-      dbError(d, link, session, s);
-      DropTables(d, link, session, i);
-      return s;
-    }
-  }
-  return runHook ? fileAfterCreate(d, link, session) : host::VIEW_OK;
-}
-
-host::Status fileAfterCreate(const ViewDescriptor& d, uint16_t link, host::SessionId session) {
-  if (d.hooks.afterCreate == nullptr || d.hooks.afterCreate == NoHook) return host::VIEW_OK;
-  bool committed = false;
-  host::Status s = RunAfterCreate(d, link, session, &committed);
-  if (!committed) {
-    DropTables(d, link, session, d.storedTableCount);
-    if (!host::isError(s)) s = host::VIEW_SKIP;
-  }
-  return s;
-}
-
-host::Status fileDrop(const ViewDescriptor& d, uint16_t link, host::SessionId session) {
-  return DropTables(d, link, session, d.storedTableCount);
-}
-
-host::Status genCreate(const ViewDescriptor& d, host::RotoRequest* r) {
-  const auto session = static_cast<host::SessionId>(r->lParam);
-  const auto link = static_cast<uint16_t>(r->wParam & 0xFFFF);
-  return mapDatabaseError(link, fileCreate(d, link, session));
-}
-
-host::Status genDrop(const ViewDescriptor& d, host::RotoRequest* r) {
-  const auto session = static_cast<host::SessionId>(r->lParam);
-  const auto link = static_cast<uint16_t>(r->wParam & 0xFFFF);
-  return mapDatabaseError(link, fileDrop(d, link, session));
-}
-
 // --- record calls -------------------------------------------------------------------------
 
 host::Status fileRead(ViewInstance* v, bool lock) {
   const host::TableHandle h = Handle0(v);
   if (h == 0) return NoTable(v);
   host::Status s = host::tblRead(v->wLinkNo, h, v->tableKey, v->images[0], Size0(v), lock);
-  return TwoTableRead(v, lock, Report(v, s, host::DB_NOT_FOUND));
+  return LayerAfterTableCall(v, TableCall::kRead, lock, Report(v, s, host::DB_NOT_FOUND));
 }
 
 host::Status fileExists(ViewInstance* v) {
@@ -201,7 +113,8 @@ host::Status fileExists(ViewInstance* v) {
 host::Status fileInsert(ViewInstance* v) {
   const host::TableHandle h = Handle0(v);
   if (h == 0) return NoTable(v);
-  return TwoTableInsert(v, Report(v, host::tblInsert(v->wLinkNo, h, v->images[0], Size0(v))));
+  const host::Status s = Report(v, host::tblInsert(v->wLinkNo, h, v->images[0], Size0(v)));
+  return LayerAfterTableCall(v, TableCall::kInsert, false, s);
 }
 
 host::Status fileRelease(ViewInstance* v) {
@@ -220,7 +133,7 @@ host::Status fileUpdate(ViewInstance* v) {
     s = host::tblRelease(v->wLinkNo, h, v->tableKey, v->images[0], Size0(v));
     if (s == host::VIEW_OK) s = host::tblUpdate(v->wLinkNo, h, v->images[0], Size0(v));
   }
-  return TwoTableUpdate(v, Report(v, s));
+  return LayerAfterTableCall(v, TableCall::kUpdate, false, Report(v, s));
 }
 
 host::Status fileDelete(ViewInstance* v) {
@@ -231,7 +144,7 @@ host::Status fileDelete(ViewInstance* v) {
     s = host::tblRelease(v->wLinkNo, h, v->tableKey, v->images[0], Size0(v));
     if (s == host::VIEW_OK) s = host::tblDelete(v->wLinkNo, h);
   }
-  return TwoTableDelete(v, Report(v, s));
+  return LayerAfterTableCall(v, TableCall::kDelete, false, Report(v, s));
 }
 
 host::Status fileLock(ViewInstance* v) {
@@ -243,13 +156,15 @@ host::Status fileLock(ViewInstance* v) {
 host::Status fileUnlock(ViewInstance* v) {
   const host::TableHandle h = Handle0(v);
   if (h == 0) return NoTable(v);
-  return TwoTableUnlock(v, Report(v, host::tblUnlock(v->wLinkNo, h)));
+  const host::Status s = Report(v, host::tblUnlock(v->wLinkNo, h));
+  return LayerAfterTableCall(v, TableCall::kUnlock, false, s);
 }
 
 host::Status fileEmpty(ViewInstance* v) {
   const host::TableHandle h = Handle0(v);
   if (h == 0) return NoTable(v);
-  return TwoTableEmpty(v, Report(v, host::tblEmpty(v->wLinkNo, h)));
+  const host::Status s = Report(v, host::tblEmpty(v->wLinkNo, h));
+  return LayerAfterTableCall(v, TableCall::kEmpty, false, s);
 }
 
 // --- transactions -------------------------------------------------------------------------
@@ -300,15 +215,5 @@ host::Status EndLevel(ViewInstance* v, EndCall end) {
 host::Status fileTransCommit(ViewInstance* v) { return EndLevel(v, host::lnkCommitTrans); }
 
 host::Status fileTransRollback(ViewInstance* v) { return EndLevel(v, host::lnkRollbackTrans); }
-
-// --- operation adapters ----------------------------------------------------------------------
-
-host::Status OpCreate(const ViewDescriptor& d, ViewInstance*, host::RotoRequest* r, int32_t) {
-  return genCreate(d, r);
-}
-
-host::Status OpDrop(const ViewDescriptor& d, ViewInstance*, host::RotoRequest* r, int32_t) {
-  return genDrop(d, r);
-}
 
 }  // namespace tmpl

@@ -3,8 +3,8 @@
 // calls on the instance's database link.
 //
 // The layer owns the stored tables' handles and the table information the
-// host reports at open, creates and drops the view's tables (operations 28
-// and 32), checks at open that a stored table is at least as large as the
+// host reports at open (creating and dropping the tables, operations 28
+// and 32, is table_create.h), checks at open that a stored table is at least as large as the
 // view's definition, and keeps the instance's part of the link's nested
 // transactions (transIds levels, their ids in transIdStack).
 //
@@ -22,8 +22,7 @@
 // are the instance's level count alone (the same limits and errors,
 // nothing begun on the link).
 //
-// Map: open and close; create and drop; record calls; transactions;
-// operation adapters.
+// Map: open and close; record calls; transactions.
 #ifndef TEMPLATE_TABLE_LAYER_H
 #define TEMPLATE_TABLE_LAYER_H
 
@@ -59,38 +58,10 @@ host::Status fileProbe(ViewInstance* v, int32_t index, host::TableInfo* info);
 // the first failure or 0.
 host::Status fileClose(ViewInstance* v);
 
-// --- create and drop -----------------------------------------------------------
-
-// Creates the stored tables of view `d` on `link` for `session`, first to
-// last. Then, when the view has an after-create hook, opens an instance on
-// the link, begins a transaction, runs the hook and commits when the
-// hook's status is no error (0, 10, negative or VIEW_SKIP), else rolls
-// back; the instance is closed. Any failure after the first create drops
-// the tables created, last first, so a failing create leaves no table.
-// Returns the first failure (reported) or the hook's status.
-// With runHook false only the tables are made: a layer that fills them
-// first (the extension's own rows) runs the hook itself afterwards with
-// fileAfterCreate.
-host::Status fileCreate(const ViewDescriptor& d, uint16_t link, host::SessionId session,
-                        bool runHook = true);
-
-// The after-create step of fileCreate on tables that exist: runs the hook
-// (when the view has one) and drops the tables when its work was not
-// committed. Returns the hook's status or the failure that stopped it.
-host::Status fileAfterCreate(const ViewDescriptor& d, uint16_t link, host::SessionId session);
-
-// Drops the view's stored tables (last first). Reported; the first failure
-// is returned after every drop was tried.
-host::Status fileDrop(const ViewDescriptor& d, uint16_t link, host::SessionId session);
-
-// Operation 28 (session lParam, link wParam): fileCreate mapped for the
-// link. Operation 32: fileDrop, mapped the same way.
-host::Status genCreate(const ViewDescriptor& d, host::RotoRequest* r);
-host::Status genDrop(const ViewDescriptor& d, host::RotoRequest* r);
-
 // --- record calls on the first stored table ----------------------------------
-// In a two-table view read, insert, update, delete, unlock and empty go on
-// to the second table once the first one succeeded (two_table.h).
+// After each of read, insert, update, delete, unlock and empty the layer's
+// afterTableCall slot gets the call's status (layer_ops.h): a two-table
+// view goes on to its second table once the first one succeeded.
 // Each works on the current record image of table 0 (v->images[0], its
 // image length) by the key used for table calls (v->tableKey). A view
 // without an open table answers HOST_BAD_HANDLE (reported).
@@ -134,11 +105,6 @@ host::Status fileTransRollback(ViewInstance* v);
 inline host::Status fileBegin(ViewInstance* v) { return fileTransBegin(v); }
 inline host::Status fileCommit(ViewInstance* v) { return fileTransCommit(v); }
 inline host::Status fileRollback(ViewInstance* v) { return fileTransRollback(v); }
-
-// --- operation adapters (dispatch table) --------------------------------------
-
-host::Status OpCreate(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size);
-host::Status OpDrop(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size);
 
 }  // namespace tmpl
 

@@ -361,4 +361,43 @@ host::Status OpTwoTableFilterDelete(const ViewDescriptor&, ViewInstance* v, host
   return TwoTableFilterDelete(v, static_cast<const char*>(r->lpArg1), r->lField);
 }
 
+// --- the layer's record ------------------------------------------------------------------
+
+namespace {
+
+OpHandler TwoTableHandler(const ViewDescriptor& d, int32_t op) {
+  return op == host::OP_FILTER_DELETE && d.storedTableCount >= 2 ? OpTwoTableFilterDelete : nullptr;
+}
+
+// The second table's step after each call on the first.
+host::Status TwoTableCall(ViewInstance* v, TableCall call, bool lock, host::Status first) {
+  switch (call) {
+    case TableCall::kRead: return TwoTableRead(v, lock, first);
+    case TableCall::kInsert: return TwoTableInsert(v, first);
+    case TableCall::kUpdate: return TwoTableUpdate(v, first);
+    case TableCall::kDelete: return TwoTableDelete(v, first);
+    case TableCall::kUnlock: return TwoTableUnlock(v, first);
+    case TableCall::kEmpty: return TwoTableEmpty(v, first);
+  }
+  return first;
+}
+
+// A put of a key-0 field goes into the second table's image too.
+host::Status TwoTablePut(ViewInstance* v, int32_t n, host::Status status) {
+  CopyKeyFieldToSecond(v, n);
+  return status;
+}
+
+}  // namespace
+
+const LayerOps kTwoTableLayer = {
+    .kind = LayerKind::kTwoTable,
+    .name = "two-table",
+    .handler = TwoTableHandler,
+    .afterTableOpen = TwoTableOpen,
+    .afterTableCall = TwoTableCall,
+    .afterRowFetched = TwoTableFetched,
+    .afterPut = TwoTablePut,
+};
+
 }  // namespace tmpl

@@ -6,12 +6,12 @@
 // holds the rest. The view's fields leave out table 1's copy of the key.
 // The record images are one per table, table 1's after table 0's.
 //
-// The table layer (table_layer.h) calls the steps below after its own call
-// on table 0 succeeded, so every record call acts on both tables in turn,
-// table 0 first, inside the caller's transaction: a failure on table 1
-// fails the operation and the record operation rolls table 0 back with it.
-// Each step answers its `first` argument unchanged when it is not 0 or the
-// view is not a two-table view, so a one-table view pays one test.
+// The layer's record (layer_ops.h, kTwoTableLayer) hands the steps below
+// to the table layer, which calls them after its own call on table 0, so every record call acts on
+// both tables in turn, table 0 first, inside the caller's transaction: a failure on table 1 fails
+// the operation and the record operation rolls table 0 back with it. Each step answers its `first`
+// argument unchanged when it is not 0 or the view is not a two-table view, so a one-table view pays
+// one test.
 //
 // Before table 1 is used, the key of table 0's image is copied into table
 // 1's image (CopyKeyToSecond); table 1 is always positioned by key 0, never
@@ -34,6 +34,7 @@
 #include "host/roto.h"
 #include "host/status.h"
 #include "instance.h"
+#include "layer_ops.h"
 
 namespace tmpl {
 

@@ -8,7 +8,6 @@
 #include "field_access.h"
 #include "field_types.h"
 #include "host/trace.h"
-#include "two_table.h"
 
 namespace tmpl {
 
@@ -57,9 +56,6 @@ OpHandler VariantHandler(const ViewDescriptor& d, int32_t op) {
   switch (op) {
     case host::OP_DIRTY: return (d.flags & kViewDirtyInline) ? OpDirtyInline : nullptr;
     case host::OP_GET: return d.build == kBuild68A ? OpGetNewerBuild : nullptr;
-    case host::OP_FILTER_DELETE:
-      return d.layer == LayerKind::kTwoTable && d.storedTableCount >= 2 ? OpTwoTableFilterDelete
-                                                                        : nullptr;
     default: return nullptr;
   }
 }

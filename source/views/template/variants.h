@@ -9,23 +9,21 @@
 //                         itself (no composite is asked)
 //   kViewNoComposites     operation 2 answers 0 composites; a put passes
 //                         no key value on to composite views
-//   LayerKind::kTwoTable  filter delete of the two-table layer
-//                         (two_table.h)
 //
 // The identification answers (build text and date, level) come from the
 // descriptor as they are; a view without a security list answers all
 // rights; a view without kViewCheckRights tests none.
 //
-// Map: queries; the dispatch hook; handlers.
+// Map: the dispatch hook; handlers.
 #ifndef TEMPLATE_VARIANTS_H
 #define TEMPLATE_VARIANTS_H
 
 #include <cstdint>
 
 #include "descriptor.h"
-#include "dispatch.h"
 #include "host/status.h"
 #include "instance.h"
+#include "layer_ops.h"
 
 namespace tmpl {
 
@@ -33,14 +31,8 @@ namespace tmpl {
 // size warning in the newer build.
 inline constexpr int32_t kGetWarnBelow = 255;
 
-// --- queries ---------------------------------------------------------------
-
-// True for the builds with 64-bit integer fields (kBuild68A and later).
-inline bool BuildHasInt64(const ViewDescriptor& d) { return d.build >= kBuild68A; }
-
-// False for views built without composites: their put passes no key value
-// on to composite views (the header layer asks this before it does).
-inline bool PutPassesKeys(const ViewDescriptor& d) { return (d.flags & kViewNoComposites) == 0; }
+// The queries of the build (BuildHasInt64, PutPassesKeys) are the
+// descriptor's (descriptor.h).
 
 // --- the dispatch hook -----------------------------------------------------------
 

@@ -4,9 +4,8 @@
 #include <cstring>
 
 #include "design/output_catalogue.h"
-#include "host/runtime.h"
+#include "design/view_fields.h"
 #include "host/table.h"
-#include "template/viewcalls.h"
 
 namespace qxgen::work {
 namespace {
@@ -76,11 +75,6 @@ WorkColumn MakeColumn(WorkTableId t, std::string name, ColumnKind kind, uint16_t
   return {std::move(name), kind, size, std::move(def)};
 }
 
-std::string Trimmed(const char* text, size_t n) {
-  while (n > 0 && (text[n - 1] == ' ' || text[n - 1] == '\0')) --n;
-  return std::string(text, n);
-}
-
 }  // namespace
 
 std::string WorkColumn::SqlType() const {
@@ -137,56 +131,29 @@ WorkTable OutputWorkTable(WorkTableId t) {
   return out;
 }
 
-host::Status DetailWorkTable(WorkTableId t, const tmpl::CompositeSlot& slot, WorkTable* out) {
-  const host::RvHandle rvh = tmpl::RvhOf(slot);
-  const host::ViewHandle view = tmpl::ViewOf(slot);
+host::Status DetailWorkTable(WorkTableId t, WorkTable* out) {
+  const qxdesign::DesignViewFields v = qxdesign::FieldsOf(
+      t == WorkTableId::kRowd ? qxdesign::DesignView::kRowd : qxdesign::DesignView::kCold);
   out->name = OriginOf(t).name;
   out->columns.clear();
   out->key.clear();
-  uint16_t count = 0;
-  host::Status s = host::viewFieldCount(rvh, view, &count);
-  if (host::isError(s)) return s;
-  std::vector<int32_t> numbers;
-  for (int32_t i = 1; i <= count; ++i) {
-    char name[10] = {};
-    int32_t number = 0;
-    s = host::viewField(rvh, view, i, name, &number);
-    if (host::isError(s)) return s;
-    uint16_t type[4] = {};
-    s = tmpl::viewExtendedType(slot, number, type);
-    if (host::isError(s)) return s;
+  for (const qxdesign::OutputColumn& c : v.fields) {
     ColumnKind kind{};
-    if (!KindOf(type[0], type[1], &kind)) return host::HOST_BAD_ARGUMENT;
-    out->columns.push_back(MakeColumn(t, Trimmed(name, sizeof name), kind, type[1]));
-    numbers.push_back(number);
+    if (!KindOf(c.type, c.size, &kind)) return host::HOST_BAD_ARGUMENT;
+    out->columns.push_back(MakeColumn(t, std::string(c.name), kind, c.size));
   }
-  char keyName[32] = {};
-  uint16_t segments = 0;
-  int32_t fields[16] = {};
-  s = tmpl::viewExtendedKey(slot, 0, keyName, &segments, fields);
-  if (host::isError(s)) return s;
-  if (segments == 0 || segments > 16) return host::HOST_BAD_ARGUMENT;
-  for (uint16_t k = 0; k < segments; ++k) {
-    size_t at = numbers.size();
-    for (size_t i = 0; i < numbers.size(); ++i)
-      if (numbers[i] == fields[k]) at = i;
-    if (at == numbers.size()) return host::HOST_BAD_ARGUMENT;
-    out->key.push_back(at);
-  }
+  for (int32_t field : v.key) out->key.push_back(static_cast<size_t>(field - 1));
   return host::VIEW_OK;
 }
 
-host::Status BuildCatalogue(const ViewOpener& open, WorkCatalogue* out) {
+host::Status BuildCatalogue(WorkCatalogue* out) {
   for (size_t i = 0; i < kWorkTableCount; ++i) {
     const auto t = static_cast<WorkTableId>(i);
     if (IsRunTable(t)) {
       out->tables[i] = OutputWorkTable(t);
       continue;
     }
-    tmpl::CompositeSlot slot{};
-    host::Status s = open(WorkTableView(t), &slot);
-    if (host::isError(s)) return s;
-    s = DetailWorkTable(t, slot, &out->tables[i]);
+    const host::Status s = DetailWorkTable(t, &out->tables[i]);
     if (host::isError(s)) return s;
   }
   return host::VIEW_OK;

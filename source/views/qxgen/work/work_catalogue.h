@@ -9,9 +9,9 @@
 //           the output views QX0400, QX0401, QX0405, QX0411..QX0415 and
 //           QX0410, from the output catalogue (design/output_catalogue.h)
 //
-// QX0111 and QX0121 are asked through the runtime for their fields and
-// their key 0, since their field tables belong to their own plug-ins; the
-// output tables come from the catalogue their views are built from. The
+// QXROWD and QXCOLD come from the design library's field tables of QX0111
+// and QX0121 (design/view_fields.h), the output tables from the catalogue
+// their views are built from; nothing is asked of a running view. The
 // primary key of a work table is its view's key 0.
 //
 // Storage rules of the work database (its own, not the host's):
@@ -108,16 +108,14 @@ const char* WorkTableView(WorkTableId t);
 // of kLine .. kCube.
 WorkTable OutputWorkTable(WorkTableId t);
 
-// The work table of the open view in `slot` (QX0111 or QX0121, `t` kRowd
-// or kCold) as the runtime reports it: every view field's name, type and
-// size, and key 0. Any runtime status other than success is returned and
-// `out` is left unspecified; a field of a type the work database cannot
-// hold answers HOST_BAD_ARGUMENT.
-host::Status DetailWorkTable(WorkTableId t, const tmpl::CompositeSlot& slot, WorkTable* out);
+// The work table of QX0111 or QX0121 (`t` kRowd or kCold): every view
+// field's name, type and size, and key 0, from the design library. A field
+// of a type the work database cannot hold answers HOST_BAD_ARGUMENT.
+host::Status DetailWorkTable(WorkTableId t, WorkTable* out);
 
 // --- the catalogue ------------------------------------------------------------------
 
-// Answers an open instance of view `viewId` ("QX0111") in `slot`. The
+// Answers an open instance of view `viewId` ("QX0400") in `slot`. The
 // instance belongs to the caller and must stay open as long as the caller
 // of a work-database call that asked for it is running; the work database
 // never closes it. A non-zero status is passed on unchanged.
@@ -128,10 +126,10 @@ struct WorkCatalogue {
   const WorkTable& operator[](WorkTableId t) const { return tables[static_cast<size_t>(t)]; }
 };
 
-// The eleven tables: the output tables from the catalogue, QXROWD and
-// QXCOLD from the views QX0111 and QX0121 that `open` answers. Returns the
-// first failing status.
-host::Status BuildCatalogue(const ViewOpener& open, WorkCatalogue* out);
+// The eleven tables: the output tables from the output catalogue, QXROWD
+// and QXCOLD from the design library's fields of QX0111 and QX0121.
+// Returns the first failing status.
+host::Status BuildCatalogue(WorkCatalogue* out);
 
 }  // namespace qxgen::work
 

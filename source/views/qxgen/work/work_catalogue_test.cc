@@ -5,11 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "design/output_catalogue.h"
+#include "design/view_fields.h"
+#include "host/runtime.h"
 #include "host/table.h"
 #include "qxgen/work/work_testing.h"
+#include "template/viewcalls.h"
 
 namespace qxgen::work {
 namespace {
@@ -263,6 +267,79 @@ TEST_F(WorkCatalogueTest, ColumnsAreTheFieldsTheHostStoresForTheCreatedTables) {
   EXPECT_EQ(std::vector<std::string>(coldCols.begin(), coldCols.begin() + 132), storedCold);
   EXPECT_EQ(rowdCols[216], "SELCRIT");
   EXPECT_EQ(coldCols[132], "IDXFRFISC");
+}
+
+// What a running design view reports of its fields: every view field's
+// name, type, size and decimals (ops 5, 6 and 7) and key 0 (op 23).
+struct ReportedFields {
+  std::vector<qxdesign::OutputColumn> fields;
+  std::vector<std::string> names;  // the storage of the fields' names
+  std::vector<int32_t> key;
+};
+
+ReportedFields Reported(const tmpl::CompositeSlot& slot) {
+  ReportedFields out;
+  const host::RvHandle rvh = tmpl::RvhOf(slot);
+  const host::ViewHandle view = tmpl::ViewOf(slot);
+  uint16_t count = 0;
+  EXPECT_EQ(host::viewFieldCount(rvh, view, &count), 0);
+  out.names.reserve(count);
+  for (int32_t i = 1; i <= count; ++i) {
+    char name[10] = {};
+    int32_t number = 0;
+    EXPECT_EQ(host::viewField(rvh, view, i, name, &number), 0);
+    EXPECT_EQ(number, i);
+    uint16_t type[4] = {};
+    EXPECT_EQ(tmpl::viewExtendedType(slot, number, type), 0);
+    std::string n(name, sizeof name);
+    n.erase(n.find_last_not_of(' ') + 1);
+    out.names.push_back(n);
+    out.fields.push_back({{}, type[0], type[1], type[2], nullptr});
+  }
+  for (size_t i = 0; i < out.fields.size(); ++i) out.fields[i].name = out.names[i];
+  char keyName[32] = {};
+  uint16_t segments = 0;
+  int32_t fields[16] = {};
+  EXPECT_EQ(tmpl::viewExtendedKey(slot, 0, keyName, &segments, fields), 0);
+  out.key.assign(fields, fields + (segments <= 16 ? segments : 0));
+  return out;
+}
+
+// The design library's field tables are what the plug-ins run with: every
+// view field of the six design views, and key 0, as the running view
+// reports them.
+TEST_F(WorkCatalogueTest, DesignLibraryFieldsAreWhatTheRunningViewsReport) {
+  for (qxdesign::DesignView d : qxdesign::kDesignViews) {
+    const qxdesign::DesignViewFields want = qxdesign::FieldsOf(d);
+    SCOPED_TRACE(want.viewId);
+    tmpl::CompositeSlot slot{};
+    ASSERT_EQ(Opener()(want.viewId, &slot), 0);
+    const ReportedFields got = Reported(slot);
+    ASSERT_EQ(got.fields.size(), want.fields.size());
+    for (size_t i = 0; i < want.fields.size(); ++i) {
+      SCOPED_TRACE(i + 1);
+      EXPECT_EQ(got.fields[i].name, want.fields[i].name);
+      EXPECT_EQ(got.fields[i].type, want.fields[i].type);
+      EXPECT_EQ(got.fields[i].size, want.fields[i].size);
+      EXPECT_EQ(got.fields[i].decimals, want.fields[i].decimals);
+    }
+    EXPECT_EQ(got.key, want.key);
+  }
+  // The detail work tables are those fields, keyed by key 0.
+  const WorkCatalogue cat = Catalogue();
+  for (auto [t, d] : {std::pair{WorkTableId::kRowd, qxdesign::DesignView::kRowd},
+                      std::pair{WorkTableId::kCold, qxdesign::DesignView::kCold}}) {
+    const qxdesign::DesignViewFields f = qxdesign::FieldsOf(d);
+    SCOPED_TRACE(f.viewId);
+    ASSERT_EQ(cat[t].columns.size(), f.fields.size());
+    for (size_t i = 0; i < f.fields.size(); ++i) {
+      EXPECT_EQ(cat[t].columns[i].name, f.fields[i].name);
+      EXPECT_EQ(cat[t].columns[i].size, f.fields[i].size);
+    }
+    ASSERT_EQ(cat[t].key.size(), f.key.size());
+    for (size_t k = 0; k < f.key.size(); ++k)
+      EXPECT_EQ(cat[t].key[k], static_cast<size_t>(f.key[k] - 1));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Test support for the work database on the sample installation: the
-// output views and the row and column set views registered, their tables
-// created in SAMINC (the set headers' creates write the predefined sets),
+// output views and the design views registered, their tables created in
+// SAMINC (the set headers' creates write the predefined sets),
 // an opener that answers one instance per view ID, and a generator stand-in
 // whose link holds the transfer's transaction.
 #ifndef QXGEN_WORK_WORK_TESTING_H
@@ -38,9 +38,11 @@ class WorkInstallTest : public tmpl::testing::SampleInstallTest {
                        {"QX0110", "libqxrowh.so"},
                        {"QX0111", "libqxrowd.so"},
                        {"QX0120", "libqxcolh.so"},
-                       {"QX0121", "libqxcold.so"}},
+                       {"QX0121", "libqxcold.so"},
+                       {"QX0130", "libqxdata.so"},
+                       {"QX0190", "libqxrept.so"}},
                       {"QX0400", "QX0401", "QX0405", "QX0410", "QX0411", "QX0412", "QX0413",
-                       "QX0414", "QX0415", "QX0420", "QX0110", "QX0120"});
+                       "QX0414", "QX0415", "QX0420", "QX0110", "QX0120", "QX0130", "QX0190"});
   }
 
   void SetUp() override {
@@ -68,10 +70,10 @@ class WorkInstallTest : public tmpl::testing::SampleInstallTest {
     };
   }
 
-  // The eleven tables, QXROWD and QXCOLD as the views report them.
+  // The eleven tables.
   WorkCatalogue Catalogue() {
     WorkCatalogue c;
-    EXPECT_EQ(BuildCatalogue(Opener(), &c), 0);
+    EXPECT_EQ(BuildCatalogue(&c), 0);
     return c;
   }
 

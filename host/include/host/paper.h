@@ -1,0 +1,58 @@
+// The paper sizes of printed reports, in twips (1/1440 inch).
+//
+// One table serves both sides of a printed report: the generator takes a
+// paper's width for the usable page width it lays the columns out in, and
+// the report engine takes the same paper for the page it prints on, so a
+// run always fits the paper it was laid out for. Sizes are kept in
+// thousandths of a twip because the metric papers are no whole number of
+// twips (A4 is 11907.360 twips wide).
+//
+//   code  paper   portrait width x height (twips)
+//   0     letter  12240.000 x 15840.000
+//   1     legal   12240.000 x 20160.000
+//   2     A4      11907.360 x 16839.360
+//   3     A3      16839.360 x 23814.720
+//   4     A2      23814.720 x 33678.720
+//   5     user-defined: the report specification's own width and height
+//
+// Landscape swaps width and height.
+#ifndef HOST_PAPER_H
+#define HOST_PAPER_H
+
+#include <cstdint>
+
+namespace host {
+
+// Paper codes (the report specification's PAGESIZE).
+inline constexpr int kPaperLetter = 0;
+inline constexpr int kPaperLegal = 1;
+inline constexpr int kPaperA4 = 2;
+inline constexpr int kPaperA3 = 3;
+inline constexpr int kPaperA2 = 4;
+inline constexpr int kPaperUser = 5;
+
+// Orientations (the report specification's ORIENTATN).
+inline constexpr int kPortrait = 0;
+inline constexpr int kLandscape = 1;
+
+// The default margins of a page, left and right together, when a report
+// sets none of its own: an inch and a half.
+inline constexpr int64_t kDefaultSideMarginsTwips = 2160;
+
+struct PaperSize {
+  int64_t widthMilli;   // thousandths of a twip, as oriented
+  int64_t heightMilli;  // thousandths of a twip, as oriented
+};
+
+// The paper `code` (0..4) in `orientation` (0 or 1). False, *out
+// untouched, for a code outside 0..4 (the user-defined paper has no size of
+// its own) or an orientation outside 0..1.
+bool paperSize(int code, int orientation, PaperSize* out);
+
+// The short name of paper `code` ("letter", "legal", "A4", "A3", "A2",
+// "user"); "" for another code.
+const char* paperName(int code);
+
+}  // namespace host
+
+#endif  // HOST_PAPER_H

@@ -1,0 +1,90 @@
+// The report object: prints a generated run through a report layout file,
+// to a printer or into a file, in one of five formats.
+//
+// A program that prints (the report-set runner, klvadmin print) creates
+// one report object per report for its signed-on HostSession, with the
+// layout name, an empty text and a title, gives it its parameters and
+// where the report goes, and calls print. The object reads the run named
+// by the parameter "SEQNO" through the session's output views (QX0401,
+// QX0400, QX0405, QX0411 to QX0415), builds one document from it, and
+// writes that document as the format asks. It lives in the library
+// qxreport, which only programs link: view plug-ins never load the PDF and
+// spreadsheet libraries.
+//
+//   destination  1 the printer: one spooler job with the copies and the
+//                  collation set, to the printer the setting KLV_PRINTER
+//                  names or to the spooler's default printer;
+//                  KLV_PRINTER=dir:FOLDER is a folder printer (one PDF per
+//                  job, the copies and the collation in its name)
+//                2 a file: the file name, in the format set
+//                5, or none set: a PDF in the user's default output folder,
+//                  DATA/USER/<user>/KLV/ (made with mode 0700); the path is
+//                  posted to the session's messages and answered by
+//                  fileName()
+//   format       1 PDF, 2 RTF, 3 XLS as laid out, 4 XLS data only, 5 XLSX
+//
+// A file is whole or absent: it is written under a temporary name in its
+// folder and renamed when complete. Every failure posts one message to the
+// session's collection (severity 3) and print answers an error status.
+#ifndef HOST_REPORT_H
+#define HOST_REPORT_H
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "host/status.h"
+
+namespace host {
+
+class HostSession;
+
+class Report {
+ public:
+  // `session` must be signed on and outlive the object. The layout name is
+  // checked when the report prints.
+  Report(HostSession& session, std::string layout, std::string text, std::string title);
+  ~Report();
+  Report(const Report&) = delete;
+  Report& operator=(const Report&) = delete;
+
+  // A named parameter ("SEQNO", "STATEMENT", "FISCYR", ...): the last value
+  // given counts. 0; HOST_BAD_ARGUMENT for an empty name.
+  Status setParameter(const std::string& name, const std::string& value);
+
+  // 0; HOST_BAD_ARGUMENT (nothing changes) for a destination other than
+  // 1, 2 or 5, a format outside 1..5, or copies below 1.
+  Status setDestination(int destination);
+  Status setCopies(int32_t copies);
+  void setCollate(bool collate);
+  Status setFormat(int format);
+  void setFileName(const std::string& path);
+  const std::string& fileName() const { return fileName_; }
+
+  // Whether the companion object of the original platform is used: never.
+  bool usesCompanion() const { return false; }
+
+  // Prints the report. 0 when it is at its destination; an error status
+  // with one message in the session's collection otherwise: the layout
+  // (HOST_BAD_ARGUMENT: empty or refused name; HOST_IO_ERROR: not found),
+  // the run (HOST_BAD_ARGUMENT: no or a bad "SEQNO", a run that does not
+  // fit the page; DB_NOT_FOUND: no such run), the file (HOST_IO_ERROR), the
+  // spooler (HOST_IO_ERROR).
+  Status print();
+
+ private:
+  Status Fail(Status st, const std::string& why);
+
+  HostSession& session_;
+  std::string layout_, text_, title_;
+  std::map<std::string, std::string> parameters_;
+  int destination_ = 0;  // 0: none set
+  int32_t copies_ = 1;
+  bool collate_ = false;
+  int format_ = 1;
+  std::string fileName_;
+};
+
+}  // namespace host
+
+#endif  // HOST_REPORT_H

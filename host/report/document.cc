@@ -1,0 +1,571 @@
+// Building the document of a printed run (document.h).
+//
+// Map: small readers of the run's fields; the page and its checks; the
+// page header lines; the column heading lines; the body lines (titles,
+// account and calculated lines, group totals, amounts); the audit line and
+// the options block; the chart.
+#include "document.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+#include "host/paper.h"
+
+namespace host::report {
+namespace {
+
+constexpr int kColumns = 99;
+
+// The letters of column n (1..99): A..Z, AA..AZ, BA..BZ, CA..CU.
+std::string Letters(int n) {
+  if (n <= 26) return std::string(1, static_cast<char>('A' + n - 1));
+  const int k = n - 27;
+  return std::string(1, static_cast<char>('A' + k / 26)) + static_cast<char>('A' + k % 26);
+}
+
+bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
+Align AlignOf(int hz, Align dflt) {
+  switch (hz) {
+    case 1: return Align::kLeft;
+    case 2: return Align::kCenter;
+    case 3: return Align::kRight;
+    case 4: return Align::kJustify;
+    default: return dflt;
+  }
+}
+
+int Rule(int v) { return v >= 0 && v <= 4 ? v : 0; }
+
+// A font from its family field, style, size and colour; "<Default>", a
+// blank family or one no installed font answers is the layout's font.
+FontSpec MakeFont(const PrintContext& ctx, const Layout& layout, const std::string& family,
+                  int style, int size, int underline, int strike, Rgb color) {
+  FontSpec f;
+  f.family = layout.font;
+  if (!Blank(family) && family != "<Default>" && (!ctx.fontInstalled || ctx.fontInstalled(family)))
+    f.family = family;
+  f.size = size > 0 && size <= 96 ? size : layout.fontSize;
+  f.bold = style == 1 || style == 3;
+  f.italic = style == 2 || style == 3;
+  f.underline = underline != 0;
+  f.strike = strike != 0;
+  f.color = color;
+  return f;
+}
+
+Rgb RgbOf(const Row& r, const std::string& red, const std::string& green, const std::string& blue) {
+  return Rgb{r.integer(red), r.integer(green), r.integer(blue)};
+}
+
+bool White(const Rgb& c) { return c.r == 255 && c.g == 255 && c.b == 255; }
+
+// One cell format group of a report line (TXT, CUR, PER or NUM).
+struct Group {
+  FontSpec font;
+  Align align;
+  int top, bottom;
+  bool filled;
+  Rgb fill;
+  bool suppress, grow;
+};
+
+Group GroupOf(const Row& l, const std::string& p, const PrintContext& ctx, const Layout& layout,
+              Align dflt) {
+  Group g;
+  g.font = MakeFont(ctx, layout, l.text(p + "FNTNAME"), l.integer(p + "FNTSTYL"),
+                    l.integer(p + "FNTSIZE"), l.integer(p + "FNTUNDR"), l.integer(p + "FNTSTRK"),
+                    RgbOf(l, p + "FNTCRED", p + "FNTCGRN", p + "FNTCBLU"));
+  g.align = AlignOf(l.integer(p + "HZALIGN"), dflt);
+  g.top = Rule(l.integer(p + "LINETOP"));
+  g.bottom = Rule(l.integer(p + "LINEBOT"));
+  const int index = l.integer(p + "BCKGCOL");
+  g.fill = RgbOf(l, p + "BCKGRED", p + "BCKGGRN", p + "BCKGBLU");
+  g.filled = index > 0 && index < 17 && !White(g.fill);
+  g.suppress = l.integer(p + "SUPRESS") != 0;
+  g.grow = l.integer(p + "CANGROW") != 0;
+  return g;
+}
+
+// The run, section and layout named in a refusal.
+std::string Where(const RunData& run, int32_t section, const Layout& layout) {
+  return "run " + run.seqno + " section " + std::to_string(section) + " (layout " + layout.name +
+         ")";
+}
+
+class Builder {
+ public:
+  Builder(const RunData& run, const Layout& layout, const PrintContext& ctx, Document* doc,
+          std::string* why)
+      : run_(run), layout_(layout), ctx_(ctx), doc_(doc), why_(why) {}
+
+  Status Build();
+
+ private:
+  Status Page();
+  Status BuildSection(const Row& head, Section* s);
+  void PageHeader(const Row& head, Section* s);
+  void Headings(const Row& head, Section* s);
+  Status Body(const Row& head, Section* s);
+  Status AmountLine(const Row& head, const Row& line, const Row* total, Section* s, Line* out);
+  void Options(Section* s);
+  void ChartOf(Section* s);
+  Line BlankLine(double points) const {
+    Line b;
+    b.kind = LineKind::kBlank;
+    b.height = points;
+    return b;
+  }
+
+  const RunData& run_;
+  const Layout& layout_;
+  const PrintContext& ctx_;
+  Document* doc_;
+  std::string* why_;
+  std::map<std::string, size_t> totals_;  // GROUPBY -> QX0405 row
+};
+
+Status Builder::Page() {
+  Document& d = *doc_;
+  d.title = ctx_.title;
+  d.layoutName = layout_.name;
+  d.orientation = layout_.orientation;
+  d.paper = layout_.paper;
+  d.font = layout_.font;
+  d.fontSize = layout_.fontSize;
+  d.footerPages = layout_.footerPages;
+  d.footerAudit = layout_.footerAudit;
+  int64_t w = layout_.paperWidthMilli, h = layout_.paperHeightMilli;
+  if (!run_.head.rows.empty()) {
+    // A user layout stands behind the letter layout of the orientation:
+    // the paper is the one of the table whose width the run was laid out
+    // for, else the user layout's own paper (a user-defined paper size).
+    const Row head(&run_.head, 0);
+    const int64_t sides = head.integer("SWMARGINS") != 0
+                              ? int64_t{head.integer("MGNLEFT")} + head.integer("MGNRIGHT")
+                              : kDefaultSideMarginsTwips;
+    const int64_t laidOut = (int64_t{head.integer("PAGEWIDTH")} + sides + 345 + 75) * 1000;
+    if (layout_.name.find('[') != std::string::npos) {
+      bool matched = false;
+      for (int code = kPaperLetter; code <= kPaperA2 && !matched; ++code) {
+        PaperSize p{};
+        paperSize(code, layout_.orientation, &p);
+        if (std::llabs(p.widthMilli - laidOut) <= 2000) {
+          matched = true;
+          d.paper = code;
+          paperSize(code, kPortrait, &p);
+          w = p.widthMilli;
+          h = p.heightMilli;
+        }
+      }
+    }
+  }
+  if (layout_.orientation == kLandscape) std::swap(w, h);
+  d.pageWidthMilli = w;
+  d.pageHeightMilli = h;
+  d.marginLeft = layout_.marginLeft;
+  d.marginRight = layout_.marginRight;
+  d.marginTop = layout_.marginTop;
+  d.marginBottom = layout_.marginBottom;
+  return 0;
+}
+
+Status Builder::Build() {
+  Page();
+  for (size_t i = 0; i < run_.totals.rows.size(); ++i)
+    totals_.emplace(Row(&run_.totals, i).text("GROUPBY"), i);
+  doc_->auditText = "Printed by " + ctx_.user + " on " + ctx_.dateTime + ", run " + run_.seqno;
+  // Sections in the order of their numbers, each from its page header row;
+  // a section whose lines have no page header cannot be printed.
+  std::map<int32_t, size_t> heads;
+  for (size_t i = 0; i < run_.head.rows.size(); ++i)
+    heads.emplace(Row(&run_.head, i).integer("SECTNO"), i);
+  for (size_t i = 0; i < run_.lines.rows.size(); ++i) {
+    const int32_t sect = Row(&run_.lines, i).integer("SECTNO");
+    if (heads.count(sect) == 0) {
+      *why_ = "cannot print " + Where(run_, sect, layout_) +
+              ": the section has no page header (the run has no fiscal calendar for its year?)";
+      return HOST_BAD_ARGUMENT;
+    }
+  }
+  for (const auto& [sect, index] : heads) {
+    const Row head(&run_.head, index);
+    if (index == heads.begin()->second && head.integer("SWMARGINS") != 0) {
+      doc_->marginLeft = head.integer("MGNLEFT");
+      doc_->marginRight = head.integer("MGNRIGHT");
+      doc_->marginTop = std::max(head.integer("MGNTOP"), 360);
+      doc_->marginBottom = std::max(head.integer("MGNBOTTOM"), 360);
+    }
+    Section s;
+    s.number = sect;
+    const Status st = BuildSection(head, &s);
+    if (st != 0) return st;
+    doc_->sections.push_back(std::move(s));
+  }
+  return 0;
+}
+
+Status Builder::BuildSection(const Row& head, Section* s) {
+  const int32_t printable = doc_->printableWidth();
+  const std::string where = Where(run_, s->number, layout_);
+  s->descX = head.integer("XPOSDESC");
+  s->descWidth = head.integer("WDTHDESC");
+  if (s->descX < 0 || s->descWidth < 0) {
+    *why_ = "cannot print " + where + ": the description column has a negative position or width";
+    return HOST_BAD_ARGUMENT;
+  }
+  int32_t right = s->descX + s->descWidth;
+  for (int c = 1; c <= kColumns; ++c) {
+    const int32_t x = head.integer("XPOS" + Letters(c)), w = head.integer("WDTH" + Letters(c));
+    if (x < 0 || w < 0) {
+      *why_ =
+          "cannot print " + where + ": column " + Letters(c) + " has a negative position or width";
+      return HOST_BAD_ARGUMENT;
+    }
+    if (w == 0) continue;
+    s->columns.push_back(c);
+    s->columnX.push_back(x);
+    s->columnWidth.push_back(w);
+    right = std::max(right, x + w);
+  }
+  const int32_t laidOut = head.integer("PAGEWIDTH");
+  if (right > printable || laidOut + 345 + 75 > printable + 2) {
+    *why_ = "cannot print " + where + ": the columns are laid out " +
+            std::to_string(std::max(right, laidOut + 420)) + " twips wide and the page prints " +
+            std::to_string(printable);
+    return HOST_BAD_ARGUMENT;
+  }
+  s->pageNumbers = head.integer("SWPAGENOS") != 0;
+  s->audit = head.integer("SWAUDTINFO") != 0;
+  PageHeader(head, s);
+  Headings(head, s);
+  const Status st = Body(head, s);
+  if (st != 0) return st;
+  if (head.integer("SWRPTOPTNS") != 0) Options(s);
+  if (layout_.chart != ChartKind::kNone) ChartOf(s);
+  return 0;
+}
+
+void Builder::PageHeader(const Row& head, Section* s) {
+  const int32_t width = doc_->printableWidth();
+  for (int n = 1; n <= 10; ++n) {
+    const std::string k = std::to_string(n);
+    const std::string& text = head.text("TEXT" + k);
+    if (head.integer("SUPRESS" + k) != 0) continue;
+    if (Blank(text) && head.integer("SUPBLNK" + k) != 0) continue;
+    const double blank = layout_.fontSize * 1.2;
+    for (int b = head.integer("BLNKLBFR" + k); b > 0 && b <= 20; --b) {
+      s->header.push_back(BlankLine(blank));
+      s->header.back().kind = LineKind::kPageHeader;
+    }
+    Line l;
+    l.kind = LineKind::kPageHeader;
+    Cell c;
+    c.column = -1;
+    c.width = width;
+    c.text = text;
+    c.align = AlignOf(head.integer("HZALIGN" + k), Align::kCenter);
+    c.font = MakeFont(ctx_, layout_, head.text("FNTNAME" + k), head.integer("FNTSTYL" + k),
+                      head.integer("FNTSIZE" + k), head.integer("FNTUNDR" + k),
+                      head.integer("FNTSTRK" + k),
+                      RgbOf(head, "FONTRED" + k, "FONTGRN" + k, "FONTBLU" + k));
+    c.wrap = head.integer("CANGROW" + k) != 0;
+    l.fill = RgbOf(head, "SECBGRED" + k, "SECBGGRN" + k, "SECBGBLU" + k);
+    l.filled = !White(l.fill) && !(l.fill == Rgb{});
+    l.ruleTop = Rule(head.integer("LINETOP" + k));
+    l.ruleBottom = Rule(head.integer("LINEBOT" + k));
+    l.atBottom = head.integer("PRNTBTTM" + k) != 0;
+    l.printPages = head.integer("PRINTPG" + k);
+    l.fromPage = head.integer("PRNTPGFR" + k);
+    l.toPage = head.integer("PRNTPGTO" + k);
+    l.cells.push_back(std::move(c));
+    s->header.push_back(std::move(l));
+    for (int b = head.integer("BLNKLAFT" + k); b > 0 && b <= 20; --b) {
+      s->header.push_back(BlankLine(blank));
+      s->header.back().kind = LineKind::kPageHeader;
+    }
+  }
+}
+
+void Builder::Headings(const Row& head, Section* s) {
+  for (int n = 0; n < 5; ++n) {
+    const RowSet& set = run_.headings[n];
+    for (size_t i = 0; i < set.rows.size(); ++i) {
+      const Row h(&set, i);
+      if (h.integer("SECTNO") != s->number) continue;
+      if (h.integer("SUPRESS") != 0) continue;
+      Line l;
+      l.kind = LineKind::kHeading;
+      l.printPages = head.integer("PRNTCPG" + std::to_string(n + 1));
+      l.fromPage = head.integer("PRNTCPFR" + std::to_string(n + 1));
+      l.toPage = head.integer("PRNTCPTO" + std::to_string(n + 1));
+      const FontSpec font = MakeFont(
+          ctx_, layout_, h.text("FNTNAME"), h.integer("FNTSTYL"), h.integer("FNTSIZE"),
+          h.integer("FNTUNDR"), h.integer("FNTSTRK"), RgbOf(h, "FONTRED", "FONTGRN", "FONTBLU"));
+      bool any = false;
+      for (int c : s->columns) {
+        const std::string L = Letters(c);
+        const std::string& text = h.text("COL" + L);
+        if (Blank(text)) continue;
+        any = true;
+        Cell cell;
+        cell.column = c;
+        cell.x = head.integer("XPOS" + L);
+        const int32_t own = head.integer("WDTH" + L);
+        cell.width = std::max(h.integer("WDTH" + L), own);
+        cell.text = text;
+        cell.align =
+            AlignOf(h.integer("HZALIGN"), cell.width > own ? Align::kCenter : Align::kRight);
+        cell.font = font;
+        cell.ruleTop = Rule(h.integer("LINETOP"));
+        cell.ruleBottom = Rule(h.integer("LINEBOT"));
+        cell.wrap = h.integer("CANGROW") != 0;
+        if (h.integer("SWBDRBG" + L) != 0) {
+          cell.fill = RgbOf(h, "BDRBGRED" + L, "BDRBGGRN" + L, "BDRBGBLU" + L);
+          cell.filled = !White(cell.fill);
+        }
+        std::string& title = s->columnTitles[c];
+        title += (title.empty() ? "" : " ") + text;
+        l.cells.push_back(std::move(cell));
+      }
+      if (!any && h.integer("SUPBLNK") != 0) continue;
+      if (!any) {
+        l.kind = LineKind::kBlank;
+        l.height = layout_.fontSize * 1.2;
+      }
+      l.fill = RgbOf(h, "SECBGRED", "SECBGGRN", "SECBGBLU");
+      l.filled = !White(l.fill) && !(l.fill == Rgb{});
+      s->headings.push_back(std::move(l));
+    }
+  }
+}
+
+Status Builder::AmountLine(const Row& head, const Row& line, const Row* total, Section* s,
+                           Line* out) {
+  static const char* const kGroups[] = {"CUR", "PER", "NUM"};
+  const int rounding = head.integer("ROUNDING");
+  for (int c : s->columns) {
+    const std::string L = Letters(c);
+    int type = line.integer("COLTYPE" + L);
+    if (type < 0 || type > 2) type = 0;
+    const std::string p = kGroups[type];
+    const Group g = GroupOf(line, p, ctx_, layout_, Align::kRight);
+    if (g.suppress) continue;
+    AmountStyle st;
+    st.columnType = type;
+    st.decimals = type == 0 ? line.integer("COLDEC" + L) : line.integer(p + "DECIMAL");
+    st.rounding = rounding;
+    st.negative = line.integer(p + "NEGATIV");
+    st.reverse = line.integer(p + "REVSIGN") != 0;
+    st.blankZero = line.integer(p + "SUPIFZO") != 0;
+    const std::string& amount = total ? total->text("GRPTTL" + L) : line.text("COL" + L);
+    PrintedAmount a;
+    const Status status = formatAmountText(amount.empty() ? "0" : amount, st, &a);
+    if (status != 0) {
+      *why_ = "cannot print " + Where(run_, s->number, layout_) + ": the amount \"" + amount +
+              "\" of column " + L + " is no number";
+      return status;
+    }
+    Cell cell;
+    cell.column = c;
+    cell.x = head.integer("XPOS" + L);
+    cell.width = head.integer("WDTH" + L);
+    cell.text = a.text;
+    cell.numeric = true;
+    cell.value = a.value;
+    cell.decimals = a.decimals;
+    cell.format = spreadsheetFormat(st, a.decimals);
+    cell.align = g.align;
+    cell.font = g.font;
+    cell.ruleTop = g.top;
+    cell.ruleBottom = g.bottom;
+    cell.filled = g.filled;
+    cell.fill = g.fill;
+    out->cells.push_back(std::move(cell));
+  }
+  return 0;
+}
+
+Status Builder::Body(const Row& head, Section* s) {
+  const double blank = layout_.fontSize * 1.2;
+  std::set<std::string> printedGroups;
+  bool first = true;
+  for (size_t i = 0; i < run_.lines.rows.size(); ++i) {
+    const Row line(&run_.lines, i);
+    if (line.integer("SECTNO") != s->number) continue;
+    if (line.integer("SUPRESS") != 0) continue;
+    const int type = line.integer("RECTYPE");
+    // Lines sharing a group-by value print once, as the group, with the
+    // group's totals, where the group's first line stands.
+    const Row* total = nullptr;
+    Row totalRow(&run_.totals, 0);
+    const std::string& groupBy = line.text("GROUPBY");
+    if ((type == 0 || type == 1) && !groupBy.empty()) {
+      const auto it = totals_.find(groupBy);
+      if (it != totals_.end()) {
+        if (!printedGroups.insert(groupBy).second) continue;
+        totalRow = Row(&run_.totals, it->second);
+        total = &totalRow;
+      }
+    }
+    for (int b = line.integer("BLNKLINBFR"); b > 0 && b <= 20; --b)
+      s->body.push_back(BlankLine(blank));
+    Line l;
+    l.breakBefore = line.integer("NEWPGBEFOR") != 0 && !first;
+    l.resetPageNumber = line.integer("RESETPGNO") != 0;
+    if (l.resetPageNumber && !first) l.breakBefore = true;
+    l.breakAfter = line.integer("NEWPGAFTER") != 0;
+    if (line.integer("BACKGCOLOR") != 0) {
+      l.filled = true;
+      l.fill = RgbOf(line, "BGCRED", "BGCGREEN", "BGCBLUE");
+    }
+    const Group txt = GroupOf(line, "TXT", ctx_, layout_, Align::kLeft);
+    const std::string& left = line.text("TITLELFT");
+    const std::string& centre = line.text("TITLECEN");
+    const std::string& rightTitle = line.text("TITLERGT");
+    std::string desc = line.text("GROUPDESC");
+    if (Blank(desc)) desc = line.text("ACCTDESC");
+    if (type == 2 && !(Blank(left) && Blank(centre) && Blank(rightTitle))) {
+      l.kind = LineKind::kTitle;
+      l.keepWithNext = true;
+      const std::pair<const std::string*, Align> parts[] = {
+          {&left, Align::kLeft}, {&centre, Align::kCenter}, {&rightTitle, Align::kRight}};
+      for (const auto& [text, align] : parts) {
+        if (Blank(*text)) continue;
+        Cell c;
+        c.column = -1;
+        c.width = doc_->printableWidth();
+        c.text = *text;
+        c.align = align;
+        c.font = txt.font;
+        c.ruleTop = txt.top;
+        c.ruleBottom = txt.bottom;
+        l.cells.push_back(std::move(c));
+      }
+    } else {
+      l.kind = type == 2 ? LineKind::kTitle : LineKind::kBody;
+      l.keepWithNext = type == 2;
+      if (!txt.suppress) {
+        Cell c;
+        c.column = 0;
+        c.x = s->descX;
+        c.width = s->descWidth;
+        c.text = desc;
+        c.align = txt.align;
+        c.font = txt.font;
+        c.ruleTop = txt.top;
+        c.ruleBottom = txt.bottom;
+        c.filled = txt.filled;
+        c.fill = txt.fill;
+        c.wrap = txt.grow;
+        const int indent = line.integer("INDENTCHRS");
+        c.indent = indent > 0 && indent < 60 ? static_cast<int32_t>(indent * txt.font.size * 10)
+                                             : 0;  // half an em a character
+        l.cells.push_back(std::move(c));
+      }
+      if (type == 0 || type == 1) {
+        const Status st = AmountLine(head, line, total, s, &l);
+        if (st != 0) return st;
+        l.charted = layout_.chartRows == ChartRows::kAll ||
+                    (layout_.chartRows == ChartRows::kCalculated && type == 1) ||
+                    (layout_.chartRows == ChartRows::kAccounts && type == 0);
+      }
+    }
+    s->body.push_back(std::move(l));
+    first = false;
+    for (int b = line.integer("BLNKLINAFT"); b > 0 && b <= 20; --b)
+      s->body.push_back(BlankLine(blank));
+  }
+  return 0;
+}
+
+void Builder::Options(Section* s) {
+  const auto& p = ctx_.parameters;
+  auto get = [&](const char* k) {
+    const auto it = p.find(k);
+    return it == p.end() ? std::string() : it->second;
+  };
+  std::vector<std::pair<std::string, std::string>> rows = {
+      {"Report", get("STATEMENT")},
+      {"Fiscal year / period",
+       get("FISCYR") + (get("FISCPER").empty() ? "" : " / " + get("FISCPER"))},
+      {"Currency", get("PRESCURR")},
+      {"Sorted by", get("SORTBY")},
+      {"Accounts", get("ACCTFROM") + (get("ACCTTO").empty() ? "" : " to " + get("ACCTTO"))},
+      {"Account groups",
+       get("GROUPFROM") + (get("GROUPTO").empty() ? "" : " to " + get("GROUPTO"))},
+      {"Company group", get("COYGROUP")},
+      {"Companies", get("COYFROM") + (get("COYTO").empty() ? "" : " to " + get("COYTO"))},
+  };
+  for (int n = 1; n <= 10; ++n) {
+    const std::string k = std::to_string(n);
+    const std::string from = get(("SEG" + k + "FROM").c_str()),
+                      to = get(("SEG" + k + "TO").c_str());
+    if (from.empty() && to.empty()) continue;
+    std::string name = get(("SEG" + k + "DESC").c_str());
+    rows.emplace_back(name.empty() ? "Segment " + k : name, from + " to " + to);
+  }
+  s->body.push_back(BlankLine(layout_.fontSize * 1.2));
+  Line title;
+  title.kind = LineKind::kOptions;
+  title.keepWithNext = true;
+  Cell t;
+  t.column = -1;
+  t.width = doc_->printableWidth();
+  t.text = "Report options";
+  t.font = MakeFont(ctx_, layout_, "", 1, 0, 0, 0, Rgb{});
+  title.cells.push_back(t);
+  s->body.push_back(title);
+  for (const auto& [label, value] : rows) {
+    if (value.empty() || value == " to ") continue;
+    Line l;
+    l.kind = LineKind::kOptions;
+    Cell a;
+    a.column = 0;
+    a.x = s->descX;
+    a.width = std::min<int32_t>(2880, doc_->printableWidth() / 3);
+    a.text = label;
+    a.font = MakeFont(ctx_, layout_, "", 0, 0, 0, 0, Rgb{});
+    Cell b = a;
+    b.column = -1;
+    b.x = a.x + a.width;
+    b.width = doc_->printableWidth() - b.x;
+    b.text = value;
+    l.cells.push_back(a);
+    l.cells.push_back(b);
+    s->body.push_back(l);
+  }
+}
+
+void Builder::ChartOf(Section* s) {
+  Chart& c = s->chart;
+  c.kind = layout_.chart;
+  c.title = layout_.chartTitle;
+  for (int col : s->columns) c.categories.push_back(s->columnTitles[col]);
+  for (const Line& l : s->body) {
+    if (!l.charted) continue;
+    ChartSeries series;
+    std::map<int, double> byColumn;
+    for (const Cell& cell : l.cells) {
+      if (cell.column == 0) series.label = cell.text;
+      if (cell.numeric) byColumn[cell.column] = std::strtod(cell.value.c_str(), nullptr);
+    }
+    for (int col : s->columns) series.values.push_back(byColumn.count(col) ? byColumn[col] : 0);
+    c.series.push_back(std::move(series));
+  }
+}
+
+}  // namespace
+
+Status buildDocument(const RunData& run, const Layout& layout, const PrintContext& ctx,
+                     Document* out, std::string* why) {
+  Document d;
+  Builder b(run, layout, ctx, &d, why);
+  const Status st = b.Build();
+  if (st != 0) return st;
+  *out = std::move(d);
+  return 0;
+}
+
+}  // namespace host::report

@@ -1,0 +1,135 @@
+// The document model of a printed run: built once per print from the run
+// and the layout, it holds every text, every printed amount (as its text
+// and as its number), the fonts, alignments, rules and fills, so that the
+// PDF, RTF, XLS and XLSX writers print the same cells.
+//
+// Positions and widths are twips; x counts from the left margin, as the
+// generator laid the columns out.
+#ifndef HOST_REPORT_DOCUMENT_H
+#define HOST_REPORT_DOCUMENT_H
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "amount.h"
+#include "host/status.h"
+#include "layout.h"
+#include "run.h"
+
+namespace host::report {
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+  bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+struct FontSpec {
+  std::string family;
+  double size = 8;  // points
+  bool bold = false, italic = false, underline = false, strike = false;
+  Rgb color;
+};
+
+enum class Align { kLeft, kCenter, kRight, kJustify };
+
+// Rules: 0 none, 1 thin, 2 medium, 3 thick, 4 double.
+inline constexpr int kRuleDouble = 4;
+
+struct Cell {
+  int32_t x = 0, width = 0;
+  int column = 0;  // 0 the description, 1..99 an amount column, -1 across the page
+  std::string text;
+  bool numeric = false;
+  std::string value;  // numeric: the printed value ("-1235")
+  int decimals = 0;
+  std::string format;  // numeric: the spreadsheet number format
+  Align align = Align::kLeft;
+  FontSpec font;
+  int ruleTop = 0, ruleBottom = 0;
+  bool filled = false;
+  Rgb fill;
+  bool wrap = false;   // grows to more lines; else a long text ends in an ellipsis
+  int32_t indent = 0;  // twips
+};
+
+enum class LineKind { kPageHeader, kHeading, kTitle, kBody, kBlank, kOptions };
+
+struct Line {
+  LineKind kind = LineKind::kBody;
+  std::vector<Cell> cells;
+  bool filled = false;
+  Rgb fill;
+  int ruleTop = 0, ruleBottom = 0;  // across the page (page header lines)
+  bool breakBefore = false, breakAfter = false;
+  bool resetPageNumber = false;                     // the page this line starts is page 1
+  bool keepWithNext = false;                        // never the last line of a page
+  int printPages = 0, fromPage = 1, toPage = 9999;  // 0 every page, 1 the first, 2 a range
+  bool atBottom = false;  // page header line printed at the foot of the page
+  double height = 0;      // points of a blank line (kBlank)
+  bool charted = false;   // a line of the chart
+};
+
+struct ChartSeries {
+  std::string label;
+  std::vector<double> values;
+};
+
+struct Chart {
+  ChartKind kind = ChartKind::kNone;
+  std::string title;
+  std::vector<std::string> categories;
+  std::vector<ChartSeries> series;
+};
+
+struct Section {
+  int32_t number = 0;
+  std::vector<Line> header;    // page header lines, on the pages they ask for
+  std::vector<Line> headings;  // column heading lines, on every page
+  std::vector<Line> body;
+  std::vector<int> columns;                   // the printed amount columns, left to right
+  std::vector<int32_t> columnX, columnWidth;  // their positions and widths
+  std::map<int, std::string> columnTitles;    // column -> its heading words
+  int32_t descX = 0, descWidth = 0;
+  bool pageNumbers = false, audit = false;
+  Chart chart;
+};
+
+struct Document {
+  std::string title;
+  std::string layoutName;
+  int64_t pageWidthMilli = 0, pageHeightMilli = 0;  // oriented paper
+  int paper = 0, orientation = 0;
+  int32_t marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
+  std::string font;
+  double fontSize = 8;
+  bool footerPages = true, footerAudit = true;
+  std::string auditText;
+  std::vector<Section> sections;
+
+  int32_t printableWidth() const {
+    return static_cast<int32_t>(pageWidthMilli / 1000) - marginLeft - marginRight;
+  }
+};
+
+struct PrintContext {
+  std::string user;
+  std::string dateTime;  // "2025-12-31 23:59"
+  std::string title;
+  std::map<std::string, std::string> parameters;          // the report's parameters
+  std::function<bool(const std::string&)> fontInstalled;  // family -> installed
+};
+
+// Builds the document of `run` printed through `layout`. 0; HOST_BAD_ARGUMENT
+// when the run cannot be printed on the layout's page (a section without
+// its page header, a negative position or width, columns wider than the
+// printable width), with *why naming the run, the section and the layout;
+// HOST_INVALID_NUMBER for an amount that is no number.
+Status buildDocument(const RunData& run, const Layout& layout, const PrintContext& ctx,
+                     Document* out, std::string* why);
+
+}  // namespace host::report
+
+#endif  // HOST_REPORT_DOCUMENT_H

@@ -1,0 +1,206 @@
+// Report layout files: name checks, lookup in the layout folders, and the
+// `key = value` format (layout.h).
+#include "layout.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "host/paper.h"
+#include "host/text.h"
+
+namespace host::report {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A file name part of a layout name: no separator, no "..", no bracket, no
+// NUL and no control character, not empty.
+bool PlainName(const std::string& s) {
+  if (s.empty() || s == "." || s.find("..") != std::string::npos) return false;
+  for (unsigned char c : s) {
+    if (c == '/' || c == '\\' || c == '[' || c == ']' || c < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+bool ReadFile(const fs::path& p, std::string* out) {
+  std::error_code ec;
+  if (!fs::is_regular_file(p, ec)) return false;
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  *out = s.str();
+  return true;
+}
+
+bool ParseYesNo(const std::string& v, bool* out) {
+  const std::string l = Lower(v);
+  if (l == "yes") *out = true;
+  else if (l == "no") *out = false;
+  else return false;
+  return true;
+}
+
+bool ParseTwips(const std::string& v, int32_t* out) {
+  if (v.empty() || v.size() > 6) return false;
+  for (char c : v)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  *out = static_cast<int32_t>(std::atoi(v.c_str()));
+  return true;
+}
+
+bool ParsePaper(const std::string& v, Layout* l) {
+  const std::string lv = Lower(v);
+  for (int code = kPaperLetter; code <= kPaperA2; ++code) {
+    if (lv == Lower(paperName(code))) {
+      PaperSize p{};
+      paperSize(code, kPortrait, &p);
+      l->paper = code;
+      l->paperWidthMilli = p.widthMilli;
+      l->paperHeightMilli = p.heightMilli;
+      return true;
+    }
+  }
+  const size_t x = lv.find('x');
+  int32_t w = 0, h = 0;
+  if (x == std::string::npos || !ParseTwips(Trim(lv.substr(0, x)), &w) ||
+      !ParseTwips(Trim(lv.substr(x + 1)), &h) || w < 1440 || h < 1440)
+    return false;
+  l->paper = kPaperUser;
+  l->paperWidthMilli = int64_t{w} * 1000;
+  l->paperHeightMilli = int64_t{h} * 1000;
+  return true;
+}
+
+}  // namespace
+
+std::string layoutsFolder() { return installedFolder("KLV_LAYOUTS", "layouts"); }
+
+Status parseLayout(const std::string& text, const std::string& file, bool user, Layout* l,
+                   std::string* why) {
+  std::istringstream in(text);
+  std::string line;
+  int no = 0;
+  while (std::getline(in, line)) {
+    ++no;
+    const std::string t = Trim(line);
+    if (t.empty() || t[0] == '#') continue;
+    const size_t eq = t.find('=');
+    const std::string key = eq == std::string::npos ? t : Lower(Trim(t.substr(0, eq)));
+    const std::string value = eq == std::string::npos ? "" : Trim(t.substr(eq + 1));
+    bool ok = eq != std::string::npos;
+    if (!ok) {
+    } else if (key == "paper") {
+      ok = ParsePaper(value, l);
+      if (ok && user) l->userPaper = true;
+    } else if (key == "orientation") {
+      ok = !user && (value == "portrait" || value == "landscape");
+      l->orientation = value == "landscape" ? kLandscape : kPortrait;
+    } else if (key == "margin.left") {
+      ok = ParseTwips(value, &l->marginLeft);
+    } else if (key == "margin.right") {
+      ok = ParseTwips(value, &l->marginRight);
+    } else if (key == "margin.top") {
+      ok = ParseTwips(value, &l->marginTop);
+    } else if (key == "margin.bottom") {
+      ok = ParseTwips(value, &l->marginBottom);
+    } else if (key == "font") {
+      ok = !value.empty();
+      l->font = value;
+    } else if (key == "font.size") {
+      int32_t size = 0;
+      ok = ParseTwips(value, &size) && size >= 4 && size <= 72;
+      l->fontSize = size;
+    } else if (key == "footer.pages") {
+      ok = ParseYesNo(value, &l->footerPages);
+    } else if (key == "footer.audit") {
+      ok = ParseYesNo(value, &l->footerAudit);
+    } else if (key == "chart") {
+      const std::string v = Lower(value);
+      ok = v == "none" || v == "bars" || v == "lines";
+      l->chart = v == "bars"    ? ChartKind::kBars
+                 : v == "lines" ? ChartKind::kLines
+                                : ChartKind::kNone;
+    } else if (key == "chart.rows") {
+      const std::string v = Lower(value);
+      ok = v == "calculated" || v == "accounts" || v == "all";
+      l->chartRows = v == "accounts" ? ChartRows::kAccounts
+                     : v == "all"    ? ChartRows::kAll
+                                     : ChartRows::kCalculated;
+    } else if (key == "chart.title") {
+      l->chartTitle = value;
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      *why = "report layout " + file + " line " + std::to_string(no) + ": \"" + t +
+             "\" is not a setting a " + (user ? "user " : "") + "layout may hold";
+      return HOST_INVALID_NUMBER;
+    }
+  }
+  return 0;
+}
+
+Status loadLayout(const std::string& name, const std::string& dataDir, Layout* out,
+                  std::string* why) {
+  if (name.empty()) {
+    *why = "no report layout given: the report specification names no layout for its page size";
+    return HOST_BAD_ARGUMENT;
+  }
+  std::string base = name, user;
+  const size_t open = name.find('[');
+  if (open != std::string::npos) {
+    if (name.back() != ']' || name.find('[', open + 1) != std::string::npos) {
+      *why = "report layout name refused: " + name;
+      return HOST_BAD_ARGUMENT;
+    }
+    base = name.substr(0, open);
+    user = name.substr(open + 1, name.size() - open - 2);
+  }
+  if (!PlainName(base) || (open != std::string::npos && !PlainName(user)) ||
+      name.find('\0') != std::string::npos) {
+    *why = "report layout name refused: " + name;
+    return HOST_BAD_ARGUMENT;
+  }
+  const fs::path folder = layoutsFolder();
+  Layout l;
+  l.name = name;
+  std::string text;
+  if (!ReadFile(folder / (base + ".rpt"), &text)) {
+    *why = "report layout file not found: " + base;
+    return HOST_IO_ERROR;
+  }
+  Status st = parseLayout(text, base + ".rpt", false, &l, why);
+  if (st != 0) return st;
+  if (!user.empty()) {
+    const bool found =
+        (!dataDir.empty() && ReadFile(fs::path(dataDir) / "layouts" / user, &text)) ||
+        ReadFile(folder / user, &text);
+    if (!found) {
+      *why = "report layout file not found: " + user;
+      return HOST_IO_ERROR;
+    }
+    st = parseLayout(text, user, true, &l, why);
+    if (st != 0) return st;
+  }
+  *out = l;
+  return 0;
+}
+
+}  // namespace host::report

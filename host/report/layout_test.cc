@@ -1,0 +1,112 @@
+// Layout files: every standard and graph layout of the layouts folder
+// loads with the paper it names; user layouts lie over their base; names
+// that could reach outside the layout folders are refused; faulty lines are
+// named.
+#include "layout.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "host/paper.h"
+
+namespace {
+
+using host::report::ChartKind;
+using host::report::Layout;
+using host::report::loadLayout;
+
+TEST(LayoutTest, StandardLayoutsLeaveTheWidthTheGeneratorLaysOutFor) {
+  struct Case {
+    const char* name;
+    int paper, orientation;
+  } const cases[] = {
+      {"QXLTRP01", 0, 0}, {"QXLGLP01", 1, 0}, {"QXA4P01", 2, 0}, {"QXA3P01", 3, 0},
+      {"QXLTRL01", 0, 1}, {"QXLGLL01", 1, 1}, {"QXA4L01", 2, 1}, {"QXA3L01", 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Layout l;
+    std::string why;
+    ASSERT_EQ(loadLayout(c.name, "", &l, &why), 0) << why;
+    EXPECT_EQ(l.paper, c.paper);
+    EXPECT_EQ(l.orientation, c.orientation);
+    host::PaperSize p{};
+    ASSERT_TRUE(host::paperSize(c.paper, host::kPortrait, &p));
+    EXPECT_EQ(l.paperWidthMilli, p.widthMilli);
+    EXPECT_EQ(l.marginLeft + l.marginRight, host::kDefaultSideMarginsTwips);
+    EXPECT_EQ(l.chart, ChartKind::kNone);
+  }
+}
+
+TEST(LayoutTest, GraphLayoutsLieOverTheirBaseAndKeepItsOrientation) {
+  struct Case {
+    const char* name;
+    ChartKind chart;
+  } const cases[] = {{"QXLTRL01[QXLTRL02.rpt]", ChartKind::kBars},
+                     {"QXLTRL01[QXA4L02.rpt]", ChartKind::kBars},
+                     {"QXLTRL01[QXLTRL03.rpt]", ChartKind::kLines},
+                     {"QXLTRL01[QXA4L03.rpt]", ChartKind::kLines}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Layout l;
+    std::string why;
+    ASSERT_EQ(loadLayout(c.name, "", &l, &why), 0) << why;
+    EXPECT_EQ(l.chart, c.chart);
+    EXPECT_EQ(l.orientation, host::kLandscape);
+    EXPECT_FALSE(l.chartTitle.empty());
+  }
+}
+
+TEST(LayoutTest, UserLayoutsComeFromTheDataDirectoryAndMayNotTurnThePage) {
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("klv-layout-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(data / "layouts");
+  std::ofstream(data / "layouts" / "mine.rpt") << "# mine\nfont = DejaVu Serif\nfont.size = 10\n"
+                                                  "paper = 12000x16000\n";
+  std::ofstream(data / "layouts" / "turn.rpt") << "orientation = landscape\n";
+  std::ofstream(data / "layouts" / "bad.rpt") << "font.size = huge\n";
+  Layout l;
+  std::string why;
+  ASSERT_EQ(loadLayout("QXLTRP01[mine.rpt]", data.string(), &l, &why), 0) << why;
+  EXPECT_EQ(l.font, "DejaVu Serif");
+  EXPECT_EQ(l.fontSize, 10);
+  EXPECT_TRUE(l.userPaper);
+  EXPECT_EQ(l.paper, host::kPaperUser);
+  EXPECT_EQ(l.paperWidthMilli, 12000000);
+  EXPECT_EQ(l.orientation, host::kPortrait);
+  EXPECT_EQ(loadLayout("QXLTRP01[turn.rpt]", data.string(), &l, &why), host::HOST_INVALID_NUMBER);
+  EXPECT_EQ(why,
+            "report layout turn.rpt line 1: \"orientation = landscape\" is not a setting a user "
+            "layout may hold");
+  EXPECT_EQ(loadLayout("QXLTRP01[bad.rpt]", data.string(), &l, &why), host::HOST_INVALID_NUMBER);
+  EXPECT_NE(why.find("bad.rpt line 1"), std::string::npos) << why;
+  std::filesystem::remove_all(data);
+}
+
+TEST(LayoutTest, NamesThatCouldLeaveTheLayoutFoldersAreRefused) {
+  const char* refused[] = {"../QXLTRP01",        "QXLTRP01[../secret.rpt]",
+                           "QXLTRP01[a/b.rpt]",  "/etc/passwd",
+                           "QXLTRP01[..]",       "QX\\LTRP01",
+                           "QXLTRP01[x\tx.rpt]", "QXLTRP01[",
+                           "QXLTRP01[a]b]",      "QXLTRP01[]"};
+  for (const char* name : refused) {
+    SCOPED_TRACE(name);
+    Layout l;
+    std::string why;
+    EXPECT_EQ(loadLayout(name, "", &l, &why), host::HOST_BAD_ARGUMENT);
+    EXPECT_EQ(why.rfind("report layout name refused: ", 0), 0u) << why;
+  }
+  Layout l;
+  std::string why;
+  EXPECT_EQ(loadLayout(std::string("QXLTRP01\0x", 10), "", &l, &why), host::HOST_BAD_ARGUMENT);
+  EXPECT_EQ(loadLayout("", "", &l, &why), host::HOST_BAD_ARGUMENT);
+  EXPECT_EQ(why,
+            "no report layout given: the report specification names no layout for its page size");
+  EXPECT_EQ(loadLayout("QXNONE", "", &l, &why), host::HOST_IO_ERROR);
+  EXPECT_EQ(why, "report layout file not found: QXNONE");
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The report object (host/report.h): layout, run, document, writer,
+// destination.
+#include "host/report.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+
+#include "document.h"
+#include "host/host_session.h"
+#include "host/message.h"
+#include "layout.h"
+#include "run.h"
+#include "spool.h"
+#include "writers.h"
+
+namespace host {
+namespace {
+
+namespace fs = std::filesystem;
+using report::Document;
+
+constexpr int kPrinter = 1, kFile = 2, kHostDestination = 5;
+
+// Writes `path` whole or not at all: `write` fills a temporary file of the
+// same folder, which replaces `path` only when it is complete.
+Status WriteWhole(const std::string& path, const std::function<Status(const std::string&)>& write,
+                  std::string* why) {
+  const fs::path target(path);
+  std::error_code ec;
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  if (!fs::is_directory(folder, ec)) {
+    *why = "cannot write " + path + ": the folder " + folder.string() + " does not exist";
+    return HOST_IO_ERROR;
+  }
+  std::string tmp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(tmp.data());
+  if (fd < 0) {
+    *why = "cannot write in the folder " + folder.string();
+    return HOST_IO_ERROR;
+  }
+  ::close(fd);
+  Status st = write(tmp);
+  if (st == 0) {
+    fs::rename(tmp, target, ec);
+    if (ec) {
+      *why = "cannot write " + path + ": " + ec.message();
+      st = HOST_IO_ERROR;
+    }
+  }
+  if (st != 0) fs::remove(tmp, ec);
+  return st;
+}
+
+Status WriteFormat(const Document& doc, int format, const std::string& path, std::string* why) {
+  switch (format) {
+    case 2: return report::writeRtf(doc, path, why);
+    case 3: return report::writeXls(doc, false, path, why);
+    case 4: return report::writeXls(doc, true, path, why);
+    case 5: return report::writeXlsx(doc, path, why);
+    default: return report::writePdf(doc, path, why);
+  }
+}
+
+// Makes `dir` and the folders under `base` that lead to it, each new one
+// with mode 0700.
+bool MakePrivateFolders(const fs::path& base, const fs::path& dir) {
+  fs::path at = base;
+  for (const fs::path& part : fs::relative(dir, base)) {
+    at /= part;
+    if (::mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  std::error_code ec;
+  return fs::is_directory(dir, ec);
+}
+
+std::string Now() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M", &tm);
+  return buf;
+}
+
+}  // namespace
+
+Report::Report(HostSession& session, std::string layout, std::string text, std::string title)
+    : session_(session),
+      layout_(std::move(layout)),
+      text_(std::move(text)),
+      title_(std::move(title)) {}
+
+Report::~Report() = default;
+
+Status Report::setParameter(const std::string& name, const std::string& value) {
+  if (name.empty()) return HOST_BAD_ARGUMENT;
+  parameters_[name] = value;
+  return 0;
+}
+
+Status Report::setDestination(int destination) {
+  if (destination != kPrinter && destination != kFile && destination != kHostDestination)
+    return HOST_BAD_ARGUMENT;
+  destination_ = destination;
+  return 0;
+}
+
+Status Report::setCopies(int32_t copies) {
+  if (copies < 1) return HOST_BAD_ARGUMENT;
+  copies_ = copies;
+  return 0;
+}
+
+void Report::setCollate(bool collate) { collate_ = collate; }
+
+Status Report::setFormat(int format) {
+  if (format < 1 || format > 5) return HOST_BAD_ARGUMENT;
+  format_ = format;
+  return 0;
+}
+
+void Report::setFileName(const std::string& path) { fileName_ = path; }
+
+Status Report::Fail(Status st, const std::string& why) {
+  msgPostText(session_.id(), 3, why);
+  return st;
+}
+
+Status Report::print() {
+  if (!session_.signedOn()) return HOST_BAD_HANDLE;
+  std::string why;
+  report::Layout layout;
+  Status st = report::loadLayout(layout_, session_.dataDirectory(), &layout, &why);
+  if (st != 0) return Fail(st, why);
+  const auto seqno = parameters_.find("SEQNO");
+  if (seqno == parameters_.end()) return Fail(HOST_BAD_ARGUMENT, "the report names no run (SEQNO)");
+  report::RunData run;
+  st = report::readRun(session_, seqno->second, &run, &why);
+  if (st != 0) return Fail(st, why);
+  report::PrintContext ctx;
+  ctx.user = session_.userId();
+  ctx.dateTime = Now();
+  ctx.title = title_;
+  ctx.parameters = parameters_;
+  ctx.fontInstalled = report::fontInstalled;
+  Document doc;
+  st = report::buildDocument(run, layout, ctx, &doc, &why);
+  if (st != 0) return Fail(st, why);
+
+  if (destination_ == kPrinter) {
+    std::string tmp = (fs::temp_directory_path() / "klv-print-XXXXXX").string();
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return Fail(HOST_IO_ERROR, "cannot print: no temporary file");
+    ::close(fd);
+    st = report::writePdf(doc, tmp, &why);
+    if (st == 0) st = report::spoolPdf(tmp, title_, copies_, collate_, &why);
+    std::error_code ec;
+    fs::remove(tmp, ec);
+    return st != 0 ? Fail(st, why) : 0;
+  }
+  if (destination_ == kFile) {
+    if (fileName_.empty()) return Fail(HOST_BAD_ARGUMENT, "the report has no file name to write");
+    const int format = format_;
+    st = WriteWhole(
+        fileName_, [&](const std::string& p) { return WriteFormat(doc, format, p, &why); }, &why);
+    return st != 0 ? Fail(st, why) : 0;
+  }
+  // The host's own destination: a PDF in the user's default output folder.
+  const fs::path data(session_.dataDirectory());
+  const fs::path folder = data / "USER" / session_.userId() / "KLV";
+  if (!MakePrivateFolders(data, folder))
+    return Fail(HOST_IO_ERROR, "cannot make the output folder " + folder.string());
+  const auto statement = parameters_.find("STATEMENT");
+  std::string name = statement != parameters_.end() && !statement->second.empty()
+                         ? statement->second
+                         : std::string("report");
+  for (char& c : name)
+    if (c == '/' || c == '\\' || c == ' ' || static_cast<unsigned char>(c) < 0x20) c = '_';
+  const std::string path = (folder / (name + "_" + run.seqno + ".pdf")).string();
+  st = WriteWhole(
+      path, [&](const std::string& p) { return report::writePdf(doc, p, &why); }, &why);
+  if (st != 0) return Fail(st, why);
+  fileName_ = path;
+  msgPostText(session_.id(), 1, "report written to " + path);
+  return 0;
+}
+
+}  // namespace host

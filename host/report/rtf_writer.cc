@@ -1,0 +1,233 @@
+// The RTF writer (writers.h): written directly. Positions are twips, as
+// the generator laid them out, so cell edges are the columns' own.
+//
+// Every line is one table row whose cells run from the left margin; gaps
+// between the generator's cells become empty cells. The column heading rows
+// are header rows (\trhdr), repeated at the top of every page. The page
+// header lines are paragraphs before them; "Page n of N" and the audit line
+// are the footer. Each section starts a new page; a line that resets the
+// page number starts an RTF section of its own.
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "host/paper.h"
+#include "writers.h"
+
+namespace host::report {
+namespace {
+
+// Text as RTF: the control characters \ { } escaped, every character
+// beyond ASCII as \'hh (Latin-1) or \uN? (beyond Latin-1).
+std::string Escape(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    uint32_t cp = c;
+    size_t n = 1;
+    if (c >= 0xF0 && i + 3 < utf8.size() + 0) {
+      cp = ((c & 0x07u) << 18) | ((utf8[i + 1] & 0x3Fu) << 12) | ((utf8[i + 2] & 0x3Fu) << 6) |
+           (utf8[i + 3] & 0x3Fu);
+      n = 4;
+    } else if (c >= 0xE0 && i + 2 < utf8.size()) {
+      cp = ((c & 0x0Fu) << 12) | ((utf8[i + 1] & 0x3Fu) << 6) | (utf8[i + 2] & 0x3Fu);
+      n = 3;
+    } else if (c >= 0xC0 && i + 1 < utf8.size()) {
+      cp = ((c & 0x1Fu) << 6) | (utf8[i + 1] & 0x3Fu);
+      n = 2;
+    }
+    i += n;
+    char buf[24];
+    if (cp == '\\' || cp == '{' || cp == '}') {
+      out += '\\';
+      out += static_cast<char>(cp);
+    } else if (cp < 0x20) {
+      out += ' ';
+    } else if (cp < 0x80) {
+      out += static_cast<char>(cp);
+    } else if (cp <= 0xFF) {
+      std::snprintf(buf, sizeof buf, "\\'%02x", cp);
+      out += buf;
+    } else {
+      std::snprintf(buf, sizeof buf, "\\u%d?",
+                    cp <= 0x7FFF ? static_cast<int>(cp) : static_cast<int>(cp) - 65536);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+std::string Border(const char* side, int rule) {
+  if (rule <= 0) return "";
+  const char* kind = rule == kRuleDouble ? "\\brdrdb" : rule == 3 ? "\\brdrth" : "\\brdrs";
+  const int width = rule == 2 ? 20 : rule == 3 ? 30 : 10;
+  return std::string("\\clbrdr") + side + kind + "\\brdrw" + std::to_string(width);
+}
+
+class Rtf {
+ public:
+  explicit Rtf(const Document& d) : d_(d) {}
+  std::string Write();
+
+ private:
+  int FontIndex(const std::string& family) {
+    const auto it = fonts_.find(family);
+    if (it != fonts_.end()) return it->second;
+    const int n = static_cast<int>(fonts_.size());
+    fonts_.emplace(family, n);
+    fontOrder_.push_back(family);
+    return n;
+  }
+  int ColorIndex(const Rgb& c) {
+    for (size_t i = 0; i < colors_.size(); ++i)
+      if (colors_[i] == c) return static_cast<int>(i) + 1;
+    colors_.push_back(c);
+    return static_cast<int>(colors_.size());
+  }
+  std::string CharFormat(const FontSpec& f) {
+    std::string s = "\\f" + std::to_string(FontIndex(f.family)) + "\\fs" +
+                    std::to_string(static_cast<int>(f.size * 2)) + "\\cf" +
+                    std::to_string(ColorIndex(f.color));
+    if (f.bold) s += "\\b";
+    if (f.italic) s += "\\i";
+    if (f.underline) s += "\\ul";
+    if (f.strike) s += "\\strike";
+    return s;
+  }
+  void Row(const Line& l, bool header, std::ostringstream& o);
+
+  const Document& d_;
+  std::map<std::string, int> fonts_;
+  std::vector<std::string> fontOrder_;
+  std::vector<Rgb> colors_;
+};
+
+void Rtf::Row(const Line& l, bool header, std::ostringstream& o) {
+  if (l.kind == LineKind::kBlank || l.cells.empty()) {
+    o << "\\pard\\plain\\fs" << static_cast<int>(std::max(l.height, d_.fontSize) * 2) << "\\par\n";
+    return;
+  }
+  std::vector<const Cell*> cells;
+  for (const Cell& c : l.cells) cells.push_back(&c);
+  std::stable_sort(cells.begin(), cells.end(),
+                   [](const Cell* a, const Cell* b) { return a->x < b->x; });
+  o << "\\trowd\\trgaph40\\trleft0";
+  if (header) o << "\\trhdr";
+  if (l.keepWithNext) o << "\\trkeepfollow";
+  o << "\\trkeep\n";
+  std::ostringstream content;
+  int32_t edge = 0;
+  const int32_t page = d_.printableWidth();
+  for (const Cell* c : cells) {
+    const int32_t x = std::clamp(c->x, edge, page);
+    if (x > edge) {  // the gap before the cell
+      o << "\\cellx" << x << "\n";
+      content << "\\pard\\intbl\\cell\n";
+    }
+    const int32_t right = std::clamp(c->x + c->width, x + 1, std::max(page, x + 1));
+    if (l.filled || c->filled) o << "\\clcbpat" << ColorIndex(c->filled ? c->fill : l.fill);
+    o << Border("t", std::max(c->ruleTop, l.ruleTop))
+      << Border("b", std::max(c->ruleBottom, l.ruleBottom)) << "\\cellx" << right << "\n";
+    const char* align = c->align == Align::kRight     ? "\\qr"
+                        : c->align == Align::kCenter  ? "\\qc"
+                        : c->align == Align::kJustify ? "\\qj"
+                                                      : "\\ql";
+    content << "\\pard\\intbl" << align;
+    if (c->indent > 0) content << "\\li" << c->indent;
+    content << "{" << CharFormat(c->font) << " " << Escape(c->text) << "}\\cell\n";
+    edge = right;
+  }
+  o << content.str() << "\\row\n";
+}
+
+std::string Rtf::Write() {
+  std::ostringstream body;
+  const int64_t w = d_.pageWidthMilli / 1000, h = d_.pageHeightMilli / 1000;
+  bool firstSection = true;
+  for (const Section& s : d_.sections) {
+    // The section's page setup, footer and page header.
+    auto start = [&](bool restart) {
+      if (!firstSection) body << "\\sect\\sectd\\sbkpage";
+      else body << "\\sectd";
+      firstSection = false;
+      if (restart) body << "\\pgnrestart\\pgnstarts1";
+      if (d_.orientation == kLandscape) body << "\\lndscpsxn";
+      body << "\\pgwsxn" << w << "\\pghsxn" << h << "\\marglsxn" << d_.marginLeft << "\\margrsxn"
+           << d_.marginRight << "\\margtsxn" << d_.marginTop << "\\margbsxn" << d_.marginBottom
+           << "\n";
+      body << "{\\footer\\pard\\plain";
+      FontSpec f;
+      f.family = d_.font;
+      f.size = d_.fontSize;
+      body << CharFormat(f) << "\\tqr\\tx" << d_.printableWidth() << " ";
+      if (s.audit && d_.footerAudit) body << Escape(d_.auditText);
+      if (s.pageNumbers && d_.footerPages)
+        body << "\\tab Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} of "
+                "{\\field{\\*\\fldinst SECTIONPAGES}{\\fldrslt 1}}";
+      body << "\\par}\n";
+      for (const Line& l : s.header) {
+        if (l.kind == LineKind::kBlank || l.cells.empty()) {
+          body << "\\pard\\plain\\par\n";
+          continue;
+        }
+        const Cell& c = l.cells.front();
+        const char* align = c.align == Align::kRight    ? "\\qr"
+                            : c.align == Align::kCenter ? "\\qc"
+                                                        : "\\ql";
+        body << "\\pard\\plain" << align;
+        if (l.filled) body << "\\cbpat" << ColorIndex(l.fill);
+        if (l.ruleTop > 0) body << "\\brdrt" << (l.ruleTop == kRuleDouble ? "\\brdrdb" : "\\brdrs");
+        if (l.ruleBottom > 0)
+          body << "\\brdrb" << (l.ruleBottom == kRuleDouble ? "\\brdrdb" : "\\brdrs");
+        body << "{" << CharFormat(c.font) << " " << Escape(c.text) << "}\\par\n";
+      }
+      for (const Line& l : s.headings) Row(l, true, body);
+    };
+    start(true);
+    bool breakNext = false;
+    for (size_t i = 0; i < s.body.size(); ++i) {
+      const Line& l = s.body[i];
+      if (l.resetPageNumber && i > 0) {
+        start(true);
+      } else if ((l.breakBefore || breakNext) && i > 0) {
+        body << "\\pard\\plain\\page\n";
+        for (const Line& h : s.headings) Row(h, true, body);
+      }
+      breakNext = l.breakAfter;
+      Row(l, false, body);
+    }
+  }
+  std::ostringstream o;
+  o << "{\\rtf1\\ansi\\ansicpg1252\\deff0\n{\\fonttbl";
+  for (size_t i = 0; i < fontOrder_.size(); ++i)
+    o << "{\\f" << i << "\\fswiss " << Escape(fontOrder_[i]) << ";}";
+  o << "}\n{\\colortbl;";
+  for (const Rgb& c : colors_) o << "\\red" << c.r << "\\green" << c.g << "\\blue" << c.b << ";";
+  o << "}\n{\\info{\\title " << Escape(d_.title) << "}}\n";
+  o << "\\paperw" << w << "\\paperh" << h << "\\margl" << d_.marginLeft << "\\margr"
+    << d_.marginRight << "\\margt" << d_.marginTop << "\\margb" << d_.marginBottom;
+  if (d_.orientation == kLandscape) o << "\\landscape";
+  o << "\n" << body.str() << "}\n";
+  return o.str();
+}
+
+}  // namespace
+
+std::string rtfEscape(const std::string& utf8) { return Escape(utf8); }
+
+Status writeRtf(const Document& doc, const std::string& path, std::string* why) {
+  Rtf rtf(doc);
+  const std::string text = rtf.Write();
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.close();
+  if (!out) {
+    *why = "cannot write " + path;
+    return HOST_IO_ERROR;
+  }
+  return 0;
+}
+
+}  // namespace host::report

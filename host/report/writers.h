@@ -1,0 +1,41 @@
+// The writers of a printed run: one per format, each over the one document
+// model (document.h), each writing the whole file at `path` or failing with
+// *why (the caller writes to a temporary name and renames it when done).
+#ifndef HOST_REPORT_WRITERS_H
+#define HOST_REPORT_WRITERS_H
+
+#include <string>
+
+#include "document.h"
+#include "host/status.h"
+
+namespace host::report {
+
+// PDF through cairo and pango: real text, fonts embedded as subsets, pages
+// broken where the lines ask and where the page is full, the page header
+// and the column headings on every page, "Page n of N" and the audit line
+// in the footer, a chart page after a section when the layout draws one.
+Status writePdf(const Document& doc, const std::string& path, std::string* why);
+
+// RTF written directly: the page in twips, one table row per line with
+// cell edges at the generator's positions, the heading rows repeated on
+// every page, non-ASCII characters escaped.
+Status writeRtf(const Document& doc, const std::string& path, std::string* why);
+
+// XLS: BIFF8 records in the "Workbook" stream of an OLE2 file. `dataOnly`
+// writes one heading row and one row per printed line, without the page
+// header and the formatting.
+Status writeXls(const Document& doc, bool dataOnly, const std::string& path, std::string* why);
+
+// XLSX through libxlsxwriter: one worksheet per section.
+Status writeXlsx(const Document& doc, const std::string& path, std::string* why);
+
+// `utf8` as RTF text: \ { } escaped, non-ASCII characters as \'hh or \uN?.
+std::string rtfEscape(const std::string& utf8);
+
+// True when an installed font answers the family `family` by that name.
+bool fontInstalled(const std::string& family);
+
+}  // namespace host::report
+
+#endif  // HOST_REPORT_WRITERS_H

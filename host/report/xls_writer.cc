@@ -1,0 +1,422 @@
+// The XLS writer: BIFF8 records in the "Workbook" stream of an OLE2
+// compound file written with libgsf (writers.h).
+//
+// Map: the record buffer; fonts, number formats, palette and cell formats
+// (XF) collected from the grids; the workbook globals (with the sheets'
+// stream offsets patched in when the sheets are written); one sheet per
+// section; the shared string table; writeXls.
+#include <glib.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-stdio.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <tuple>
+
+#include "grid.h"
+#include "host/paper.h"
+#include "writers.h"
+
+namespace host::report {
+namespace {
+
+constexpr size_t kMaxRecordData = 8224;
+
+class Buffer {
+ public:
+  void U8(unsigned v) { data.push_back(static_cast<unsigned char>(v)); }
+  void U16(unsigned v) { U8(v & 0xFF), U8((v >> 8) & 0xFF); }
+  void U32(uint32_t v) { U16(v & 0xFFFF), U16(v >> 16); }
+  void F64(double v) {
+    unsigned char b[8];
+    std::memcpy(b, &v, 8);
+    data.insert(data.end(), b, b + 8);
+  }
+  void Bytes(const std::vector<unsigned char>& b) { data.insert(data.end(), b.begin(), b.end()); }
+  std::vector<unsigned char> data;
+};
+
+// A text as UTF-16LE code units.
+std::vector<unsigned char> Utf16(const std::string& utf8, size_t* units) {
+  glong n = 0;
+  gunichar2* u = g_utf8_to_utf16(utf8.c_str(), -1, nullptr, &n, nullptr);
+  std::vector<unsigned char> out;
+  if (u == nullptr) n = 0;
+  if (n > 32767) n = 32767;
+  for (glong i = 0; i < n; ++i) {
+    out.push_back(static_cast<unsigned char>(u[i] & 0xFF));
+    out.push_back(static_cast<unsigned char>(u[i] >> 8));
+  }
+  g_free(u);
+  *units = static_cast<size_t>(n);
+  return out;
+}
+
+// A string with a 16-bit length (XLUnicodeString), uncompressed.
+void LongString(Buffer* b, const std::string& s) {
+  size_t n = 0;
+  const std::vector<unsigned char> u = Utf16(s, &n);
+  b->U16(static_cast<unsigned>(n));
+  b->U8(1);
+  b->Bytes(u);
+}
+
+// A string with an 8-bit length (ShortXLUnicodeString), at most 255.
+void ShortString(Buffer* b, const std::string& s) {
+  size_t n = 0;
+  std::vector<unsigned char> u = Utf16(s, &n);
+  if (n > 255) {
+    n = 255;
+    u.resize(510);
+  }
+  b->U8(static_cast<unsigned>(n));
+  b->U8(1);
+  b->Bytes(u);
+}
+
+class Stream {
+ public:
+  void Record(unsigned id, const Buffer& body) {
+    out.U16(id);
+    out.U16(static_cast<unsigned>(body.data.size()));
+    out.Bytes(body.data);
+  }
+  size_t Size() const { return out.data.size(); }
+  Buffer out;
+};
+
+struct FontKey {
+  std::string family;
+  int height, color;
+  bool bold, italic, underline, strike;
+  bool operator<(const FontKey& o) const {
+    return std::tie(family, height, color, bold, italic, underline, strike) <
+           std::tie(o.family, o.height, o.color, o.bold, o.italic, o.underline, o.strike);
+  }
+};
+
+struct XfKey {
+  int font, format, align, indent, top, bottom, fill;
+  bool wrap;
+  bool operator<(const XfKey& o) const {
+    return std::tie(font, format, align, indent, top, bottom, fill, wrap) <
+           std::tie(o.font, o.format, o.align, o.indent, o.top, o.bottom, o.fill, o.wrap);
+  }
+};
+
+class Workbook {
+ public:
+  Workbook(const Document& doc, bool dataOnly) : doc_(doc), dataOnly_(dataOnly) {
+    for (const Section& s : doc.sections) grids_.push_back(sheetGrid(doc, s, dataOnly));
+    // Fonts 0..3 are the default font (index 4 is never used in BIFF).
+    FontKey dflt{doc.font, static_cast<int>(doc.fontSize * 20), 0x7FFF, false, false, false, false};
+    for (int i = 0; i < 4; ++i) fonts_.push_back(dflt);
+    for (Grid& g : grids_)
+      for (GridRow& r : g.rows)
+        for (GridCell& c : r.cells) xfOf_[&c] = Xf(c);
+  }
+  std::vector<unsigned char> Bytes();
+
+ private:
+  int Color(const Rgb& c) {
+    if (c == Rgb{}) return 8;
+    for (size_t i = 0; i < palette_.size(); ++i)
+      if (palette_[i] == c) return static_cast<int>(i) + 8;
+    if (palette_.size() >= 56) return 8;
+    palette_.push_back(c);
+    return static_cast<int>(palette_.size()) + 7;
+  }
+  int Font(const FontKey& k) {
+    const auto it = fontIndex_.find(k);
+    if (it != fontIndex_.end()) return it->second;
+    fonts_.push_back(k);
+    const int index = static_cast<int>(fonts_.size());  // one past, skipping 4
+    fontIndex_.emplace(k, index);
+    return index;
+  }
+  int Format(const std::string& f) {
+    if (f.empty()) return 0;
+    const auto it = formatIndex_.find(f);
+    if (it != formatIndex_.end()) return it->second;
+    const int index = 164 + static_cast<int>(formats_.size());
+    formats_.push_back(f);
+    formatIndex_.emplace(f, index);
+    return index;
+  }
+  int Xf(const GridCell& g) {
+    XfKey k{0, Format(g.format), 0, 0, 0, 0, -1, false};
+    const Cell* c = g.cell;
+    if (c != nullptr && !dataOnly_) {
+      k.font = Font(FontKey{c->font.family, static_cast<int>(c->font.size * 20),
+                            c->font.color == Rgb{} ? 0x7FFF : Color(c->font.color), c->font.bold,
+                            c->font.italic, c->font.underline, c->font.strike});
+      k.align = c->align == Align::kLeft     ? 1
+                : c->align == Align::kCenter ? 2
+                : c->align == Align::kRight  ? 3
+                                             : 5;
+      k.indent = std::min(c->indent / 120, 15);
+      k.top = c->ruleTop;
+      k.bottom = c->ruleBottom;
+      k.fill = c->filled ? Color(c->fill) : -1;
+      k.wrap = c->wrap;
+    }
+    const auto it = xfIndex_.find(k);
+    if (it != xfIndex_.end()) return it->second;
+    const int index = 16 + static_cast<int>(xfs_.size());
+    xfs_.push_back(k);
+    xfIndex_.emplace(k, index);
+    return index;
+  }
+  static unsigned LineStyle(int rule) {
+    switch (rule) {
+      case 1: return 1;
+      case 2: return 2;
+      case 3: return 5;
+      case kRuleDouble: return 6;
+      default: return 0;
+    }
+  }
+  void XfRecord(Stream* s, const XfKey& k, bool style);
+  void Globals(Stream* s, std::vector<size_t>* sheetOffsets);
+  void Sheet(Stream* s, const Grid& g);
+  int Sst(const std::string& text) {
+    ++sstTotal_;
+    const auto it = sstIndex_.find(text);
+    if (it != sstIndex_.end()) return it->second;
+    const int index = static_cast<int>(sst_.size());
+    sst_.push_back(text);
+    sstIndex_.emplace(text, index);
+    return index;
+  }
+
+  const Document& doc_;
+  bool dataOnly_;
+  std::vector<Grid> grids_;
+  std::map<const GridCell*, int> xfOf_;
+  std::vector<FontKey> fonts_;
+  std::map<FontKey, int> fontIndex_;
+  std::vector<std::string> formats_;
+  std::map<std::string, int> formatIndex_;
+  std::vector<XfKey> xfs_;
+  std::map<XfKey, int> xfIndex_;
+  std::vector<Rgb> palette_;
+  std::vector<std::string> sst_;
+  std::map<std::string, int> sstIndex_;
+  uint32_t sstTotal_ = 0;
+};
+
+void Workbook::XfRecord(Stream* s, const XfKey& k, bool style) {
+  Buffer b;
+  b.U16(static_cast<unsigned>(k.font));
+  b.U16(static_cast<unsigned>(k.format));
+  b.U16(style ? 0xFFF5 : 0x0001);
+  b.U8(static_cast<unsigned>(k.align) | (k.wrap ? 0x08 : 0) | 0x20);
+  b.U8(0);
+  b.U8(static_cast<unsigned>(k.indent));
+  b.U8(style ? 0 : 0xFC);
+  b.U32((LineStyle(k.top) << 8) | (LineStyle(k.bottom) << 12) | (8u << 16) | (8u << 23));
+  b.U32(8u | (8u << 7) | (k.fill >= 0 ? (1u << 26) : 0));
+  b.U16((k.fill >= 0 ? static_cast<unsigned>(k.fill) : 64u) | (65u << 7));
+  s->Record(0x00E0, b);
+}
+
+void Workbook::Globals(Stream* s, std::vector<size_t>* sheetOffsets) {
+  Buffer b;
+  b.U16(0x0600), b.U16(0x0005), b.U16(0x0DBB), b.U16(0x07CC), b.U32(0), b.U32(6);
+  s->Record(0x0809, b);
+  b = Buffer();
+  b.U16(0x04B0);
+  s->Record(0x0042, b);
+  b = Buffer();
+  b.U16(0), b.U16(0), b.U16(0x3000), b.U16(0x2000), b.U16(0x0038), b.U16(0), b.U16(0), b.U16(1),
+      b.U16(0x0258);
+  s->Record(0x003D, b);
+  for (const FontKey& f : fonts_) {
+    b = Buffer();
+    b.U16(static_cast<unsigned>(f.height));
+    b.U16((f.italic ? 0x02 : 0) | (f.strike ? 0x08 : 0));
+    b.U16(static_cast<unsigned>(f.color));
+    b.U16(f.bold ? 700 : 400);
+    b.U16(0);
+    b.U8(f.underline ? 1 : 0), b.U8(0), b.U8(0), b.U8(0);
+    ShortString(&b, f.family);
+    s->Record(0x0031, b);
+  }
+  for (size_t i = 0; i < formats_.size(); ++i) {
+    b = Buffer();
+    b.U16(static_cast<unsigned>(164 + i));
+    LongString(&b, formats_[i]);
+    s->Record(0x041E, b);
+  }
+  const XfKey plain{0, 0, 0, 0, 0, 0, -1, false};
+  for (int i = 0; i < 15; ++i) XfRecord(s, plain, true);
+  XfRecord(s, plain, false);
+  for (const XfKey& k : xfs_) XfRecord(s, k, false);
+  b = Buffer();
+  b.U16(0x8000), b.U8(0), b.U8(0xFF);
+  s->Record(0x0293, b);
+  if (!palette_.empty()) {
+    b = Buffer();
+    b.U16(56);
+    for (size_t i = 0; i < 56; ++i) {
+      const Rgb c = i < palette_.size() ? palette_[i] : Rgb{};
+      b.U8(static_cast<unsigned>(c.r)), b.U8(static_cast<unsigned>(c.g)),
+          b.U8(static_cast<unsigned>(c.b)), b.U8(0);
+    }
+    s->Record(0x0092, b);
+  }
+  for (const Grid& g : grids_) {
+    sheetOffsets->push_back(s->Size() + 4);  // where the offset field lies
+    b = Buffer();
+    b.U32(0), b.U8(0), b.U8(0);
+    ShortString(&b, g.name);
+    s->Record(0x0085, b);
+  }
+  // The shared strings; a record that would pass the size limit goes on
+  // in a CONTINUE record, always at a string's start.
+  b = Buffer();
+  b.U32(sstTotal_), b.U32(static_cast<uint32_t>(sst_.size()));
+  unsigned id = 0x00FC;
+  for (const std::string& t : sst_) {
+    Buffer one;
+    LongString(&one, t);
+    if (b.data.size() + one.data.size() > kMaxRecordData) {
+      s->Record(id, b);
+      b = Buffer();
+      id = 0x003C;
+    }
+    b.Bytes(one.data);
+  }
+  s->Record(id, b);
+  s->Record(0x000A, Buffer());
+}
+
+void Workbook::Sheet(Stream* s, const Grid& g) {
+  Buffer b;
+  b.U16(0x0600), b.U16(0x0010), b.U16(0x0DBB), b.U16(0x07CC), b.U32(0), b.U32(6);
+  s->Record(0x0809, b);
+  if (!dataOnly_) {
+    b = Buffer();
+    const unsigned paper = doc_.paper == kPaperLegal ? 5
+                           : doc_.paper == kPaperA4  ? 9
+                           : doc_.paper == kPaperA3  ? 8
+                                                     : 1;
+    b.U16(paper), b.U16(100), b.U16(1), b.U16(1), b.U16(0);
+    b.U16(doc_.orientation == kLandscape ? 0x0000 : 0x0002);
+    b.U16(600), b.U16(600), b.F64(0.3), b.F64(0.3), b.U16(1);
+    s->Record(0x00A1, b);
+  }
+  b = Buffer();
+  b.U32(0), b.U32(static_cast<uint32_t>(g.rows.size())), b.U16(0),
+      b.U16(static_cast<unsigned>(g.widths.size()));
+  b.U16(0);
+  s->Record(0x0200, b);
+  for (size_t c = 0; c < g.widths.size(); ++c) {
+    b = Buffer();
+    b.U16(static_cast<unsigned>(c)), b.U16(static_cast<unsigned>(c));
+    b.U16(static_cast<unsigned>(std::min<int32_t>(g.widths[c] * 256 / 105, 65535)));
+    b.U16(15), b.U16(0), b.U16(0);
+    s->Record(0x007D, b);
+  }
+  std::vector<std::array<unsigned, 4>> merged;
+  std::vector<unsigned> breaks;
+  for (size_t r = 0; r < g.rows.size(); ++r) {
+    const GridRow& row = g.rows[r];
+    if (row.pageBreakBefore && r > 0) breaks.push_back(static_cast<unsigned>(r));
+    for (const GridCell& cell : row.cells) {
+      const unsigned xf = static_cast<unsigned>(xfOf_.at(&cell));
+      b = Buffer();
+      b.U16(static_cast<unsigned>(r)), b.U16(static_cast<unsigned>(cell.col)), b.U16(xf);
+      if (cell.numeric) {
+        b.F64(cell.number);
+        s->Record(0x0203, b);
+      } else if (!cell.text.empty()) {
+        b.U32(static_cast<uint32_t>(Sst(cell.text)));
+        s->Record(0x00FD, b);
+      } else if (cell.lastCol > cell.col) {
+        s->Record(0x0201, b);
+      }
+      if (!cell.numeric && cell.lastCol > cell.col) {
+        merged.push_back({static_cast<unsigned>(r), static_cast<unsigned>(r),
+                          static_cast<unsigned>(cell.col), static_cast<unsigned>(cell.lastCol)});
+        for (int c = cell.col + 1; c <= cell.lastCol; ++c) {
+          b = Buffer();
+          b.U16(static_cast<unsigned>(r)), b.U16(static_cast<unsigned>(c)), b.U16(xf);
+          s->Record(0x0201, b);
+        }
+      }
+    }
+  }
+  if (!breaks.empty()) {
+    b = Buffer();
+    b.U16(static_cast<unsigned>(breaks.size()));
+    for (unsigned r : breaks) b.U16(r), b.U16(0), b.U16(255);
+    s->Record(0x001B, b);
+  }
+  b = Buffer();
+  b.U16(0x06B6), b.U16(0), b.U16(0), b.U16(0x40), b.U16(0), b.U16(0), b.U16(0), b.U32(0);
+  s->Record(0x023E, b);
+  for (size_t i = 0; i < merged.size(); i += 1000) {
+    b = Buffer();
+    const size_t n = std::min<size_t>(1000, merged.size() - i);
+    b.U16(static_cast<unsigned>(n));
+    for (size_t j = i; j < i + n; ++j)
+      for (unsigned v : merged[j]) b.U16(v);
+    s->Record(0x00E5, b);
+  }
+  s->Record(0x000A, Buffer());
+}
+
+std::vector<unsigned char> Workbook::Bytes() {
+  // The sheets first, so that the shared strings are known; then the
+  // globals, then the sheets again at their final offsets.
+  std::vector<Stream> sheets(grids_.size());
+  for (size_t i = 0; i < grids_.size(); ++i) Sheet(&sheets[i], grids_[i]);
+  Stream globals;
+  std::vector<size_t> offsetFields;
+  Globals(&globals, &offsetFields);
+  std::vector<unsigned char> out = globals.out.data;
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    const uint32_t at = static_cast<uint32_t>(out.size());
+    for (int k = 0; k < 4; ++k)
+      out[offsetFields[i] + static_cast<size_t>(k)] =
+          static_cast<unsigned char>((at >> (8 * k)) & 0xFF);
+    out.insert(out.end(), sheets[i].out.data.begin(), sheets[i].out.data.end());
+  }
+  return out;
+}
+
+}  // namespace
+
+Status writeXls(const Document& doc, bool dataOnly, const std::string& path, std::string* why) {
+  Workbook wb(doc, dataOnly);
+  const std::vector<unsigned char> bytes = wb.Bytes();
+  GError* err = nullptr;
+  GsfOutput* sink = gsf_output_stdio_new(path.c_str(), &err);
+  if (sink == nullptr) {
+    *why = "cannot write " + path + ": " + (err != nullptr ? err->message : "unknown error");
+    if (err != nullptr) g_error_free(err);
+    return HOST_IO_ERROR;
+  }
+  GsfOutfile* ole = gsf_outfile_msole_new(sink);
+  GsfOutput* stream = gsf_outfile_new_child(ole, "Workbook", FALSE);
+  bool ok = stream != nullptr && gsf_output_write(stream, bytes.size(), bytes.data());
+  if (stream != nullptr) {
+    ok = gsf_output_close(stream) && ok;
+    g_object_unref(stream);
+  }
+  ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
+  g_object_unref(ole);
+  if (!gsf_output_is_closed(sink)) ok = gsf_output_close(sink) && ok;
+  g_object_unref(sink);
+  if (!ok) {
+    *why = "cannot write " + path;
+    return HOST_IO_ERROR;
+  }
+  return 0;
+}
+
+}  // namespace host::report

@@ -1,0 +1,147 @@
+// The XLSX writer: libxlsxwriter, one worksheet per section (writers.h).
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <map>
+
+#include "grid.h"
+#include "host/paper.h"
+#include "writers.h"
+
+namespace host::report {
+namespace {
+
+uint8_t Border(int rule) {
+  switch (rule) {
+    case 1: return LXW_BORDER_THIN;
+    case 2: return LXW_BORDER_MEDIUM;
+    case 3: return LXW_BORDER_THICK;
+    case kRuleDouble: return LXW_BORDER_DOUBLE;
+    default: return LXW_BORDER_NONE;
+  }
+}
+
+uint8_t PaperCode(int paper) {
+  switch (paper) {
+    case kPaperLegal: return 5;
+    case kPaperA4: return 9;
+    case kPaperA3: return 8;
+    default: return 1;
+  }
+}
+
+int32_t ColorOf(const Rgb& c) { return (c.r << 16) | (c.g << 8) | c.b; }
+
+// One format per distinct look, made once per workbook.
+class Formats {
+ public:
+  explicit Formats(lxw_workbook* wb) : wb_(wb) {}
+  lxw_format* Of(const GridCell& g) {
+    const Cell* c = g.cell;
+    std::string key = g.format;
+    if (c != nullptr) {
+      key += "|" + c->font.family + "|" + std::to_string(c->font.size) + "|" +
+             std::to_string(c->font.bold) + std::to_string(c->font.italic) +
+             std::to_string(c->font.underline) + std::to_string(c->font.strike) + "|" +
+             std::to_string(ColorOf(c->font.color)) + "|" +
+             std::to_string(static_cast<int>(c->align)) + "|" + std::to_string(c->ruleTop) +
+             std::to_string(c->ruleBottom) + "|" +
+             std::to_string(c->filled ? ColorOf(c->fill) : -1) + "|" + std::to_string(c->indent) +
+             std::to_string(c->wrap);
+    }
+    const auto it = cache_.find(key);
+    if (it != cache_.end()) return it->second;
+    lxw_format* f = workbook_add_format(wb_);
+    if (!g.format.empty()) format_set_num_format(f, g.format.c_str());
+    if (c != nullptr) {
+      format_set_font_name(f, c->font.family.c_str());
+      format_set_font_size(f, c->font.size);
+      if (c->font.bold) format_set_bold(f);
+      if (c->font.italic) format_set_italic(f);
+      if (c->font.underline) format_set_underline(f, LXW_UNDERLINE_SINGLE);
+      if (c->font.strike) format_set_font_strikeout(f);
+      if (ColorOf(c->font.color) != 0) format_set_font_color(f, ColorOf(c->font.color));
+      switch (c->align) {
+        case Align::kLeft: format_set_align(f, LXW_ALIGN_LEFT); break;
+        case Align::kCenter: format_set_align(f, LXW_ALIGN_CENTER); break;
+        case Align::kRight: format_set_align(f, LXW_ALIGN_RIGHT); break;
+        case Align::kJustify: format_set_align(f, LXW_ALIGN_JUSTIFY); break;
+      }
+      if (c->ruleTop > 0) format_set_top(f, Border(c->ruleTop));
+      if (c->ruleBottom > 0) format_set_bottom(f, Border(c->ruleBottom));
+      if (c->filled) {
+        format_set_pattern(f, LXW_PATTERN_SOLID);
+        format_set_bg_color(f, ColorOf(c->fill));
+      }
+      if (c->indent > 0) format_set_indent(f, static_cast<uint8_t>(std::min(c->indent / 120, 15)));
+      if (c->wrap) format_set_text_wrap(f);
+    }
+    cache_.emplace(key, f);
+    return f;
+  }
+
+ private:
+  lxw_workbook* wb_;
+  std::map<std::string, lxw_format*> cache_;
+};
+
+}  // namespace
+
+Status writeXlsx(const Document& doc, const std::string& path, std::string* why) {
+  lxw_workbook* wb = workbook_new(path.c_str());
+  if (wb == nullptr) {
+    *why = "cannot write " + path;
+    return HOST_IO_ERROR;
+  }
+  Formats formats(wb);
+  for (const Section& s : doc.sections) {
+    const Grid g = sheetGrid(doc, s, false);
+    lxw_worksheet* ws = workbook_add_worksheet(wb, g.name.c_str());
+    if (ws == nullptr) {
+      workbook_close(wb);
+      *why = "cannot add the worksheet " + g.name + " to " + path;
+      return HOST_IO_ERROR;
+    }
+    worksheet_set_paper(ws, PaperCode(doc.paper));
+    if (doc.orientation == kLandscape) worksheet_set_landscape(ws);
+    else worksheet_set_portrait(ws);
+    worksheet_set_margins(ws, doc.marginLeft / 1440.0, doc.marginRight / 1440.0,
+                          doc.marginTop / 1440.0, doc.marginBottom / 1440.0);
+    for (size_t c = 0; c < g.widths.size(); ++c)
+      worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                           g.widths[c] / 105.0, nullptr);
+    if (g.headingFirst >= 0)
+      worksheet_repeat_rows(ws, static_cast<lxw_row_t>(g.headingFirst),
+                            static_cast<lxw_row_t>(g.headingLast));
+    std::vector<lxw_row_t> breaks;
+    for (size_t r = 0; r < g.rows.size(); ++r) {
+      const GridRow& row = g.rows[r];
+      const lxw_row_t rr = static_cast<lxw_row_t>(r);
+      if (row.pageBreakBefore && r > 0) breaks.push_back(rr);
+      for (const GridCell& cell : row.cells) {
+        lxw_format* f = formats.Of(cell);
+        const lxw_col_t c = static_cast<lxw_col_t>(cell.col);
+        if (cell.numeric) {
+          worksheet_write_number(ws, rr, c, cell.number, f);
+        } else if (cell.lastCol > cell.col) {
+          worksheet_merge_range(ws, rr, c, rr, static_cast<lxw_col_t>(cell.lastCol),
+                                cell.text.c_str(), f);
+        } else if (!cell.text.empty()) {
+          worksheet_write_string(ws, rr, c, cell.text.c_str(), f);
+        }
+      }
+    }
+    if (!breaks.empty()) {
+      breaks.push_back(0);
+      worksheet_set_h_pagebreaks(ws, breaks.data());
+    }
+  }
+  const lxw_error err = workbook_close(wb);
+  if (err != LXW_NO_ERROR) {
+    *why = "cannot write " + path + ": " + lxw_strerror(err);
+    return HOST_IO_ERROR;
+  }
+  return 0;
+}
+
+}  // namespace host::report

@@ -1,0 +1,209 @@
+// The integrity check's walk (check_walk.h).
+#include "check_walk.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+#include "host/longop.h"
+#include "host/message.h"
+#include "host/meter.h"
+
+namespace qxichk {
+
+const char* const kSubviewIds[kSubviewCount] = {
+    "QX0001", "QX0010", "QX0011", "QX0020", "QX0021", "QX0030", "QX0035", "QX0040",
+    "QX0041", "QX0110", "QX0111", "QX0120", "QX0121", "QX0130", "QX0190", "QX0400",
+    "QX0401", "QX0411", "QX0412", "QX0413", "QX0414", "QX0415", "QX0405",
+};
+
+const CheckStep kCheckSteps[kStepCount] = {
+    {"Options\n", Shape::kSingle, 0, -1, 5},
+    {"Company Groups\n", Shape::kHeaderDetail, 1, 2, 9},
+    {"Report Groups\n", Shape::kHeaderDetail, 3, 4, 14},
+    {"E-mail Messages\n", Shape::kFlat, 5, -1, 18},
+    {"E-mail Recipients\n", Shape::kFlat, 6, -1, 23},
+    {"Recipient Groups\n", Shape::kHeaderDetail, 7, 8, 27},
+    {"Row Sets\n", Shape::kHeaderDetail, 9, 10, 32},
+    {"Column Sets\n", Shape::kHeaderDetail, 11, 12, 36},
+    {"Data Definitions\n", Shape::kFlat, 13, -1, 41},
+    {"Report Specifications\n", Shape::kFlat, 14, -1, 45},
+    {"Report Lines\n", Shape::kFlat, 15, -1, 50},
+    {"Report Group-By Totals\n", Shape::kFlat, 22, -1, 53},
+    {"Report Headers\n", Shape::kFlat, 16, -1, 55},
+    {"Column Header 1\n", Shape::kFlat, 17, -1, 59},
+    {"Column Header 2\n", Shape::kFlat, 18, -1, 64},
+    {"Column Header 3\n", Shape::kFlat, 19, -1, 68},
+    {"Column Header 4\n", Shape::kFlat, 20, -1, 73},
+    {"Column Header 5\n", Shape::kFlat, 21, -1, 77},
+};
+
+namespace {
+
+constexpr int kSeverityInfo = 1;
+constexpr size_t kMeterTextMax = 300;
+
+// The long-operation bracket, closed on every path.
+class Bracket {
+ public:
+  Bracket(host::SessionId s, host::LinkId link, uint32_t viewId) : s_(s), link_(link) {
+    open_ = host::longOpBegin(s, link, viewId) == host::VIEW_OK;
+  }
+  ~Bracket() {
+    if (open_) host::longOpEnd(s_, link_);
+  }
+
+ private:
+  host::SessionId s_;
+  host::LinkId link_;
+  bool open_ = false;
+};
+
+// The progress meter, closed on every path.
+class Meter {
+ public:
+  explicit Meter(host::SessionId s) : id_(host::meterOpen(s, kMeterTitle)) {}
+  ~Meter() {
+    if (id_ != 0) host::meterClose(id_);
+  }
+  void Show(const char* label, int percent) {
+    if (id_ == 0) return;
+    std::string text(label);
+    if (text.size() > kMeterTextMax) text.resize(kMeterTextMax);
+    host::meterSetText(id_, text);
+    host::meterSetPercent(id_, percent);
+  }
+  bool Cancelled() const { return id_ != 0 && host::meterCancelled(id_); }
+  void Done() {
+    if (id_ != 0) host::meterSetPercent(id_, 100);
+  }
+
+ private:
+  host::MeterId id_;
+};
+
+// End of a browse: the mapped and the table layer's status.
+bool AtEnd(host::Status s) { return s == host::VIEW_END || s == host::DB_END_OF_TABLE; }
+
+// Fetches and verifies every record of the browse opened on `view`. The
+// verification's status is not the walk's: its findings are its messages.
+host::Status VerifyAll(host::RvHandle rvh, host::ViewHandle view) {
+  for (;;) {
+    const host::Status s = host::viewFetch(rvh, view);
+    if (AtEnd(s)) return host::VIEW_OK;
+    if (host::isError(s)) return s;
+    host::viewVerify(rvh, view);
+  }
+}
+
+host::Status CheckSingleRecordView(host::RvHandle rvh, host::ViewHandle view) {
+  host::Status s = host::viewInit(rvh, view);
+  if (host::isError(s)) return s;
+  s = host::viewRead(rvh, view);
+  if (host::isError(s)) return s;
+  host::viewVerify(rvh, view);
+  return host::VIEW_OK;
+}
+
+host::Status CheckFlatView(host::RvHandle rvh, host::ViewHandle view) {
+  host::Status s = host::viewRecordClear(rvh, view);
+  if (host::isError(s)) return s;
+  s = host::viewBrowse(rvh, view, "", true);
+  if (host::isError(s)) return s;
+  return VerifyAll(rvh, view);
+}
+
+host::Status CheckHeaderDetailViews(host::RvHandle hRvh, host::ViewHandle header,
+                                    host::RvHandle dRvh, host::ViewHandle detail) {
+  const host::CompositeHandle toDetail = {dRvh, detail};
+  const host::CompositeHandle toHeader = {hRvh, header};
+  host::Status s = host::viewCompCnt(hRvh, header, 1);
+  if (!host::isError(s)) s = host::viewCompose(hRvh, header, &toDetail);
+  if (!host::isError(s)) s = host::viewCompCnt(dRvh, detail, 1);
+  if (!host::isError(s)) s = host::viewCompose(dRvh, detail, &toHeader);
+  if (!host::isError(s)) s = host::viewRecordClear(hRvh, header);
+  if (!host::isError(s)) s = host::viewBrowse(hRvh, header, "", true);
+  if (host::isError(s)) return s;
+  for (;;) {
+    s = host::viewFetch(hRvh, header);
+    if (AtEnd(s)) return host::VIEW_OK;
+    if (host::isError(s)) return s;
+    host::viewVerify(hRvh, header);
+    // The detail keeps to the header just fetched.
+    s = host::viewBrowse(dRvh, detail, "", true);
+    if (host::isError(s)) return s;
+    s = VerifyAll(dRvh, detail);
+    if (host::isError(s)) return s;
+  }
+}
+
+// Opens the step's views, walks them, closes them.
+host::Status WalkStep(CheckRun& run, const CheckStep& step) {
+  host::RvHandle rvh = 0, dRvh = 0;
+  host::ViewHandle view = 0, detail = 0;
+  host::Status s = run.views->Open(step.entry, &rvh, &view);
+  if (!host::isError(s) && step.detail >= 0) s = run.views->Open(step.detail, &dRvh, &detail);
+  if (!host::isError(s)) {
+    switch (step.shape) {
+      case Shape::kSingle: s = CheckSingleRecordView(rvh, view); break;
+      case Shape::kFlat: s = CheckFlatView(rvh, view); break;
+      case Shape::kHeaderDetail: s = CheckHeaderDetailViews(rvh, view, dRvh, detail); break;
+    }
+  }
+  if (step.detail >= 0) run.views->Close(step.detail);
+  run.views->Close(step.entry);
+  return s;
+}
+
+// Posts headings and summaries as information, inside the host's
+// summary setting (queried before, restored after: balanced), so that they
+// reach the user whatever the findings left on the stack.
+void PostKept(host::SessionId s, std::initializer_list<const char*> texts) {
+  const int32_t setting = host::msgQuerySetting(s, host::kMsgSettingSummary);
+  for (const char* text : texts) host::msgPostText(s, kSeverityInfo, text);
+  host::msgRestoreSetting(s, host::kMsgSettingSummary, setting);
+}
+
+}  // namespace
+
+host::Status RunIntegrityCheck(CheckRun& run) {
+  const host::SessionId s = run.session;
+  run.errors = 0;
+  Bracket bracket(s, run.link, run.viewId);
+  Meter meter(s);
+  PostKept(s, {" "});
+  host::Status result = host::VIEW_OK;
+  bool cancelled = false;
+  for (const CheckStep& step : kCheckSteps) {
+    const uint64_t before = host::msgErrorsPosted(s);
+    meter.Show(step.label, step.percent);
+    PostKept(s, {step.label});
+    const host::Status st = WalkStep(run, step);
+    const uint64_t found = host::msgErrorsPosted(s) - before;
+    run.errors += found;
+    char summary[200];
+    std::snprintf(summary, sizeof summary, "%llu Error(s) found in %s",
+                  static_cast<unsigned long long>(found), step.label);
+    PostKept(s, {summary, " "});
+    if (host::isError(st)) {
+      result = st;
+      break;
+    }
+    result = host::mergeStatus(result, st);
+    if (meter.Cancelled()) {
+      cancelled = true;
+      break;
+    }
+  }
+  char closing[200];
+  std::snprintf(closing, sizeof closing, "Integrity check: %llu Error(s) found%s",
+                static_cast<unsigned long long>(run.errors),
+                cancelled ? " before it was cancelled" : "");
+  PostKept(s, {closing});
+  if (cancelled) return host::VIEW_CANCELLED;
+  if (host::isError(result)) return result;
+  meter.Done();
+  return run.errors > 0 ? kCheckFoundErrors : result;
+}
+
+}  // namespace qxichk

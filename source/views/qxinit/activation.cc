@@ -1,0 +1,252 @@
+// The activation stages (activation.h).
+#include "activation.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/message.h"
+#include "host/roto.h"
+#include "host/table.h"
+#include "qxamf/amf_sync.h"
+#include "template/messages.h"
+
+namespace qxinit {
+
+const char* const kSubviewIds[kSubviewCount] = {
+    "QX0001", "QX0010", "QX0011", "QX0020", "QX0021", "QX0030", "QX0035", "QX0040", "QX0041",
+    "QX0110", "QX0111", "QX0120", "QX0121", "QX0130", "QX0190", "QX0400", "QX0405", "QX0401",
+    "QX0411", "QX0412", "QX0413", "QX0414", "QX0415", "QX0410", "QX0420", "GL0110", "GL0001",
+};
+
+namespace {
+
+constexpr int32_t kRequestTableCount = 5;  // identifyEntry: number of stored tables
+constexpr int32_t kRequestTableNames = 6;  // identifyEntry: their names, 8 characters each
+constexpr size_t kTableNameChars = 8;
+constexpr int32_t kPseudoInstanceWord = 999999997;
+constexpr int16_t kOptionsInstanceWord = 5;
+
+host::Status Report(const ActivationRun& run, host::Status s) {
+  return tmpl::dbError(*run.desc, run.link, run.session, s);
+}
+
+// The names of entry e's stored tables (8 characters, blank-padded).
+host::Status TableNames(ActivationRun& run, int e, std::vector<std::string>* names) {
+  names->clear();
+  host::RvHandle rvh = 0;
+  host::Status s = run.views->Load(e, &rvh);
+  if (host::isError(s)) return s;
+  uint16_t count = 0;
+  s = host::rvIdentify(rvh, run.session, kRequestTableCount, nullptr, 0, &count);
+  if (host::isError(s)) return s;
+  if (count == 0) return host::VIEW_OK;
+  std::string buffer(count * kTableNameChars, ' ');
+  s = host::rvIdentify(rvh, run.session, kRequestTableNames, buffer.data(),
+                       static_cast<int32_t>(buffer.size()), nullptr);
+  if (host::isError(s)) return s;
+  for (uint16_t t = 0; t < count; ++t)
+    names->push_back(buffer.substr(t * kTableNameChars, kTableNameChars));
+  return host::VIEW_OK;
+}
+
+// 0 with *exists; a failing probe reported and answered.
+host::Status ProbeTable(ActivationRun& run, const std::string& name, bool* exists) {
+  host::TableSpec spec{};
+  std::memcpy(spec.name, name.data(), kTableNameChars);
+  host::TableInfo info{};
+  const host::Status s = host::tblProbe(run.link, &spec, &info);
+  *exists = s == host::VIEW_OK;
+  if (s == host::VIEW_OK || s == host::DB_TABLE_MISSING) return host::VIEW_OK;
+  return Report(run, s);
+}
+
+}  // namespace
+
+int EntryOf(const char* viewId) {
+  for (int e = 0; e < kSubviewCount; ++e)
+    if (std::strcmp(kSubviewIds[e], viewId) == 0) return e;
+  return -1;
+}
+
+host::Status ProbeViewTables(ActivationRun& run, int e, bool* all, bool* any) {
+  *all = true;
+  *any = false;
+  std::vector<std::string> names;
+  host::Status s = TableNames(run, e, &names);
+  if (host::isError(s)) return s;
+  for (const std::string& name : names) {
+    bool exists = false;
+    s = ProbeTable(run, name, &exists);
+    if (host::isError(s)) return s;
+    *all = *all && exists;
+    *any = *any || exists;
+  }
+  return host::VIEW_OK;
+}
+
+host::Status CreateViewTables(ActivationRun& run, int e) {
+  bool all = false, any = false;
+  host::Status s = ProbeViewTables(run, e, &all, &any);
+  if (host::isError(s) || all) return s;
+  host::RvHandle rvh = 0;
+  s = run.views->Load(e, &rvh);
+  if (host::isError(s)) return s;
+  // The view reports its own failure (the table that exists, the insert
+  // its after-create hook could not make).
+  return host::viewCreate(rvh, run.session, run.link);
+}
+
+host::Status DropViewTables(ActivationRun& run, int e) {
+  std::vector<std::string> names;
+  host::Status s = TableNames(run, e, &names);
+  if (host::isError(s)) return s;
+  std::vector<std::string> present;
+  for (const std::string& name : names) {
+    bool exists = false;
+    s = ProbeTable(run, name, &exists);
+    if (host::isError(s)) return s;
+    if (exists) present.push_back(name);
+  }
+  if (present.empty()) return host::VIEW_OK;
+  if (present.size() == names.size()) {
+    host::RvHandle rvh = 0;
+    s = run.views->Load(e, &rvh);
+    if (host::isError(s)) return s;
+    return host::viewDrop(rvh, run.session, run.link);
+  }
+  // A view whose tables are only partly there: its own drop would stop at
+  // the first missing one, so the ones present go by name.
+  for (const std::string& name : present) {
+    s = host::tblDropByName(run.link, name.c_str());
+    if (s != host::VIEW_OK && s != host::DB_TABLE_MISSING) return Report(run, s);
+  }
+  return host::VIEW_OK;
+}
+
+host::Status SyncAccountExtension(ActivationRun& run) {
+  host::Status s = CreateViewTables(run, kEntryAccounts);
+  if (host::isError(s)) return s;
+  s = qxamf::qxamfSyncAccounts(run.link);
+  if (s != host::VIEW_OK) return Report(run, s);
+  return host::VIEW_OK;
+}
+
+namespace {
+
+// The options record "QX01": made by the options view's own defaults when
+// it does not exist; an existing record is left as it is.
+host::Status EnsureOptions(ActivationRun& run) {
+  constexpr int kEntryOptions = 0;
+  host::RvHandle rvh = 0;
+  host::ViewHandle view = 0;
+  host::Status s = run.views->Open(kEntryOptions, &rvh, &view);
+  if (host::isError(s)) return s;
+  s = host::viewInit(rvh, view);
+  if (!host::isError(s)) {
+    const int16_t word = kOptionsInstanceWord;
+    s = host::mergeStatus(s,
+                          host::viewPut(rvh, view, kPseudoInstanceWord, &word, sizeof word, false));
+  }
+  int32_t exists = 0;
+  if (!host::isError(s)) s = host::mergeStatus(s, host::viewExists(rvh, view, &exists));
+  if (!host::isError(s) && exists == 0) s = host::mergeStatus(s, host::viewInsert(rvh, view));
+  run.views->Close(kEntryOptions);
+  return s;
+}
+
+}  // namespace
+
+host::Status NewActivation(ActivationRun& run) {
+  host::Status merged = host::VIEW_OK;
+  for (int e = 0; e <= kEntryAccounts; ++e) {
+    const host::Status s = CreateViewTables(run, e);
+    if (host::isError(s)) return s;
+    merged = host::mergeStatus(merged, s);
+    if (run.progress) run.progress->Step(e + 1);
+  }
+  host::Status s = EnsureOptions(run);
+  if (host::isError(s)) return s;
+  merged = host::mergeStatus(merged, s);
+  s = SyncAccountExtension(run);
+  if (host::isError(s)) return s;
+  return host::mergeStatus(merged, s);
+}
+
+host::Status Deactivate(ActivationRun& run) {
+  for (int e = 0; e < kProductViews; ++e) {
+    const host::Status s = DropViewTables(run, e);
+    if (host::isError(s)) return s;
+  }
+  host::AppRecord rec{};
+  std::memcpy(rec.app, "QX", 2);
+  std::memcpy(rec.seq, "00", 2);
+  std::memcpy(rec.product, "QX", 2);
+  host::Status s = host::apprRead(run.apprec, &rec);
+  if (s == host::DB_NOT_FOUND) return host::VIEW_OK;
+  if (s == host::VIEW_OK) s = host::apprDelete(run.apprec, &rec);
+  if (s != host::VIEW_OK && s != host::DB_NOT_FOUND) {
+    tmpl::PostDbErrorAt(*run.desc, run.session, 0, 0, s, nullptr);
+    return s;
+  }
+  return host::VIEW_OK;
+}
+
+namespace {
+
+void RecordKey(host::AppRecord* rec, const char* app) {
+  *rec = host::AppRecord{};
+  std::memcpy(rec->app, app, 2);
+  std::memcpy(rec->seq, "00", 2);
+  std::memcpy(rec->product, "QX", 2);
+}
+
+}  // namespace
+
+host::Status ReadProductRecord(ActivationRun& run, bool* found, char version[4], int16_t* level) {
+  host::AppRecord rec;
+  RecordKey(&rec, "QX");
+  const host::Status s = host::apprRead(run.apprec, &rec);
+  *found = s == host::VIEW_OK;
+  std::memset(version, 0, 4);
+  *level = 0;
+  if (s == host::DB_NOT_FOUND || s == host::DB_END_OF_TABLE) return host::VIEW_OK;
+  if (s != host::VIEW_OK) {
+    tmpl::PostDbErrorAt(*run.desc, run.session, 0, 0, s, nullptr);
+    return s;
+  }
+  std::memcpy(version, rec.version, 3);
+  *level = rec.level;
+  return host::VIEW_OK;
+}
+
+host::Status WriteAppRecord(ActivationRun& run, const char* app, const char* version,
+                            int16_t level) {
+  host::AppRecord rec;
+  RecordKey(&rec, app);
+  host::Status s = host::apprRead(run.apprec, &rec);
+  if (s == host::VIEW_OK) {
+    std::memcpy(rec.version, version, 3);
+    rec.level = level;
+    s = host::apprUpdate(run.apprec, &rec);
+  } else if (s == host::DB_NOT_FOUND || s == host::DB_END_OF_TABLE) {
+    RecordKey(&rec, app);
+    std::memcpy(rec.version, version, 3);
+    rec.level = level;
+    s = std::memcmp(app, "QX", 2) == 0 ? host::apprInsertOwn(run.apprec, &rec)
+                                       : host::apprInsertOther(run.apprec, &rec);
+  }
+  if (s != host::VIEW_OK) {
+    tmpl::PostDbErrorAt(*run.desc, run.session, 0, 0, s, nullptr);
+    return s;
+  }
+  return host::VIEW_OK;
+}
+
+host::Status WriteAppRecords(ActivationRun& run) {
+  const host::Status s = WriteAppRecord(run, "QX", kDataVersion, kDataLevel);
+  if (s != host::VIEW_OK) return s;
+  return WriteAppRecord(run, "GL", kDataVersion, kDataLevel);
+}
+
+}  // namespace qxinit

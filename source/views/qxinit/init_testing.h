@@ -1,0 +1,170 @@
+// Test support for the activation tests: the sample installation with
+// every view of the product registered (as the installed list qx.views
+// names them) and no product table made yet, and the subview table served
+// straight from the runtime.
+#ifndef QXINIT_INIT_TESTING_H
+#define QXINIT_INIT_TESTING_H
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "activation.h"
+#include "host/apprec.h"
+#include "host/browse.h"
+#include "host/message.h"
+#include "host/table.h"
+#include "host/view_list.h"
+#include "template/sample_install_testing.h"
+
+namespace qxinit::testing {
+
+// Every view of the installed product list, with its module and base;
+// the activation and check views themselves are left to the tests, which
+// serve them in process.
+inline std::vector<tmpl::testing::ViewModuleName> ProductViews() {
+  static std::vector<host::ViewListEntry>* entries = [] {
+    auto* out = new std::vector<host::ViewListEntry>;
+    host::ViewList list;
+    std::string why;
+    if (host::viewListRead(std::string(KLV_PLUGIN_DIR) + "/qx.views", &list, &why) == 0)
+      *out = list.entries;
+    return out;
+  }();
+  std::vector<tmpl::testing::ViewModuleName> views;
+  for (const host::ViewListEntry& e : *entries)
+    if (e.viewId != "QX0100" && e.viewId != "QX0999")
+      views.push_back({e.viewId.c_str(), e.module.c_str(),
+                       e.baseViewId.empty() ? nullptr : e.baseViewId.c_str()});
+  return views;
+}
+
+// The subview table through the runtime: load by ID, open by ID with no
+// flags; everything released when it goes.
+class DirectSubviews final : public Subviews {
+ public:
+  explicit DirectSubviews(host::SessionId s, host::LinkId link) : s_(s), link_(link) {}
+  ~DirectSubviews() override {
+    for (int e = 0; e < kSubviewCount; ++e) {
+      Close(e);
+      if (loaded_[e] != 0) host::rvRelease(loaded_[e]);
+    }
+  }
+  host::Status Load(int e, host::RvHandle* rvh) override {
+    if (loaded_[e] == 0) {
+      const host::Status s = host::rvLoad(s_, host::viewIdFromText(kSubviewIds[e]), &loaded_[e]);
+      if (s != 0) return host::VIEW_CANNOT_LOAD;
+    }
+    *rvh = loaded_[e];
+    return 0;
+  }
+  host::Status Open(int e, host::RvHandle* rvh, host::ViewHandle* view) override {
+    if (views_[e] == 0) {
+      const host::Status s = host::viewOpenById(s_, host::viewIdFromText(kSubviewIds[e]), link_, 0,
+                                                nullptr, 0, &rvhs_[e], &views_[e]);
+      if (s != 0) return s;
+    }
+    *rvh = rvhs_[e];
+    *view = views_[e];
+    return 0;
+  }
+  void Close(int e) override {
+    if (views_[e] != 0) host::viewClose(rvhs_[e], views_[e]);
+    views_[e] = 0;
+    rvhs_[e] = 0;
+  }
+
+ private:
+  host::SessionId s_;
+  host::LinkId link_;
+  host::RvHandle loaded_[kSubviewCount] = {};
+  host::RvHandle rvhs_[kSubviewCount] = {};
+  host::ViewHandle views_[kSubviewCount] = {};
+};
+
+// Whether stored table `name` exists on `link`.
+inline bool TableExists(host::LinkId link, const char* name) {
+  host::TableSpec spec{};
+  std::memset(spec.name, ' ', sizeof spec.name);
+  std::memcpy(spec.name, name, strnlen(name, sizeof spec.name));
+  host::TableInfo info{};
+  return host::tblProbe(link, &spec, &info) == 0;
+}
+
+// The application record of `app` in the session's company: "" when there
+// is none, else "VVV/L".
+inline std::string AppRecordText(host::SessionId s, const char* app, const char* org = nullptr) {
+  host::AppRecHandle h = 0;
+  if (host::apprOpen(s, org, &h) != 0) return "cannot open";
+  host::AppRecord rec{};
+  std::memcpy(rec.app, app, 2);
+  std::memcpy(rec.seq, "00", 2);
+  std::memcpy(rec.product, "QX", 2);
+  const host::Status st = host::apprRead(h, &rec);
+  host::apprClose(h);
+  if (st == host::DB_NOT_FOUND) return "";
+  if (st != 0) return "error " + std::to_string(st);
+  return std::string(rec.version, 3) + "/" + std::to_string(rec.level);
+}
+
+// Opens stored table `name` with its stored description; 0 with *h and
+// *info, else the probe's or the open's status.
+inline host::Status OpenStored(host::LinkId link, const char* name, host::TableHandle* h,
+                               host::TableInfo* info) {
+  host::TableSpec spec{};
+  std::memset(spec.name, ' ', sizeof spec.name);
+  std::memcpy(spec.name, name, strnlen(name, sizeof spec.name));
+  host::Status s = host::tblProbe(link, &spec, info);
+  if (s != 0) return s;
+  spec.recordLength = info->recordLength;
+  spec.fieldCount = info->fieldCount;
+  spec.keyCount = info->keyCount;
+  spec.kind = host::kTableStored;
+  spec.key0Segments = info->key0Segments;
+  return host::tblOpen(link, &spec, 0, h);
+}
+
+// The rows of stored table `name`, or -1 when it cannot be counted.
+inline int64_t RowCount(host::LinkId link, const char* name) {
+  host::TableHandle h = 0;
+  host::TableInfo info{};
+  if (OpenStored(link, name, &h, &info) != 0) return -1;
+  uint32_t count = 0;
+  const host::Status s = host::tblFilterCount(link, h, "", &count);
+  host::tblClose(link, h);
+  return s == 0 ? static_cast<int64_t>(count) : -1;
+}
+
+// The stored fields of table `name` (empty when it does not exist).
+inline std::vector<host::FieldEntry> StoredFields(host::LinkId link, const char* name) {
+  host::TableHandle h = 0;
+  host::TableInfo info{};
+  if (OpenStored(link, name, &h, &info) != 0) return {};
+  std::vector<host::FieldEntry> fields(info.fieldCount);
+  uint16_t count = 0;
+  host::tblFields(link, h, fields.data(), info.fieldCount, &count);
+  host::tblClose(link, h);
+  fields.resize(count);
+  return fields;
+}
+
+inline std::string FieldName(const host::FieldEntry& f) {
+  std::string n(f.name, strnlen(f.name, sizeof f.name));
+  while (!n.empty() && n.back() == ' ') n.pop_back();
+  return n;
+}
+
+// The error messages (severity 3) among `messages`, as texts.
+inline std::vector<std::string> Errors(const std::vector<host::Message>& messages) {
+  std::vector<std::string> out;
+  for (const host::Message& m : messages)
+    if (m.severity == 3) out.push_back(m.text);
+  return out;
+}
+
+}  // namespace qxinit::testing
+
+#endif  // QXINIT_INIT_TESTING_H

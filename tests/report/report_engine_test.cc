@@ -1,0 +1,899 @@
+// The report engine over fixture runs written through the output views:
+// one statement run printed to PDF, RTF, XLS (as laid out and data only)
+// and XLSX, each read back with an independent reader; a long run over
+// several pages with a page number reset; the chart layouts; the
+// destinations (file, folder printer, the user's output folder) and the
+// refusals. Expected amounts are computed here from the fixture's stored
+// amounts with the printing rules, never taken from the engine.
+//
+// Map: running the readers; the statement fixture and its expected
+// printed values; PDF checks; spreadsheet checks; the long run; charts;
+// destinations and refusals; LibreOffice (optimised build only).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "host/report.h"
+#include "host/report/writers.h"
+#include "report_fixture.h"
+
+extern char** environ;
+
+namespace klvtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// --- running the readers ---------------------------------------------------------
+
+// Runs `argv` (no shell) and answers its exit status; standard output goes
+// to *out.
+int RunProgram(const std::vector<std::string>& argv, std::string* out) {
+  int fds[2];
+  if (::pipe(fds) != 0) return -1;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+  posix_spawn_file_actions_addclose(&fa, fds[0]);
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  ::close(fds[1]);
+  std::string text;
+  char buf[65536];
+  ssize_t n = 0;
+  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  if (rc != 0) return -1;
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (out != nullptr) *out = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct Word {
+  int page;
+  double xMin, yMin, xMax, yMax;
+  std::string text;
+};
+
+// The words of a PDF with their boxes (pdftotext -bbox), page by page.
+std::vector<Word> PdfWords(const std::string& pdf, int* pages) {
+  std::string html;
+  EXPECT_EQ(RunProgram({"pdftotext", "-bbox", pdf, "-"}, &html), 0);
+  std::vector<Word> words;
+  int page = 0;
+  size_t pos = 0;
+  for (;;) {
+    const size_t p = html.find("<page ", pos), w = html.find("<word ", pos);
+    if (p == std::string::npos && w == std::string::npos) break;
+    if (p < w) {
+      ++page;
+      pos = p + 6;
+      continue;
+    }
+    const size_t gt = html.find('>', w), close = html.find("</word>", gt);
+    if (gt == std::string::npos || close == std::string::npos) break;
+    const std::string tag = html.substr(w, gt - w);
+    const auto attr = [&](const std::string& name) {
+      const size_t a = tag.find(name + "=\"");
+      return a == std::string::npos ? 0.0 : std::stod(tag.substr(a + name.size() + 2));
+    };
+    std::string t = html.substr(gt + 1, close - gt - 1);
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"&amp;", "&"},
+                                   {"&lt;", "<"},
+                                   {"&gt;", ">"},
+                                   {"&quot;", "\""}}) {
+      for (size_t at = t.find(from); at != std::string::npos; at = t.find(from, at + 1))
+        t.replace(at, from.size(), to);
+    }
+    words.push_back(Word{page, attr("xMin"), attr("yMin"), attr("xMax"), attr("yMax"), t});
+    pos = close + 7;
+  }
+  if (pages != nullptr) *pages = page;
+  return words;
+}
+
+// The text of page `page` (1-based), words joined by blanks.
+std::string PageText(const std::vector<Word>& words, int page) {
+  std::string s;
+  for (const Word& w : words)
+    if (w.page == page) s += w.text + " ";
+  return s;
+}
+
+// A printed amount read back as a number: "(1,234)" -> -1234, "12-" ->
+// -12, "1.20%" -> 1.2.
+double ParseAmount(std::string t, bool* ok) {
+  bool negative = false;
+  if (!t.empty() && t.front() == '(' && t.back() == ')') {
+    negative = true;
+    t = t.substr(1, t.size() - 2);
+  }
+  if (!t.empty() && t.back() == '-') {
+    negative = true;
+    t.pop_back();
+  }
+  std::string digits;
+  for (char c : t)
+    if (c != ',' && c != '%') digits += c;
+  char* end = nullptr;
+  const double v = std::strtod(digits.c_str(), &end);
+  *ok = !digits.empty() && end != nullptr && *end == '\0';
+  return negative ? -v : v;
+}
+
+// --- the statement fixture -------------------------------------------------------
+
+// The printed value of a stored amount (thousandths): divided by 10^scale,
+// rounded half away from zero to `decimals`, as a number.
+double Printed(int64_t thousandths, int scale, int decimals) {
+  __int128 divisor = 1;
+  for (int i = 0; i < 3 + scale - decimals; ++i) divisor *= 10;
+  __int128 q = thousandths / divisor;
+  const __int128 r = thousandths % divisor;
+  if (2 * (r < 0 ? -r : r) >= divisor) q += thousandths < 0 ? -1 : 1;
+  return static_cast<double>(q) / std::pow(10.0, decimals);
+}
+
+struct StatementLine {
+  int rowseq;
+  int rectype;
+  const char* account;
+  const char* groupBy;
+  const char* desc;  // its first word is unique within the statement
+  int64_t a, b, c;   // thousandths; c is a percentage
+  int negative;
+  bool reverse, blankZero;
+  int lineTop, lineBottom;
+};
+
+// Amount columns A and B are currency (rounded to whole thousands by
+// ROUNDING 3), C a percentage with two decimals.
+const StatementLine kStatement[] = {
+    {2, 0, "4000", "4000", "Domestic sales in Zürich", 1234567890, 1200000000, 85250, 3, false,
+     false, 0, 0},
+    {3, 0, "4100", "EXPORT", "Export sales", 300000000, 280000000, 9000, 0, false, false, 0, 0},
+    {3, 0, "4110", "EXPORT", "Export sales", 150499500, 140000000, 5750, 0, false, false, 0, 0},
+    {4, 0, "4200", "4200", "Returns", -2500499, -1500, -400, 1, false, false, 0, 0},
+    {5, 0, "4300", "4300", "Discounts", -98765432, -12345678, -1200, 2, false, false, 0, 0},
+    {6, 0, "4400", "4400", "Allowances", -1234567890, 0, 0, 3, false, true, 0, 0},
+    {7, 0, "4500", "4500", "Rebates", 5600000, -4400000, 300, 0, true, false, 0, 0},
+    {8, 1, "", "TOTREV", "Total revenue", 354833569, 1606498500, 100000, 0, false, false, 1, 4},
+};
+// The group EXPORT prints once, with these totals (QX0405).
+constexpr int64_t kExportTotal[] = {450499500, 420000000, 14750};
+
+struct Expected {
+  std::string desc;
+  bool blank[3];
+  double value[3];
+};
+
+// What the statement prints, line by line, computed from the rows above.
+std::vector<Expected> ExpectedStatement() {
+  std::vector<Expected> out;
+  std::set<std::string> groups;
+  for (const StatementLine& l : kStatement) {
+    int64_t v[3] = {l.a, l.b, l.c};
+    if (std::string(l.groupBy) == "EXPORT") {
+      if (!groups.insert(l.groupBy).second) continue;
+      for (int i = 0; i < 3; ++i) v[i] = kExportTotal[i];
+    }
+    Expected e;
+    e.desc = l.desc;
+    for (int i = 0; i < 3; ++i) {
+      const int64_t signedV = l.reverse ? -v[i] : v[i];
+      e.value[i] = i < 2 ? Printed(signedV, 3, 0) : Printed(signedV, 0, 2);
+      e.blank[i] = l.blankZero && e.value[i] == 0;
+    }
+    out.push_back(e);
+  }
+  return out;
+}
+
+// Column positions of the statement (twips from the left margin).
+constexpr int32_t kDescWidth = 4320, kColX[] = {4320, 6100, 7880}, kColW = 1780;
+
+class ReportEngine : public ReportInstallation {
+ protected:
+  void WriteHead(const std::string& run, int32_t sect, Fields extra) {
+    Fields h = {{"SEQNO", run},
+                {"SECTNO", std::to_string(sect)},
+                {"SWMARGINS", "0"},
+                {"TEXT1", "Sample Inc."},
+                {"TEXT2", "Income Statement"},
+                {"TEXT3", "For the Year to December 31, 2025"},
+                {"ROUNDING", "3"},
+                {"SWRPTOPTNS", "1"},
+                {"SWAUDTINFO", "1"},
+                {"SWPAGENOS", "1"},
+                {"PAGEWIDTH", "9660"},
+                {"XPOSDESC", "0"},
+                {"WDTHDESC", std::to_string(kDescWidth)},
+                {"FNTNAME1", "Segoe UI"},
+                {"FNTSIZE1", "14"},
+                {"FNTSTYL1", "1"},
+                {"FNTSIZE2", "11"},
+                {"FNTSIZE3", "9"},
+                {"LINEBOT3", "1"}};
+    for (int n = 1; n <= 10; ++n) {
+      const std::string k = std::to_string(n);
+      h["PRNTPGFR" + k] = "1";
+      h["PRNTPGTO" + k] = "9999";
+      if (n >= 4) h["SUPBLNK" + k] = "1";
+      if (n <= 3) h["HZALIGN" + k] = "2";
+    }
+    for (int n = 1; n <= 5; ++n) {
+      h["PRNTCPFR" + std::to_string(n)] = "1";
+      h["PRNTCPTO" + std::to_string(n)] = "9999";
+    }
+    for (const auto& [k, v] : extra) h[k] = v;
+    Insert("QX0401", h);
+  }
+
+  void WriteTwelvePeriods(const std::string& run, int64_t paperWidth);
+
+  void WriteStatement(const std::string& run) {
+    Fields cols;
+    for (int i = 0; i < 3; ++i) {
+      cols["XPOS" + Letters(i + 1)] = std::to_string(kColX[i]);
+      cols["WDTH" + Letters(i + 1)] = std::to_string(kColW);
+    }
+    WriteHead(run, 1, cols);
+    // Heading line 1 spans A and B; line 2 names each column.
+    Insert("QX0411", {{"SEQNO", run},
+                      {"SECTNO", "1"},
+                      {"COLA", "Fiscal 2025"},
+                      {"WDTHA", std::to_string(2 * kColW)},
+                      {"WDTHB", std::to_string(kColW)},
+                      {"WDTHC", std::to_string(kColW)},
+                      {"FNTSTYL", "1"}});
+    Insert("QX0412", {{"SEQNO", run},
+                      {"SECTNO", "1"},
+                      {"COLA", "Actual"},
+                      {"COLB", "Budget"},
+                      {"COLC", "Percent"},
+                      {"WDTHA", std::to_string(kColW)},
+                      {"WDTHB", std::to_string(kColW)},
+                      {"WDTHC", std::to_string(kColW)},
+                      {"LINEBOT", "1"}});
+    Insert("QX0413", {{"SEQNO", run}, {"SECTNO", "1"}, {"SUPRESS", "1"}, {"COLA", "hidden"}});
+    Insert("QX0400", {{"SEQNO", run},
+                      {"SECTNO", "1"},
+                      {"ROWSEQ", "1"},
+                      {"ORGID", kCompany},
+                      {"RECTYPE", "2"},
+                      {"TITLELFT", "Revenue"},
+                      {"TXTFNTSTYL", "1"}});
+    for (const StatementLine& l : kStatement) {
+      Fields f = {{"SEQNO", run},
+                  {"SECTNO", "1"},
+                  {"ROWSEQ", std::to_string(l.rowseq)},
+                  {"SORTBY", l.account},
+                  {"ORGID", kCompany},
+                  {"ACCTID", l.account},
+                  {"GROUPBY", l.groupBy},
+                  {"RECTYPE", std::to_string(l.rectype)},
+                  {"GROUPDESC", l.desc},
+                  {"ACCTDESC", l.desc},
+                  {"INDENTCHRS", l.rectype == 0 ? "2" : "0"},
+                  {"COLA", std::to_string(l.a / 1000.0)},
+                  {"COLTYPEA", "0"},
+                  {"COLDECA", "2"},
+                  {"COLTYPEB", "0"},
+                  {"COLDECB", "2"},
+                  {"COLTYPEC", "1"},
+                  {"PERDECIMAL", "2"}};
+      const auto amount = [](int64_t v) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%s%lld.%03lld", v < 0 ? "-" : "",
+                      static_cast<long long>(std::llabs(v) / 1000),
+                      static_cast<long long>(std::llabs(v) % 1000));
+        return std::string(buf);
+      };
+      f["COLA"] = amount(l.a);
+      f["COLB"] = amount(l.b);
+      f["COLC"] = amount(l.c);
+      for (const char* g : {"CUR", "PER"}) {
+        const std::string p = g;
+        f[p + "NEGATIV"] = std::to_string(l.negative);
+        f[p + "REVSIGN"] = l.reverse ? "1" : "0";
+        f[p + "SUPIFZO"] = l.blankZero ? "1" : "0";
+        f[p + "LINETOP"] = std::to_string(l.lineTop);
+        f[p + "LINEBOT"] = std::to_string(l.lineBottom);
+      }
+      if (l.rectype == 1) f["TXTFNTSTYL"] = "1";
+      Insert("QX0400", f);
+    }
+    Insert("QX0405", {{"SEQNO", run},
+                      {"GROUPBY", "EXPORT"},
+                      {"SECTNO", "1"},
+                      {"ROWSEQ", "3"},
+                      {"GRPTTLA", "450499.500"},
+                      {"GRPTTLB", "420000.000"},
+                      {"GRPTTLC", "14.750"}});
+  }
+
+  // Prints run `run` through `layout` into `path` in `format`; answers the
+  // status.
+  host::Status Print(const std::string& run, const std::string& layout, int format,
+                     const std::string& path) {
+    host::Report r(*session_, layout, "", "KLV test report");
+    r.setParameter("SEQNO", run);
+    r.setParameter("STATEMENT", "ISCYPY");
+    r.setParameter("FISCYR", "2025");
+    r.setParameter("FISCPER", "12");
+    EXPECT_EQ(r.setDestination(2), 0);
+    EXPECT_EQ(r.setFormat(format), 0);
+    r.setFileName(path);
+    return r.print();
+  }
+
+  // The words of the statement's amount line whose description starts with
+  // `first`, by column: the words right of the description column on the
+  // same baseline.
+  static std::vector<const Word*> AmountsOf(const std::vector<Word>& words,
+                                            const std::string& first) {
+    const Word* desc = nullptr;
+    for (const Word& w : words)
+      if (w.text == first && desc == nullptr) desc = &w;
+    std::vector<const Word*> out;
+    if (desc == nullptr) return out;
+    const double left = (1080.0 + kDescWidth) / 20.0;
+    for (const Word& w : words)
+      if (w.page == desc->page && std::fabs(w.yMax - desc->yMax) < 1.0 && w.xMin > left)
+        out.push_back(&w);
+    return out;
+  }
+};
+
+// --- PDF ----------------------------------------------------------------------
+
+TEST_F(ReportEngine, PdfPrintsEveryAmountAsTheRowsGiveItAlignedInItsColumn) {
+  WriteStatement("41");
+  const std::string pdf = out_ + "/statement.pdf";
+  ASSERT_EQ(Print("41", "QXLTRP01", 1, pdf), 0) << Errors();
+  int pages = 0;
+  const std::vector<Word> words = PdfWords(pdf, &pages);
+  EXPECT_EQ(pages, 1);
+  const std::string text = PageText(words, 1);
+  for (const char* s :
+       {"Sample Inc.", "Income Statement", "Fiscal 2025", "Actual", "Budget", "Percent", "Revenue",
+        "Page 1 of 1", "Printed by ADMIN", "Zürich", "Report options", "ISCYPY"})
+    EXPECT_NE(text.find(s), std::string::npos) << s << "\n" << text;
+  EXPECT_EQ(text.find("hidden"), std::string::npos) << "a suppressed heading line printed";
+  // The grouped lines print once.
+  size_t exports = 0;
+  for (const Word& w : words) exports += w.text == "Export";
+  EXPECT_EQ(exports, 1u);
+
+  // Each column's amounts share one right edge, the column's own.
+  std::map<int, std::vector<double>> rightEdges;
+  for (const Expected& e : ExpectedStatement()) {
+    SCOPED_TRACE(e.desc);
+    const std::string first = e.desc.substr(0, e.desc.find(' '));
+    const std::vector<const Word*> amounts = AmountsOf(words, first);
+    size_t k = 0;
+    for (int i = 0; i < 3; ++i) {
+      if (e.blank[i]) continue;
+      ASSERT_LT(k, amounts.size()) << "column " << i;
+      const Word& w = *amounts[k++];
+      bool ok = false;
+      const double v = ParseAmount(w.text, &ok);
+      EXPECT_TRUE(ok) << w.text;
+      EXPECT_NEAR(v, e.value[i], 1e-9) << "column " << i << " printed " << w.text;
+      EXPECT_TRUE(w.xMin > (1080.0 + kColX[i]) / 20.0 &&
+                  w.xMax <= (1080.0 + kColX[i] + kColW) / 20.0)
+          << "column " << i << " printed outside its column: " << w.text;
+      rightEdges[i].push_back(w.xMax);
+    }
+    EXPECT_EQ(k, amounts.size()) << "more amounts than columns";
+  }
+  for (const auto& [column, edges] : rightEdges) {
+    ASSERT_FALSE(edges.empty());
+    for (double x : edges) EXPECT_NEAR(x, edges.front(), 0.5) << "column " << column;
+  }
+  // The sign styles as their list texts show them.
+  for (const char* s : {"1,235", "(3)", "(0.40%)", "99-", "1.20%-", "-1,235", "-6"})
+    EXPECT_NE(text.find(std::string(" ") + s + " "), std::string::npos) << s;
+
+  // Every font is embedded; the heading's "Segoe UI" is not installed and
+  // falls back to the layout's font.
+  std::string fonts;
+  ASSERT_EQ(RunProgram({"pdffonts", pdf}, &fonts), 0);
+  std::istringstream lines(fonts);
+  std::string line;
+  int rows = 0;
+  while (std::getline(lines, line)) {
+    if (line.rfind("name", 0) == 0 || line.rfind("----", 0) == 0 || line.empty()) continue;
+    ++rows;
+    EXPECT_NE(line.find(" yes yes "), std::string::npos) << "not embedded: " << line;
+    EXPECT_NE(line.find("DejaVu"), std::string::npos) << line;
+  }
+  EXPECT_GE(rows, 2);
+}
+
+// The first page rendered at low resolution against the reference image
+// (tests/report/statement_page1.pgm, looked at when it was made): the share
+// of pixels that differ by more than a quarter of the grey range stays
+// under one percent.
+TEST_F(ReportEngine, FirstPageLooksAsTheReference) {
+  WriteStatement("41");
+  const std::string pdf = out_ + "/look.pdf";
+  ASSERT_EQ(Print("41", "QXLTRP01", 1, pdf), 0) << Errors();
+  const std::string base = out_ + "/look";
+  ASSERT_EQ(
+      RunProgram({"pdftoppm", "-r", "36", "-gray", "-f", "1", "-l", "1", "-singlefile", pdf, base},
+                 nullptr),
+      0);
+  auto read = [](const std::string& file, int* w, int* h, std::vector<unsigned char>* px) {
+    std::ifstream in(file, std::ios::binary);
+    std::string magic;
+    int max = 0;
+    in >> magic >> *w >> *h >> max;
+    in.get();
+    px->resize(static_cast<size_t>(*w) * static_cast<size_t>(*h));
+    in.read(reinterpret_cast<char*>(px->data()), static_cast<std::streamsize>(px->size()));
+    return magic == "P5" && static_cast<bool>(in);
+  };
+  int w = 0, h = 0, rw = 0, rh = 0;
+  std::vector<unsigned char> got, ref;
+  ASSERT_TRUE(read(base + ".pgm", &w, &h, &got));
+  const std::string reference = std::string(KLV_SOURCE_DIR) + "/tests/report/statement_page1.pgm";
+  // KLV_REPORT_NEW_REFERENCE=FOLDER makes the page the new reference and
+  // leaves the PDF in FOLDER to be looked at.
+  if (const char* look = std::getenv("KLV_REPORT_NEW_REFERENCE"); look != nullptr) {
+    fs::copy_file(base + ".pgm", reference, fs::copy_options::overwrite_existing);
+    fs::copy_file(pdf, fs::path(look) / "statement.pdf", fs::copy_options::overwrite_existing);
+  }
+  ASSERT_TRUE(read(reference, &rw, &rh, &ref)) << reference;
+  ASSERT_EQ(w, rw);
+  ASSERT_EQ(h, rh);
+  size_t differ = 0, ink = 0;
+  for (size_t i = 0; i < got.size(); ++i) {
+    differ += std::abs(got[i] - ref[i]) > 64;
+    ink += got[i] < 128;
+  }
+  EXPECT_LT(static_cast<double>(differ) / static_cast<double>(got.size()), 0.01);
+  EXPECT_GT(ink, 200u) << "the page is nearly empty";
+}
+
+// --- spreadsheets -----------------------------------------------------------------
+
+// The cells of a workbook as "sheet<TAB>row<TAB>col<TAB>kind<TAB>value"
+// lines, kind n for a numeric cell and s for text, read with openpyxl
+// (xlsx) or xlrd (xls) under Debian's python3.
+std::vector<std::vector<std::string>> Cells(const std::string& file, bool xlsx) {
+  const char* kXlsx = R"(
+import sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+for ws in wb.worksheets:
+    for row in ws.iter_rows():
+        for c in row:
+            if c.value is None: continue
+            kind = 'n' if c.data_type == 'n' else 's'
+            print('%s\t%d\t%d\t%s\t%s' % (ws.title, c.row - 1, c.column - 1, kind, repr(c.value) if kind == 'n' else c.value))
+)";
+  const char* kXls = R"(
+import sys, xlrd
+wb = xlrd.open_workbook(sys.argv[1])
+for ws in wb.sheets():
+    for r in range(ws.nrows):
+        for c in range(ws.ncols):
+            cell = ws.cell(r, c)
+            if cell.ctype in (0, 6): continue
+            kind = 'n' if cell.ctype == 2 else 's'
+            print('%s\t%d\t%d\t%s\t%s' % (ws.name, r, c, kind, repr(cell.value) if kind == 'n' else cell.value))
+)";
+  std::string out;
+  EXPECT_EQ(RunProgram({"/usr/bin/python3", "-c", xlsx ? kXlsx : kXls, file}, &out), 0) << file;
+  std::vector<std::vector<std::string>> cells;
+  std::istringstream in(out);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::istringstream parts(line);
+    std::string p;
+    while (std::getline(parts, p, '\t')) f.push_back(p);
+    if (f.size() == 5) cells.push_back(f);
+  }
+  return cells;
+}
+
+// Each expected line's row holds its amounts as numeric cells in the
+// columns after the description.
+void ExpectSameNumbers(const std::vector<std::vector<std::string>>& cells,
+                       const std::string& what) {
+  for (const Expected& e : ExpectedStatement()) {
+    SCOPED_TRACE(what + ": " + e.desc);
+    std::string row;
+    for (const auto& c : cells)
+      if (c[2] == "0" && c[4] == e.desc) row = c[1];
+    ASSERT_FALSE(row.empty()) << "no row for the line";
+    for (int i = 0; i < 3; ++i) {
+      const auto it = std::find_if(cells.begin(), cells.end(), [&](const auto& c) {
+        return c[1] == row && c[2] == std::to_string(i + 1);
+      });
+      ASSERT_NE(it, cells.end()) << "column " << i;
+      EXPECT_EQ((*it)[3], "n") << "column " << i << " is no number: " << (*it)[4];
+      EXPECT_NEAR(std::stod((*it)[4]), e.value[i], 1e-9) << "column " << i;
+    }
+  }
+}
+
+TEST_F(ReportEngine, SpreadsheetsHoldThePrintedNumbersAsNumbers) {
+  WriteStatement("41");
+  const std::string xlsx = out_ + "/statement.xlsx", xls = out_ + "/statement.xls",
+                    data = out_ + "/data.xls";
+  ASSERT_EQ(Print("41", "QXLTRP01", 5, xlsx), 0) << Errors();
+  ASSERT_EQ(Print("41", "QXLTRP01", 3, xls), 0) << Errors();
+  ASSERT_EQ(Print("41", "QXLTRP01", 4, data), 0) << Errors();
+  if (const char* look = std::getenv("KLV_REPORT_NEW_REFERENCE"); look != nullptr) {
+    for (const std::string& f : {xlsx, xls, data})
+      fs::copy_file(f, fs::path(look) / fs::path(f).filename(),
+                    fs::copy_options::overwrite_existing);
+  }
+  const auto x = Cells(xlsx, true);
+  ExpectSameNumbers(x, "xlsx");
+  ExpectSameNumbers(Cells(xls, false), "xls");
+  const auto d = Cells(data, false);
+  ExpectSameNumbers(d, "xls data only");
+  // As laid out: the page header and the headings come first; data only:
+  // one heading row and no page header.
+  bool title = false;
+  for (const auto& c : x) title = title || (c[1] == "0" && c[4] == "Sample Inc.");
+  EXPECT_TRUE(title);
+  ASSERT_FALSE(d.empty());
+  EXPECT_EQ(d.front()[4], "Description");
+  for (const auto& c : d) EXPECT_NE(c[4], "Sample Inc.");
+  bool heading = false;
+  for (const auto& c : d) heading = heading || (c[1] == "0" && c[4] == "Fiscal 2025 Actual");
+  EXPECT_TRUE(heading);
+}
+
+// --- a long run -------------------------------------------------------------------
+
+// 150 account lines: several pages, the page header and the column heading
+// on every page, "Page n of N" counting each part of the run, restarting
+// at the line that asks for it.
+TEST_F(ReportEngine, LongRunRepeatsHeadingsAndRestartsPageNumbers) {
+  WriteHead("42", 1, {{"XPOSA", "4320"}, {"WDTHA", "1780"}, {"SWRPTOPTNS", "0"}});
+  Insert("QX0411", {{"SEQNO", "42"}, {"SECTNO", "1"}, {"COLA", "Amount"}, {"WDTHA", "1780"}});
+  constexpr int kLines = 150, kReset = 101;
+  for (int i = 1; i <= kLines; ++i) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%04d", i);
+    Insert("QX0400", {{"SEQNO", "42"},
+                      {"SECTNO", "1"},
+                      {"ROWSEQ", std::to_string(i)},
+                      {"ORGID", kCompany},
+                      {"ACCTID", id},
+                      {"GROUPBY", id},
+                      {"RECTYPE", "0"},
+                      {"GROUPDESC", std::string("Account") + id},
+                      {"COLTYPEA", "0"},
+                      {"COLA", std::to_string(i * 1000) + ".000"},
+                      {"RESETPGNO", i == kReset ? "1" : "0"}});
+  }
+  const std::string pdf = out_ + "/long.pdf";
+  ASSERT_EQ(Print("42", "QXLTRP01", 1, pdf), 0) << Errors();
+  int pages = 0;
+  const std::vector<Word> words = PdfWords(pdf, &pages);
+  ASSERT_GE(pages, 3);
+  // The page each line printed on, and the page numbers as printed.
+  std::map<int, int> pageOf;
+  for (const Word& w : words)
+    if (w.text.rfind("Account", 0) == 0) pageOf[std::atoi(w.text.c_str() + 7)] = w.page;
+  ASSERT_EQ(pageOf.size(), static_cast<size_t>(kLines));
+  EXPECT_GT(pageOf[kReset], pageOf[kReset - 1]) << "the reset line starts a page";
+  const int firstPart = pageOf[kReset - 1], secondPart = pages - firstPart;
+  for (int p = 1; p <= pages; ++p) {
+    SCOPED_TRACE(p);
+    const std::string text = PageText(words, p);
+    EXPECT_NE(text.find("Income Statement"), std::string::npos);
+    EXPECT_NE(text.find("Amount"), std::string::npos);
+    const size_t at = text.find("Page ");
+    ASSERT_NE(at, std::string::npos) << text;
+    int n = 0, of = 0;
+    ASSERT_EQ(std::sscanf(text.c_str() + at, "Page %d of %d", &n, &of), 2) << text;
+    if (p <= firstPart) {
+      EXPECT_EQ(n, p);
+      EXPECT_EQ(of, firstPart);
+    } else {
+      EXPECT_EQ(n, p - firstPart);
+      EXPECT_EQ(of, secondPart);
+    }
+  }
+  // Lines follow each other in their order, none lost between pages.
+  for (int i = 2; i <= kLines; ++i) EXPECT_GE(pageOf[i], pageOf[i - 1]) << i;
+}
+
+// --- charts ---------------------------------------------------------------------
+
+// A landscape run of twelve period columns laid out for `paper` (letter or
+// A4), with two calculated lines, as the graph specifications lay it out
+// (margins of a third of an inch and a bit, 504 twips a side).
+void ReportEngine::WriteTwelvePeriods(const std::string& run, int64_t paperWidth) {
+  const int64_t pageWidth = paperWidth - 1008 - 420;
+  Fields head = {{"SWMARGINS", "1"},   {"MGNLEFT", "504"}, {"MGNRIGHT", "504"},
+                 {"MGNTOP", "576"},    {"MGNBOTTOM", "0"}, {"PAGEWIDTH", std::to_string(pageWidth)},
+                 {"WDTHDESC", "2400"}, {"SWRPTOPTNS", "0"}};
+  Fields heading = {{"SEQNO", run}, {"SECTNO", "1"}};
+  for (int c = 1; c <= 12; ++c) {
+    head["XPOS" + Letters(c)] = std::to_string(2400 + (c - 1) * 1000);
+    head["WDTH" + Letters(c)] = "1000";
+    heading["COL" + Letters(c)] = "P" + std::to_string(c);
+    heading["WDTH" + Letters(c)] = "1000";
+  }
+  WriteHead(run, 1, head);
+  Insert("QX0411", heading);
+  const char* names[] = {"Sales", "Gross margin", "Net income"};
+  for (int i = 0; i < 3; ++i) {
+    Fields line = {{"SEQNO", run},         {"SECTNO", "1"},       {"ROWSEQ", std::to_string(i + 1)},
+                   {"ORGID", kCompany},    {"GROUPBY", names[i]}, {"RECTYPE", i == 0 ? "0" : "1"},
+                   {"GROUPDESC", names[i]}};
+    for (int c = 1; c <= 12; ++c) line["COL" + Letters(c)] = std::to_string((i + 1) * c * 1000);
+    Insert("QX0400", line);
+  }
+}
+
+TEST_F(ReportEngine, GraphLayoutsPrintTheirChartPageOnTheRunsPaper) {
+  struct Case {
+    const char* run;
+    int64_t paperWidth;
+    const char* layout;
+    const char* title;
+    const char* size;  // pdfinfo's page size
+  } const cases[] = {
+      {"45", 15840, "QXLTRL01[QXLTRL02.rpt]", "Net amounts by period", "792 x 612"},
+      {"45", 15840, "QXLTRL01[QXLTRL03.rpt]", "Trailing twelve periods", "792 x 612"},
+      {"46", 16839, "QXLTRL01[QXA4L02.rpt]", "Net amounts by period", "841.968 x 595.368"},
+      {"46", 16839, "QXLTRL01[QXA4L03.rpt]", "Trailing twelve periods", "841.968 x 595.368"},
+  };
+  WriteTwelvePeriods("45", 15840);
+  WriteTwelvePeriods("46", 16839);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const std::string pdf = out_ + "/chart.pdf";
+    ASSERT_EQ(Print(c.run, c.layout, 1, pdf), 0) << Errors();
+    int pages = 0;
+    const std::vector<Word> words = PdfWords(pdf, &pages);
+    ASSERT_EQ(pages, 2);
+    EXPECT_EQ(PageText(words, 1).find(c.title), std::string::npos);
+    const std::string chart = PageText(words, 2);
+    // The title, the calculated lines as legend (not the account line),
+    // and the column headings under the axis.
+    EXPECT_NE(chart.find(c.title), std::string::npos) << chart;
+    EXPECT_NE(chart.find("Gross margin"), std::string::npos) << chart;
+    EXPECT_NE(chart.find("Net income"), std::string::npos) << chart;
+    EXPECT_NE(chart.find("P12"), std::string::npos) << chart;
+    if (const char* look = std::getenv("KLV_REPORT_NEW_REFERENCE"); look != nullptr)
+      fs::copy_file(pdf, fs::path(look) / (std::string(c.run) + c.title[0] + ".pdf"),
+                    fs::copy_options::overwrite_existing);
+    std::string info;
+    ASSERT_EQ(RunProgram({"pdfinfo", pdf}, &info), 0);
+    EXPECT_NE(info.find(std::string(" ") + c.size + " pts"), std::string::npos) << info;
+  }
+}
+
+// --- destinations and refusals ------------------------------------------------------
+
+TEST_F(ReportEngine, FolderPrinterTakesOneJobWithItsCopiesAndCollation) {
+  WriteStatement("41");
+  const std::string folder = out_ + "/printer";
+  fs::create_directories(folder);
+  ::setenv("KLV_PRINTER", ("dir:" + folder).c_str(), 1);
+  host::Report r(*session_, "QXLTRP01", "", "KLV test report");
+  r.setParameter("SEQNO", "41");
+  ASSERT_EQ(r.setDestination(1), 0);
+  ASSERT_EQ(r.setCopies(3), 0);
+  r.setCollate(true);
+  const host::Status st = r.print();
+  ::unsetenv("KLV_PRINTER");
+  ASSERT_EQ(st, 0) << Errors();
+  std::vector<std::string> jobs;
+  for (const auto& e : fs::directory_iterator(folder)) jobs.push_back(e.path().filename().string());
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_NE(jobs[0].find("-copies3-collated.pdf"), std::string::npos) << jobs[0];
+  int pages = 0;
+  PdfWords(folder + "/" + jobs[0], &pages);
+  EXPECT_EQ(pages, 1);
+}
+
+TEST_F(ReportEngine, HostDestinationWritesIntoTheUsersPrivateOutputFolder) {
+  WriteStatement("41");
+  for (const bool five : {true, false}) {
+    host::Report r(*session_, "QXLTRP01", "", "KLV test report");
+    r.setParameter("SEQNO", "41");
+    r.setParameter("STATEMENT", "ISCYPY");
+    if (five) {
+      ASSERT_EQ(r.setDestination(5), 0);
+    }
+    ASSERT_EQ(r.print(), 0) << Errors();
+    const std::string expected = dir_ + "/USER/ADMIN/KLV/ISCYPY_41.pdf";
+    EXPECT_EQ(r.fileName(), expected);
+    EXPECT_TRUE(fs::is_regular_file(expected));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ + "/USER/ADMIN/KLV").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    bool said = false;
+    for (const std::string& e : session_->errors())
+      said = said || e == "report written to " + expected;
+    EXPECT_TRUE(said) << Errors();
+    session_->clearErrors();
+  }
+}
+
+TEST_F(ReportEngine, RefusalsSayWhatIsWrongAndLeaveNoFile) {
+  WriteStatement("41");
+  // Run 43 is laid out wider than a letter page; run 44 has lines but no
+  // page header; run 47 has a column at a negative position.
+  WriteHead("43", 1, {{"PAGEWIDTH", "9660"}, {"XPOSA", "9000"}, {"WDTHA", "2000"}});
+  Insert("QX0400", {{"SEQNO", "43"},
+                    {"SECTNO", "1"},
+                    {"ROWSEQ", "1"},
+                    {"RECTYPE", "0"},
+                    {"GROUPDESC", "Wide"},
+                    {"COLA", "1.000"}});
+  Insert("QX0400", {{"SEQNO", "44"},
+                    {"SECTNO", "2"},
+                    {"ROWSEQ", "1"},
+                    {"RECTYPE", "0"},
+                    {"GROUPDESC", "Headless"},
+                    {"COLA", "1.000"}});
+  WriteHead("47", 1, {{"XPOSA", "-100"}, {"WDTHA", "1000"}});
+  struct Case {
+    const char* run;
+    const char* layout;
+    host::Status status;
+    const char* message;
+  } const cases[] = {
+      {"41", "QXNONE01", host::HOST_IO_ERROR, "report layout file not found: QXNONE01"},
+      {"41", "QXLTRP01[../QXLTRP01.rpt]", host::HOST_BAD_ARGUMENT,
+       "report layout name refused: QXLTRP01[../QXLTRP01.rpt]"},
+      {"41", "../layouts/QXLTRP01", host::HOST_BAD_ARGUMENT, "report layout name refused"},
+      {"41", "QXLTRP01[x\x01.rpt]", host::HOST_BAD_ARGUMENT, "report layout name refused"},
+      {"41", "QXLTRP01[nouser.rpt]", host::HOST_IO_ERROR,
+       "report layout file not found: nouser.rpt"},
+      {"41", "", host::HOST_BAD_ARGUMENT, "no report layout given"},
+      {"999", "QXLTRP01", host::DB_NOT_FOUND, "run 999 does not exist in company SAMINC"},
+      {"12x", "QXLTRP01", host::HOST_BAD_ARGUMENT, "is no run number"},
+      {"43", "QXLTRP01", host::HOST_BAD_ARGUMENT,
+       "cannot print run 43 section 1 (layout QXLTRP01): the columns are laid out 11000 twips "
+       "wide and the page prints 10080"},
+      {"44", "QXLTRP01", host::HOST_BAD_ARGUMENT,
+       "cannot print run 44 section 2 (layout QXLTRP01): the section has no page header"},
+      {"47", "QXLTRP01", host::HOST_BAD_ARGUMENT,
+       "cannot print run 47 section 1 (layout QXLTRP01): column A has a negative position"},
+  };
+  for (const Case& c : cases) {
+    for (int format = 1; format <= 5; ++format) {
+      SCOPED_TRACE(testing::Message() << c.run << " " << c.layout << " format " << format);
+      session_->clearErrors();
+      EXPECT_EQ(Print(c.run, c.layout, format, out_ + "/refused.out"), c.status);
+      const std::vector<std::string> errors = session_->errors();
+      ASSERT_EQ(errors.size(), 1u) << Errors();
+      EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+      EXPECT_TRUE(fs::is_empty(out_)) << "a file was left behind";
+    }
+  }
+  // No spooler: the print system cannot be reached.
+  ::setenv("CUPS_SERVER", "127.0.0.1:9", 1);
+  ::unsetenv("KLV_PRINTER");
+  host::Report r(*session_, "QXLTRP01", "", "KLV test report");
+  r.setParameter("SEQNO", "41");
+  ASSERT_EQ(r.setDestination(1), 0);
+  session_->clearErrors();
+  EXPECT_EQ(r.print(), host::HOST_IO_ERROR);
+  ::unsetenv("CUPS_SERVER");
+  ASSERT_EQ(session_->errors().size(), 1u);
+  EXPECT_EQ(session_->errors()[0].rfind("cannot print", 0), 0u) << Errors();
+  // Bad settings change nothing.
+  EXPECT_EQ(r.setDestination(3), host::HOST_BAD_ARGUMENT);
+  EXPECT_EQ(r.setFormat(6), host::HOST_BAD_ARGUMENT);
+  EXPECT_EQ(r.setCopies(0), host::HOST_BAD_ARGUMENT);
+  EXPECT_FALSE(r.usesCompanion());
+}
+
+// klvadmin print: the run through the standard layout of the paper it was
+// laid out for, into the file and format asked for.
+TEST_F(ReportEngine, KlvadminPrintsARun) {
+  WriteStatement("41");
+  WriteTwelvePeriods("45", 15840);
+  const std::string klvadmin = std::string(KLV_PLUGIN_DIR) + "/../bin/klvadmin";
+  ::setenv("KLV_ADMIN_PASSWORD", kPassword, 1);
+  std::string said;
+  EXPECT_EQ(
+      RunProgram({klvadmin, "--data", dir_, "print", kCompany, "41", "--out", out_ + "/a.pdf"},
+                 &said),
+      0);
+  EXPECT_EQ(said, "printed run 41 of SAMINC through QXLTRP01 into " + out_ + "/a.pdf\n");
+  EXPECT_EQ(RunProgram({klvadmin, "--data", dir_, "print", kCompany, "45", "--format", "xlsx",
+                        "--out", out_ + "/b.xlsx"},
+                       &said),
+            0);
+  EXPECT_EQ(said, "printed run 45 of SAMINC through QXLTRL01 into " + out_ + "/b.xlsx\n");
+  ::unsetenv("KLV_ADMIN_PASSWORD");
+  int pages = 0;
+  EXPECT_NE(PageText(PdfWords(out_ + "/a.pdf", &pages), 1).find("Total revenue"),
+            std::string::npos);
+  const auto cells = Cells(out_ + "/b.xlsx", true);
+  EXPECT_FALSE(cells.empty());
+}
+
+// A file that cannot be completed is absent: an export into a folder that
+// does not exist fails and writes nothing anywhere.
+TEST_F(ReportEngine, ExportIntoAMissingFolderFails) {
+  WriteStatement("41");
+  EXPECT_EQ(Print("41", "QXLTRP01", 1, out_ + "/none/statement.pdf"), host::HOST_IO_ERROR);
+  EXPECT_NE(Errors().find("does not exist"), std::string::npos) << Errors();
+  EXPECT_TRUE(fs::is_empty(out_));
+}
+
+// --- LibreOffice --------------------------------------------------------------------
+
+// LibreOffice opens the RTF, XLS and XLSX files and finds the statement's
+// texts and amounts in them. Run once per test run, in the optimised build
+// (report.libreoffice sets KLV_REPORT_LIBREOFFICE); each conversion has a
+// profile folder of its own.
+class ReportLibreOffice : public ReportEngine {};
+
+TEST_F(ReportLibreOffice, OpensEveryFormat) {
+  if (std::getenv("KLV_REPORT_LIBREOFFICE") == nullptr)
+    GTEST_SKIP() << "LibreOffice runs in the optimised build only (report.libreoffice)";
+  WriteStatement("41");
+  // CSV in UTF-8 with the cells as shown (their number formats applied).
+  static const char kCsv[] = "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true";
+  struct Case {
+    const char* file;
+    int format;
+    const char* convert;
+    const char* converted;
+  } const cases[] = {
+      {"statement.rtf", 2, "txt:Text (encoded):UTF8", "statement.txt"},
+      {"statement.xls", 3, kCsv, "statement.csv"},
+      {"data.xls", 4, kCsv, "data.csv"},
+      {"book.xlsx", 5, kCsv, "book.csv"},
+  };
+  int profile = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string in = out_ + "/" + c.file, conv = out_ + "/converted";
+    ASSERT_EQ(Print("41", "QXLTRP01", c.format, in), 0) << Errors();
+    const std::string profileDir = out_ + "/profile" + std::to_string(++profile);
+    std::string log;
+    ASSERT_EQ(RunProgram({"soffice", "-env:UserInstallation=file://" + profileDir, "--headless",
+                          "--norestore", "--convert-to", c.convert, "--outdir", conv, in},
+                         &log),
+              0)
+        << log;
+    std::ifstream converted(conv + "/" + c.converted, std::ios::binary);
+    ASSERT_TRUE(converted.good()) << log;
+    std::ostringstream text;
+    text << converted.rdbuf();
+    const std::string t = text.str();
+    for (const char* s : {"Zürich", "Total revenue", "1,235", "(0.40%)", "99-"})
+      EXPECT_NE(t.find(s), std::string::npos) << s << "\n" << t;
+  }
+}
+
+TEST(RtfText, EscapesEveryNonAsciiCharacter) {
+  EXPECT_EQ(host::report::rtfEscape("Zürich {a\\b}"), "Z\\'fcrich \\{a\\\\b\\}");
+  EXPECT_EQ(host::report::rtfEscape("€5"), "\\u8364?5");
+}
+
+}  // namespace
+}  // namespace klvtest
