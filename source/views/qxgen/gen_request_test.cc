@@ -51,9 +51,9 @@ class GenSampleTest : public tmpl::testing::SampleInstallTest {
          {"QX0405", "libqxttls.so"}, {"QX0410", "libqxcube.so"}, {"QX0411", "libqxhdr1.so"},
          {"QX0412", "libqxhdr2.so"}, {"QX0413", "libqxhdr3.so"}, {"QX0414", "libqxhdr4.so"},
          {"QX0415", "libqxhdr5.so"}, {"QX0420", "libqxinfo.so"}},
-        {"QX0110", "QX0120", "QX0010", "QX0130", "QX0030", "QX0035", "QX0040",
-         "QX0190", "QX0020", "QX0021", "QX0400", "QX0401", "QX0405", "QX0410",
-         "QX0411", "QX0412", "QX0413", "QX0414", "QX0415", "QX0420"},
+        {"QX0110", "QX0120", "QX0010", "QX0011", "QX0130", "QX0030", "QX0035",
+         "QX0040", "QX0190", "QX0020", "QX0021", "QX0400", "QX0401", "QX0405",
+         "QX0410", "QX0411", "QX0412", "QX0413", "QX0414", "QX0415", "QX0420"},
         {"SAMINC", "SAMEUR"});
     host::sessionSetDate(session_, kToday);
   }
@@ -629,6 +629,76 @@ TEST_F(GenSampleTest, ACancelOrAFailureAnywhereLeavesNoOutput) {
     EXPECT_EQ(host::longOpDepth(session_), 0);
   }
   EXPECT_TRUE(finished);
+}
+
+TEST_F(GenSampleTest, TheCompanyLoopVisitsTheRunsCompanies) {
+  // Two company groups: one of two members, one without members.
+  const View h = Open("QX0010"), d = Open("QX0011");
+  const host::CompositeHandle toDetail[1] = {{d.rvh, d.view}}, toHeader[1] = {{h.rvh, h.view}};
+  ASSERT_EQ(host::viewCompCnt(h.rvh, h.view, 1), 0);
+  ASSERT_EQ(host::viewCompose(h.rvh, h.view, toDetail), 0);
+  ASSERT_EQ(host::viewCompCnt(d.rvh, d.view, 1), 0);
+  ASSERT_EQ(host::viewCompose(d.rvh, d.view, toHeader), 0);
+  const std::vector<std::pair<const char*, std::vector<std::pair<const char*, const char*>>>>
+      groups = {{"GENCOY", {{"SAMINC", "SP"}, {"SAMEUR", "AV"}}}, {"GENNONE", {}}};
+  for (const auto& [id, members] : groups) {
+    ASSERT_EQ(host::viewInit(h.rvh, h.view), 0);
+    ASSERT_EQ(Put(h, Text("GROUPID", id)), 0);
+    int32_t seq = 0;
+    for (const auto& [org, rate] : members) {
+      ASSERT_EQ(host::viewInit(d.rvh, d.view), 0);
+      seq += 1000;
+      ASSERT_EQ(host::viewPut(d.rvh, d.view, 2, &seq, sizeof seq, false), 0);
+      ASSERT_EQ(Put(d, Text("ORGID", org)), 0) << ::testing::PrintToString(TakeMessageTexts());
+      ASSERT_EQ(Put(d, Text("RATETYPE", rate)), 0) << ::testing::PrintToString(TakeMessageTexts());
+      ASSERT_EQ(host::viewInsert(d.rvh, d.view), 0) << ::testing::PrintToString(TakeMessageTexts());
+    }
+    ASSERT_EQ(host::viewInsert(h.rvh, h.view), 0) << ::testing::PrintToString(TakeMessageTexts());
+  }
+  // The default rate type of SAMINC's G/L options.
+  const View opt = Open("GL0005");
+  ASSERT_EQ(host::viewInit(opt.rvh, opt.view), 0);
+  ASSERT_EQ(host::viewRead(opt.rvh, opt.view), 0);
+  const std::string dflRate = Trim(GetText(opt, 35, 2));
+
+  struct Case {
+    const char* name;
+    std::vector<FieldValue> puts;
+    std::vector<std::string> companies;  // ORGID and rate type, as traced
+  };
+  const Case cases[] = {
+      {"the session company", {Num("SORTBY", 0)}, {"SAMINC SP"}},
+      {"a group with members",
+       {Num("SORTBY", 3), Num("SWCOYGRP", 1), Text("COYGROUP", "GENCOY")},
+       {"SAMINC SP", "SAMEUR AV"}},
+      {"a group without members",
+       {Num("SORTBY", 3), Num("SWCOYGRP", 1), Text("COYGROUP", "GENNONE")},
+       {}},
+      {"a company range",
+       {Num("SORTBY", 3), Num("SWCOYGRP", 0), Text("COYFROM", "SAMEUR"), Text("COYTO", "SAMINC")},
+       {"SAMEUR " + dflRate, "SAMINC " + dflRate}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const View v = Gen();
+    ASSERT_EQ(Put(v, Text("REPTDEFID", "BSCYPY")), 0);
+    PutAll(v, c.puts);
+    ASSERT_EQ(Put(v, Num("PROCESSCMD", 0)), 0);
+    TakeMessages();
+    host::traceCapture(256);
+    EXPECT_EQ(host::viewProcess(v.rvh, v.view), 0) << ::testing::PrintToString(TakeMessageTexts());
+    std::vector<std::string> got;
+    const std::string prefix = "QX0900 run company ";
+    for (const std::string& line : host::traceCaptured()) {
+      if (line.rfind(prefix, 0) != 0) continue;
+      std::string rest = line.substr(prefix.size());
+      const size_t at = rest.find(" rate type ");
+      ASSERT_NE(at, std::string::npos) << line;
+      got.push_back(rest.substr(0, at) + " " + rest.substr(at + 11));
+    }
+    host::traceCapture(0);
+    EXPECT_EQ(got, c.companies);
+  }
 }
 
 TEST_F(GenSampleTest, ACancelAtOnceClosesTheMeter) {

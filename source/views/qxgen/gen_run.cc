@@ -211,7 +211,7 @@ host::Status RunSteps(tmpl::ViewInstance* v, work::WorkDb& db) {
   GeneratorState* st = State(v);
   st->run.sectNo = 1;
   work::WorkCatalogue cat;
-  host::Status s = GEN_TRACED("qxgen5", work::BuildCatalogue(WorkViews(v), &cat));
+  host::Status s = GEN_TRACED("qxgen5", work::BuildCatalogue(&cat));
   if (host::isError(s)) return s;
   s = host::mergeStatus(s, GEN_TRACED("qxgen5", db.CreateTables(cat)));
   if (host::isError(s)) return s;
