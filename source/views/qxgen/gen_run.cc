@@ -8,6 +8,7 @@
 
 #include "gen_process.h"
 #include "gen_state.h"
+#include "gen_steps.h"
 #include "gen_trace.h"
 #include "gen_view.h"
 #include "host/decimal.h"
@@ -26,43 +27,14 @@
 namespace qxgen {
 namespace {
 
-constexpr int kSeverityInfo = 1;
 constexpr int kSeverityError = 3;
 constexpr int16_t kSortByCompany = 3;
 
 // Fields of the views the run reads.
-constexpr int32_t kReptId = 1, kReptRowSet = 8, kReptColSet = 9;     // QX0190
-constexpr int32_t kSetId = 1;                                        // QX0110, QX0120
 constexpr int32_t kCoyGroupId = 1, kCoyOrgId = 3, kCoyRateType = 4;  // QX0010, QX0011
 constexpr int32_t kOrgId = 0;                                        // AS0020
 constexpr int32_t kDflRateType = 35;                                 // GL0005
 constexpr int32_t kNextSequence = 2;                                 // CS0020
-
-std::string Trimmed(const void* p, size_t n) {
-  std::string s(static_cast<const char*>(p), n);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
-std::string RequestText(tmpl::ViewInstance* v, int32_t field, size_t n) {
-  return Trimmed(tmpl::FieldData(v, field, v->images), n);
-}
-std::string Padded(std::string s, size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-
-host::Status CancelledByUser(tmpl::ViewInstance* v) {
-  host::msgPostText(v->hpib, kSeverityInfo, kMsgCancelled);
-  return host::VIEW_CANCELLED;
-}
-
-// The open composite in `slot`, opened on demand.
-host::Status OpenSlot(tmpl::ViewInstance* v, int32_t slot, tmpl::CompositeSlot* out) {
-  const host::Status s = GEN_TRACED("qxgen", tmpl::OpenComposite(v, slot));
-  if (host::isError(s)) return s;
-  *out = v->composites[slot];
-  return s;
-}
 
 // The views of the work tables, by ID, in the instance's slots.
 work::ViewOpener WorkViews(tmpl::ViewInstance* v) {
@@ -109,68 +81,6 @@ host::Status GetSequenceNumber(tmpl::ViewInstance* v, unsigned char seqno[10]) {
   return host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedUpdate(seq)));
 }
 
-// Positions the set header in `headerSlot` on `id` and composes its detail
-// in `detailSlot` under it, so that the detail answers the set's lines.
-host::Status OpenSet(tmpl::ViewInstance* v, int32_t headerSlot, int32_t detailSlot,
-                     const std::string& id, tmpl::CompositeSlot* detail) {
-  tmpl::CompositeSlot h{};
-  host::Status s = OpenSlot(v, headerSlot, &h);
-  if (host::isError(s)) return s;
-  s = host::mergeStatus(s, OpenSlot(v, detailSlot, detail));
-  if (host::isError(s)) return s;
-  const host::CompositeHandle toDetail[1] = {{tmpl::RvhOf(*detail), tmpl::ViewOf(*detail)}};
-  const host::CompositeHandle toHeader[1] = {{tmpl::RvhOf(h), tmpl::ViewOf(h)}};
-  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedCompose(h, toDetail)));
-  if (host::isError(s)) return s;
-  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedCompose(*detail, toHeader)));
-  if (host::isError(s)) return s;
-  const std::string key = Padded(id, 12);
-  s = host::mergeStatus(
-      s, GEN_TRACED("qxgen", tmpl::viewExtendedPut(h, kSetId, key.data(), 12, false)));
-  if (host::isError(s)) return s;
-  return host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedRead(h)));
-}
-
-// OpenAndReadViews: the specification's row set and column set, their
-// lines loaded into QXROWD and QXCOLD (the column set only after the row
-// set loaded).
-host::Status OpenAndReadViews(tmpl::ViewInstance* v, work::WorkDb& db,
-                              const work::WorkCatalogue& cat) {
-  GeneratorState* st = State(v);
-  tmpl::CompositeSlot rept{};
-  host::Status s = OpenSlot(v, QXREPT, &rept);
-  if (host::isError(s)) return s;
-  const std::string id = Padded(RequestText(v, kReptDefId, 12), 12);
-  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedInit(rept)));
-  if (host::isError(s)) return s;
-  s = host::mergeStatus(
-      s, GEN_TRACED("qxgen", tmpl::viewExtendedPut(rept, kReptId, id.data(), 12, false)));
-  if (host::isError(s)) return s;
-  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedRead(rept)));
-  if (host::isError(s)) return s;
-  char rowSet[12], colSet[12];
-  s = host::mergeStatus(s,
-                        GEN_TRACED("qxgen", tmpl::viewExtendedGet(rept, kReptRowSet, rowSet, 12)));
-  if (host::isError(s)) return s;
-  s = host::mergeStatus(s,
-                        GEN_TRACED("qxgen", tmpl::viewExtendedGet(rept, kReptColSet, colSet, 12)));
-  if (host::isError(s)) return s;
-  st->run.rowSetId = Trimmed(rowSet, 12);
-  st->run.colSetId = Trimmed(colSet, 12);
-
-  tmpl::CompositeSlot rows{}, cols{};
-  s = host::mergeStatus(s, OpenSet(v, QXROWH, QXROWD, st->run.rowSetId, &rows));
-  if (host::isError(s)) return s;
-  s = host::mergeStatus(s, OpenSet(v, QXCOLH, QXCOLD, st->run.colSetId, &cols));
-  if (host::isError(s)) return s;
-  // populateTablesSqlite: rows, then columns.
-  s = host::mergeStatus(
-      s, GEN_TRACED("qxgen5", work::LoadFromView(db, cat[work::WorkTableId::kRowd], rows)));
-  if (host::isError(s)) return s;
-  return host::mergeStatus(
-      s, GEN_TRACED("qxgen5", work::LoadFromView(db, cat[work::WorkTableId::kCold], cols)));
-}
-
 // Fetches every record of the browse `filter` in `slot`, calling `each`
 // after each fetch. Only VIEW_END ends the loop.
 template <typename Each>
@@ -185,24 +95,6 @@ host::Status BrowseAll(const tmpl::CompositeSlot& slot, const std::string& filte
     s = host::mergeStatus(s, each());
     if (host::isError(s)) return s;
   }
-}
-
-// The calculation steps of one company and of the consolidation pass. They
-// write the report's lines; this build has none yet, so they do nothing.
-host::Status GenerateCompany(tmpl::ViewInstance*, work::WorkDb&, const RunCompany&) {
-  return host::VIEW_OK;
-}
-host::Status CalcRows(tmpl::ViewInstance*, work::WorkDb&, const std::string&) {
-  return host::VIEW_OK;
-}
-host::Status CalcColumns(tmpl::ViewInstance*, work::WorkDb&, const std::string&) {
-  return host::VIEW_OK;
-}
-host::Status CalcPercentages(tmpl::ViewInstance*, work::WorkDb&, const std::string&) {
-  return host::VIEW_OK;
-}
-host::Status CalcTotals(tmpl::ViewInstance*, work::WorkDb&, const std::string&) {
-  return host::VIEW_OK;
 }
 
 // The run's steps after the work tables exist; the caller closes the work
@@ -253,17 +145,20 @@ host::Status RunSteps(tmpl::ViewInstance* v, work::WorkDb& db) {
   for (const RunCompany& c : companies) {
     host::tracePrintf("QX0900 run company %s rate type %s", c.orgId.c_str(), c.rateType.c_str());
     if (host::meterCancelled(st->run.meter)) return CancelledByUser(v);
-    s = host::mergeStatus(s, GenerateCompany(v, db, c));
+    s = host::mergeStatus(s, GenerateCompany(v, db, cat, c));
     if (host::isError(s)) return s;
   }
   const bool consolidate =
       tmpl::RecordInt16(v, kSortBy) == kSortByCompany && tmpl::RecordInt16(v, kSwConsol) == 1;
   if (consolidate) {
-    const std::string lastOrg = companies.empty() ? std::string() : companies.back().orgId;
-    s = host::mergeStatus(s, CalcRows(v, db, lastOrg));
-    if (!host::isError(s)) s = host::mergeStatus(s, CalcColumns(v, db, lastOrg));
-    if (!host::isError(s)) s = host::mergeStatus(s, CalcPercentages(v, db, lastOrg));
-    if (!host::isError(s)) s = host::mergeStatus(s, CalcTotals(v, db, lastOrg));
+    CalcScope scope;
+    scope.orgId = companies.empty() ? std::string() : companies.back().orgId;
+    scope.colSetId = st->run.colSetId;
+    s = host::mergeStatus(s, CalcRows(v, db, cat, scope));
+    if (!host::isError(s)) s = host::mergeStatus(s, CalcColumns(v, db, cat, scope));
+    if (!host::isError(s)) s = host::mergeStatus(s, CalcPercentages(v, db, cat, scope));
+    if (!host::isError(s)) s = host::mergeStatus(s, CalcTotals(v, db, cat, scope));
+    if (!host::isError(s)) s = host::mergeStatus(s, SuppressZerosAndBreakPages(v, db, cat));
     if (host::isError(s)) return s;
   }
 
