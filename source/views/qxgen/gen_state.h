@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/fiscal.h"
 #include "host/meter.h"
@@ -19,6 +20,23 @@
 #include "template/instance.h"
 
 namespace qxgen {
+
+// A definition record of the run (report specification QX0190, row set
+// header QX0110, column set header QX0120, data definition QX0130): every
+// view field's bytes as the view answered them, field n at fields[n - 1];
+// an empty record (no fields) when the run has none.
+struct DefinitionRecord {
+  std::vector<std::vector<unsigned char>> fields;
+
+  bool Empty() const { return fields.empty(); }
+  // Field `n` as text, trailing blanks removed ("" for a field the record
+  // lacks or one that is not text).
+  std::string Text(int32_t n) const;
+  // Field `n` as a 16- or 32-bit integer (0 when the record lacks it).
+  int32_t Int(int32_t n) const;
+  // Field `n`'s raw bytes (nullptr when the record lacks it).
+  const std::vector<unsigned char>* Raw(int32_t n) const;
+};
 
 // What one run keeps between its steps; every member starts at its value
 // for a new run.
@@ -34,6 +52,9 @@ struct RunState {
   std::string colSetDesc;
   std::string dataSetId;  // data definition: DATASETID (12), DESC (60)
   std::string dataSetDesc;
+  // The definition records, read at the start of the run (the column set
+  // header again at every column-set switch).
+  DefinitionRecord rept, rowh, colh, data;
 };
 
 class GeneratorState {

@@ -40,7 +40,6 @@ host::Status OpenSlot(tmpl::ViewInstance* v, int32_t slot, tmpl::CompositeSlot* 
   return s;
 }
 
-
 host::Status CompanyView(tmpl::ViewInstance* v, CompanyRun& c, const char* viewId,
                          tmpl::CompositeSlot* out) {
   for (const auto& [id, slot] : c.views)
@@ -50,9 +49,9 @@ host::Status CompanyView(tmpl::ViewInstance* v, CompanyRun& c, const char* viewI
     }
   host::RvHandle rvh = 0;
   host::ViewHandle view = 0;
-  const host::Status s = GEN_TRACED(
-      "qxgen", host::viewOpenById(v->hpib, host::viewIdFromText(viewId), c.link, 0, nullptr, 0,
-                                  &rvh, &view));
+  const host::Status s =
+      GEN_TRACED("qxgen", host::viewOpenById(v->hpib, host::viewIdFromText(viewId), c.link, 0,
+                                             nullptr, 0, &rvh, &view));
   if (host::isError(s)) return s;
   if (view == 0) return host::HOST_PLUGIN_FAULT;
   const tmpl::CompositeSlot slot{tmpl::SlotHandle(rvh), tmpl::SlotHandle(view)};
@@ -63,8 +62,7 @@ host::Status CompanyView(tmpl::ViewInstance* v, CompanyRun& c, const char* viewI
 
 void CloseCompanyViews(tmpl::ViewInstance*, CompanyRun& c) {
   // Last opened first: a view composed over another goes before it.
-  for (auto it = c.views.rbegin(); it != c.views.rend(); ++it)
-    tmpl::viewExtendedClose(it->second);
+  for (auto it = c.views.rbegin(); it != c.views.rend(); ++it) tmpl::viewExtendedClose(it->second);
   c.views.clear();
 }
 

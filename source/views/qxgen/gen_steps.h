@@ -2,7 +2,8 @@
 //
 //   gen_run.cc      the run: run number, definitions, company loop, the
 //                   consolidation pass, the transfer into the output views
-//   gen_company.cc  one company: its link, activation and access checks,
+//   gen_company.cc  the definition records and row and column sets of the
+//                   run; one company: its link, activation and access checks,
 //                   calendar mapping, rate date, page sections and their
 //                   account filters, the row walk, text and calculated-row
 //                   lines, column-set switches, zero suppression, page
@@ -11,7 +12,7 @@
 //                   signed, translated amount of every ledger column
 //   gen_calc.cc     column and row calculations, row arithmetic, group
 //                   totals and percentages
-//   gen_headers.cc  the in-memory definition records, page headers,
+//   gen_headers.cc  page headers,
 //                   column headings, column positions, the cube
 //
 // Every step answers a host status; an error stops the run (the caller
@@ -43,11 +44,11 @@ struct CompanyRun {
   host::CompanyInfo profile;  // its profile: home currency, periods, Q4
   std::string fiscYear;       // the report period in the company's calendar
   int16_t fiscPeriod = 0;
-  int32_t rateDate = 0;      // the rate date of both translation stages
-  int32_t sectNo = 1;        // section being generated
-  std::string pageFilter;    // the section's account filter (ranges and page
-                             // segment values), already quoted; may be empty
-  std::string colSetId;      // column set in force for the row (12, trimmed)
+  int32_t rateDate = 0;    // the rate date of both translation stages
+  int32_t sectNo = 1;      // section being generated
+  std::string pageFilter;  // the section's account filter (ranges and page
+                           // segment values), already quoted; may be empty
+  std::string colSetId;    // column set in force for the row (12, trimmed)
   const work::WorkCatalogue* cat = nullptr;
   // Views CompanyView opened for this company: view ID and handle.
   std::vector<std::pair<std::string, tmpl::CompositeSlot>> views;
@@ -74,6 +75,21 @@ host::Status CompanyView(tmpl::ViewInstance* v, CompanyRun& c, const char* viewI
 void CloseCompanyViews(tmpl::ViewInstance* v, CompanyRun& c);
 
 // --- gen_company.cc ---------------------------------------------------------
+// OpenAndReadViews: the specification's definition records and its row set
+// and column set, their lines loaded into QXROWD and QXCOLD; the row set's
+// and column set's IDs and descriptions into the run state.
+host::Status OpenAndReadViews(tmpl::ViewInstance* v, work::WorkDb& db,
+                              const work::WorkCatalogue& cat);
+// The definition records of the run (report specification, row set, column
+// set, data definition) read into the state; the data definition emptied
+// on every run.
+host::Status ReadDefinitions(tmpl::ViewInstance* v);
+// Loads column set `colSetId` (its header into the state, its lines into
+// QXCOLD in place of the set there): the start of the run and the column
+// set switch rows. A set whose calculations are circular answers 2 after
+// the view's message.
+host::Status LoadColumnSet(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
+                           const std::string& colSetId);
 // GenerateReport for one company of the run (not consolidated: with its
 // calculations, headers, positions and cube per section).
 host::Status GenerateCompany(tmpl::ViewInstance* v, work::WorkDb& db,
@@ -113,21 +129,6 @@ host::Status CalcTotals(tmpl::ViewInstance* v, work::WorkDb& db, const work::Wor
 host::Status GetRowSeq(work::WorkDb& db, const std::string& rowId, int32_t* seq);
 
 // --- gen_headers.cc ---------------------------------------------------------
-// OpenAndReadViews: the specification's definition records and its row set
-// and column set, their lines loaded into QXROWD and QXCOLD; the row set's
-// and column set's IDs and descriptions into the run state.
-host::Status OpenAndReadViews(tmpl::ViewInstance* v, work::WorkDb& db,
-                              const work::WorkCatalogue& cat);
-// The definition records of the run (report specification, row set, column
-// set, data definition) read into the state; the data definition emptied
-// on every run.
-host::Status ReadDefinitions(tmpl::ViewInstance* v);
-// Loads column set `colSetId` (its header into the state, its lines into
-// QXCOLD in place of the set there): the start of the run and the column
-// set switch rows. A set whose calculations are circular answers 2 after
-// the view's message.
-host::Status LoadColumnSet(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                           const std::string& colSetId);
 host::Status GenerateHeaders(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c);
 host::Status PositionColumns(tmpl::ViewInstance* v, work::WorkDb& db,
                              const work::WorkCatalogue& cat, int32_t sectNo);
