@@ -1,5 +1,4 @@
-// Page headers, column headings, column positions and the cube
-// (gen_steps.h).
+// Page headers and column headings (gen_steps.h).
 #include <string>
 
 #include "gen_state.h"
@@ -8,16 +7,6 @@
 namespace qxgen {
 
 host::Status GenerateHeaders(tmpl::ViewInstance*, work::WorkDb&, CompanyRun&) {
-  return host::VIEW_OK;
-}
-
-host::Status PositionColumns(tmpl::ViewInstance*, work::WorkDb&, const work::WorkCatalogue&,
-                             int32_t) {
-  return host::VIEW_OK;
-}
-
-host::Status GenerateCube(tmpl::ViewInstance*, work::WorkDb&, const work::WorkCatalogue&,
-                          CompanyRun&) {
   return host::VIEW_OK;
 }
 

@@ -12,8 +12,8 @@
 //                   signed, translated amount of every ledger column
 //   gen_calc.cc     column and row calculations, row arithmetic, group
 //                   totals and percentages
-//   gen_headers.cc  page headers,
-//                   column headings, column positions, the cube
+//   gen_headers.cc  page headers and column headings
+//   gen_layout.cc   column positions, the cube
 //
 // Every step answers a host status; an error stops the run (the caller
 // passes it on), VIEW_CANCELLED after "Print run cancelled by user.".
@@ -130,6 +130,8 @@ host::Status GetRowSeq(work::WorkDb& db, const std::string& rowId, int32_t* seq)
 
 // --- gen_headers.cc ---------------------------------------------------------
 host::Status GenerateHeaders(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c);
+
+// --- gen_layout.cc ----------------------------------------------------------
 host::Status PositionColumns(tmpl::ViewInstance* v, work::WorkDb& db,
                              const work::WorkCatalogue& cat, int32_t sectNo);
 host::Status GenerateCube(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
