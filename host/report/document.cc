@@ -255,6 +255,9 @@ void Builder::PageHeader(const Row& head, Section* s) {
     if (head.integer("SUPRESS" + k) != 0) continue;
     if (Blank(text) && head.integer("SUPBLNK" + k) != 0) continue;
     const double blank = layout_.fontSize * 1.2;
+    // The line's blank lines go with it: a page break before the line
+    // comes before its blank lines, a break after it after them.
+    const size_t first = s->header.size();
     for (int b = head.integer("BLNKLBFR" + k); b > 0 && b <= 20; --b) {
       s->header.push_back(BlankLine(blank));
       s->header.back().kind = LineKind::kPageHeader;
@@ -280,11 +283,22 @@ void Builder::PageHeader(const Row& head, Section* s) {
     l.fromPage = head.integer("PRNTPGFR" + k);
     l.toPage = head.integer("PRNTPGTO" + k);
     l.cells.push_back(std::move(c));
+    const Line shown = l;
     s->header.push_back(std::move(l));
     for (int b = head.integer("BLNKLAFT" + k); b > 0 && b <= 20; --b) {
       s->header.push_back(BlankLine(blank));
       s->header.back().kind = LineKind::kPageHeader;
     }
+    // Its blank lines print where it prints.
+    for (size_t i = first; i < s->header.size(); ++i) {
+      s->header[i].printPages = shown.printPages;
+      s->header[i].fromPage = shown.fromPage;
+      s->header[i].toPage = shown.toPage;
+      s->header[i].atBottom = shown.atBottom;
+    }
+    s->header[first].breakBefore = head.integer("NEWPGBFR" + k) != 0;
+    s->header[first].resetPageNumber = head.integer("RESETPGN" + k) != 0;
+    s->header.back().breakAfter = head.integer("NEWPGAFT" + k) != 0;
   }
 }
 

@@ -18,6 +18,7 @@
 
 #include "grid.h"
 #include "host/paper.h"
+#include "pages.h"
 #include "writers.h"
 
 namespace host::report {
@@ -110,7 +111,12 @@ struct XfKey {
 class Workbook {
  public:
   Workbook(const Document& doc, bool dataOnly) : doc_(doc), dataOnly_(dataOnly) {
-    for (const Section& s : doc.sections) grids_.push_back(sheetGrid(doc, s, dataOnly));
+    if (dataOnly) {
+      for (const Section& s : doc.sections) grids_.push_back(dataGrid(s));
+    } else {
+      const Pagination pages = paginate(doc, false);
+      for (const Section& s : doc.sections) grids_.push_back(sheetGrid(doc, s, pages));
+    }
     // Fonts 0..3 are the default font (index 4 is never used in BIFF).
     FontKey dflt{doc.font, static_cast<int>(doc.fontSize * 20), 0x7FFF, false, false, false, false};
     for (int i = 0; i < 4; ++i) fonts_.push_back(dflt);

@@ -1,4 +1,5 @@
-// The XLSX writer: libxlsxwriter, one worksheet per section (writers.h).
+// The XLSX writer: libxlsxwriter, one worksheet per section, laid out in
+// the pages of the PDF (grid.h, writers.h).
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 
 #include "grid.h"
 #include "host/paper.h"
+#include "pages.h"
 #include "writers.h"
 
 namespace host::report {
@@ -94,8 +96,9 @@ Status writeXlsx(const Document& doc, const std::string& path, std::string* why)
     return HOST_IO_ERROR;
   }
   Formats formats(wb);
+  const Pagination pages = paginate(doc, false);
   for (const Section& s : doc.sections) {
-    const Grid g = sheetGrid(doc, s, false);
+    const Grid g = sheetGrid(doc, s, pages);
     lxw_worksheet* ws = workbook_add_worksheet(wb, g.name.c_str());
     if (ws == nullptr) {
       workbook_close(wb);
@@ -110,9 +113,9 @@ Status writeXlsx(const Document& doc, const std::string& path, std::string* why)
     for (size_t c = 0; c < g.widths.size(); ++c)
       worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
                            g.widths[c] / 105.0, nullptr);
-    if (g.headingFirst >= 0)
-      worksheet_repeat_rows(ws, static_cast<lxw_row_t>(g.headingFirst),
-                            static_cast<lxw_row_t>(g.headingLast));
+    // The pages are laid out in the sheet, each after a page break; the
+    // sheet prints one page wide.
+    worksheet_fit_to_pages(ws, 1, 0);
     std::vector<lxw_row_t> breaks;
     for (size_t r = 0; r < g.rows.size(); ++r) {
       const GridRow& row = g.rows[r];

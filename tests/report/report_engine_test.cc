@@ -621,6 +621,232 @@ TEST_F(ReportEngine, LongRunRepeatsHeadingsAndRestartsPageNumbers) {
   for (int i = 2; i <= kLines; ++i) EXPECT_GE(pageOf[i], pageOf[i - 1]) << i;
 }
 
+// --- the page header on its pages, in every format ----------------------------------
+
+// A run of 150 account lines whose page header has a cover line on a page
+// of its own (new page after it), a line that restarts the page numbers
+// after the cover, a line for the first page only, one for pages 2 to 3
+// and one printed at the foot of each page; line 40 asks for a new page
+// after it, line 101 for a new page number.
+constexpr int kPagedLines = 150, kBreakAfter = 40, kPagedReset = 101;
+const char* const kMarkers[] = {"Cover", "Sample", "Firstonly", "Twotothree", "Footnote"};
+
+// What one page prints, as any format reads it back.
+struct PageFacts {
+  std::set<std::string> markers;  // the words of kMarkers on the page
+  std::string number;             // "Page n of N"
+  int firstAccount = 0, lastAccount = 0;
+  bool operator==(const PageFacts& o) const {
+    return markers == o.markers && number == o.number && firstAccount == o.firstAccount &&
+           lastAccount == o.lastAccount;
+  }
+};
+
+std::ostream& operator<<(std::ostream& o, const PageFacts& f) {
+  o << "{";
+  for (const std::string& m : f.markers) o << m << " ";
+  return o << "| " << f.number << " | " << f.firstAccount << ".." << f.lastAccount << "}";
+}
+
+// Folds one text of a page into its facts.
+void Take(const std::string& text, PageFacts* f) {
+  for (const char* m : kMarkers)
+    if (text.find(m) != std::string::npos) f->markers.insert(m);
+  for (size_t at = text.find("Account"); at != std::string::npos;
+       at = text.find("Account", at + 1)) {
+    const int n = std::atoi(text.c_str() + at + 7);
+    if (n <= 0) continue;
+    if (f->firstAccount == 0 || n < f->firstAccount) f->firstAccount = n;
+    f->lastAccount = std::max(f->lastAccount, n);
+  }
+  const size_t page = text.find("Page ");
+  int n = 0, of = 0;
+  if (page != std::string::npos && std::sscanf(text.c_str() + page, "Page %d of %d", &n, &of) == 2)
+    f->number = "Page " + std::to_string(n) + " of " + std::to_string(of);
+}
+
+std::vector<PageFacts> PdfPages(const std::string& pdf) {
+  int pages = 0;
+  const std::vector<Word> words = PdfWords(pdf, &pages);
+  std::vector<PageFacts> out(static_cast<size_t>(pages));
+  for (int p = 1; p <= pages; ++p) Take(PageText(words, p), &out[static_cast<size_t>(p - 1)]);
+  return out;
+}
+
+// The pages of an RTF file: each page is a section of its own.
+std::vector<PageFacts> RtfPages(const std::string& rtf) {
+  std::ifstream in(rtf, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  std::vector<PageFacts> out;
+  const std::string sect = "\\sectd";
+  for (size_t at = text.find(sect); at != std::string::npos;) {
+    const size_t next = text.find(sect, at + 1);
+    const std::string page = text.substr(at, next == std::string::npos ? next : next - at);
+    PageFacts f;
+    Take(page, &f);
+    out.push_back(f);
+    at = next;
+  }
+  return out;
+}
+
+// The pages of a workbook's first sheet: its rows split at its horizontal
+// page breaks (openpyxl for xlsx, xlrd for xls).
+std::vector<PageFacts> SheetPages(const std::string& file, bool xlsx) {
+  const char* kXlsx = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+for b in ws.row_breaks.brk: print('break\t%d' % (b.id - 1))
+for row in ws.iter_rows():
+    for c in row:
+        if c.value is not None: print('cell\t%d\t%s' % (c.row - 1, c.value))
+)";
+  const char* kXls = R"(
+import sys, xlrd
+ws = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)
+for b in ws.horizontal_page_breaks: print('break\t%d' % (b[0] - 1))
+for r in range(ws.nrows):
+    for c in range(ws.ncols):
+        v = ws.cell_value(r, c)
+        if v != '': print('cell\t%d\t%s' % (r, v))
+)";
+  std::string said;
+  EXPECT_EQ(RunProgram({"/usr/bin/python3", "-c", xlsx ? kXlsx : kXls, file}, &said), 0) << file;
+  // Both readers name the first row of the next page; "break n" is the
+  // last row of a page.
+  std::set<int> ends;
+  std::vector<std::pair<int, std::string>> cells;
+  std::istringstream in(said);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream parts(line);
+    std::string kind, row, text;
+    std::getline(parts, kind, '\t');
+    std::getline(parts, row, '\t');
+    std::getline(parts, text);
+    if (kind == "break") ends.insert(std::atoi(row.c_str()));
+    else cells.emplace_back(std::atoi(row.c_str()), text);
+  }
+  std::vector<PageFacts> out(1);
+  int page = 0;
+  for (const auto& [row, text] : cells) {
+    while (page < static_cast<int>(ends.size()) &&
+           row > *std::next(ends.begin(), page)) {
+      ++page;
+      out.emplace_back();
+    }
+    Take(text, &out.back());
+  }
+  return out;
+}
+
+class ReportPages : public ReportEngine {
+ protected:
+  void WritePagedRun(const std::string& run) {
+    Fields head = {{"XPOSA", "4320"}, {"WDTHA", "1780"}, {"SWRPTOPTNS", "0"},
+                   {"TEXT1", "Cover Sheet"}, {"NEWPGAFT1", "1"}, {"HZALIGN1", "2"},
+                   {"TEXT2", "Sample Inc."}, {"RESETPGN2", "1"},
+                   {"TEXT3", "Firstonly page"}, {"PRINTPG3", "1"},
+                   {"TEXT4", "Twotothree pages"}, {"PRINTPG4", "2"}, {"PRNTPGFR4", "2"},
+                   {"PRNTPGTO4", "3"}, {"TEXT5", "Footnote at the foot"}, {"PRNTBTTM5", "1"},
+                   {"BLNKLBFR5", "1"}};
+    WriteHead(run, 1, head);
+    Insert("QX0411", {{"SEQNO", run}, {"SECTNO", "1"}, {"COLA", "Amount"}, {"WDTHA", "1780"}});
+    for (int i = 1; i <= kPagedLines; ++i) {
+      char id[16];
+      std::snprintf(id, sizeof id, "%04d", i);
+      Insert("QX0400", {{"SEQNO", run},
+                        {"SECTNO", "1"},
+                        {"ROWSEQ", std::to_string(i)},
+                        {"ORGID", kCompany},
+                        {"ACCTID", id},
+                        {"GROUPBY", id},
+                        {"RECTYPE", "0"},
+                        {"GROUPDESC", std::string("Account") + id},
+                        {"COLTYPEA", "0"},
+                        {"COLA", std::to_string(i) + ".000"},
+                        {"NEWPGAFTER", i == kBreakAfter ? "1" : "0"},
+                        {"RESETPGNO", i == kPagedReset ? "1" : "0"}});
+    }
+  }
+};
+
+// The PDF's pages hold what the page header and the lines ask, each page
+// header line on its own pages and the foot line under the last report
+// line; RTF, XLS (as laid out) and XLSX break their pages at the same
+// lines and print the same page header lines and page numbers on each.
+TEST_F(ReportPages, PageHeaderLinesPrintOnTheirPagesInEveryFormat) {
+  WritePagedRun("48");
+  const std::string pdf = out_ + "/paged.pdf";
+  ASSERT_EQ(Print("48", "QXLTRP01", 1, pdf), 0) << Errors();
+  const std::vector<PageFacts> pages = PdfPages(pdf);
+  ASSERT_GE(pages.size(), 5u);
+  // The cover: its line alone, numbered apart from the statement.
+  EXPECT_EQ(pages[0].markers, std::set<std::string>{"Cover"});
+  EXPECT_EQ(pages[0].number, "Page 1 of 1");
+  EXPECT_EQ(pages[0].firstAccount, 0);
+  // The statement: page numbers from 1, restarting at the reset line.
+  int part = 1, firstOfPart = 1, accounts = 0;
+  std::vector<int> partSizes;
+  for (size_t p = 1; p < pages.size(); ++p) {
+    if (pages[p].firstAccount == kPagedReset) {
+      partSizes.push_back(static_cast<int>(p) - firstOfPart);
+      firstOfPart = static_cast<int>(p);
+      ++part;
+    }
+  }
+  partSizes.push_back(static_cast<int>(pages.size()) - firstOfPart);
+  ASSERT_EQ(part, 2) << "the reset line starts a page";
+  int expectedLine = 1;
+  for (size_t p = 1; p < pages.size(); ++p) {
+    SCOPED_TRACE(testing::Message() << "page " << p + 1 << " " << pages[p]);
+    const bool second = pages[p].firstAccount >= kPagedReset;
+    const int n = second ? static_cast<int>(p) - firstOfPart + 1 : static_cast<int>(p);
+    const int of = partSizes[second ? 1 : 0];
+    EXPECT_EQ(pages[p].number, "Page " + std::to_string(n) + " of " + std::to_string(of));
+    std::set<std::string> want = {"Sample", "Footnote"};
+    if (n == 1) want.insert("Firstonly");
+    if (n >= 2 && n <= 3) want.insert("Twotothree");
+    EXPECT_EQ(pages[p].markers, want);
+    // The lines in order, none lost, the break after line 40 kept.
+    EXPECT_EQ(pages[p].firstAccount, expectedLine);
+    expectedLine = pages[p].lastAccount + 1;
+    accounts += pages[p].lastAccount - pages[p].firstAccount + 1;
+    if (pages[p].firstAccount <= kBreakAfter && pages[p].lastAccount >= kBreakAfter) {
+      EXPECT_EQ(pages[p].lastAccount, kBreakAfter);
+    }
+  }
+  EXPECT_EQ(accounts, kPagedLines);
+  // The foot line prints below the page's last report line.
+  int count = 0;
+  const std::vector<Word> words = PdfWords(pdf, &count);
+  for (int p = 2; p <= count; ++p) {
+    double foot = 0, lowest = 0;
+    for (const Word& w : words) {
+      if (w.page != p) continue;
+      if (w.text == "Footnote") foot = w.yMin;
+      if (w.text.rfind("Account", 0) == 0) lowest = std::max(lowest, w.yMax);
+    }
+    EXPECT_GT(foot, lowest) << "page " << p;
+  }
+
+  const std::string rtf = out_ + "/paged.rtf", xls = out_ + "/paged.xls",
+                    xlsx = out_ + "/paged.xlsx";
+  ASSERT_EQ(Print("48", "QXLTRP01", 2, rtf), 0) << Errors();
+  ASSERT_EQ(Print("48", "QXLTRP01", 3, xls), 0) << Errors();
+  ASSERT_EQ(Print("48", "QXLTRP01", 5, xlsx), 0) << Errors();
+  if (const char* look = std::getenv("KLV_REPORT_NEW_REFERENCE"); look != nullptr) {
+    for (const std::string& f : {pdf, rtf, xls, xlsx})
+      fs::copy_file(f, fs::path(look) / fs::path(f).filename(),
+                    fs::copy_options::overwrite_existing);
+  }
+  EXPECT_EQ(RtfPages(rtf), pages) << "rtf";
+  EXPECT_EQ(SheetPages(xls, false), pages) << "xls";
+  EXPECT_EQ(SheetPages(xlsx, true), pages) << "xlsx";
+}
+
 // --- charts ---------------------------------------------------------------------
 
 // A landscape run of twelve period columns laid out for `paper` (letter or
@@ -849,7 +1075,7 @@ TEST_F(ReportEngine, ExportIntoAMissingFolderFails) {
 // texts and amounts in them. Run once per test run, in the optimised build
 // (report.libreoffice sets KLV_REPORT_LIBREOFFICE); each conversion has a
 // profile folder of its own.
-class ReportLibreOffice : public ReportEngine {};
+class ReportLibreOffice : public ReportPages {};
 
 TEST_F(ReportLibreOffice, OpensEveryFormat) {
   if (std::getenv("KLV_REPORT_LIBREOFFICE") == nullptr)
@@ -888,6 +1114,29 @@ TEST_F(ReportLibreOffice, OpensEveryFormat) {
     for (const char* s : {"Zürich", "Total revenue", "1,235", "(0.40%)", "99-"})
       EXPECT_NE(t.find(s), std::string::npos) << s << "\n" << t;
   }
+}
+
+// LibreOffice lays the RTF out on the same pages as the PDF: each page
+// with its page header lines, its report lines and its page number.
+TEST_F(ReportLibreOffice, LaysTheRtfOutOnThePdfsPages) {
+  if (std::getenv("KLV_REPORT_LIBREOFFICE") == nullptr)
+    GTEST_SKIP() << "LibreOffice runs in the optimised build only (report.libreoffice)";
+  WritePagedRun("48");
+  const std::string pdf = out_ + "/paged.pdf", rtf = out_ + "/paged.rtf",
+                    conv = out_ + "/converted";
+  ASSERT_EQ(Print("48", "QXLTRP01", 1, pdf), 0) << Errors();
+  ASSERT_EQ(Print("48", "QXLTRP01", 2, rtf), 0) << Errors();
+  std::string log;
+  ASSERT_EQ(RunProgram({"soffice", "-env:UserInstallation=file://" + out_ + "/profile-pages",
+                        "--headless", "--norestore", "--convert-to", "pdf:writer_pdf_Export",
+                        "--outdir", conv, rtf},
+                       &log),
+            0)
+      << log;
+  ASSERT_TRUE(fs::is_regular_file(conv + "/paged.pdf")) << log;
+  const std::vector<PageFacts> ours = PdfPages(pdf), theirs = PdfPages(conv + "/paged.pdf");
+  ASSERT_EQ(theirs.size(), ours.size());
+  for (size_t p = 0; p < ours.size(); ++p) EXPECT_EQ(theirs[p], ours[p]) << "page " << p + 1;
 }
 
 TEST(RtfText, EscapesEveryNonAsciiCharacter) {
