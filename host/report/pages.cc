@@ -146,8 +146,8 @@ class Paginator {
   std::map<const Line*, double> heights_;
 };
 
-PrintedPage& Paginator::NewPage(const Section& s, const std::vector<const Line*>& header,
-                                bool bare, bool reset) {
+PrintedPage& Paginator::NewPage(const Section& s, const std::vector<const Line*>& header, bool bare,
+                                bool reset) {
   PrintedPage p;
   p.section = &s;
   if (p_.pages.empty() || reset) {
@@ -201,10 +201,16 @@ Pagination Paginator::Run() {
     for (size_t i = 0; i < s.body.size(); ++i) {
       const Line& l = s.body[i];
       PrintedPage* page = &p_.pages.back();
-      if (l.breakBefore && !page->body.empty()) page = &NewPage(s, header, false, l.resetPageNumber);
+      if (l.breakBefore && !page->body.empty())
+        page = &NewPage(s, header, false, l.resetPageNumber);
       const double h = Height(l);
+      // A line kept with the next (a title) goes to the next page unless
+      // it, the lines kept with it and the first line after them all fit;
+      // a run longer than a page is broken where it must.
       double need = h;
-      if (l.keepWithNext && i + 1 < s.body.size()) need += Height(s.body[i + 1]);
+      for (size_t j = i; s.body[j].keepWithNext && j + 1 < s.body.size(); ++j)
+        need += Height(s.body[j + 1]);
+      if (need > limit_ - page->bodyTop) need = h;
       if (y_ + need > limit_ && !page->body.empty()) {
         // Blank lines do not start a page.
         if (l.kind == LineKind::kBlank) continue;

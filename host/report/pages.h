@@ -40,10 +40,10 @@ struct PlacedLine {
 
 struct PrintedPage {
   const Section* section = nullptr;
-  int number = 1;      // as printed
-  int count = 1;       // the pages numbered together with this one
-  bool lead = false;   // a page of page header lines only
-  bool chart = false;  // the section's chart page
+  int number = 1;                  // as printed
+  int count = 1;                   // the pages numbered together with this one
+  bool lead = false;               // a page of page header lines only
+  bool chart = false;              // the section's chart page
   std::vector<PlacedLine> top;     // page header lines, then column headings
   std::vector<PlacedLine> body;    // report lines (none on lead and chart pages)
   std::vector<PlacedLine> bottom;  // page header lines printed at the foot

@@ -176,7 +176,8 @@ std::string Rtf::Write() {
     if (!first) body << "\\pard\\plain\\pagebb\\sl-20\\slmult0\\fs2\\par\n";
     first = false;
     for (const PlacedLine& pl : p.top) Row(*pl.line, pl.h, body);
-    if (!p.lead) body << "\\pard\\plain\\sl-60\\slmult0\\fs2\\par\n";  // the space under the headings
+    if (!p.lead)
+      body << "\\pard\\plain\\sl-60\\slmult0\\fs2\\par\n";  // the space under the headings
     for (const PlacedLine& pl : p.body) Row(*pl.line, pl.h, body);
   }
   std::ostringstream o;

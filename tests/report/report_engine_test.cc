@@ -621,14 +621,135 @@ TEST_F(ReportEngine, LongRunRepeatsHeadingsAndRestartsPageNumbers) {
   for (int i = 2; i <= kLines; ++i) EXPECT_GE(pageOf[i], pageOf[i - 1]) << i;
 }
 
+// --- text that does not fit, titles at the foot of a page ------------------------------
+
+// A description longer than its column wraps inside the column when the
+// line lets its text grow, else it ends in an ellipsis; the next line
+// prints below it, never over it.
+TEST_F(ReportEngine, LongDescriptionsWrapOrEndInAnEllipsisInsideTheirColumn) {
+  WriteHead("49", 1, {{"XPOSA", "4320"}, {"WDTHA", "1780"}, {"SWRPTOPTNS", "0"}});
+  const std::string words =
+      "Grows alpha bravo charlie delta echo foxtrot golf hotel india juliett kilo lima mike "
+      "november oscar papa quebec romeo sierra tango Growsend";
+  const std::string cut =
+      "Shortened alpha bravo charlie delta echo foxtrot golf hotel india juliett kilo lima mike "
+      "november oscar papa quebec romeo sierra tango Shortenedend";
+  const struct {
+    const char* rowseq;
+    std::string desc;
+    const char* grow;
+  } lines[] = {{"1", words, "1"}, {"2", "Nextline", "0"}, {"3", cut, "0"}, {"4", "Lastline", "0"}};
+  for (const auto& l : lines)
+    Insert("QX0400", {{"SEQNO", "49"},
+                      {"SECTNO", "1"},
+                      {"ROWSEQ", l.rowseq},
+                      {"GROUPBY", l.rowseq},
+                      {"RECTYPE", "0"},
+                      {"GROUPDESC", l.desc},
+                      {"TXTCANGROW", l.grow},
+                      {"COLA", "1000.000"}});
+  const std::string pdf = out_ + "/long.pdf";
+  ASSERT_EQ(Print("49", "QXLTRP01", 1, pdf), 0) << Errors();
+  int pages = 0;
+  const std::vector<Word> all = PdfWords(pdf, &pages);
+  const double left = 1080.0 / 20.0, right = (1080.0 + kDescWidth) / 20.0;
+  auto find = [&](const std::string& text) -> const Word* {
+    for (const Word& w : all)
+      if (w.text == text) return &w;
+    return nullptr;
+  };
+  // The growing text: every word printed, inside the column, on more than
+  // one line.
+  std::set<double> baselines;
+  std::istringstream in(words);
+  for (std::string w; in >> w;) {
+    const Word* at = find(w);
+    ASSERT_NE(at, nullptr) << w << " is missing";
+    EXPECT_GE(at->xMin, left - 0.5) << w;
+    EXPECT_LE(at->xMax, right + 0.5) << w;
+    baselines.insert(at->yMax);
+  }
+  EXPECT_GE(baselines.size(), 2u);
+  const Word* next = find("Nextline");
+  ASSERT_NE(next, nullptr);
+  EXPECT_GE(next->yMin, *baselines.rbegin() - 0.5) << "the next line prints over the text";
+  // The shortened text: its start printed, its end left out, the last
+  // word printed ending in an ellipsis, all inside the column on one line.
+  const Word* start = find("Shortened");
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(find("Shortenedend"), nullptr);
+  const Word* last = nullptr;
+  std::string shown;
+  for (const Word& w : all) {
+    if (std::fabs(w.yMax - start->yMax) > 1.0 || w.xMin > right) continue;
+    shown += "[" + w.text + " " + std::to_string(w.xMin) + ".." + std::to_string(w.xMax) + "]";
+    EXPECT_LE(w.xMax, right + 0.5) << w.text;
+    if (last == nullptr || w.xMin > last->xMin) last = &w;
+  }
+  ASSERT_NE(last, nullptr);
+  // The ellipsis (after the part of a word that fits) is a glyph or two;
+  // the PDF gives it the text it stands for, so a reader extracts either
+  // the ellipsis or the words left out, in a box a few points wide.
+  const bool ellipsis = last->text.find("\u2026") != std::string::npos;
+  const bool standsFor = last->text.size() > 12 &&
+                         last->text.compare(last->text.size() - 12, 12, "Shortenedend") == 0 &&
+                         last->xMax - last->xMin < 20;
+  EXPECT_TRUE(ellipsis || standsFor) << shown;
+}
+
+// A title line never ends a page: with one to three titles before every
+// one to four account lines over several pages, the last line of every
+// page is an account line, and every line prints once, in order.
+TEST_F(ReportEngine, ATitleLineNeverEndsAPage) {
+  WriteHead("50", 1, {{"XPOSA", "4320"}, {"WDTHA", "1780"}, {"SWRPTOPTNS", "0"}});
+  std::vector<bool> titles;
+  for (int block = 0; titles.size() < 320; ++block) {
+    titles.insert(titles.end(), static_cast<size_t>(block % 3 + 1), true);
+    titles.insert(titles.end(), static_cast<size_t>(block % 4 + 1), false);
+  }
+  const int kLines = static_cast<int>(titles.size());
+  for (int i = 1; i <= kLines; ++i) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%04d", i);
+    const bool title = titles[static_cast<size_t>(i - 1)];
+    Insert("QX0400", {{"SEQNO", "50"},
+                      {"SECTNO", "1"},
+                      {"ROWSEQ", std::to_string(i)},
+                      {"GROUPBY", id},
+                      {"RECTYPE", title ? "2" : "0"},
+                      {"GROUPDESC", std::string(title ? "Title" : "Account") + id},
+                      {"COLA", "1.000"}});
+  }
+  const std::string pdf = out_ + "/titles.pdf";
+  ASSERT_EQ(Print("50", "QXLTRP01", 1, pdf), 0) << Errors();
+  int pages = 0;
+  const std::vector<Word> words = PdfWords(pdf, &pages);
+  ASSERT_GE(pages, 3);
+  std::vector<int> order;
+  for (int p = 1; p <= pages; ++p) {
+    const Word* last = nullptr;
+    for (const Word& w : words) {
+      if (w.page != p) continue;
+      const bool line = w.text.rfind("Title", 0) == 0 || w.text.rfind("Account", 0) == 0;
+      if (!line) continue;
+      order.push_back(std::atoi(w.text.c_str() + (w.text[0] == 'T' ? 5 : 7)));
+      if (last == nullptr || w.yMax > last->yMax) last = &w;
+    }
+    ASSERT_NE(last, nullptr) << "page " << p;
+    EXPECT_EQ(last->text.rfind("Account", 0), 0u) << "page " << p << " ends with " << last->text;
+  }
+  ASSERT_EQ(order.size(), static_cast<size_t>(kLines));
+  for (int i = 0; i < kLines; ++i) EXPECT_EQ(order[static_cast<size_t>(i)], i + 1);
+}
+
 // --- the page header on its pages, in every format ----------------------------------
 
 // A run of 150 account lines whose page header has a cover line on a page
 // of its own (new page after it), a line that restarts the page numbers
 // after the cover, a line for the first page only, one for pages 2 to 3
 // and one printed at the foot of each page; line 40 asks for a new page
-// after it, line 101 for a new page number.
-constexpr int kPagedLines = 150, kBreakAfter = 40, kPagedReset = 101;
+// after it, line 70 for one before it, line 101 for a new page number.
+constexpr int kPagedLines = 150, kBreakAfter = 40, kBreakBefore = 70, kPagedReset = 101;
 const char* const kMarkers[] = {"Cover", "Sample", "Firstonly", "Twotothree", "Footnote"};
 
 // What one page prints, as any format reads it back.
@@ -732,8 +853,7 @@ for r in range(ws.nrows):
   std::vector<PageFacts> out(1);
   int page = 0;
   for (const auto& [row, text] : cells) {
-    while (page < static_cast<int>(ends.size()) &&
-           row > *std::next(ends.begin(), page)) {
+    while (page < static_cast<int>(ends.size()) && row > *std::next(ends.begin(), page)) {
       ++page;
       out.emplace_back();
     }
@@ -745,12 +865,22 @@ for r in range(ws.nrows):
 class ReportPages : public ReportEngine {
  protected:
   void WritePagedRun(const std::string& run) {
-    Fields head = {{"XPOSA", "4320"}, {"WDTHA", "1780"}, {"SWRPTOPTNS", "0"},
-                   {"TEXT1", "Cover Sheet"}, {"NEWPGAFT1", "1"}, {"HZALIGN1", "2"},
-                   {"TEXT2", "Sample Inc."}, {"RESETPGN2", "1"},
-                   {"TEXT3", "Firstonly page"}, {"PRINTPG3", "1"},
-                   {"TEXT4", "Twotothree pages"}, {"PRINTPG4", "2"}, {"PRNTPGFR4", "2"},
-                   {"PRNTPGTO4", "3"}, {"TEXT5", "Footnote at the foot"}, {"PRNTBTTM5", "1"},
+    Fields head = {{"XPOSA", "4320"},
+                   {"WDTHA", "1780"},
+                   {"SWRPTOPTNS", "0"},
+                   {"TEXT1", "Cover Sheet"},
+                   {"NEWPGAFT1", "1"},
+                   {"HZALIGN1", "2"},
+                   {"TEXT2", "Sample Inc."},
+                   {"RESETPGN2", "1"},
+                   {"TEXT3", "Firstonly page"},
+                   {"PRINTPG3", "1"},
+                   {"TEXT4", "Twotothree pages"},
+                   {"PRINTPG4", "2"},
+                   {"PRNTPGFR4", "2"},
+                   {"PRNTPGTO4", "3"},
+                   {"TEXT5", "Footnote at the foot"},
+                   {"PRNTBTTM5", "1"},
                    {"BLNKLBFR5", "1"}};
     WriteHead(run, 1, head);
     Insert("QX0411", {{"SEQNO", run}, {"SECTNO", "1"}, {"COLA", "Amount"}, {"WDTHA", "1780"}});
@@ -768,6 +898,7 @@ class ReportPages : public ReportEngine {
                         {"COLTYPEA", "0"},
                         {"COLA", std::to_string(i) + ".000"},
                         {"NEWPGAFTER", i == kBreakAfter ? "1" : "0"},
+                        {"NEWPGBEFOR", i == kBreakBefore ? "1" : "0"},
                         {"RESETPGNO", i == kPagedReset ? "1" : "0"}});
     }
   }
@@ -800,7 +931,9 @@ TEST_F(ReportPages, PageHeaderLinesPrintOnTheirPagesInEveryFormat) {
   partSizes.push_back(static_cast<int>(pages.size()) - firstOfPart);
   ASSERT_EQ(part, 2) << "the reset line starts a page";
   int expectedLine = 1;
+  bool brokeBefore = false;
   for (size_t p = 1; p < pages.size(); ++p) {
+    brokeBefore = brokeBefore || pages[p].firstAccount == kBreakBefore;
     SCOPED_TRACE(testing::Message() << "page " << p + 1 << " " << pages[p]);
     const bool second = pages[p].firstAccount >= kPagedReset;
     const int n = second ? static_cast<int>(p) - firstOfPart + 1 : static_cast<int>(p);
@@ -819,6 +952,7 @@ TEST_F(ReportPages, PageHeaderLinesPrintOnTheirPagesInEveryFormat) {
     }
   }
   EXPECT_EQ(accounts, kPagedLines);
+  EXPECT_TRUE(brokeBefore) << "line " << kBreakBefore << " does not start a page";
   // The foot line prints below the page's last report line.
   int count = 0;
   const std::vector<Word> words = PdfWords(pdf, &count);
@@ -845,6 +979,17 @@ TEST_F(ReportPages, PageHeaderLinesPrintOnTheirPagesInEveryFormat) {
   EXPECT_EQ(RtfPages(rtf), pages) << "rtf";
   EXPECT_EQ(SheetPages(xls, false), pages) << "xls";
   EXPECT_EQ(SheetPages(xlsx, true), pages) << "xlsx";
+  // Data only: the heading row and one row per line, no page header, no
+  // page numbers, no page breaks.
+  const std::string data = out_ + "/paged-data.xls";
+  ASSERT_EQ(Print("48", "QXLTRP01", 4, data), 0) << Errors();
+  const std::vector<PageFacts> dataPages = SheetPages(data, false);
+  ASSERT_EQ(dataPages.size(), 1u);
+  EXPECT_TRUE(dataPages[0].markers.empty());
+  EXPECT_EQ(dataPages[0].number, "");
+  EXPECT_EQ(dataPages[0].firstAccount, 1);
+  EXPECT_EQ(dataPages[0].lastAccount, kPagedLines);
+  EXPECT_EQ(Cells(data, false).size(), 2u * (kPagedLines + 1));
 }
 
 // --- charts ---------------------------------------------------------------------
@@ -1127,10 +1272,10 @@ TEST_F(ReportLibreOffice, LaysTheRtfOutOnThePdfsPages) {
   ASSERT_EQ(Print("48", "QXLTRP01", 1, pdf), 0) << Errors();
   ASSERT_EQ(Print("48", "QXLTRP01", 2, rtf), 0) << Errors();
   std::string log;
-  ASSERT_EQ(RunProgram({"soffice", "-env:UserInstallation=file://" + out_ + "/profile-pages",
-                        "--headless", "--norestore", "--convert-to", "pdf:writer_pdf_Export",
-                        "--outdir", conv, rtf},
-                       &log),
+  ASSERT_EQ(RunProgram(
+                {"soffice", "-env:UserInstallation=file://" + out_ + "/profile-pages", "--headless",
+                 "--norestore", "--convert-to", "pdf:writer_pdf_Export", "--outdir", conv, rtf},
+                &log),
             0)
       << log;
   ASSERT_TRUE(fs::is_regular_file(conv + "/paged.pdf")) << log;
