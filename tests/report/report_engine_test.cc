@@ -471,6 +471,66 @@ TEST_F(ReportEngine, FirstPageLooksAsTheReference) {
   EXPECT_GT(ink, 200u) << "the page is nearly empty";
 }
 
+// The spanned heading stands centred over the columns it spans, the
+// column headings under it against their columns' right edges, on the
+// page and, merged over the same columns, in the spreadsheets.
+TEST_F(ReportEngine, SpannedHeadingIsCentredOverItsSpan) {
+  WriteStatement("41");
+  const std::string pdf = out_ + "/span.pdf", xlsx = out_ + "/span.xlsx", xls = out_ + "/span.xls";
+  ASSERT_EQ(Print("41", "QXLTRP01", 1, pdf), 0) << Errors();
+  int pages = 0;
+  const std::vector<Word> words = PdfWords(pdf, &pages);
+  const Word *fiscal = nullptr, *year = nullptr, *actual = nullptr, *budget = nullptr;
+  for (const Word& w : words) {
+    // The first of each: the options block below names "Fiscal" too.
+    if (w.text == "Fiscal" && fiscal == nullptr) fiscal = &w;
+    if (w.text == "Actual" && actual == nullptr) actual = &w;
+    if (w.text == "Budget" && budget == nullptr) budget = &w;
+  }
+  ASSERT_TRUE(fiscal != nullptr && actual != nullptr && budget != nullptr);
+  for (const Word& w : words)
+    if (w.text == "2025" && std::fabs(w.yMax - fiscal->yMax) < 1.0) year = &w;
+  ASSERT_NE(year, nullptr);
+  const double spanLeft = (1080.0 + kColX[0]) / 20.0,
+               spanRight = (1080.0 + kColX[1] + kColW) / 20.0;
+  EXPECT_NEAR((fiscal->xMin + year->xMax) / 2, (spanLeft + spanRight) / 2, 1.0);
+  EXPECT_LT(fiscal->yMax, actual->yMin) << "the spanned heading stands over the column headings";
+  // Column headings end where the column's amounts end: the cell's right
+  // edge less its padding.
+  EXPECT_NEAR(actual->xMax, (1080.0 + kColX[0] + kColW) / 20.0 - 2.0, 0.5);
+  EXPECT_NEAR(budget->xMax, (1080.0 + kColX[1] + kColW) / 20.0 - 2.0, 0.5);
+
+  ASSERT_EQ(Print("41", "QXLTRP01", 5, xlsx), 0) << Errors();
+  ASSERT_EQ(Print("41", "QXLTRP01", 3, xls), 0) << Errors();
+  const char* kMerged = R"(
+import sys
+if sys.argv[1].endswith('.xlsx'):
+    import openpyxl
+    ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+    for r in ws.merged_cells.ranges:
+        v = ws.cell(r.min_row, r.min_col).value
+        if v: print('%s\t%d\t%d\t%d' % (v, r.min_row - 1, r.min_col - 1, r.max_col - 1))
+else:
+    import xlrd
+    ws = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)
+    for (r0, r1, c0, c1) in ws.merged_cells:
+        v = ws.cell_value(r0, c0)
+        if v: print('%s\t%d\t%d\t%d' % (v, r0, c0, c1 - 1))
+)";
+  for (const std::string& file : {xlsx, xls}) {
+    SCOPED_TRACE(file);
+    std::string merged;
+    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", kMerged, file}, &merged), 0);
+    // Columns 1 and 2 of the sheet are the amount columns A and B.
+    const size_t at = merged.find("Fiscal 2025\t");
+    ASSERT_NE(at, std::string::npos) << merged;
+    int row = 0, first = 0, last = 0;
+    ASSERT_EQ(std::sscanf(merged.c_str() + at + 12, "%d\t%d\t%d", &row, &first, &last), 3);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 2);
+  }
+}
+
 // --- spreadsheets -----------------------------------------------------------------
 
 // The cells of a workbook as "sheet<TAB>row<TAB>col<TAB>kind<TAB>value"
