@@ -85,6 +85,19 @@ double lineHeight(cairo_t* cr, const Line& l, double fontSize) {
   return h + ruleSpace(l.ruleTop) + ruleSpace(l.ruleBottom);
 }
 
+double fittedFontSize(cairo_t* cr, const Cell& c) {
+  if (!c.numeric || c.text.empty()) return c.font.size;
+  PangoLayout* layout = cellLayout(cr, c, cellTextWidth(c));
+  PangoRectangle ink, logical;
+  pango_layout_get_extents(layout, &ink, &logical);
+  g_object_unref(layout);
+  const double width = static_cast<double>(logical.width) / PANGO_SCALE;
+  const double room = c.width / 20.0 - 2 * kCellPad;
+  if (width <= room || width <= 0) return c.font.size;
+  // Text widths scale with the size; a little less, for rounding.
+  return std::max(c.font.size * room / width * 0.99, 1.0);
+}
+
 namespace {
 
 bool OnPage(const Line& l, int page) {
@@ -128,6 +141,10 @@ class Paginator {
     if (it != heights_.end()) return it->second;
     const double h = lineHeight(cr_, l, d_.fontSize);
     heights_.emplace(&l, h);
+    for (const Cell& c : l.cells) {
+      const double size = fittedFontSize(cr_, c);
+      if (size < c.font.size) p_.shrunk.emplace(&c, size);
+    }
     return h;
   }
   // Starts a page of section `s` with the page header lines `header`

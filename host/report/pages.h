@@ -19,6 +19,7 @@
 #ifndef HOST_REPORT_PAGES_H
 #define HOST_REPORT_PAGES_H
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,15 @@ struct Pagination {
   double bodyBottom = 0;                 // the lowest point a line may reach
   double footerY = 0;                    // the footer line's top
   std::vector<PrintedPage> pages;
+  // Amounts wider than their cell, with the smaller size (points) they
+  // print in so that they fit: an amount is never cut, and never printed
+  // over its neighbour.
+  std::map<const Cell*, double> shrunk;
+
+  double fontSize(const Cell& c) const {
+    const auto it = shrunk.find(&c);
+    return it == shrunk.end() ? c.font.size : it->second;
+  }
 };
 
 // The pages of `doc`; `charts`: with the chart pages (the PDF), else
@@ -74,6 +84,9 @@ PangoLayout* cellLayout(cairo_t* cr, const Cell& c, double width);
 double cellTextWidth(const Cell& c);  // points the text of `c` may take
 double ruleSpace(int rule);           // points a rule takes above or below a cell
 double lineHeight(cairo_t* cr, const Line& l, double fontSize);  // points
+// The size (points) at which the amount of cell `c` fits its width: its
+// own size when it fits, else smaller.
+double fittedFontSize(cairo_t* cr, const Cell& c);
 
 }  // namespace host::report
 

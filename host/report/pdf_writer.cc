@@ -101,8 +101,18 @@ void PdfWriter::DrawLine(const Line& l, double y, double h) {
   const double inner = y + ruleSpace(l.ruleTop);
   double lead = 0;
   for (const Cell& c : l.cells) lead = std::max(lead, ruleSpace(c.ruleTop));
-  for (const Cell& c : l.cells)
-    DrawText(c, inner, h - ruleSpace(l.ruleTop) - ruleSpace(l.ruleBottom), lead);
+  for (const Cell& c : l.cells) {
+    const double size = p_.fontSize(c);
+    if (size == c.font.size) {
+      DrawText(c, inner, h - ruleSpace(l.ruleTop) - ruleSpace(l.ruleBottom), lead);
+      continue;
+    }
+    // An amount set smaller to fit its cell, on the line's baseline.
+    Cell fitted = c;
+    fitted.font.size = size;
+    const double drop = (c.font.size - size) * 0.8;
+    DrawText(fitted, inner, h - ruleSpace(l.ruleTop) - ruleSpace(l.ruleBottom), lead + drop);
+  }
   DrawRule(left_, left_ + width, y + h - ruleSpace(l.ruleBottom) + 0.25, l.ruleBottom);
 }
 

@@ -100,6 +100,7 @@ class Rtf {
     return s;
   }
   void Row(const Line& l, double height, std::ostringstream& o);
+  const Pagination* pages_ = nullptr;
   void Footer(const PrintedPage& p, std::ostringstream& o);
 
   const Document& d_;
@@ -140,7 +141,9 @@ void Rtf::Row(const Line& l, double height, std::ostringstream& o) {
                                                       : "\\ql";
     content << "\\pard\\intbl" << align;
     if (c->indent > 0) content << "\\li" << c->indent;
-    content << "{" << CharFormat(c->font) << " " << Escape(c->text) << "}\\cell\n";
+    FontSpec font = c->font;
+    if (pages_ != nullptr) font.size = pages_->fontSize(*c);  // an amount set smaller to fit
+    content << "{" << CharFormat(font) << " " << Escape(c->text) << "}\\cell\n";
     edge = right;
   }
   o << content.str() << "\\row\n";
@@ -161,6 +164,7 @@ void Rtf::Footer(const PrintedPage& p, std::ostringstream& o) {
 
 std::string Rtf::Write() {
   const Pagination pages = paginate(d_, false);
+  pages_ = &pages;
   std::ostringstream body;
   const int64_t w = d_.pageWidthMilli / 1000, h = d_.pageHeightMilli / 1000;
   bool first = true;

@@ -101,10 +101,11 @@ struct FontKey {
 
 struct XfKey {
   int font, format, align, indent, top, bottom, fill;
-  bool wrap;
+  bool wrap, shrink;
   bool operator<(const XfKey& o) const {
-    return std::tie(font, format, align, indent, top, bottom, fill, wrap) <
-           std::tie(o.font, o.format, o.align, o.indent, o.top, o.bottom, o.fill, o.wrap);
+    return std::tie(font, format, align, indent, top, bottom, fill, wrap, shrink) <
+           std::tie(o.font, o.format, o.align, o.indent, o.top, o.bottom, o.fill, o.wrap,
+                    o.shrink);
   }
 };
 
@@ -153,7 +154,7 @@ class Workbook {
     return index;
   }
   int Xf(const GridCell& g) {
-    XfKey k{0, Format(g.format), 0, 0, 0, 0, -1, false};
+    XfKey k{0, Format(g.format), 0, 0, 0, 0, -1, false, false};
     const Cell* c = g.cell;
     if (c != nullptr && !dataOnly_) {
       k.font = Font(FontKey{c->font.family, static_cast<int>(c->font.size * 20),
@@ -168,6 +169,7 @@ class Workbook {
       k.bottom = c->ruleBottom;
       k.fill = c->filled ? Color(c->fill) : -1;
       k.wrap = c->wrap;
+      k.shrink = g.numeric;  // an amount wider than its column is set smaller, never cut
     }
     const auto it = xfIndex_.find(k);
     if (it != xfIndex_.end()) return it->second;
@@ -221,7 +223,7 @@ void Workbook::XfRecord(Stream* s, const XfKey& k, bool style) {
   b.U16(style ? 0xFFF5 : 0x0001);
   b.U8(static_cast<unsigned>(k.align) | (k.wrap ? 0x08 : 0) | 0x20);
   b.U8(0);
-  b.U8(static_cast<unsigned>(k.indent));
+  b.U8(static_cast<unsigned>(k.indent) | (k.shrink ? 0x10 : 0));
   b.U8(style ? 0 : 0xFC);
   b.U32((LineStyle(k.top) << 8) | (LineStyle(k.bottom) << 12) | (8u << 16) | (8u << 23));
   b.U32(8u | (8u << 7) | (k.fill >= 0 ? (1u << 26) : 0));
@@ -257,7 +259,7 @@ void Workbook::Globals(Stream* s, std::vector<size_t>* sheetOffsets) {
     LongString(&b, formats_[i]);
     s->Record(0x041E, b);
   }
-  const XfKey plain{0, 0, 0, 0, 0, 0, -1, false};
+  const XfKey plain{0, 0, 0, 0, 0, 0, -1, false, false};
   for (int i = 0; i < 15; ++i) XfRecord(s, plain, true);
   XfRecord(s, plain, false);
   for (const XfKey& k : xfs_) XfRecord(s, k, false);

@@ -40,7 +40,7 @@ class Formats {
   explicit Formats(lxw_workbook* wb) : wb_(wb) {}
   lxw_format* Of(const GridCell& g) {
     const Cell* c = g.cell;
-    std::string key = g.format;
+    std::string key = g.format + (g.numeric ? "|n" : "");
     if (c != nullptr) {
       key += "|" + c->font.family + "|" + std::to_string(c->font.size) + "|" +
              std::to_string(c->font.bold) + std::to_string(c->font.italic) +
@@ -77,6 +77,7 @@ class Formats {
       }
       if (c->indent > 0) format_set_indent(f, static_cast<uint8_t>(std::min(c->indent / 120, 15)));
       if (c->wrap) format_set_text_wrap(f);
+      if (g.numeric) format_set_shrink(f);  // an amount wider than its column is set smaller
     }
     cache_.emplace(key, f);
     return f;

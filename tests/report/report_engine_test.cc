@@ -757,6 +757,86 @@ TEST_F(ReportEngine, LongDescriptionsWrapOrEndInAnEllipsisInsideTheirColumn) {
   EXPECT_TRUE(ellipsis || standsFor) << shown;
 }
 
+// An amount wider than its column is set smaller, inside its column: on
+// the page neither cut nor printed over its neighbour, in the RTF at a
+// smaller size, in the spreadsheets shrunk to fit.
+TEST_F(ReportEngine, AnAmountWiderThanItsColumnIsSetSmallerToFit) {
+  constexpr int32_t kNarrow = 900;  // 45 points: room for about 8 digits at 8 points
+  WriteHead("51", 1,
+            {{"XPOSA", "4320"},
+             {"WDTHA", std::to_string(kNarrow)},
+             {"XPOSB", std::to_string(4320 + kNarrow)},
+             {"WDTHB", std::to_string(kNarrow)},
+             {"ROUNDING", "0"},
+             {"SWRPTOPTNS", "0"}});
+  Insert("QX0400", {{"SEQNO", "51"},
+                    {"SECTNO", "1"},
+                    {"ROWSEQ", "1"},
+                    {"GROUPBY", "W"},
+                    {"RECTYPE", "0"},
+                    {"GROUPDESC", "Wide"},
+                    {"COLA", "-1234567.890"},
+                    {"COLB", "-7654321.120"},
+                    {"COLDECA", "2"},
+                    {"COLDECB", "2"},
+                    {"CURNEGATIV", "3"}});
+  const std::string pdf = out_ + "/wide.pdf", rtf = out_ + "/wide.rtf";
+  ASSERT_EQ(Print("51", "QXLTRP01", 1, pdf), 0) << Errors();
+  int pages = 0;
+  const std::vector<Word> words = PdfWords(pdf, &pages);
+  const std::pair<const char*, double> amounts[] = {{"-1,234,567.89", -1234567.89},
+                                                    {"-7,654,321.12", -7654321.12}};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(amounts[i].first);
+    const Word* w = nullptr;
+    for (const Word& x : words)
+      if (x.text == amounts[i].first) w = &x;
+    ASSERT_NE(w, nullptr) << PageText(words, 1);
+    const double left = (1080.0 + 4320 + i * kNarrow) / 20.0, right = left + kNarrow / 20.0;
+    EXPECT_GE(w->xMin, left);
+    EXPECT_LE(w->xMax, right);
+    bool ok = false;
+    EXPECT_NEAR(ParseAmount(w->text, &ok), amounts[i].second, 1e-6);
+  }
+  ASSERT_EQ(Print("51", "QXLTRP01", 2, rtf), 0) << Errors();
+  std::ifstream in(rtf, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  for (const auto& [amount, value] : amounts) {
+    const size_t at = text.find(std::string(" ") + amount + "}");
+    ASSERT_NE(at, std::string::npos) << amount;
+    const size_t fs = text.rfind("\\fs", at);
+    ASSERT_NE(fs, std::string::npos);
+    EXPECT_LT(std::atoi(text.c_str() + fs + 3), 16) << amount << " is not set smaller";
+  }
+  const std::string xlsx = out_ + "/wide.xlsx", xls = out_ + "/wide.xls";
+  ASSERT_EQ(Print("51", "QXLTRP01", 5, xlsx), 0) << Errors();
+  ASSERT_EQ(Print("51", "QXLTRP01", 3, xls), 0) << Errors();
+  const char* kShrink = R"(
+import sys
+if sys.argv[1].endswith('.xlsx'):
+    import openpyxl
+    ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+    for row in ws.iter_rows():
+        for c in row:
+            if isinstance(c.value, float): print('%r\t%d' % (c.value, c.alignment.shrink_to_fit))
+else:
+    import xlrd
+    wb = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+    ws = wb.sheet_by_index(0)
+    for r in range(ws.nrows):
+        for c in range(ws.ncols):
+            if ws.cell_type(r, c) == xlrd.XL_CELL_NUMBER:
+                print('%r\t%d' % (ws.cell_value(r, c), wb.xf_list[ws.cell_xf_index(r, c)].alignment.shrink_to_fit))
+)";
+  for (const std::string& file : {xlsx, xls}) {
+    std::string said;
+    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", kShrink, file}, &said), 0) << file;
+    EXPECT_EQ(said, "-1234567.89\t1\n-7654321.12\t1\n") << file;
+  }
+}
+
 // A title line never ends a page: with one to three titles before every
 // one to four account lines over several pages, the last line of every
 // page is an account line, and every line prints once, in order.
