@@ -49,6 +49,7 @@ struct Cell {
   Align align = Align::kLeft;
   FontSpec font;
   int ruleTop = 0, ruleBottom = 0;
+  int ruleLeft = 0, ruleRight = 0;  // at the cell's edges
   bool filled = false;
   Rgb fill;
   bool wrap = false;   // grows to more lines; else a long text ends in an ellipsis

@@ -1,6 +1,7 @@
 // A section as a spreadsheet grid (grid.h).
 #include "grid.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "pages.h"
@@ -56,10 +57,26 @@ std::vector<int32_t> Widths(const Section& s) {
   return w;
 }
 
-GridRow RowOf(const Section& s, const Line& l) {
+// The row of line `l`. The rules and the fill of a page header line
+// across the page go on its cells (copies kept in *owned).
+GridRow RowOf(const Section& s, const Line& l, std::deque<Cell>* owned) {
   GridRow r;
   r.blank = l.kind == LineKind::kBlank || l.cells.empty();
-  for (const Cell& c : l.cells) r.cells.push_back(FromCell(s, c));
+  const bool own = l.ruleTop > 0 || l.ruleBottom > 0 || l.filled;
+  for (const Cell& c : l.cells) {
+    if (!own) {
+      r.cells.push_back(FromCell(s, c));
+      continue;
+    }
+    Cell& copy = owned->emplace_back(c);
+    copy.ruleTop = std::max(c.ruleTop, l.ruleTop);
+    copy.ruleBottom = std::max(c.ruleBottom, l.ruleBottom);
+    if (!c.filled && l.filled) {
+      copy.filled = true;
+      copy.fill = l.fill;
+    }
+    r.cells.push_back(FromCell(s, copy));
+  }
   return r;
 }
 
@@ -110,9 +127,9 @@ Grid sheetGrid(const Document& doc, const Section& s, const Pagination& pages) {
   for (const PrintedPage& p : pages.pages) {
     if (p.section != &s) continue;
     const size_t first = g.rows.size();
-    for (const PlacedLine& pl : p.top) g.rows.push_back(RowOf(s, *pl.line));
-    for (const PlacedLine& pl : p.body) g.rows.push_back(RowOf(s, *pl.line));
-    for (const PlacedLine& pl : p.bottom) g.rows.push_back(RowOf(s, *pl.line));
+    for (const PlacedLine& pl : p.top) g.rows.push_back(RowOf(s, *pl.line, &g.owned));
+    for (const PlacedLine& pl : p.body) g.rows.push_back(RowOf(s, *pl.line, &g.owned));
+    for (const PlacedLine& pl : p.bottom) g.rows.push_back(RowOf(s, *pl.line, &g.owned));
     // The footer: the audit line on the left, the page number on the right.
     const std::string audit = auditText(doc, p), number = pageNumberText(doc, p);
     if (!audit.empty() || !number.empty()) {
@@ -121,7 +138,7 @@ Grid sheetGrid(const Document& doc, const Section& s, const Pagination& pages) {
       base.font.family = doc.font;
       base.font.size = doc.fontSize;
       if (!audit.empty()) {
-        Cell& c = g.footers.emplace_back(base);
+        Cell& c = g.owned.emplace_back(base);
         c.text = lastCol == 0 && !number.empty() ? audit + "   " + number : audit;
         GridCell gc;
         gc.cell = &c;
@@ -131,7 +148,7 @@ Grid sheetGrid(const Document& doc, const Section& s, const Pagination& pages) {
         r.cells.push_back(gc);
       }
       if (!number.empty() && (lastCol > 0 || audit.empty())) {
-        Cell& c = g.footers.emplace_back(base);
+        Cell& c = g.owned.emplace_back(base);
         c.text = number;
         c.align = Align::kRight;
         GridCell gc;

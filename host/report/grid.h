@@ -41,7 +41,7 @@ struct Grid {
   std::string name;             // the worksheet's name
   std::vector<int32_t> widths;  // column widths in twips
   std::vector<GridRow> rows;
-  std::deque<Cell> footers;  // the cells of the footer rows (the grid's own)
+  std::deque<Cell> owned;  // cells made for the grid: footers, page header lines with rules
 };
 
 // The grid of section `s`, as laid out on the pages `pages` of `doc`

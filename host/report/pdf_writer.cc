@@ -34,6 +34,7 @@ class PdfWriter {
  private:
   void DrawLine(const Line& l, double y, double h);
   void DrawRule(double x0, double x1, double y, int rule);
+  void DrawSideRule(double x, double y0, double y1, int rule, double inward);
   void DrawText(const Cell& c, double y, double lineH, double lead = -1);
   void DrawFooter(const PrintedPage& p);
   void DrawChart(const Section& s, double y);
@@ -88,6 +89,23 @@ void PdfWriter::DrawText(const Cell& c, double y, double lineH, double lead) {
   DrawRule(x + kCellPad + Pt(c.indent), x + Pt(c.width) - kCellPad, y + 0.25, c.ruleTop);
   DrawRule(x + kCellPad + Pt(c.indent), x + Pt(c.width) - kCellPad,
            y + lineH - ruleSpace(c.ruleBottom) + 0.25, c.ruleBottom);
+  // Side rules stand on the cell's edges, the height of the line; a double
+  // one's second stroke lies inside the cell.
+  DrawSideRule(x, y, y + lineH, c.ruleLeft, 1.5);
+  DrawSideRule(x + Pt(c.width), y, y + lineH, c.ruleRight, -1.5);
+}
+
+void PdfWriter::DrawSideRule(double x, double y0, double y1, int rule, double inward) {
+  if (rule <= 0) return;
+  cairo_set_source_rgb(cr_, 0, 0, 0);
+  cairo_set_line_width(cr_, rule == 2 ? 1.0 : rule == 3 ? 1.5 : 0.5);
+  cairo_move_to(cr_, x, y0);
+  cairo_line_to(cr_, x, y1);
+  if (rule == kRuleDouble) {
+    cairo_move_to(cr_, x + inward, y0);
+    cairo_line_to(cr_, x + inward, y1);
+  }
+  cairo_stroke(cr_);
 }
 
 void PdfWriter::DrawLine(const Line& l, double y, double h) {

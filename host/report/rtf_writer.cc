@@ -134,7 +134,8 @@ void Rtf::Row(const Line& l, double height, std::ostringstream& o) {
     const int32_t right = std::clamp(c->x + c->width, x + 1, std::max(page, x + 1));
     if (l.filled || c->filled) o << "\\clcbpat" << ColorIndex(c->filled ? c->fill : l.fill);
     o << Border("t", std::max(c->ruleTop, l.ruleTop))
-      << Border("b", std::max(c->ruleBottom, l.ruleBottom)) << "\\cellx" << right << "\n";
+      << Border("b", std::max(c->ruleBottom, l.ruleBottom)) << Border("l", c->ruleLeft)
+      << Border("r", c->ruleRight) << "\\cellx" << right << "\n";
     const char* align = c->align == Align::kRight     ? "\\qr"
                         : c->align == Align::kCenter  ? "\\qc"
                         : c->align == Align::kJustify ? "\\qj"

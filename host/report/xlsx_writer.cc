@@ -47,7 +47,8 @@ class Formats {
              std::to_string(c->font.underline) + std::to_string(c->font.strike) + "|" +
              std::to_string(ColorOf(c->font.color)) + "|" +
              std::to_string(static_cast<int>(c->align)) + "|" + std::to_string(c->ruleTop) +
-             std::to_string(c->ruleBottom) + "|" +
+             std::to_string(c->ruleBottom) + std::to_string(c->ruleLeft) +
+             std::to_string(c->ruleRight) + "|" +
              std::to_string(c->filled ? ColorOf(c->fill) : -1) + "|" + std::to_string(c->indent) +
              std::to_string(c->wrap);
     }
@@ -71,6 +72,8 @@ class Formats {
       }
       if (c->ruleTop > 0) format_set_top(f, Border(c->ruleTop));
       if (c->ruleBottom > 0) format_set_bottom(f, Border(c->ruleBottom));
+      if (c->ruleLeft > 0) format_set_left(f, Border(c->ruleLeft));
+      if (c->ruleRight > 0) format_set_right(f, Border(c->ruleRight));
       if (c->filled) {
         format_set_pattern(f, LXW_PATTERN_SOLID);
         format_set_bg_color(f, ColorOf(c->fill));

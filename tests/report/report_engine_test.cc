@@ -837,6 +837,124 @@ else:
   }
 }
 
+// Rules on every side: a page header line with a rule under it and at its
+// sides, a heading line with a rule at its left, a description with a
+// thick rule at its left and an amount with a double rule at its right.
+// The spreadsheets carry them as cell borders, the RTF as cell borders,
+// and the PDF draws them where the cells stand.
+TEST_F(ReportEngine, RulesOnEverySideInEveryFormat) {
+  WriteHead("52", 1,
+            {{"XPOSA", "4320"},
+             {"WDTHA", "1780"},
+             {"SWRPTOPTNS", "0"},
+             {"SWAUDTINFO", "0"},
+             {"LINELFT1", "1"},
+             {"LINERGT1", "4"},
+             {"LINEBOT2", "2"}});
+  Insert(
+      "QX0411",
+      {{"SEQNO", "52"}, {"SECTNO", "1"}, {"COLA", "Amount"}, {"WDTHA", "1780"}, {"LINELFT", "2"}});
+  const struct {
+    const char* rowseq;
+    const char* desc;
+    const char* left;
+    const char* right;
+  } lines[] = {{"1", "Ruled", "3", "4"}, {"2", "Plain", "0", "0"}};
+  for (const auto& l : lines)
+    Insert("QX0400", {{"SEQNO", "52"},
+                      {"SECTNO", "1"},
+                      {"ROWSEQ", l.rowseq},
+                      {"GROUPBY", l.rowseq},
+                      {"RECTYPE", "0"},
+                      {"GROUPDESC", l.desc},
+                      {"COLA", "5000.000"},
+                      {"TXTLINELFT", l.left},
+                      {"CURLINERGT", l.right}});
+  // Borders of the cells that hold "Sample Inc.", "Income Statement",
+  // "Amount", "Ruled" and "Plain", and of the amount after "Ruled", as
+  // "text left right top bottom" with the styles by name.
+  const char* kBorders = R"(
+import sys
+names = {'Sample Inc.', 'Income Statement', 'Amount', 'Ruled', 'Plain'}
+if sys.argv[1].endswith('.xlsx'):
+    import openpyxl
+    ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+    cells = [(c.value, c.border, c.row, c.column) for row in ws.iter_rows() for c in row]
+    def style(side): return side.style or 'none'
+    def sides(b): return [style(b.left), style(b.right), style(b.top), style(b.bottom)]
+    rows = {r: v for (v, b, r, c) in cells if v == 'Ruled'}
+    for (v, b, r, c) in cells:
+        if v in names: print('%s\t%s' % (v, ' '.join(sides(b))))
+        if isinstance(v, (int, float)) and r in rows: print('amount\t%s' % ' '.join(sides(b)))
+else:
+    import xlrd
+    wb = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+    ws = wb.sheet_by_index(0)
+    kinds = {0: 'none', 1: 'thin', 2: 'medium', 5: 'thick', 6: 'double'}
+    def sides(r, c):
+        b = wb.xf_list[ws.cell_xf_index(r, c)].border
+        return [kinds.get(x, str(x)) for x in (b.left_line_style, b.right_line_style, b.top_line_style, b.bottom_line_style)]
+    for r in range(ws.nrows):
+        for c in range(ws.ncols):
+            v = ws.cell_value(r, c)
+            if v in names: print('%s\t%s' % (v, ' '.join(sides(r, c))))
+            if ws.cell_type(r, c) == xlrd.XL_CELL_NUMBER and ws.cell_value(r, 0) == 'Ruled':
+                print('amount\t%s' % ' '.join(sides(r, c)))
+)";
+  const std::string want =
+      "Sample Inc.\tthin double none none\n"
+      "Income Statement\tnone none none medium\n"
+      "Amount\tmedium none none none\n"
+      "Ruled\tthick none none none\n"
+      "amount\tnone double none none\n"
+      "Plain\tnone none none none\n";
+  for (const auto& [format, name] :
+       {std::pair<int, const char*>{5, "rules.xlsx"}, {3, "rules.xls"}}) {
+    const std::string file = out_ + "/" + name;
+    ASSERT_EQ(Print("52", "QXLTRP01", format, file), 0) << Errors();
+    std::string said;
+    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", kBorders, file}, &said), 0) << file;
+    EXPECT_EQ(said, want) << file;
+  }
+  const std::string rtf = out_ + "/rules.rtf";
+  ASSERT_EQ(Print("52", "QXLTRP01", 2, rtf), 0) << Errors();
+  std::ifstream in(rtf, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  for (const char* border : {"\\clbrdrl\\brdrs\\brdrw10\\clbrdrr\\brdrdb", "\\clbrdrl\\brdrth"})
+    EXPECT_NE(text.find(border), std::string::npos) << border;
+
+  // The PDF at one pixel a point: the thick rule at the left of "Ruled"
+  // stands at the left margin, the height of its line; "Plain" has none.
+  const std::string pdf = out_ + "/rules.pdf", base = out_ + "/rules";
+  ASSERT_EQ(Print("52", "QXLTRP01", 1, pdf), 0) << Errors();
+  ASSERT_EQ(RunProgram({"pdftoppm", "-r", "72", "-gray", "-singlefile", pdf, base}, nullptr), 0);
+  std::ifstream image(base + ".pgm", std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  image >> magic >> w >> h >> max;
+  image.get();
+  std::vector<unsigned char> px(static_cast<size_t>(w) * static_cast<size_t>(h));
+  image.read(reinterpret_cast<char*>(px.data()), static_cast<std::streamsize>(px.size()));
+  ASSERT_TRUE(magic == "P5" && image);
+  int pages = 0;
+  const std::vector<Word> words = PdfWords(pdf, &pages);
+  auto darkAtMargin = [&](const std::string& word) {
+    for (const Word& wd : words) {
+      if (wd.text != word) continue;
+      const int y = static_cast<int>((wd.yMin + wd.yMax) / 2);
+      int dark = 0;
+      for (int x = 52; x <= 56; ++x) dark += px[static_cast<size_t>(y * w + x)] < 128;
+      return dark > 0;
+    }
+    ADD_FAILURE() << word << " not found";
+    return false;
+  };
+  EXPECT_TRUE(darkAtMargin("Ruled"));
+  EXPECT_FALSE(darkAtMargin("Plain"));
+}
+
 // A title line never ends a page: with one to three titles before every
 // one to four account lines over several pages, the last line of every
 // page is an account line, and every line prints once, in order.
