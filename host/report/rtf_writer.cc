@@ -100,6 +100,11 @@ class Rtf {
     return s;
   }
   void Row(const Line& l, double height, std::ostringstream& o);
+  void Paragraph(const Line& l, double height, std::ostringstream& o);
+  void Put(const Line& l, double height, std::ostringstream& o) {
+    if (l.kind == LineKind::kPageHeader) Paragraph(l, height, o);
+    else Row(l, height, o);
+  }
   const Pagination* pages_ = nullptr;
   void Footer(const PrintedPage& p, std::ostringstream& o);
 
@@ -147,12 +152,55 @@ void Rtf::Row(const Line& l, double height, std::ostringstream& o) {
     content << "{" << CharFormat(font) << " " << Escape(c->text) << "}\\cell\n";
     edge = right;
   }
+  // Every row reaches the right margin, so that the rows of one table
+  // share its right edge.
+  if (edge < page) {
+    o << "\\cellx" << page << "\n";
+    content << "\\pard\\intbl\\cell\n";
+  }
   o << content.str() << "\\row\n";
+}
+
+// A page header line as a paragraph across the page, `height` points
+// high: a table row would share one table with the heading rows under it,
+// whose cells some readers then widen to the page header's one cell.
+void Rtf::Paragraph(const Line& l, double height, std::ostringstream& o) {
+  const int twips = std::max(1, static_cast<int>(height * 20 + 0.5));
+  o << "\\pard\\plain\\sl-" << twips << "\\slmult0";
+  if (l.cells.empty()) {
+    o << "\\fs2\\par\n";
+    return;
+  }
+  const Cell& c = l.cells.front();
+  o << (c.align == Align::kRight     ? "\\qr"
+        : c.align == Align::kCenter  ? "\\qc"
+        : c.align == Align::kJustify ? "\\qj"
+                                     : "\\ql");
+  const auto side = [&](const char* name, int rule) {
+    if (rule <= 0) return;
+    o << "\\brdr" << name
+      << (rule == kRuleDouble ? "\\brdrdb"
+          : rule == 3         ? "\\brdrth"
+                              : "\\brdrs")
+      << "\\brdrw"
+      << (rule == 2   ? 20
+          : rule == 3 ? 30
+                      : 10);
+  };
+  side("t", std::max(c.ruleTop, l.ruleTop));
+  side("b", std::max(c.ruleBottom, l.ruleBottom));
+  side("l", c.ruleLeft);
+  side("r", c.ruleRight);
+  if (l.filled || c.filled) {
+    const int colour = ColorIndex(c.filled ? c.fill : l.fill);
+    o << "\\cbpat" << colour << "\\cfpat" << colour << "\\shading10000";
+  }
+  o << "{" << CharFormat(c.font) << " " << Escape(c.text) << "}\\par\n";
 }
 
 void Rtf::Footer(const PrintedPage& p, std::ostringstream& o) {
   o << "{\\footer";
-  for (const PlacedLine& pl : p.bottom) Row(*pl.line, pl.h, o);
+  for (const PlacedLine& pl : p.bottom) Put(*pl.line, pl.h, o);
   FontSpec f;
   f.family = d_.font;
   f.size = d_.fontSize;
@@ -180,7 +228,7 @@ std::string Rtf::Write() {
     // page's first paragraph asks for one too (a point high).
     if (!first) body << "\\pard\\plain\\pagebb\\sl-20\\slmult0\\fs2\\par\n";
     first = false;
-    for (const PlacedLine& pl : p.top) Row(*pl.line, pl.h, body);
+    for (const PlacedLine& pl : p.top) Put(*pl.line, pl.h, body);
     if (!p.lead)
       body << "\\pard\\plain\\sl-60\\slmult0\\fs2\\par\n";  // the space under the headings
     for (const PlacedLine& pl : p.body) Row(*pl.line, pl.h, body);

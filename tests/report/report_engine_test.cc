@@ -502,6 +502,9 @@ TEST_F(ReportEngine, SpannedHeadingIsCentredOverItsSpan) {
 
   ASSERT_EQ(Print("41", "QXLTRP01", 5, xlsx), 0) << Errors();
   ASSERT_EQ(Print("41", "QXLTRP01", 3, xls), 0) << Errors();
+  if (const char* look = std::getenv("KLV_REPORT_NEW_REFERENCE"); look != nullptr) {
+    ASSERT_EQ(Print("41", "QXLTRP01", 2, std::string(look) + "/statement.rtf"), 0) << Errors();
+  }
   const char* kMerged = R"(
 import sys
 if sys.argv[1].endswith('.xlsx'):
@@ -922,7 +925,9 @@ else:
   std::ostringstream all;
   all << in.rdbuf();
   const std::string text = all.str();
-  for (const char* border : {"\\clbrdrl\\brdrs\\brdrw10\\clbrdrr\\brdrdb", "\\clbrdrl\\brdrth"})
+  // The page header line is a paragraph; the others are table cells.
+  for (const char* border : {"\\brdrl\\brdrs\\brdrw10\\brdrr\\brdrdb", "\\clbrdrl\\brdrth",
+                             "\\clbrdrr\\brdrdb\\brdrw10\\cellx6100"})
     EXPECT_NE(text.find(border), std::string::npos) << border;
 
   // The PDF at one pixel a point: the thick rule at the left of "Ruled"
@@ -1540,6 +1545,54 @@ TEST_F(ReportLibreOffice, LaysTheRtfOutOnThePdfsPages) {
   const std::vector<PageFacts> ours = PdfPages(pdf), theirs = PdfPages(conv + "/paged.pdf");
   ASSERT_EQ(theirs.size(), ours.size());
   for (size_t p = 0; p < ours.size(); ++p) EXPECT_EQ(theirs[p], ours[p]) << "page " << p + 1;
+}
+
+// LibreOffice sets the RTF statement's headings and amounts where the PDF
+// has them: the spanned heading over its span, each amount against its
+// column's right edge (within the few points the two typesetters differ).
+TEST_F(ReportLibreOffice, PlacesTheRtfStatementAsThePdf) {
+  if (std::getenv("KLV_REPORT_LIBREOFFICE") == nullptr)
+    GTEST_SKIP() << "LibreOffice runs in the optimised build only (report.libreoffice)";
+  WriteStatement("41");
+  const std::string pdf = out_ + "/statement.pdf", rtf = out_ + "/statement.rtf",
+                    conv = out_ + "/converted";
+  ASSERT_EQ(Print("41", "QXLTRP01", 1, pdf), 0) << Errors();
+  ASSERT_EQ(Print("41", "QXLTRP01", 2, rtf), 0) << Errors();
+  std::string log;
+  ASSERT_EQ(RunProgram(
+                {"soffice", "-env:UserInstallation=file://" + out_ + "/profile-place", "--headless",
+                 "--norestore", "--convert-to", "pdf:writer_pdf_Export", "--outdir", conv, rtf},
+                &log),
+            0)
+      << log;
+  int pages = 0;
+  const std::vector<Word> ours = PdfWords(pdf, &pages),
+                          theirs = PdfWords(conv + "/statement.pdf", &pages);
+  EXPECT_EQ(pages, 1);
+  // The first word with this text, at or below the first "Fiscal".
+  auto first = [](const std::vector<Word>& words, const std::string& text) -> const Word* {
+    for (const Word& w : words)
+      if (w.text == text) return &w;
+    return nullptr;
+  };
+  for (const char* text : {"Fiscal", "Actual", "Budget", "Percent", "1,235", "(3)", "(0.40%)",
+                           "99-", "1.20%-", "-1,235", "100.00%"}) {
+    SCOPED_TRACE(text);
+    const Word *a = first(ours, text), *b = first(theirs, text);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    if (std::string(text) == "Fiscal") {
+      // Centred: its middle, with the year after it, over the span.
+      const Word *ya = nullptr, *yb = nullptr;
+      for (const Word& w : ours)
+        if (w.text == "2025" && std::fabs(w.yMax - a->yMax) < 1) ya = &w;
+      for (const Word& w : theirs)
+        if (w.text == "2025" && std::fabs(w.yMax - b->yMax) < 1) yb = &w;
+      ASSERT_TRUE(ya != nullptr && yb != nullptr);
+      EXPECT_NEAR((a->xMin + ya->xMax) / 2, (b->xMin + yb->xMax) / 2, 3.0);
+    } else {
+      EXPECT_NEAR(a->xMax, b->xMax, 3.0);
+    }
+  }
 }
 
 TEST(RtfText, EscapesEveryNonAsciiCharacter) {
