@@ -222,11 +222,15 @@ Pagination Paginator::Run() {
         page = &NewPage(s, header, false, l.resetPageNumber);
       const double h = Height(l);
       // A line kept with the next (a title) goes to the next page unless
-      // it, the lines kept with it and the first line after them all fit;
-      // a run longer than a page is broken where it must.
+      // it, the lines kept with it (and the blank lines after them) and
+      // the first line after them all fit; a run longer than a page is
+      // broken where it must.
       double need = h;
-      for (size_t j = i; s.body[j].keepWithNext && j + 1 < s.body.size(); ++j)
+      for (size_t j = i; j + 1 < s.body.size(); ++j) {
+        const bool kept = s.body[j].keepWithNext || (j > i && s.body[j].kind == LineKind::kBlank);
+        if (!kept) break;
         need += Height(s.body[j + 1]);
+      }
       if (need > limit_ - page->bodyTop) need = h;
       if (y_ + need > limit_ && !page->body.empty()) {
         // Blank lines do not start a page.

@@ -960,9 +960,10 @@ else:
   EXPECT_FALSE(darkAtMargin("Plain"));
 }
 
-// A title line never ends a page: with one to three titles before every
-// one to four account lines over several pages, the last line of every
-// page is an account line, and every line prints once, in order.
+// A title line never ends a page: with one to three titles (some with a
+// blank line after them) before every one to four account lines over
+// several pages, the last line of every page is an account line, and
+// every line prints once, in order.
 TEST_F(ReportEngine, ATitleLineNeverEndsAPage) {
   WriteHead("50", 1, {{"XPOSA", "4320"}, {"WDTHA", "1780"}, {"SWRPTOPTNS", "0"}});
   std::vector<bool> titles;
@@ -980,6 +981,7 @@ TEST_F(ReportEngine, ATitleLineNeverEndsAPage) {
                       {"ROWSEQ", std::to_string(i)},
                       {"GROUPBY", id},
                       {"RECTYPE", title ? "2" : "0"},
+                      {"BLNKLINAFT", title && i % 2 == 0 ? "1" : "0"},
                       {"GROUPDESC", std::string(title ? "Title" : "Account") + id},
                       {"COLA", "1.000"}});
   }
