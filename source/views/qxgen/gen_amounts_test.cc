@@ -23,6 +23,7 @@
 #include "host/fiscal.h"
 #include "host/fiscal_periods.h"
 #include "host/message.h"
+#include "samples/chart.h"
 #include "samples/currencies.h"
 #include "template/filter_text.h"
 #include "template/open.h"
@@ -614,6 +615,313 @@ TEST_F(AmountsTest, ThirteenPeriodsOnSameur) {
                           k13Shape));
       EXPECT_EQ(cells.at(a.revenue).decimals, 2);
     }
+  }
+}
+
+}  // namespace
+}  // namespace qxgen
+
+namespace qxgen {
+namespace {
+
+const std::vector<host::samples::Rate>& SampleRates() {
+  static const std::vector<host::samples::Rate> all =
+      host::samples::rates({"USD", "CAD", "EUR"}, 2023, 4);
+  return all;
+}
+
+// A by-company consolidation of SAMLTD (CAD) for SAMINC (USD): stage 1 at
+// the SP rate of home USD, source CAD on or before the period end, rounded
+// to cents; then, for a report in CAD, stage 2 at the request's rate. The
+// USD source-currency set and quantities stay as they are.
+TEST_F(AmountsTest, ConsolidationTranslatesIntoTheFunctionalAndTheReportCurrency) {
+  const Accounts a = Pick([](const std::string& sql) { return One("SAMLTD", sql); });
+  const std::string source =
+      One("SAMLTD", "SELECT ACCTID FROM GLAFS WHERE FSCSCURTYP = 'S' AND FSCSYR = '2024' LIMIT 1");
+  ASSERT_FALSE(source.empty());
+  Row row;
+  row.filter = AccountFilter({a.revenue, a.asset, a.quantity, source});
+  Column functional;  // A: functional amounts
+  functional.colId = "A";
+  Column sourceCur;  // B: the USD source-currency set
+  sourceCur.colId = "B";
+  sourceCur.curType = "S";
+  sourceCur.curId = "USD";
+  Column qty;  // C: quantities
+  qty.colId = "C";
+  qty.designator = "Q";
+  Column zero;  // D: CURTYPE 0 translates like F
+  zero.colId = "D";
+  zero.curType = "0";
+  zero.code = 18;
+  const host::samples::Rate* sp =
+      host::samples::findRate(SampleRates(), "USD", "SP", "CAD", 20240331);
+  ASSERT_NE(sp, nullptr);
+  const int64_t reportRate = 13579246;  // 1.3579246 USD -> CAD
+  for (const char* report : {"USD", "CAD"}) {
+    SCOPED_TRACE(report);
+    Request(3, 1, 0, 0, report, reportRate, 1);
+    Load(row, {functional, sourceCur, qty, zero});
+    CompanyRun& c = Company(1, "2024", 3);
+    ASSERT_EQ(c.rateDate, 20240331);
+    ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
+    const bool toCad = std::string(report) == "CAD";
+    auto translated = [&](int64_t cad) {
+      const int64_t usd = Convert(cad, sp->rate, sp->oper, 2);
+      return toCad ? Convert(usd, reportRate, 1, 2) : usd;
+    };
+    const auto colA = Cells("A"), colB = Cells("B"), colC = Cells("C"), colD = Cells("D");
+    for (const std::string& acct : {a.revenue, a.asset}) {
+      SCOPED_TRACE(acct);
+      const int64_t cad = *Expected("SAMLTD", acct, 2024, 'A', false, "CAD", 'F', 1, 0, 3, k12);
+      ASSERT_NE(cad, 0);
+      EXPECT_EQ(colA.at(acct).amount, translated(cad));
+      EXPECT_EQ(colA.at(acct).decimals, 2);
+      const int64_t net = *Expected("SAMLTD", acct, 2024, 'A', false, "CAD", 'F', 18, 0, 3, k12);
+      EXPECT_EQ(colD.at(acct).amount, translated(net));
+    }
+    // The source-currency column: no stage 1 (not functional), no stage 2.
+    const int64_t usd = *Expected("SAMLTD", source, 2024, 'A', false, "USD", 'S', 1, 0, 3, k12);
+    ASSERT_NE(usd, 0);
+    EXPECT_EQ(colB.at(source).amount, usd);
+    EXPECT_EQ(colB.at(source).decimals, 2);
+    // Quantities are never translated.
+    const int64_t q = *Expected("SAMLTD", a.quantity, 2024, 'Q', false, "CAD", 'F', 1, 0, 3, k12);
+    ASSERT_NE(q, 0);
+    EXPECT_EQ(colC.at(a.quantity).amount, q);
+    EXPECT_EQ(colC.at(a.quantity).type, 2);
+  }
+}
+
+// The session company's own amounts in another report currency: stage 2
+// at RATEEXCH and RATEOP, rounded to the report currency's decimals, which
+// COLDEC then holds (JPY has none). Quantities and reporting-currency
+// columns stay as they are.
+TEST_F(AmountsTest, ReportCurrencyTranslationUsesTheRequestsRate) {
+  const Accounts a = Pick([](const std::string& sql) { return One("SAMINC", sql); });
+  Row row;
+  row.filter = AccountFilter({a.revenue, a.asset, a.quantity});
+  Column functional;
+  functional.colId = "A";
+  Column qty;
+  qty.colId = "B";
+  qty.designator = "U";
+  Column reporting;
+  reporting.colId = "C";
+  reporting.curType = "R";
+  const struct {
+    const char* cur;
+    int64_t rate;
+    int16_t oper;
+    int decimals;
+  } kCases[] = {{"CAD", 13456789, 1, 2}, {"EUR", 10912345, 2, 2}, {"JPY", 1501234567, 1, 0}};
+  for (const auto& k : kCases) {
+    for (int16_t sortBy : {int16_t{0}, int16_t{1}}) {
+      SCOPED_TRACE(std::string(k.cur) + " SORTBY " + std::to_string(sortBy));
+      // The switches play no part outside a by-company run.
+      Request(sortBy, 0, 0, 0, k.cur, k.rate, k.oper);
+      Load(row, {functional, qty, reporting});
+      CompanyRun& c = Company(0, "2024", 3);
+      ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0)
+          << ::testing::PrintToString(TakeMessageTexts());
+      const auto colA = Cells("A"), colB = Cells("B"), colC = Cells("C");
+      for (const std::string& acct : {a.revenue, a.asset}) {
+        SCOPED_TRACE(acct);
+        const int64_t usd = *Expected("SAMINC", acct, 2024, 'A', false, "USD", 'F', 1, 0, 3, k12);
+        EXPECT_EQ(colA.at(acct).amount, Convert(usd, k.rate, k.oper, k.decimals));
+        EXPECT_EQ(colA.at(acct).decimals, k.decimals);
+        const int64_t r = *Expected("SAMINC", acct, 2024, 'R', false, "USD", 'F', 1, 0, 3, k12);
+        EXPECT_EQ(colC.at(acct).amount, r);
+        EXPECT_EQ(colC.at(acct).decimals, 2);
+      }
+      EXPECT_EQ(colB.at(a.quantity).amount,
+                *Expected("SAMINC", a.quantity, 2024, 'Q', false, "USD", 'F', 1, 0, 3, k12));
+    }
+  }
+  // A by-company run without consolidation or translation converts nothing.
+  Request(3, 0, 0, 0, "CAD", 13456789, 1);
+  Load(row, {functional});
+  CompanyRun& c = Company(0, "2024", 3);
+  ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0);
+  EXPECT_EQ(Cells("A").at(a.revenue).amount,
+            *Expected("SAMINC", a.revenue, 2024, 'A', false, "USD", 'F', 1, 0, 3, k12));
+}
+
+// A company whose rate type has no rate stops the row with the message
+// naming the rate type and the currency, and 100.
+TEST_F(AmountsTest, AMissingRateStopsTheRunWithItsMessage) {
+  const Accounts a = Pick([](const std::string& sql) { return One("SAMLTD", sql); });
+  Row row;
+  row.filter = AccountFilter({a.revenue});
+  Load(row, {Column{}});
+  Request(3, 1, 0, 0, "USD");
+  CompanyRun& c = Company(1, "2024", 3, "XX");
+  TakeMessages();
+  EXPECT_EQ(ProcessAccountRow(v_, db_, c, 10), 100);
+  EXPECT_EQ(TakeMessageTexts(),
+            std::vector<std::string>{"Incorrect Procedure. No exchange rate found for Rate Type XX "
+                                     "and Source Currency CAD."});
+  EXPECT_TRUE(Cells().empty());
+  // Without consolidation or translation the same company needs no rate.
+  Request(3, 0, 0, 0, "USD");
+  EXPECT_EQ(ProcessAccountRow(v_, db_, c, 10), 0);
+  EXPECT_EQ(Cells().size(), 1u);
+}
+
+}  // namespace
+}  // namespace qxgen
+
+namespace qxgen {
+namespace {
+
+// Whether a column applies to SAMINC by its COYREFTYPE: one company, a
+// range of companies, or the members of a company group (whose ID holds a
+// quote, a blank and a percent sign).
+TEST_F(AmountsTest, CompanyReferenceDecidesWhetherAColumnApplies) {
+  const Accounts a = Pick([](const std::string& sql) { return One("SAMINC", sql); });
+  const struct {
+    int16_t refType, range;
+    const char *org, *orgTo, *group;
+    bool applies;
+  } kCases[] = {
+      {0, 0, "SAMLTD", "", "", true},         {1, 0, "", "", "", true},
+      {1, 0, "SAMINC", "", "", true},         {1, 0, "SAMLTD", "", "", false},
+      {1, 1, "SAMA", "SAMJ", "", true},       {1, 1, "SAMJ", "SAMZ", "", false},
+      {1, 1, "SAMINC", "SAMINC", "", true},   {1, 1, "SAMEUR", "SAMEUR", "", false},
+      {2, 0, "", "", "G\"1 %", true},         {2, 0, "", "", "G", false},
+      {2, 0, "", "", "G\"1", false},          {2, 0, "", "", "NONE", false},
+      {3, 0, "", "", "G", true},
+  };
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(std::to_string(k.refType) + " " + k.org + ".." + k.orgTo + " [" + k.group + "]");
+    Row row;
+    row.filter = AccountFilter({a.revenue});
+    Column col;
+    col.coyRefType = k.refType;
+    col.coyRange = k.range;
+    col.orgId = k.org;
+    col.orgIdTo = k.orgTo;
+    col.groupId = k.group;
+    Load(row, {col});
+    CompanyRun& c = Company(0, "2024", 3);
+    ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
+    EXPECT_EQ(Cells().size(), k.applies ? 1u : 0u);
+  }
+}
+
+// Sort keys, group-by keys and group descriptions by CONSOLBY and SORTORD,
+// with the account's group and segment descriptions, in section 3.
+TEST_F(AmountsTest, KeysAndDescriptionsFollowConsolByAndSortOrd) {
+  const std::vector<std::string> accts = {"400010001", "400020001", "410010001", "1520100"};
+  struct Acct {
+    std::string desc, grp, grpScd, seg1, seg2, grpDesc, grpCat, seg2Desc;
+  };
+  std::map<std::string, Acct> info;
+  for (const std::string& id : accts) {
+    const Rows r = Sql("SAMINC",
+                       "SELECT ACCTDESC, ACCTGRPCOD, ACCTGRPSCD, ACSEGVAL01, ACSEGVAL02 FROM GLAMF "
+                       "WHERE ACCTID = '" + id + "'");
+    ASSERT_EQ(r.size(), 1u) << id;
+    Acct x{r[0][0], r[0][1], r[0][2], r[0][3], r[0][4], "", "", ""};
+    const Rows g = Sql("SAMINC", "SELECT ACCTGRPDES, GRPCOD FROM GLACGRP WHERE ACCTGRPCOD = '" +
+                                     x.grp + "'");
+    ASSERT_EQ(g.size(), 1u);
+    x.grpDesc = g[0][0];
+    x.grpCat = g[0][1];
+    if (!x.seg2.empty())
+      x.seg2Desc = One("SAMINC", "SELECT SEGVALDESC FROM GLASV WHERE IDSEG = '000002' AND SEGVAL = '" +
+                                     x.seg2 + "'");
+    info[id] = x;
+  }
+  const std::string coyDesc = One("system", "SELECT ORGDESC FROM ASORGS WHERE ORGID = 'SAMINC'");
+  ASSERT_FALSE(coyDesc.empty());
+  // The longest common prefix of the account descriptions of segment 4000.
+  std::string prefix = info["400010001"].desc;
+  const std::string& other = info["400020001"].desc;
+  size_t n = 0;
+  while (n < prefix.size() && n < other.size() && prefix[n] == other[n]) ++n;
+  prefix.resize(n);
+  ASSERT_FALSE(prefix.empty());
+
+  const std::string head = "0000000003" "0000000010";
+  const struct {
+    int16_t consolBy, sortOrd;
+  } kCases[] = {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {0, 4}, {0, 5}, {0, 14}, {2, 0}, {3, 1},
+                {4, 0}, {5, 0}, {6, 0}, {7, 1}, {16, 0}};
+  for (const auto& k : kCases) {
+    SCOPED_TRACE(std::to_string(k.consolBy) + "/" + std::to_string(k.sortOrd));
+    Row row;
+    row.consolBy = k.consolBy;
+    row.sortOrd = k.sortOrd;
+    row.filter = AccountFilter(accts);
+    row.desc = "Revenue and equipment";
+    Load(row, {Column{}});
+    CompanyRun& c = Company(0, "2024", 3);
+    c.sectNo = 3;
+    ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
+    const auto sortBy = Texts("SORTBY"), groupBy = Texts("GROUPBY"), groupDesc = Texts("GROUPDESC");
+    ASSERT_EQ(sortBy.size(), accts.size());
+    for (const std::string& id : accts) {
+      SCOPED_TRACE(id);
+      const Acct& x = info[id];
+      std::string sort;
+      if (k.consolBy <= 1) {
+        switch (k.sortOrd) {
+          case 0: sort = Pad(id, 45); break;
+          case 1: sort = x.desc; break;
+          case 2: sort = x.grp; break;
+          case 3: sort = x.grpScd; break;
+          case 4: sort = x.seg1; break;
+          case 5: sort = x.seg2; break;
+          default: break;
+        }
+      }
+      std::string key, desc;
+      switch (k.consolBy) {
+        case 0:
+        case 1:
+          key = Pad(sort, 60) + Pad(id, 45);
+          desc = x.desc;
+          break;
+        case 2:
+          key = x.grp;
+          desc = x.grpDesc;
+          break;
+        case 3:
+          key = Pad(x.grpScd, 12) + x.grp;
+          desc = x.grpDesc;
+          break;
+        case 4:
+          key = "SAMINC";
+          desc = coyDesc;
+          break;
+        case 5: desc = row.desc; break;
+        case 6:  // the account segment: the common part of the group's descriptions
+          key = x.seg1;
+          desc = x.seg1 == "4000" ? prefix : x.desc;
+          break;
+        case 7:
+          key = x.seg2;
+          desc = x.seg2Desc;
+          break;
+        default: break;
+      }
+      EXPECT_EQ(sortBy.at(id), Pad(sort, 60));
+      EXPECT_EQ(groupBy.at(id), Pad(head + key, 125));
+      EXPECT_EQ(groupDesc.at(id), Pad(desc, 255));
+    }
+  }
+  // The account's own descriptions: group, category and segment values
+  // (none for the account segment).
+  const auto grpDes = Texts("ACCTGRPDES"), catName = Texts("ACCGRPCATD"), seg1 = Texts("SEGVALD01"),
+             seg2 = Texts("SEGVALD02"), cat = Texts("ACCTGRPCAT");
+  for (const std::string& id : accts) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(grpDes.at(id), Pad(info[id].grpDesc, 60));
+    EXPECT_EQ(cat.at(id), info[id].grpCat);
+    EXPECT_EQ(catName.at(id), Pad(host::samples::categoryText(std::stoi(info[id].grpCat)), 60));
+    EXPECT_EQ(seg1.at(id), std::string(60, ' '));
+    EXPECT_EQ(seg2.at(id), Pad(info[id].seg2Desc, 60));
   }
 }
 
