@@ -517,11 +517,13 @@ host::Status LineKeys(RowContext& r, const Fields& row, const Account& a,
 
 // --- ProcessColumn ----------------------------------------------------------------------
 
-// Joins the non-empty parts of an account filter, each parenthesised.
-void AddFilterPart(std::string* filter, const std::string& part) {
+// Joins the non-empty parts of an account filter with " AND ", each
+// parenthesised (unless `whole`, a part that is one parenthesised
+// condition already), so that an OR inside one part stays inside it.
+void AddFilterPart(std::string* filter, const std::string& part, bool whole = false) {
   if (part.empty()) return;
   if (!filter->empty()) *filter += " AND ";
-  *filter += part.front() == '(' && part.back() == ')' ? part : "(" + part + ")";
+  *filter += whole ? part : "(" + part + ")";
 }
 
 // Warns once per run about a column of FUNCTION 5 to 8 with selection
@@ -593,7 +595,7 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
   AddFilterPart(&filter, r.c.pageFilter);
   AddFilterPart(&filter, row.Text("FILTER"));
   AddFilterPart(&filter, col.Text("FILTER"));
-  if (rollup == 1) AddFilterPart(&filter, "(ROLLUPSW != 1)");
+  if (rollup == 1) AddFilterPart(&filter, "(ROLLUPSW != 1)", true);
 
   tmpl::CompositeSlot accounts{}, sets{};
   s = host::mergeStatus(s, CompanyView(v, r.c, "GL0110", &accounts));

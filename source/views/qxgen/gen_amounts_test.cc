@@ -927,3 +927,134 @@ TEST_F(AmountsTest, KeysAndDescriptionsFollowConsolByAndSortOrd) {
 
 }  // namespace
 }  // namespace qxgen
+
+namespace qxgen {
+namespace {
+
+// The account filter: the page's, the row's and the column's filters each
+// kept whole (an OR inside one does not leak into the others), the rollup
+// clause only for FUNCTION 1 to 4 of a row with CONSOLBY 1 or a column with
+// ROLLUPSW, and values holding a quote, a percent sign or a blank
+// selecting exactly the account they name.
+TEST_F(AmountsTest, FilterPartsStayWholeAndAwkwardValuesSelectExactly) {
+  // The rollup account gets a set (the samples give it none), and four
+  // accounts with awkward numbers get the operating cash account's.
+  const std::string copy =
+      "INSERT INTO GLAFS (ACCTID, FSCSYR, FSCSDSG, FSCSCURN, FSCSCURTYP, SCURNDEC, OPENBAL" +
+      NetList("") + ") SELECT '%s', FSCSYR, FSCSDSG, FSCSCURN, FSCSCURTYP, SCURNDEC, OPENBAL" +
+      NetList("") + " FROM GLAFS WHERE ACCTID = '1000' AND FSCSYR = '2024'";
+  const std::vector<std::string> awkward = {"9\"9", "9%9", "9 9", "99"};
+  static bool written = false;
+  if (!written) {
+    written = true;
+    for (const std::string& id : std::vector<std::string>{"1090", "9\"9", "9%9", "9 9", "99"}) {
+      std::string sql = copy;
+      sql.replace(sql.find("%s"), 2, id);
+      if (id != "1090")
+        Exec("SAMINC", "INSERT INTO GLAMF (ACCTID, ACCTDESC, ACCTTYPE, ACCTBAL, ACTIVESW, "
+                       "ACCTFMTTD, ACSEGVAL01, ACCTSEGVAL) VALUES ('" + id + "', 'Awkward " + id +
+                       "', 'B', '1', 1, '" + id + "', '" + id + "', '" + id + "')");
+      Exec("SAMINC", sql);
+    }
+  }
+  auto accounts = [&](const std::string& page, const std::string& rowFilter, int16_t consolBy,
+                      const Column& col) {
+    Row row;
+    row.filter = rowFilter;
+    row.consolBy = consolBy;
+    Load(row, {col});
+    CompanyRun& c = Company(0, "2024", 3);
+    c.pageFilter = page;
+    EXPECT_EQ(ProcessAccountRow(v_, db_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
+    std::vector<std::string> out;
+    for (const auto& [id, cell] : Cells()) out.push_back(id);
+    return out;
+  };
+  using V = std::vector<std::string>;
+  Column plain;
+  Column pick;
+  pick.filter = "ACCTID = \"1010\" OR ACCTID = \"1050\"";
+  EXPECT_EQ(accounts("", "ACCTID = \"1000\" OR ACCTID = \"1010\"", 0, pick), V{"1010"});
+  EXPECT_EQ(accounts("ACCTID >= \"1010\"", "ACCTID = \"1000\" OR ACCTID = \"1050\"", 0, plain),
+            V{"1050"});
+  // A part that opens and closes with a parenthesis is not one condition.
+  Column only1010;
+  only1010.filter = "ACCTID = \"1010\"";
+  EXPECT_EQ(accounts("", "(ACCTID = \"1000\") OR (ACCTID = \"1010\")", 0, only1010), V{"1010"});
+  const std::string cash = "ACCTID >= \"1000\" AND ACCTID <= \"1090\"";
+  EXPECT_EQ(accounts("", cash, 0, plain), (V{"1000", "1010", "1020", "1050", "1090"}));
+  EXPECT_EQ(accounts("", cash, 1, plain), (V{"1000", "1010", "1020", "1050"}));
+  Column rollup;
+  rollup.rollup = 1;
+  EXPECT_EQ(accounts("", cash, 0, rollup), (V{"1000", "1010", "1020", "1050"}));
+  for (int16_t function : {int16_t{5}, int16_t{6}}) {
+    Column detail;
+    detail.function = function;
+    detail.rollup = 1;
+    EXPECT_EQ(accounts("", cash, 1, detail), (V{"1000", "1010", "1020", "1050", "1090"}));
+  }
+  for (const std::string& id : awkward) {
+    SCOPED_TRACE(id);
+    const std::string q = tmpl::FilterQuote(id);
+    EXPECT_EQ(accounts("ACCTID >= " + q + " AND ACCTID <= " + q, "", 0, plain), V{id});
+    EXPECT_EQ(accounts("", "ACCTID = " + q, 0, plain), V{id});
+    Column byColumn;
+    const std::string segFilter = "ACSEGVAL01 = " + tmpl::FilterQuote(id);
+    byColumn.filter = segFilter.c_str();
+    EXPECT_EQ(accounts("", "", 0, byColumn), V{id});
+  }
+}
+
+// A column ID that is no column code stops the row before any amount is
+// written, naming the column set and the column.
+TEST_F(AmountsTest, ColumnIdsAreCheckedBeforeTheyNameCells) {
+  const Accounts a = Pick([](const std::string& sql) { return One("SAMINC", sql); });
+  for (const char* bad : {"a", "A1", "CV", "ZZZ", "A A"}) {
+    SCOPED_TRACE(bad);
+    Row row;
+    row.filter = AccountFilter({a.revenue});
+    Column good;
+    Column wrong;
+    wrong.colId = bad;
+    Load(row, {good, wrong});
+    CompanyRun& c = Company(0, "2024", 3);
+    TakeMessages();
+    EXPECT_EQ(ProcessAccountRow(v_, db_, c, 10), host::VIEW_CHECK_FAILED);
+    EXPECT_EQ(TakeMessageTexts(),
+              std::vector<std::string>{std::string("Incorrect procedure. Column ID \"") + bad +
+                                       "\" of column set AMOUNTS is not a column from A to CU."});
+    EXPECT_TRUE(Cells().empty());
+  }
+}
+
+// Columns of FUNCTION 5 to 8 with selection criteria read what 1 to 4
+// read, with one warning per column and run.
+TEST_F(AmountsTest, SelectionCriteriaGetOneWarningPerRun) {
+  const Accounts a = Pick([](const std::string& sql) { return One("SAMINC", sql); });
+  Row row;
+  row.filter = AccountFilter({a.revenue});
+  Column detail;
+  detail.function = 6;
+  detail.selCrit = "FSCSCURTYP = \"F\"";
+  State(v_)->ResetRun();
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    Load(row, {detail});
+    CompanyRun& c = Company(0, "2024", 3);
+    TakeMessages();
+    EXPECT_EQ(ProcessAccountRow(v_, db_, c, 10), 0);
+    const std::vector<host::Message> m = TakeMessages();
+    if (pass == 0) {
+      ASSERT_EQ(m.size(), 1u);
+      EXPECT_EQ(m[0].severity, 2);
+      EXPECT_NE(m[0].text.find("Column A of column set AMOUNTS"), std::string::npos) << m[0].text;
+    } else {
+      EXPECT_TRUE(m.empty());
+    }
+    EXPECT_EQ(Cells().at(a.revenue).amount,
+              *Expected("SAMINC", a.revenue, 2024, 'A', false, "USD", 'F', 1, 0, 3, k12));
+  }
+}
+
+}  // namespace
+}  // namespace qxgen
