@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "design/predefined_sets.h"
+#include "qxamf/amf_sync.h"
 #include "gen_state.h"
 #include "gen_steps.h"
 #include "gen_view.h"
@@ -27,7 +29,9 @@
 #include "samples/currencies.h"
 #include "template/filter_text.h"
 #include "template/open.h"
+#include "template/viewcalls.h"
 #include "template/sample_install_testing.h"
+#include "work/load.h"
 #include "work/work_catalogue.h"
 #include "work/work_db.h"
 
@@ -92,6 +96,7 @@ class AmountsTest : public tmpl::testing::SampleInstallTest {
                        {"QX0010", "libqxcoyh.so"},
                        {"QX0011", "libqxcoyd.so"}},
                       {"QX0010", "QX0011"}, {"SAMINC", "SAMLTD", "SAMEUR"});
+    cache_->clear();
     host::sessionSetDate(session_, kToday);
     if (status_ != 0) return;
     // The samples have no O, R or T sets: quantities under RPTTYPE 1 and
@@ -123,6 +128,7 @@ class AmountsTest : public tmpl::testing::SampleInstallTest {
     return s;
   }
   static void Exec(const char* db, const std::string& sql) {
+    cache_->clear();
     sqlite3* h = nullptr;
     ASSERT_EQ(sqlite3_open((*dir_ + "/" + db + ".db").c_str(), &h), SQLITE_OK);
     char* err = nullptr;
@@ -159,18 +165,26 @@ class AmountsTest : public tmpl::testing::SampleInstallTest {
   }
 
   // The fiscal set of the key, if stored.
+  // The fiscal set of the key, if stored (every set of the company read
+  // once by SQL; a write through Exec forgets them).
   static std::optional<FiscalSet> Set(const char* org, const std::string& acct, int year, char dsg,
                                       const std::string& cur, char type) {
-    const Rows r =
-        Sql(org, "SELECT OPENBAL" + NetList("") + " FROM GLAFS WHERE ACCTID = '" + acct +
-                     "' AND FSCSYR = '" + std::to_string(year) + "' AND FSCSDSG = '" + dsg +
-                     "' AND FSCSCURN = '" + cur + "' AND FSCSCURTYP = '" + type + "'");
-    if (r.empty()) return std::nullopt;
-    FiscalSet s;
-    s.open = std::stoll(r[0][0]);
-    for (int i = 1; i <= 15; ++i) s.net[i] = std::stoll(r[0][static_cast<size_t>(i)]);
-    return s;
+    auto& sets = (*cache_)[org];
+    if (sets.empty()) {
+      for (const auto& r : Sql(org, "SELECT ACCTID, FSCSYR, FSCSDSG, FSCSCURN, FSCSCURTYP, OPENBAL" +
+                                        NetList("") + " FROM GLAFS")) {
+        FiscalSet s;
+        s.open = std::stoll(r[5]);
+        for (int i = 1; i <= 15; ++i) s.net[i] = std::stoll(r[static_cast<size_t>(5 + i)]);
+        sets[r[0] + "|" + r[1] + "|" + r[2] + "|" + r[3] + "|" + r[4]] = s;
+      }
+    }
+    const auto it = sets.find(acct + "|" + std::to_string(year) + "|" + dsg + "|" + cur + "|" + type);
+    if (it == sets.end()) return std::nullopt;
+    return it->second;
   }
+  static inline std::map<std::string, std::map<std::string, FiscalSet>>* cache_ =
+      new std::map<std::string, std::map<std::string, FiscalSet>>;
 
   // The amount of period code (code, n) for report period `p` of year `y`
   // over the sets of (acct, dsg [+ P], cur, type); nullopt when the set of
@@ -297,8 +311,11 @@ class AmountsTest : public tmpl::testing::SampleInstallTest {
     EXPECT_EQ(host::companyInfoRead(c.link, &c.profile), 0);
     c.fiscYear = year;
     c.fiscPeriod = period;
-    int32_t start = 0;
-    EXPECT_EQ(host::fiscalPeriodDates(c.link, year, period, &start, &c.rateDate), 0);
+    int32_t start = 0, end = 0;
+    if (period >= 1 && period <= 15) {
+      EXPECT_EQ(host::fiscalPeriodDates(c.link, year, period, &start, &end), 0);
+    }
+    c.rateDate = period == 0 ? std::stoi(year) * 10000 + 101 : end;
     c.colSetId = "AMOUNTS";
     c.cat = &cat_;
     return c;
@@ -1054,6 +1071,160 @@ TEST_F(AmountsTest, SelectionCriteriaGetOneWarningPerRun) {
     EXPECT_EQ(Cells().at(a.revenue).amount,
               *Expected("SAMINC", a.revenue, 2024, 'A', false, "USD", 'F', 1, 0, 3, k12));
   }
+}
+
+}  // namespace
+}  // namespace qxgen
+
+namespace qxgen {
+namespace {
+
+// Report periods 0, 14 and 15 read their own periods.
+TEST_F(AmountsTest, PeriodsZeroFourteenAndFifteenReadTheirOwnPeriods) {
+  const Accounts a = Pick([](const std::string& sql) { return One("SAMINC", sql); });
+  for (int16_t period : {int16_t{0}, int16_t{14}, int16_t{15}}) {
+    for (int16_t code : {int16_t{1}, int16_t{17}, int16_t{18}, int16_t{16}}) {
+      SCOPED_TRACE(std::to_string(period) + " code " + std::to_string(code));
+      Row row;
+      row.filter = AccountFilter({a.revenue, a.asset});
+      Column col;
+      col.code = code;
+      Load(row, {col});
+      CompanyRun& c = Company(0, "2023", period);
+      ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0)
+          << ::testing::PrintToString(TakeMessageTexts());
+      const auto cells = Cells();
+      for (const std::string& acct : {a.revenue, a.asset})
+        EXPECT_EQ(cells.at(acct).amount,
+                  *Expected("SAMINC", acct, 2023, 'A', false, "USD", 'F', code, 0, period, k12));
+    }
+  }
+  // Period 15 of a closed year holds the close: the revenue account's
+  // balance through period 15 is zero, through 14 it is not.
+  Row row;
+  row.filter = AccountFilter({a.revenue});
+  Load(row, {Column{}});
+  ASSERT_EQ(ProcessAccountRow(v_, db_, Company(0, "2023", 15), 10), 0);
+  EXPECT_EQ(Cells().at(a.revenue).amount, 0);
+  Load(row, {Column{}});
+  ASSERT_EQ(ProcessAccountRow(v_, db_, Company(0, "2023", 14), 10), 0);
+  EXPECT_NE(Cells().at(a.revenue).amount, 0);
+}
+
+// The predefined row sets BS, IS and SCF with every predefined column set
+// on SAMINC: every account line's ledger cells are the test's own sums
+// over GLAFS (raw signs).
+class PredefinedTest : public AmountsTest {
+ protected:
+  static void SetUpTestSuite() {
+    SetUpInstallation("qxamounts_predef",
+                      {{"QX0900", "libqxgen.so"},
+                       {"GL0110", "libqxamf.so", "GL0001"},
+                       {"QX0110", "libqxrowh.so"},
+                       {"QX0111", "libqxrowd.so"},
+                       {"QX0120", "libqxcolh.so"},
+                       {"QX0121", "libqxcold.so"}},
+                      {"GL0110", "QX0110", "QX0120"});
+    host::sessionSetDate(session_, kToday);
+    cache_->clear();
+    // The account extension's categories, as the company step keeps them.
+    if (status_ == 0) status_ = qxamf::qxamfSyncAccounts(link_);
+  }
+
+  // Loads set `id` of the detail view composed under its header into the
+  // work table.
+  void LoadSet(const char* header, const char* detail, const std::string& id, work::WorkTableId t) {
+    const View h = Open(header), d = Open(detail);
+    const host::CompositeHandle toDetail[1] = {{d.rvh, d.view}}, toHeader[1] = {{h.rvh, h.view}};
+    ASSERT_EQ(host::viewCompCnt(h.rvh, h.view, 1), 0);
+    ASSERT_EQ(host::viewCompose(h.rvh, h.view, toDetail), 0);
+    ASSERT_EQ(host::viewCompCnt(d.rvh, d.view, 1), 0);
+    ASSERT_EQ(host::viewCompose(d.rvh, d.view, toHeader), 0);
+    const std::string key = Pad(id, 12);
+    ASSERT_EQ(host::viewPut(h.rvh, h.view, 1, key.data(), 12, false), 0);
+    ASSERT_EQ(host::viewRead(h.rvh, h.view), 0) << id;
+    ASSERT_EQ(db_.EmptyTable(cat_[t].name), 0);
+    ASSERT_EQ(work::LoadFromView(db_, cat_[t],
+                                 {tmpl::SlotHandle(d.rvh), tmpl::SlotHandle(d.view)}),
+              0);
+  }
+};
+
+TEST_F(PredefinedTest, AccountLinesTieOutToTheFiscalSets) {
+  std::vector<std::string> colSets;
+  for (const auto& set : qxdesign::PredefinedColumnSets()) colSets.push_back(set.id);
+  ASSERT_FALSE(colSets.empty());
+  std::map<std::string, std::vector<std::string>> segs;  // ACCTID -> ACSEGVAL01..10
+  for (const auto& r : Sql("SAMINC", "SELECT ACCTID, ACSEGVAL01, ACSEGVAL02, ACSEGVAL03 FROM GLAMF"))
+    segs[r[0]] = {r[1], r[2], r[3]};
+  size_t lines = 0, nonZero = 0;
+  for (const char* rowSet : {"BS", "IS", "SCF"}) {
+    LoadSet("QX0110", "QX0111", rowSet, work::WorkTableId::kRowd);
+    for (const std::string& colSet : colSets) {
+      SCOPED_TRACE(std::string(rowSet) + " with " + colSet);
+      LoadSet("QX0120", "QX0121", colSet, work::WorkTableId::kCold);
+      ASSERT_EQ(db_.EmptyTable("QXLINE"), 0);
+      // The ledger columns as the test reads them.
+      struct Col {
+        std::string id, designator, rptYr, orgId, segValue;
+        int function, code, number, offset, refType, segNo;
+      };
+      std::vector<Col> cols;
+      {
+        Statement st;
+        ASSERT_EQ(db_.Prepare("SELECT COLID, FUNCTION, DESIGNATOR, RPTYR, RPTYROFF, FIELDNAME, "
+                              "FIELDHASH, COYREFTYPE, ORGID, ACCTSEGREF, SEGNO, ACCTSEG FROM QXCOLD "
+                              "WHERE FUNCTION BETWEEN 1 AND 8",
+                              &st),
+                  0);
+        while (db_.Step(st) == SQLITE_ROW) {
+          auto text = [&](int i, size_t n) {
+            std::string b(n, ' ');
+            work::ColumnText(st.get(), i, b.data(), n);
+            return Trimmed(b.data(), n);
+          };
+          Col c{text(0, 3), text(2, 1), text(3, 4), text(8, 6), text(11, 45),
+                work::ColumnInt16(st.get(), 1), work::ColumnInt16(st.get(), 5),
+                work::ColumnInt16(st.get(), 6), work::ColumnInt16(st.get(), 4),
+                work::ColumnInt16(st.get(), 7), 0};
+          const std::string segNo = text(10, 6);
+          c.segNo = work::ColumnInt16(st.get(), 9) == 1 && !segNo.empty() ? std::stoi(segNo) : 0;
+          ASSERT_EQ(c.function, 2) << c.id;
+          cols.push_back(c);
+        }
+      }
+      std::vector<int32_t> rows;
+      {
+        Statement st;
+        ASSERT_EQ(db_.Prepare("SELECT SEQNO FROM QXROWD WHERE TYPE = 0 ORDER BY SEQNO", &st), 0);
+        while (db_.Step(st) == SQLITE_ROW) rows.push_back(work::ColumnInt32(st.get(), 0));
+      }
+      ASSERT_FALSE(rows.empty());
+      CompanyRun& c = Company(0, "2024", 3);
+      c.colSetId = colSet;
+      for (int32_t seq : rows)
+        ASSERT_EQ(ProcessAccountRow(v_, db_, c, seq), 0)
+            << seq << ::testing::PrintToString(TakeMessageTexts());
+      for (const Col& col : cols) {
+        SCOPED_TRACE(col.id);
+        const int year = (col.rptYr.empty() ? 2024 : std::stoi(col.rptYr)) + col.offset;
+        const char dsg = col.designator == "0" ? 'A' : col.designator[0];
+        for (const auto& [acct, cell] : Cells(col.id)) {
+          ++lines;
+          std::optional<int64_t> x =
+              Expected("SAMINC", acct, year, dsg, false, "USD", 'F', col.code, col.number, 3, k12);
+          const bool applies = col.refType != 1 || col.orgId.empty() || col.orgId == "SAMINC";
+          const bool selected =
+              col.segNo == 0 || (col.segNo <= 3 && segs[acct][col.segNo - 1] == col.segValue);
+          const int64_t want = applies && selected && x ? *x : 0;
+          EXPECT_EQ(cell.amount, want) << acct;
+          if (want != 0) ++nonZero;
+        }
+      }
+    }
+  }
+  EXPECT_GT(lines, 1000u);
+  EXPECT_GT(nonZero, lines / 2);
 }
 
 }  // namespace
