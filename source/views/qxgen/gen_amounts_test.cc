@@ -1229,3 +1229,29 @@ TEST_F(PredefinedTest, AccountLinesTieOutToTheFiscalSets) {
 
 }  // namespace
 }  // namespace qxgen
+
+namespace qxgen {
+namespace {
+
+// A fiscal-set read that fails for another reason than a missing set stops
+// the row with the failure; it is never taken for "no fiscal set".
+TEST_F(AmountsTest, AFailingFiscalSetReadStopsTheRow) {
+  const Accounts a = Pick([](const std::string& sql) { return One("SAMEUR", sql); });
+  Row row;
+  row.filter = AccountFilter({a.revenue});
+  Load(row, {Column{}});
+  Exec("SAMEUR", "ALTER TABLE GLAFS RENAME TO GLAFS_AWAY");
+  CompanyRun& c = Company(2, "2024", 3);
+  const host::Status s = ProcessAccountRow(v_, db_, c, 10);
+  Exec("SAMEUR", "ALTER TABLE GLAFS_AWAY RENAME TO GLAFS");
+  TakeMessages();
+  EXPECT_TRUE(host::isError(s)) << s;
+  EXPECT_TRUE(Cells().empty());
+  // With the table back the same row reads its amount.
+  CompanyRun& again = Company(2, "2024", 3);
+  ASSERT_EQ(ProcessAccountRow(v_, db_, again, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
+  EXPECT_EQ(Cells().size(), 1u);
+}
+
+}  // namespace
+}  // namespace qxgen
