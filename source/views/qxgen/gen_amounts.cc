@@ -63,12 +63,12 @@ constexpr int32_t kAcctId = 1, kAcctDesc = 3, kAcctType = 4, kAcctBal = 5, kAcct
                   kAcctFmttd = 22, kAcSegVal01 = 23, kAcctSegVal = 33, kAcctGrpScd = 34;  // GL0110
 constexpr int32_t kFsAcct = 1, kFsYear = 2, kFsDsg = 3, kFsCur = 4, kFsCurType = 5, kFsDsg2 = 6,
                   kFsYearOff = 7, kFsPeriod = 8, kFsPostings = 225, kFsPostingLimit = 227,
-                  kFsRollup = 228;                                       // GL0031
-constexpr int32_t kGrpCode = 1, kGrpDesc = 2, kGrpCategory = 4;         // GL0055
-constexpr int32_t kSvSeg = 1, kSvValue = 2, kSvDesc = 3;                 // GL0021
-constexpr int32_t kOptAcctSeg = 7;                                       // GL0005
-constexpr int32_t kOrgId = 0, kOrgDesc = 1;                              // AS0020
-constexpr int32_t kCoyGroupId = 1, kCoyOrgId = 3;                        // QX0010, QX0011
+                  kFsRollup = 228;                               // GL0031
+constexpr int32_t kGrpCode = 1, kGrpDesc = 2, kGrpCategory = 4;  // GL0055
+constexpr int32_t kSvSeg = 1, kSvValue = 2, kSvDesc = 3;         // GL0021
+constexpr int32_t kOptAcctSeg = 7;                               // GL0005
+constexpr int32_t kOrgId = 0, kOrgDesc = 1;                      // AS0020
+constexpr int32_t kCoyGroupId = 1, kCoyOrgId = 3;                // QX0010, QX0011
 
 // --- values ---------------------------------------------------------------------------
 
@@ -152,14 +152,27 @@ struct RowContext {
 
 // The names of the account group categories by their code.
 const char* CategoryName(int16_t code) {
-  static const char* const kNames[] = {
-      "Cash and Cash Equivalents", "Accounts Receivable",   "Inventory",
-      "Other Current Assets",      "Fixed Assets",          "Accumulated Depreciation",
-      "Other Assets",              "Accounts Payable",      "Other Current Liabilities",
-      "Long Term Liabilities",     "Other Liabilities",     "Share Capital",
-      "Shareholders' Equity",      "Revenue",               "Cost of Sales",
-      "Other Revenue",             "Other Expenses",        "Depreciation Expense",
-      "Gains/Losses",              "Interest Expense",      "Income Taxes"};
+  static const char* const kNames[] = {"Cash and Cash Equivalents",
+                                       "Accounts Receivable",
+                                       "Inventory",
+                                       "Other Current Assets",
+                                       "Fixed Assets",
+                                       "Accumulated Depreciation",
+                                       "Other Assets",
+                                       "Accounts Payable",
+                                       "Other Current Liabilities",
+                                       "Long Term Liabilities",
+                                       "Other Liabilities",
+                                       "Share Capital",
+                                       "Shareholders' Equity",
+                                       "Revenue",
+                                       "Cost of Sales",
+                                       "Other Revenue",
+                                       "Other Expenses",
+                                       "Depreciation Expense",
+                                       "Gains/Losses",
+                                       "Interest Expense",
+                                       "Income Taxes"};
   if (code < 10 || code > 210 || code % 10 != 0) return "";
   return kNames[code / 10 - 1];
 }
@@ -178,10 +191,11 @@ host::Status GroupFields(RowContext& r, const std::string& code, RowContext::Gro
   host::Status s = CompanyView(r.v, r.c, "GL0055", &g);
   if (host::isError(s)) return s;
   const std::string padded = Padded(key, 12);
-  s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(g, kGrpCode, padded.data(),
-                                                                        12, false)));
+  s = host::mergeStatus(
+      s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(g, kGrpCode, padded.data(), 12, false)));
   int32_t exists = 0;
-  if (!host::isError(s)) s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedExists(g, &exists)));
+  if (!host::isError(s))
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedExists(g, &exists)));
   if (host::isError(s)) return s;
   if (exists != 0) {
     char desc[60];
@@ -339,7 +353,8 @@ host::Status ColumnApplies(RowContext& r, const Fields& col, bool* applies) {
   if (!host::isError(s))
     s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRecordClear(head)));
   if (!host::isError(s))
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedBrowse(head, filter.c_str(), true)));
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen4", tmpl::viewExtendedBrowse(head, filter.c_str(), true)));
   if (host::isError(s)) return s;
   for (;;) {
     const host::Status f = tmpl::viewExtendedFetch(head);
@@ -347,7 +362,8 @@ host::Status ColumnApplies(RowContext& r, const Fields& col, bool* applies) {
     s = host::mergeStatus(s, f);
     if (host::isError(s)) return GEN_TRACED("qxgen4", s);
     char groupId[12];
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(head, kCoyGroupId, groupId, 12)));
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(head, kCoyGroupId, groupId, 12)));
     if (!host::isError(s))
       s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRecordClear(lines)));
     // The members' browse keeps to the group their record holds.
@@ -365,7 +381,8 @@ host::Status ColumnApplies(RowContext& r, const Fields& col, bool* applies) {
       s = host::mergeStatus(s, m);
       if (host::isError(s)) return GEN_TRACED("qxgen4", s);
       char member[6];
-      s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(lines, kCoyOrgId, member, 6)));
+      s = host::mergeStatus(
+          s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(lines, kCoyOrgId, member, 6)));
       if (host::isError(s)) return s;
       if (Trimmed(member, 6) == org) *applies = true;
     }
@@ -429,8 +446,8 @@ host::Status TranslateToFunctional(RowContext& r, const std::string& from, const
   s = host::mergeStatus(s, GEN_TRACED("qxgen4", look));
   unsigned char out[10];
   if (!host::isError(s))
-    s = host::mergeStatus(
-        s, GEN_TRACED("qxgen4", host::curMoneychangeComputeHome(mc, amount, out)));
+    s = host::mergeStatus(s,
+                          GEN_TRACED("qxgen4", host::curMoneychangeComputeHome(mc, amount, out)));
   host::curMoneychangeFree(mc);
   if (!host::isError(s)) std::memcpy(amount, out, 10);
   return s;
@@ -453,8 +470,8 @@ host::Status TranslateToReport(RowContext& r, const std::string& from, const std
         s, GEN_TRACED("qxgen4", host::curMoneychangeSetCompositeRate(mc, rate, oper)));
   unsigned char out[10];
   if (!host::isError(s))
-    s = host::mergeStatus(
-        s, GEN_TRACED("qxgen4", host::curMoneychangeComputeHome(mc, amount, out)));
+    s = host::mergeStatus(s,
+                          GEN_TRACED("qxgen4", host::curMoneychangeComputeHome(mc, amount, out)));
   host::curMoneychangeFree(mc);
   if (!host::isError(s)) std::memcpy(amount, out, 10);
   return s;
@@ -601,8 +618,8 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
   s = host::mergeStatus(s, CompanyView(v, r.c, "GL0110", &accounts));
   if (!host::isError(s)) s = host::mergeStatus(s, CompanyView(v, r.c, "GL0031", &sets));
   if (!host::isError(s))
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedFilterSelect(
-                                                      accounts, 0, filter.c_str(), 1)));
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen4", tmpl::viewExtendedFilterSelect(accounts, 0, filter.c_str(), 1)));
   if (host::isError(s)) return s;
   if (function >= 5 && function <= 8 && !selCrit.empty()) WarnSelCrit(r, colId);
 
@@ -651,8 +668,8 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
         s = host::mergeStatus(
             s, GEN_TRACED("qxgen4", tmpl::viewExtendedBrowse(sets, selCrit.c_str(), true)));
       if (!host::isError(s))
-        s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(
-                                                          sets, kFsPostingLimit, &hundred, 2, true)));
+        s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(sets, kFsPostingLimit,
+                                                                            &hundred, 2, true)));
       if (host::isError(s)) return s;
     }
 
@@ -678,8 +695,8 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
     if (host::isError(s)) return s;
     if (exists == 0) continue;  // no fiscal set: no line from this column
 
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(sets, amountField,
-                                                                          cell.amount, 10)));
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(sets, amountField, cell.amount, 10)));
     if (host::isError(s)) return s;
 
     if (stage1) {
@@ -689,8 +706,8 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
       if (host::isError(s)) return s;
     }
     if (stage2) {
-      s = host::mergeStatus(s, TranslateToReport(r, stage1 ? functional : currency, reportCur,
-                                                 cell.amount));
+      s = host::mergeStatus(
+          s, TranslateToReport(r, stage1 ? functional : currency, reportCur, cell.amount));
       if (host::isError(s)) return s;
     }
 
@@ -740,8 +757,7 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
       line.accGrpCatD = group.catName;
       for (int n = 0; n < 10; ++n) line.segVal[static_cast<size_t>(n)] = Str(a.segVal[n], 15);
       line.acctSegVal = Str(a.acctSegVal, 15);
-      s = host::mergeStatus(s,
-                            GEN_TRACED("qxgen4", r.lines.InsertAccount(r.row, key, line, cell)));
+      s = host::mergeStatus(s, GEN_TRACED("qxgen4", r.lines.InsertAccount(r.row, key, line, cell)));
     }
     if (host::isError(s)) return s;
   }
@@ -754,9 +770,10 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
 host::Status GenAcctSegDescs(RowContext& r) {
   const std::string& table = r.cat[WorkTableId::kLine].name;
   work::Statement q;
-  host::Status s = r.db.Prepare("SELECT GROUPBY, ACCTDESC FROM " + table +
-                                    " WHERE SEQNO = ? AND SECTNO = ? AND ROWSEQ = ? ORDER BY GROUPBY",
-                                &q, "SQL SELECT error: %s  ");
+  host::Status s =
+      r.db.Prepare("SELECT GROUPBY, ACCTDESC FROM " + table +
+                       " WHERE SEQNO = ? AND SECTNO = ? AND ROWSEQ = ? ORDER BY GROUPBY",
+                   &q, "SQL SELECT error: %s  ");
   if (host::isError(s)) return s;
   const unsigned char* seqNo = tmpl::FieldData(r.v, kSeqNo, r.v->images);
   s = r.db.BindBlob(q, 1, seqNo, 10);
@@ -831,8 +848,8 @@ host::Status ProcessAccountRow(tmpl::ViewInstance* v, work::WorkDb& db, CompanyR
   const work::WorkTable& cold = cat[WorkTableId::kCold];
 
   std::vector<RowBuffer> rows;
-  host::Status s = SelectRows(db, rowd, "SELECT * FROM " + rowd.name + " WHERE SEQNO = ?",
-                              rowSeq, nullptr, &rows);
+  host::Status s = SelectRows(db, rowd, "SELECT * FROM " + rowd.name + " WHERE SEQNO = ?", rowSeq,
+                              nullptr, &rows);
   if (host::isError(s)) return s;
   if (rows.empty()) return s;
 
@@ -874,10 +891,10 @@ host::Status ProcessAccountRow(tmpl::ViewInstance* v, work::WorkDb& db, CompanyR
 
   // Calculated columns, when the column set has any.
   std::vector<RowBuffer> calculated;
-  s = host::mergeStatus(s, SelectRows(db, cold,
-                                      "SELECT * FROM " + cold.name + " WHERE FUNCTION = ?" +
-                                          setClause + " LIMIT 1",
-                                      9, c.colSetId.empty() ? nullptr : &setId, &calculated));
+  s = host::mergeStatus(
+      s, SelectRows(db, cold,
+                    "SELECT * FROM " + cold.name + " WHERE FUNCTION = ?" + setClause + " LIMIT 1",
+                    9, c.colSetId.empty() ? nullptr : &setId, &calculated));
   if (host::isError(s) || calculated.empty()) return s;
   CalcScope scope;
   scope.sectNo = c.sectNo;

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "design/predefined_sets.h"
-#include "qxamf/amf_sync.h"
 #include "gen_state.h"
 #include "gen_steps.h"
 #include "gen_view.h"
@@ -25,12 +24,13 @@
 #include "host/fiscal.h"
 #include "host/fiscal_periods.h"
 #include "host/message.h"
+#include "qxamf/amf_sync.h"
 #include "samples/chart.h"
 #include "samples/currencies.h"
 #include "template/filter_text.h"
 #include "template/open.h"
-#include "template/viewcalls.h"
 #include "template/sample_install_testing.h"
+#include "template/viewcalls.h"
 #include "work/load.h"
 #include "work/work_catalogue.h"
 #include "work/work_db.h"
@@ -91,11 +91,10 @@ struct Cell {
 class AmountsTest : public tmpl::testing::SampleInstallTest {
  protected:
   static void SetUpTestSuite() {
-    SetUpInstallation("qxamounts",
-                      {{"QX0900", "libqxgen.so"},
-                       {"QX0010", "libqxcoyh.so"},
-                       {"QX0011", "libqxcoyd.so"}},
-                      {"QX0010", "QX0011"}, {"SAMINC", "SAMLTD", "SAMEUR"});
+    SetUpInstallation(
+        "qxamounts",
+        {{"QX0900", "libqxgen.so"}, {"QX0010", "libqxcoyh.so"}, {"QX0011", "libqxcoyd.so"}},
+        {"QX0010", "QX0011"}, {"SAMINC", "SAMLTD", "SAMEUR"});
     cache_->clear();
     host::sessionSetDate(session_, kToday);
     if (status_ != 0) return;
@@ -104,22 +103,26 @@ class AmountsTest : public tmpl::testing::SampleInstallTest {
     // sets (doubled and tripled so that they differ from them).
     Exec("SAMINC",
          "INSERT INTO GLAFS (ACCTID, FSCSYR, FSCSDSG, FSCSCURN, FSCSCURTYP, SCURNDEC, OPENBAL" +
-             NetList("") + ") SELECT ACCTID, FSCSYR, 'O', FSCSCURN, FSCSCURTYP, SCURNDEC, OPENBAL * 2" +
+             NetList("") +
+             ") SELECT ACCTID, FSCSYR, 'O', FSCSCURN, FSCSCURTYP, SCURNDEC, OPENBAL * 2" +
              NetList(" * 2") + " FROM GLAFS WHERE FSCSDSG = 'Q'");
     Exec("SAMINC",
          "INSERT INTO GLAFS (ACCTID, FSCSYR, FSCSDSG, FSCSCURN, FSCSCURTYP, SCURNDEC, OPENBAL" +
-             NetList("") + ") SELECT ACCTID, FSCSYR, 'R', FSCSCURN, FSCSCURTYP, SCURNDEC, OPENBAL * 3" +
+             NetList("") +
+             ") SELECT ACCTID, FSCSYR, 'R', FSCSCURN, FSCSCURTYP, SCURNDEC, OPENBAL * 3" +
              NetList(" * 3") + " FROM GLAFS WHERE FSCSDSG = 'A'");
     Exec("SAMINC",
          "INSERT INTO GLAFS (ACCTID, FSCSYR, FSCSDSG, FSCSCURN, FSCSCURTYP, SCURNDEC, OPENBAL" +
-             NetList("") + ") SELECT ACCTID, FSCSYR, 'T', FSCSCURN, FSCSCURTYP, SCURNDEC, OPENBAL * 5" +
+             NetList("") +
+             ") SELECT ACCTID, FSCSYR, 'T', FSCSCURN, FSCSCURTYP, SCURNDEC, OPENBAL * 5" +
              NetList(" * 5") + " FROM GLAFS WHERE FSCSDSG = 'P'");
     // Company groups: one whose ID holds a quote, a blank and a percent
     // sign, with SAMINC; one named by a prefix of it, without.
     Exec("SAMINC", "INSERT INTO QXCOYH (GROUPID) VALUES ('G\"1 %')");
     Exec("SAMINC", "INSERT INTO QXCOYH (GROUPID) VALUES ('G')");
-    Exec("SAMINC", "INSERT INTO QXCOYD (GROUPID, SEQNO, ORGID, RATETYPE) VALUES ('G\"1 %', 1, "
-                   "'SAMEUR', 'SP'), ('G\"1 %', 2, 'SAMINC', 'SP'), ('G', 1, 'SAMLTD', 'SP')");
+    Exec("SAMINC",
+         "INSERT INTO QXCOYD (GROUPID, SEQNO, ORGID, RATETYPE) VALUES ('G\"1 %', 1, "
+         "'SAMEUR', 'SP'), ('G\"1 %', 2, 'SAMINC', 'SP'), ('G', 1, 'SAMLTD', 'SP')");
   }
 
   static std::string NetList(const char* times) {
@@ -133,7 +136,8 @@ class AmountsTest : public tmpl::testing::SampleInstallTest {
     ASSERT_EQ(sqlite3_open((*dir_ + "/" + db + ".db").c_str(), &h), SQLITE_OK);
     char* err = nullptr;
     EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK)
-        << (err ? err : "") << "\n" << sql;
+        << (err ? err : "") << "\n"
+        << sql;
     sqlite3_free(err);
     sqlite3_close(h);
   }
@@ -171,15 +175,17 @@ class AmountsTest : public tmpl::testing::SampleInstallTest {
                                       const std::string& cur, char type) {
     auto& sets = (*cache_)[org];
     if (sets.empty()) {
-      for (const auto& r : Sql(org, "SELECT ACCTID, FSCSYR, FSCSDSG, FSCSCURN, FSCSCURTYP, OPENBAL" +
-                                        NetList("") + " FROM GLAFS")) {
+      for (const auto& r :
+           Sql(org, "SELECT ACCTID, FSCSYR, FSCSDSG, FSCSCURN, FSCSCURTYP, OPENBAL" + NetList("") +
+                        " FROM GLAFS")) {
         FiscalSet s;
         s.open = std::stoll(r[5]);
         for (int i = 1; i <= 15; ++i) s.net[i] = std::stoll(r[static_cast<size_t>(5 + i)]);
         sets[r[0] + "|" + r[1] + "|" + r[2] + "|" + r[3] + "|" + r[4]] = s;
       }
     }
-    const auto it = sets.find(acct + "|" + std::to_string(year) + "|" + dsg + "|" + cur + "|" + type);
+    const auto it =
+        sets.find(acct + "|" + std::to_string(year) + "|" + dsg + "|" + cur + "|" + type);
     if (it == sets.end()) return std::nullopt;
     return it->second;
   }
@@ -250,8 +256,8 @@ class AmountsTest : public tmpl::testing::SampleInstallTest {
   // amount (thousandths) at a rate of 7 decimals, rounded half away from
   // zero to `decimals`.
   static int64_t Convert(int64_t amount, int64_t rate, int16_t oper, int decimals) {
-    __int128 num = oper == 1 ? static_cast<__int128>(amount) * rate
-                             : static_cast<__int128>(amount) * 10000000;
+    __int128 num =
+        oper == 1 ? static_cast<__int128>(amount) * rate : static_cast<__int128>(amount) * 10000000;
     __int128 den = oper == 1 ? 10000000 : rate;
     int64_t unit = 1;
     for (int i = decimals; i < 3; ++i) unit *= 10;
@@ -329,7 +335,8 @@ class AmountsTest : public tmpl::testing::SampleInstallTest {
                           "SORTORD, SWAMOUNT, FILTER) VALUES (?, 10, 'R10', ?, 0, ?, ?, ?, ?)",
                           &st),
               0);
-    const std::string set = Pad("ROWS", 12), desc = Pad(row.desc, 255), filter = Pad(row.filter, 1024);
+    const std::string set = Pad("ROWS", 12), desc = Pad(row.desc, 255),
+                      filter = Pad(row.filter, 1024);
     ASSERT_EQ(db_.BindText(st, 1, set.data(), set.size()), 0);
     ASSERT_EQ(db_.BindText(st, 2, desc.data(), desc.size()), 0);
     ASSERT_EQ(db_.BindInt(st, 3, row.consolBy), 0);
@@ -345,12 +352,14 @@ class AmountsTest : public tmpl::testing::SampleInstallTest {
                             "(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
                             &ins),
                 0);
-      const std::string texts[] = {Pad("AMOUNTS", 12), Pad(c.colId, 3),     Pad(c.designator, 1),
-                                   Pad(c.rptYr, 4),    Pad(c.groupId, 12),  Pad(c.orgId, 6),
-                                   Pad(c.orgIdTo, 6),  Pad(c.curType, 1),   Pad(c.curId, 3),
+      const std::string texts[] = {Pad("AMOUNTS", 12),   Pad(c.colId, 3),    Pad(c.designator, 1),
+                                   Pad(c.rptYr, 4),      Pad(c.groupId, 12), Pad(c.orgId, 6),
+                                   Pad(c.orgIdTo, 6),    Pad(c.curType, 1),  Pad(c.curId, 3),
                                    Pad(c.selCrit, 1024), Pad(c.filter, 1024)};
       int k = 1;
-      auto text = [&](const std::string& t) { ASSERT_EQ(db_.BindText(ins, k++, t.data(), t.size()), 0); };
+      auto text = [&](const std::string& t) {
+        ASSERT_EQ(db_.BindText(ins, k++, t.data(), t.size()), 0);
+      };
       auto num = [&](int32_t x) { ASSERT_EQ(db_.BindInt(ins, k++, static_cast<uint16_t>(x)), 0); };
       text(texts[0]);
       text(texts[1]);
@@ -414,7 +423,8 @@ class AmountsTest : public tmpl::testing::SampleInstallTest {
 
   static std::string AccountFilter(const std::vector<std::string>& accts) {
     std::string f;
-    for (const std::string& a : accts) f += (f.empty() ? "" : " OR ") + ("ACCTID = " + tmpl::FilterQuote(a));
+    for (const std::string& a : accts)
+      f += (f.empty() ? "" : " OR ") + ("ACCTID = " + tmpl::FilterQuote(a));
     return "(" + f + ")";
   }
 
@@ -427,9 +437,9 @@ class AmountsTest : public tmpl::testing::SampleInstallTest {
 
 // The accounts the cases read, chosen by SQL.
 struct Accounts {
-  std::string revenue;   // income statement, credit balance, actuals in 2023 and 2024
-  std::string asset;     // balance sheet, debit balance
-  std::string quantity;  // with quantity sets
+  std::string revenue;      // income statement, credit balance, actuals in 2023 and 2024
+  std::string asset;        // balance sheet, debit balance
+  std::string quantity;     // with quantity sets
   std::string provisional;  // with provisional postings in 2026
 };
 
@@ -440,8 +450,10 @@ Accounts Pick(const std::function<std::string(const std::string&)>& one) {
       "FSCSDSG = 'A') AND ACCTID IN (SELECT ACCTID FROM GLAFS WHERE FSCSYR = '2024' AND FSCSDSG = "
       "'A') ORDER BY ACCTID LIMIT 1";
   a.revenue = one("SELECT ACCTID FROM GLAMF WHERE ACCTTYPE = 'I' AND ACCTBAL = '2'" + withSets);
-  a.asset = one("SELECT ACCTID FROM GLAMF WHERE ACCTTYPE = 'B' AND ACCTBAL = '1' AND ACCTID <> "
-                "'1000'" + withSets);
+  a.asset =
+      one("SELECT ACCTID FROM GLAMF WHERE ACCTTYPE = 'B' AND ACCTBAL = '1' AND ACCTID <> "
+          "'1000'" +
+          withSets);
   a.quantity = one(
       "SELECT ACCTID FROM GLAFS WHERE FSCSDSG = 'Q' AND FSCSYR = '2024' ORDER BY ACCTID LIMIT 1");
   a.provisional = one(
@@ -505,7 +517,8 @@ TEST_F(AmountsTest, LedgerColumnsOnSaminc) {
        false, 'F', 0},
       {"0 RPTTYPE 1 adds P", a.provisional, withYear(col(2, "0", 20, 12), "2026", 0), 0, 1, 2026,
        'A', true, 'F', 0},
-      {"P", a.provisional, withYear(col(2, "P", 20, 12), "2026", 0), 0, 0, 2026, 'P', false, 'F', 0},
+      {"P", a.provisional, withYear(col(2, "P", 20, 12), "2026", 0), 0, 0, 2026, 'P', false, 'F',
+       0},
       {"Q RPTTYPE 0", a.quantity, col(2, "Q", 1), 0, 0, 2024, 'Q', false, 'F', 2},
       {"Q RPTTYPE 1 reads O", a.quantity, col(2, "Q", 1), 0, 1, 2024, 'O', false, 'F', 2},
       {"U reads Q", a.quantity, col(2, "U", 1), 0, 1, 2024, 'Q', false, 'F', 0},
@@ -538,9 +551,8 @@ TEST_F(AmountsTest, LedgerColumnsOnSaminc) {
     CompanyRun& c = Company(0, "2024", 3);
     ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
     const int year = k.year;
-    const std::optional<int64_t> raw =
-        Expected("SAMINC", k.acct, year, k.dsg, k.plusP, "USD", k.type, k.col.code, k.col.number,
-                 3, k12);
+    const std::optional<int64_t> raw = Expected("SAMINC", k.acct, year, k.dsg, k.plusP, "USD",
+                                                k.type, k.col.code, k.col.number, 3, k12);
     ASSERT_TRUE(raw.has_value());
     int64_t x = *raw;
     const char bal = One("SAMINC", "SELECT ACCTBAL FROM GLAMF WHERE ACCTID = '" + k.acct + "'")[0];
@@ -627,9 +639,8 @@ TEST_F(AmountsTest, ThirteenPeriodsOnSameur) {
           << ::testing::PrintToString(TakeMessageTexts());
       const auto cells = Cells();
       ASSERT_EQ(cells.count(a.revenue), 1u);
-      EXPECT_EQ(cells.at(a.revenue).amount,
-                *Expected("SAMEUR", a.revenue, 2024, 'A', false, "EUR", 'F', code, 0, period,
-                          k13Shape));
+      EXPECT_EQ(cells.at(a.revenue).amount, *Expected("SAMEUR", a.revenue, 2024, 'A', false, "EUR",
+                                                      'F', code, 0, period, k13Shape));
       EXPECT_EQ(cells.at(a.revenue).decimals, 2);
     }
   }
@@ -801,12 +812,18 @@ TEST_F(AmountsTest, CompanyReferenceDecidesWhetherAColumnApplies) {
     const char *org, *orgTo, *group;
     bool applies;
   } kCases[] = {
-      {0, 0, "SAMLTD", "", "", true},         {1, 0, "", "", "", true},
-      {1, 0, "SAMINC", "", "", true},         {1, 0, "SAMLTD", "", "", false},
-      {1, 1, "SAMA", "SAMJ", "", true},       {1, 1, "SAMJ", "SAMZ", "", false},
-      {1, 1, "SAMINC", "SAMINC", "", true},   {1, 1, "SAMEUR", "SAMEUR", "", false},
-      {2, 0, "", "", "G\"1 %", true},         {2, 0, "", "", "G", false},
-      {2, 0, "", "", "G\"1", false},          {2, 0, "", "", "NONE", false},
+      {0, 0, "SAMLTD", "", "", true},
+      {1, 0, "", "", "", true},
+      {1, 0, "SAMINC", "", "", true},
+      {1, 0, "SAMLTD", "", "", false},
+      {1, 1, "SAMA", "SAMJ", "", true},
+      {1, 1, "SAMJ", "SAMZ", "", false},
+      {1, 1, "SAMINC", "SAMINC", "", true},
+      {1, 1, "SAMEUR", "SAMEUR", "", false},
+      {2, 0, "", "", "G\"1 %", true},
+      {2, 0, "", "", "G", false},
+      {2, 0, "", "", "G\"1", false},
+      {2, 0, "", "", "NONE", false},
       {3, 0, "", "", "G", true},
   };
   for (const auto& k : kCases) {
@@ -837,17 +854,19 @@ TEST_F(AmountsTest, KeysAndDescriptionsFollowConsolByAndSortOrd) {
   for (const std::string& id : accts) {
     const Rows r = Sql("SAMINC",
                        "SELECT ACCTDESC, ACCTGRPCOD, ACCTGRPSCD, ACSEGVAL01, ACSEGVAL02 FROM GLAMF "
-                       "WHERE ACCTID = '" + id + "'");
+                       "WHERE ACCTID = '" +
+                           id + "'");
     ASSERT_EQ(r.size(), 1u) << id;
     Acct x{r[0][0], r[0][1], r[0][2], r[0][3], r[0][4], "", "", ""};
-    const Rows g = Sql("SAMINC", "SELECT ACCTGRPDES, GRPCOD FROM GLACGRP WHERE ACCTGRPCOD = '" +
-                                     x.grp + "'");
+    const Rows g =
+        Sql("SAMINC", "SELECT ACCTGRPDES, GRPCOD FROM GLACGRP WHERE ACCTGRPCOD = '" + x.grp + "'");
     ASSERT_EQ(g.size(), 1u);
     x.grpDesc = g[0][0];
     x.grpCat = g[0][1];
     if (!x.seg2.empty())
-      x.seg2Desc = One("SAMINC", "SELECT SEGVALDESC FROM GLASV WHERE IDSEG = '000002' AND SEGVAL = '" +
-                                     x.seg2 + "'");
+      x.seg2Desc =
+          One("SAMINC",
+              "SELECT SEGVALDESC FROM GLASV WHERE IDSEG = '000002' AND SEGVAL = '" + x.seg2 + "'");
     info[id] = x;
   }
   const std::string coyDesc = One("system", "SELECT ORGDESC FROM ASORGS WHERE ORGID = 'SAMINC'");
@@ -860,11 +879,13 @@ TEST_F(AmountsTest, KeysAndDescriptionsFollowConsolByAndSortOrd) {
   prefix.resize(n);
   ASSERT_FALSE(prefix.empty());
 
-  const std::string head = "0000000003" "0000000010";
+  const std::string head =
+      "0000000003"
+      "0000000010";
   const struct {
     int16_t consolBy, sortOrd;
-  } kCases[] = {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {0, 4}, {0, 5}, {0, 14}, {2, 0}, {3, 1},
-                {4, 0}, {5, 0}, {6, 0}, {7, 1}, {16, 0}};
+  } kCases[] = {{0, 0}, {0, 1}, {1, 2}, {1, 3}, {0, 4}, {0, 5}, {0, 14},
+                {2, 0}, {3, 1}, {4, 0}, {5, 0}, {6, 0}, {7, 1}, {16, 0}};
   for (const auto& k : kCases) {
     SCOPED_TRACE(std::to_string(k.consolBy) + "/" + std::to_string(k.sortOrd));
     Row row;
@@ -968,9 +989,11 @@ TEST_F(AmountsTest, FilterPartsStayWholeAndAwkwardValuesSelectExactly) {
       std::string sql = copy;
       sql.replace(sql.find("%s"), 2, id);
       if (id != "1090")
-        Exec("SAMINC", "INSERT INTO GLAMF (ACCTID, ACCTDESC, ACCTTYPE, ACCTBAL, ACTIVESW, "
-                       "ACCTFMTTD, ACSEGVAL01, ACCTSEGVAL) VALUES ('" + id + "', 'Awkward " + id +
-                       "', 'B', '1', 1, '" + id + "', '" + id + "', '" + id + "')");
+        Exec("SAMINC",
+             "INSERT INTO GLAMF (ACCTID, ACCTDESC, ACCTTYPE, ACCTBAL, ACTIVESW, "
+             "ACCTFMTTD, ACSEGVAL01, ACCTSEGVAL) VALUES ('" +
+                 id + "', 'Awkward " + id + "', 'B', '1', 1, '" + id + "', '" + id + "', '" + id +
+                 "')");
       Exec("SAMINC", sql);
     }
   }
@@ -1144,8 +1167,7 @@ class PredefinedTest : public AmountsTest {
     ASSERT_EQ(host::viewPut(h.rvh, h.view, 1, key.data(), 12, false), 0);
     ASSERT_EQ(host::viewRead(h.rvh, h.view), 0) << id;
     ASSERT_EQ(db_.EmptyTable(cat_[t].name), 0);
-    ASSERT_EQ(work::LoadFromView(db_, cat_[t],
-                                 {tmpl::SlotHandle(d.rvh), tmpl::SlotHandle(d.view)}),
+    ASSERT_EQ(work::LoadFromView(db_, cat_[t], {tmpl::SlotHandle(d.rvh), tmpl::SlotHandle(d.view)}),
               0);
   }
 };
@@ -1155,7 +1177,8 @@ TEST_F(PredefinedTest, AccountLinesTieOutToTheFiscalSets) {
   for (const auto& set : qxdesign::PredefinedColumnSets()) colSets.push_back(set.id);
   ASSERT_FALSE(colSets.empty());
   std::map<std::string, std::vector<std::string>> segs;  // ACCTID -> ACSEGVAL01..10
-  for (const auto& r : Sql("SAMINC", "SELECT ACCTID, ACSEGVAL01, ACSEGVAL02, ACSEGVAL03 FROM GLAMF"))
+  for (const auto& r :
+       Sql("SAMINC", "SELECT ACCTID, ACSEGVAL01, ACSEGVAL02, ACSEGVAL03 FROM GLAMF"))
     segs[r[0]] = {r[1], r[2], r[3]};
   size_t lines = 0, nonZero = 0;
   for (const char* rowSet : {"BS", "IS", "SCF"}) {
@@ -1172,21 +1195,29 @@ TEST_F(PredefinedTest, AccountLinesTieOutToTheFiscalSets) {
       std::vector<Col> cols;
       {
         Statement st;
-        ASSERT_EQ(db_.Prepare("SELECT COLID, FUNCTION, DESIGNATOR, RPTYR, RPTYROFF, FIELDNAME, "
-                              "FIELDHASH, COYREFTYPE, ORGID, ACCTSEGREF, SEGNO, ACCTSEG FROM QXCOLD "
-                              "WHERE FUNCTION BETWEEN 1 AND 8",
-                              &st),
-                  0);
+        ASSERT_EQ(
+            db_.Prepare("SELECT COLID, FUNCTION, DESIGNATOR, RPTYR, RPTYROFF, FIELDNAME, "
+                        "FIELDHASH, COYREFTYPE, ORGID, ACCTSEGREF, SEGNO, ACCTSEG FROM QXCOLD "
+                        "WHERE FUNCTION BETWEEN 1 AND 8",
+                        &st),
+            0);
         while (db_.Step(st) == SQLITE_ROW) {
           auto text = [&](int i, size_t n) {
             std::string b(n, ' ');
             work::ColumnText(st.get(), i, b.data(), n);
             return Trimmed(b.data(), n);
           };
-          Col c{text(0, 3), text(2, 1), text(3, 4), text(8, 6), text(11, 45),
-                work::ColumnInt16(st.get(), 1), work::ColumnInt16(st.get(), 5),
-                work::ColumnInt16(st.get(), 6), work::ColumnInt16(st.get(), 4),
-                work::ColumnInt16(st.get(), 7), 0};
+          Col c{text(0, 3),
+                text(2, 1),
+                text(3, 4),
+                text(8, 6),
+                text(11, 45),
+                work::ColumnInt16(st.get(), 1),
+                work::ColumnInt16(st.get(), 5),
+                work::ColumnInt16(st.get(), 6),
+                work::ColumnInt16(st.get(), 4),
+                work::ColumnInt16(st.get(), 7),
+                0};
           const std::string segNo = text(10, 6);
           c.segNo = work::ColumnInt16(st.get(), 9) == 1 && !segNo.empty() ? std::stoi(segNo) : 0;
           ASSERT_EQ(c.function, 2) << c.id;
@@ -1249,7 +1280,8 @@ TEST_F(AmountsTest, AFailingFiscalSetReadStopsTheRow) {
   EXPECT_TRUE(Cells().empty());
   // With the table back the same row reads its amount.
   CompanyRun& again = Company(2, "2024", 3);
-  ASSERT_EQ(ProcessAccountRow(v_, db_, again, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
+  ASSERT_EQ(ProcessAccountRow(v_, db_, again, 10), 0)
+      << ::testing::PrintToString(TakeMessageTexts());
   EXPECT_EQ(Cells().size(), 1u);
 }
 

@@ -24,10 +24,9 @@ constexpr int kSeverityError = 3;
 
 // The row's print switches copied into a line; a text line leaves SUPRAUDT
 // at its default.
-constexpr const char* kPrintSwitches[] = {"INDENTCHRS", "BLNKLINBFR", "BLNKLINAFT", "SUPRESS",
-                                          "PRNTBOTTOM", "NOZERO",     "SUPRAUDT",   "NEWPGBEFOR",
-                                          "NEWPGAFTER", "RESETPGNO",  "BACKGCOLOR", "BGCRED",
-                                          "BGCGREEN",   "BGCBLUE"};
+constexpr const char* kPrintSwitches[] = {
+    "INDENTCHRS", "BLNKLINBFR", "BLNKLINAFT", "SUPRESS",    "PRNTBOTTOM", "NOZERO",   "SUPRAUDT",
+    "NEWPGBEFOR", "NEWPGAFTER", "RESETPGNO",  "BACKGCOLOR", "BGCRED",     "BGCGREEN", "BGCBLUE"};
 // The first and last of the four cell-format groups, which stand in the
 // same order in QXROWD and QXLINE.
 constexpr char kFirstFormat[] = "TXTTOOLTIP";
@@ -74,8 +73,7 @@ bool CopyColumn(RowBuffer& line, size_t to, const RowBuffer& row, size_t from) {
   const bool tText = t.kind == ColumnKind::kText, fText = f.kind == ColumnKind::kText;
   if (tText != fText) return false;
   if (tText) {
-    SetText(line, to,
-            std::string_view(reinterpret_cast<const char*>(row.at(from)), f.size));
+    SetText(line, to, std::string_view(reinterpret_cast<const char*>(row.at(from)), f.size));
     return true;
   }
   if (t.kind == ColumnKind::kPacked || f.kind == ColumnKind::kPacked) {
@@ -146,8 +144,8 @@ class LineImage {
   }
   host::Status Bind(work::WorkDb& db, work::Statement& st) const {
     for (size_t i = 0; i < named_.size(); ++i) {
-      const host::Status s = db.BindColumn(st, static_cast<int>(i + 1),
-                                           table_.columns[named_[i]], buf_.at(named_[i]));
+      const host::Status s =
+          db.BindColumn(st, static_cast<int>(i + 1), table_.columns[named_[i]], buf_.at(named_[i]));
       if (host::isError(s)) return s;
     }
     return host::VIEW_OK;
@@ -328,9 +326,9 @@ host::Status LineWriter::UpdateCell(const LineKey& key, const LineCell& cell) {
   work::Statement& st = updates_[cell.column];
   host::Status s = host::VIEW_OK;
   if (!st) {
-    const std::string sql = "UPDATE " + cat_[work::WorkTableId::kLine].name + " SET COL" +
-                            letters + " = ?, COLDEC" + letters + " = ?, COLTYPE" + letters +
-                            " = ?" + kKeyWhere;
+    const std::string sql = "UPDATE " + cat_[work::WorkTableId::kLine].name + " SET COL" + letters +
+                            " = ?, COLDEC" + letters + " = ?, COLTYPE" + letters + " = ?" +
+                            kKeyWhere;
     s = db_.Prepare(sql, &st);
     if (host::isError(s)) return s;
   } else {

@@ -78,10 +78,10 @@ struct LineKey {
 
 // One column's three cells.
 struct LineCell {
-  int column = 0;                // 1..99 (A..CU)
+  int column = 0;                 // 1..99 (A..CU)
   unsigned char amount[10] = {};  // packed, 3 decimals
-  int16_t decimals = 0;          // COLDECx
-  int16_t type = 0;              // COLTYPEx
+  int16_t decimals = 0;           // COLDECx
+  int16_t type = 0;               // COLTYPEx
 };
 
 // What an account line carries besides its key and cells (texts are
@@ -90,10 +90,10 @@ struct AccountLine {
   std::string groupBy;    // 125
   std::string groupDesc;  // 255
   std::string acctDesc, acctBal, acctType, acctFmttd, acctGrpCod, acctGrpScd;
-  std::string acctGrpDes;     // the account group's description
-  int16_t acctGrpCat = 0;     // its category code
-  std::string accGrpCatD;     // the category's name
-  std::array<std::string, 10> segVal;   // ACSEGVAL01..10
+  std::string acctGrpDes;              // the account group's description
+  int16_t acctGrpCat = 0;              // its category code
+  std::string accGrpCatD;              // the category's name
+  std::array<std::string, 10> segVal;  // ACSEGVAL01..10
   std::string acctSegVal;
   std::array<std::string, 10> segValDesc;  // SEGVALD01..10
 };
@@ -113,8 +113,8 @@ class LineWriter {
 
   host::Status Exists(const LineKey& key, bool* exists);
   // A new line for the account, the row's values from `row` (QXROWD).
-  host::Status InsertAccount(const work::RowBuffer& row, const LineKey& key,
-                             const AccountLine& a, const LineCell& cell);
+  host::Status InsertAccount(const work::RowBuffer& row, const LineKey& key, const AccountLine& a,
+                             const LineCell& cell);
   host::Status UpdateCell(const LineKey& key, const LineCell& cell);
 
  private:

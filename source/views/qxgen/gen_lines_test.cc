@@ -120,9 +120,9 @@ TEST_F(LinesTest, TextLinesHoldTheDescriptionInTheColumnTheirTypeNames) {
     int16_t rec = -1;
     ASSERT_TRUE(TextLineOfRowType(k.type, &col, &rec));
     EXPECT_EQ(rec, k.recType);
-    ASSERT_EQ(InsertTextLine(db_, cat_, Row(seq, "Total \"revenue\" 100%"), seq_, 3, "SAMINC", col,
-                             rec),
-              0);
+    ASSERT_EQ(
+        InsertTextLine(db_, cat_, Row(seq, "Total \"revenue\" 100%"), seq_, 3, "SAMINC", col, rec),
+        0);
     seq += 10;
   }
   TextColumn col{};
@@ -216,8 +216,7 @@ TEST_F(LinesTest, ASecondTextLineOfTheSameRowFailsWithTheDatabasesMessage) {
   const RowBuffer row = Row(40, "Heading");
   ASSERT_EQ(InsertTextLine(db_, cat_, row, seq_, 1, "SAMINC", TextColumn::kTitleLeft, kRecText), 0);
   host::msgClear(session_);
-  EXPECT_EQ(InsertTextLine(db_, cat_, row, seq_, 1, "SAMINC", TextColumn::kTitleLeft, kRecText),
-            1);
+  EXPECT_EQ(InsertTextLine(db_, cat_, row, seq_, 1, "SAMINC", TextColumn::kTitleLeft, kRecText), 1);
   const std::vector<std::string> texts = TakeMessageTexts();
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].rfind("SQL error: ", 0), 0u) << texts[0];
