@@ -1287,3 +1287,39 @@ TEST_F(AmountsTest, AFailingFiscalSetReadStopsTheRow) {
 
 }  // namespace
 }  // namespace qxgen
+
+namespace qxgen {
+namespace {
+
+int64_t FrozenClock() { return 1000; }
+
+// The cancel flag is asked when the meter takes a new text: a cancel then
+// stops the row before the account's line; while no text is due it waits.
+TEST_F(AmountsTest, ACancelIsSeenWhenTheMeterTakesText) {
+  const Accounts a = Pick([](const std::string& sql) { return One("SAMINC", sql); });
+  Row row;
+  row.filter = AccountFilter({a.revenue, a.asset});
+  Load(row, {Column{}});
+  const host::MeterId meter = host::meterOpen(session_, "Generating Report TEST ...");
+  ASSERT_NE(meter, 0u);
+  State(v_)->run.meter = meter;
+  host::meterSetClock(&FrozenClock);
+  host::meterScriptCancel(1);
+  TakeMessages();
+  EXPECT_EQ(ProcessAccountRow(v_, db_, Company(0, "2024", 3), 10), host::VIEW_CANCELLED);
+  EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{"Print run cancelled by user."});
+  EXPECT_TRUE(Cells().empty());
+  // The clock stands still: no text is due, so the cancel is not asked for.
+  host::meterScriptCancel(0);
+  host::meterScriptCancel(1);
+  Load(row, {Column{}});
+  EXPECT_EQ(ProcessAccountRow(v_, db_, Company(0, "2024", 3), 10), 0);
+  EXPECT_EQ(Cells().size(), 2u);
+  host::meterScriptCancel(0);
+  host::meterSetClock(nullptr);
+  State(v_)->run.meter = 0;
+  host::meterClose(meter);
+}
+
+}  // namespace
+}  // namespace qxgen
