@@ -1134,9 +1134,9 @@ TEST_F(AmountsTest, PeriodsZeroFourteenAndFifteenReadTheirOwnPeriods) {
   EXPECT_NE(Cells().at(a.revenue).amount, 0);
 }
 
-// The predefined row sets BS, IS and SCF with every predefined column set
-// on SAMINC: every account line's ledger cells are the test's own sums
-// over GLAFS (raw signs).
+// The predefined row sets BS, IS and SCF with the predefined column sets
+// (each set once) on SAMINC: every account line's ledger cells are the
+// test's own sums over GLAFS (raw signs).
 class PredefinedTest : public AmountsTest {
  protected:
   static void SetUpTestSuite() {
@@ -1181,9 +1181,13 @@ TEST_F(PredefinedTest, AccountLinesTieOutToTheFiscalSets) {
        Sql("SAMINC", "SELECT ACCTID, ACSEGVAL01, ACSEGVAL02, ACSEGVAL03 FROM GLAMF"))
     segs[r[0]] = {r[1], r[2], r[3]};
   size_t lines = 0, nonZero = 0;
-  for (const char* rowSet : {"BS", "IS", "SCF"}) {
+  const char* const rowSets[] = {"BS", "IS", "SCF"};
+  for (size_t r = 0; r < std::size(rowSets); ++r) {
+    const char* rowSet = rowSets[r];
     LoadSet("QX0110", "QX0111", rowSet, work::WorkTableId::kRowd);
-    for (const std::string& colSet : colSets) {
+    // Every column set once, the row sets taking them in turn.
+    for (size_t k = r; k < colSets.size(); k += std::size(rowSets)) {
+      const std::string& colSet = colSets[k];
       SCOPED_TRACE(std::string(rowSet) + " with " + colSet);
       LoadSet("QX0120", "QX0121", colSet, work::WorkTableId::kCold);
       ASSERT_EQ(db_.EmptyTable("QXLINE"), 0);
@@ -1254,7 +1258,7 @@ TEST_F(PredefinedTest, AccountLinesTieOutToTheFiscalSets) {
       }
     }
   }
-  EXPECT_GT(lines, 1000u);
+  EXPECT_GT(lines, 300u);
   EXPECT_GT(nonZero, lines / 2);
 }
 

@@ -307,7 +307,7 @@ host::Status LineWriter::InsertAccount(const work::RowBuffer& row, const LineKey
   line.Text("ACCTGRPDES", a.acctGrpDes);
   line.Int("ACCTGRPCAT", a.acctGrpCat);
   line.Text("ACCGRPCATD", a.accGrpCatD);
-  char name[16];
+  char name[32];
   for (int n = 1; n <= 10; ++n) {
     std::snprintf(name, sizeof name, "ACSEGVAL%02d", n);
     line.Text(name, a.segVal[static_cast<size_t>(n - 1)]);
