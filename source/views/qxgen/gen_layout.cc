@@ -17,14 +17,15 @@
 // no column code stops the step with a message naming set and column.
 //
 // Map: measures; the definition records' fields; the columns of a set;
-// the page and the description column; printing columns; positions;
-// heading cells; the cube's labels; the cube.
+// the page and the description column; positions; heading cells; the
+// cube's labels; the cube.
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -100,19 +101,10 @@ Milli DivRound(Milli a, Milli b) {
   return q;
 }
 
-// ConvertToTwips: a packed measure (10 bytes, 3 decimals) in the options'
-// unit, in thousandths of a twip: times 1440.000 when `units` is 1
-// (inches), else times 566.929 (centimetres), by the host's packed
-// multiplication. Missing bytes (a definition without the field) are 0.
-host::Status ToTwips(const std::vector<unsigned char>* packed, int32_t units, Milli* out) {
-  *out = 0;
-  if (packed == nullptr || packed->size() != work::kPackedBytes) return host::VIEW_OK;
-  unsigned char factor[10] = {}, twips[10] = {};
-  host::Status s = host::decFromScaled(factor, 10, units == 1 ? 1440000 : 566929);
-  if (s == host::VIEW_OK) s = host::decMul(twips, 10, 3, packed->data(), 10, 3, factor, 10, 3);
-  if (s == host::VIEW_OK) s = host::decToScaled64(twips, 10, out);
-  return s;
-}
+// The largest measure taken, in either direction: one that fits 32 bits
+// as whole twips. Sums of a few hundred such measures stay far inside 64
+// bits.
+constexpr Milli kMaxMeasure = Milli{INT32_MAX} * kTwip;
 
 // MoneyToLong: a measure as whole twips (rounded half away from zero). A
 // value outside 32 bits posts kMsgNotLong and answers VIEW_REFUSED.
@@ -123,6 +115,29 @@ host::Status ToLong(tmpl::ViewInstance* v, Milli m, int32_t* out) {
     return host::VIEW_REFUSED;
   }
   *out = static_cast<int32_t>(whole);
+  return host::VIEW_OK;
+}
+
+// ConvertToTwips: a packed measure (10 bytes, 3 decimals) in the options'
+// unit, in thousandths of a twip: times 1440.000 when `units` is 1
+// (inches), else times 566.929 (centimetres), by the host's packed
+// multiplication. Missing bytes (a definition without the field) are 0. A
+// value that is no packed number, or whose twips do not fit 32 bits,
+// posts kMsgNotLong and answers VIEW_REFUSED.
+host::Status ToTwips(tmpl::ViewInstance* v, const std::vector<unsigned char>* packed, int32_t units,
+                     Milli* out) {
+  *out = 0;
+  if (packed == nullptr || packed->size() != work::kPackedBytes) return host::VIEW_OK;
+  unsigned char factor[10] = {}, twips[10] = {};
+  Milli m = 0;
+  host::Status s = host::decFromScaled(factor, 10, units == 1 ? 1440000 : 566929);
+  if (s == host::VIEW_OK) s = host::decMul(twips, 10, 3, packed->data(), 10, 3, factor, 10, 3);
+  if (s == host::VIEW_OK) s = host::decToScaled64(twips, 10, &m);
+  if (s != host::VIEW_OK || m > kMaxMeasure || m < -kMaxMeasure) {
+    PostError(v, kMsgNotLong);
+    return host::VIEW_REFUSED;
+  }
+  *out = m;
   return host::VIEW_OK;
 }
 
@@ -312,7 +327,7 @@ host::Status PageWidth(tmpl::ViewInstance* v, Milli* out) {
   Milli width = 0;
   host::Status s = host::VIEW_OK;
   if (paper == host::kPaperUser) {
-    s = GEN_TRACED("qxgen4", ToTwips(r.Raw(Rept().udHoriz), units, &width));
+    s = GEN_TRACED("qxgen4", ToTwips(v, r.Raw(Rept().udHoriz), units, &width));
     if (host::isError(s)) return s;
   } else {
     host::PaperSize p{};
@@ -324,8 +339,9 @@ host::Status PageWidth(tmpl::ViewInstance* v, Milli* out) {
   }
   if (r.Int(Rept().swMargins) != 0) {
     Milli left = 0, right = 0;
-    s = GEN_TRACED("qxgen4", ToTwips(r.Raw(Rept().mgnLeft), units, &left));
-    if (!host::isError(s)) s = GEN_TRACED("qxgen4", ToTwips(r.Raw(Rept().mgnRight), units, &right));
+    s = GEN_TRACED("qxgen4", ToTwips(v, r.Raw(Rept().mgnLeft), units, &left));
+    if (!host::isError(s))
+      s = GEN_TRACED("qxgen4", ToTwips(v, r.Raw(Rept().mgnRight), units, &right));
     if (host::isError(s)) return s;
     width -= left + right;
   } else {
@@ -350,9 +366,9 @@ host::Status DescriptionColumn(tmpl::ViewInstance* v, DescColumn* out) {
   out->fixedWidth = h.Int(Colh().colWCtrl) != 0;
   out->fixedPos = h.Int(Colh().swXPos) != 0;
   host::Status s = host::VIEW_OK;
-  if (out->fixedWidth) s = ToTwips(h.Raw(Colh().colWidth), st->run.pageUnits, &out->width);
+  if (out->fixedWidth) s = ToTwips(v, h.Raw(Colh().colWidth), st->run.pageUnits, &out->width);
   if (!host::isError(s) && out->fixedPos)
-    s = ToTwips(h.Raw(Colh().colXPos), st->run.pageUnits, &out->xpos);
+    s = ToTwips(v, h.Raw(Colh().colXPos), st->run.pageUnits, &out->xpos);
   return GEN_TRACED("qxgen4", s);
 }
 
@@ -397,11 +413,11 @@ host::Status PlaceColumns(tmpl::ViewInstance* v, const std::vector<SetColumn>& c
     p.prints = ColumnPrints(c.function, c.fieldName, c.fieldHash, c.printCtrl, st->run.fiscPeriod);
     if (!p.prints) continue;
     Milli width = 0, extra = 0, xpos = 0;
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", ToTwips(&c.width, units, &width)));
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", ToTwips(v, &c.width, units, &width)));
     if (!host::isError(s))
-      s = host::mergeStatus(s, GEN_TRACED("qxgen4", ToTwips(&c.extra, units, &extra)));
+      s = host::mergeStatus(s, GEN_TRACED("qxgen4", ToTwips(v, &c.extra, units, &extra)));
     if (!host::isError(s))
-      s = host::mergeStatus(s, GEN_TRACED("qxgen4", ToTwips(&c.xpos, units, &xpos)));
+      s = host::mergeStatus(s, GEN_TRACED("qxgen4", ToTwips(v, &c.xpos, units, &xpos)));
     if (!host::isError(s)) s = host::mergeStatus(s, ToLong(v, extra, &p.extra));
     if (host::isError(s)) return s;
     extraSpace += extra;
@@ -438,7 +454,10 @@ host::Status PlaceColumns(tmpl::ViewInstance* v, const std::vector<SetColumn>& c
     Placed& p = out->at[static_cast<size_t>(x)];
     if (!p.prints) continue;
     if (!p.fixedWidth) p.width = varTwips;
-    if (!p.fixedPos) p.xpos = static_cast<int32_t>(cursor + p.extra);
+    if (!p.fixedPos) {
+      s = host::mergeStatus(s, ToLong(v, (cursor + p.extra) * kTwip, &p.xpos));
+      if (host::isError(s)) return s;
+    }
     cursor += int64_t{p.extra} + p.width;
   }
   return s;
@@ -508,10 +527,14 @@ struct HeadingRow {
   std::array<std::string, kColumns + 1> text;
 };
 
+// The work table of heading line n (1..5).
+const work::WorkTable& HeadingTable(const work::WorkCatalogue& cat, int n) {
+  return cat[static_cast<WorkTableId>(static_cast<int>(WorkTableId::kHdr1) + n - 1)];
+}
+
 host::Status ReadHeadingRow(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
                             int n, int32_t sectNo, const char* failText, HeadingRow* out) {
-  const work::WorkTable& t =
-      cat[static_cast<WorkTableId>(static_cast<int>(WorkTableId::kHdr1) + n - 1)];
+  const work::WorkTable& t = HeadingTable(cat, n);
   const Columns col(t);
   *out = HeadingRow{};
   work::Statement st;
@@ -550,7 +573,7 @@ host::Status HeadingCells(tmpl::ViewInstance* v, work::WorkDb& db, const work::W
     PostError(v, Format(kMsgNoHeadings, n, sectNo));
     return 1;
   }
-  const std::string table = "QXHDR" + std::to_string(n);
+  const std::string& table = HeadingTable(cat, n).name;
   const size_t line = static_cast<size_t>(n - 1);
   std::array<int64_t, kColumns + 1> cell{};
   for (int x = 1; x <= kColumns; ++x)
@@ -670,8 +693,7 @@ std::string AccountTypeWord(char type) {
 // a row of type 9, for the rows that follow the switch.
 constexpr int kRowChangeColSet = 8, kRowResetColSet = 9;
 host::Status RowColumnSets(work::WorkDb& db, const work::WorkCatalogue& cat,
-                           const std::string& reportSet,
-                           std::vector<std::pair<int32_t, std::string>>* out) {
+                           const std::string& reportSet, std::map<int32_t, std::string>* out) {
   out->clear();
   const Columns col(cat[WorkTableId::kRowd]);
   work::Statement st;
@@ -683,7 +705,7 @@ host::Status RowColumnSets(work::WorkDb& db, const work::WorkCatalogue& cat,
     if (r == SQLITE_DONE) return host::VIEW_OK;
     if (r != SQLITE_ROW) return r;
     const int32_t seq = work::ColumnInt32(st.get(), col("SEQNO"));
-    out->emplace_back(seq, current);
+    (*out)[seq] = current;
     const int type = work::ColumnInt16(st.get(), col("TYPE"));
     if (type == kRowChangeColSet)
       current = Trimmed(TextAt(st.get(), col("COLSETID"), 12).data(), 12);
@@ -776,15 +798,14 @@ host::Status GenerateCube(tmpl::ViewInstance* v, work::WorkDb& db, const work::W
       if (e.first == reportSet) return e.second;
     return setColumns.front().second;
   };
-  std::vector<std::pair<int32_t, std::string>> rowSets;
+  std::map<int32_t, std::string> rowSets;
   if (setColumns.size() > 1) {
     s = host::mergeStatus(s, GEN_TRACED("qxgen4", RowColumnSets(db, cat, reportSet, &rowSets)));
     if (host::isError(s)) return s;
   }
   const auto setOfRow = [&](int32_t rowSeq) -> const std::vector<SetColumn>& {
-    for (const auto& [seq, id] : rowSets)
-      if (seq == rowSeq) return columnsOf(id);
-    return columnsOf(reportSet);
+    const auto it = rowSets.find(rowSeq);
+    return columnsOf(it != rowSets.end() ? it->second : reportSet);
   };
   Labels labels;
   s = host::mergeStatus(
