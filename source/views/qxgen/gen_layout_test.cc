@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -21,6 +23,8 @@
 #include "gen_view.h"
 #include "host/decimal.h"
 #include "host/fiscal.h"
+#include "host/message.h"
+#include "host/meter.h"
 #include "host/roto.h"
 #include "template/descriptor.h"
 #include "template/sample_install_testing.h"
@@ -230,7 +234,12 @@ class LayoutTest : public tmpl::testing::SampleInstallTest {
 
   // One value of the current run's row of `table` in section `sect`.
   int64_t Int(const std::string& table, const std::string& column, int32_t sect = 1) {
-    return std::stoll(Value(table, column, sect));
+    const std::string v = Value(table, column, sect);
+    if (v.empty() || v == "<no row>") {
+      ADD_FAILURE() << table << "." << column << ": " << v;
+      return INT64_MIN;
+    }
+    return std::stoll(v);
   }
   std::string Value(const std::string& table, const std::string& column, int32_t sect = 1) {
     sqlite3_stmt* st = nullptr;
@@ -633,6 +642,35 @@ TEST_F(LayoutTest, SectionIsLaidOutWithTheReportsColumnSet) {
   ASSERT_EQ(PositionColumns(v_, *db_, cat_, 1), 0) << Errors();
   EXPECT_EQ(Int("QXHEAD", "XPOSA"), 6440);  // one column, as above
   EXPECT_EQ(Int("QXHEAD", "XPOSB"), 0);
+}
+
+// A cancel seen as either step starts: 1234 after the cancel message, and
+// nothing positioned or written.
+TEST_F(LayoutTest, CancelBeforeTheStepDoesNothing) {
+  SetReport({Num("SWCUBE", 1)});
+  SetColumnHeader({});
+  AddColumns({Var("A")});
+  AddHeaderRows(1);
+  Row(cat_[WorkTableId::kLine])
+      .Set({Num("SEQNO", Seq()), Num("SECTNO", 1), Num("ROWSEQ", 10), Text("ORGID", "SAMINC")})
+      .Insert(*db_);
+  St()->run.meter = host::meterOpen(session_, "Layout");
+  ASSERT_NE(St()->run.meter, 0u);
+  CompanyRun c;
+  c.id.orgId = "SAMINC";
+  for (int step = 0; step < 2; ++step) {
+    SCOPED_TRACE(step);
+    TakeMessages();
+    host::meterScriptCancel(1);
+    EXPECT_EQ(step == 0 ? PositionColumns(v_, *db_, cat_, 1) : GenerateCube(v_, *db_, cat_, c),
+              host::VIEW_CANCELLED);
+    host::meterScriptCancel(0);
+    EXPECT_EQ(Errors(), "Print run cancelled by user.\n");
+  }
+  host::meterClose(St()->run.meter);
+  St()->run.meter = 0;
+  EXPECT_EQ(Int("QXHEAD", "PAGEWIDTH"), 0);
+  EXPECT_EQ(Int("QXCUBE", "COUNT(*)"), 0);
 }
 
 // --- the cube ---------------------------------------------------------------------------
