@@ -55,6 +55,9 @@ struct RunState {
   // The definition records, read at the start of the run (the column set
   // header again at every column-set switch).
   DefinitionRecord rept, rowh, colh, data;
+  // Calculations already warned about in this run (a formula without a
+  // number, a calculation row left out): one warning per run each.
+  std::vector<std::string> calcWarned;
 };
 
 class GeneratorState {
