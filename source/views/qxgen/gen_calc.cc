@@ -70,8 +70,7 @@ constexpr char kMsgNoNumberRow[] =
     "columns; those amounts are 0.";
 constexpr char kMsgEmptyColumnFormula[] =
     "Warning. Column %s of column set %s has no formula; its amounts are 0.";
-constexpr char kMsgRowNotCalculated[] =
-    "Warning. Calculation row %s is not calculated: %s.";
+constexpr char kMsgRowNotCalculated[] = "Warning. Calculation row %s is not calculated: %s.";
 constexpr char kMsgTooLarge[] =
     "Incorrect procedure. Column %s of column set %s: an amount does not fit in 19 digits.";
 constexpr char kMsgSumTooLarge[] =
@@ -313,7 +312,7 @@ struct ColumnDef {
   std::array<int, kOperands> ops{};  // operand numbers, 0 blank
   std::array<bool, kOperands> subtract{};
   int from = 0, to = 0, per1 = 0, per2 = 0;
-  std::string formula;                            // pieces joined, trailing blanks removed
+  std::string formula;  // pieces joined, trailing blanks removed
   std::array<std::string, qxdesign::cold::kRefCount> refs;  // as stored
 };
 
@@ -321,7 +320,7 @@ struct ColumnSet {
   std::string id;  // trimmed
   std::vector<ColumnDef> defs;
   std::array<int, kColumns + 1> index{};  // number -> defs index + 1, 0 none
-  std::vector<const ColumnDef*> order;     // calculation columns in TOPOSORT order
+  std::vector<const ColumnDef*> order;    // calculation columns in TOPOSORT order
 
   const ColumnDef* Find(int x) const {
     if (x < 1 || x > kColumns || index[static_cast<size_t>(x)] == 0) return nullptr;
@@ -427,7 +426,8 @@ host::Status ReadColumnSet(Ctx& c, const std::string& id, ColumnSet* set) {
   refs[qxdesign::cold::kRefColPer1] = p("COLPER1");
   refs[qxdesign::cold::kRefColPer2] = p("COLPER2");
   std::array<int, 5> formula{};
-  for (int i = 0; i < 5; ++i) formula[static_cast<size_t>(i)] = p("FORMULA" + std::to_string(i + 1));
+  for (int i = 0; i < 5; ++i)
+    formula[static_cast<size_t>(i)] = p("FORMULA" + std::to_string(i + 1));
   if (!p.ok || colSetId < 0) return host::HOST_BAD_ARGUMENT;
 
   Statement st;
@@ -603,8 +603,7 @@ class Calculator {
         if (base == nullptr || d.per1 < 1) return host::VIEW_OK;
         const auto b = base->find(d.per1);
         if (b == base->end() || host::decSign(b->second.data(), 10) == 0) return host::VIEW_OK;
-        if (!Percentage(cells.amount[static_cast<size_t>(d.per1)].data(), b->second.data(),
-                        amount))
+        if (!Percentage(cells.amount[static_cast<size_t>(d.per1)].data(), b->second.data(), amount))
           return TooLarge(d);
         return host::VIEW_OK;
       }
@@ -1047,8 +1046,9 @@ host::Status CalcRows(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkC
     for (std::string& ref : checked[i].rows) ref.clear();
     leftOut.insert(i);
     const std::string why = end.empty() ? std::string("an end of its range is blank")
-                                        : "row " + end + " of its range is no fiscal data or "
-                                                         "calculation row of the row set";
+                                        : "row " + end +
+                                              " of its range is no fiscal data or "
+                                              "calculation row of the row set";
     pass.Warn("R" + id, Format(kMsgRowNotCalculated, {id, why}));
   }
   const qxdesign::rowd::CalcOrder order = qxdesign::rowd::RowCalcOrder(checked);
@@ -1215,64 +1215,65 @@ host::Status CalcTotals(tmpl::ViewInstance* v, work::WorkDb& db, const work::Wor
                    &insert);
   if (s != 0) return s;
 
-  const host::Status walked = WalkRows(*c, "Calculating Totals...", [&](const auto& r,
-                                                                        int32_t base) {
-    std::vector<Line> lines, baseLines;
-    host::Status w = RowLines(*c, scope.sectNo, r.seqNo, &lines);
-    if (w == 0 && base > 0) w = RowLines(*c, scope.sectNo, base, &baseLines);
-    if (w != 0) return w;
-    // Each group's sums of every column, in GROUPBY order.
-    std::map<std::string, Cells> groups;
-    for (const Line& l : lines) {
-      Cells& g = groups[l.groupBy];
-      for (int x : numbers) {
-        const auto k = static_cast<size_t>(x);
-        if (host::decAdd(g.amount[k].data(), 10, 3, l.cells.amount[k].data(), 10, 3) != 0)
-          return Fail(v, host::HOST_OVERFLOW,
-                      Format(kMsgTooLarge, {qxdesign::ColumnName(x), set.id}));
-      }
-    }
-    // The base row's sums of the columns the percentages of the base row
-    // take.
-    Calculator::BaseSums baseSums;
-    if (base > 0)
-      for (const ColumnDef* d : set.order) {
-        if (d->calcType != qxdesign::cold::kCalcPercent1 || d->per1 < 1) continue;
-        if (!BaseSum(baseLines, d->per1, baseSums[d->per1].data()))
-          return Fail(v, host::HOST_OVERFLOW, Format(kMsgTooLarge, {d->colId, set.id}));
-      }
-    for (auto& [groupBy, cells] : groups) {
-      w = calc.Totals(&cells, baseSums);
-      if (w != 0) return w;
+  const host::Status walked =
+      WalkRows(*c, "Calculating Totals...", [&](const auto& r, int32_t base) {
+        std::vector<Line> lines, baseLines;
+        host::Status w = RowLines(*c, scope.sectNo, r.seqNo, &lines);
+        if (w == 0 && base > 0) w = RowLines(*c, scope.sectNo, base, &baseLines);
+        if (w != 0) return w;
+        // Each group's sums of every column, in GROUPBY order.
+        std::map<std::string, Cells> groups;
+        for (const Line& l : lines) {
+          Cells& g = groups[l.groupBy];
+          for (int x : numbers) {
+            const auto k = static_cast<size_t>(x);
+            if (host::decAdd(g.amount[k].data(), 10, 3, l.cells.amount[k].data(), 10, 3) != 0)
+              return Fail(v, host::HOST_OVERFLOW,
+                          Format(kMsgTooLarge, {qxdesign::ColumnName(x), set.id}));
+          }
+        }
+        // The base row's sums of the columns the percentages of the base row
+        // take.
+        Calculator::BaseSums baseSums;
+        if (base > 0)
+          for (const ColumnDef* d : set.order) {
+            if (d->calcType != qxdesign::cold::kCalcPercent1 || d->per1 < 1) continue;
+            if (!BaseSum(baseLines, d->per1, baseSums[d->per1].data()))
+              return Fail(v, host::HOST_OVERFLOW, Format(kMsgTooLarge, {d->colId, set.id}));
+          }
+        for (auto& [groupBy, cells] : groups) {
+          w = calc.Totals(&cells, baseSums);
+          if (w != 0) return w;
 
-      exists.Reset();
-      w = db.BindBlob(exists, 1, c->seqNo, 10);
-      if (w == 0) w = db.BindText(exists, 2, groupBy.data(), groupBy.size());
-      if (w != 0) return w;
-      const int rc = db.Step(exists);
-      if (rc != SQLITE_ROW && rc != SQLITE_DONE) return static_cast<host::Status>(rc);
-      Statement& write = rc == SQLITE_ROW ? update : insert;
-      write.Reset();
-      int i = 1;
-      if (rc == SQLITE_DONE) {
-        w = db.BindBlob(write, i++, c->seqNo, 10);
-        if (w == 0) w = db.BindText(write, i++, groupBy.data(), groupBy.size());
-        if (w == 0) w = db.BindInt(write, i++, scope.sectNo);
-        if (w == 0) w = db.BindInt(write, i++, r.seqNo);
-      }
-      for (int x : numbers)
-        if (w == 0) w = db.BindBlob(write, i++, cells.amount[static_cast<size_t>(x)].data(), 10);
-      if (rc == SQLITE_ROW) {
-        if (w == 0) w = db.BindBlob(write, i++, c->seqNo, 10);
-        if (w == 0) w = db.BindText(write, i++, groupBy.data(), groupBy.size());
-      }
-      if (w != 0) return w;
-      const int done = db.Step(write);
-      if (done == SQLITE_ROW) return Fail(v, 1, db.WithMessage("SQL error: %s\n"));
-      if (done != SQLITE_DONE) return static_cast<host::Status>(done);
-    }
-    return host::Status{host::VIEW_OK};
-  });
+          exists.Reset();
+          w = db.BindBlob(exists, 1, c->seqNo, 10);
+          if (w == 0) w = db.BindText(exists, 2, groupBy.data(), groupBy.size());
+          if (w != 0) return w;
+          const int rc = db.Step(exists);
+          if (rc != SQLITE_ROW && rc != SQLITE_DONE) return static_cast<host::Status>(rc);
+          Statement& write = rc == SQLITE_ROW ? update : insert;
+          write.Reset();
+          int i = 1;
+          if (rc == SQLITE_DONE) {
+            w = db.BindBlob(write, i++, c->seqNo, 10);
+            if (w == 0) w = db.BindText(write, i++, groupBy.data(), groupBy.size());
+            if (w == 0) w = db.BindInt(write, i++, scope.sectNo);
+            if (w == 0) w = db.BindInt(write, i++, r.seqNo);
+          }
+          for (int x : numbers)
+            if (w == 0)
+              w = db.BindBlob(write, i++, cells.amount[static_cast<size_t>(x)].data(), 10);
+          if (rc == SQLITE_ROW) {
+            if (w == 0) w = db.BindBlob(write, i++, c->seqNo, 10);
+            if (w == 0) w = db.BindText(write, i++, groupBy.data(), groupBy.size());
+          }
+          if (w != 0) return w;
+          const int done = db.Step(write);
+          if (done == SQLITE_ROW) return Fail(v, 1, db.WithMessage("SQL error: %s\n"));
+          if (done != SQLITE_DONE) return static_cast<host::Status>(done);
+        }
+        return host::Status{host::VIEW_OK};
+      });
   return WithWarning(walked, calc.warned());
 }
 
