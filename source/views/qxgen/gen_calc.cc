@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdarg>
 #include <cstring>
 #include <map>
 #include <memory>
