@@ -57,6 +57,8 @@ struct ColSpec {
   std::string from = {}, to = {}, per1 = {}, per2 = {}, formula = {};
   int16_t swIncNonP = 1;
   int16_t printCtrl = 0;
+  int16_t fieldName = 0;
+  int16_t fieldHash = 0;
 };
 
 // One cell of a line as the test puts it.
@@ -157,10 +159,12 @@ class CalcTest : public tmpl::testing::SampleInstallTest {
 
   void Column(const ColSpec& c) {
     std::vector<std::pair<std::string, Val>> v = {
-        {"COLSETID", T(kSet)},        {"COLID", T(c.id)},     {"FUNCTION", I(c.function)},
-        {"CALCTYPE", I(c.calcType)},  {"COLFROM", T(c.from)}, {"COLTO", T(c.to)},
-        {"COLPER1", T(c.per1)},       {"COLPER2", T(c.per2)}, {"SWINCNONP", I(c.swIncNonP)},
-        {"PRINTCTRL", I(c.printCtrl)}};
+        {"COLSETID", T(kSet)},         {"COLID", T(c.id)},
+        {"FUNCTION", I(c.function)},   {"CALCTYPE", I(c.calcType)},
+        {"COLFROM", T(c.from)},        {"COLTO", T(c.to)},
+        {"COLPER1", T(c.per1)},        {"COLPER2", T(c.per2)},
+        {"SWINCNONP", I(c.swIncNonP)}, {"PRINTCTRL", I(c.printCtrl)},
+        {"FIELDNAME", I(c.fieldName)}, {"FIELDHASH", I(c.fieldHash)}};
     for (size_t i = 0; i < c.cols.size(); ++i) {
       v.push_back({"COL" + std::to_string(i + 1), T(c.cols[i])});
       v.push_back({"COL" + std::to_string(i + 1) + "OP", I(i < c.ops.size() ? c.ops[i] : 0)});
@@ -374,6 +378,41 @@ TEST_F(CalcTest, ColumnCalculationsOfEveryType) {
       }
     }
     EXPECT_TRUE(Messages(2).empty());
+  }
+}
+
+// An operand that does not print adds nothing to a sum that leaves out
+// non-printing columns (SWINCNONP 0): print control against the report
+// period for net changes and balances of one period, else only "never".
+TEST_F(CalcTest, OperandsThatDoNotPrint) {
+  struct Case {
+    int16_t function, fieldName, fieldHash, printCtrl, period;
+    bool prints;
+  };
+  const Case cases[] = {
+      {2, 0, 0, 0, 3, true},   {2, 0, 0, 1, 3, false}, {2, 20, 3, 2, 3, true},
+      {2, 20, 3, 2, 4, false}, {2, 3, 3, 3, 2, false}, {2, 3, 3, 3, 3, true},
+      {2, 20, 3, 4, 3, false}, {2, 20, 3, 5, 2, true}, {2, 20, 3, 6, 3, false},
+      {2, 20, 3, 6, 4, true},  {2, 1, 3, 2, 4, true},  {0, 0, 0, 0, 3, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(::testing::Message() << "FUNCTION " << k.function << " FIELDNAME " << k.fieldName
+                                      << " PRINTCTRL " << k.printCtrl << " period " << k.period);
+    ASSERT_EQ(db_.EmptyTable("QXCOLD"), 0);
+    ASSERT_EQ(db_.EmptyTable("QXLINE"), 0);
+    State(v_)->run.fiscPeriod = k.period;
+    Ledger({"A"});
+    Column({.id = "B",
+            .function = k.function,
+            .printCtrl = k.printCtrl,
+            .fieldName = k.fieldName,
+            .fieldHash = k.fieldHash});
+    Column({.id = "C", .function = 9, .cols = {"A", "B"}, .swIncNonP = 0});
+    Column({.id = "D", .function = 9, .cols = {"A", "B"}});
+    Line(10, "1", {{"A", 1000}, {"B", 200}});
+    ASSERT_EQ(CalcColumns(v_, db_, cat_, RowScope(10)), 0) << ::testing::PrintToString(Messages(3));
+    EXPECT_EQ(Read(10, "1", "C").amount, k.prints ? 1200 : 1000);
+    EXPECT_EQ(Read(10, "1", "D").amount, 1200);
   }
 }
 
@@ -704,12 +743,15 @@ TEST_F(CalcTest, MoreThanTwoHundredRows) {
 // written, with the sum over every company; the group total carries it.
 TEST_F(CalcTest, ConsolidatedRowWritesOneCompanysLine) {
   Ledger({"A"});
+  Column({.id = "B", .function = 9, .calcType = 4, .formula = "{COLA} / {COLA} * 100"});
   Row({.seq = 10, .id = "R10"});
   Row({.seq = 20, .id = "GP", .type = 1, .rows = {"R10"}});
+  Row({.seq = 30, .id = "T", .type = 2});
   Line(10, "1", {{"A", 1000}}, 0, "SAMINC");
   Line(10, "1", {{"A", 2500}}, 0, "SAMLTD");
-  Line(20, "", {}, 1, "SAMINC");
-  Line(20, "", {}, 1, "SAMLTD");
+  Line(20, "", {{"B", 7}}, 1, "SAMINC");
+  Line(20, "", {{"B", 7}}, 1, "SAMLTD");
+  Line(30, "", {{"B", 7}}, 2, "SAMINC");
   CalcScope s = scope_;
   s.orgId = "SAMLTD";
   ASSERT_EQ(CalcRows(v_, db_, cat_, s), 0);
@@ -717,6 +759,20 @@ TEST_F(CalcTest, ConsolidatedRowWritesOneCompanysLine) {
   EXPECT_EQ(Read(20, "", "A", "SAMLTD").amount, 3500);
   EXPECT_EQ(Read(20, "", "A", "SAMINC").amount, 0);
   EXPECT_EQ(Total(GroupBy(1, 20), "A"), 3500);
+  EXPECT_EQ(Read(20, "", "B", "SAMLTD").amount, 100000);
+  EXPECT_EQ(Read(20, "", "B", "SAMINC").amount, 7);
+  EXPECT_EQ(Total(GroupBy(1, 20), "B"), 100000);  // the formula on the totals
+  // The columns of the whole section after the pass: every account line,
+  // the written calculated-row line; never the other company's empty one
+  // (0 / 0 there would be no number) nor a text line.
+  s.rowSeq = 0;
+  EXPECT_EQ(CalcColumns(v_, db_, cat_, s), 0);
+  EXPECT_TRUE(Messages(2).empty());
+  EXPECT_EQ(Read(10, "1", "B", "SAMINC").amount, 100000);
+  EXPECT_EQ(Read(10, "1", "B", "SAMLTD").amount, 100000);
+  EXPECT_EQ(Read(20, "", "B", "SAMLTD").amount, 100000);
+  EXPECT_EQ(Read(20, "", "B", "SAMINC").amount, 7);
+  EXPECT_EQ(Read(30, "", "B", "SAMINC").amount, 7);
 }
 
 // --- row sums -------------------------------------------------------------------------------
