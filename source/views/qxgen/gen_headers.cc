@@ -443,7 +443,7 @@ host::Status InsertHeadingRow(tmpl::ViewInstance* v, work::WorkDb& db, const Wor
 // Labels the company's cube rows of the section: for heading line n, a
 // column whose heading is not blank labels LABELn of its own cube rows and
 // of those of every column up to the one its line spans to.
-host::Status LabelCube(tmpl::ViewInstance* v, work::WorkDb& db, const CompanyRun& c,
+host::Status WriteLabels(tmpl::ViewInstance* v, work::WorkDb& db, const CompanyRun& c,
                        const std::vector<HeadingColumn>& cols) {
   const unsigned char* seqno = tmpl::FieldData(v, kSeqNo, v->images);
   const std::string org = Padded(c.id.orgId, 6);
@@ -504,9 +504,83 @@ std::string CurrencySymbol(tmpl::ViewInstance* v, const std::string& code) {
   return r.symbol;
 }
 
+// What the headers of a section are made from: the company's calendar
+// with every year its texts name, the report's columns with their
+// positions and expanded headings, and the locale the dates follow.
+struct Headings {
+  FiscalCalendar calendar;
+  int year = 0;
+  std::vector<HeadingColumn> cols;
+  HeaderChoice choice;
+  int rounding = 0;
+};
+
+// Checks the report period of company `c` (its year in its calendar, a
+// period 0..15), reads the report's columns and expands their headings
+// under `locale`. A year missing from the company's calendar posts "Fiscal
+// year %s does not exist in company %s." and answers DB_NOT_FOUND.
+host::Status PrepareHeadings(tmpl::ViewInstance* v, work::WorkDb& db, const CompanyRun& c,
+                             const TextLocale& locale, Headings* out) {
+  const RunState& run = State(v)->run;
+  const std::string org = c.id.orgId;
+  out->year = std::atoi(c.fiscYear.c_str());
+  if (c.fiscPeriod < 0 || c.fiscPeriod > 15) {
+    host::msgPostText(v->hpib, kSeverityError,
+                      "Fiscal period " + std::to_string(c.fiscPeriod) +
+                          " does not exist in company " + org + ".");
+    return host::VIEW_CHECK_FAILED;
+  }
+  FiscalCalendar& calendar = out->calendar;
+  calendar.shape = {c.profile.periods, c.profile.q4};
+  std::set<int> missing;
+  host::Status s = LoadYear(c.link, out->year, &calendar, &missing);
+  if (host::isError(s)) return s;
+  if (calendar.find(out->year) == nullptr) {
+    host::msgPostText(v->hpib, kSeverityError,
+                      "Fiscal year " + c.fiscYear + " does not exist in company " + org + ".");
+    return host::DB_NOT_FOUND;
+  }
+
+  // The report's column set: the columns' positions and the years they name.
+  const std::string colSetId = !run.colSetId.empty() ? run.colSetId : c.colSetId;
+  s = host::mergeStatus(s, ReadColumns(v, db, colSetId, &out->cols));
+  if (host::isError(s)) return s;
+  for (HeadingColumn& h : out->cols) {
+    h.pos = columnPosition(h.spec, calendar.shape, out->year, c.fiscPeriod);
+    if (!h.pos.hasPeriod) continue;
+    s = host::mergeStatus(s, LoadYear(c.link, h.pos.year, &calendar, &missing));
+    if (!host::isError(s))
+      s = host::mergeStatus(s, LoadYear(c.link, h.pos.startYear, &calendar, &missing));
+    if (host::isError(s)) return s;
+  }
+
+  out->choice = ChoiceOf(v);
+  out->rounding = RecInt(run.rept, DesignView::kRept, "ROUNDING");
+  HeadingContext hctx;
+  hctx.locale = &locale;
+  hctx.calendar = &calendar;
+  hctx.currency = reportingCurrency(out->choice, c.profile.homeCurrency);
+  hctx.symbol = CurrencySymbol(v, hctx.currency);
+  hctx.rounding = out->rounding;
+  for (HeadingColumn& h : out->cols)
+    for (int n = 0; n < kHeadingLines; ++n)
+      h.text[static_cast<size_t>(n)] = fitField(
+          expandColumnHeading(h.raw[static_cast<size_t>(n)], h.pos, hctx), kHeadingTextWidth);
+  return s;
+}
+
 }  // namespace
 
-// --- the step ------------------------------------------------------------------------------
+// --- the steps ------------------------------------------------------------------------------
+
+host::Status LabelCubeRows(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c) {
+  // Dates follow the user's locale, through a locale object of this call.
+  const TextLocale locale("");
+  Headings hd;
+  const host::Status s = PrepareHeadings(v, db, c, locale, &hd);
+  if (host::isError(s)) return s;
+  return host::mergeStatus(s, WriteLabels(v, db, c, hd.cols));
+}
 
 host::Status GenerateHeaders(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c) {
   GeneratorState* gs = State(v);
@@ -519,57 +593,19 @@ host::Status GenerateHeaders(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun
     cat = &local;
   }
 
-  // The report period in the company's calendar.
-  const std::string org = c.id.orgId;
-  const int year = std::atoi(c.fiscYear.c_str());
-  if (c.fiscPeriod < 0 || c.fiscPeriod > 15) {
-    host::msgPostText(v->hpib, kSeverityError,
-                      "Fiscal period " + std::to_string(c.fiscPeriod) +
-                          " does not exist in company " + org + ".");
-    return host::VIEW_CHECK_FAILED;
-  }
-  FiscalCalendar calendar;
-  calendar.shape = {c.profile.periods, c.profile.q4};
-  std::set<int> missing;
-  host::Status s = LoadYear(c.link, year, &calendar, &missing);
-  if (host::isError(s)) return s;
-  if (calendar.find(year) == nullptr) {
-    host::msgPostText(v->hpib, kSeverityError,
-                      "Fiscal year " + c.fiscYear + " does not exist in company " + org + ".");
-    return host::DB_NOT_FOUND;
-  }
-
-  // The report's column set: the columns' positions and the years they name.
-  const std::string colSetId = !run.colSetId.empty() ? run.colSetId : c.colSetId;
-  std::vector<HeadingColumn> cols;
-  s = host::mergeStatus(s, ReadColumns(v, db, colSetId, &cols));
-  if (host::isError(s)) return s;
-  for (HeadingColumn& h : cols) {
-    h.pos = columnPosition(h.spec, calendar.shape, year, c.fiscPeriod);
-    if (!h.pos.hasPeriod) continue;
-    s = host::mergeStatus(s, LoadYear(c.link, h.pos.year, &calendar, &missing));
-    if (!host::isError(s)) s = host::mergeStatus(s, LoadYear(c.link, h.pos.startYear, &calendar, &missing));
-    if (host::isError(s)) return s;
-  }
-
   // Dates follow the user's locale, through a locale object of this call.
   const TextLocale locale("");
-  const HeaderChoice choice = ChoiceOf(v);
-  HeadingContext hctx;
-  hctx.locale = &locale;
-  hctx.calendar = &calendar;
-  hctx.currency = reportingCurrency(choice, c.profile.homeCurrency);
-  hctx.symbol = CurrencySymbol(v, hctx.currency);
-  hctx.rounding = RecInt(run.rept, DesignView::kRept, "ROUNDING");
-  for (HeadingColumn& h : cols)
-    for (int n = 0; n < kHeadingLines; ++n)
-      h.text[static_cast<size_t>(n)] = fitField(
-          expandColumnHeading(h.raw[static_cast<size_t>(n)], h.pos, hctx), kHeadingTextWidth);
+  Headings hd;
+  host::Status s = PrepareHeadings(v, db, c, locale, &hd);
+  if (host::isError(s)) return s;
+  const std::vector<HeadingColumn>& cols = hd.cols;
+  const HeaderChoice& choice = hd.choice;
+  const int year = hd.year;
 
   bool exists = false;
   s = host::mergeStatus(s, HeaderExists(v, db, c.sectNo, &exists));
   if (host::isError(s)) return s;
-  if (exists) return host::mergeStatus(s, LabelCube(v, db, c, cols));
+  if (exists) return host::mergeStatus(s, WriteLabels(v, db, c, cols));
 
   host::meterSetText(run.meter, "Generate Headers...");
   if (host::meterCancelled(run.meter)) return CancelledByUser(v);
@@ -581,7 +617,7 @@ host::Status GenerateHeaders(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun
   s = host::mergeStatus(s, GroupName(v, choice, &groupName));
   if (host::isError(s)) return s;
   ctx.company = headerCompany(choice, CompanyBlock(c.profile), CompanyBlock(gs->company), groupName);
-  ctx.calendar = calendar;
+  ctx.calendar = hd.calendar;
   ctx.fiscalYear = year;
   ctx.fiscalPeriod = c.fiscPeriod;
   ctx.sessionDate = host::sessionDate(v->hpib);
@@ -613,7 +649,7 @@ host::Status GenerateHeaders(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun
   ctx.dataSetId =
       run.data.Empty() ? run.dataSetId : RecText(run.data, DesignView::kData, "DATASETID");
   ctx.dataDesc = run.data.Empty() ? run.dataSetDesc : RecText(run.data, DesignView::kData, "DESC");
-  ctx.rounding = hctx.rounding;
+  ctx.rounding = hd.rounding;
   ctx.rateType = RequestText(v, kRateType, 2);
   std::memcpy(ctx.rateExch.data(), tmpl::FieldData(v, kRateExch, v->images), ctx.rateExch.size());
   int32_t rateDate = 0;
@@ -633,7 +669,7 @@ host::Status GenerateHeaders(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun
     s = host::mergeStatus(s, InsertHeadingRow(v, db, (*cat)[t], n, c, cols));
     if (host::isError(s)) return s;
   }
-  return host::mergeStatus(s, LabelCube(v, db, c, cols));
+  return host::mergeStatus(s, WriteLabels(v, db, c, cols));
 }
 
 }  // namespace qxgen

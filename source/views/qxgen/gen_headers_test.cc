@@ -652,6 +652,26 @@ TEST_F(GenHeadersTest, HeadingRowsAndCubeLabels) {
   }
 }
 
+// A cube built after the headers (a consolidation's, after the pass) gets
+// its labels from LabelCubeRows, without a second header.
+TEST_F(GenHeadersTest, LabelsOfACubeBuiltAfterTheHeaders) {
+  PlainRequest();
+  Definitions({"x"}, false);
+  InsertColumns({{"A", {"$Mon $YR", "", "$CURID"}, 1, 18, 0, "", 0, {"B"}}, {"B", {}}});
+  CompanyRun c = Company(0, "2024", 3);
+  ASSERT_EQ(GenerateHeaders(v_, db_, c), 0) << ::testing::PrintToString(Messages());
+  for (const char* col : {"A", "B"})
+    ASSERT_EQ(db_.Exec("INSERT INTO QXCUBE (SEQNO, SECTNO, ROWSEQ, ROWID, ORGID, ACCTID, COLID)"
+                       " VALUES (x'" + Hex(41) + "', 1, 1, 'R1', 'SAMINC', 'ACC', '" + Pad(col, 3) +
+                       "')"),
+              0);
+  ASSERT_EQ(LabelCubeRows(v_, db_, c), 0) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(Query("SELECT GROUP_CONCAT(RTRIM(LABEL1) || '/' || RTRIM(LABEL3), ';') FROM"
+                  " (SELECT * FROM QXCUBE ORDER BY COLID)"),
+            "Mar 2024/USD;Mar 2024/");
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM QXHEAD") + Query("SELECT COUNT(*) FROM QXHDR1"), "11");
+}
+
 // A column code that is not one (A to CU) is refused with its message
 // before it names anything.
 TEST_F(GenHeadersTest, MalformedColumnCodesAreRefused) {
