@@ -27,6 +27,8 @@
 #include "host/decimal.h"
 #include "host/fiscal.h"
 #include "host/message.h"
+#include "host/meter.h"
+#include "host/runtime.h"
 #include "host/roto.h"
 #include "template/descriptor.h"
 #include "template/sample_install_testing.h"
@@ -125,7 +127,8 @@ struct Column {
 class GenHeadersTest : public tmpl::testing::SampleInstallTest {
  protected:
   static void SetUpTestSuite() {
-    SetUpInstallation("qxgenhdr", {}, {}, {"SAMINC", "SAMEUR"});
+    SetUpInstallation("qxgenhdr", {{"QX0010", "libqxcoyh.so"}}, {"QX0010"},
+                      {"SAMINC", "SAMEUR"});
     host::sessionSetDate(session_, kSessionDate);
   }
 
@@ -670,6 +673,48 @@ TEST_F(GenHeadersTest, LabelsOfACubeBuiltAfterTheHeaders) {
                   " (SELECT * FROM QXCUBE ORDER BY COLID)"),
             "Mar 2024/USD;Mar 2024/");
   EXPECT_EQ(Query("SELECT COUNT(*) FROM QXHEAD") + Query("SELECT COUNT(*) FROM QXHDR1"), "11");
+}
+
+// By company, consolidated over a company group: the group's description
+// names the group; the company block is the session company's.
+TEST_F(GenHeadersTest, CompanyGroupNamesTheConsolidation) {
+  const View groups = Open("QX0010");
+  ASSERT_EQ(host::viewInit(groups.rvh, groups.view), 0);
+  const std::string id = Pad("GRP1", 12), desc = Pad("Sample group", 60);
+  ASSERT_EQ(host::viewPut(groups.rvh, groups.view, 1, id.data(), 12, true), 0);
+  ASSERT_EQ(host::viewPut(groups.rvh, groups.view, 2, desc.data(), 60, true), 0);
+  ASSERT_EQ(host::viewInsert(groups.rvh, groups.view), 0)
+      << ::testing::PrintToString(Messages());
+  PlainRequest();
+  SetInt(kSortBy, 3);
+  SetInt(kSwConsol, 1);
+  SetInt(kSwCoyGrp, 1);
+  SetText(kCoyGroup, "GRP1", 12);
+  Definitions({"$GROUPNAME|$COYGROUPNAME|$CONAME|$REPORTCURR"}, false);
+  InsertColumns({{"A", {}}});
+  host::CompanyInfo session;
+  ASSERT_EQ(host::companyInfoRead(links_[0], &session), 0);
+  CompanyRun c = Company(1, "2024", 3);  // SAMEUR, consolidated
+  ASSERT_EQ(GenerateHeaders(v_, db_, c), 0) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(RTrim(Text(1)), desc + "|" + desc + "|" + Pad(session.name, 60) + "|USD");
+}
+
+// A cancel seen when the header is due stops the step before it writes.
+TEST_F(GenHeadersTest, CancelBeforeTheHeader) {
+  PlainRequest();
+  Definitions({"x"}, false);
+  InsertColumns({{"A", {"a"}}});
+  const host::MeterId meter = host::meterOpen(session_, "Generating");
+  ASSERT_NE(meter, 0u);
+  State(v_)->run.meter = meter;
+  host::meterScriptCancel(1);
+  CompanyRun c = Company(0, "2024", 3);
+  EXPECT_EQ(GenerateHeaders(v_, db_, c), host::VIEW_CANCELLED);
+  host::meterScriptCancel(0);
+  host::meterClose(meter);
+  State(v_)->run.meter = 0;
+  EXPECT_EQ(Messages(), std::vector<std::string>{"1 Print run cancelled by user."});
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM QXHEAD") + Query("SELECT COUNT(*) FROM QXHDR1"), "00");
 }
 
 // A column code that is not one (A to CU) is refused with its message
