@@ -745,6 +745,20 @@ TEST_F(GenHeadersTest, MalformedColumnCodesAreRefused) {
   }
 }
 
+// A work table that cannot be read is reported on the message stack.
+TEST_F(GenHeadersTest, ColumnsThatCannotBeReadAreReported) {
+  PlainRequest();
+  Definitions({"x"}, false);
+  ASSERT_EQ(db_.DropTable("QXCOLD"), 0);
+  CompanyRun c = Company(0, "2024", 3);
+  EXPECT_NE(GenerateHeaders(v_, db_, c), 0);
+  const std::vector<host::Message> m = host::msgAll(session_);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_EQ(m[0].severity, 3);
+  EXPECT_EQ(m[0].text.rfind("Can't retrieve data: no such table: QXCOLD", 0), 0u) << m[0].text;
+  EXPECT_EQ(Query("SELECT COUNT(*) FROM QXHEAD"), "0");
+}
+
 // --- the locale --------------------------------------------------------------------
 
 // Dates follow the user's locale as Latin-1; the process locale and the
