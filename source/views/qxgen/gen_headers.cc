@@ -18,6 +18,7 @@
 // Map: field lookups by name; the company's calendar; the column set's
 // headings; the header texts' context; the page header row; the heading
 // rows and cube labels; the step.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -327,7 +328,9 @@ std::vector<unsigned char> IntBytes(const WorkColumn& c, int32_t x) {
   return c.kind == ColumnKind::kInt16 ? Int16Bytes(x) : Int32Bytes(x);
 }
 
-// INSERT INTO <table> (the bound columns) VALUES (...), stepped once.
+// INSERT INTO <table> (the bound columns) VALUES (...), stepped once. A
+// text is bound at the length of its value, every other value as its
+// column is stored.
 host::Status InsertRow(work::WorkDb& db, const WorkTable& t, const std::vector<Bound>& values) {
   std::string names, marks;
   for (const Bound& b : values) {
@@ -339,8 +342,11 @@ host::Status InsertRow(work::WorkDb& db, const WorkTable& t, const std::vector<B
       db.Prepare("INSERT INTO " + t.name + " (" + names + ") VALUES (" + marks + ")", &st);
   if (host::isError(s)) return s;
   for (size_t i = 0; i < values.size(); ++i) {
-    s = db.BindColumn(st, static_cast<int>(i + 1), t.columns[values[i].column],
-                      values[i].value.data());
+    const WorkColumn& col = t.columns[values[i].column];
+    const std::vector<unsigned char>& value = values[i].value;
+    s = col.kind == ColumnKind::kText
+            ? db.BindText(st, static_cast<int>(i + 1), value.data(), value.size())
+            : db.BindColumn(st, static_cast<int>(i + 1), col, value.data());
     if (host::isError(s)) return s;
   }
   const int r = db.Step(st);
@@ -416,28 +422,10 @@ host::Status InsertHeadingRow(tmpl::ViewInstance* v, work::WorkDb& db, const Wor
     const std::string& text = h.text[static_cast<size_t>(n - 1)];
     values.push_back({static_cast<size_t>(k), BytesOf(text.data(), text.size())});
   }
-  // The texts are bound at their full 120 characters, wider than the
-  // column's 35: the column layout compares the first 35 and the transfer
-  // cuts them to the view's width.
-  std::string names, marks;
-  for (const Bound& b : values) {
-    names += (names.empty() ? "" : ", ") + t.columns[b.column].name;
-    marks += marks.empty() ? "?" : ",?";
-  }
-  Statement st;
-  host::Status s =
-      db.Prepare("INSERT INTO " + t.name + " (" + names + ") VALUES (" + marks + ")", &st);
-  if (host::isError(s)) return s;
-  for (size_t i = 0; i < values.size(); ++i) {
-    const WorkColumn& col = t.columns[values[i].column];
-    if (col.kind == ColumnKind::kText)
-      s = db.BindText(st, static_cast<int>(i + 1), values[i].value.data(), values[i].value.size());
-    else
-      s = db.BindColumn(st, static_cast<int>(i + 1), col, values[i].value.data());
-    if (host::isError(s)) return s;
-  }
-  const int r = db.Step(st);
-  return r == SQLITE_DONE ? host::VIEW_OK : r;
+  // The texts go in at their full 120 characters, wider than the column's
+  // 35: the column layout compares the first 35 of neighbouring headings
+  // and the transfer cuts them to the view's width.
+  return InsertRow(db, t, values);
 }
 
 // Labels the company's cube rows of the section: for heading line n, a
