@@ -32,6 +32,7 @@
 #include "host/roto.h"
 #include "template/descriptor.h"
 #include "template/sample_install_testing.h"
+#include "template/viewcalls.h"
 #include "text_vars.h"
 #include "work/work_catalogue.h"
 #include "work/work_db.h"
@@ -697,6 +698,27 @@ TEST_F(GenHeadersTest, CompanyGroupNamesTheConsolidation) {
   CompanyRun c = Company(1, "2024", 3);  // SAMEUR, consolidated
   ASSERT_EQ(GenerateHeaders(v_, db_, c), 0) << ::testing::PrintToString(Messages());
   EXPECT_EQ(RTrim(Text(1)), desc + "|" + desc + "|" + Pad(session.name, 60) + "|USD");
+}
+
+// The page's segment values: the descriptions of the values the
+// segment-value views of the separately printed levels stand on; a level
+// without its view open gives nothing.
+TEST_F(GenHeadersTest, SegmentValuesOfThePage) {
+  PlainRequest();
+  tmpl::CompositeSlot dept{};
+  ASSERT_EQ(OpenSlot(v_, GLASV1 + 1, &dept), 0);
+  uint16_t type[4] = {};
+  ASSERT_EQ(tmpl::viewExtendedType(dept, 2, type), 0);
+  const std::string id = Pad("000002", 6), value = Pad("200", type[1]);
+  ASSERT_EQ(tmpl::viewExtendedInit(dept), 0);
+  ASSERT_EQ(tmpl::viewExtendedPut(dept, 1, id.data(), 6, false), 0);
+  ASSERT_EQ(tmpl::viewExtendedPut(dept, 2, value.data(), type[1], false), 0);
+  ASSERT_EQ(tmpl::viewExtendedRead(dept), 0) << ::testing::PrintToString(Messages());
+  Definitions({"[$CURACSEGVAL01|$CURACSEGVAL02|$CURACSEGVAL03]"}, false);
+  InsertColumns({{"A", {}}});
+  CompanyRun c = Company(0, "2024", 3);
+  ASSERT_EQ(GenerateHeaders(v_, db_, c), 0) << ::testing::PrintToString(Messages());
+  EXPECT_EQ(RTrim(Text(1)), "[|Sales|]");
 }
 
 // A cancel seen when the header is due stops the step before it writes.
