@@ -152,8 +152,8 @@ host::Status LoadYear(host::LinkId link, int year, FiscalCalendar* cal, std::set
 // One column of the column set: its code, heading lines, the columns each
 // line spans to and its place in the calendar.
 struct HeadingColumn {
-  std::string code;  // COLID as stored (3)
-  int number = 0;    // 1..99
+  std::string code;                             // COLID as stored (3)
+  int number = 0;                               // 1..99
   std::array<std::string, kHeadingLines> text;  // HEADERn, expanded and cut to 120
   std::array<int, kHeadingLines> spanTo{};      // HDRTOn's number (COLID's when blank)
   ColumnPeriodSpec spec;
@@ -161,7 +161,8 @@ struct HeadingColumn {
   std::array<std::string, kHeadingLines> raw;  // HEADERn as stored
 };
 
-host::Status PostBadCode(tmpl::ViewInstance* v, const std::string& column, const std::string& code) {
+host::Status PostBadCode(tmpl::ViewInstance* v, const std::string& column,
+                         const std::string& code) {
   if (column.empty()) {
     host::msgPost(v->hpib, host::kAppQX, qxdesign::cold::kMsgBadColumnId, kSeverityError,
                   code.c_str());
@@ -181,8 +182,9 @@ host::Status ReadColumns(tmpl::ViewInstance* v, work::WorkDb& db, const std::str
   std::string sql = "SELECT COLID";
   for (int n = 1; n <= kHeadingLines; ++n) sql += ", HEADER" + std::to_string(n);
   for (int n = 1; n <= kHeadingLines; ++n) sql += ", HDRTO" + std::to_string(n);
-  sql += ", FUNCTION, FIELDNAME, FIELDHASH, RPTYR, RPTYROFF FROM QXCOLD WHERE COLSETID = ?"
-         " ORDER BY COLID";
+  sql +=
+      ", FUNCTION, FIELDNAME, FIELDHASH, RPTYR, RPTYROFF FROM QXCOLD WHERE COLSETID = ?"
+      " ORDER BY COLID";
   Statement st;
   host::Status s = db.Prepare(sql, &st, "Can't retrieve data: %s\n");
   if (host::isError(s)) return s;
@@ -265,7 +267,8 @@ host::Status GroupName(tmpl::ViewInstance* v, const HeaderChoice& h, std::string
   if (!host::isError(s))
     s = host::mergeStatus(
         s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(groups, 1, id.data(), 12, false)));
-  if (!host::isError(s)) s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRead(groups)));
+  if (!host::isError(s))
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRead(groups)));
   char desc[60];
   if (!host::isError(s))
     s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(groups, 2, desc, 60)));
@@ -371,8 +374,8 @@ host::Status InsertHeader(tmpl::ViewInstance* v, work::WorkDb& db, const WorkTab
     } else if (n == "SECTNO") {
       values.push_back({i, IntBytes(col, c.sectNo)});
     } else if (n == "MGNLEFT" || n == "MGNRIGHT" || n == "MGNTOP" || n == "MGNBOTTOM") {
-      values.push_back(
-          {i, IntBytes(col, MarginTwips(v, RecBytes(rept, DesignView::kRept, n, 10), run.pageUnits))});
+      values.push_back({i, IntBytes(col, MarginTwips(v, RecBytes(rept, DesignView::kRept, n, 10),
+                                                     run.pageUnits))});
     } else if (n.size() > 4 && n.compare(0, 4, "TEXT") == 0 && col.kind == ColumnKind::kText) {
       const int k = std::atoi(n.c_str() + 4);
       if (k < 1 || k > kTitleTexts) continue;
@@ -432,7 +435,7 @@ host::Status InsertHeadingRow(tmpl::ViewInstance* v, work::WorkDb& db, const Wor
 // column whose heading is not blank labels LABELn of its own cube rows and
 // of those of every column up to the one its line spans to.
 host::Status WriteLabels(tmpl::ViewInstance* v, work::WorkDb& db, const CompanyRun& c,
-                       const std::vector<HeadingColumn>& cols) {
+                         const std::vector<HeadingColumn>& cols) {
   const unsigned char* seqno = tmpl::FieldData(v, kSeqNo, v->images);
   const std::string org = Padded(c.id.orgId, 6);
   std::array<Statement, kHeadingLines> update;
@@ -604,7 +607,8 @@ host::Status GenerateHeaders(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun
   std::string groupName;
   s = host::mergeStatus(s, GroupName(v, choice, &groupName));
   if (host::isError(s)) return s;
-  ctx.company = headerCompany(choice, CompanyBlock(c.profile), CompanyBlock(gs->company), groupName);
+  ctx.company =
+      headerCompany(choice, CompanyBlock(c.profile), CompanyBlock(gs->company), groupName);
   ctx.calendar = hd.calendar;
   ctx.fiscalYear = year;
   ctx.fiscalPeriod = c.fiscPeriod;

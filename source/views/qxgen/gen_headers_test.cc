@@ -28,8 +28,8 @@
 #include "host/fiscal.h"
 #include "host/message.h"
 #include "host/meter.h"
-#include "host/runtime.h"
 #include "host/roto.h"
+#include "host/runtime.h"
 #include "template/descriptor.h"
 #include "template/sample_install_testing.h"
 #include "template/viewcalls.h"
@@ -128,8 +128,7 @@ struct Column {
 class GenHeadersTest : public tmpl::testing::SampleInstallTest {
  protected:
   static void SetUpTestSuite() {
-    SetUpInstallation("qxgenhdr", {{"QX0010", "libqxcoyh.so"}}, {"QX0010"},
-                      {"SAMINC", "SAMEUR"});
+    SetUpInstallation("qxgenhdr", {{"QX0010", "libqxcoyh.so"}}, {"QX0010"}, {"SAMINC", "SAMEUR"});
     host::sessionSetDate(session_, kSessionDate);
   }
 
@@ -153,10 +152,8 @@ class GenHeadersTest : public tmpl::testing::SampleInstallTest {
       EXPECT_EQ(tmpl::templateRoto(kView, &r, host::kRotoHeaderSize), 0);
     }
     db_.Close();
-    if (hadLcAll_)
-      setenv("LC_ALL", savedLcAll_.c_str(), 1);
-    else
-      unsetenv("LC_ALL");
+    if (hadLcAll_) setenv("LC_ALL", savedLcAll_.c_str(), 1);
+    else unsetenv("LC_ALL");
     SampleInstallTest::TearDown();
   }
 
@@ -208,21 +205,27 @@ class GenHeadersTest : public tmpl::testing::SampleInstallTest {
   void Definitions(const std::vector<std::string>& texts, bool withData,
                    std::vector<Value> extra = {}) {
     RunState& run = State(v_)->run;
-    std::vector<Value> rept = {T("REPTDEFID", "BSTEST"), T("DESC", "Balance Sheet Test"),
-                               N("ROUNDING", 4),         N("SWMARGINS", 1),
-                               N("MGNLEFT", 500),        N("MGNRIGHT", 1000),
-                               N("MGNTOP", 0),           N("MGNBOTTOM", 250),
-                               N("NODYNCOLS", 1),        N("BLNKLBFR1", 2),
-                               T("TOOLTIP3", "tip three"), N("FONTRED10", 200),
+    std::vector<Value> rept = {T("REPTDEFID", "BSTEST"),
+                               T("DESC", "Balance Sheet Test"),
+                               N("ROUNDING", 4),
+                               N("SWMARGINS", 1),
+                               N("MGNLEFT", 500),
+                               N("MGNRIGHT", 1000),
+                               N("MGNTOP", 0),
+                               N("MGNBOTTOM", 250),
+                               N("NODYNCOLS", 1),
+                               N("BLNKLBFR1", 2),
+                               T("TOOLTIP3", "tip three"),
+                               N("FONTRED10", 200),
                                N("PRNTCPTO5", 4)};
     for (size_t k = 0; k < texts.size(); ++k)
       rept.push_back(T("TEXT" + std::to_string(k + 1), texts[k]));
     for (const Value& e : extra) rept.push_back(e);
     run.rept = Record(DesignView::kRept, rept);
     run.rowh = Record(DesignView::kRowh, {T("ROWSETID", "BSROWS"), T("DESC", "Balance rows")});
-    run.colh = Record(DesignView::kColh, {T("COLSETID", "BSCOLS"), T("DESC", "Balance columns"),
-                                          N("SUPRESS2", 1), N("FONTRED1", 12),
-                                          T("FNTNAME3", "Courier"), N("SPANLIKE1", 1)});
+    run.colh = Record(DesignView::kColh,
+                      {T("COLSETID", "BSCOLS"), T("DESC", "Balance columns"), N("SUPRESS2", 1),
+                       N("FONTRED1", 12), T("FNTNAME3", "Courier"), N("SPANLIKE1", 1)});
     run.data = withData ? Record(DesignView::kData, {T("DATASETID", "DS1"), T("DESC", "Actuals")})
                         : DefinitionRecord{};
     run.rowSetId = "BSROWS";
@@ -241,7 +244,8 @@ class GenHeadersTest : public tmpl::testing::SampleInstallTest {
       work::Statement st;
       ASSERT_EQ(db_.Prepare(sql, &st), 0);
       std::vector<std::string> texts = {Pad(set, 12), Pad(c.id, 3)};
-      for (size_t n = 0; n < 5; ++n) texts.push_back(Pad(n < c.headers.size() ? c.headers[n] : "", 120));
+      for (size_t n = 0; n < 5; ++n)
+        texts.push_back(Pad(n < c.headers.size() ? c.headers[n] : "", 120));
       for (size_t n = 0; n < 5; ++n) texts.push_back(Pad(n < c.hdrTo.size() ? c.hdrTo[n] : "", 3));
       for (size_t i = 0; i < texts.size(); ++i)
         ASSERT_EQ(db_.BindText(st, static_cast<int>(i + 1), texts[i].data(), texts[i].size()), 0);
@@ -283,12 +287,12 @@ class GenHeadersTest : public tmpl::testing::SampleInstallTest {
     return out;
   }
   std::string Text(int k, int64_t seqno = 41, int sect = 1) {
-    return Query("SELECT TEXT" + std::to_string(k) + " FROM QXHEAD WHERE SEQNO = x'" +
-                 Hex(seqno) + "' AND SECTNO = " + std::to_string(sect));
+    return Query("SELECT TEXT" + std::to_string(k) + " FROM QXHEAD WHERE SEQNO = x'" + Hex(seqno) +
+                 "' AND SECTNO = " + std::to_string(sect));
   }
   std::string Heading(int line, const std::string& col, int64_t seqno = 41, int sect = 1) {
-    return Query("SELECT COL" + col + " FROM QXHDR" + std::to_string(line) +
-                 " WHERE SEQNO = x'" + Hex(seqno) + "' AND SECTNO = " + std::to_string(sect));
+    return Query("SELECT COL" + col + " FROM QXHDR" + std::to_string(line) + " WHERE SEQNO = x'" +
+                 Hex(seqno) + "' AND SECTNO = " + std::to_string(sect));
   }
   static std::string Hex(int64_t seqno) {
     unsigned char p[10];
@@ -369,10 +373,10 @@ TEST_F(GenHeadersTest, HeaderVariablesAsATable) {
        Short(kSessionDate) + "||Account No.|1000-9999"},
       {"$ACSEGNAME01|$ACSEGREPORTAS02|$FROMACSEG02-$TOACSEG02|[$CURACSEGVAL07]",
        "Account|Separate|10-20|[]"},
-      {"$REPORTCODE|$ROWCODE|$COLDESC|", "BSTEST|" + Pad("BSROWS", 12) + "|" +
-                                             Pad("Balance columns", 60) + "|"},
-      {"$DATASET|$DATADESC|$ROUND$ROUNDING", Pad("DS1", 12) + "|" + Pad("Actuals", 60) +
-                                                 "|MillionsMillionsING"},
+      {"$REPORTCODE|$ROWCODE|$COLDESC|",
+       "BSTEST|" + Pad("BSROWS", 12) + "|" + Pad("Balance columns", 60) + "|"},
+      {"$DATASET|$DATADESC|$ROUND$ROUNDING",
+       Pad("DS1", 12) + "|" + Pad("Actuals", 60) + "|MillionsMillionsING"},
       {"$RATETYPE $RATEEXCH $RATEDATE $orgid $$ORGID",
        "SP 1.2500000 03/31/24 $orgid $" + Pad(co.orgId, 6)},
   };
@@ -388,10 +392,11 @@ TEST_F(GenHeadersTest, HeaderVariablesAsATable) {
   }
   // Margins in twips (inches), the request's switches, the specification's
   // formatting copied.
-  EXPECT_EQ(Query("SELECT MGNLEFT || ' ' || MGNRIGHT || ' ' || MGNTOP || ' ' || MGNBOTTOM || ' ' ||"
-                  " SWMARGINS || ' ' || ROUNDING || ' ' || SWRPTOPTNS || ' ' || SWAUDTINFO || ' ' ||"
-                  " SWPAGENOS || ' ' || NODYNCOLS || ' ' || PAGEWIDTH || ' ' || XPOSA FROM QXHEAD"),
-            "720 1440 0 360 1 4 1 0 1 1 0 0");
+  EXPECT_EQ(
+      Query("SELECT MGNLEFT || ' ' || MGNRIGHT || ' ' || MGNTOP || ' ' || MGNBOTTOM || ' ' ||"
+            " SWMARGINS || ' ' || ROUNDING || ' ' || SWRPTOPTNS || ' ' || SWAUDTINFO || ' ' ||"
+            " SWPAGENOS || ' ' || NODYNCOLS || ' ' || PAGEWIDTH || ' ' || XPOSA FROM QXHEAD"),
+      "720 1440 0 360 1 4 1 0 1 1 0 0");
   EXPECT_EQ(Query("SELECT BLNKLBFR1 || ' ' || RTRIM(TOOLTIP3) || ' ' || FONTRED10 || ' ' ||"
                   " PRNTCPTO5 || ' ' || BLNKLBFR2 FROM QXHEAD"),
             "2 tip three 200 4 0");
@@ -525,9 +530,9 @@ TEST_F(GenHeadersTest, ColumnOverAYearEnd) {
 TEST_F(GenHeadersTest, YearMissingFromTheCalendar) {
   PlainRequest();
   Definitions({"$REPORTDATE"}, false);
-  InsertColumns({{"A", {"$YR $PER $ZPER [$EDATE|$SDATE|$Month|$MON] $CURID $ROUNDING"}, 1, 18, 0,
-                  "2030"},
-                 {"B", {"FY$YR $Month"}, 9}});
+  InsertColumns(
+      {{"A", {"$YR $PER $ZPER [$EDATE|$SDATE|$Month|$MON] $CURID $ROUNDING"}, 1, 18, 0, "2030"},
+       {"B", {"FY$YR $Month"}, 9}});
   CompanyRun missing = Company(0, "2030", 3);
   EXPECT_EQ(GenerateHeaders(v_, db_, missing), host::DB_NOT_FOUND);
   EXPECT_EQ(Messages(),
@@ -619,9 +624,10 @@ TEST_F(GenHeadersTest, HeadingRowsAndCubeLabels) {
                  {"F", {"Back"}, 1, 18, 0, "", 0, {"B"}}});
   for (const char* org : {"SAMINC", "SAMEUR"})
     for (const char* col : {"A", "B", "C", "D", "E", "F"}) {
-      std::string sql = "INSERT INTO QXCUBE (SEQNO, SECTNO, ROWSEQ, ROWID, ORGID, ACCTID, COLID)"
-                        " VALUES (x'" + Hex(41) + "', 1, 1, 'R1', '" + Pad(org, 6) + "', 'ACC', '" +
-                        Pad(col, 3) + "')";
+      std::string sql =
+          "INSERT INTO QXCUBE (SEQNO, SECTNO, ROWSEQ, ROWID, ORGID, ACCTID, COLID)"
+          " VALUES (x'" +
+          Hex(41) + "', 1, 1, 'R1', '" + Pad(org, 6) + "', 'ACC', '" + Pad(col, 3) + "')";
       ASSERT_EQ(db_.Exec(sql), 0);
     }
   CompanyRun first = Company(0, "2024", 3);
@@ -648,9 +654,10 @@ TEST_F(GenHeadersTest, HeadingRowsAndCubeLabels) {
     SCOPED_TRACE(org);
     std::string got;
     for (const char* col : {"A", "B", "C", "D", "E", "F"})
-      got += Query("SELECT RTRIM(LABEL1) || '/' || RTRIM(LABEL2) || '/' || RTRIM(LABEL3) FROM"
-                   " QXCUBE WHERE ORGID = '" + Pad(org, 6) + "' AND COLID = '" + Pad(col, 3) +
-                   "'") +
+      got += Query(
+                 "SELECT RTRIM(LABEL1) || '/' || RTRIM(LABEL2) || '/' || RTRIM(LABEL3) FROM"
+                 " QXCUBE WHERE ORGID = '" +
+                 Pad(org, 6) + "' AND COLID = '" + Pad(col, 3) + "'") +
              ";";
     EXPECT_EQ(got, "Own//;//;Span 2024//third;Dee//;Span 2024//;//;");
   }
@@ -666,8 +673,8 @@ TEST_F(GenHeadersTest, LabelsOfACubeBuiltAfterTheHeaders) {
   ASSERT_EQ(GenerateHeaders(v_, db_, c), 0) << ::testing::PrintToString(Messages());
   for (const char* col : {"A", "B"})
     ASSERT_EQ(db_.Exec("INSERT INTO QXCUBE (SEQNO, SECTNO, ROWSEQ, ROWID, ORGID, ACCTID, COLID)"
-                       " VALUES (x'" + Hex(41) + "', 1, 1, 'R1', 'SAMINC', 'ACC', '" + Pad(col, 3) +
-                       "')"),
+                       " VALUES (x'" +
+                       Hex(41) + "', 1, 1, 'R1', 'SAMINC', 'ACC', '" + Pad(col, 3) + "')"),
               0);
   ASSERT_EQ(LabelCubeRows(v_, db_, c), 0) << ::testing::PrintToString(Messages());
   EXPECT_EQ(Query("SELECT GROUP_CONCAT(RTRIM(LABEL1) || '/' || RTRIM(LABEL3), ';') FROM"
@@ -684,8 +691,7 @@ TEST_F(GenHeadersTest, CompanyGroupNamesTheConsolidation) {
   const std::string id = Pad("GRP1", 12), desc = Pad("Sample group", 60);
   ASSERT_EQ(host::viewPut(groups.rvh, groups.view, 1, id.data(), 12, true), 0);
   ASSERT_EQ(host::viewPut(groups.rvh, groups.view, 2, desc.data(), 60, true), 0);
-  ASSERT_EQ(host::viewInsert(groups.rvh, groups.view), 0)
-      << ::testing::PrintToString(Messages());
+  ASSERT_EQ(host::viewInsert(groups.rvh, groups.view), 0) << ::testing::PrintToString(Messages());
   PlainRequest();
   SetInt(kSortBy, 3);
   SetInt(kSwConsol, 1);
