@@ -174,7 +174,15 @@ host::Status TotalRows(tmpl::ViewInstance* v, work::WorkDb& db, const work::Work
                        std::vector<ColumnSum>* sums);
 
 // --- gen_headers.cc ---------------------------------------------------------
+// The section's page header (QXHEAD) and heading rows (QXHDR1..QXHDR5) with
+// their texts expanded in company `c`'s calendar, and the labels of the
+// company's cube rows of the section; a section that has its header
+// already gets only the labels. A year missing from the company's calendar
+// posts "Fiscal year %s does not exist in company %s." (DB_NOT_FOUND).
 host::Status GenerateHeaders(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c);
+// The labels alone, for cube rows built after the headers (a
+// consolidation's cube, built after the consolidation pass).
+host::Status LabelCubeRows(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c);
 
 // --- gen_layout.cc ----------------------------------------------------------
 // IsPrintable: whether a column prints for report period `period`. Never
