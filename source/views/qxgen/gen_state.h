@@ -65,6 +65,9 @@ struct RunState {
   // by section, heading line (1..5) and column number (1..99), as they
   // were: the cube labels those columns with them.
   std::map<std::tuple<int32_t, int, int>, std::string> mergedHeadings;
+  // Calculations already warned about in this run (a formula without a
+  // number, a calculation row left out): one warning per run each.
+  std::vector<std::string> calcWarned;
 };
 
 class GeneratorState {
