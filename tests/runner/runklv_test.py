@@ -429,14 +429,17 @@ insert
         seqno = self.generate(report)
         try:
             with self.db() as c:
-                titles = [(t or "").strip() for (t,) in c.execute(
-                    "SELECT COALESCE(NULLIF(TRIM(TITLELFT), ''), ACCTDESC) FROM QXLINE "
+                # A line prints its title, its account's or its group's
+                # description.
+                lines = [{(t or "").strip() for t in row} for row in c.execute(
+                    "SELECT TITLELFT, ACCTDESC, GROUPDESC FROM QXLINE "
                     "WHERE SEQNO = ? ORDER BY SECTNO, ROWSEQ", (seqno,))]
         finally:
             self.delete_run(seqno)
-        it = iter(titles)
+        it = iter(lines)
         for desc, _ in rows:
-            self.assertTrue(any(desc == t for t in it), "%s is no report line of the run" % desc)
+            self.assertTrue(any(desc in texts for texts in it),
+                            "%s is no report line of the run, in order" % desc)
 
     def test_mail_transport_cases(self):
         self.needs_printed_reports()
