@@ -270,6 +270,10 @@ insert
         tmp = self.folder("tmp")
         e = dict(self.env)
         e["TMPDIR"] = tmp
+        # Under the sanitizers the leak report's list of suppressions (a
+        # third-party font cache) would be the only thing on stderr.
+        e["LSAN_OPTIONS"] = ":".join(
+            o for o in [e.get("LSAN_OPTIONS", ""), "print_suppressions=0"] if o)
         e.update(env or {})
         run = subprocess.run([RUNKLV, "ADMIN", "-", "SAMINC", set_id], input=ADMIN_PASSWORD + "\n",
                              env=e, capture_output=True, text=True, timeout=600)
