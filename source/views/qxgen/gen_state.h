@@ -57,6 +57,9 @@ struct RunState {
   // The definition records, read at the start of the run (the column set
   // header again at every column-set switch).
   DefinitionRecord rept, rowh, colh, data;
+  // Columns (column set/column ID) already warned about selection
+  // criteria the fiscal sets cannot apply: one warning per run each.
+  std::vector<std::string> selCritWarned;
   // Column headings the column layout blanked in the heading rows because
   // they repeat the heading of the cell they were merged into (SPANLIKE),
   // by section, heading line (1..5) and column number (1..99), as they
