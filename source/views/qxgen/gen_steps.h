@@ -116,6 +116,28 @@ struct CalcScope {
   std::string orgId;     // trimmed
   std::string colSetId;  // column set whose QXCOLD rows apply (trimmed)
 };
+// The calculations of the column set in force (QXCOLD rows of
+// scope.colSetId; column codes and their references checked, a malformed
+// one stops with a message naming the set and column):
+//   CalcColumns      the calculation columns (FUNCTION 9) of every account
+//                    line of the row (every row when scope.rowSeq is 0) and
+//                    of scope.orgId's calculated-row lines, in the order of
+//                    the set header's TOPOSORT: sums (CALCTYPE 0, 1),
+//                    percentages of two columns (2), 0 for percentages of
+//                    the base row (3, the percentage pass), formulas (4)
+//   CalcRows         the calculated rows (TYPE 1) of the section in
+//                    dependency order, written into scope.orgId's line of
+//                    each, whose calculation columns are then worked out
+//                    again from the line's own cells; a circle stops with
+//                    text 2120 and status 1
+//   CalcPercentages  the percentages of two columns and of the base row on
+//                    the lines of every row of TYPE 0 and 1
+//   CalcTotals       the group totals (QXTTLS) of those rows: sums, the
+//                    calculation columns worked out on the totals
+// Calculated cells take the decimals of the line's ledger columns. A
+// formula that does not compile stops the run with a message naming the
+// column (row) and the formula; a formula without a finite result gives 0
+// and one warning per column (row) and run (the step then answers 10).
 host::Status CalcColumns(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
                          const CalcScope& scope);
 host::Status CalcRows(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
@@ -128,8 +150,39 @@ host::Status CalcTotals(tmpl::ViewInstance* v, work::WorkDb& db, const work::Wor
 // the ID is blank or names no row.
 host::Status GetRowSeq(work::WorkDb& db, const std::string& rowId, int32_t* seq);
 
+// One column's sum over report lines (AddRow, TotalRows). The caller
+// starts `amount` at zero (all-zero bytes read as +0).
+struct ColumnSum {
+  int column = 0;                 // 1..99 (A..CU)
+  unsigned char amount[10] = {};  // packed, three decimals
+  int16_t type = 0;      // COLTYPE of the last line read (line key order); kept without lines
+  int16_t decimals = 0;  // the largest COLDEC of the lines read; kept without lines
+  bool read = false;     // a line was read
+};
+// AddRow: adds (or, `subtract`, subtracts) into every sum of `sums` its
+// column of every line of row `rowSeq` in section `sectNo` of the run (any
+// company, account or record type), the lines in key order. A row below 1
+// adds nothing. TotalRows: the same over the rows `rowFrom` to `rowTo`
+// (nothing when the first is greater). A sum that no longer fits an
+// amount stops with a message naming the column and the rows and
+// HOST_OVERFLOW (the sums are then partly added); a column outside 1..99
+// answers HOST_BAD_ARGUMENT before any SQL is made of it.
+host::Status AddRow(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
+                    int32_t sectNo, int32_t rowSeq, bool subtract, std::vector<ColumnSum>* sums);
+host::Status TotalRows(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
+                       int32_t sectNo, int32_t rowFrom, int32_t rowTo,
+                       std::vector<ColumnSum>* sums);
+
 // --- gen_headers.cc ---------------------------------------------------------
+// The section's page header (QXHEAD) and heading rows (QXHDR1..QXHDR5) with
+// their texts expanded in company `c`'s calendar, and the labels of the
+// company's cube rows of the section; a section that has its header
+// already gets only the labels. A year missing from the company's calendar
+// posts "Fiscal year %s does not exist in company %s." (DB_NOT_FOUND).
 host::Status GenerateHeaders(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c);
+// The labels alone, for cube rows built after the headers (a
+// consolidation's cube, built after the consolidation pass).
+host::Status LabelCubeRows(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c);
 
 // --- gen_layout.cc ----------------------------------------------------------
 // IsPrintable: whether a column prints for report period `period`. Never
