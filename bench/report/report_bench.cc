@@ -74,10 +74,16 @@ struct Run {
   std::string output;      // kept only when asked
 };
 
+// What runProcess keeps of a child's stdout.
+enum class Keep { kNothing, kAll, kTotals };
+
 // Starts `argv` (argv[0] a path) with `env` added, its stdout read through a
-// pipe (kept when `keep`, else counted and discarded), stdin from /dev/null.
+// pipe (kept whole, only its "total ..." lines, or counted and discarded),
+// stdin from /dev/null. This process keeps only small outputs whole: a
+// child's peak resident size includes what its parent held when it was
+// started.
 Run runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-               bool keep) {
+               Keep keep) {
   Run r;
   int fds[2];
   if (pipe(fds) != 0) return r;
@@ -104,10 +110,25 @@ Run runProcess(const std::vector<std::string>& argv, const std::vector<std::stri
   }
   char buf[1 << 16];
   ssize_t n;
+  std::string line;  // the line being read, when totals are kept
+  bool dropping = false;
   while ((n = read(fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
     if (n < 0) continue;
     r.outputBytes += static_cast<size_t>(n);
-    if (keep) r.output.append(buf, static_cast<size_t>(n));
+    if (keep == Keep::kAll) r.output.append(buf, static_cast<size_t>(n));
+    if (keep != Keep::kTotals) continue;
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = buf[i];
+      if (c == '\n') {
+        if (!dropping && line.rfind("total ", 0) == 0) r.output += line + '\n';
+        line.clear();
+        dropping = false;
+      } else if (!dropping) {
+        line += c;
+        // A line that cannot become "total ..." is not held.
+        dropping = line.size() <= 6 && std::strncmp(line.c_str(), "total ", line.size()) != 0;
+      }
+    }
   }
   close(fds[0]);
   int status = 0;
@@ -137,7 +158,8 @@ std::string orgOf(int k) {
 bool klvadmin(const fs::path& bin, const fs::path& data, std::vector<std::string> args) {
   std::vector<std::string> argv = {(bin / "klvadmin").string(), "--data", data.string()};
   argv.insert(argv.end(), args.begin(), args.end());
-  const Run r = runProcess(argv, {std::string("KLV_ADMIN_PASSWORD=") + kAdminPassword}, true);
+  const Run r =
+      runProcess(argv, {std::string("KLV_ADMIN_PASSWORD=") + kAdminPassword}, Keep::kAll);
   if (r.status == 0) return true;
   std::string line;
   for (const std::string& a : args) line += " " + a;
@@ -297,10 +319,10 @@ int main(int argc, char** argv) {
         "--spec", rep.spec, "--year", std::to_string(kYear), "--period", std::to_string(kPeriod)};
     std::printf("%s %s\n", rep.name, rep.title);
     // The warm-up pair, whose totals are compared.
-    const Run floorWarm = runProcess(floorArgs, {}, true);
+    const Run floorWarm = runProcess(floorArgs, {}, Keep::kTotals);
     std::vector<std::string> checked = productArgs;
     checked.insert(checked.end(), {"--totals", rep.rowSet});
-    const Run productWarm = runProcess(checked, {}, true);
+    const Run productWarm = runProcess(checked, {}, Keep::kTotals);
     if (floorWarm.status != 0 || productWarm.status != 0) {
       std::printf("%s: %s failed (exit %d)\n", rep.name,
                   floorWarm.status != 0 ? "the floor" : "the product",
@@ -312,8 +334,8 @@ int main(int argc, char** argv) {
     if (!sameTotals(rep.name, totalsOf(floorWarm.output), totalsOf(productWarm.output))) ok = false;
     std::vector<double> fw, fm, pw, pm, ratio;
     for (int r = 1; r <= rounds; ++r) {
-      const Run f = runProcess(floorArgs, {}, false);
-      const Run p = runProcess(productArgs, {}, false);
+      const Run f = runProcess(floorArgs, {}, Keep::kNothing);
+      const Run p = runProcess(productArgs, {}, Keep::kNothing);
       if (f.status != 0 || p.status != 0) {
         std::printf("  round %d: %s failed (exit %d)\n", r, f.status != 0 ? "floor" : "product",
                     f.status != 0 ? f.status : p.status);
