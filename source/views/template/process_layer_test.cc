@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/alloc.h"
+#include "host/link.h"
 #include "host/runtime.h"
 #include "host/security.h"
 #include "host/table.h"
@@ -211,6 +212,59 @@ TEST_F(ProcessLayerTest, MissingSubviewAnswers100NamingIt) {
   EXPECT_EQ(host::viewProcess(rvh_, view), host::VIEW_CANNOT_LOAD);
   EXPECT_NE(MessageTexts().find("QX9971"), std::string::npos) << MessageTexts();
   EXPECT_EQ(GetInt(view, qxtprc::kOpened), 0);
+}
+
+// A process view's file transaction is a level of its link: what its
+// subview writes on that link inside the level commits or rolls back with
+// it, and a level opened by the link's owner around Process holds it too.
+TEST_F(ProcessLayerTest, FileTransactionsRunOnTheLink) {
+  struct Case {
+    const char* code;
+    int16_t operation;
+    bool outerLevel;    // the test holds a level of the link around Process
+    bool outerCommits;  // ... and commits it (else rolls it back)
+    int32_t rowsAfter;  // records with this code in QX9990 afterwards
+  };
+  const Case cases[] = {
+      {"TXC", qxtprc::kInsertCommitted, false, false, 1},
+      {"TXR", qxtprc::kInsertRolledBack, false, false, 0},
+      {"TXOC", qxtprc::kInsertCommitted, true, true, 1},
+      {"TXOR", qxtprc::kInsertCommitted, true, false, 0},
+  };
+  RvHandle testRvh = 0;
+  const ViewHandle test = Open("QX9990", &testRvh);
+  ASSERT_NE(test, 0u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const ViewHandle view = OpenProcess();
+    ASSERT_NE(view, 0u);
+    ASSERT_EQ(PutInt(view, qxtprc::kSubview, qxtprc::kTestView), 0);
+    ASSERT_EQ(PutOperation(view, c.operation), 0);
+    ASSERT_EQ(host::viewPut(rvh_, view, qxtprc::kCode, c.code,
+                            static_cast<int32_t>(std::strlen(c.code)), false),
+              0);
+    int16_t level = 0;
+    uint32_t outer = 0;
+    if (c.outerLevel) {
+      ASSERT_EQ(host::lnkBeginTrans(link_, &level, &outer), 0);
+    }
+    int16_t before = -1;
+    ASSERT_EQ(host::lnkGetTransLevel(link_, &before), 0);
+    EXPECT_EQ(host::viewProcess(rvh_, view), 0);
+    int16_t after = -1;
+    ASSERT_EQ(host::lnkGetTransLevel(link_, &after), 0);
+    EXPECT_EQ(after, before);  // the level Process opened is ended
+    if (c.outerLevel) {
+      ASSERT_EQ(c.outerCommits ? host::lnkCommitTrans(link_, &level, outer)
+                               : host::lnkRollbackTrans(link_, &level, outer),
+                0);
+    }
+    const std::string filter = std::string("CODE = \"") + c.code + "\"";
+    int32_t count = -1;
+    ASSERT_EQ(host::viewFilterCount(testRvh, test, filter.c_str(), 0, &count), 0);
+    EXPECT_EQ(count, c.rowsAfter);
+    CloseProcess(view);
+  }
 }
 
 TEST_F(ProcessLayerTest, ProcessNeedsTheViewsRight) {
