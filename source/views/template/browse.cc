@@ -22,6 +22,7 @@
 #include "records.h"
 #include "security.h"
 #include "table_layer.h"
+#include "view_trace.h"
 
 namespace tmpl {
 namespace {
@@ -147,6 +148,7 @@ host::Status CompileViewFilter(ViewInstance* v, const char* text, host::Filter**
   *out = nullptr;
   host::FilterError err;
   const host::Status s = host::filterCompile(text, FilterLookupField, v, out, &err);
+  TraceFilter(v, text);
   if (s == host::VIEW_OK) return s;
   return mapFilterError(kFilterOpCompile, filterErrorV(v, kFilterOpCompile, s));
 }

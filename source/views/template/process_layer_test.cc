@@ -14,6 +14,7 @@
 #include "host/runtime.h"
 #include "host/security.h"
 #include "host/table.h"
+#include "host/trace.h"
 #include "messages.h"
 #include "runtime_db_testing.h"
 #include "security.h"
@@ -263,6 +264,44 @@ TEST_F(ProcessLayerTest, FileTransactionsRunOnTheLink) {
     int32_t count = -1;
     ASSERT_EQ(host::viewFilterCount(testRvh, test, filter.c_str(), 0, &count), 0);
     EXPECT_EQ(count, c.rowsAfter);
+    CloseProcess(view);
+  }
+}
+
+// A view that traces (QX9960 has kViewTrace) names each notification a
+// subscribed subview sends it, and a subview slot outside its table as a
+// failed check; an unsubscribed subview's notifications are not its own.
+TEST_F(ProcessLayerTest, TracedViewNamesSubviewNotificationsAndBadSlots) {
+  struct Case {
+    int32_t subview;
+    host::Status process;
+    const char* expectedLine;  // a part of a line that must be traced; nullptr: none
+    bool notified;             // "NOTIFIED QX9960: " lines expected
+  };
+  const Case cases[] = {
+      {qxtprc::kSubscribed, 0, "reason=FIELD_VALUE:0, info=1, ", true},
+      {qxtprc::kTestView, 0, nullptr, false},
+      {qxtprc::kSubviewCount, host::HOST_BAD_ARGUMENT, "Assertion false: c<CMP_COUNT+MAN_CMP_COUNT",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subview);
+    const ViewHandle view = OpenProcess();
+    ASSERT_NE(view, 0u);
+    ASSERT_EQ(PutInt(view, qxtprc::kSubview, c.subview), 0);
+    ASSERT_EQ(host::viewPut(rvh_, view, qxtprc::kCode, "TRC", 3, false), 0);
+    host::traceCapture(64);
+    EXPECT_EQ(host::viewProcess(rvh_, view), c.process);
+    const std::vector<std::string> lines = host::traceCaptured();
+    host::traceCapture(0);
+    bool found = c.expectedLine == nullptr;
+    bool notified = false;
+    for (const std::string& l : lines) {
+      if (c.expectedLine != nullptr && l.find(c.expectedLine) != std::string::npos) found = true;
+      if (l.rfind("NOTIFIED QX9960: view=0x", 0) == 0) notified = true;
+    }
+    EXPECT_TRUE(found) << ::testing::PrintToString(lines);
+    EXPECT_EQ(notified, c.notified) << ::testing::PrintToString(lines);
     CloseProcess(view);
   }
 }

@@ -19,7 +19,7 @@
 //
 // Subviews: 0 QX9990 (the template test view), 1 QX9971 (registered
 // nowhere), 2 QX9990 again, subscribed to. Every entry has open flags 0x40.
-// Process needs QXSETUP's full mask.
+// Process needs QXSETUP's full mask. The view traces (kViewTrace).
 //
 // Open data steers the state object in tests: "NOSTATE" makes the state
 // constructor fail (out of memory), "FAILOPEN" makes the after-open hook
