@@ -183,6 +183,18 @@ host::Status genFilterCount(ViewInstance* v, const char* text, int32_t flags, ui
 // located nor locked.
 host::Status genFilterDelete(ViewInstance* v, const char* text, int32_t flags);
 
+// The one-call delete every layer's filter delete uses for its own stored
+// rows: the rows of the first stored table that `f` selects (`f` names
+// stored fields only; nullptr or empty: every row), through the filter
+// bound to the table once. 0, or the table's error reported and mapped for
+// the link.
+host::Status DeleteRowsByFilter(ViewInstance* v, const host::Filter* f);
+
+// The refusal of a filter delete whose filter the requested mode cannot
+// run: reported as FILTER_REFUSED (filter operation kFilterOpRefused) and
+// answered mapped.
+host::Status RefuseFilterDelete(ViewInstance* v);
+
 // Delete-all of a view with a before-delete hook: every record, one by one,
 // offered to the hook first; the first veto ends the walk with its status.
 // The caller holds the transaction and rolls it back on an error, so a veto

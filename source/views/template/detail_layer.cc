@@ -970,8 +970,7 @@ host::Status DtlFilterDelete(const ViewDescriptor& d, ViewInstance* v, host::Rot
     if (s != host::VIEW_OK) return s;
     if (!host::filterRefersOnlyStored(f) && mode != kFilterDeleteRecordByRecord) {
       host::filterFree(f);
-      return mapFilterError(kFilterOpRefused,
-                            filterErrorV(v, kFilterOpRefused, host::FILTER_REFUSED));
+      return RefuseFilterDelete(v);
     }
   } else if (st->headerPrefixSegs == 0) {
     // No header key fixed: "the lines of the current header" would be
