@@ -13,8 +13,8 @@
 #include "host/text.h"
 #include "host/trace.h"
 #include "template/messages.h"
+#include "template/rights.h"
 #include "template/sample_install_testing.h"
-#include "template/security.h"
 
 namespace qxgen {
 namespace {

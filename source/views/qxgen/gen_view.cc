@@ -13,7 +13,7 @@
 #include "gen_process.h"
 #include "gen_state.h"
 #include "template/process_layer.h"
-#include "template/security.h"
+#include "template/rights.h"
 
 namespace qxgen {
 namespace {

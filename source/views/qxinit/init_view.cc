@@ -14,7 +14,7 @@
 #include "template/composites.h"
 #include "template/messages.h"
 #include "template/process_layer.h"
-#include "template/security.h"
+#include "template/rights.h"
 #include "template/viewcalls.h"
 #include "upgrade.h"
 

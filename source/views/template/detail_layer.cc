@@ -12,7 +12,6 @@
 #include <new>
 #include <vector>
 
-#include "browse.h"
 #include "composites.h"
 #include "field_access.h"
 #include "field_info.h"
@@ -28,8 +27,9 @@
 #include "open.h"
 #include "records.h"
 #include "revisions.h"
-#include "security.h"
+#include "rights.h"
 #include "table_layer.h"
+#include "view_browse.h"
 #include "viewcalls.h"
 
 namespace tmpl {

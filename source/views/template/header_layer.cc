@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "browse.h"
 #include "composites.h"
 #include "field_info.h"
 #include "filter_delete.h"
@@ -24,8 +23,9 @@
 #include "notify.h"
 #include "records.h"
 #include "revisions.h"
-#include "security.h"
+#include "rights.h"
 #include "table_layer.h"
+#include "view_browse.h"
 #include "viewcalls.h"
 
 namespace tmpl {

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "browse.h"
 #include "composites.h"
 #include "filter_delete.h"
 #include "host/filter.h"
@@ -13,8 +12,9 @@
 #include "hostmap.h"
 #include "messages.h"
 #include "notify.h"
-#include "security.h"
+#include "rights.h"
 #include "variants.h"
+#include "view_browse.h"
 #include "view_trace.h"
 #include "viewcalls.h"
 

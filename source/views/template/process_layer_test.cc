@@ -16,8 +16,8 @@
 #include "host/table.h"
 #include "host/trace.h"
 #include "messages.h"
+#include "rights.h"
 #include "runtime_db_testing.h"
-#include "security.h"
 #include "testing.h"
 #include "tests/plugins/qxtprc/qxtprc_view.h"
 

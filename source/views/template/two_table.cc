@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "browse.h"
 #include "field_info.h"
 #include "filter_delete.h"
 #include "host/browse.h"
@@ -21,8 +20,9 @@
 #include "messages.h"
 #include "notify.h"
 #include "records.h"
-#include "security.h"
+#include "rights.h"
 #include "table_layer.h"
+#include "view_browse.h"
 
 namespace tmpl {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "design/field_table.h"
 
-#include "template/security.h"
+#include "template/rights.h"
 
 namespace qxtdtl {
 namespace {

@@ -10,7 +10,7 @@
 #include "template/composites.h"
 #include "template/instance.h"
 #include "template/process_layer.h"
-#include "template/security.h"
+#include "template/rights.h"
 #include "template/table_layer.h"
 
 namespace qxtprc {

@@ -33,8 +33,8 @@
 //
 // Map: filter operation codes and fetch flags; filter callbacks; order;
 // browse; fetch; filter select, fetch, count and delete; release; adapters.
-#ifndef TEMPLATE_BROWSE_H
-#define TEMPLATE_BROWSE_H
+#ifndef TEMPLATE_VIEW_BROWSE_H
+#define TEMPLATE_VIEW_BROWSE_H
 
 #include <cstddef>
 #include <cstdint>
@@ -224,4 +224,4 @@ host::Status OpFilterDelete(const ViewDescriptor& d, ViewInstance* v, host::Roto
 
 }  // namespace tmpl
 
-#endif  // TEMPLATE_BROWSE_H
+#endif  // TEMPLATE_VIEW_BROWSE_H

@@ -1,9 +1,9 @@
-// Browsing a view (browse.h).
+// Browsing a view (view_browse.h).
 //
 // Map: the browse layer's state; filter callbacks and compile; table
 // filters; the table steps (plain and read-ahead); FetchBodyGen; order;
 // browse; fetch; filter select, fetch, count, delete; release; adapters.
-#include "browse.h"
+#include "view_browse.h"
 
 #include <cstring>
 #include <new>
@@ -20,7 +20,7 @@
 #include "messages.h"
 #include "notify.h"
 #include "records.h"
-#include "security.h"
+#include "rights.h"
 #include "table_layer.h"
 #include "view_trace.h"
 
@@ -270,7 +270,7 @@ host::Status CalcFields(ViewInstance* v) {
 
 // --- FetchBodyGen -----------------------------------------------------------------------
 
-// The fetch loop (browse.h, FetchBody) over `plan`: steps the table until a
+// The fetch loop (view_browse.h, FetchBody) over `plan`: steps the table until a
 // record passes the skip test, the calculated fields and the filter.
 host::Status FetchBodyGen(ViewInstance* v, int32_t flags, const FetchPlan& plan, bool ascending) {
   if (!TableReady(v)) return mapDatabaseError(v->wLinkNo, dbErrorV(v, host::HOST_BAD_HANDLE));
