@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -224,12 +225,14 @@ class GenCompanyTest : public tmpl::testing::SampleInstallTest {
     int64_t seqno = 0;
     std::vector<std::string> trace;  // the run's "QX0900 ..." trace lines
   };
-  // Runs specification `spec` with `puts` on instance `v` (a new one when
-  // none is given).
+  // Runs specification `spec` (none: the one `v` holds) with `puts` on
+  // instance `v` (a new one when none is given).
   Run Generate(const std::string& spec, const std::vector<FieldValue>& puts, View v = {}) {
     Run r;
     if (v.view == 0) v = Open(kViewId);
-    EXPECT_EQ(Put(v, Text("REPTDEFID", spec)), 0) << ::testing::PrintToString(TakeMessageTexts());
+    if (!spec.empty()) {
+      EXPECT_EQ(Put(v, Text("REPTDEFID", spec)), 0) << ::testing::PrintToString(TakeMessageTexts());
+    }
     for (const FieldValue& f : puts)
       EXPECT_EQ(Put(v, f), 0) << f.field << ::testing::PrintToString(TakeMessageTexts());
     EXPECT_EQ(Put(v, Num("PROCESSCMD", 0)), 0);
@@ -456,6 +459,119 @@ TEST_F(GenCompanyTest, ACalendarWithoutTheReportDateIsRefused) {
             std::vector<std::string>{"Incorrect procedure. The fiscal calendar of company SAMEUR "
                                      "has no period holding 2024-03-31."});
   EXPECT_TRUE(Lines(r.seqno).empty());
+}
+
+TEST_F(GenCompanyTest, ACompanyThatCannotBeReportedIsRefused) {
+  ASSERT_EQ(testing::SetActivation(session_, "SAMLTD", "69A"), 0);
+  const std::vector<FieldValue> saml = {Num("SORTBY", 3), Num("SWCOYGRP", 0),
+                                        Text("COYFROM", "SAMLTD"), Text("COYTO", "SAMLTD")};
+  struct Case {
+    const char* name;
+    const char* change;
+    const char* undo;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"no profile", "CREATE TABLE KEEP AS SELECT * FROM CSCOM; DELETE FROM CSCOM",
+       "INSERT INTO CSCOM SELECT * FROM KEEP; DROP TABLE KEEP",
+       "Incorrect procedure. Company SAMLTD has no company profile."},
+      {"four periods", "UPDATE CSCOM SET PERDFSC = 4", "UPDATE CSCOM SET PERDFSC = 12",
+       "Incorrect procedure. Company SAMLTD has 4 fiscal periods a year; only 12 or 13 can be "
+       "reported."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec(c.change, "SAMLTD");
+    const Run r = Generate("GCSUPP", saml);
+    Exec(c.undo, "SAMLTD");
+    EXPECT_EQ(r.status, 1000);
+    EXPECT_EQ(r.messages, std::vector<std::string>{c.message});
+    EXPECT_TRUE(Lines(r.seqno).empty());
+  }
+  testing::RemoveActivation(session_, "SAMLTD");
+}
+
+// --- column IDs ------------------------------------------------------------------------------
+
+TEST_F(GenCompanyTest, AColumnIdThatIsNoColumnStopsTheRun) {
+  StoreSet("QX0120", "QX0121", {Text("COLSETID", "BADID"), Text("DESC", "Bad column")},
+           {{Text("COLID", "A"), Num("FUNCTION", 1), Num("FIELDNAME", 1)}});
+  // A line stored past the view's checks.
+  Exec("UPDATE QXCOLD SET COLID = 'a;' WHERE COLSETID = 'BADID'", "SAMINC");
+  Spec("GCBADID", "RSUPP", "BADID");
+  const Run r = Generate("GCBADID", {});
+  EXPECT_TRUE(host::isError(r.status)) << r.status;
+  // The column set's own record check names the column first.
+  EXPECT_EQ(r.messages,
+            std::vector<std::string>{"Invalid Input. \"a;\" is not a column code (A to CU)."});
+  EXPECT_TRUE(Lines(r.seqno).empty());
+}
+
+// --- filters -----------------------------------------------------------------------------------
+
+TEST_F(GenCompanyTest, SectionFiltersSelectExactlyTheAccountsNamed) {
+  struct Case {
+    const char* name;
+    std::vector<FieldValue> puts;
+    std::string where;  // the same selection in SQL over GLAMF
+    std::vector<std::string> binds;
+  };
+  const Case cases[] = {
+      {"defaults", {}, "1 = 1", {}},
+      {"a percent sign in an account",
+       {Text("ACCTFROM", "1000"), Text("ACCTTO", "2%00")},
+       "ACCTID >= ? AND ACCTID <= ?",
+       {"1000", "2%00"}},
+      // (The request's masks refuse quotes and blanks in these fields, so
+      // a percent sign is the awkward value that reaches a run.)
+      {"a group range", {Text("GROUPFROM", "B"), Text("GROUPTO", "M9")},
+       "ACCTGRPCOD >= ? AND ACCTGRPCOD <= ?", {"B", "M9"}},
+      {"a segment range",
+       {Text("SEG3FROM", "01"), Text("SEG3TO", "02%")},
+       "ACSEGVAL03 >= ? AND ACSEGVAL03 <= ?",
+       {"01", "02%"}},
+      {"a department page and a sort-code range",
+       {Num("SWCONSOL", 0), Num("SEG2SWCON", 0), Text("SEG2FROM", "200"), Text("SEG2TO", "200"),
+        Text("GRPSORTFR", "A"), Text("GRPSORTTO", "M")},
+       "ACCTGRPSCD >= ? AND ACCTGRPSCD <= ? AND ACSEGVAL02 = ?",
+       {"A", "M", "200"}},
+
+  };
+  const View accounts = Open("GL0110");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The request's masks refuse such values when put with checks; a
+    // caller can put them unchecked.
+    const View v = Open(kViewId);
+    ASSERT_EQ(Put(v, Text("REPTDEFID", "GCSUPP")), 0);
+    PutAll(v, c.puts, false);
+    const Run r = Generate("", {}, v);
+    ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r.messages);
+    const std::string prefix = "1 company SAMINC filter";
+    std::string filter;
+    for (const std::string& t : Traced(r, "QX0900 section "))
+      if (t.rfind(prefix, 0) == 0) filter = t.substr(std::min(t.size(), prefix.size() + 1));
+    int32_t selected = -1;
+    ASSERT_EQ(host::viewFilterCount(accounts.rvh, accounts.view, filter.c_str(), 0, &selected), 0)
+        << filter << ::testing::PrintToString(TakeMessageTexts());
+    // The accounts by SQL.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((*dir_ + "/SAMINC.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, ("SELECT COUNT(*) FROM GLAMF WHERE " + c.where).c_str(), -1,
+                                 &st, nullptr),
+              SQLITE_OK);
+    for (size_t i = 0; i < c.binds.size(); ++i)
+      sqlite3_bind_text(st, static_cast<int>(i + 1), c.binds[i].c_str(), -1, SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const int expected = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_EQ(selected, expected) << filter;
+    if (c.binds.empty()) {
+      EXPECT_EQ(filter, "");
+    }
+  }
 }
 
 // --- sections, page breaks and suppression --------------------------------------------
