@@ -1,10 +1,907 @@
 // Account rows: the amounts of the ledger columns (gen_steps.h).
+//
+// Map of this file:
+//   values          the row, the column and the request as this step reads them
+//   descriptions    account groups, segment values, companies (cached per row)
+//   applicability   COYREFTYPE of a column
+//   the fiscal set  designators, the key put to GL0031, the amount
+//   translation     stage 1 (home -> functional), stage 2 (functional -> report)
+//   keys            sort key, group-by key and group description
+//   ProcessColumn   one ledger column of the row
+//   GenAcctSegDescs group descriptions of rows grouped by the account segment
+//   ProcessAccountRow
+//
+// Decided rules kept here: quantity columns (designators Q, O, U) are never
+// translated; CURTYPE S is not translated by stage 2 and CURTYPE R by
+// neither stage; COLDEC is the decimals of the currency the amount ends in.
+// Only a fiscal set that is not there skips an account; any other failure
+// stops the run. Column IDs become SQL names only through their number.
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "design/column_codes.h"
+#include "gen_lines.h"
+#include "gen_process.h"
+#include "gen_state.h"
 #include "gen_steps.h"
+#include "gen_trace.h"
+#include "gen_view.h"
+#include "host/currency.h"
+#include "host/decimal.h"
+#include "host/link.h"
+#include "host/message.h"
+#include "host/meter.h"
+#include "template/fieldblock.h"
+#include "template/filter_text.h"
+#include "template/viewcalls.h"
 
 namespace qxgen {
+namespace {
 
-host::Status ProcessAccountRow(tmpl::ViewInstance*, work::WorkDb&, CompanyRun&, int32_t) {
+using work::RowBuffer;
+using work::WorkTableId;
+
+constexpr int kSeverityWarning = 2;
+constexpr int kSeverityError = 3;
+constexpr int16_t kSortByCompany = 3;
+constexpr host::Status kNoRate = 100;
+
+constexpr char kMsgNoRate[] =
+    "Incorrect Procedure. No exchange rate found for Rate Type %s and Source Currency %s.";
+constexpr char kMsgBadColumnId[] =
+    "Incorrect procedure. Column ID \"%s\" of column set %s is not a column from A to CU.";
+constexpr char kMsgSelCrit[] =
+    "Column %s of column set %s has selection criteria; the fiscal sets hold no posting detail, so "
+    "its amounts are those of every posting.";
+
+// Fields of the host views read here.
+constexpr int32_t kAcctId = 1, kAcctDesc = 3, kAcctType = 4, kAcctBal = 5, kAcctGrpCod = 16,
+                  kAcctFmttd = 22, kAcSegVal01 = 23, kAcctSegVal = 33, kAcctGrpScd = 34;  // GL0110
+constexpr int32_t kFsAcct = 1, kFsYear = 2, kFsDsg = 3, kFsCur = 4, kFsCurType = 5, kFsDsg2 = 6,
+                  kFsYearOff = 7, kFsPeriod = 8, kFsPostings = 225, kFsPostingLimit = 227,
+                  kFsRollup = 228;                               // GL0031
+constexpr int32_t kGrpCode = 1, kGrpDesc = 2, kGrpCategory = 4;  // GL0055
+constexpr int32_t kSvSeg = 1, kSvValue = 2, kSvDesc = 3;         // GL0021
+constexpr int32_t kOptAcctSeg = 7;                               // GL0005
+constexpr int32_t kOrgId = 0, kOrgDesc = 1;                      // AS0020
+constexpr int32_t kCoyGroupId = 1, kCoyOrgId = 3;                // QX0010, QX0011
+
+// --- values ---------------------------------------------------------------------------
+
+// Reads columns of a work row by name.
+struct Fields {
+  const RowBuffer& b;
+  int Col(const char* name) const { return b.table().Find(name); }
+  std::string Text(const char* name) const {
+    const int c = Col(name);
+    return c < 0 ? std::string() : b.Text(static_cast<size_t>(c));
+  }
+  // The text at its full width (trailing blanks kept).
+  std::string Full(const char* name) const {
+    const int c = Col(name);
+    if (c < 0) return std::string();
+    return std::string(reinterpret_cast<const char*>(b.at(static_cast<size_t>(c))),
+                       b.table().columns[static_cast<size_t>(c)].size);
+  }
+  int32_t Int(const char* name) const {
+    const int c = Col(name);
+    if (c < 0) return 0;
+    const work::WorkColumn& w = b.table().columns[static_cast<size_t>(c)];
+    if (w.kind == work::ColumnKind::kInt16) {
+      int16_t v = 0;
+      std::memcpy(&v, b.at(static_cast<size_t>(c)), sizeof v);
+      return v;
+    }
+    if (w.kind == work::ColumnKind::kInt32) {
+      int32_t v = 0;
+      std::memcpy(&v, b.at(static_cast<size_t>(c)), sizeof v);
+      return v;
+    }
+    return 0;
+  }
+};
+
+// One account as GL0110 answers it (texts at their widths).
+struct Account {
+  char id[45], desc[60], bal[1], type[1], grpCod[12], fmttd[45], segVal[10][15], acctSegVal[15],
+      grpScd[12];
+  std::string Id() const { return Trimmed(id, sizeof id); }
+};
+
+std::string Str(const char* p, size_t n) { return std::string(p, n); }
+
+std::string Format(const char* format, const std::string& a, const std::string& b) {
+  const int n = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str());
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  std::snprintf(out.data(), out.size() + 1, format, a.c_str(), b.c_str());
+  return out;
+}
+
+// What stays the same for every column of one account row.
+struct RowContext {
+  tmpl::ViewInstance* v;
+  work::WorkDb& db;
+  CompanyRun& c;
+  const work::WorkCatalogue& cat;
+  const RowBuffer& row;
+  int32_t rowSeq;
+  LineWriter lines;
+  host::LinkId system = 0;
+  // Description caches of the row.
+  struct Group {
+    std::string desc, catName;
+    int16_t category = 0;
+  };
+  std::map<std::string, Group> groups;
+  std::map<std::pair<int, std::string>, std::string> segValues;
+  std::map<std::string, int16_t> decimals;
+  bool haveCoyDesc = false;
+  std::string coyDesc;
+  int acctSeg = 0;  // the company's account segment 1..10 (0: not read yet)
+
+  RowContext(tmpl::ViewInstance* v_, work::WorkDb& db_, CompanyRun& c_,
+             const work::WorkCatalogue& cat_, const RowBuffer& row_, int32_t rowSeq_)
+      : v(v_), db(db_), c(c_), cat(cat_), row(row_), rowSeq(rowSeq_), lines(db_, cat_) {}
+};
+
+// --- descriptions -----------------------------------------------------------------------
+
+// The names of the account group categories by their code.
+const char* CategoryName(int16_t code) {
+  static const char* const kNames[] = {"Cash and Cash Equivalents",
+                                       "Accounts Receivable",
+                                       "Inventory",
+                                       "Other Current Assets",
+                                       "Fixed Assets",
+                                       "Accumulated Depreciation",
+                                       "Other Assets",
+                                       "Accounts Payable",
+                                       "Other Current Liabilities",
+                                       "Long Term Liabilities",
+                                       "Other Liabilities",
+                                       "Share Capital",
+                                       "Shareholders' Equity",
+                                       "Revenue",
+                                       "Cost of Sales",
+                                       "Other Revenue",
+                                       "Other Expenses",
+                                       "Depreciation Expense",
+                                       "Gains/Losses",
+                                       "Interest Expense",
+                                       "Income Taxes"};
+  if (code < 10 || code > 210 || code % 10 != 0) return "";
+  return kNames[code / 10 - 1];
+}
+
+// GetGroupCodeFields: the account group's description, category and the
+// category's name (blank and 0 for a blank or unknown group).
+host::Status GroupFields(RowContext& r, const std::string& code, RowContext::Group* out) {
+  *out = RowContext::Group{};
+  const std::string key = Trimmed(code.data(), code.size());
+  if (key.empty()) return host::VIEW_OK;
+  if (auto it = r.groups.find(key); it != r.groups.end()) {
+    *out = it->second;
+    return host::VIEW_OK;
+  }
+  tmpl::CompositeSlot g{};
+  host::Status s = CompanyView(r.v, r.c, "GL0055", &g);
+  if (host::isError(s)) return s;
+  const std::string padded = Padded(key, 12);
+  s = host::mergeStatus(
+      s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(g, kGrpCode, padded.data(), 12, false)));
+  int32_t exists = 0;
+  if (!host::isError(s))
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedExists(g, &exists)));
+  if (host::isError(s)) return s;
+  if (exists != 0) {
+    char desc[60];
+    int16_t category = 0;
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRead(g)));
+    if (!host::isError(s))
+      s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(g, kGrpDesc, desc, 60)));
+    if (!host::isError(s))
+      s = host::mergeStatus(
+          s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(g, kGrpCategory, &category, 2)));
+    if (host::isError(s)) return s;
+    out->desc = Trimmed(desc, 60);
+    out->category = category;
+    out->catName = CategoryName(category);
+  }
+  r.groups[key] = *out;
+  return s;
+}
+
+// The company's account segment (GL0005 ACCTSEG: "000010" is 10, else
+// its last digit), read once per row.
+host::Status AccountSegment(RowContext& r, int* out) {
+  if (r.acctSeg != 0) {
+    *out = r.acctSeg;
+    return host::VIEW_OK;
+  }
+  tmpl::CompositeSlot o{};
+  host::Status s = CompanyView(r.v, r.c, "GL0005", &o);
+  if (!host::isError(s)) s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedInit(o)));
+  if (!host::isError(s)) s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRead(o)));
+  char seg[6] = {' ', ' ', ' ', ' ', ' ', ' '};
+  if (!host::isError(s))
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(o, kOptAcctSeg, seg, 6)));
+  if (host::isError(s)) return s;
+  if (std::memcmp(seg, "000010", 6) == 0) r.acctSeg = 10;
+  else if (seg[5] >= '1' && seg[5] <= '9') r.acctSeg = seg[5] - '0';
+  else r.acctSeg = -1;  // no account segment
+  *out = r.acctSeg;
+  return s;
+}
+
+// GetSegValDesc / GetGLSegValDesc: the description of value `value` of
+// segment `seg` (1..10) in the company's GL0021; blank for a blank value,
+// the account segment, or a value without a record.
+host::Status SegValueDesc(RowContext& r, int seg, const std::string& value, std::string* out) {
+  out->clear();
+  const std::string v = Trimmed(value.data(), value.size());
+  if (v.empty()) return host::VIEW_OK;
+  int acctSeg = 0;
+  host::Status s = AccountSegment(r, &acctSeg);
+  if (host::isError(s) || seg == acctSeg) return s;
+  const auto key = std::make_pair(seg, v);
+  if (auto it = r.segValues.find(key); it != r.segValues.end()) {
+    *out = it->second;
+    return s;
+  }
+  tmpl::CompositeSlot sv{};
+  s = host::mergeStatus(s, CompanyView(r.v, r.c, "GL0021", &sv));
+  if (host::isError(s)) return s;
+  char id[12];
+  std::snprintf(id, sizeof id, "%06d", seg % 1000000);
+  const std::string padded = Padded(v, 15);
+  s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(sv, kSvSeg, id, 6, true)));
+  if (!host::isError(s))
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(sv, kSvValue, padded.data(), 15, true)));
+  int32_t exists = 0;
+  if (!host::isError(s))
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedExists(sv, &exists)));
+  if (host::isError(s)) return s;
+  if (exists != 0) {
+    char desc[60];
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRead(sv)));
+    if (!host::isError(s))
+      s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(sv, kSvDesc, desc, 60)));
+    if (host::isError(s)) return s;
+    *out = Trimmed(desc, 60);
+  }
+  r.segValues[key] = *out;
+  return s;
+}
+
+// GetCoyDesc: the company's description in AS0020 (empty without one).
+host::Status CompanyDesc(RowContext& r, std::string* out) {
+  if (r.haveCoyDesc) {
+    *out = r.coyDesc;
+    return host::VIEW_OK;
+  }
+  tmpl::CompositeSlot orgs{};
+  host::Status s = OpenSlot(r.v, ASORGS, &orgs);
+  const std::string org = Padded(r.c.id.orgId, 6);
+  if (!host::isError(s))
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(orgs, kOrgId, org.data(), 6, true)));
+  int32_t exists = 0;
+  if (!host::isError(s))
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedExists(orgs, &exists)));
+  if (host::isError(s)) return s;
+  r.coyDesc.clear();
+  if (exists != 0) {
+    char desc[60];
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRead(orgs)));
+    if (!host::isError(s))
+      s = host::mergeStatus(s,
+                            GEN_TRACED("qxgen4", tmpl::viewExtendedGet(orgs, kOrgDesc, desc, 60)));
+    if (host::isError(s)) return s;
+    r.coyDesc = Trimmed(desc, 60);
+  }
+  r.haveCoyDesc = true;
+  *out = r.coyDesc;
+  return s;
+}
+
+// The decimals of a currency (2 when the system has no record of it).
+host::Status CurrencyDecimals(RowContext& r, const std::string& code, int16_t* out) {
+  if (auto it = r.decimals.find(code); it != r.decimals.end()) {
+    *out = it->second;
+    return host::VIEW_OK;
+  }
+  host::Status s = host::VIEW_OK;
+  if (r.system == 0) s = GEN_TRACED("qxgen4", host::lnkSystem(r.v->hpib, &r.system));
+  if (host::isError(s)) return s;
+  host::CurrencyRecord rec;
+  const host::Status q = host::currencyRead(r.system, code, &rec);
+  if (q != 0 && q != host::DB_NOT_FOUND) return GEN_TRACED("qxgen4", q);
+  *out = q == 0 ? rec.decimals : 2;
+  r.decimals[code] = *out;
+  return s;
+}
+
+// --- applicability ----------------------------------------------------------------------
+
+// Whether the column applies to the company: COYREFTYPE 1 a company or a
+// range, 2 a company group's members, anything else every company.
+host::Status ColumnApplies(RowContext& r, const Fields& col, bool* applies) {
+  const std::string org = r.c.id.orgId;
+  *applies = true;
+  switch (col.Int("COYREFTYPE")) {
+    case 1: {
+      const std::string from = Padded(col.Text("ORGID"), 6), to = Padded(col.Text("ORGIDTO"), 6);
+      const std::string me = Padded(org, 6);
+      if (col.Int("COYRANGE") != 0) *applies = !(me < from) && !(me > to);
+      else *applies = col.Text("ORGID").empty() || from == me;
+      return host::VIEW_OK;
+    }
+    case 2: break;
+    default: return host::VIEW_OK;
+  }
+  *applies = false;
+  const std::string group = tmpl::FilterQuote(Padded(col.Text("GROUPID"), 12));
+  const std::string filter = "GROUPID >= " + group + " AND GROUPID <= " + group;
+  tmpl::CompositeSlot head{}, lines{};
+  host::Status s = OpenSlot(r.v, QXCOYH2, &head);
+  if (!host::isError(s)) s = host::mergeStatus(s, OpenSlot(r.v, QXCOYD2, &lines));
+  if (!host::isError(s))
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRecordClear(head)));
+  if (!host::isError(s))
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen4", tmpl::viewExtendedBrowse(head, filter.c_str(), true)));
+  if (host::isError(s)) return s;
+  for (;;) {
+    const host::Status f = tmpl::viewExtendedFetch(head);
+    if (f == host::VIEW_END) return s;
+    s = host::mergeStatus(s, f);
+    if (host::isError(s)) return GEN_TRACED("qxgen4", s);
+    char groupId[12];
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(head, kCoyGroupId, groupId, 12)));
+    if (!host::isError(s))
+      s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRecordClear(lines)));
+    // The members' browse keeps to the group their record holds.
+    if (!host::isError(s))
+      s = host::mergeStatus(
+          s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(lines, kCoyGroupId, groupId, 12, false)));
+    const std::string memberFilter = "GROUPID = " + tmpl::FilterQuote(Str(groupId, 12));
+    if (!host::isError(s))
+      s = host::mergeStatus(
+          s, GEN_TRACED("qxgen4", tmpl::viewExtendedBrowse(lines, memberFilter.c_str(), true)));
+    if (host::isError(s)) return s;
+    for (;;) {
+      const host::Status m = tmpl::viewExtendedFetch(lines);
+      if (m == host::VIEW_END) break;
+      s = host::mergeStatus(s, m);
+      if (host::isError(s)) return GEN_TRACED("qxgen4", s);
+      char member[6];
+      s = host::mergeStatus(
+          s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(lines, kCoyOrgId, member, 6)));
+      if (host::isError(s)) return s;
+      if (Trimmed(member, 6) == org) *applies = true;
+    }
+  }
+}
+
+// --- the fiscal set ---------------------------------------------------------------------
+
+// The designator and second designator sent to GL0031 for the column's
+// DESIGNATOR, CURTYPE and the request's RPTTYPE; false for a designator
+// that names no fiscal set.
+bool FiscalDesignators(char designator, char curType, int16_t rptType, char* dsg, char* dsg2) {
+  const bool reporting = curType == 'R';
+  *dsg2 = ' ';
+  switch (designator) {
+    case '0':
+      if (rptType == 0) {
+        *dsg = reporting ? 'R' : 'A';
+      } else {
+        *dsg = reporting ? 'T' : 'A';
+        *dsg2 = reporting ? ' ' : 'P';
+      }
+      return true;
+    case 'A': *dsg = reporting ? 'R' : 'A'; return true;
+    case 'P': *dsg = reporting ? 'T' : 'P'; return true;
+    case 'Q': *dsg = rptType != 0 ? 'O' : 'Q'; return true;
+    case 'U': *dsg = 'Q'; return true;
+    case 'O': *dsg = 'O'; return true;
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5': *dsg = designator; return true;
+    default: return false;
+  }
+}
+
+// --- translation ------------------------------------------------------------------------
+
+// Stage 1: the company's home currency into the functional currency at the
+// company's rate type on the rate date. kNoRate after its message when the
+// currency tables have no rate.
+host::Status TranslateToFunctional(RowContext& r, const std::string& from, const std::string& to,
+                                   unsigned char amount[10]) {
+  host::Status s = host::VIEW_OK;
+  if (r.system == 0) s = GEN_TRACED("qxgen4", host::lnkSystem(r.v->hpib, &r.system));
+  if (host::isError(s)) return s;
+  host::MoneyChanger* mc = nullptr;
+  s = host::mergeStatus(
+      s, GEN_TRACED("qxgen4", host::curMoneychangeCreate(r.system, from, to, r.c.rateDate, &mc)));
+  if (host::isError(s)) {
+    host::curMoneychangeFree(mc);
+    return s;
+  }
+  const host::Status look = host::curMoneychangeLookupRate(mc, r.c.id.rateType);
+  if (look == host::DB_NOT_FOUND) {
+    host::curMoneychangeFree(mc);
+    host::msgPostText(r.v->hpib, kSeverityError, Format(kMsgNoRate, r.c.id.rateType, from));
+    return kNoRate;
+  }
+  s = host::mergeStatus(s, GEN_TRACED("qxgen4", look));
+  unsigned char out[10];
+  if (!host::isError(s))
+    s = host::mergeStatus(s,
+                          GEN_TRACED("qxgen4", host::curMoneychangeComputeHome(mc, amount, out)));
+  host::curMoneychangeFree(mc);
+  if (!host::isError(s)) std::memcpy(amount, out, 10);
+  return s;
+}
+
+// Stage 2: the functional currency into the report currency at the
+// request's RATEEXCH and RATEOP.
+host::Status TranslateToReport(RowContext& r, const std::string& from, const std::string& to,
+                               unsigned char amount[10]) {
+  host::Status s = host::VIEW_OK;
+  if (r.system == 0) s = GEN_TRACED("qxgen4", host::lnkSystem(r.v->hpib, &r.system));
+  if (host::isError(s)) return s;
+  host::MoneyChanger* mc = nullptr;
+  s = host::mergeStatus(
+      s, GEN_TRACED("qxgen4", host::curMoneychangeCreate(r.system, from, to, r.c.rateDate, &mc)));
+  const unsigned char* rate = tmpl::FieldData(r.v, kRateExch, r.v->images);
+  const int16_t oper = tmpl::RecordInt16(r.v, kRateOp);
+  if (!host::isError(s))
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen4", host::curMoneychangeSetCompositeRate(mc, rate, oper)));
+  unsigned char out[10];
+  if (!host::isError(s))
+    s = host::mergeStatus(s,
+                          GEN_TRACED("qxgen4", host::curMoneychangeComputeHome(mc, amount, out)));
+  host::curMoneychangeFree(mc);
+  if (!host::isError(s)) std::memcpy(amount, out, 10);
+  return s;
+}
+
+// --- keys -------------------------------------------------------------------------------
+
+// The sort key (60), the group-by key (125) and the group description of
+// the account's line for the row's CONSOLBY and SORTORD.
+host::Status LineKeys(RowContext& r, const Fields& row, const Account& a,
+                      const RowContext::Group& group, std::string* sortBy, AccountLine* line) {
+  const int32_t consolBy = row.Int("CONSOLBY");
+  const int32_t sortOrd = row.Int("SORTORD");
+  std::string sort;
+  if (consolBy == 0 || consolBy == 1) {
+    switch (sortOrd) {
+      case 0: sort = Str(a.id, 45); break;
+      case 1: sort = Str(a.desc, 60); break;
+      case 2: sort = Str(a.grpCod, 12); break;
+      case 3: sort = Str(a.grpScd, 12); break;
+      default:
+        if (sortOrd >= 4 && sortOrd <= 13) sort = Str(a.segVal[sortOrd - 4], 15);
+        break;
+    }
+  }
+  *sortBy = Padded(sort, 60);
+  std::string rest;
+  host::Status s = host::VIEW_OK;
+  line->groupDesc.clear();
+  switch (consolBy) {
+    case 0:
+    case 1:
+      rest = *sortBy + Str(a.id, 45);
+      line->groupDesc = Trimmed(a.desc, 60);
+      break;
+    case 2:
+      rest = Str(a.grpCod, 12);
+      line->groupDesc = group.desc;
+      break;
+    case 3:
+      rest = Str(a.grpScd, 12) + Str(a.grpCod, 12);
+      line->groupDesc = group.desc;
+      break;
+    case 4:
+      rest = Padded(r.c.id.orgId, 6);
+      s = CompanyDesc(r, &line->groupDesc);
+      break;
+    case 5: line->groupDesc = row.Text("DESC"); break;
+    default:
+      if (consolBy >= 6 && consolBy <= 15) {
+        const int seg = consolBy - 5;
+        rest = Str(a.segVal[seg - 1], 15);
+        s = SegValueDesc(r, seg, rest, &line->groupDesc);
+      }
+      break;
+  }
+  line->groupBy = GroupByKey(r.c.sectNo, r.rowSeq, rest);
+  return s;
+}
+
+// --- ProcessColumn ----------------------------------------------------------------------
+
+// Joins the non-empty parts of an account filter with " AND ", each
+// parenthesised (unless `whole`, a part that is one parenthesised
+// condition already), so that an OR inside one part stays inside it.
+void AddFilterPart(std::string* filter, const std::string& part, bool whole = false) {
+  if (part.empty()) return;
+  if (!filter->empty()) *filter += " AND ";
+  *filter += whole ? part : "(" + part + ")";
+}
+
+// Warns once per run about a column of FUNCTION 5 to 8 with selection
+// criteria.
+void WarnSelCrit(RowContext& r, const std::string& colId) {
+  RunState& run = State(r.v)->run;
+  const std::string key = r.c.colSetId + "/" + colId;
+  for (const std::string& k : run.selCritWarned)
+    if (k == key) return;
+  run.selCritWarned.push_back(key);
+  host::msgPostText(r.v->hpib, kSeverityWarning, Format(kMsgSelCrit, colId, r.c.colSetId));
+}
+
+host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber) {
+  const Fields col{colBuf};
+  const Fields row{r.row};
+  tmpl::ViewInstance* v = r.v;
+  const GeneratorState* st = State(v);
+
+  bool applies = true;
+  host::Status s = ColumnApplies(r, col, &applies);
+  if (host::isError(s) || !applies) return s;
+
+  const int32_t function = col.Int("FUNCTION");
+  const std::string designator = col.Text("DESIGNATOR");
+  const std::string curTypeText = col.Text("CURTYPE");
+  const char curType = curTypeText.empty() ? ' ' : curTypeText[0];
+  std::string currency = col.Text("CURID");
+  if (currency.empty() || curType == 'F' || curType == '0') currency = r.c.profile.homeCurrency;
+  const char keyCurType = curType == 'R' || curType == '0' ? 'F' : curType;
+  const int16_t rptType = tmpl::RecordInt16(v, kRptType);
+  char dsg = ' ', dsg2 = ' ';
+  if (!FiscalDesignators(designator.empty() ? ' ' : designator[0], curType, rptType, &dsg, &dsg2))
+    return s;  // a designator that names no fiscal set reads none
+  const int32_t amountField = col.Int("IDXFRFISC");
+  if (amountField <= 0) return s;  // no period code: nothing to read
+  const bool quantity = designator == "Q" || designator == "O" || designator == "U";
+  const int16_t colType = designator == "Q" || designator == "O" ? 2 : 0;
+  const std::string rptYr = col.Text("RPTYR");
+  const std::string year = Padded(rptYr.empty() ? r.c.fiscYear : rptYr, 4);
+  const int16_t yearOffset = static_cast<int16_t>(col.Int("RPTYROFF"));
+  const int32_t consolBy = row.Int("CONSOLBY");
+  const int16_t rollup = function <= 4 && (consolBy == 1 || col.Int("ROLLUPSW") == 1) ? 1 : 0;
+  const std::string selCrit = col.Text("SELCRIT");
+  const std::string colId = col.Text("COLID");
+
+  // The translation stages that apply to the column.
+  const int16_t sortBy = tmpl::RecordInt16(v, kSortBy);
+  const int16_t swConsol = tmpl::RecordInt16(v, kSwConsol);
+  const int16_t swTrnslate = tmpl::RecordInt16(v, kSwTrnslate);
+  const bool translating = swConsol == 1 || (swConsol == 0 && swTrnslate == 1);
+  const std::string functional = st->company.homeCurrency;
+  std::string reportCur = RequestText(v, kCurnCode, 3);
+  if (reportCur.empty()) reportCur = functional;
+  const bool stage1 = !quantity && sortBy == kSortByCompany && translating &&
+                      (curType == 'F' || curType == '0') && r.c.profile.homeCurrency != functional;
+  const bool stage2 = !quantity && curType != 'S' && curType != 'R' && reportCur != functional &&
+                      (sortBy != kSortByCompany || translating);
+  std::string finalCur = currency;
+  if (stage1) finalCur = functional;
+  if (stage2) finalCur = reportCur;
+  LineCell cell;
+  cell.column = colNumber;
+  cell.type = colType;
+  s = host::mergeStatus(s, CurrencyDecimals(r, finalCur, &cell.decimals));
+  if (host::isError(s)) return s;
+
+  std::string filter;
+  AddFilterPart(&filter, r.c.pageFilter);
+  AddFilterPart(&filter, row.Text("FILTER"));
+  AddFilterPart(&filter, col.Text("FILTER"));
+  if (rollup == 1) AddFilterPart(&filter, "(ROLLUPSW != 1)", true);
+
+  tmpl::CompositeSlot accounts{}, sets{};
+  s = host::mergeStatus(s, CompanyView(v, r.c, "GL0110", &accounts));
+  if (!host::isError(s)) s = host::mergeStatus(s, CompanyView(v, r.c, "GL0031", &sets));
+  if (!host::isError(s))
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen4", tmpl::viewExtendedFilterSelect(accounts, 0, filter.c_str(), 1)));
+  if (host::isError(s)) return s;
+  if (function >= 5 && function <= 8 && !selCrit.empty()) WarnSelCrit(r, colId);
+
+  const host::MeterId meter = st->run.meter;
+  const std::string rowId = row.Text("ROWID");
+  const unsigned char* seqNo = tmpl::FieldData(v, kSeqNo, v->images);
+  for (;;) {
+    const host::Status f = tmpl::viewExtendedFetch(accounts);
+    if (f == host::VIEW_END) return s;
+    s = host::mergeStatus(s, f);
+    if (host::isError(s)) return GEN_TRACED("qxgen4", s);
+
+    Account a;
+    std::memset(&a, ' ', sizeof a);
+    tmpl::FieldBlock* b = tmpl::BLOCKLIB_pBegin(tmpl::RvhOf(accounts), tmpl::ViewOf(accounts));
+    tmpl::BLOCKLIB_Field(b, kAcctId, a.id, sizeof a.id);
+    tmpl::BLOCKLIB_Field(b, kAcctDesc, a.desc, sizeof a.desc);
+    tmpl::BLOCKLIB_Field(b, kAcctBal, a.bal, sizeof a.bal);
+    tmpl::BLOCKLIB_Field(b, kAcctType, a.type, sizeof a.type);
+    tmpl::BLOCKLIB_Field(b, kAcctGrpCod, a.grpCod, sizeof a.grpCod);
+    tmpl::BLOCKLIB_Field(b, kAcctFmttd, a.fmttd, sizeof a.fmttd);
+    for (int n = 0; n < 10; ++n) tmpl::BLOCKLIB_Field(b, kAcSegVal01 + n, a.segVal[n], 15);
+    tmpl::BLOCKLIB_Field(b, kAcctSegVal, a.acctSegVal, sizeof a.acctSegVal);
+    tmpl::BLOCKLIB_Field(b, kAcctGrpScd, a.grpScd, sizeof a.grpScd);
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::BLOCKLIB_errDoGet(b)));
+    if (host::isError(s)) return s;
+
+    RowContext::Group group;
+    AccountLine line;
+    s = host::mergeStatus(s, GroupFields(r, Str(a.grpCod, 12), &group));
+    for (int n = 0; n < 10 && !host::isError(s); ++n)
+      s = host::mergeStatus(s, SegValueDesc(r, n + 1, Str(a.segVal[n], 15), &line.segValDesc[n]));
+    if (host::isError(s)) return s;
+
+    if (meter != 0 && host::meterTextDue(meter)) {
+      host::meterSetText(meter, "Processing:   Row " + rowId + "   Column " + colId +
+                                    "   Account " + Trimmed(a.fmttd, 45));
+      if (host::meterCancelled(meter)) return CancelledByUser(v);
+    }
+
+    if (function >= 5 && function <= 8) {
+      const int16_t one = 1, hundred = 100;
+      s = host::mergeStatus(
+          s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(sets, kFsPostings, &one, 2, true)));
+      if (!host::isError(s))
+        s = host::mergeStatus(
+            s, GEN_TRACED("qxgen4", tmpl::viewExtendedBrowse(sets, selCrit.c_str(), true)));
+      if (!host::isError(s))
+        s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(sets, kFsPostingLimit,
+                                                                            &hundred, 2, true)));
+      if (host::isError(s)) return s;
+    }
+
+    // The fiscal-set key, verified, then whether the set is there.
+    int16_t period = r.c.fiscPeriod, offset = yearOffset, roll = rollup;
+    char cur[3], dsgBuf[1] = {dsg}, dsg2Buf[1] = {dsg2}, typeBuf[1] = {keyCurType};
+    std::memcpy(cur, Padded(currency, 3).data(), 3);
+    std::string yearBuf = year;
+    b = tmpl::BLOCKLIB_pBegin(tmpl::RvhOf(sets), tmpl::ViewOf(sets));
+    tmpl::BLOCKLIB_Field(b, kFsAcct, a.id, sizeof a.id);
+    tmpl::BLOCKLIB_Field(b, kFsYear, yearBuf.data(), 4);
+    tmpl::BLOCKLIB_Field(b, kFsDsg, dsgBuf, 1);
+    tmpl::BLOCKLIB_Field(b, kFsCur, cur, 3);
+    tmpl::BLOCKLIB_Field(b, kFsCurType, typeBuf, 1);
+    tmpl::BLOCKLIB_Field(b, kFsDsg2, dsg2Buf, 1);
+    tmpl::BLOCKLIB_Field(b, kFsYearOff, &offset, 2);
+    tmpl::BLOCKLIB_Field(b, kFsPeriod, &period, 2);
+    tmpl::BLOCKLIB_Field(b, kFsRollup, &roll, 2);
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::BLOCKLIB_errDoPut(b, true)));
+    int32_t exists = 0;
+    if (!host::isError(s))
+      s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedExists(sets, &exists)));
+    if (host::isError(s)) return s;
+    if (exists == 0) continue;  // no fiscal set: no line from this column
+
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(sets, amountField, cell.amount, 10)));
+    if (host::isError(s)) return s;
+
+    if (stage1) {
+      const host::Status t = TranslateToFunctional(r, currency, functional, cell.amount);
+      if (t == kNoRate) return t;
+      s = host::mergeStatus(s, t);
+      if (host::isError(s)) return s;
+    }
+    if (stage2) {
+      s = host::mergeStatus(
+          s, TranslateToReport(r, stage1 ? functional : currency, reportCur, cell.amount));
+      if (host::isError(s)) return s;
+    }
+
+    // The column function's sign rule, then the row's amount switch.
+    const int sign = host::decSign(cell.amount, 10);
+    switch (function) {
+      case 1:
+      case 5:
+        if (a.bal[0] == '2') host::decNegate(cell.amount, 10);
+        break;
+      case 3:
+      case 7:
+        if (sign < 0) host::decClear(cell.amount, 10);
+        break;
+      case 4:
+      case 8:
+        if (sign > 0) host::decClear(cell.amount, 10);
+        else host::decNegate(cell.amount, 10);
+        break;
+      default: break;
+    }
+    const int32_t swAmount = row.Int("SWAMOUNT");
+    if (swAmount == 1 || (swAmount == 2 && host::decSign(cell.amount, 10) < 0))
+      host::decNegate(cell.amount, 10);
+
+    LineKey key;
+    std::memcpy(key.seqNo, seqNo, 10);
+    key.sectNo = r.c.sectNo;
+    key.rowSeq = r.rowSeq;
+    key.orgId = r.c.id.orgId;
+    key.acctId = a.Id();
+    s = host::mergeStatus(s, LineKeys(r, row, a, group, &key.sortBy, &line));
+    bool there = false;
+    if (!host::isError(s)) s = host::mergeStatus(s, r.lines.Exists(key, &there));
+    if (host::isError(s)) return s;
+    if (there) {
+      s = host::mergeStatus(s, GEN_TRACED("qxgen4", r.lines.UpdateCell(key, cell)));
+    } else {
+      line.acctDesc = Str(a.desc, 60);
+      line.acctBal = Str(a.bal, 1);
+      line.acctType = Str(a.type, 1);
+      line.acctFmttd = Str(a.fmttd, 45);
+      line.acctGrpCod = Str(a.grpCod, 12);
+      line.acctGrpScd = Str(a.grpScd, 12);
+      line.acctGrpDes = group.desc;
+      line.acctGrpCat = group.category;
+      line.accGrpCatD = group.catName;
+      for (int n = 0; n < 10; ++n) line.segVal[static_cast<size_t>(n)] = Str(a.segVal[n], 15);
+      line.acctSegVal = Str(a.acctSegVal, 15);
+      s = host::mergeStatus(s, GEN_TRACED("qxgen4", r.lines.InsertAccount(r.row, key, line, cell)));
+    }
+    if (host::isError(s)) return s;
+  }
+}
+
+// --- GenAcctSegDescs --------------------------------------------------------------------
+
+// Sets GROUPDESC of every line of the row's groups to the longest common
+// prefix (at most 60 characters) of the ACCTDESC of the group's lines.
+host::Status GenAcctSegDescs(RowContext& r) {
+  const std::string& table = r.cat[WorkTableId::kLine].name;
+  work::Statement q;
+  host::Status s =
+      r.db.Prepare("SELECT GROUPBY, ACCTDESC FROM " + table +
+                       " WHERE SEQNO = ? AND SECTNO = ? AND ROWSEQ = ? ORDER BY GROUPBY",
+                   &q, "SQL SELECT error: %s  ");
+  if (host::isError(s)) return s;
+  const unsigned char* seqNo = tmpl::FieldData(r.v, kSeqNo, r.v->images);
+  s = r.db.BindBlob(q, 1, seqNo, 10);
+  if (!host::isError(s)) s = r.db.BindInt(q, 2, r.c.sectNo);
+  if (!host::isError(s)) s = r.db.BindInt(q, 3, r.rowSeq);
+  if (host::isError(s)) return s;
+  std::vector<std::pair<std::string, std::string>> groups;  // GROUPBY, common prefix
+  for (;;) {
+    const int rc = r.db.Step(q);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) return rc;
+    char groupBy[125], desc[60];
+    work::ColumnText(q.get(), 0, groupBy, sizeof groupBy);
+    work::ColumnText(q.get(), 1, desc, sizeof desc);
+    const std::string g(groupBy, sizeof groupBy), d(desc, sizeof desc);
+    if (groups.empty() || groups.back().first != g) {
+      groups.emplace_back(g, d);
+      continue;
+    }
+    std::string& prefix = groups.back().second;
+    size_t n = 0;
+    while (n < prefix.size() && prefix[n] == d[n]) ++n;
+    prefix.resize(n);
+  }
+  q.Finalize();
+  work::Statement u;
+  s = r.db.Prepare("UPDATE " + table +
+                       " SET GROUPDESC = ? WHERE SEQNO = ? AND SECTNO = ? AND ROWSEQ = ? AND "
+                       "GROUPBY = ?",
+                   &u, "SQL error: %s   ");
+  if (host::isError(s)) return s;
+  for (const auto& [groupBy, prefix] : groups) {
+    const std::string desc = Padded(prefix, 255);
+    u.Reset();
+    s = r.db.BindText(u, 1, desc.data(), desc.size());
+    if (!host::isError(s)) s = r.db.BindBlob(u, 2, seqNo, 10);
+    if (!host::isError(s)) s = r.db.BindInt(u, 3, r.c.sectNo);
+    if (!host::isError(s)) s = r.db.BindInt(u, 4, r.rowSeq);
+    if (!host::isError(s)) s = r.db.BindText(u, 5, groupBy.data(), groupBy.size());
+    if (host::isError(s)) return s;
+    if (r.db.Step(u) != SQLITE_DONE) return 1;
+  }
   return host::VIEW_OK;
+}
+
+// The rows of `sql` (one int parameter `p1` and an optional text `p2`)
+// into row buffers of `table`.
+host::Status SelectRows(work::WorkDb& db, const work::WorkTable& table, const std::string& sql,
+                        int32_t p1, const std::string* p2, std::vector<RowBuffer>* out) {
+  work::Statement q;
+  host::Status s = db.Prepare(sql, &q, "SQL SELECT error: %s  ");
+  if (host::isError(s)) return s;
+  s = db.BindInt(q, 1, p1);
+  if (!host::isError(s) && p2 != nullptr) s = db.BindText(q, 2, p2->data(), p2->size());
+  if (host::isError(s)) return s;
+  for (;;) {
+    const int rc = db.Step(q);
+    if (rc == SQLITE_DONE) return host::VIEW_OK;
+    if (rc != SQLITE_ROW) return rc;
+    out->emplace_back(table);
+    out->back().Read(q.get());
+  }
+}
+
+}  // namespace
+
+host::Status ProcessAccountRow(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c,
+                               int32_t rowSeq) {
+  if (c.cat == nullptr) return host::HOST_BAD_ARGUMENT;
+  const work::WorkCatalogue& cat = *c.cat;
+  const work::WorkTable& rowd = cat[WorkTableId::kRowd];
+  const work::WorkTable& cold = cat[WorkTableId::kCold];
+
+  std::vector<RowBuffer> rows;
+  host::Status s = SelectRows(db, rowd, "SELECT * FROM " + rowd.name + " WHERE SEQNO = ?", rowSeq,
+                              nullptr, &rows);
+  if (host::isError(s)) return s;
+  if (rows.empty()) return s;
+
+  // The ledger columns of the column set in force, in COLID order.
+  const std::string setId = Padded(c.colSetId, 12);
+  std::vector<RowBuffer> columns;
+  const std::string setClause = c.colSetId.empty() ? std::string() : " AND COLSETID = ?";
+  s = SelectRows(db, cold,
+                 "SELECT * FROM " + cold.name + " WHERE FUNCTION >= ? AND FUNCTION <= 8" +
+                     setClause + " ORDER BY COLID",
+                 1, c.colSetId.empty() ? nullptr : &setId, &columns);
+  if (host::isError(s)) return s;
+  // Every column ID is checked before any amount is written.
+  std::vector<int> numbers;
+  for (const RowBuffer& col : columns) {
+    const Fields f{col};
+    const int n = qxdesign::ColumnNumber(f.Full("COLID"));
+    if (n < 1 || n > qxdesign::kMaxColumns) {
+      host::msgPostText(v->hpib, kSeverityError,
+                        Format(kMsgBadColumnId, f.Text("COLID"), f.Text("COLSETID")));
+      return host::VIEW_CHECK_FAILED;
+    }
+    numbers.push_back(n);
+  }
+
+  RowContext r(v, db, c, cat, rows.front(), rowSeq);
+  for (size_t i = 0; i < columns.size(); ++i) {
+    s = host::mergeStatus(s, ProcessColumn(r, columns[i], numbers[i]));
+    if (host::isError(s) || s == host::VIEW_CANCELLED) return s;
+  }
+
+  int acctSeg = 0;
+  s = host::mergeStatus(s, AccountSegment(r, &acctSeg));
+  if (host::isError(s)) return s;
+  if (acctSeg > 0 && Fields{rows.front()}.Int("CONSOLBY") == acctSeg + 5) {
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", GenAcctSegDescs(r)));
+    if (host::isError(s)) return s;
+  }
+
+  // Calculated columns, when the column set has any.
+  std::vector<RowBuffer> calculated;
+  s = host::mergeStatus(
+      s, SelectRows(db, cold,
+                    "SELECT * FROM " + cold.name + " WHERE FUNCTION = ?" + setClause + " LIMIT 1",
+                    9, c.colSetId.empty() ? nullptr : &setId, &calculated));
+  if (host::isError(s) || calculated.empty()) return s;
+  CalcScope scope;
+  scope.sectNo = c.sectNo;
+  scope.rowSeq = rowSeq;
+  scope.orgId = c.id.orgId;
+  scope.colSetId = c.colSetId;
+  return host::mergeStatus(s, GEN_TRACED("qxgen4", CalcColumns(v, db, cat, scope)));
 }
 
 }  // namespace qxgen

@@ -55,6 +55,9 @@ struct RunState {
   // The definition records, read at the start of the run (the column set
   // header again at every column-set switch).
   DefinitionRecord rept, rowh, colh, data;
+  // Columns (column set/column ID) already warned about selection
+  // criteria the fiscal sets cannot apply: one warning per run each.
+  std::vector<std::string> selCritWarned;
 };
 
 class GeneratorState {

@@ -1,0 +1,348 @@
+// Report lines (gen_lines.h).
+//
+// A line is assembled in a QXLINE row buffer (the view's form of every
+// column), then inserted naming only the columns set: every other column
+// keeps the table's default (blank texts, packed-zero amounts, zero
+// integers). Values are bound from the buffer, which SQLite copies.
+#include "gen_lines.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "design/column_codes.h"
+
+namespace qxgen {
+namespace {
+
+using work::ColumnKind;
+using work::RowBuffer;
+using work::WorkColumn;
+using work::WorkTable;
+
+constexpr int kSeverityError = 3;
+
+// The row's print switches copied into a line; a text line leaves SUPRAUDT
+// at its default.
+constexpr const char* kPrintSwitches[] = {
+    "INDENTCHRS", "BLNKLINBFR", "BLNKLINAFT", "SUPRESS",    "PRNTBOTTOM", "NOZERO",   "SUPRAUDT",
+    "NEWPGBEFOR", "NEWPGAFTER", "RESETPGNO",  "BACKGCOLOR", "BGCRED",     "BGCGREEN", "BGCBLUE"};
+// The first and last of the four cell-format groups, which stand in the
+// same order in QXROWD and QXLINE.
+constexpr char kFirstFormat[] = "TXTTOOLTIP";
+constexpr char kLastFormat[] = "NUMDECIMAL";
+
+// Writes `value` into the buffer's column `col` in its form: a text
+// blank-padded or cut to the width; an integer from its decimal value.
+void SetText(RowBuffer& b, size_t col, std::string_view value) {
+  const WorkColumn& c = b.table().columns[col];
+  unsigned char* p = b.at(col);
+  std::memset(p, ' ', c.size);
+  std::memcpy(p, value.data(), value.size() < c.size ? value.size() : c.size);
+}
+void SetInt(RowBuffer& b, size_t col, int32_t value) {
+  const WorkColumn& c = b.table().columns[col];
+  if (c.kind == ColumnKind::kInt16) {
+    const auto v = static_cast<int16_t>(value);
+    std::memcpy(b.at(col), &v, sizeof v);
+  } else if (c.kind == ColumnKind::kInt32) {
+    std::memcpy(b.at(col), &value, sizeof value);
+  }
+}
+int32_t GetInt(const RowBuffer& b, size_t col) {
+  const WorkColumn& c = b.table().columns[col];
+  if (c.kind == ColumnKind::kInt16) {
+    int16_t v = 0;
+    std::memcpy(&v, b.at(col), sizeof v);
+    return v;
+  }
+  if (c.kind == ColumnKind::kInt32) {
+    int32_t v = 0;
+    std::memcpy(&v, b.at(col), sizeof v);
+    return v;
+  }
+  return 0;
+}
+
+// Copies column `from` of `row` into column `to` of `line`: texts padded
+// or cut, integers by value, packed bytes as they are. False when one is a
+// text and the other not.
+bool CopyColumn(RowBuffer& line, size_t to, const RowBuffer& row, size_t from) {
+  const WorkColumn& t = line.table().columns[to];
+  const WorkColumn& f = row.table().columns[from];
+  const bool tText = t.kind == ColumnKind::kText, fText = f.kind == ColumnKind::kText;
+  if (tText != fText) return false;
+  if (tText) {
+    SetText(line, to, std::string_view(reinterpret_cast<const char*>(row.at(from)), f.size));
+    return true;
+  }
+  if (t.kind == ColumnKind::kPacked || f.kind == ColumnKind::kPacked) {
+    if (t.kind != f.kind) return false;
+    std::memcpy(line.at(to), row.at(from), work::kPackedBytes);
+    return true;
+  }
+  SetInt(line, to, GetInt(row, from));
+  return true;
+}
+
+// A line being assembled: the buffer and the columns named so far.
+class LineImage {
+ public:
+  explicit LineImage(const WorkTable& line) : table_(line), buf_(line) {}
+
+  // The column of `name`; false (and nothing named) when QXLINE has none.
+  bool Col(std::string_view name, size_t* col) {
+    const int c = table_.Find(name);
+    if (c < 0) {
+      ok_ = false;
+      return false;
+    }
+    *col = static_cast<size_t>(c);
+    named_.push_back(*col);
+    return true;
+  }
+  void Text(std::string_view name, std::string_view value) {
+    size_t c = 0;
+    if (Col(name, &c)) SetText(buf_, c, value);
+  }
+  void Int(std::string_view name, int32_t value) {
+    size_t c = 0;
+    if (Col(name, &c)) SetInt(buf_, c, value);
+  }
+  void Packed(std::string_view name, const unsigned char v[10]) {
+    size_t c = 0;
+    if (Col(name, &c)) std::memcpy(buf_.at(c), v, work::kPackedBytes);
+  }
+  // The row's column of the same name.
+  void FromRow(std::string_view name, const RowBuffer& row) {
+    const int r = row.table().Find(name);
+    size_t c = 0;
+    if (r < 0 || !Col(name, &c) || !CopyColumn(buf_, c, row, static_cast<size_t>(r))) ok_ = false;
+  }
+  // Every column from `first` to `last` in QXLINE's order, from the row.
+  void RangeFromRow(std::string_view first, std::string_view last, const RowBuffer& row) {
+    const int a = table_.Find(first), b = table_.Find(last);
+    if (a < 0 || b < a) {
+      ok_ = false;
+      return;
+    }
+    for (int c = a; c <= b; ++c) FromRow(table_.columns[static_cast<size_t>(c)].name, row);
+  }
+
+  bool ok() const { return ok_; }
+  std::string InsertSql() const {
+    std::string names, marks;
+    for (size_t i = 0; i < named_.size(); ++i) {
+      if (i > 0) {
+        names += ", ";
+        marks += ",";
+      }
+      names += table_.columns[named_[i]].name;
+      marks += "?";
+    }
+    return "INSERT INTO " + table_.name + " (" + names + ") VALUES (" + marks + ")";
+  }
+  host::Status Bind(work::WorkDb& db, work::Statement& st) const {
+    for (size_t i = 0; i < named_.size(); ++i) {
+      const host::Status s =
+          db.BindColumn(st, static_cast<int>(i + 1), table_.columns[named_[i]], buf_.at(named_[i]));
+      if (host::isError(s)) return s;
+    }
+    return host::VIEW_OK;
+  }
+
+ private:
+  const WorkTable& table_;
+  RowBuffer buf_;
+  std::vector<size_t> named_;
+  bool ok_ = true;
+};
+
+// Prepares, binds and runs an insert of `image`: 1 after "SQL error: %s\n"
+// when it does not complete.
+host::Status RunInsert(work::WorkDb& db, const LineImage& image) {
+  if (!image.ok()) return host::HOST_BAD_ARGUMENT;
+  work::Statement st;
+  host::Status s = db.Prepare(image.InsertSql(), &st);
+  if (host::isError(s)) return s;
+  s = image.Bind(db, st);
+  if (host::isError(s)) return s;
+  if (db.Step(st) != SQLITE_DONE) return 1;  // the step posted the message
+  return host::VIEW_OK;
+}
+
+bool IsRowTable(const RowBuffer& row, const work::WorkCatalogue& cat) {
+  return &row.table() == &cat[work::WorkTableId::kRowd] ||
+         row.table().name == cat[work::WorkTableId::kRowd].name;
+}
+
+// The row's SEQNO, ROWID and DESC columns.
+int32_t RowSeq(const RowBuffer& row) {
+  const int c = row.table().Find("SEQNO");
+  return c < 0 ? 0 : GetInt(row, static_cast<size_t>(c));
+}
+
+}  // namespace
+
+bool TextLineOfRowType(int16_t rowType, TextColumn* column, int16_t* recType) {
+  switch (rowType) {
+    case 1: *column = TextColumn::kGroupDesc, *recType = kRecCalcRow; return true;
+    case 2: *column = TextColumn::kGroupDesc, *recType = kRecText; return true;
+    case 3: *column = TextColumn::kTitleLeft, *recType = kRecText; return true;
+    case 4: *column = TextColumn::kTitleCentre, *recType = kRecText; return true;
+    case 5: *column = TextColumn::kTitleRight, *recType = kRecText; return true;
+    default: return false;
+  }
+}
+
+std::string GroupByKey(int32_t sectNo, int32_t rowSeq, const std::string& rest) {
+  char head[32];
+  std::snprintf(head, sizeof head, "%010d%010d", static_cast<int>(sectNo),
+                static_cast<int>(rowSeq));
+  std::string key = std::string(head) + rest;
+  key.resize(125, ' ');
+  return key;
+}
+
+host::Status InsertTextLine(work::WorkDb& db, const work::WorkCatalogue& cat,
+                            const work::RowBuffer& row, const unsigned char seqNo[10],
+                            int32_t sectNo, const std::string& orgId, TextColumn column,
+                            int16_t recType) {
+  if (!IsRowTable(row, cat)) return host::HOST_BAD_ARGUMENT;
+  const int32_t rowSeq = RowSeq(row);
+  const int descCol = row.table().Find("DESC");
+  const std::string desc =
+      descCol < 0 ? std::string()
+                  : std::string(reinterpret_cast<const char*>(row.at(static_cast<size_t>(descCol))),
+                                row.table().columns[static_cast<size_t>(descCol)].size);
+  LineImage line(cat[work::WorkTableId::kLine]);
+  line.Packed("SEQNO", seqNo);
+  line.Int("SECTNO", sectNo);
+  line.Int("ROWSEQ", rowSeq);
+  line.Text("ORGID", orgId);
+  line.Text("GROUPBY", GroupByKey(sectNo, rowSeq));
+  line.FromRow("ROWID", row);
+  line.Text("GROUPDESC", column == TextColumn::kGroupDesc ? desc : std::string());
+  line.Text("TITLELFT", column == TextColumn::kTitleLeft ? desc : std::string());
+  line.Text("TITLECEN", column == TextColumn::kTitleCentre ? desc : std::string());
+  line.Text("TITLERGT", column == TextColumn::kTitleRight ? desc : std::string());
+  line.Int("RECTYPE", recType);
+  for (const char* name : kPrintSwitches)
+    if (std::strcmp(name, "SUPRAUDT") != 0) line.FromRow(name, row);
+  line.RangeFromRow(kFirstFormat, kLastFormat, row);
+  return RunInsert(db, line);
+}
+
+// --- account lines ------------------------------------------------------------------
+
+LineWriter::LineWriter(work::WorkDb& db, const work::WorkCatalogue& cat) : db_(db), cat_(cat) {}
+
+host::Status LineWriter::BindKey(work::Statement& st, int first, const LineKey& key) {
+  const WorkTable& t = cat_[work::WorkTableId::kLine];
+  host::Status s = db_.BindBlob(st, first, key.seqNo, work::kPackedBytes);
+  if (!host::isError(s)) s = db_.BindInt(st, first + 1, key.sectNo);
+  if (!host::isError(s)) s = db_.BindInt(st, first + 2, key.rowSeq);
+  const std::string* texts[] = {&key.sortBy, &key.orgId, &key.acctId};
+  const char* names[] = {"SORTBY", "ORGID", "ACCTID"};
+  for (int i = 0; i < 3 && !host::isError(s); ++i) {
+    const int c = t.Find(names[i]);
+    if (c < 0) return host::HOST_BAD_ARGUMENT;
+    std::string padded = *texts[i];
+    padded.resize(t.columns[static_cast<size_t>(c)].size, ' ');
+    s = db_.BindText(st, first + 3 + i, padded.data(), padded.size());
+  }
+  return s;
+}
+
+namespace {
+constexpr char kKeyWhere[] =
+    " WHERE SEQNO = ? AND SECTNO = ? AND ROWSEQ = ? AND SORTBY = ? AND ORGID = ? AND ACCTID = ?";
+}  // namespace
+
+host::Status LineWriter::Exists(const LineKey& key, bool* exists) {
+  *exists = false;
+  host::Status s = host::VIEW_OK;
+  if (!exists_) {
+    s = db_.Prepare(std::string("SELECT 1 FROM ") + cat_[work::WorkTableId::kLine].name + kKeyWhere,
+                    &exists_, "SQL SELECT error: %s  ");
+    if (host::isError(s)) return s;
+  } else {
+    exists_.Reset();
+  }
+  s = BindKey(exists_, 1, key);
+  if (host::isError(s)) return s;
+  const int rc = db_.Step(exists_);
+  if (rc == SQLITE_ROW) *exists = true;
+  else if (rc != SQLITE_DONE) return rc;
+  exists_.Reset();
+  return host::VIEW_OK;
+}
+
+host::Status LineWriter::InsertAccount(const work::RowBuffer& row, const LineKey& key,
+                                       const AccountLine& a, const LineCell& cell) {
+  const std::string letters = qxdesign::ColumnName(cell.column);
+  if (letters.empty() || !IsRowTable(row, cat_)) return host::HOST_BAD_ARGUMENT;
+  LineImage line(cat_[work::WorkTableId::kLine]);
+  line.Packed("SEQNO", key.seqNo);
+  line.Int("SECTNO", key.sectNo);
+  line.Int("ROWSEQ", key.rowSeq);
+  line.Text("SORTBY", key.sortBy);
+  line.Text("ORGID", key.orgId);
+  line.Text("ACCTID", key.acctId);
+  line.Text("GROUPBY", a.groupBy);
+  line.FromRow("ROWID", row);
+  line.Text("ACCTDESC", a.acctDesc);
+  line.Text("GROUPDESC", a.groupDesc);
+  line.Int("RECTYPE", kRecAccount);
+  for (const char* name : kPrintSwitches) line.FromRow(name, row);
+  line.Packed("COL" + letters, cell.amount);
+  line.Int("COLDEC" + letters, cell.decimals);
+  line.Int("COLTYPE" + letters, cell.type);
+  line.RangeFromRow(kFirstFormat, kLastFormat, row);
+  line.Text("ACCTBAL", a.acctBal);
+  line.Text("ACCTTYPE", a.acctType);
+  line.Text("ACCTFMTTD", a.acctFmttd);
+  line.Text("ACCTGRPCOD", a.acctGrpCod);
+  line.Text("ACCTGRPSCD", a.acctGrpScd);
+  line.Text("ACCTGRPDES", a.acctGrpDes);
+  line.Int("ACCTGRPCAT", a.acctGrpCat);
+  line.Text("ACCGRPCATD", a.accGrpCatD);
+  char name[32];
+  for (int n = 1; n <= 10; ++n) {
+    std::snprintf(name, sizeof name, "ACSEGVAL%02d", n);
+    line.Text(name, a.segVal[static_cast<size_t>(n - 1)]);
+  }
+  line.Text("ACCTSEGVAL", a.acctSegVal);
+  for (int n = 1; n <= 10; ++n) {
+    std::snprintf(name, sizeof name, "SEGVALD%02d", n);
+    line.Text(name, a.segValDesc[static_cast<size_t>(n - 1)]);
+  }
+  return RunInsert(db_, line);
+}
+
+host::Status LineWriter::UpdateCell(const LineKey& key, const LineCell& cell) {
+  const std::string letters = qxdesign::ColumnName(cell.column);
+  if (letters.empty()) return host::HOST_BAD_ARGUMENT;
+  work::Statement& st = updates_[cell.column];
+  host::Status s = host::VIEW_OK;
+  if (!st) {
+    const std::string sql = "UPDATE " + cat_[work::WorkTableId::kLine].name + " SET COL" + letters +
+                            " = ?, COLDEC" + letters + " = ?, COLTYPE" + letters + " = ?" +
+                            kKeyWhere;
+    s = db_.Prepare(sql, &st);
+    if (host::isError(s)) return s;
+  } else {
+    st.Reset();
+  }
+  s = db_.BindBlob(st, 1, cell.amount, work::kPackedBytes);
+  // 16-bit values are stored without sign.
+  if (!host::isError(s)) s = db_.BindInt(st, 2, static_cast<uint16_t>(cell.decimals));
+  if (!host::isError(s)) s = db_.BindInt(st, 3, static_cast<uint16_t>(cell.type));
+  if (!host::isError(s)) s = BindKey(st, 4, key);
+  if (host::isError(s)) return s;
+  const int rc = db_.Step(st);
+  st.Reset();
+  return rc == SQLITE_DONE ? host::VIEW_OK : 1;
+}
+
+}  // namespace qxgen
