@@ -12,6 +12,7 @@
 
 #include "design/column_codes.h"
 #include "design/view_fields.h"
+#include "gen_lines.h"
 #include "gen_state.h"
 #include "gen_steps.h"
 #include "gen_trace.h"
@@ -415,89 +416,21 @@ std::string SectionFilter(tmpl::ViewInstance* v, const std::vector<int>& breakSe
 
 namespace {
 
-// The columns of a text line copied from the row under the same name: the
-// print switches and the four groups of cell formatting.
-constexpr const char* kRowSwitches[] = {"INDENTCHRS", "BLNKLINBFR", "BLNKLINAFT", "SUPRESS",
-                                        "PRNTBOTTOM", "NOZERO",     "NEWPGBEFOR", "NEWPGAFTER",
-                                        "RESETPGNO",  "BACKGCOLOR", "BGCRED",     "BGCGREEN",
-                                        "BGCBLUE"};
-
-// A text or calculated-row line of the row in `row` (RECTYPE 1 or 2): the
-// description in `textColumn`, blanks in the other three text columns.
+// The line of a text, title or calculated row (TYPE 1 to 5) in `row`.
 host::Status WriteTextLine(tmpl::ViewInstance* v, work::WorkDb& db, const CompanyRun& c,
-                           const work::RowBuffer& row, const char* textColumn, int32_t recType) {
-  const work::WorkTable& line = (*c.cat)[work::WorkTableId::kLine];
-  const work::WorkTable& rowd = row.table();
-  int seqCol = 0, idCol = 0, descCol = 0;
-  host::Status s = Column(rowd, "SEQNO", &seqCol);
-  if (s == 0) s = Column(rowd, "ROWID", &idCol);
-  if (s == 0) s = Column(rowd, "DESC", &descCol);
-  if (s != 0) return s;
-  int32_t rowSeq = 0;
-  std::memcpy(&rowSeq, row.at(static_cast<size_t>(seqCol)), 4);
-
+                           const work::RowBuffer& row, int16_t rowType) {
+  TextColumn column{};
+  int16_t recType = 0;
+  if (!TextLineOfRowType(rowType, &column, &recType)) return host::VIEW_OK;
   GeneratorState* st = State(v);
   if (host::meterTextDue(st->run.meter)) {
-    host::meterSetText(st->run.meter, "Processing:   Row " + row.Text(static_cast<size_t>(idCol)));
+    const int idCol = row.table().Find("ROWID");
+    host::meterSetText(st->run.meter,
+                       "Processing:   Row " +
+                           (idCol < 0 ? std::string() : row.Text(static_cast<size_t>(idCol))));
     if (host::meterCancelled(st->run.meter)) return CancelledByUser(v);
   }
-
-  // Copied columns: (line column, row column).
-  std::vector<std::pair<int, int>> copied;
-  auto copy = [&](const std::string& name) -> host::Status {
-    const int l = line.Find(name), r = rowd.Find(name);
-    if (l < 0 || r < 0) {
-      host::tracePrintf("QX0900: no column %s in QXLINE or QXROWD", name.c_str());
-      return host::HOST_BAD_ARGUMENT;
-    }
-    copied.emplace_back(l, r);
-    return host::VIEW_OK;
-  };
-  for (const char* name : kRowSwitches)
-    if ((s = copy(name)) != 0) return s;
-  const int fmtFirst = line.Find("TXTTOOLTIP"), fmtLast = line.Find("NUMDECIMAL");
-  if (fmtFirst < 0 || fmtLast < fmtFirst) return host::HOST_BAD_ARGUMENT;
-  for (int k = fmtFirst; k <= fmtLast; ++k)
-    if ((s = copy(line.columns[static_cast<size_t>(k)].name)) != 0) return s;
-
-  std::string sql =
-      "INSERT INTO QXLINE (SEQNO, SECTNO, ROWSEQ, ORGID, GROUPBY, ROWID, GROUPDESC, TITLELFT, "
-      "TITLECEN, TITLERGT, RECTYPE";
-  for (const auto& [l, r] : copied) sql += ", " + line.columns[static_cast<size_t>(l)].name;
-  sql += ") VALUES (?";
-  for (size_t k = 1; k < 11 + copied.size(); ++k) sql += ", ?";
-  sql += ")";
-  work::Statement ins;
-  s = db.Prepare(sql, &ins);
-  if (s != 0) return s;
-
-  char groupBy[32];
-  std::snprintf(groupBy, sizeof groupBy, "%010d%010d", static_cast<int>(c.sectNo),
-                static_cast<int>(rowSeq));
-  const std::string group = Padded(groupBy, 125);
-  const std::string org = Padded(c.id.orgId, 6);
-  const std::string desc = Padded(row.Text(static_cast<size_t>(descCol)), 255);
-  const std::string blank(255, ' ');
-  int i = 1;
-  s = db.BindBlob(ins, i++, RunNumber(v), 10);
-  if (s == 0) s = db.BindInt(ins, i++, c.sectNo);
-  if (s == 0) s = db.BindInt(ins, i++, rowSeq);
-  if (s == 0) s = db.BindText(ins, i++, org.data(), 6);
-  if (s == 0) s = db.BindText(ins, i++, group.data(), 125);
-  if (s == 0) s = db.BindText(ins, i++, row.at(static_cast<size_t>(idCol)), 12);
-  for (const char* text : {"GROUPDESC", "TITLELFT", "TITLECEN", "TITLERGT"})
-    if (s == 0) {
-      const std::string& value = std::strcmp(text, textColumn) == 0 ? desc : blank;
-      s = db.BindText(ins, i++, value.data(), 255);
-    }
-  if (s == 0) s = db.BindInt(ins, i++, recType);
-  for (const auto& [l, r] : copied) {
-    if (s != 0) break;
-    s = db.BindColumn(ins, i++, rowd.columns[static_cast<size_t>(r)], row.at(static_cast<size_t>(r)));
-  }
-  if (s != 0) return GEN_TRACED("qxgen4", s);
-  if (db.Step(ins) != SQLITE_DONE) return 1;
-  return host::VIEW_OK;
+  return InsertTextLine(db, *c.cat, row, RunNumber(v), c.sectNo, c.id.orgId, column, recType);
 }
 
 // BrowseRows: the rows of the row set in SEQNO order, each handed to the
@@ -537,11 +470,11 @@ host::Status BrowseRows(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c) 
     host::Status r = host::VIEW_OK;
     switch (type) {
       case 0: r = GEN_TRACED("qxgen4", ProcessAccountRow(v, db, c, seq)); break;
-      case 1: r = GEN_TRACED("qxgen4", WriteTextLine(v, db, c, row, "GROUPDESC", 1)); break;
-      case 2: r = GEN_TRACED("qxgen4", WriteTextLine(v, db, c, row, "GROUPDESC", 2)); break;
-      case 3: r = GEN_TRACED("qxgen4", WriteTextLine(v, db, c, row, "TITLELFT", 2)); break;
-      case 4: r = GEN_TRACED("qxgen4", WriteTextLine(v, db, c, row, "TITLECEN", 2)); break;
-      case 5: r = GEN_TRACED("qxgen4", WriteTextLine(v, db, c, row, "TITLERGT", 2)); break;
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+      case 5: r = GEN_TRACED("qxgen4", WriteTextLine(v, db, c, row, type)); break;
       case 8: {
         const std::string id = row.Text(static_cast<size_t>(colSetCol));
         r = LoadColumnSet(v, db, *c.cat, id);
@@ -575,7 +508,7 @@ host::Status BrowseRows(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c) 
 
 // --- zero suppression and page breaks ---------------------------------------------------
 
-struct LineKey {
+struct LineKeyText {
   int32_t sectNo = 0, rowSeq = 0;
   std::string sortBy, orgId, acctId;  // at full width
 };
@@ -597,7 +530,7 @@ host::Status SetAllZerosSwitch(tmpl::ViewInstance* v, work::WorkDb& db,
   std::string sql = "SELECT SECTNO, ROWSEQ, SORTBY, ORGID, ACCTID";
   for (int k = colA; k <= colCU; ++k) sql += ", " + line.columns[static_cast<size_t>(k)].name;
   sql += " FROM QXLINE WHERE SEQNO = ? AND (RECTYPE = ? OR RECTYPE = ?) AND NOZERO = 1";
-  std::vector<LineKey> zero;
+  std::vector<LineKeyText> zero;
   {
     work::Statement q;
     s = db.Prepare(sql, &q, "SQL SELECT error: %s  ");
@@ -617,7 +550,7 @@ host::Status SetAllZerosSwitch(tmpl::ViewInstance* v, work::WorkDb& db,
         allZero = host::decSign(amount, work::kPackedBytes) == 0;
       }
       if (!allZero) continue;
-      LineKey key;
+      LineKeyText key;
       key.sectNo = work::ColumnInt32(q.get(), 0);
       key.rowSeq = work::ColumnInt32(q.get(), 1);
       key.sortBy.resize(60);
@@ -636,7 +569,7 @@ host::Status SetAllZerosSwitch(tmpl::ViewInstance* v, work::WorkDb& db,
       "ORGID = ? AND ACCTID = ?",
       &del);
   if (s != 0) return s;
-  for (const LineKey& k : zero) {
+  for (const LineKeyText& k : zero) {
     del.Reset();
     s = db.BindBlob(del, 1, RunNumber(v), 10);
     if (s == 0) s = db.BindInt(del, 2, k.sectNo);
@@ -666,7 +599,7 @@ host::Status AddPageBreak(tmpl::ViewInstance* v, work::WorkDb& db, int32_t sectN
   const int r = db.Step(q);
   if (r == SQLITE_DONE) return host::VIEW_OK;
   if (r != SQLITE_ROW) return r;
-  LineKey k;
+  LineKeyText k;
   k.rowSeq = work::ColumnInt32(q.get(), 1);
   k.sortBy.resize(60);
   k.orgId.resize(6);

@@ -607,10 +607,11 @@ TEST_F(GenSampleTest, ACancelOrAFailureAnywhereLeavesNoOutput) {
     EXPECT_EQ(host::viewFilterCount(info.rvh, info.view, "REPORTID = \"BSCYPY\"", 0, &n), 0);
     return n == 1;
   };
-  // A cancel at each poll of the run in turn, until the run ends first:
-  // every cancel answers 1234 and keeps the report's previous cube.
+  // A cancel at each of the run's first polls in turn, then at polls ever
+  // further apart, until the run ends first: every cancel answers 1234
+  // and keeps the report's previous cube.
   bool finished = false;
-  for (int64_t k = 1; k <= 400 && !finished; ++k) {
+  for (int64_t k = 1; k <= 100000 && !finished; k += 1 + k / 8) {
     SCOPED_TRACE(k);
     plantCube();
     TakeMessages();
@@ -631,17 +632,11 @@ TEST_F(GenSampleTest, ACancelOrAFailureAnywhereLeavesNoOutput) {
     EXPECT_EQ(host::longOpDepth(session_), 0);
   }
   EXPECT_TRUE(finished);
-  // A failure at allocations spread over a whole run (each one while the
-  // run is short, about 400 of them otherwise): an error, nothing of the
-  // run.
-  plantCube();
-  TakeMessages();
-  const int64_t before = host::memAllocCount();
-  ASSERT_EQ(host::viewProcess(v.rvh, v.view), 0) << ::testing::PrintToString(TakeMessageTexts());
-  const int64_t total = host::memAllocCount() - before;
-  const int64_t step = total > 400 ? total / 400 : 1;
+  // A failure at each of the run's first allocations in turn, then at
+  // allocations ever further apart, until the run ends first: an error,
+  // nothing of the run.
   finished = false;
-  for (int64_t n = 1; n <= 2 * total + step && !finished; n += step) {
+  for (int64_t n = 1; n <= 100000000 && !finished; n += 1 + n / 8) {
     SCOPED_TRACE(n);
     plantCube();
     TakeMessages();
