@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "design/field_value.h"
@@ -214,6 +215,18 @@ class GenCompanyTest : public tmpl::testing::SampleInstallTest {
     Insert("QX0130", {Text("DATASETID", "GCDD"), Text("DESC", "Departments 100 to 300"),
                       Text("SEG2FROM", "100"), Text("SEG2TO", "300")});
     Spec("GCDATA", "RSUPP", "CYPYV", {Text("DATASETID", "GCDD")});
+    // One column: the raw net change of the report period (code 18) of the
+    // actuals; one row over every account, its lines suppressed when zero
+    // (or not).
+    StoreSet("QX0120", "QX0121", {Text("COLSETID", "NETPER"), Text("DESC", "Net change")},
+             {{Text("COLID", "A"), Num("FUNCTION", 2), Num("FIELDNAME", 18), Num("FIELDHASH", 0),
+               Text("DESIGNATOR", "A"), Text("CURTYPE", "F"), Text("HEADER1", "Net")}});
+    for (int16_t nozero : {0, 1}) {
+      const std::string id = "RACCT" + std::to_string(nozero);
+      RowSet(id, {{Num("SEQNO", 10), Text("ROWID", "ALL"), Text("DESC", "Accounts"),
+                   Num("TYPE", 0), Num("NOZERO", nozero)}});
+      Spec("GCACCT" + std::to_string(nozero), id, "NETPER");
+    }
     TakeMessages();
   }
 
@@ -273,6 +286,13 @@ class GenCompanyTest : public tmpl::testing::SampleInstallTest {
     sqlite3_close(db);
     return out;
   }
+
+ public:
+  static std::vector<std::string> SqlRows(const std::string& sql, const char* org = "SAMINC") {
+    return Sql(sql, org);
+  }
+
+ protected:
   static void Exec(const std::string& sql, const char* org) {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((*dir_ + "/" + org + ".db").c_str(), &db), SQLITE_OK);
@@ -627,6 +647,63 @@ TEST_F(GenCompanyTest, ZeroSuppressionWithAndWithoutConsolidation) {
     for (const std::string& org : c.orgs) want.push_back("1|K1|" + org + "|1|0|0");
     std::vector<std::string> got = Lines(r.seqno);
     EXPECT_EQ(got, want);
+  }
+}
+
+// The accounts with an actual fiscal set of `year` in `currency` (type
+// F) in company `org`, and those among them whose net change of `period`
+// is not zero, read from GLAFS.
+void AccountsOfGlafs(const char* org, const char* year, const char* currency, int period,
+                     std::set<std::string>* all, std::set<std::string>* nonZero) {
+  const std::string where = std::string(" FROM GLAFS WHERE FSCSYR = '") + year +
+                            "' AND FSCSDSG = 'A' AND FSCSCURN = '" + currency +
+                            "' AND FSCSCURTYP = 'F'";
+  for (const std::string& a :
+       GenCompanyTest::SqlRows("SELECT DISTINCT trim(ACCTID)" + where, org))
+    all->insert(a);
+  for (const std::string& a : GenCompanyTest::SqlRows(
+           "SELECT DISTINCT trim(ACCTID)" + where + " AND NETPERD" + std::to_string(period) +
+               " != 0",
+           org))
+    nonZero->insert(a);
+}
+
+TEST_F(GenCompanyTest, AllZeroAccountLinesGoWhenTheRowSaysSo) {
+  struct Case {
+    const char* name;
+    std::vector<FieldValue> puts;
+    // Company, its currency and the period of its calendar holding the
+    // report period's end (2024-03-31).
+    std::vector<std::tuple<const char*, const char*, int>> companies;
+  };
+  const Case cases[] = {
+      {"one company", {}, {{"SAMINC", "USD", 3}}},
+      {"consolidated",
+       {Num("SORTBY", 3), Num("SWCONSOL", 1), Num("SWCOYGRP", 0), Text("COYFROM", "SAMEUR"),
+        Text("COYTO", "SAMINC")},
+       {{"SAMEUR", "EUR", 4}, {"SAMINC", "USD", 3}}},
+  };
+  for (const Case& c : cases) {
+    for (int nozero : {0, 1}) {
+      SCOPED_TRACE(std::string(c.name) + (nozero != 0 ? ", suppressed" : ", kept"));
+      std::set<std::string> want;
+      for (const auto& [org, currency, period] : c.companies) {
+        std::set<std::string> all, nonZero;
+        AccountsOfGlafs(org, "2024", currency, period, &all, &nonZero);
+        ASSERT_LT(nonZero.size(), all.size()) << org << ": no zero net change to suppress";
+        for (const std::string& a : nozero != 0 ? nonZero : all)
+          want.insert(std::string(org) + " " + a);
+      }
+      const Run r = Generate("GCACCT" + std::to_string(nozero), c.puts);
+      ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r.messages);
+      std::set<std::string> got;
+      for (const std::string& line :
+           SqlRows("SELECT trim(ORGID) || ' ' || trim(ACCTID) FROM QXLINE WHERE RECTYPE = 0 AND "
+                   "SEQNO = " +
+                   std::to_string(r.seqno)))
+        got.insert(line);
+      EXPECT_EQ(got, want);
+    }
   }
 }
 
