@@ -793,8 +793,12 @@ host::Status GenerateReportPage(tmpl::ViewInstance* v, work::WorkDb& db,
     s = host::mergeStatus(s, CalcTotals(v, db, cat, scope));
     if (host::isError(s)) return s;
   }
-  s = host::mergeStatus(s, GenerateCube(v, db, cat, c));
-  if (host::isError(s)) return s;
+  // A consolidation's cube is built from the consolidated lines, after
+  // the consolidation pass (ConsolidatedCube).
+  if (!consolidate) {
+    s = host::mergeStatus(s, GenerateCube(v, db, cat, c));
+    if (host::isError(s)) return s;
+  }
   s = host::mergeStatus(s, GenerateHeaders(v, db, c));
   if (host::isError(s)) return s;
   const int32_t section = c.sectNo;
@@ -867,7 +871,49 @@ host::Status GenerateOnLink(tmpl::ViewInstance* v, work::WorkDb& db,
   return s;
 }
 
+// The company's link into c.link: the instance's own for the session
+// company, else a new one (*opened), after the check that the signed-on
+// user may use the company.
+host::Status OpenCompanyLink(tmpl::ViewInstance* v, CompanyRun& c, bool* opened) {
+  *opened = false;
+  if (host::lnkOrg(v->wLinkNo) == c.id.orgId) {
+    c.link = v->wLinkNo;
+    return host::VIEW_OK;
+  }
+  host::Status s = CheckAccess(v, c.id.orgId);
+  if (host::isError(s)) return s;
+  s = host::mergeStatus(
+      s, GEN_TRACED("qxgen4", host::lnkOpen(v->hpib, c.id.orgId.c_str(), false, &c.link)));
+  if (!host::isError(s)) *opened = true;
+  return s;
+}
+
 }  // namespace
+
+host::Status ConsolidatedCube(tmpl::ViewInstance* v, work::WorkDb& db,
+                              const work::WorkCatalogue& cat,
+                              const std::vector<RunCompany>& companies) {
+  GeneratorState* st = State(v);
+  host::Status s = host::VIEW_OK;
+  for (const RunCompany& company : companies) {
+    if (company.orgId.empty()) continue;
+    CompanyRun c;
+    c.id = company;
+    c.cat = &cat;
+    c.colSetId = st->run.colSetId;
+    c.sectNo = 1;
+    bool opened = false;
+    host::Status r = OpenCompanyLink(v, c, &opened);
+    if (!host::isError(r)) r = host::mergeStatus(r, MapCalendar(v, c));
+    if (!host::isError(r)) r = host::mergeStatus(r, GenerateCube(v, db, cat, c));
+    if (!host::isError(r)) r = host::mergeStatus(r, LabelCubeRows(v, db, c));
+    CloseCompanyViews(v, c);
+    if (opened) host::lnkClose(c.link);
+    s = host::mergeStatus(s, r);
+    if (host::isError(s)) return s;
+  }
+  return s;
+}
 
 host::Status GenerateCompany(tmpl::ViewInstance* v, work::WorkDb& db,
                              const work::WorkCatalogue& cat, const RunCompany& company) {
@@ -880,22 +926,10 @@ host::Status GenerateCompany(tmpl::ViewInstance* v, work::WorkDb& db,
   c.id = company;
   c.cat = &cat;
   c.colSetId = st->run.colSetId;
-  host::Status s = host::VIEW_OK;
-  // A company other than the session's is read only for a user who may use it.
-  const bool own = host::lnkOrg(v->wLinkNo) == company.orgId;
-  if (!own) {
-    s = CheckAccess(v, company.orgId);
-    if (host::isError(s)) return s;
-  }
   bool opened = false;
-  if (own) {
-    c.link = v->wLinkNo;
-  } else {
-    s = host::mergeStatus(
-        s, GEN_TRACED("qxgen4", host::lnkOpen(v->hpib, company.orgId.c_str(), false, &c.link)));
-    if (host::isError(s)) return s;
-    opened = true;
-  }
+  // A company other than the session's is read only for a user who may use it.
+  host::Status s = OpenCompanyLink(v, c, &opened);
+  if (host::isError(s)) return s;
   s = host::mergeStatus(s, GenerateOnLink(v, db, cat, c));
   host::Status closing = host::VIEW_OK;
   if (!host::isError(s) && s != 2 && s != host::VIEW_CANCELLED) {

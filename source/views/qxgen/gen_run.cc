@@ -166,6 +166,7 @@ host::Status RunSteps(tmpl::ViewInstance* v, work::WorkDb& db) {
     if (!host::isError(s)) s = host::mergeStatus(s, CalcPercentages(v, db, cat, scope));
     if (!host::isError(s)) s = host::mergeStatus(s, CalcTotals(v, db, cat, scope));
     if (!host::isError(s)) s = host::mergeStatus(s, SuppressZerosAndBreakPages(v, db, cat));
+    if (!host::isError(s)) s = host::mergeStatus(s, ConsolidatedCube(v, db, cat, companies));
     if (host::isError(s) || s == host::VIEW_CANCELLED) return s;
   }
 

@@ -94,6 +94,13 @@ host::Status LoadColumnSet(tmpl::ViewInstance* v, work::WorkDb& db, const work::
 // calculations, headers, positions and cube per section).
 host::Status GenerateCompany(tmpl::ViewInstance* v, work::WorkDb& db,
                              const work::WorkCatalogue& cat, const RunCompany& company);
+// The cube of a consolidation and its labels, built after the
+// consolidation pass from the consolidated lines of section 1: for each
+// company of `companies` (blank ones skipped), on its own link and in its
+// own calendar.
+host::Status ConsolidatedCube(tmpl::ViewInstance* v, work::WorkDb& db,
+                              const work::WorkCatalogue& cat,
+                              const std::vector<RunCompany>& companies);
 // SetAllZerosSwitch then the page breaks, once per company outside a
 // consolidation and once after the consolidation pass in one.
 host::Status SuppressZerosAndBreakPages(tmpl::ViewInstance* v, work::WorkDb& db,
@@ -138,6 +145,28 @@ struct CalcScope {
   std::string orgId;     // trimmed
   std::string colSetId;  // column set whose QXCOLD rows apply (trimmed)
 };
+// The calculations of the column set in force (QXCOLD rows of
+// scope.colSetId; column codes and their references checked, a malformed
+// one stops with a message naming the set and column):
+//   CalcColumns      the calculation columns (FUNCTION 9) of every account
+//                    line of the row (every row when scope.rowSeq is 0) and
+//                    of scope.orgId's calculated-row lines, in the order of
+//                    the set header's TOPOSORT: sums (CALCTYPE 0, 1),
+//                    percentages of two columns (2), 0 for percentages of
+//                    the base row (3, the percentage pass), formulas (4)
+//   CalcRows         the calculated rows (TYPE 1) of the section in
+//                    dependency order, written into scope.orgId's line of
+//                    each, whose calculation columns are then worked out
+//                    again from the line's own cells; a circle stops with
+//                    text 2120 and status 1
+//   CalcPercentages  the percentages of two columns and of the base row on
+//                    the lines of every row of TYPE 0 and 1
+//   CalcTotals       the group totals (QXTTLS) of those rows: sums, the
+//                    calculation columns worked out on the totals
+// Calculated cells take the decimals of the line's ledger columns. A
+// formula that does not compile stops the run with a message naming the
+// column (row) and the formula; a formula without a finite result gives 0
+// and one warning per column (row) and run (the step then answers 10).
 host::Status CalcColumns(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
                          const CalcScope& scope);
 host::Status CalcRows(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
@@ -150,12 +179,67 @@ host::Status CalcTotals(tmpl::ViewInstance* v, work::WorkDb& db, const work::Wor
 // the ID is blank or names no row.
 host::Status GetRowSeq(work::WorkDb& db, const std::string& rowId, int32_t* seq);
 
+// One column's sum over report lines (AddRow, TotalRows). The caller
+// starts `amount` at zero (all-zero bytes read as +0).
+struct ColumnSum {
+  int column = 0;                 // 1..99 (A..CU)
+  unsigned char amount[10] = {};  // packed, three decimals
+  int16_t type = 0;      // COLTYPE of the last line read (line key order); kept without lines
+  int16_t decimals = 0;  // the largest COLDEC of the lines read; kept without lines
+  bool read = false;     // a line was read
+};
+// AddRow: adds (or, `subtract`, subtracts) into every sum of `sums` its
+// column of every line of row `rowSeq` in section `sectNo` of the run (any
+// company, account or record type), the lines in key order. A row below 1
+// adds nothing. TotalRows: the same over the rows `rowFrom` to `rowTo`
+// (nothing when the first is greater). A sum that no longer fits an
+// amount stops with a message naming the column and the rows and
+// HOST_OVERFLOW (the sums are then partly added); a column outside 1..99
+// answers HOST_BAD_ARGUMENT before any SQL is made of it.
+host::Status AddRow(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
+                    int32_t sectNo, int32_t rowSeq, bool subtract, std::vector<ColumnSum>* sums);
+host::Status TotalRows(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
+                       int32_t sectNo, int32_t rowFrom, int32_t rowTo,
+                       std::vector<ColumnSum>* sums);
+
 // --- gen_headers.cc ---------------------------------------------------------
+// The section's page header (QXHEAD) and heading rows (QXHDR1..QXHDR5) with
+// their texts expanded in company `c`'s calendar, and the labels of the
+// company's cube rows of the section; a section that has its header
+// already gets only the labels. A year missing from the company's calendar
+// posts "Fiscal year %s does not exist in company %s." (DB_NOT_FOUND).
 host::Status GenerateHeaders(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c);
+// The labels alone, for cube rows built after the headers (a
+// consolidation's cube, built after the consolidation pass).
+host::Status LabelCubeRows(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c);
 
 // --- gen_layout.cc ----------------------------------------------------------
+// IsPrintable: whether a column prints for report period `period`. Never
+// when FUNCTION is 0; a ledger column of a period's net change or balance
+// (FIELDNAME 3 or 20, ending at period FIELDHASH) as PRINTCTRL compares
+// FIELDHASH with the period (1 never, 2 >=, 3 <=, 4 !=, 5 >, 6 <, any
+// other value always); any other column unless PRINTCTRL is 1.
+bool ColumnPrints(int function, int fieldName, int fieldHash, int printCtrl, int period);
+// PositionColumns: the page width, the description column and every
+// printing column of the section (the report's column set) in twips into
+// its QXHEAD row, and each heading cell's width, merged headings
+// (SPANLIKE) and border background into its QXHDR1..QXHDR5 rows, which
+// must exist. Sets colsPositioned. Measures are in the options' UNITS
+// (run.pageUnits), the paper and margins the report specification's
+// (run.rept), the description column the column set header's (run.colh),
+// the report period run.fiscPeriod.
 host::Status PositionColumns(tmpl::ViewInstance* v, work::WorkDb& db,
                              const work::WorkCatalogue& cat, int32_t sectNo);
+// GenerateQXCUBE: when the report specification asks for a cube (SWCUBE),
+// one QXCUBE row per account or calculated-row line of company c.id.orgId
+// in section c.sectNo and per column (FUNCTION > 0) of the line's column
+// set: the line's amount, sign-reversed by its CURREVSIGN, PERREVSIGN or
+// NUMREVSIGN for a column of type 0, 1 or 2, its account attributes, the
+// company's name (c.profile.name, else read on c.link) and the labels of
+// the section's column headings over their HDRTO spans (none for a
+// heading line whose QXHDRn row is not there yet). Reads the lines as
+// they stand: in a consolidation it runs after the consolidation pass,
+// once per company.
 host::Status GenerateCube(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
                           CompanyRun& c);
 
