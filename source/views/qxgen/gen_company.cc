@@ -86,7 +86,7 @@ host::Status Refuse(tmpl::ViewInstance* v, const std::string& text) {
 
 // yyyymmdd as "yyyy-mm-dd".
 std::string DateText(int32_t d) {
-  char out[16];
+  char out[48];
   std::snprintf(out, sizeof out, "%04d-%02d-%02d", d / 10000, d / 100 % 100, d % 100);
   return out;
 }
@@ -351,7 +351,7 @@ std::vector<int> PageBreakSegments(tmpl::ViewInstance* v) {
 }
 
 std::string SegmentIdText(int n) {
-  char id[8];
+  char id[16];
   std::snprintf(id, sizeof id, "%06d", n);
   return id;
 }
@@ -396,7 +396,7 @@ std::string SectionFilter(tmpl::ViewInstance* v, const std::vector<int>& breakSe
   AppendRange(&filter, "ACCTGRPSCD", RequestText(v, kGrpSortFr, 12), RequestText(v, kGrpSortTo, 12),
               12);
   for (int n = 1; n <= kSegments; ++n) {
-    char field[16];
+    char field[32];
     std::snprintf(field, sizeof field, "ACSEGVAL%02d", n);
     bool pageValue = false;
     for (size_t k = 0; k < breakSegs.size(); ++k)
