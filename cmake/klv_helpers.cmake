@@ -1,7 +1,11 @@
 # klv_add_test(NAME SOURCES src... [LIBS lib...])
 # Builds one GoogleTest executable and registers each of its tests with CTest.
+#
+# TEST_FILTER (optional) is a gtest filter that chooses which of the
+# program's tests CTest discovers ("-Suite.*" leaves a suite out: one that
+# a case of its own runs, with the setting it needs).
 function(klv_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TEST_FILTER" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   # Tests include the test plug-ins and sample writers by their path from
@@ -10,7 +14,11 @@ function(klv_add_test name)
   target_compile_definitions(${name} PRIVATE
     KLV_PLUGIN_DIR="${CMAKE_LIBRARY_OUTPUT_DIRECTORY}"
     KLV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+  set(_filter)
+  if(T_TEST_FILTER)
+    set(_filter TEST_FILTER ${T_TEST_FILTER})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${_filter}
     PROPERTIES ENVIRONMENT "KLV_RESOURCES=${CMAKE_SOURCE_DIR}/resources")
 endfunction()
 

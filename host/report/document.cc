@@ -65,7 +65,7 @@ bool White(const Rgb& c) { return c.r == 255 && c.g == 255 && c.b == 255; }
 struct Group {
   FontSpec font;
   Align align;
-  int top, bottom;
+  int top, bottom, left, right;
   bool filled;
   Rgb fill;
   bool suppress, grow;
@@ -80,6 +80,8 @@ Group GroupOf(const Row& l, const std::string& p, const PrintContext& ctx, const
   g.align = AlignOf(l.integer(p + "HZALIGN"), dflt);
   g.top = Rule(l.integer(p + "LINETOP"));
   g.bottom = Rule(l.integer(p + "LINEBOT"));
+  g.left = Rule(l.integer(p + "LINELFT"));
+  g.right = Rule(l.integer(p + "LINERGT"));
   const int index = l.integer(p + "BCKGCOL");
   g.fill = RgbOf(l, p + "BCKGRED", p + "BCKGGRN", p + "BCKGBLU");
   g.filled = index > 0 && index < 17 && !White(g.fill);
@@ -255,6 +257,9 @@ void Builder::PageHeader(const Row& head, Section* s) {
     if (head.integer("SUPRESS" + k) != 0) continue;
     if (Blank(text) && head.integer("SUPBLNK" + k) != 0) continue;
     const double blank = layout_.fontSize * 1.2;
+    // The line's blank lines go with it: a page break before the line
+    // comes before its blank lines, a break after it after them.
+    const size_t first = s->header.size();
     for (int b = head.integer("BLNKLBFR" + k); b > 0 && b <= 20; --b) {
       s->header.push_back(BlankLine(blank));
       s->header.back().kind = LineKind::kPageHeader;
@@ -271,6 +276,8 @@ void Builder::PageHeader(const Row& head, Section* s) {
                       head.integer("FNTSTRK" + k),
                       RgbOf(head, "FONTRED" + k, "FONTGRN" + k, "FONTBLU" + k));
     c.wrap = head.integer("CANGROW" + k) != 0;
+    c.ruleLeft = Rule(head.integer("LINELFT" + k));
+    c.ruleRight = Rule(head.integer("LINERGT" + k));
     l.fill = RgbOf(head, "SECBGRED" + k, "SECBGGRN" + k, "SECBGBLU" + k);
     l.filled = !White(l.fill) && !(l.fill == Rgb{});
     l.ruleTop = Rule(head.integer("LINETOP" + k));
@@ -280,11 +287,22 @@ void Builder::PageHeader(const Row& head, Section* s) {
     l.fromPage = head.integer("PRNTPGFR" + k);
     l.toPage = head.integer("PRNTPGTO" + k);
     l.cells.push_back(std::move(c));
+    const Line shown = l;
     s->header.push_back(std::move(l));
     for (int b = head.integer("BLNKLAFT" + k); b > 0 && b <= 20; --b) {
       s->header.push_back(BlankLine(blank));
       s->header.back().kind = LineKind::kPageHeader;
     }
+    // Its blank lines print where it prints.
+    for (size_t i = first; i < s->header.size(); ++i) {
+      s->header[i].printPages = shown.printPages;
+      s->header[i].fromPage = shown.fromPage;
+      s->header[i].toPage = shown.toPage;
+      s->header[i].atBottom = shown.atBottom;
+    }
+    s->header[first].breakBefore = head.integer("NEWPGBFR" + k) != 0;
+    s->header[first].resetPageNumber = head.integer("RESETPGN" + k) != 0;
+    s->header.back().breakAfter = head.integer("NEWPGAFT" + k) != 0;
   }
 }
 
@@ -320,6 +338,8 @@ void Builder::Headings(const Row& head, Section* s) {
         cell.font = font;
         cell.ruleTop = Rule(h.integer("LINETOP"));
         cell.ruleBottom = Rule(h.integer("LINEBOT"));
+        cell.ruleLeft = Rule(h.integer("LINELFT"));
+        cell.ruleRight = Rule(h.integer("LINERGT"));
         cell.wrap = h.integer("CANGROW") != 0;
         if (h.integer("SWBDRBG" + L) != 0) {
           cell.fill = RgbOf(h, "BDRBGRED" + L, "BDRBGGRN" + L, "BDRBGBLU" + L);
@@ -380,6 +400,8 @@ Status Builder::AmountLine(const Row& head, const Row& line, const Row* total, S
     cell.font = g.font;
     cell.ruleTop = g.top;
     cell.ruleBottom = g.bottom;
+    cell.ruleLeft = g.left;
+    cell.ruleRight = g.right;
     cell.filled = g.filled;
     cell.fill = g.fill;
     out->cells.push_back(std::move(cell));
@@ -441,6 +463,8 @@ Status Builder::Body(const Row& head, Section* s) {
         c.font = txt.font;
         c.ruleTop = txt.top;
         c.ruleBottom = txt.bottom;
+        c.ruleLeft = txt.left;
+        c.ruleRight = txt.right;
         l.cells.push_back(std::move(c));
       }
     } else {
@@ -456,6 +480,8 @@ Status Builder::Body(const Row& head, Section* s) {
         c.font = txt.font;
         c.ruleTop = txt.top;
         c.ruleBottom = txt.bottom;
+        c.ruleLeft = txt.left;
+        c.ruleRight = txt.right;
         c.filled = txt.filled;
         c.fill = txt.fill;
         c.wrap = txt.grow;

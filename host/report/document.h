@@ -49,6 +49,7 @@ struct Cell {
   Align align = Align::kLeft;
   FontSpec font;
   int ruleTop = 0, ruleBottom = 0;
+  int ruleLeft = 0, ruleRight = 0;  // at the cell's edges
   bool filled = false;
   Rgb fill;
   bool wrap = false;   // grows to more lines; else a long text ends in an ellipsis
@@ -63,6 +64,8 @@ struct Line {
   bool filled = false;
   Rgb fill;
   int ruleTop = 0, ruleBottom = 0;  // across the page (page header lines)
+  // A new page before or after the line; a page header line's breaks end
+  // the section's lead pages (pages.h).
   bool breakBefore = false, breakAfter = false;
   bool resetPageNumber = false;                     // the page this line starts is page 1
   bool keepWithNext = false;                        // never the last line of a page

@@ -1,7 +1,10 @@
 // A section as a spreadsheet grid (grid.h).
 #include "grid.h"
 
+#include <algorithm>
 #include <cstdlib>
+
+#include "pages.h"
 
 namespace host::report {
 namespace {
@@ -45,71 +48,119 @@ GridCell FromCell(const Section& s, const Cell& c) {
 
 }  // namespace
 
-Grid sheetGrid(const Document& doc, const Section& s, bool dataOnly) {
+namespace {
+
+std::vector<int32_t> Widths(const Section& s) {
+  std::vector<int32_t> w;
+  w.push_back(s.descWidth > 0 ? s.descWidth : 4320);
+  for (int32_t c : s.columnWidth) w.push_back(c);
+  return w;
+}
+
+// The row of line `l`. The rules and the fill of a page header line
+// across the page go on its cells (copies kept in *owned).
+GridRow RowOf(const Section& s, const Line& l, std::deque<Cell>* owned) {
+  GridRow r;
+  r.blank = l.kind == LineKind::kBlank || l.cells.empty();
+  const bool own = l.ruleTop > 0 || l.ruleBottom > 0 || l.filled;
+  for (const Cell& c : l.cells) {
+    if (!own) {
+      r.cells.push_back(FromCell(s, c));
+      continue;
+    }
+    Cell& copy = owned->emplace_back(c);
+    copy.ruleTop = std::max(c.ruleTop, l.ruleTop);
+    copy.ruleBottom = std::max(c.ruleBottom, l.ruleBottom);
+    if (!c.filled && l.filled) {
+      copy.filled = true;
+      copy.fill = l.fill;
+    }
+    r.cells.push_back(FromCell(s, copy));
+  }
+  return r;
+}
+
+}  // namespace
+
+Grid dataGrid(const Section& s) {
   Grid g;
   g.name = "Section " + std::to_string(s.number);
-  g.widths.push_back(s.descWidth > 0 ? s.descWidth : 4320);
-  for (int32_t w : s.columnWidth) g.widths.push_back(w);
-  if (dataOnly) {
-    GridRow head;
-    GridCell d;
-    d.text = "Description";
-    head.cells.push_back(d);
-    for (size_t i = 0; i < s.columns.size(); ++i) {
-      GridCell c;
-      c.col = c.lastCol = static_cast<int>(i) + 1;
-      const auto it = s.columnTitles.find(s.columns[i]);
-      c.text = it == s.columnTitles.end() ? "" : it->second;
-      head.cells.push_back(c);
-    }
-    g.rows.push_back(head);
-    g.headingFirst = g.headingLast = 0;
-    for (const Line& l : s.body) {
-      if (l.kind != LineKind::kBody && l.kind != LineKind::kTitle) continue;
-      GridRow r;
-      std::string text;
-      for (const Cell& c : l.cells) {
-        if (c.numeric) {
-          GridCell n = FromCell(s, c);
-          n.lastCol = n.col;
-          r.cells.push_back(n);
-        } else if (!c.text.empty()) {
-          text += (text.empty() ? "" : " ") + c.text;
-        }
+  g.widths = Widths(s);
+  GridRow head;
+  GridCell d;
+  d.text = "Description";
+  head.cells.push_back(d);
+  for (size_t i = 0; i < s.columns.size(); ++i) {
+    GridCell c;
+    c.col = c.lastCol = static_cast<int>(i) + 1;
+    const auto it = s.columnTitles.find(s.columns[i]);
+    c.text = it == s.columnTitles.end() ? "" : it->second;
+    head.cells.push_back(c);
+  }
+  g.rows.push_back(head);
+  for (const Line& l : s.body) {
+    if (l.kind != LineKind::kBody && l.kind != LineKind::kTitle) continue;
+    GridRow r;
+    std::string text;
+    for (const Cell& c : l.cells) {
+      if (c.numeric) {
+        GridCell n = FromCell(s, c);
+        n.lastCol = n.col;
+        r.cells.push_back(n);
+      } else if (!c.text.empty()) {
+        text += (text.empty() ? "" : " ") + c.text;
       }
-      GridCell d;
-      d.text = text;
-      r.cells.insert(r.cells.begin(), d);
+    }
+    GridCell t;
+    t.text = text;
+    r.cells.insert(r.cells.begin(), t);
+    g.rows.push_back(std::move(r));
+  }
+  return g;
+}
+
+Grid sheetGrid(const Document& doc, const Section& s, const Pagination& pages) {
+  Grid g;
+  g.name = "Section " + std::to_string(s.number);
+  g.widths = Widths(s);
+  const int lastCol = static_cast<int>(s.columns.size());
+  for (const PrintedPage& p : pages.pages) {
+    if (p.section != &s) continue;
+    const size_t first = g.rows.size();
+    for (const PlacedLine& pl : p.top) g.rows.push_back(RowOf(s, *pl.line, &g.owned));
+    for (const PlacedLine& pl : p.body) g.rows.push_back(RowOf(s, *pl.line, &g.owned));
+    for (const PlacedLine& pl : p.bottom) g.rows.push_back(RowOf(s, *pl.line, &g.owned));
+    // The footer: the audit line on the left, the page number on the right.
+    const std::string audit = auditText(doc, p), number = pageNumberText(doc, p);
+    if (!audit.empty() || !number.empty()) {
+      GridRow r;
+      Cell base;
+      base.font.family = doc.font;
+      base.font.size = doc.fontSize;
+      if (!audit.empty()) {
+        Cell& c = g.owned.emplace_back(base);
+        c.text = lastCol == 0 && !number.empty() ? audit + "   " + number : audit;
+        GridCell gc;
+        gc.cell = &c;
+        gc.text = c.text;
+        gc.col = 0;
+        gc.lastCol = std::max(0, lastCol - 1);
+        r.cells.push_back(gc);
+      }
+      if (!number.empty() && (lastCol > 0 || audit.empty())) {
+        Cell& c = g.owned.emplace_back(base);
+        c.text = number;
+        c.align = Align::kRight;
+        GridCell gc;
+        gc.cell = &c;
+        gc.text = c.text;
+        gc.col = gc.lastCol = lastCol;
+        r.cells.push_back(gc);
+      }
       g.rows.push_back(std::move(r));
     }
-    return g;
+    if (first > 0 && first < g.rows.size()) g.rows[first].pageBreakBefore = true;
   }
-  for (const Line& l : s.header) {
-    if (l.atBottom) continue;
-    GridRow r;
-    r.blank = l.kind == LineKind::kBlank || l.cells.empty();
-    for (const Cell& c : l.cells) r.cells.push_back(FromCell(s, c));
-    g.rows.push_back(std::move(r));
-  }
-  g.headingFirst = static_cast<int>(g.rows.size());
-  for (const Line& l : s.headings) {
-    GridRow r;
-    r.blank = l.cells.empty();
-    for (const Cell& c : l.cells) r.cells.push_back(FromCell(s, c));
-    g.rows.push_back(std::move(r));
-  }
-  g.headingLast = static_cast<int>(g.rows.size()) - 1;
-  if (g.headingLast < g.headingFirst) g.headingFirst = g.headingLast = -1;
-  bool breakNext = false;
-  for (const Line& l : s.body) {
-    GridRow r;
-    r.pageBreakBefore = l.breakBefore || breakNext;
-    breakNext = l.breakAfter;
-    r.blank = l.kind == LineKind::kBlank || l.cells.empty();
-    for (const Cell& c : l.cells) r.cells.push_back(FromCell(s, c));
-    g.rows.push_back(std::move(r));
-  }
-  (void)doc;
   return g;
 }
 

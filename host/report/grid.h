@@ -2,9 +2,17 @@
 // description in the first column, each printed amount column in a column
 // of its own, page header and title lines merged across the sheet, spanned
 // headings merged over their columns.
+//
+// As laid out, the grid holds the section's pages as the PDF prints them
+// (pages.h), one after the other with a page break before each: each
+// page's page header lines and column headings, its report lines, the
+// page header lines of its foot and a footer row with the audit line and
+// "Page n of N". So every page header line is on the pages it asks for,
+// and the page numbers restart where the run asks, as in the PDF.
 #ifndef HOST_REPORT_GRID_H
 #define HOST_REPORT_GRID_H
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -27,17 +35,23 @@ struct GridRow {
   bool blank = false;
 };
 
+struct Pagination;
+
 struct Grid {
   std::string name;             // the worksheet's name
   std::vector<int32_t> widths;  // column widths in twips
   std::vector<GridRow> rows;
-  int headingFirst = -1, headingLast = -1;  // rows repeated on every printed page
+  std::deque<Cell> owned;  // cells made for the grid: footers, page header lines with rules
 };
 
-// The grid of section `s`. `dataOnly`: one heading row (the description
-// and each column's heading words) and one row per printed line with text
-// or amounts; no page header, no blank lines.
-Grid sheetGrid(const Document& doc, const Section& s, bool dataOnly);
+// The grid of section `s`, as laid out on the pages `pages` of `doc`
+// (paginated without charts).
+Grid sheetGrid(const Document& doc, const Section& s, const Pagination& pages);
+
+// The data-only grid of section `s`: one heading row (the description and
+// each column's heading words) and one row per printed line with text or
+// amounts; no page header, no blank lines, no page breaks.
+Grid dataGrid(const Section& s);
 
 }  // namespace host::report
 

@@ -1,8 +1,7 @@
 // The PDF writer: cairo draws, pango sets the text (writers.h).
 //
-// Map: fonts and text measurement; pagination (which lines go on which
-// page, and the page numbers with their resets); drawing a page (page
-// header, column headings, body, footer); the chart page; writePdf.
+// Map: drawing a page of the pagination (pages.h: page header, column
+// headings, body, footer); the chart page; writePdf.
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -12,12 +11,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "pages.h"
 #include "writers.h"
 
 namespace host::report {
 namespace {
-
-constexpr double kPad = 2.0;  // points of space inside a cell, left and right
 
 double Pt(int64_t twips) { return static_cast<double>(twips) / 20.0; }
 
@@ -26,181 +24,26 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// A pango layout of one cell's text, set to the cell's width.
-PangoLayout* CellLayout(cairo_t* cr, const Cell& c, double width) {
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  // Unhinted metrics and unrounded glyph positions: text set to a right
-  // edge ends exactly there, whatever its glyphs.
-  PangoContext* context = pango_layout_get_context(layout);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  pango_cairo_context_set_font_options(context, options);
-  cairo_font_options_destroy(options);
-  pango_context_set_round_glyph_positions(context, FALSE);
-  pango_layout_context_changed(layout);
-  PangoFontDescription* fd = pango_font_description_new();
-  pango_font_description_set_family(fd, c.font.family.c_str());
-  pango_font_description_set_absolute_size(fd, c.font.size * PANGO_SCALE);
-  pango_font_description_set_weight(fd, c.font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-  pango_font_description_set_style(fd, c.font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-  pango_layout_set_font_description(layout, fd);
-  pango_font_description_free(fd);
-  if (c.font.underline || c.font.strike) {
-    PangoAttrList* attrs = pango_attr_list_new();
-    if (c.font.underline)
-      pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (c.font.strike) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-    pango_layout_set_attributes(layout, attrs);
-    pango_attr_list_unref(attrs);
-  }
-  pango_layout_set_width(layout, static_cast<int>(std::max(width, 1.0) * PANGO_SCALE));
-  if (c.numeric) {
-    // An amount is never shortened or broken: it is set on one line and
-    // placed against its cell's edge by DrawText.
-    pango_layout_set_width(layout, -1);
-  } else if (c.wrap) {
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-  } else {
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-    pango_layout_set_single_paragraph_mode(layout, TRUE);
-  }
-  switch (c.align) {
-    case Align::kLeft: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
-    case Align::kCenter: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
-    case Align::kRight: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
-    case Align::kJustify:
-      pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
-      pango_layout_set_justify(layout, TRUE);
-      break;
-  }
-  pango_layout_set_text(layout, c.text.c_str(), -1);
-  return layout;
-}
-
-double TextWidth(const Cell& c) { return std::max(Pt(c.width) - Pt(c.indent) - 2 * kPad, 1.0); }
-
-double RuleSpace(int rule) { return rule == kRuleDouble ? 2.5 : rule > 0 ? 1.0 : 0.0; }
-
-// The height of a line in points: its tallest cell, at least a line of its
-// font.
-double LineHeight(cairo_t* cr, const Line& l, double fontSize) {
-  if (l.kind == LineKind::kBlank || (l.cells.empty() && l.height > 0)) return l.height;
-  double h = fontSize * 1.25;
-  for (const Cell& c : l.cells) {
-    PangoLayout* layout = CellLayout(cr, c, TextWidth(c));
-    int w = 0, ph = 0;
-    pango_layout_get_size(layout, &w, &ph);
-    g_object_unref(layout);
-    h = std::max(h, static_cast<double>(ph) / PANGO_SCALE + 1.5 + RuleSpace(c.ruleTop) +
-                        RuleSpace(c.ruleBottom));
-  }
-  return h + RuleSpace(l.ruleTop) + RuleSpace(l.ruleBottom);
-}
-
-bool OnPage(const Line& l, int page) {
-  if (l.printPages == 1) return page == 1;
-  if (l.printPages == 2) return page >= l.fromPage && page <= l.toPage;
-  return true;
-}
-
-struct Placed {
-  const Line* line;
-  double y, h;
-};
-
-struct Page {
-  const Section* section = nullptr;
-  int number = 1;  // as printed
-  int group = 0;   // pages numbered together (a reset starts a group)
-  bool chart = false;
-  std::vector<Placed> lines;
-};
-
 class PdfWriter {
  public:
-  PdfWriter(const Document& d, cairo_t* cr) : d_(d), cr_(cr) {
-    pageW_ = static_cast<double>(d.pageWidthMilli) / 20000.0;
-    pageH_ = static_cast<double>(d.pageHeightMilli) / 20000.0;
+  PdfWriter(const Document& d, cairo_t* cr) : d_(d), cr_(cr), p_(paginate(d, true)) {
     left_ = Pt(d.marginLeft);
-    top_ = Pt(d.marginTop);
-    bottom_ = pageH_ - Pt(d.marginBottom) - d.fontSize * 2.5;
   }
-  void Paginate();
   void Draw(cairo_surface_t* surface);
 
  private:
-  double HeaderHeight(const Section& s, int number) const;
-  void NewPage(const Section& s, bool reset);
   void DrawLine(const Line& l, double y, double h);
   void DrawRule(double x0, double x1, double y, int rule);
+  void DrawSideRule(double x, double y0, double y1, int rule, double inward);
   void DrawText(const Cell& c, double y, double lineH, double lead = -1);
-  void DrawFooter(const Page& p);
+  void DrawFooter(const PrintedPage& p);
   void DrawChart(const Section& s, double y);
 
   const Document& d_;
   cairo_t* cr_;
-  double pageW_, pageH_, left_, top_, bottom_;
-  std::vector<Page> pages_;
-  double y_ = 0;
-  int group_ = 0;
-  std::map<int, int> groupPages_;
+  const Pagination p_;
+  double left_ = 0;
 };
-
-double PdfWriter::HeaderHeight(const Section& s, int number) const {
-  double h = 0;
-  for (const Line& l : s.header)
-    if (!l.atBottom && OnPage(l, number)) h += LineHeight(cr_, l, d_.fontSize);
-  for (const Line& l : s.headings)
-    if (OnPage(l, number)) h += LineHeight(cr_, l, d_.fontSize);
-  return h + 3;
-}
-
-void PdfWriter::NewPage(const Section& s, bool reset) {
-  Page p;
-  p.section = &s;
-  if (pages_.empty() || reset) {
-    p.number = 1;
-    p.group = pages_.empty() ? 0 : ++group_;
-  } else {
-    p.number = pages_.back().number + 1;
-    p.group = group_;
-  }
-  pages_.push_back(p);
-  ++groupPages_[p.group];
-  y_ = top_ + HeaderHeight(s, p.number);
-}
-
-void PdfWriter::Paginate() {
-  for (const Section& s : d_.sections) {
-    NewPage(s, !s.body.empty() && s.body.front().resetPageNumber);
-    for (size_t i = 0; i < s.body.size(); ++i) {
-      const Line& l = s.body[i];
-      Page* page = &pages_.back();
-      if (l.breakBefore && !page->lines.empty()) {
-        NewPage(s, l.resetPageNumber);
-        page = &pages_.back();
-      }
-      const double h = LineHeight(cr_, l, d_.fontSize);
-      double need = h;
-      if (l.keepWithNext && i + 1 < s.body.size())
-        need += LineHeight(cr_, s.body[i + 1], d_.fontSize);
-      if (y_ + need > bottom_ && !page->lines.empty()) {
-        // Blank lines do not start a page.
-        if (l.kind == LineKind::kBlank) continue;
-        NewPage(s, false);
-        page = &pages_.back();
-      }
-      page->lines.push_back(Placed{&l, y_, h});
-      y_ += h;
-      if (l.breakAfter && i + 1 < s.body.size()) NewPage(s, false);
-    }
-    if (s.chart.kind != ChartKind::kNone && !s.chart.series.empty()) {
-      NewPage(s, false);
-      pages_.back().chart = true;
-    }
-  }
-}
 
 void PdfWriter::DrawRule(double x0, double x1, double y, int rule) {
   if (rule <= 0) return;
@@ -219,7 +62,7 @@ void PdfWriter::DrawRule(double x0, double x1, double y, int rule) {
 // `lead`: the space above the text, the same for every cell of a line so
 // that they share one baseline (-1: the cell's own top rule).
 void PdfWriter::DrawText(const Cell& c, double y, double lineH, double lead) {
-  if (lead < 0) lead = RuleSpace(c.ruleTop);
+  if (lead < 0) lead = ruleSpace(c.ruleTop);
   const double x = left_ + Pt(c.x);
   if (c.filled) {
     cairo_set_source_rgb(cr_, c.fill.r / 255.0, c.fill.g / 255.0, c.fill.b / 255.0);
@@ -227,15 +70,15 @@ void PdfWriter::DrawText(const Cell& c, double y, double lineH, double lead) {
     cairo_fill(cr_);
   }
   if (!c.text.empty()) {
-    PangoLayout* layout = CellLayout(cr_, c, TextWidth(c));
+    PangoLayout* layout = cellLayout(cr_, c, cellTextWidth(c));
     cairo_set_source_rgb(cr_, c.font.color.r / 255.0, c.font.color.g / 255.0,
                          c.font.color.b / 255.0);
-    double tx = x + kPad + Pt(c.indent);
+    double tx = x + kCellPad + Pt(c.indent);
     if (c.numeric) {
       PangoRectangle ink, logical;
       pango_layout_get_extents(layout, &ink, &logical);
       const double w = static_cast<double>(logical.width) / PANGO_SCALE;
-      if (c.align == Align::kRight) tx = x + Pt(c.width) - kPad - w;
+      if (c.align == Align::kRight) tx = x + Pt(c.width) - kCellPad - w;
       if (c.align == Align::kCenter) tx = x + (Pt(c.width) - w) / 2;
     }
     cairo_move_to(cr_, tx, y + 0.75 + lead);
@@ -243,9 +86,26 @@ void PdfWriter::DrawText(const Cell& c, double y, double lineH, double lead) {
     g_object_unref(layout);
   }
   // Rules span the text of the cell, not its padding.
-  DrawRule(x + kPad + Pt(c.indent), x + Pt(c.width) - kPad, y + 0.25, c.ruleTop);
-  DrawRule(x + kPad + Pt(c.indent), x + Pt(c.width) - kPad,
-           y + lineH - RuleSpace(c.ruleBottom) + 0.25, c.ruleBottom);
+  DrawRule(x + kCellPad + Pt(c.indent), x + Pt(c.width) - kCellPad, y + 0.25, c.ruleTop);
+  DrawRule(x + kCellPad + Pt(c.indent), x + Pt(c.width) - kCellPad,
+           y + lineH - ruleSpace(c.ruleBottom) + 0.25, c.ruleBottom);
+  // Side rules stand on the cell's edges, the height of the line; a double
+  // one's second stroke lies inside the cell.
+  DrawSideRule(x, y, y + lineH, c.ruleLeft, 1.5);
+  DrawSideRule(x + Pt(c.width), y, y + lineH, c.ruleRight, -1.5);
+}
+
+void PdfWriter::DrawSideRule(double x, double y0, double y1, int rule, double inward) {
+  if (rule <= 0) return;
+  cairo_set_source_rgb(cr_, 0, 0, 0);
+  cairo_set_line_width(cr_, rule == 2 ? 1.0 : rule == 3 ? 1.5 : 0.5);
+  cairo_move_to(cr_, x, y0);
+  cairo_line_to(cr_, x, y1);
+  if (rule == kRuleDouble) {
+    cairo_move_to(cr_, x + inward, y0);
+    cairo_line_to(cr_, x + inward, y1);
+  }
+  cairo_stroke(cr_);
 }
 
 void PdfWriter::DrawLine(const Line& l, double y, double h) {
@@ -256,43 +116,41 @@ void PdfWriter::DrawLine(const Line& l, double y, double h) {
     cairo_fill(cr_);
   }
   DrawRule(left_, left_ + width, y + 0.25, l.ruleTop);
-  const double inner = y + RuleSpace(l.ruleTop);
+  const double inner = y + ruleSpace(l.ruleTop);
   double lead = 0;
-  for (const Cell& c : l.cells) lead = std::max(lead, RuleSpace(c.ruleTop));
-  for (const Cell& c : l.cells)
-    DrawText(c, inner, h - RuleSpace(l.ruleTop) - RuleSpace(l.ruleBottom), lead);
-  DrawRule(left_, left_ + width, y + h - RuleSpace(l.ruleBottom) + 0.25, l.ruleBottom);
+  for (const Cell& c : l.cells) lead = std::max(lead, ruleSpace(c.ruleTop));
+  for (const Cell& c : l.cells) {
+    const double size = p_.fontSize(c);
+    if (size == c.font.size) {
+      DrawText(c, inner, h - ruleSpace(l.ruleTop) - ruleSpace(l.ruleBottom), lead);
+      continue;
+    }
+    // An amount set smaller to fit its cell, on the line's baseline.
+    Cell fitted = c;
+    fitted.font.size = size;
+    const double drop = (c.font.size - size) * 0.8;
+    DrawText(fitted, inner, h - ruleSpace(l.ruleTop) - ruleSpace(l.ruleBottom), lead + drop);
+  }
+  DrawRule(left_, left_ + width, y + h - ruleSpace(l.ruleBottom) + 0.25, l.ruleBottom);
 }
 
-void PdfWriter::DrawFooter(const Page& p) {
-  const Section& s = *p.section;
-  double y = bottom_ + d_.fontSize;
+void PdfWriter::DrawFooter(const PrintedPage& p) {
   Cell c;
   c.font.family = d_.font;
   c.font.size = d_.fontSize;
   c.width = d_.printableWidth();
-  if (s.pageNumbers && d_.footerPages) {
-    c.text = "Page " + std::to_string(p.number) + " of " + std::to_string(groupPages_.at(p.group));
+  c.text = pageNumberText(d_, p);
+  if (!c.text.empty()) {
     c.align = Align::kRight;
-    DrawText(c, y, d_.fontSize * 1.25);
+    DrawText(c, p_.footerY, d_.fontSize * 1.25);
   }
-  if (s.audit && d_.footerAudit) {
-    c.text = d_.auditText;
+  c.text = auditText(d_, p);
+  if (!c.text.empty()) {
     c.align = Align::kLeft;
     c.width = d_.printableWidth() * 2 / 3;
-    DrawText(c, y, d_.fontSize * 1.25);
+    DrawText(c, p_.footerY, d_.fontSize * 1.25);
   }
-  // Page header lines that print at the foot of the page, above the footer.
-  double h = 0;
-  for (const Line& l : s.header)
-    if (l.atBottom && OnPage(l, p.number)) h += LineHeight(cr_, l, d_.fontSize);
-  double at = bottom_ - h;
-  for (const Line& l : s.header) {
-    if (!l.atBottom || !OnPage(l, p.number)) continue;
-    const double lh = LineHeight(cr_, l, d_.fontSize);
-    DrawLine(l, at, lh);
-    at += lh;
-  }
+  for (const PlacedLine& pl : p.bottom) DrawLine(*pl.line, pl.y, pl.h);
 }
 
 // Bars per column, or a line per charted line across the columns, with
@@ -312,7 +170,7 @@ void PdfWriter::DrawChart(const Section& s, double y) {
   title.text = ch.title;
   DrawText(title, y, title.font.size * 1.4);
   const double legendH = (static_cast<double>(ch.series.size()) + 1) * d_.fontSize * 1.4;
-  const double top = y + title.font.size * 2, bottom = bottom_ - legendH - d_.fontSize * 3;
+  const double top = y + title.font.size * 2, bottom = p_.bodyBottom - legendH - d_.fontSize * 3;
   if (bottom - top < 60) return;
   double lo = 0, hi = 0;
   for (const ChartSeries& se : ch.series)
@@ -388,24 +246,10 @@ void PdfWriter::DrawChart(const Section& s, double y) {
 }
 
 void PdfWriter::Draw(cairo_surface_t* surface) {
-  for (const Page& p : pages_) {
-    const Section& s = *p.section;
-    double y = top_;
-    for (const Line& l : s.header) {
-      if (l.atBottom || !OnPage(l, p.number)) continue;
-      const double h = LineHeight(cr_, l, d_.fontSize);
-      DrawLine(l, y, h);
-      y += h;
-    }
-    // The chart page names its columns under its axis instead.
-    for (const Line& l : s.headings) {
-      if (p.chart || !OnPage(l, p.number)) continue;
-      const double h = LineHeight(cr_, l, d_.fontSize);
-      DrawLine(l, y, h);
-      y += h;
-    }
-    if (p.chart) DrawChart(s, y + 6);
-    for (const Placed& pl : p.lines) DrawLine(*pl.line, pl.y, pl.h);
+  for (const PrintedPage& p : p_.pages) {
+    for (const PlacedLine& pl : p.top) DrawLine(*pl.line, pl.y, pl.h);
+    if (p.chart) DrawChart(*p.section, p.bodyTop + 3);
+    for (const PlacedLine& pl : p.body) DrawLine(*pl.line, pl.y, pl.h);
     DrawFooter(p);
     cairo_show_page(cr_);
   }
@@ -441,7 +285,6 @@ Status writePdf(const Document& doc, const std::string& path, std::string* why) 
   cairo_t* cr = cairo_create(surface);
   {
     PdfWriter w(doc, cr);
-    w.Paginate();
     w.Draw(surface);
   }
   const cairo_status_t st = cairo_status(cr);

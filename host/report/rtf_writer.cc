@@ -1,12 +1,14 @@
 // The RTF writer (writers.h): written directly. Positions are twips, as
 // the generator laid them out, so cell edges are the columns' own.
 //
-// Every line is one table row whose cells run from the left margin; gaps
-// between the generator's cells become empty cells. The column heading rows
-// are header rows (\trhdr), repeated at the top of every page. The page
-// header lines are paragraphs before them; "Page n of N" and the audit line
-// are the footer. Each section starts a new page; a line that resets the
-// page number starts an RTF section of its own.
+// The pages are those of the PDF (pages.h): each page is an RTF section of
+// its own that starts a new page, with the page header lines and column
+// headings that page prints at its top, its report lines, and a footer
+// with the lines printed at the foot of the page, the audit line and
+// "Page n of N" (as text: the page is known). Every line
+// is one table row of the height the PDF gives it, whose cells run from
+// the left margin; gaps between the generator's cells become empty cells.
+// The chart page has no RTF form and is left out.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <sstream>
 
 #include "host/paper.h"
+#include "pages.h"
 #include "writers.h"
 
 namespace host::report {
@@ -96,7 +99,14 @@ class Rtf {
     if (f.strike) s += "\\strike";
     return s;
   }
-  void Row(const Line& l, bool header, std::ostringstream& o);
+  void Row(const Line& l, double height, std::ostringstream& o);
+  void Paragraph(const Line& l, double height, std::ostringstream& o);
+  void Put(const Line& l, double height, std::ostringstream& o) {
+    if (l.kind == LineKind::kPageHeader) Paragraph(l, height, o);
+    else Row(l, height, o);
+  }
+  const Pagination* pages_ = nullptr;
+  void Footer(const PrintedPage& p, std::ostringstream& o);
 
   const Document& d_;
   std::map<std::string, int> fonts_;
@@ -104,19 +114,19 @@ class Rtf {
   std::vector<Rgb> colors_;
 };
 
-void Rtf::Row(const Line& l, bool header, std::ostringstream& o) {
+// Line `l` as one table row `height` points high (a blank line as an
+// empty paragraph of that height).
+void Rtf::Row(const Line& l, double height, std::ostringstream& o) {
+  const int twips = std::max(1, static_cast<int>(height * 20 + 0.5));
   if (l.kind == LineKind::kBlank || l.cells.empty()) {
-    o << "\\pard\\plain\\fs" << static_cast<int>(std::max(l.height, d_.fontSize) * 2) << "\\par\n";
+    o << "\\pard\\plain\\sl-" << twips << "\\slmult0\\fs2\\par\n";
     return;
   }
   std::vector<const Cell*> cells;
   for (const Cell& c : l.cells) cells.push_back(&c);
   std::stable_sort(cells.begin(), cells.end(),
                    [](const Cell* a, const Cell* b) { return a->x < b->x; });
-  o << "\\trowd\\trgaph40\\trleft0";
-  if (header) o << "\\trhdr";
-  if (l.keepWithNext) o << "\\trkeepfollow";
-  o << "\\trkeep\n";
+  o << "\\trowd\\trgaph40\\trleft0\\trrh-" << twips << "\\trkeep\n";
   std::ostringstream content;
   int32_t edge = 0;
   const int32_t page = d_.printableWidth();
@@ -129,75 +139,99 @@ void Rtf::Row(const Line& l, bool header, std::ostringstream& o) {
     const int32_t right = std::clamp(c->x + c->width, x + 1, std::max(page, x + 1));
     if (l.filled || c->filled) o << "\\clcbpat" << ColorIndex(c->filled ? c->fill : l.fill);
     o << Border("t", std::max(c->ruleTop, l.ruleTop))
-      << Border("b", std::max(c->ruleBottom, l.ruleBottom)) << "\\cellx" << right << "\n";
+      << Border("b", std::max(c->ruleBottom, l.ruleBottom)) << Border("l", c->ruleLeft)
+      << Border("r", c->ruleRight) << "\\cellx" << right << "\n";
     const char* align = c->align == Align::kRight     ? "\\qr"
                         : c->align == Align::kCenter  ? "\\qc"
                         : c->align == Align::kJustify ? "\\qj"
                                                       : "\\ql";
     content << "\\pard\\intbl" << align;
     if (c->indent > 0) content << "\\li" << c->indent;
-    content << "{" << CharFormat(c->font) << " " << Escape(c->text) << "}\\cell\n";
+    FontSpec font = c->font;
+    if (pages_ != nullptr) font.size = pages_->fontSize(*c);  // an amount set smaller to fit
+    content << "{" << CharFormat(font) << " " << Escape(c->text) << "}\\cell\n";
     edge = right;
+  }
+  // Every row reaches the right margin, so that the rows of one table
+  // share its right edge.
+  if (edge < page) {
+    o << "\\cellx" << page << "\n";
+    content << "\\pard\\intbl\\cell\n";
   }
   o << content.str() << "\\row\n";
 }
 
+// A page header line as a paragraph across the page, `height` points
+// high: a table row would share one table with the heading rows under it,
+// whose cells some readers then widen to the page header's one cell.
+void Rtf::Paragraph(const Line& l, double height, std::ostringstream& o) {
+  const int twips = std::max(1, static_cast<int>(height * 20 + 0.5));
+  o << "\\pard\\plain\\sl-" << twips << "\\slmult0";
+  if (l.cells.empty()) {
+    o << "\\fs2\\par\n";
+    return;
+  }
+  const Cell& c = l.cells.front();
+  o << (c.align == Align::kRight     ? "\\qr"
+        : c.align == Align::kCenter  ? "\\qc"
+        : c.align == Align::kJustify ? "\\qj"
+                                     : "\\ql");
+  const auto side = [&](const char* name, int rule) {
+    if (rule <= 0) return;
+    o << "\\brdr" << name
+      << (rule == kRuleDouble ? "\\brdrdb"
+          : rule == 3         ? "\\brdrth"
+                              : "\\brdrs")
+      << "\\brdrw"
+      << (rule == 2   ? 20
+          : rule == 3 ? 30
+                      : 10);
+  };
+  side("t", std::max(c.ruleTop, l.ruleTop));
+  side("b", std::max(c.ruleBottom, l.ruleBottom));
+  side("l", c.ruleLeft);
+  side("r", c.ruleRight);
+  if (l.filled || c.filled) {
+    const int colour = ColorIndex(c.filled ? c.fill : l.fill);
+    o << "\\cbpat" << colour << "\\cfpat" << colour << "\\shading10000";
+  }
+  o << "{" << CharFormat(c.font) << " " << Escape(c.text) << "}\\par\n";
+}
+
+void Rtf::Footer(const PrintedPage& p, std::ostringstream& o) {
+  o << "{\\footer";
+  for (const PlacedLine& pl : p.bottom) Put(*pl.line, pl.h, o);
+  FontSpec f;
+  f.family = d_.font;
+  f.size = d_.fontSize;
+  o << "\\pard\\plain" << CharFormat(f) << "\\tqr\\tx" << d_.printableWidth() << " "
+    << Escape(auditText(d_, p));
+  const std::string number = pageNumberText(d_, p);
+  if (!number.empty()) o << "\\tab " << number;
+  o << "\\par}\n";
+}
+
 std::string Rtf::Write() {
+  const Pagination pages = paginate(d_, false);
+  pages_ = &pages;
   std::ostringstream body;
   const int64_t w = d_.pageWidthMilli / 1000, h = d_.pageHeightMilli / 1000;
-  bool firstSection = true;
-  for (const Section& s : d_.sections) {
-    // The section's page setup, footer and page header.
-    auto start = [&](bool restart) {
-      if (!firstSection) body << "\\sect\\sectd\\sbkpage";
-      else body << "\\sectd";
-      firstSection = false;
-      if (restart) body << "\\pgnrestart\\pgnstarts1";
-      if (d_.orientation == kLandscape) body << "\\lndscpsxn";
-      body << "\\pgwsxn" << w << "\\pghsxn" << h << "\\marglsxn" << d_.marginLeft << "\\margrsxn"
-           << d_.marginRight << "\\margtsxn" << d_.marginTop << "\\margbsxn" << d_.marginBottom
-           << "\n";
-      body << "{\\footer\\pard\\plain";
-      FontSpec f;
-      f.family = d_.font;
-      f.size = d_.fontSize;
-      body << CharFormat(f) << "\\tqr\\tx" << d_.printableWidth() << " ";
-      if (s.audit && d_.footerAudit) body << Escape(d_.auditText);
-      if (s.pageNumbers && d_.footerPages)
-        body << "\\tab Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}} of "
-                "{\\field{\\*\\fldinst SECTIONPAGES}{\\fldrslt 1}}";
-      body << "\\par}\n";
-      for (const Line& l : s.header) {
-        if (l.kind == LineKind::kBlank || l.cells.empty()) {
-          body << "\\pard\\plain\\par\n";
-          continue;
-        }
-        const Cell& c = l.cells.front();
-        const char* align = c.align == Align::kRight    ? "\\qr"
-                            : c.align == Align::kCenter ? "\\qc"
-                                                        : "\\ql";
-        body << "\\pard\\plain" << align;
-        if (l.filled) body << "\\cbpat" << ColorIndex(l.fill);
-        if (l.ruleTop > 0) body << "\\brdrt" << (l.ruleTop == kRuleDouble ? "\\brdrdb" : "\\brdrs");
-        if (l.ruleBottom > 0)
-          body << "\\brdrb" << (l.ruleBottom == kRuleDouble ? "\\brdrdb" : "\\brdrs");
-        body << "{" << CharFormat(c.font) << " " << Escape(c.text) << "}\\par\n";
-      }
-      for (const Line& l : s.headings) Row(l, true, body);
-    };
-    start(true);
-    bool breakNext = false;
-    for (size_t i = 0; i < s.body.size(); ++i) {
-      const Line& l = s.body[i];
-      if (l.resetPageNumber && i > 0) {
-        start(true);
-      } else if ((l.breakBefore || breakNext) && i > 0) {
-        body << "\\pard\\plain\\page\n";
-        for (const Line& h : s.headings) Row(h, true, body);
-      }
-      breakNext = l.breakAfter;
-      Row(l, false, body);
-    }
+  bool first = true;
+  for (const PrintedPage& p : pages.pages) {
+    body << (first ? "\\sectd" : "\\sect\\sectd\\sbkpage");
+    if (d_.orientation == kLandscape) body << "\\lndscpsxn";
+    body << "\\pgwsxn" << w << "\\pghsxn" << h << "\\marglsxn" << d_.marginLeft << "\\margrsxn"
+         << d_.marginRight << "\\margtsxn" << d_.marginTop << "\\margbsxn" << d_.marginBottom
+         << "\n";
+    Footer(p, body);
+    // A section break alone does not start a page in every reader: the
+    // page's first paragraph asks for one too (a point high).
+    if (!first) body << "\\pard\\plain\\pagebb\\sl-20\\slmult0\\fs2\\par\n";
+    first = false;
+    for (const PlacedLine& pl : p.top) Put(*pl.line, pl.h, body);
+    if (!p.lead)
+      body << "\\pard\\plain\\sl-60\\slmult0\\fs2\\par\n";  // the space under the headings
+    for (const PlacedLine& pl : p.body) Row(*pl.line, pl.h, body);
   }
   std::ostringstream o;
   o << "{\\rtf1\\ansi\\ansicpg1252\\deff0\n{\\fonttbl";

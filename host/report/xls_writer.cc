@@ -18,6 +18,7 @@
 
 #include "grid.h"
 #include "host/paper.h"
+#include "pages.h"
 #include "writers.h"
 
 namespace host::report {
@@ -99,18 +100,24 @@ struct FontKey {
 };
 
 struct XfKey {
-  int font, format, align, indent, top, bottom, fill;
-  bool wrap;
+  int font, format, align, indent, top, bottom, left, right, fill;
+  bool wrap, shrink;
   bool operator<(const XfKey& o) const {
-    return std::tie(font, format, align, indent, top, bottom, fill, wrap) <
-           std::tie(o.font, o.format, o.align, o.indent, o.top, o.bottom, o.fill, o.wrap);
+    return std::tie(font, format, align, indent, top, bottom, left, right, fill, wrap, shrink) <
+           std::tie(o.font, o.format, o.align, o.indent, o.top, o.bottom, o.left, o.right, o.fill,
+                    o.wrap, o.shrink);
   }
 };
 
 class Workbook {
  public:
   Workbook(const Document& doc, bool dataOnly) : doc_(doc), dataOnly_(dataOnly) {
-    for (const Section& s : doc.sections) grids_.push_back(sheetGrid(doc, s, dataOnly));
+    if (dataOnly) {
+      for (const Section& s : doc.sections) grids_.push_back(dataGrid(s));
+    } else {
+      const Pagination pages = paginate(doc, false);
+      for (const Section& s : doc.sections) grids_.push_back(sheetGrid(doc, s, pages));
+    }
     // Fonts 0..3 are the default font (index 4 is never used in BIFF).
     FontKey dflt{doc.font, static_cast<int>(doc.fontSize * 20), 0x7FFF, false, false, false, false};
     for (int i = 0; i < 4; ++i) fonts_.push_back(dflt);
@@ -147,7 +154,7 @@ class Workbook {
     return index;
   }
   int Xf(const GridCell& g) {
-    XfKey k{0, Format(g.format), 0, 0, 0, 0, -1, false};
+    XfKey k{0, Format(g.format), 0, 0, 0, 0, 0, 0, -1, false, false};
     const Cell* c = g.cell;
     if (c != nullptr && !dataOnly_) {
       k.font = Font(FontKey{c->font.family, static_cast<int>(c->font.size * 20),
@@ -160,8 +167,11 @@ class Workbook {
       k.indent = std::min(c->indent / 120, 15);
       k.top = c->ruleTop;
       k.bottom = c->ruleBottom;
+      k.left = c->ruleLeft;
+      k.right = c->ruleRight;
       k.fill = c->filled ? Color(c->fill) : -1;
       k.wrap = c->wrap;
+      k.shrink = g.numeric;  // an amount wider than its column is set smaller, never cut
     }
     const auto it = xfIndex_.find(k);
     if (it != xfIndex_.end()) return it->second;
@@ -215,9 +225,10 @@ void Workbook::XfRecord(Stream* s, const XfKey& k, bool style) {
   b.U16(style ? 0xFFF5 : 0x0001);
   b.U8(static_cast<unsigned>(k.align) | (k.wrap ? 0x08 : 0) | 0x20);
   b.U8(0);
-  b.U8(static_cast<unsigned>(k.indent));
+  b.U8(static_cast<unsigned>(k.indent) | (k.shrink ? 0x10 : 0));
   b.U8(style ? 0 : 0xFC);
-  b.U32((LineStyle(k.top) << 8) | (LineStyle(k.bottom) << 12) | (8u << 16) | (8u << 23));
+  b.U32(LineStyle(k.left) | (LineStyle(k.right) << 4) | (LineStyle(k.top) << 8) |
+        (LineStyle(k.bottom) << 12) | (8u << 16) | (8u << 23));
   b.U32(8u | (8u << 7) | (k.fill >= 0 ? (1u << 26) : 0));
   b.U16((k.fill >= 0 ? static_cast<unsigned>(k.fill) : 64u) | (65u << 7));
   s->Record(0x00E0, b);
@@ -251,7 +262,7 @@ void Workbook::Globals(Stream* s, std::vector<size_t>* sheetOffsets) {
     LongString(&b, formats_[i]);
     s->Record(0x041E, b);
   }
-  const XfKey plain{0, 0, 0, 0, 0, 0, -1, false};
+  const XfKey plain{0, 0, 0, 0, 0, 0, 0, 0, -1, false, false};
   for (int i = 0; i < 15; ++i) XfRecord(s, plain, true);
   XfRecord(s, plain, false);
   for (const XfKey& k : xfs_) XfRecord(s, k, false);

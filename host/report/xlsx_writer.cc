@@ -1,4 +1,5 @@
-// The XLSX writer: libxlsxwriter, one worksheet per section (writers.h).
+// The XLSX writer: libxlsxwriter, one worksheet per section, laid out in
+// the pages of the PDF (grid.h, writers.h).
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -6,6 +7,7 @@
 
 #include "grid.h"
 #include "host/paper.h"
+#include "pages.h"
 #include "writers.h"
 
 namespace host::report {
@@ -38,14 +40,15 @@ class Formats {
   explicit Formats(lxw_workbook* wb) : wb_(wb) {}
   lxw_format* Of(const GridCell& g) {
     const Cell* c = g.cell;
-    std::string key = g.format;
+    std::string key = g.format + (g.numeric ? "|n" : "");
     if (c != nullptr) {
       key += "|" + c->font.family + "|" + std::to_string(c->font.size) + "|" +
              std::to_string(c->font.bold) + std::to_string(c->font.italic) +
              std::to_string(c->font.underline) + std::to_string(c->font.strike) + "|" +
              std::to_string(ColorOf(c->font.color)) + "|" +
              std::to_string(static_cast<int>(c->align)) + "|" + std::to_string(c->ruleTop) +
-             std::to_string(c->ruleBottom) + "|" +
+             std::to_string(c->ruleBottom) + std::to_string(c->ruleLeft) +
+             std::to_string(c->ruleRight) + "|" +
              std::to_string(c->filled ? ColorOf(c->fill) : -1) + "|" + std::to_string(c->indent) +
              std::to_string(c->wrap);
     }
@@ -69,12 +72,15 @@ class Formats {
       }
       if (c->ruleTop > 0) format_set_top(f, Border(c->ruleTop));
       if (c->ruleBottom > 0) format_set_bottom(f, Border(c->ruleBottom));
+      if (c->ruleLeft > 0) format_set_left(f, Border(c->ruleLeft));
+      if (c->ruleRight > 0) format_set_right(f, Border(c->ruleRight));
       if (c->filled) {
         format_set_pattern(f, LXW_PATTERN_SOLID);
         format_set_bg_color(f, ColorOf(c->fill));
       }
       if (c->indent > 0) format_set_indent(f, static_cast<uint8_t>(std::min(c->indent / 120, 15)));
       if (c->wrap) format_set_text_wrap(f);
+      if (g.numeric) format_set_shrink(f);  // an amount wider than its column is set smaller
     }
     cache_.emplace(key, f);
     return f;
@@ -94,8 +100,9 @@ Status writeXlsx(const Document& doc, const std::string& path, std::string* why)
     return HOST_IO_ERROR;
   }
   Formats formats(wb);
+  const Pagination pages = paginate(doc, false);
   for (const Section& s : doc.sections) {
-    const Grid g = sheetGrid(doc, s, false);
+    const Grid g = sheetGrid(doc, s, pages);
     lxw_worksheet* ws = workbook_add_worksheet(wb, g.name.c_str());
     if (ws == nullptr) {
       workbook_close(wb);
@@ -110,9 +117,9 @@ Status writeXlsx(const Document& doc, const std::string& path, std::string* why)
     for (size_t c = 0; c < g.widths.size(); ++c)
       worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
                            g.widths[c] / 105.0, nullptr);
-    if (g.headingFirst >= 0)
-      worksheet_repeat_rows(ws, static_cast<lxw_row_t>(g.headingFirst),
-                            static_cast<lxw_row_t>(g.headingLast));
+    // The pages are laid out in the sheet, each after a page break; the
+    // sheet prints one page wide.
+    worksheet_fit_to_pages(ws, 1, 0);
     std::vector<lxw_row_t> breaks;
     for (size_t r = 0; r < g.rows.size(); ++r) {
       const GridRow& row = g.rows[r];

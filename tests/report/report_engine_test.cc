@@ -471,6 +471,69 @@ TEST_F(ReportEngine, FirstPageLooksAsTheReference) {
   EXPECT_GT(ink, 200u) << "the page is nearly empty";
 }
 
+// The spanned heading stands centred over the columns it spans, the
+// column headings under it against their columns' right edges, on the
+// page and, merged over the same columns, in the spreadsheets.
+TEST_F(ReportEngine, SpannedHeadingIsCentredOverItsSpan) {
+  WriteStatement("41");
+  const std::string pdf = out_ + "/span.pdf", xlsx = out_ + "/span.xlsx", xls = out_ + "/span.xls";
+  ASSERT_EQ(Print("41", "QXLTRP01", 1, pdf), 0) << Errors();
+  int pages = 0;
+  const std::vector<Word> words = PdfWords(pdf, &pages);
+  const Word *fiscal = nullptr, *year = nullptr, *actual = nullptr, *budget = nullptr;
+  for (const Word& w : words) {
+    // The first of each: the options block below names "Fiscal" too.
+    if (w.text == "Fiscal" && fiscal == nullptr) fiscal = &w;
+    if (w.text == "Actual" && actual == nullptr) actual = &w;
+    if (w.text == "Budget" && budget == nullptr) budget = &w;
+  }
+  ASSERT_TRUE(fiscal != nullptr && actual != nullptr && budget != nullptr);
+  for (const Word& w : words)
+    if (w.text == "2025" && std::fabs(w.yMax - fiscal->yMax) < 1.0) year = &w;
+  ASSERT_NE(year, nullptr);
+  const double spanLeft = (1080.0 + kColX[0]) / 20.0,
+               spanRight = (1080.0 + kColX[1] + kColW) / 20.0;
+  EXPECT_NEAR((fiscal->xMin + year->xMax) / 2, (spanLeft + spanRight) / 2, 1.0);
+  EXPECT_LT(fiscal->yMax, actual->yMin) << "the spanned heading stands over the column headings";
+  // Column headings end where the column's amounts end: the cell's right
+  // edge less its padding.
+  EXPECT_NEAR(actual->xMax, (1080.0 + kColX[0] + kColW) / 20.0 - 2.0, 0.5);
+  EXPECT_NEAR(budget->xMax, (1080.0 + kColX[1] + kColW) / 20.0 - 2.0, 0.5);
+
+  ASSERT_EQ(Print("41", "QXLTRP01", 5, xlsx), 0) << Errors();
+  ASSERT_EQ(Print("41", "QXLTRP01", 3, xls), 0) << Errors();
+  if (const char* look = std::getenv("KLV_REPORT_NEW_REFERENCE"); look != nullptr) {
+    ASSERT_EQ(Print("41", "QXLTRP01", 2, std::string(look) + "/statement.rtf"), 0) << Errors();
+  }
+  const char* kMerged = R"(
+import sys
+if sys.argv[1].endswith('.xlsx'):
+    import openpyxl
+    ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+    for r in ws.merged_cells.ranges:
+        v = ws.cell(r.min_row, r.min_col).value
+        if v: print('%s\t%d\t%d\t%d' % (v, r.min_row - 1, r.min_col - 1, r.max_col - 1))
+else:
+    import xlrd
+    ws = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)
+    for (r0, r1, c0, c1) in ws.merged_cells:
+        v = ws.cell_value(r0, c0)
+        if v: print('%s\t%d\t%d\t%d' % (v, r0, c0, c1 - 1))
+)";
+  for (const std::string& file : {xlsx, xls}) {
+    SCOPED_TRACE(file);
+    std::string merged;
+    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", kMerged, file}, &merged), 0);
+    // Columns 1 and 2 of the sheet are the amount columns A and B.
+    const size_t at = merged.find("Fiscal 2025\t");
+    ASSERT_NE(at, std::string::npos) << merged;
+    int row = 0, first = 0, last = 0;
+    ASSERT_EQ(std::sscanf(merged.c_str() + at + 12, "%d\t%d\t%d", &row, &first, &last), 3);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 2);
+  }
+}
+
 // --- spreadsheets -----------------------------------------------------------------
 
 // The cells of a workbook as "sheet<TAB>row<TAB>col<TAB>kind<TAB>value"
@@ -619,6 +682,579 @@ TEST_F(ReportEngine, LongRunRepeatsHeadingsAndRestartsPageNumbers) {
   }
   // Lines follow each other in their order, none lost between pages.
   for (int i = 2; i <= kLines; ++i) EXPECT_GE(pageOf[i], pageOf[i - 1]) << i;
+}
+
+// --- text that does not fit, titles at the foot of a page ------------------------------
+
+// A description longer than its column wraps inside the column when the
+// line lets its text grow, else it ends in an ellipsis; the next line
+// prints below it, never over it.
+TEST_F(ReportEngine, LongDescriptionsWrapOrEndInAnEllipsisInsideTheirColumn) {
+  WriteHead("49", 1, {{"XPOSA", "4320"}, {"WDTHA", "1780"}, {"SWRPTOPTNS", "0"}});
+  const std::string words =
+      "Grows alpha bravo charlie delta echo foxtrot golf hotel india juliett kilo lima mike "
+      "november oscar papa quebec romeo sierra tango Growsend";
+  const std::string cut =
+      "Shortened alpha bravo charlie delta echo foxtrot golf hotel india juliett kilo lima mike "
+      "november oscar papa quebec romeo sierra tango Shortenedend";
+  const struct {
+    const char* rowseq;
+    std::string desc;
+    const char* grow;
+  } lines[] = {{"1", words, "1"}, {"2", "Nextline", "0"}, {"3", cut, "0"}, {"4", "Lastline", "0"}};
+  for (const auto& l : lines)
+    Insert("QX0400", {{"SEQNO", "49"},
+                      {"SECTNO", "1"},
+                      {"ROWSEQ", l.rowseq},
+                      {"GROUPBY", l.rowseq},
+                      {"RECTYPE", "0"},
+                      {"GROUPDESC", l.desc},
+                      {"TXTCANGROW", l.grow},
+                      {"COLA", "1000.000"}});
+  const std::string pdf = out_ + "/long.pdf";
+  ASSERT_EQ(Print("49", "QXLTRP01", 1, pdf), 0) << Errors();
+  int pages = 0;
+  const std::vector<Word> all = PdfWords(pdf, &pages);
+  const double left = 1080.0 / 20.0, right = (1080.0 + kDescWidth) / 20.0;
+  auto find = [&](const std::string& text) -> const Word* {
+    for (const Word& w : all)
+      if (w.text == text) return &w;
+    return nullptr;
+  };
+  // The growing text: every word printed, inside the column, on more than
+  // one line.
+  std::set<double> baselines;
+  std::istringstream in(words);
+  for (std::string w; in >> w;) {
+    const Word* at = find(w);
+    ASSERT_NE(at, nullptr) << w << " is missing";
+    EXPECT_GE(at->xMin, left - 0.5) << w;
+    EXPECT_LE(at->xMax, right + 0.5) << w;
+    baselines.insert(at->yMax);
+  }
+  EXPECT_GE(baselines.size(), 2u);
+  const Word* next = find("Nextline");
+  ASSERT_NE(next, nullptr);
+  EXPECT_GE(next->yMin, *baselines.rbegin() - 0.5) << "the next line prints over the text";
+  // The shortened text: its start printed, its end left out, the last
+  // word printed ending in an ellipsis, all inside the column on one line.
+  const Word* start = find("Shortened");
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(find("Shortenedend"), nullptr);
+  const Word* last = nullptr;
+  std::string shown;
+  for (const Word& w : all) {
+    if (std::fabs(w.yMax - start->yMax) > 1.0 || w.xMin > right) continue;
+    shown += "[" + w.text + " " + std::to_string(w.xMin) + ".." + std::to_string(w.xMax) + "]";
+    EXPECT_LE(w.xMax, right + 0.5) << w.text;
+    if (last == nullptr || w.xMin > last->xMin) last = &w;
+  }
+  ASSERT_NE(last, nullptr);
+  // The ellipsis (after the part of a word that fits) is a glyph or two;
+  // the PDF gives it the text it stands for, so a reader extracts either
+  // the ellipsis or the words left out, in a box a few points wide.
+  const bool ellipsis = last->text.find("\u2026") != std::string::npos;
+  const bool standsFor = last->text.size() > 12 &&
+                         last->text.compare(last->text.size() - 12, 12, "Shortenedend") == 0 &&
+                         last->xMax - last->xMin < 20;
+  EXPECT_TRUE(ellipsis || standsFor) << shown;
+}
+
+// An amount wider than its column is set smaller, inside its column: on
+// the page neither cut nor printed over its neighbour, in the RTF at a
+// smaller size, in the spreadsheets shrunk to fit.
+TEST_F(ReportEngine, AnAmountWiderThanItsColumnIsSetSmallerToFit) {
+  constexpr int32_t kNarrow = 900;  // 45 points: room for about 8 digits at 8 points
+  WriteHead("51", 1,
+            {{"XPOSA", "4320"},
+             {"WDTHA", std::to_string(kNarrow)},
+             {"XPOSB", std::to_string(4320 + kNarrow)},
+             {"WDTHB", std::to_string(kNarrow)},
+             {"ROUNDING", "0"},
+             {"SWRPTOPTNS", "0"}});
+  Insert("QX0400", {{"SEQNO", "51"},
+                    {"SECTNO", "1"},
+                    {"ROWSEQ", "1"},
+                    {"GROUPBY", "W"},
+                    {"RECTYPE", "0"},
+                    {"GROUPDESC", "Wide"},
+                    {"COLA", "-1234567.890"},
+                    {"COLB", "-7654321.120"},
+                    {"COLDECA", "2"},
+                    {"COLDECB", "2"},
+                    {"CURNEGATIV", "3"}});
+  const std::string pdf = out_ + "/wide.pdf", rtf = out_ + "/wide.rtf";
+  ASSERT_EQ(Print("51", "QXLTRP01", 1, pdf), 0) << Errors();
+  int pages = 0;
+  const std::vector<Word> words = PdfWords(pdf, &pages);
+  const std::pair<const char*, double> amounts[] = {{"-1,234,567.89", -1234567.89},
+                                                    {"-7,654,321.12", -7654321.12}};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(amounts[i].first);
+    const Word* w = nullptr;
+    for (const Word& x : words)
+      if (x.text == amounts[i].first) w = &x;
+    ASSERT_NE(w, nullptr) << PageText(words, 1);
+    const double left = (1080.0 + 4320 + i * kNarrow) / 20.0, right = left + kNarrow / 20.0;
+    EXPECT_GE(w->xMin, left);
+    EXPECT_LE(w->xMax, right);
+    bool ok = false;
+    EXPECT_NEAR(ParseAmount(w->text, &ok), amounts[i].second, 1e-6);
+  }
+  ASSERT_EQ(Print("51", "QXLTRP01", 2, rtf), 0) << Errors();
+  std::ifstream in(rtf, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  for (const auto& [amount, value] : amounts) {
+    const size_t at = text.find(std::string(" ") + amount + "}");
+    ASSERT_NE(at, std::string::npos) << amount;
+    const size_t fs = text.rfind("\\fs", at);
+    ASSERT_NE(fs, std::string::npos);
+    EXPECT_LT(std::atoi(text.c_str() + fs + 3), 16) << amount << " is not set smaller";
+  }
+  const std::string xlsx = out_ + "/wide.xlsx", xls = out_ + "/wide.xls";
+  ASSERT_EQ(Print("51", "QXLTRP01", 5, xlsx), 0) << Errors();
+  ASSERT_EQ(Print("51", "QXLTRP01", 3, xls), 0) << Errors();
+  const char* kShrink = R"(
+import sys
+if sys.argv[1].endswith('.xlsx'):
+    import openpyxl
+    ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+    for row in ws.iter_rows():
+        for c in row:
+            if isinstance(c.value, float): print('%r\t%d' % (c.value, c.alignment.shrink_to_fit))
+else:
+    import xlrd
+    wb = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+    ws = wb.sheet_by_index(0)
+    for r in range(ws.nrows):
+        for c in range(ws.ncols):
+            if ws.cell_type(r, c) == xlrd.XL_CELL_NUMBER:
+                print('%r\t%d' % (ws.cell_value(r, c), wb.xf_list[ws.cell_xf_index(r, c)].alignment.shrink_to_fit))
+)";
+  for (const std::string& file : {xlsx, xls}) {
+    std::string said;
+    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", kShrink, file}, &said), 0) << file;
+    EXPECT_EQ(said, "-1234567.89\t1\n-7654321.12\t1\n") << file;
+  }
+}
+
+// Rules on every side: a page header line with a rule under it and at its
+// sides, a heading line with a rule at its left, a description with a
+// thick rule at its left and an amount with a double rule at its right.
+// The spreadsheets carry them as cell borders, the RTF as cell borders,
+// and the PDF draws them where the cells stand.
+TEST_F(ReportEngine, RulesOnEverySideInEveryFormat) {
+  WriteHead("52", 1,
+            {{"XPOSA", "4320"},
+             {"WDTHA", "1780"},
+             {"SWRPTOPTNS", "0"},
+             {"SWAUDTINFO", "0"},
+             {"LINELFT1", "1"},
+             {"LINERGT1", "4"},
+             {"LINEBOT2", "2"}});
+  Insert(
+      "QX0411",
+      {{"SEQNO", "52"}, {"SECTNO", "1"}, {"COLA", "Amount"}, {"WDTHA", "1780"}, {"LINELFT", "2"}});
+  const struct {
+    const char* rowseq;
+    const char* desc;
+    const char* left;
+    const char* right;
+  } lines[] = {{"1", "Ruled", "3", "4"}, {"2", "Plain", "0", "0"}};
+  for (const auto& l : lines)
+    Insert("QX0400", {{"SEQNO", "52"},
+                      {"SECTNO", "1"},
+                      {"ROWSEQ", l.rowseq},
+                      {"GROUPBY", l.rowseq},
+                      {"RECTYPE", "0"},
+                      {"GROUPDESC", l.desc},
+                      {"COLA", "5000.000"},
+                      {"TXTLINELFT", l.left},
+                      {"CURLINERGT", l.right}});
+  // Borders of the cells that hold "Sample Inc.", "Income Statement",
+  // "Amount", "Ruled" and "Plain", and of the amount after "Ruled", as
+  // "text left right top bottom" with the styles by name.
+  const char* kBorders = R"(
+import sys
+names = {'Sample Inc.', 'Income Statement', 'Amount', 'Ruled', 'Plain'}
+if sys.argv[1].endswith('.xlsx'):
+    import openpyxl
+    ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+    cells = [(c.value, c.border, c.row, c.column) for row in ws.iter_rows() for c in row]
+    def style(side): return side.style or 'none'
+    def sides(b): return [style(b.left), style(b.right), style(b.top), style(b.bottom)]
+    rows = {r: v for (v, b, r, c) in cells if v == 'Ruled'}
+    for (v, b, r, c) in cells:
+        if v in names: print('%s\t%s' % (v, ' '.join(sides(b))))
+        if isinstance(v, (int, float)) and r in rows: print('amount\t%s' % ' '.join(sides(b)))
+else:
+    import xlrd
+    wb = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+    ws = wb.sheet_by_index(0)
+    kinds = {0: 'none', 1: 'thin', 2: 'medium', 5: 'thick', 6: 'double'}
+    def sides(r, c):
+        b = wb.xf_list[ws.cell_xf_index(r, c)].border
+        return [kinds.get(x, str(x)) for x in (b.left_line_style, b.right_line_style, b.top_line_style, b.bottom_line_style)]
+    for r in range(ws.nrows):
+        for c in range(ws.ncols):
+            v = ws.cell_value(r, c)
+            if v in names: print('%s\t%s' % (v, ' '.join(sides(r, c))))
+            if ws.cell_type(r, c) == xlrd.XL_CELL_NUMBER and ws.cell_value(r, 0) == 'Ruled':
+                print('amount\t%s' % ' '.join(sides(r, c)))
+)";
+  const std::string want =
+      "Sample Inc.\tthin double none none\n"
+      "Income Statement\tnone none none medium\n"
+      "Amount\tmedium none none none\n"
+      "Ruled\tthick none none none\n"
+      "amount\tnone double none none\n"
+      "Plain\tnone none none none\n";
+  for (const auto& [format, name] :
+       {std::pair<int, const char*>{5, "rules.xlsx"}, {3, "rules.xls"}}) {
+    const std::string file = out_ + "/" + name;
+    ASSERT_EQ(Print("52", "QXLTRP01", format, file), 0) << Errors();
+    std::string said;
+    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", kBorders, file}, &said), 0) << file;
+    EXPECT_EQ(said, want) << file;
+  }
+  const std::string rtf = out_ + "/rules.rtf";
+  ASSERT_EQ(Print("52", "QXLTRP01", 2, rtf), 0) << Errors();
+  std::ifstream in(rtf, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  // The page header line is a paragraph; the others are table cells.
+  for (const char* border : {"\\brdrl\\brdrs\\brdrw10\\brdrr\\brdrdb", "\\clbrdrl\\brdrth",
+                             "\\clbrdrr\\brdrdb\\brdrw10\\cellx6100"})
+    EXPECT_NE(text.find(border), std::string::npos) << border;
+
+  // The PDF at one pixel a point: the thick rule at the left of "Ruled"
+  // stands at the left margin, the height of its line; "Plain" has none.
+  const std::string pdf = out_ + "/rules.pdf", base = out_ + "/rules";
+  ASSERT_EQ(Print("52", "QXLTRP01", 1, pdf), 0) << Errors();
+  ASSERT_EQ(RunProgram({"pdftoppm", "-r", "72", "-gray", "-singlefile", pdf, base}, nullptr), 0);
+  std::ifstream image(base + ".pgm", std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  image >> magic >> w >> h >> max;
+  image.get();
+  std::vector<unsigned char> px(static_cast<size_t>(w) * static_cast<size_t>(h));
+  image.read(reinterpret_cast<char*>(px.data()), static_cast<std::streamsize>(px.size()));
+  ASSERT_TRUE(magic == "P5" && image);
+  int pages = 0;
+  const std::vector<Word> words = PdfWords(pdf, &pages);
+  auto darkAtMargin = [&](const std::string& word) {
+    for (const Word& wd : words) {
+      if (wd.text != word) continue;
+      const int y = static_cast<int>((wd.yMin + wd.yMax) / 2);
+      int dark = 0;
+      for (int x = 52; x <= 56; ++x) dark += px[static_cast<size_t>(y * w + x)] < 128;
+      return dark > 0;
+    }
+    ADD_FAILURE() << word << " not found";
+    return false;
+  };
+  EXPECT_TRUE(darkAtMargin("Ruled"));
+  EXPECT_FALSE(darkAtMargin("Plain"));
+}
+
+// A title line never ends a page: with one to three titles (some with a
+// blank line after them) before every one to four account lines over
+// several pages, the last line of every page is an account line, and
+// every line prints once, in order.
+TEST_F(ReportEngine, ATitleLineNeverEndsAPage) {
+  WriteHead("50", 1, {{"XPOSA", "4320"}, {"WDTHA", "1780"}, {"SWRPTOPTNS", "0"}});
+  std::vector<bool> titles;
+  for (int block = 0; titles.size() < 320; ++block) {
+    titles.insert(titles.end(), static_cast<size_t>(block % 3 + 1), true);
+    titles.insert(titles.end(), static_cast<size_t>(block % 4 + 1), false);
+  }
+  const int kLines = static_cast<int>(titles.size());
+  for (int i = 1; i <= kLines; ++i) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%04d", i);
+    const bool title = titles[static_cast<size_t>(i - 1)];
+    Insert("QX0400", {{"SEQNO", "50"},
+                      {"SECTNO", "1"},
+                      {"ROWSEQ", std::to_string(i)},
+                      {"GROUPBY", id},
+                      {"RECTYPE", title ? "2" : "0"},
+                      {"BLNKLINAFT", title && i % 2 == 0 ? "1" : "0"},
+                      {"GROUPDESC", std::string(title ? "Title" : "Account") + id},
+                      {"COLA", "1.000"}});
+  }
+  const std::string pdf = out_ + "/titles.pdf";
+  ASSERT_EQ(Print("50", "QXLTRP01", 1, pdf), 0) << Errors();
+  int pages = 0;
+  const std::vector<Word> words = PdfWords(pdf, &pages);
+  ASSERT_GE(pages, 3);
+  std::vector<int> order;
+  for (int p = 1; p <= pages; ++p) {
+    const Word* last = nullptr;
+    for (const Word& w : words) {
+      if (w.page != p) continue;
+      const bool line = w.text.rfind("Title", 0) == 0 || w.text.rfind("Account", 0) == 0;
+      if (!line) continue;
+      order.push_back(std::atoi(w.text.c_str() + (w.text[0] == 'T' ? 5 : 7)));
+      if (last == nullptr || w.yMax > last->yMax) last = &w;
+    }
+    ASSERT_NE(last, nullptr) << "page " << p;
+    EXPECT_EQ(last->text.rfind("Account", 0), 0u) << "page " << p << " ends with " << last->text;
+  }
+  ASSERT_EQ(order.size(), static_cast<size_t>(kLines));
+  for (int i = 0; i < kLines; ++i) EXPECT_EQ(order[static_cast<size_t>(i)], i + 1);
+}
+
+// --- the page header on its pages, in every format ----------------------------------
+
+// A run of 150 account lines whose page header has a cover line on a page
+// of its own (new page after it), a line that restarts the page numbers
+// after the cover, a line for the first page only, one for pages 2 to 3
+// and one printed at the foot of each page; line 40 asks for a new page
+// after it, line 70 for one before it, line 101 for a new page number.
+constexpr int kPagedLines = 150, kBreakAfter = 40, kBreakBefore = 70, kPagedReset = 101;
+const char* const kMarkers[] = {"Cover", "Sample", "Firstonly", "Twotothree", "Footnote"};
+
+// What one page prints, as any format reads it back.
+struct PageFacts {
+  std::set<std::string> markers;  // the words of kMarkers on the page
+  std::string number;             // "Page n of N"
+  int firstAccount = 0, lastAccount = 0;
+  bool operator==(const PageFacts& o) const {
+    return markers == o.markers && number == o.number && firstAccount == o.firstAccount &&
+           lastAccount == o.lastAccount;
+  }
+};
+
+std::ostream& operator<<(std::ostream& o, const PageFacts& f) {
+  o << "{";
+  for (const std::string& m : f.markers) o << m << " ";
+  return o << "| " << f.number << " | " << f.firstAccount << ".." << f.lastAccount << "}";
+}
+
+// Folds one text of a page into its facts.
+void Take(const std::string& text, PageFacts* f) {
+  for (const char* m : kMarkers)
+    if (text.find(m) != std::string::npos) f->markers.insert(m);
+  for (size_t at = text.find("Account"); at != std::string::npos;
+       at = text.find("Account", at + 1)) {
+    const int n = std::atoi(text.c_str() + at + 7);
+    if (n <= 0) continue;
+    if (f->firstAccount == 0 || n < f->firstAccount) f->firstAccount = n;
+    f->lastAccount = std::max(f->lastAccount, n);
+  }
+  const size_t page = text.find("Page ");
+  int n = 0, of = 0;
+  if (page != std::string::npos && std::sscanf(text.c_str() + page, "Page %d of %d", &n, &of) == 2)
+    f->number = "Page " + std::to_string(n) + " of " + std::to_string(of);
+}
+
+std::vector<PageFacts> PdfPages(const std::string& pdf) {
+  int pages = 0;
+  const std::vector<Word> words = PdfWords(pdf, &pages);
+  std::vector<PageFacts> out(static_cast<size_t>(pages));
+  for (int p = 1; p <= pages; ++p) Take(PageText(words, p), &out[static_cast<size_t>(p - 1)]);
+  return out;
+}
+
+// The pages of an RTF file: each page is a section of its own.
+std::vector<PageFacts> RtfPages(const std::string& rtf) {
+  std::ifstream in(rtf, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  const std::string text = all.str();
+  std::vector<PageFacts> out;
+  const std::string sect = "\\sectd";
+  for (size_t at = text.find(sect); at != std::string::npos;) {
+    const size_t next = text.find(sect, at + 1);
+    const std::string page = text.substr(at, next == std::string::npos ? next : next - at);
+    PageFacts f;
+    Take(page, &f);
+    out.push_back(f);
+    at = next;
+  }
+  return out;
+}
+
+// The pages of a workbook's first sheet: its rows split at its horizontal
+// page breaks (openpyxl for xlsx, xlrd for xls).
+std::vector<PageFacts> SheetPages(const std::string& file, bool xlsx) {
+  const char* kXlsx = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+for b in ws.row_breaks.brk: print('break\t%d' % (b.id - 1))
+for row in ws.iter_rows():
+    for c in row:
+        if c.value is not None: print('cell\t%d\t%s' % (c.row - 1, c.value))
+)";
+  const char* kXls = R"(
+import sys, xlrd
+ws = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)
+for b in ws.horizontal_page_breaks: print('break\t%d' % (b[0] - 1))
+for r in range(ws.nrows):
+    for c in range(ws.ncols):
+        v = ws.cell_value(r, c)
+        if v != '': print('cell\t%d\t%s' % (r, v))
+)";
+  std::string said;
+  EXPECT_EQ(RunProgram({"/usr/bin/python3", "-c", xlsx ? kXlsx : kXls, file}, &said), 0) << file;
+  // Both readers name the first row of the next page; "break n" is the
+  // last row of a page.
+  std::set<int> ends;
+  std::vector<std::pair<int, std::string>> cells;
+  std::istringstream in(said);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream parts(line);
+    std::string kind, row, text;
+    std::getline(parts, kind, '\t');
+    std::getline(parts, row, '\t');
+    std::getline(parts, text);
+    if (kind == "break") ends.insert(std::atoi(row.c_str()));
+    else cells.emplace_back(std::atoi(row.c_str()), text);
+  }
+  std::vector<PageFacts> out(1);
+  int page = 0;
+  for (const auto& [row, text] : cells) {
+    while (page < static_cast<int>(ends.size()) && row > *std::next(ends.begin(), page)) {
+      ++page;
+      out.emplace_back();
+    }
+    Take(text, &out.back());
+  }
+  return out;
+}
+
+class ReportPages : public ReportEngine {
+ protected:
+  void WritePagedRun(const std::string& run) {
+    Fields head = {{"XPOSA", "4320"},
+                   {"WDTHA", "1780"},
+                   {"SWRPTOPTNS", "0"},
+                   {"TEXT1", "Cover Sheet"},
+                   {"NEWPGAFT1", "1"},
+                   {"HZALIGN1", "2"},
+                   {"TEXT2", "Sample Inc."},
+                   {"RESETPGN2", "1"},
+                   {"TEXT3", "Firstonly page"},
+                   {"PRINTPG3", "1"},
+                   {"TEXT4", "Twotothree pages"},
+                   {"PRINTPG4", "2"},
+                   {"PRNTPGFR4", "2"},
+                   {"PRNTPGTO4", "3"},
+                   {"TEXT5", "Footnote at the foot"},
+                   {"PRNTBTTM5", "1"},
+                   {"BLNKLBFR5", "1"}};
+    WriteHead(run, 1, head);
+    Insert("QX0411", {{"SEQNO", run}, {"SECTNO", "1"}, {"COLA", "Amount"}, {"WDTHA", "1780"}});
+    for (int i = 1; i <= kPagedLines; ++i) {
+      char id[16];
+      std::snprintf(id, sizeof id, "%04d", i);
+      Insert("QX0400", {{"SEQNO", run},
+                        {"SECTNO", "1"},
+                        {"ROWSEQ", std::to_string(i)},
+                        {"ORGID", kCompany},
+                        {"ACCTID", id},
+                        {"GROUPBY", id},
+                        {"RECTYPE", "0"},
+                        {"GROUPDESC", std::string("Account") + id},
+                        {"COLTYPEA", "0"},
+                        {"COLA", std::to_string(i) + ".000"},
+                        {"NEWPGAFTER", i == kBreakAfter ? "1" : "0"},
+                        {"NEWPGBEFOR", i == kBreakBefore ? "1" : "0"},
+                        {"RESETPGNO", i == kPagedReset ? "1" : "0"}});
+    }
+  }
+};
+
+// The PDF's pages hold what the page header and the lines ask, each page
+// header line on its own pages and the foot line under the last report
+// line; RTF, XLS (as laid out) and XLSX break their pages at the same
+// lines and print the same page header lines and page numbers on each.
+TEST_F(ReportPages, PageHeaderLinesPrintOnTheirPagesInEveryFormat) {
+  WritePagedRun("48");
+  const std::string pdf = out_ + "/paged.pdf";
+  ASSERT_EQ(Print("48", "QXLTRP01", 1, pdf), 0) << Errors();
+  const std::vector<PageFacts> pages = PdfPages(pdf);
+  ASSERT_GE(pages.size(), 5u);
+  // The cover: its line alone, numbered apart from the statement.
+  EXPECT_EQ(pages[0].markers, std::set<std::string>{"Cover"});
+  EXPECT_EQ(pages[0].number, "Page 1 of 1");
+  EXPECT_EQ(pages[0].firstAccount, 0);
+  // The statement: page numbers from 1, restarting at the reset line.
+  int part = 1, firstOfPart = 1, accounts = 0;
+  std::vector<int> partSizes;
+  for (size_t p = 1; p < pages.size(); ++p) {
+    if (pages[p].firstAccount == kPagedReset) {
+      partSizes.push_back(static_cast<int>(p) - firstOfPart);
+      firstOfPart = static_cast<int>(p);
+      ++part;
+    }
+  }
+  partSizes.push_back(static_cast<int>(pages.size()) - firstOfPart);
+  ASSERT_EQ(part, 2) << "the reset line starts a page";
+  int expectedLine = 1;
+  bool brokeBefore = false;
+  for (size_t p = 1; p < pages.size(); ++p) {
+    brokeBefore = brokeBefore || pages[p].firstAccount == kBreakBefore;
+    SCOPED_TRACE(testing::Message() << "page " << p + 1 << " " << pages[p]);
+    const bool second = pages[p].firstAccount >= kPagedReset;
+    const int n = second ? static_cast<int>(p) - firstOfPart + 1 : static_cast<int>(p);
+    const int of = partSizes[second ? 1 : 0];
+    EXPECT_EQ(pages[p].number, "Page " + std::to_string(n) + " of " + std::to_string(of));
+    std::set<std::string> want = {"Sample", "Footnote"};
+    if (n == 1) want.insert("Firstonly");
+    if (n >= 2 && n <= 3) want.insert("Twotothree");
+    EXPECT_EQ(pages[p].markers, want);
+    // The lines in order, none lost, the break after line 40 kept.
+    EXPECT_EQ(pages[p].firstAccount, expectedLine);
+    expectedLine = pages[p].lastAccount + 1;
+    accounts += pages[p].lastAccount - pages[p].firstAccount + 1;
+    if (pages[p].firstAccount <= kBreakAfter && pages[p].lastAccount >= kBreakAfter) {
+      EXPECT_EQ(pages[p].lastAccount, kBreakAfter);
+    }
+  }
+  EXPECT_EQ(accounts, kPagedLines);
+  EXPECT_TRUE(brokeBefore) << "line " << kBreakBefore << " does not start a page";
+  // The foot line prints below the page's last report line.
+  int count = 0;
+  const std::vector<Word> words = PdfWords(pdf, &count);
+  for (int p = 2; p <= count; ++p) {
+    double foot = 0, lowest = 0;
+    for (const Word& w : words) {
+      if (w.page != p) continue;
+      if (w.text == "Footnote") foot = w.yMin;
+      if (w.text.rfind("Account", 0) == 0) lowest = std::max(lowest, w.yMax);
+    }
+    EXPECT_GT(foot, lowest) << "page " << p;
+  }
+
+  const std::string rtf = out_ + "/paged.rtf", xls = out_ + "/paged.xls",
+                    xlsx = out_ + "/paged.xlsx";
+  ASSERT_EQ(Print("48", "QXLTRP01", 2, rtf), 0) << Errors();
+  ASSERT_EQ(Print("48", "QXLTRP01", 3, xls), 0) << Errors();
+  ASSERT_EQ(Print("48", "QXLTRP01", 5, xlsx), 0) << Errors();
+  if (const char* look = std::getenv("KLV_REPORT_NEW_REFERENCE"); look != nullptr) {
+    for (const std::string& f : {pdf, rtf, xls, xlsx})
+      fs::copy_file(f, fs::path(look) / fs::path(f).filename(),
+                    fs::copy_options::overwrite_existing);
+  }
+  EXPECT_EQ(RtfPages(rtf), pages) << "rtf";
+  EXPECT_EQ(SheetPages(xls, false), pages) << "xls";
+  EXPECT_EQ(SheetPages(xlsx, true), pages) << "xlsx";
+  // Data only: the heading row and one row per line, no page header, no
+  // page numbers, no page breaks.
+  const std::string data = out_ + "/paged-data.xls";
+  ASSERT_EQ(Print("48", "QXLTRP01", 4, data), 0) << Errors();
+  const std::vector<PageFacts> dataPages = SheetPages(data, false);
+  ASSERT_EQ(dataPages.size(), 1u);
+  EXPECT_TRUE(dataPages[0].markers.empty());
+  EXPECT_EQ(dataPages[0].number, "");
+  EXPECT_EQ(dataPages[0].firstAccount, 1);
+  EXPECT_EQ(dataPages[0].lastAccount, kPagedLines);
+  EXPECT_EQ(Cells(data, false).size(), 2u * (kPagedLines + 1));
 }
 
 // --- charts ---------------------------------------------------------------------
@@ -849,7 +1485,7 @@ TEST_F(ReportEngine, ExportIntoAMissingFolderFails) {
 // texts and amounts in them. Run once per test run, in the optimised build
 // (report.libreoffice sets KLV_REPORT_LIBREOFFICE); each conversion has a
 // profile folder of its own.
-class ReportLibreOffice : public ReportEngine {};
+class ReportLibreOffice : public ReportPages {};
 
 TEST_F(ReportLibreOffice, OpensEveryFormat) {
   if (std::getenv("KLV_REPORT_LIBREOFFICE") == nullptr)
@@ -887,6 +1523,77 @@ TEST_F(ReportLibreOffice, OpensEveryFormat) {
     const std::string t = text.str();
     for (const char* s : {"Zürich", "Total revenue", "1,235", "(0.40%)", "99-"})
       EXPECT_NE(t.find(s), std::string::npos) << s << "\n" << t;
+  }
+}
+
+// LibreOffice lays the RTF out on the same pages as the PDF: each page
+// with its page header lines, its report lines and its page number.
+TEST_F(ReportLibreOffice, LaysTheRtfOutOnThePdfsPages) {
+  if (std::getenv("KLV_REPORT_LIBREOFFICE") == nullptr)
+    GTEST_SKIP() << "LibreOffice runs in the optimised build only (report.libreoffice)";
+  WritePagedRun("48");
+  const std::string pdf = out_ + "/paged.pdf", rtf = out_ + "/paged.rtf",
+                    conv = out_ + "/converted";
+  ASSERT_EQ(Print("48", "QXLTRP01", 1, pdf), 0) << Errors();
+  ASSERT_EQ(Print("48", "QXLTRP01", 2, rtf), 0) << Errors();
+  std::string log;
+  ASSERT_EQ(RunProgram(
+                {"soffice", "-env:UserInstallation=file://" + out_ + "/profile-pages", "--headless",
+                 "--norestore", "--convert-to", "pdf:writer_pdf_Export", "--outdir", conv, rtf},
+                &log),
+            0)
+      << log;
+  ASSERT_TRUE(fs::is_regular_file(conv + "/paged.pdf")) << log;
+  const std::vector<PageFacts> ours = PdfPages(pdf), theirs = PdfPages(conv + "/paged.pdf");
+  ASSERT_EQ(theirs.size(), ours.size());
+  for (size_t p = 0; p < ours.size(); ++p) EXPECT_EQ(theirs[p], ours[p]) << "page " << p + 1;
+}
+
+// LibreOffice sets the RTF statement's headings and amounts where the PDF
+// has them: the spanned heading over its span, each amount against its
+// column's right edge (within the few points the two typesetters differ).
+TEST_F(ReportLibreOffice, PlacesTheRtfStatementAsThePdf) {
+  if (std::getenv("KLV_REPORT_LIBREOFFICE") == nullptr)
+    GTEST_SKIP() << "LibreOffice runs in the optimised build only (report.libreoffice)";
+  WriteStatement("41");
+  const std::string pdf = out_ + "/statement.pdf", rtf = out_ + "/statement.rtf",
+                    conv = out_ + "/converted";
+  ASSERT_EQ(Print("41", "QXLTRP01", 1, pdf), 0) << Errors();
+  ASSERT_EQ(Print("41", "QXLTRP01", 2, rtf), 0) << Errors();
+  std::string log;
+  ASSERT_EQ(RunProgram(
+                {"soffice", "-env:UserInstallation=file://" + out_ + "/profile-place", "--headless",
+                 "--norestore", "--convert-to", "pdf:writer_pdf_Export", "--outdir", conv, rtf},
+                &log),
+            0)
+      << log;
+  int pages = 0;
+  const std::vector<Word> ours = PdfWords(pdf, &pages),
+                          theirs = PdfWords(conv + "/statement.pdf", &pages);
+  EXPECT_EQ(pages, 1);
+  // The first word with this text, at or below the first "Fiscal".
+  auto first = [](const std::vector<Word>& words, const std::string& text) -> const Word* {
+    for (const Word& w : words)
+      if (w.text == text) return &w;
+    return nullptr;
+  };
+  for (const char* text : {"Fiscal", "Actual", "Budget", "Percent", "1,235", "(3)", "(0.40%)",
+                           "99-", "1.20%-", "-1,235", "100.00%"}) {
+    SCOPED_TRACE(text);
+    const Word *a = first(ours, text), *b = first(theirs, text);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    if (std::string(text) == "Fiscal") {
+      // Centred: its middle, with the year after it, over the span.
+      const Word *ya = nullptr, *yb = nullptr;
+      for (const Word& w : ours)
+        if (w.text == "2025" && std::fabs(w.yMax - a->yMax) < 1) ya = &w;
+      for (const Word& w : theirs)
+        if (w.text == "2025" && std::fabs(w.yMax - b->yMax) < 1) yb = &w;
+      ASSERT_TRUE(ya != nullptr && yb != nullptr);
+      EXPECT_NEAR((a->xMin + ya->xMax) / 2, (b->xMin + yb->xMax) / 2, 3.0);
+    } else {
+      EXPECT_NEAR(a->xMax, b->xMax, 3.0);
+    }
   }
 }
 

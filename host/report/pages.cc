@@ -1,0 +1,276 @@
+// The pages of a printed document (pages.h).
+//
+// Map: text measurement; which page header lines print on a page; the
+// paginator (lead pages, statement pages, the chart page, page numbers);
+// the footer texts.
+#include "pages.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <map>
+
+namespace host::report {
+
+PangoLayout* cellLayout(cairo_t* cr, const Cell& c, double width) {
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  // Unhinted metrics and unrounded glyph positions: text set to a right
+  // edge ends exactly there, whatever its glyphs, and measures the same on
+  // every surface.
+  PangoContext* context = pango_layout_get_context(layout);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  pango_cairo_context_set_font_options(context, options);
+  cairo_font_options_destroy(options);
+  pango_context_set_round_glyph_positions(context, FALSE);
+  pango_layout_context_changed(layout);
+  PangoFontDescription* fd = pango_font_description_new();
+  pango_font_description_set_family(fd, c.font.family.c_str());
+  pango_font_description_set_absolute_size(fd, c.font.size * PANGO_SCALE);
+  pango_font_description_set_weight(fd, c.font.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(fd, c.font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_layout_set_font_description(layout, fd);
+  pango_font_description_free(fd);
+  if (c.font.underline || c.font.strike) {
+    PangoAttrList* attrs = pango_attr_list_new();
+    if (c.font.underline)
+      pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (c.font.strike) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+  }
+  pango_layout_set_width(layout, static_cast<int>(std::max(width, 1.0) * PANGO_SCALE));
+  if (c.numeric) {
+    // An amount is never shortened or broken: it is set on one line and
+    // placed against its cell's edge by the writer.
+    pango_layout_set_width(layout, -1);
+  } else if (c.wrap) {
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  } else {
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+  }
+  switch (c.align) {
+    case Align::kLeft: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
+    case Align::kCenter: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
+    case Align::kRight: pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT); break;
+    case Align::kJustify:
+      pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+      pango_layout_set_justify(layout, TRUE);
+      break;
+  }
+  pango_layout_set_text(layout, c.text.c_str(), -1);
+  return layout;
+}
+
+double cellTextWidth(const Cell& c) {
+  return std::max((c.width - c.indent) / 20.0 - 2 * kCellPad, 1.0);
+}
+
+double ruleSpace(int rule) { return rule == kRuleDouble ? 2.5 : rule > 0 ? 1.0 : 0.0; }
+
+double lineHeight(cairo_t* cr, const Line& l, double fontSize) {
+  if (l.kind == LineKind::kBlank || (l.cells.empty() && l.height > 0)) return l.height;
+  double h = fontSize * 1.25;
+  for (const Cell& c : l.cells) {
+    PangoLayout* layout = cellLayout(cr, c, cellTextWidth(c));
+    int w = 0, ph = 0;
+    pango_layout_get_size(layout, &w, &ph);
+    g_object_unref(layout);
+    h = std::max(h, static_cast<double>(ph) / PANGO_SCALE + 1.5 + ruleSpace(c.ruleTop) +
+                        ruleSpace(c.ruleBottom));
+  }
+  return h + ruleSpace(l.ruleTop) + ruleSpace(l.ruleBottom);
+}
+
+double fittedFontSize(cairo_t* cr, const Cell& c) {
+  if (!c.numeric || c.text.empty()) return c.font.size;
+  PangoLayout* layout = cellLayout(cr, c, cellTextWidth(c));
+  PangoRectangle ink, logical;
+  pango_layout_get_extents(layout, &ink, &logical);
+  g_object_unref(layout);
+  const double width = static_cast<double>(logical.width) / PANGO_SCALE;
+  const double room = c.width / 20.0 - 2 * kCellPad;
+  if (width <= room || width <= 0) return c.font.size;
+  // Text widths scale with the size; a little less, for rounding.
+  return std::max(c.font.size * room / width * 0.99, 1.0);
+}
+
+namespace {
+
+bool OnPage(const Line& l, int page) {
+  if (l.printPages == 1) return page == 1;
+  if (l.printPages == 2) return page >= l.fromPage && page <= l.toPage;
+  return true;
+}
+
+// Page header lines between two breaks: a lead page, or (the last part)
+// the page header of the statement pages.
+struct HeaderPart {
+  std::vector<const Line*> lines;
+  bool reset = false;
+};
+
+std::vector<HeaderPart> SplitHeader(const Section& s) {
+  std::vector<HeaderPart> parts(1);
+  for (const Line& l : s.header) {
+    if (l.breakBefore && !parts.back().lines.empty()) parts.emplace_back();
+    parts.back().lines.push_back(&l);
+    parts.back().reset = parts.back().reset || l.resetPageNumber;
+    if (l.breakAfter) parts.emplace_back();
+  }
+  return parts;
+}
+
+class Paginator {
+ public:
+  Paginator(const Document& d, cairo_t* cr, bool charts) : d_(d), cr_(cr), charts_(charts) {
+    p_.pageWidth = static_cast<double>(d.pageWidthMilli) / 20000.0;
+    p_.pageHeight = static_cast<double>(d.pageHeightMilli) / 20000.0;
+    top_ = d.marginTop / 20.0;
+    p_.bodyBottom = p_.pageHeight - d.marginBottom / 20.0 - d.fontSize * 2.5;
+    p_.footerY = p_.bodyBottom + d.fontSize;
+  }
+  Pagination Run();
+
+ private:
+  double Height(const Line& l) {
+    const auto it = heights_.find(&l);
+    if (it != heights_.end()) return it->second;
+    const double h = lineHeight(cr_, l, d_.fontSize);
+    heights_.emplace(&l, h);
+    for (const Cell& c : l.cells) {
+      const double size = fittedFontSize(cr_, c);
+      if (size < c.font.size) p_.shrunk.emplace(&c, size);
+    }
+    return h;
+  }
+  // Starts a page of section `s` with the page header lines `header`
+  // (and the headings unless `bare`); `reset` numbers it 1.
+  PrintedPage& NewPage(const Section& s, const std::vector<const Line*>& header, bool bare,
+                       bool reset);
+
+  const Document& d_;
+  cairo_t* cr_;
+  bool charts_;
+  Pagination p_;
+  double top_ = 0;
+  double y_ = 0, limit_ = 0;
+  int group_ = -1;
+  std::vector<int> groupOf_;
+  std::map<const Line*, double> heights_;
+};
+
+PrintedPage& Paginator::NewPage(const Section& s, const std::vector<const Line*>& header, bool bare,
+                                bool reset) {
+  PrintedPage p;
+  p.section = &s;
+  if (p_.pages.empty() || reset) {
+    p.number = 1;
+    ++group_;
+  } else {
+    p.number = p_.pages.back().number + 1;
+  }
+  double y = top_;
+  for (const Line* l : header) {
+    if (l->atBottom || !OnPage(*l, p.number)) continue;
+    p.top.push_back(PlacedLine{l, y, Height(*l)});
+    y += p.top.back().h;
+  }
+  if (!bare) {
+    for (const Line& l : s.headings) {
+      if (!OnPage(l, p.number)) continue;
+      p.top.push_back(PlacedLine{&l, y, Height(l)});
+      y += p.top.back().h;
+    }
+  }
+  p.bodyTop = y + 3;
+  // Lines printed at the foot of the page, just above the footer.
+  double h = 0;
+  for (const Line* l : header)
+    if (l->atBottom && OnPage(*l, p.number)) h += Height(*l);
+  limit_ = p_.bodyBottom - h;  // the report lines stop above them
+  double at = limit_;
+  for (const Line* l : header) {
+    if (!l->atBottom || !OnPage(*l, p.number)) continue;
+    p.bottom.push_back(PlacedLine{l, at, Height(*l)});
+    at += p.bottom.back().h;
+  }
+  p_.pages.push_back(std::move(p));
+  groupOf_.push_back(group_);
+  y_ = p_.pages.back().bodyTop;
+  return p_.pages.back();
+}
+
+Pagination Paginator::Run() {
+  for (const Section& s : d_.sections) {
+    const std::vector<HeaderPart> parts = SplitHeader(s);
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+      if (parts[i].lines.empty()) continue;
+      NewPage(s, parts[i].lines, true, parts[i].reset).lead = true;
+    }
+    const std::vector<const Line*>& header = parts.back().lines;
+    const bool firstReset =
+        parts.back().reset || (!s.body.empty() && s.body.front().resetPageNumber);
+    NewPage(s, header, false, firstReset);
+    for (size_t i = 0; i < s.body.size(); ++i) {
+      const Line& l = s.body[i];
+      PrintedPage* page = &p_.pages.back();
+      if (l.breakBefore && !page->body.empty())
+        page = &NewPage(s, header, false, l.resetPageNumber);
+      const double h = Height(l);
+      // A line kept with the next (a title) goes to the next page unless
+      // it, the lines kept with it (and the blank lines after them) and
+      // the first line after them all fit; a run longer than a page is
+      // broken where it must.
+      double need = h;
+      for (size_t j = i; j + 1 < s.body.size(); ++j) {
+        const bool kept = s.body[j].keepWithNext || (j > i && s.body[j].kind == LineKind::kBlank);
+        if (!kept) break;
+        need += Height(s.body[j + 1]);
+      }
+      if (need > limit_ - page->bodyTop) need = h;
+      if (y_ + need > limit_ && !page->body.empty()) {
+        // Blank lines do not start a page.
+        if (l.kind == LineKind::kBlank) continue;
+        page = &NewPage(s, header, false, false);
+      }
+      page->body.push_back(PlacedLine{&l, y_, h});
+      y_ += h;
+      if (l.breakAfter && i + 1 < s.body.size() && !s.body[i + 1].breakBefore)
+        NewPage(s, header, false, s.body[i + 1].resetPageNumber);
+    }
+    if (charts_ && s.chart.kind != ChartKind::kNone && !s.chart.series.empty())
+      NewPage(s, header, true, false).chart = true;
+  }
+  std::map<int, int> counts;
+  for (int g : groupOf_) ++counts[g];
+  for (size_t i = 0; i < p_.pages.size(); ++i) p_.pages[i].count = counts[groupOf_[i]];
+  return std::move(p_);
+}
+
+}  // namespace
+
+Pagination paginate(const Document& doc, bool charts) {
+  // A recording surface measures as the PDF surface does: the text is set
+  // unhinted on both.
+  cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+  cairo_t* cr = cairo_create(surface);
+  Pagination p = Paginator(doc, cr, charts).Run();
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return p;
+}
+
+std::string pageNumberText(const Document& doc, const PrintedPage& page) {
+  if (!page.section->pageNumbers || !doc.footerPages) return "";
+  return "Page " + std::to_string(page.number) + " of " + std::to_string(page.count);
+}
+
+std::string auditText(const Document& doc, const PrintedPage& page) {
+  return page.section->audit && doc.footerAudit ? doc.auditText : "";
+}
+
+}  // namespace host::report

@@ -1,0 +1,93 @@
+// The pages of a printed document: which lines print on which page, where,
+// and the page numbers. Worked out once per print with the PDF's own text
+// measurement (pango over cairo), so that every format breaks its pages
+// at the same lines and prints the same page header lines, headings and
+// "Page n of N" on each.
+//
+// A section starts on a page of its own. Its page header lines print at
+// the top of each page (or at its foot: PRNTBTTM), each on the pages it
+// asks for; a break in the page header (a line that asks for a new page
+// before or after it) ends a page there, once, at the start of the
+// section: the lines before the last such break print on lead pages of
+// their own (a cover page), and the lines after it are the page header of
+// every page of the statement. The column headings print on every
+// statement page they ask for, never on a lead page or the chart page.
+//
+// Page numbers run on from section to section and start again at 1 on
+// the page where a line (a page header line or a report line) asks for
+// it; "of N" counts the pages numbered together.
+#ifndef HOST_REPORT_PAGES_H
+#define HOST_REPORT_PAGES_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "document.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _PangoLayout PangoLayout;
+
+namespace host::report {
+
+inline constexpr double kCellPad = 2.0;  // points of space inside a cell, left and right
+
+// A line on a page: y its top, from the top edge of the paper, and h its
+// height, both in points.
+struct PlacedLine {
+  const Line* line = nullptr;
+  double y = 0, h = 0;
+};
+
+struct PrintedPage {
+  const Section* section = nullptr;
+  int number = 1;                  // as printed
+  int count = 1;                   // the pages numbered together with this one
+  bool lead = false;               // a page of page header lines only
+  bool chart = false;              // the section's chart page
+  std::vector<PlacedLine> top;     // page header lines, then column headings
+  std::vector<PlacedLine> body;    // report lines (none on lead and chart pages)
+  std::vector<PlacedLine> bottom;  // page header lines printed at the foot
+  double bodyTop = 0;              // where the body (or the chart) starts
+};
+
+struct Pagination {
+  double pageWidth = 0, pageHeight = 0;  // points
+  double bodyBottom = 0;                 // the lowest point a line may reach
+  double footerY = 0;                    // the footer line's top
+  std::vector<PrintedPage> pages;
+  // Amounts wider than their cell, with the smaller size (points) they
+  // print in so that they fit: an amount is never cut, and never printed
+  // over its neighbour.
+  std::map<const Cell*, double> shrunk;
+
+  double fontSize(const Cell& c) const {
+    const auto it = shrunk.find(&c);
+    return it == shrunk.end() ? c.font.size : it->second;
+  }
+};
+
+// The pages of `doc`; `charts`: with the chart pages (the PDF), else
+// without them (the formats that have no chart).
+Pagination paginate(const Document& doc, bool charts);
+
+// The footer texts of `page`: "Page n of N" when the section prints page
+// numbers and the layout shows them, the audit line when the section and
+// the layout ask for it; "" otherwise.
+std::string pageNumberText(const Document& doc, const PrintedPage& page);
+std::string auditText(const Document& doc, const PrintedPage& page);
+
+// Text measurement shared by the PDF writer and the pagination: a pango
+// layout of cell `c` set to `width` points on `cr`, unhinted so that the
+// same text measures the same on every surface.
+PangoLayout* cellLayout(cairo_t* cr, const Cell& c, double width);
+double cellTextWidth(const Cell& c);  // points the text of `c` may take
+double ruleSpace(int rule);           // points a rule takes above or below a cell
+double lineHeight(cairo_t* cr, const Line& l, double fontSize);  // points
+// The size (points) at which the amount of cell `c` fits its width: its
+// own size when it fits, else smaller.
+double fittedFontSize(cairo_t* cr, const Cell& c);
+
+}  // namespace host::report
+
+#endif  // HOST_REPORT_PAGES_H
