@@ -18,6 +18,7 @@
 #include "host/trace.h"
 #include "template/composites.h"
 #include "template/filter_text.h"
+#include "template/table_layer.h"
 #include "template/viewcalls.h"
 #include "work/load.h"
 #include "work/transfer.h"
@@ -111,12 +112,8 @@ host::Status RunSteps(tmpl::ViewInstance* v, work::WorkDb& db) {
   if (host::isError(s)) return s;
 
   // The run number, committed on its own.
-  // (The link's transaction: the request record has no table, so the
-  // template's file transaction calls would begin nothing.)
   unsigned char seqno[10] = {};
-  int16_t level = 0;
-  uint32_t transId = 0;
-  s = host::mergeStatus(s, GEN_TRACED("qxgen", host::lnkBeginTrans(v->wLinkNo, &level, &transId)));
+  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::fileTransBegin(v)));
   if (host::isError(s)) return s;
   host::Status q = GetSequenceNumber(v, seqno);
   bool zero = false;
@@ -126,7 +123,7 @@ host::Status RunSteps(tmpl::ViewInstance* v, work::WorkDb& db) {
     zero = !host::isError(q) && number == 0;
   }
   if (host::isError(q) || q == host::VIEW_CANCELLED || zero) {
-    GEN_TRACED("qxgen", host::lnkRollbackTrans(v->wLinkNo, &level, transId));
+    GEN_TRACED("qxgen", tmpl::fileTransRollback(v));
     if (zero) {
       host::msgPostText(v->hpib, kSeverityError, kMsgNoSequence);
       return host::HOST_BAD_ARGUMENT;
@@ -134,7 +131,7 @@ host::Status RunSteps(tmpl::ViewInstance* v, work::WorkDb& db) {
     return q;
   }
   s = host::mergeStatus(s, q);
-  s = host::mergeStatus(s, GEN_TRACED("qxgen", host::lnkCommitTrans(v->wLinkNo, &level, transId)));
+  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::fileTransCommit(v)));
   if (host::isError(s)) return s;
   std::memcpy(tmpl::FieldData(v, kSeqNo, v->images), seqno, 10);
 
