@@ -61,6 +61,8 @@ inline constexpr int32_t kColPer2 = 69;
 inline constexpr int32_t kCurType = 85;
 inline constexpr int32_t kCurId = 86;
 inline constexpr int32_t kBdrBgCol1 = 87;
+// BDRBGCOLn: the heading cell has no border background of its own.
+inline constexpr int16_t kNoBorderBackground = 17;
 inline constexpr int32_t kFormula1 = 127;
 inline constexpr int32_t kSwIncNonP = 132;
 inline constexpr int32_t kIdxFrFisc = 133;

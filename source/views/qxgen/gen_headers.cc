@@ -70,17 +70,19 @@ constexpr int16_t kSortByCompany = 3;
 // none). The definition records hold their fields by number; the header
 // rows name the same fields, so both sides meet by name.
 int32_t FieldNumber(DesignView view, std::string_view name) {
-  static const auto* const kMaps = [] {
-    auto* maps = new std::map<DesignView, std::map<std::string, int32_t, std::less<>>>;
+  // A static object, not a pointer left to the process: the module can be
+  // unloaded, and its destructors then free the maps.
+  static const auto kMaps = [] {
+    std::map<DesignView, std::map<std::string, int32_t, std::less<>>> maps;
     for (DesignView d : qxdesign::kDesignViews) {
       const qxdesign::DesignViewFields f = qxdesign::FieldsOf(d);
       for (size_t i = 0; i < f.fields.size(); ++i)
-        (*maps)[d].emplace(std::string(f.fields[i].name), static_cast<int32_t>(i + 1));
+        maps[d].emplace(std::string(f.fields[i].name), static_cast<int32_t>(i + 1));
     }
     return maps;
   }();
-  const auto m = kMaps->find(view);
-  if (m == kMaps->end()) return 0;
+  const auto m = kMaps.find(view);
+  if (m == kMaps.end()) return 0;
   const auto it = m->second.find(name);
   return it == m->second.end() ? 0 : it->second;
 }
