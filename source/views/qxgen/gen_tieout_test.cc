@@ -33,12 +33,15 @@
 
 #include "gen_run.h"
 #include "gen_state.h"
-#include "gen_testing.h"
 #include "gen_view.h"
+#include "host/apprec.h"
 #include "host/decimal.h"
 #include "host/fiscal.h"
 #include "host/fiscal_periods.h"
+#include "host/link.h"
 #include "host/runtime.h"
+#include "host/session.h"
+#include "host/users.h"
 #include "samples/currencies.h"
 #include "template/field_access.h"
 #include "template/instance.h"
@@ -95,6 +98,32 @@ std::string Text128(__int128 x) {
     u /= 10;
   } while (u != 0);
   return neg ? "-" + s : s;
+}
+
+// The session's user made an administrator of the installation (the
+// samples write no users), and `companies` activated for the product at
+// version 69A, as the data activation leaves them.
+host::Status PrepareCompanies(host::SessionId s, const std::vector<const char*>& companies) {
+  host::LinkId system = 0;
+  host::Status st = host::lnkSystem(s, &system);
+  if (st == 0) st = host::usersCreateTables(system);
+  if (st == 0 && !host::userExists(system, host::sessionUser(s)))
+    st = host::userAdd(system, host::sessionUser(s), "Administrator", "tieout-pw1", true);
+  for (const char* org : companies) {
+    host::AppRecHandle h = 0;
+    if (st == 0) st = host::apprOpen(s, org, &h);
+    if (st != 0) break;
+    host::AppRecord rec{};
+    std::memcpy(rec.app, "QX", 2);
+    std::memcpy(rec.seq, "00", 2);
+    std::memcpy(rec.product, "QX", 2);
+    const host::Status found = host::apprRead(h, &rec);
+    std::memcpy(rec.version, "69A", 3);
+    rec.level = 3;
+    st = found == 0 ? host::apprUpdate(h, &rec) : host::apprInsertOwn(h, &rec);
+    host::apprClose(h);
+  }
+  return st;
 }
 
 // --- the definitions as stored -------------------------------------------------------
@@ -168,7 +197,7 @@ class TieoutTest : public tmpl::testing::SampleInstallTest {
         {"SAMINC", "SAMLTD", "SAMEUR"});
     host::sessionSetDate(session_, kToday);
     if (status_ == 0)
-      status_ = testing::PrepareGeneration(session_, {"SAMINC", "SAMLTD", "SAMEUR"});
+      status_ = PrepareCompanies(session_, {"SAMINC", "SAMLTD", "SAMEUR"});
   }
 
  public:
