@@ -1,23 +1,36 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds klvadmin and the view plug-ins an
-# installation needs (nothing else), and runs the main job on the default
-# data directory (or the one named by $1): sets up an installation with the
-# sample companies, activates the product in them and shows SAMINC's chart
-# of accounts through the view console. Ends with the installation folder,
-# the administrator's password file and a console command to try.
+# Installs what is missing, builds klvadmin, the report-set runner runklv
+# and the view plug-ins an installation needs (nothing else), and runs the
+# main job on the default data directory (or the one named by $1): sets up
+# an installation with the sample companies, activates the product in
+# them, writes SAMINC's sample report sets (samples/report_sets.klv) and
+# prints them with runklv as the administrator: once as one merged PDF and
+# once as one XLSX file per report, into the folder named by $2 (default:
+# reports/ beside the data directory). Ends with the installation folder,
+# the administrator's password file, a console command to try and the
+# report folder.
+#
+#   bash scripts/run.sh [DATA [REPORTS]]
 #
 # On a terminal every stage shows its own output; otherwise (a log, a pipe)
 # each stage prints one progress line and keeps its output in
-# DATA/setup.log, shown when the stage fails.
+# DATA/setup.log, shown when the stage fails. runklv's own lines (one per
+# report) always show.
 #
 # The administrator's password comes from KLV_ADMIN_PASSWORD or the file
 # named by KLV_ADMIN_PASSWORD_FILE; when neither is set, a random one is
-# made once and kept in DATA/admin.password (mode 0600).
+# made once and kept in DATA/admin.password (mode 0600). The reports are
+# dated KLV_SESSION_DATE, by default 2025-12-31: the sample ledger covers
+# 2023 to 2026.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 data=${1:-klv-data}
 klvadmin=build/release/bin/klvadmin
+runklv=build/release/bin/runklv
 mkdir -p "$data"
+reports=${2:-$(dirname "$(cd "$data" && pwd)")/reports}
+mkdir -p "$reports"
+reports=$(cd "$reports" && pwd)
 log=$data/setup.log
 : > "$log"
 
@@ -38,7 +51,7 @@ stage() {
 }
 
 stage "checking the packages the build needs" bash scripts/setup.sh
-stage "building klvadmin and the view plug-ins in build/release" \
+stage "building klvadmin, runklv and the view plug-ins in build/release" \
   env KLV_BUILD_TARGET=klv_installation bash scripts/build.sh release
 
 password_file=
@@ -82,6 +95,43 @@ fi
 echo
 echo "Chart of accounts of SAMINC (view GL0110):"
 "$klvadmin" --data "$data" view SAMINC GL0110 list "" ACCTID ACCTDESC ACCTTYPE ACCTGRPCOD GRPCAT
+
+# The sample report sets: written while one is missing, then pointed at the
+# report folder (only when it is not there already, so a second run
+# changes nothing).
+printed=0
+if [ "$unavailable" = 0 ]; then
+  exists() { "$klvadmin" --data "$data" view SAMINC QX0020 put "GROUPID=$1" exists; }
+  if [ "$(exists SAMPLEPDF)" != yes ] || [ "$(exists SAMPLEXLSX)" != yes ]; then
+    stage "writing the sample report sets SAMPLEPDF and SAMPLEXLSX of SAMINC" \
+      "$klvadmin" --data "$data" view SAMINC QX0020 --script samples/report_sets.klv
+  fi
+  for set in SAMPLEPDF SAMPLEXLSX; do
+    if [ "$("$klvadmin" --data "$data" view SAMINC QX0020 put "GROUPID=$set" read get PRINTDIR)" \
+         != "PRINTDIR=$reports" ]; then
+      stage "delivering $set into $reports" "$klvadmin" --data "$data" view SAMINC QX0020 \
+        put "GROUPID=$set" read put "PRINTDIR=$reports" update
+    fi
+  done
+  # runklv signs on as the administrator with the password on standard
+  # input, never in its command line.
+  if [ -n "${KLV_ADMIN_PASSWORD:-}" ]; then
+    password=$KLV_ADMIN_PASSWORD
+  else
+    password=$(head -n 1 "$KLV_ADMIN_PASSWORD_FILE")
+  fi
+  export KLV_SESSION_DATE=${KLV_SESSION_DATE:-20251231}
+  printed=1
+  for set in SAMPLEPDF SAMPLEXLSX; do
+    echo
+    echo "Report set $set of SAMINC (runklv):"
+    if ! printf '%s\n' "$password" | KLV_DATA="$data" "$runklv" ADMIN - SAMINC "$set"; then
+      echo "run: runklv could not print report set $set (see the line above)" >&2
+      printed=2
+    fi
+  done
+  unset password
+fi
 echo
 echo "Installation:   $(cd "$data" && pwd)"
 if [ -n "$password_file" ]; then
@@ -95,3 +145,8 @@ if [ -n "$password_file" ] && [ -z "${KLV_ADMIN_PASSWORD:-}" ]; then
   example="KLV_ADMIN_PASSWORD_FILE=$(cd "$(dirname "$password_file")" && pwd)/$(basename "$password_file") $example"
 fi
 echo "  $example"
+case $printed in
+  1) echo "Reports:        $reports (SAMPLEPDF as one PDF, SAMPLEXLSX as one XLSX file per report)" ;;
+  2) echo "Reports:        $reports (not all printed: see the lines above)"; exit 1 ;;
+  *) echo "Reports:        none (the product is not activated in this build)" ;;
+esac

@@ -1,9 +1,11 @@
 // klvadmin check: runs the product's integrity check (its check view,
 // opened by view ID) in one company, signed on as the administrator or
 // --user, and prints what it posted: a heading and a summary per group of
-// views, the findings between them, then a closing line with the number
-// of errors the run posted (counted by the host, so that posts the message
-// stack dropped past its limit count too).
+// views, the findings between them, then one closing line with the number
+// of errors: the check view's own (the last message it posted, starting
+// with kProduct.checkClosing), or, when the view posted none (a run that
+// stopped early), klvadmin's with the errors the run posted (counted by the
+// host, so that posts the message stack dropped past its limit count too).
 //
 // Exit status: 0 when the check found nothing, 1 when it found errors, 2
 // when it could not run (wrong usage, no installation, sign-on refused,
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "host/host_session.h"
@@ -65,7 +68,8 @@ int cmdCheck(Context& ctx, const Args& args) {
 
   // What the run posted, in order; a heading or summary ends in a line
   // feed of its own, which the line printed here stands for.
-  for (const host::Message& m : host::msgAll(hs.id())) {
+  const std::vector<host::Message> posted = host::msgAll(hs.id());
+  for (const host::Message& m : posted) {
     std::string text = m.text;
     if (!text.empty() && text.back() == '\n') text.pop_back();
     std::printf("%s\n", text.c_str());
@@ -75,8 +79,12 @@ int cmdCheck(Context& ctx, const Args& args) {
     std::printf("(%llu more messages were posted than the message stack keeps)\n",
                 static_cast<unsigned long long>(dropped));
   }
-  std::printf("integrity check of %s: %llu error(s) found\n", org.c_str(),
-              static_cast<unsigned long long>(errors));
+  const bool viewClosed =
+      !posted.empty() && posted.back().text.rfind(kProduct.checkClosing, 0) == 0;
+  if (!viewClosed) {
+    std::printf("integrity check of %s: %llu error(s) found\n", org.c_str(),
+                static_cast<unsigned long long>(errors));
+  }
   std::fflush(stdout);
   if (st == host::VIEW_CANCELLED) {
     std::fprintf(stderr, "klvadmin: check: the check was cancelled\n");

@@ -52,12 +52,14 @@ int signOnCompany(const Context& ctx, const char* command, const std::string& or
 
 // What klvadmin knows of the product it activates: the application whose
 // record tells the data version, the activation view (its module exports
-// the activate* entry points, host/activate.h), the integrity check view,
-// and the data version and level this release's activation writes.
+// the activate* entry points, host/activate.h), the integrity check view
+// with the start of the closing line it posts last (its error count), and
+// the data version and level this release's activation writes.
 struct ProductData {
   const char* app;             // "QX"
   const char* activationView;  // "QX0100"
   const char* checkView;       // "QX0999"
+  const char* checkClosing;    // "Integrity check: "
   const char* version;         // "69A"
   int16_t level;               // 3
 };

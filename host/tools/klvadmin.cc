@@ -44,10 +44,13 @@ const Command kCommands[] = {
      "in a scratch folder of its own (removed afterwards): register and identify the test "
      "view, open and close an instance",
      false, cmdDemo},
-    {"sample", "[--check]",
+    {"sample", "[--companies N] [--accounts N] [--years N] [--check]",
      "write the sample companies SAMINC, SAMLTD and SAMEUR into the installation and "
      "prepare them for the installed views; finishes an interrupted run, says so when the "
-     "samples exist. --check says whether they are complete (exit 0) or not (exit 1)",
+     "samples exist. With --companies, --accounts or --years it writes the large ledger of "
+     "the benchmarks instead: companies LG0001 onward (USD, CAD, EUR in turn), N accounts "
+     "each, N fiscal years from 2023 (defaults 1 company, 2000 accounts, 2 years). --check "
+     "says whether they are complete (exit 0) or not (exit 1)",
      true, cmdSample},
     {"company", "create ORGID --name NAME --currency CUR | list",
      "add a company (its database and tables, the views every company gets, then its row; "

@@ -1,6 +1,7 @@
 // The layout choice, the report parameters and the plan of a set's files.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "runner.h"
@@ -43,6 +44,38 @@ TEST(ReportLayoutName, Cases) {
                  std::to_string(c.f.orientation) + " p" + std::to_string(c.f.pageSize));
     EXPECT_EQ(reportLayoutName(c.f), c.want);
   }
+}
+
+// The names chosen for the predefined specifications, and user layouts
+// that are missing or would leave the layout folders, through the report
+// engine's own lookup (the layouts folder of the source tree): what the
+// runner checks for every report before the first one is generated.
+TEST(CheckLayout, ThroughTheEnginesLookup) {
+  struct Case {
+    LayoutFields f;
+    bool usable;
+    const char* says;  // part of the refusal
+  } const kCases[] = {
+      {{"", 0, 0, 0}, true, ""},
+      {{"", 0, 1, 3}, true, ""},
+      {{"QXLTRL02.rpt", 1, 1, 0}, true, ""},  // ISP12G on letter paper
+      {{"QXA4L03.rpt", 1, 1, 2}, true, ""},   // ISTTPG on A4
+      {{"NoSuchLayout", 1, 0, 0}, false, "not found"},
+      {{"../QXLTRP01", 1, 0, 0}, false, ""},
+      {{"", 0, 0, 4}, false, ""},  // no layout name at all
+  };
+  ::setenv("KLV_LAYOUTS", KLV_SOURCE_DIR "/layouts", 1);
+  for (const Case& c : kCases) {
+    const std::string name = reportLayoutName(c.f);
+    SCOPED_TRACE(name);
+    std::string why;
+    EXPECT_EQ(checkLayout(name, "/nonexistent-data", &why), c.usable) << why;
+    if (!c.usable) {
+      EXPECT_FALSE(why.empty());
+      EXPECT_NE(why.find(c.says), std::string::npos) << why;
+    }
+  }
+  ::unsetenv("KLV_LAYOUTS");
 }
 
 // A request with every field the parameters read, each holding its own

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/crypto.h"
+#include "layout.h"
 #include "runner.h"
 
 namespace runner {
@@ -306,8 +307,48 @@ Failure deliverSet(const SetSettings& set, const FilePlan& plan, const fs::path&
   return Failure{};
 }
 
+bool checkLayout(const std::string& layoutName, const std::string& dataDir, std::string* why) {
+  host::report::Layout layout;
+  std::string message;
+  if (host::isError(host::report::loadLayout(layoutName, dataDir, &layout, &message))) {
+    *why = message.empty() ? "report layout " + layoutName + " cannot be used" : message;
+    return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Puts `value` into field `field` of the request; the refusal names both.
+Failure PutRequest(RunState& run, const std::string& field, const std::string& value) {
+  host::HostView* gen = run.views["QX0900"];
+  const host::Status st = gen->put(field, value);
+  if (!host::isError(st)) {
+    run.session.clearErrors();
+    return Failure{};
+  }
+  std::string why;
+  for (const std::string& e : run.session.errors()) why += (why.empty() ? "" : " ") + e;
+  run.session.clearErrors();
+  return Fail(kExitFailure, "Report set " + run.setId + ": the generator refuses " + field + " \"" +
+                                host::shownValue(value) + "\"" + (why.empty() ? "" : ": " + why));
+}
+
+// The progress line of one report on stdout, ended by "done" or "failed".
+void Progress(size_t index, size_t count, const std::string& reportId) {
+  std::printf("report %zu of %zu: %s ... ", index, count, reportId.c_str());
+  std::fflush(stdout);
+}
+void ProgressEnd(const char* word) {
+  std::printf("%s\n", word);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
 ExitCode printGroup(RunState& run, const std::string& setId) {
   run.setId = setId;
+  run.runSeqNo.clear();
   auto stop = [&](const Failure& f) {
     if (!f.message.empty()) showLine(run, f.message);
     return f.code;
@@ -317,30 +358,113 @@ ExitCode printGroup(RunState& run, const std::string& setId) {
   SetSettings set;
   f = ReadSettings(run, "QX0020", &set);
   if (f.failed()) return stop(f);
+
+  // The set into the generation request: its put hook copies the set's
+  // delivery fields, and the request's fiscal year and period name files.
+  host::HostView* gen = run.views["QX0900"];
+  if (host::isError(gen->init())) {
+    std::string why;
+    for (const std::string& e : run.session.errors()) why += (why.empty() ? "" : " ") + e;
+    run.session.clearErrors();
+    return stop(Fail(kExitFailure, "View QX0900: a new request cannot be made" +
+                                       (why.empty() ? "" : ": " + why)));
+  }
+  f = PutRequest(run, "TYPE", "1");
+  if (!f.failed()) f = PutRequest(run, "GROUPID", setId);
+  if (f.failed()) return stop(f);
+  std::map<std::string, std::string> request;
+  for (const char* field : {"GROUPID", "FISCYR", "FISCPER"}) {
+    f = getField(run, "QX0900", field, &request[field]);
+    if (f.failed()) return stop(f);
+  }
+
   std::vector<SetReport> reports;
   f = ActiveReports(run, &reports);
   if (f.failed()) return stop(f);
   if (reports.empty())
     return stop(Fail(kExitReport, "Report set " + setId +
                                       " has no active report; nothing was generated or delivered"));
-  SmtpSettings smtp;
-  Mail mail;
-  if (set.delMethod == 4) {
-    f = prepareMail(run, set, &smtp, &mail);
+  std::string why;
+  for (const SetReport& r : reports) {
+    if (!checkLayout(r.layoutName, run.session.dataDirectory(), &why))
+      return stop(Fail(kExitReport, "Report " + r.reportId + ": " + why));
+  }
+  FilePlan plan;
+  if (!planSetFiles(set, reports, run.session.companyId(), request["FISCYR"], request["FISCPER"],
+                    run.defaultFolder, &plan, &why))
+    return stop(Fail(kExitFailure, why));
+  // The names as they will be used go back into the request, which then
+  // passes its check (the set's delivery fields with it) before anything
+  // is generated.
+  if (set.merged() && (set.delMethod == 3 || set.delMethod == 4)) {
+    f = PutRequest(run, "FILENAME", plan.setFile.substr(0, plan.setFile.size() - 4));
     if (f.failed()) return stop(f);
   }
-  // Here the generation begins: each report is put into the generation
-  // request QX0900 (which gives the fiscal year and period for
-  // planSetFiles), generated, printed or exported by the report engine into
-  // the run folder, and its output deleted again; then deliverSet. Neither
-  // the generator nor the report engine is part of this build yet, so the
-  // run stops here and says so, having checked all it could.
-  const std::string count =
-      std::to_string(reports.size()) + (reports.size() == 1 ? " active report" : " active reports");
-  return stop(Fail(kExitFailure, "Report set " + setId + ": " + count +
-                                     " checked, but this build of runklv cannot generate "
-                                     "reports yet (no report generator QX0900 and no report "
-                                     "engine); nothing was generated or delivered"));
+  if (set.delMethod == 3) {
+    f = PutRequest(run, "PRINTDIR", plan.folder.string());
+    if (f.failed()) return stop(f);
+  }
+  if (host::isError(gen->verify())) {
+    std::string text;
+    for (const std::string& e : run.session.errors()) text += (text.empty() ? "" : " ") + e;
+    run.session.clearErrors();
+    return stop(Fail(kExitFailure, "Report set " + setId + ": the generation request does not "
+                                       "pass its check" + (text.empty() ? "" : ": " + text)));
+  }
+
+  SmtpSettings smtp;
+  Mail mail;
+  VariableRules rules;
+  if (set.delMethod == 4) {
+    f = prepareMail(run, set, &smtp, &mail);
+    if (!f.failed()) f = emailRules(run, request, &rules);
+    if (f.failed()) return stop(f);
+    // The message as it will go, but for its attachments: a header that
+    // cannot be sent stops the set before anything is generated.
+    Mail probe = mail;
+    probe.subject = replaceVariables(mail.subject, rules);
+    probe.body = replaceVariables(mail.body, rules);
+    if (!checkMail(smtp, probe, &why)) return stop(Fail(kExitFailure, "Report set " + setId + ": " + why));
+  }
+  if (set.delMethod == 1 && set.copies < 1)
+    return stop(Fail(kExitFailure, "Report set " + setId + ": number of copies " +
+                                       std::to_string(set.copies) + " is below 1"));
+
+  // Every report's file goes into a private folder first; the folder goes
+  // on every way out.
+  RunFolder folder;
+  const bool files = set.delMethod == 3 || set.delMethod == 4;
+  if (files && !folder.make(&why)) return stop(Fail(kExitFailure, why));
+  std::vector<fs::path> written;
+  for (size_t i = 0; i < reports.size(); ++i) {
+    if (interrupted())
+      return stop(Fail(kExitReport, "Report set " + setId + ": interrupted before report " +
+                                        reports[i].reportId + "; nothing was delivered"));
+    run.reportCounter = static_cast<int32_t>(i + 1);
+    ReportTarget target;
+    target.delMethod = set.delMethod;
+    target.copies = set.copies;
+    target.collate = set.collate == 1;
+    target.format = set.format;
+    if (files) target.file = folder.path() / plan.reportFiles[i];
+    Progress(i + 1, reports.size(), reports[i].reportId);
+    f = printGroupReport(run, reports[i], target);
+    ProgressEnd(f.failed() ? "failed" : "done");
+    if (f.failed()) return stop(f);
+    if (files) written.push_back(target.file);
+  }
+  if (interrupted())
+    return stop(Fail(kExitReport, "Report set " + setId + ": interrupted before delivery; "
+                                      "nothing was delivered"));
+  f = deliverSet(set, plan, folder.path(), written, smtp, mail, rules);
+  if (f.failed()) return stop(f);
+  if (set.delMethod == 3)
+    std::printf("delivered into %s: %s\n", plan.folder.c_str(),
+                set.merged() ? plan.setFile.c_str()
+                             : (std::to_string(written.size()) + " files").c_str());
+  else if (set.delMethod == 4)
+    std::printf("sent to %s\n", mail.to.c_str());
+  return kExitOk;
 }
 
 }  // namespace runner

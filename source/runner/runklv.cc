@@ -7,6 +7,7 @@
 // line is overwritten there as soon as it is copied.
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -17,6 +18,24 @@
 #include "runner.h"
 
 namespace runner {
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void OnInterrupt(int) { g_interrupted = 1; }
+
+}  // namespace
+
+bool interrupted() { return g_interrupted != 0; }
+
+void catchInterrupts() {
+  g_interrupted = 0;
+  struct sigaction sa {};
+  sa.sa_handler = OnInterrupt;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+}
 
 int runMain(int argc, char** argv) {
   if (argc < 5) {
@@ -27,6 +46,10 @@ int runMain(int argc, char** argv) {
   }
   // Every file and folder the run makes is its user's alone.
   ::umask(077);
+  // Ctrl-C or a TERM signal stops the run between its steps, with the
+  // clean-up of every other failure (during a generation the generator's
+  // meter takes Ctrl-C and cancels the run).
+  catchInterrupts();
   const std::string user = argv[1];
   std::string password;
   if (std::strcmp(argv[2], "-") == 0) {

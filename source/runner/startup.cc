@@ -9,8 +9,7 @@
 namespace runner {
 namespace {
 
-// The views the runner reads, with the link each lives on. The generation
-// request QX0900 joins them when the generator is built into the run.
+// The views the runner reads, with the link each lives on.
 struct ViewRow {
   const char* id;
   bool system;
@@ -18,6 +17,7 @@ struct ViewRow {
 constexpr ViewRow kViews[] = {
     {"AS0003", true},   // the signed-on user
     {"QX0001", false},  // options: sender and SMTP settings
+    {"QX0900", false},  // the generation request: generates and deletes runs
     {"QX0190", false},  // the report specification of the current report
     {"QX0020", false},  // the report set (header of QX0021)
     {"QX0021", false},  // the lines of the report set

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Makes the scratch installation of the runner's command-line tests:
 #   setup.sh KLVADMIN DATA
-# the sample companies, the product tables of SAMINC, its options (the
+# the sample companies, the product activated in SAMINC, its options (the
 # SMTP password from KLV_SECRET_VALUE), recipients, a recipient group, the
 # report sets of sets.klv, and the user INQ (password KLV_PASSWORD) who
 # holds only the inquiry right QXCOMMINQ.
@@ -12,11 +12,8 @@ here=$(dirname "$0")
 rm -rf "$data"
 "$klvadmin" --data "$data" init >/dev/null
 "$klvadmin" --data "$data" sample >/dev/null 2>&1
-for v in QX0010 QX0011 QX0110 QX0111 QX0120 QX0121 QX0130; do
-  "$klvadmin" --data "$data" view SAMINC $v create >/dev/null
-done
+"$klvadmin" --data "$data" activate SAMINC >/dev/null
 "$klvadmin" --data "$data" view SAMINC QX0001 --script "$here/options.klv" >/dev/null
-"$klvadmin" --data "$data" view SAMINC QX0030 create >/dev/null
 "$klvadmin" --data "$data" view SAMINC QX0035 --script "$here/recipients.klv" >/dev/null
 "$klvadmin" --data "$data" view SAMINC QX0040 --script "$here/recipient_groups.klv" >/dev/null
 "$klvadmin" --data "$data" view SAMINC QX0190 --script "$here/specs.klv" >/dev/null

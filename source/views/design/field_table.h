@@ -106,6 +106,21 @@ struct FieldTableBuilder {
   }
 };
 
+// The offset of the field named `name` among `entries` (blank-padded
+// names compared without their blanks); out of range when there is none,
+// which is no constant expression. A definition whose field places other
+// code names as constants checks them with it.
+template <size_t N>
+constexpr uint16_t FieldOffset(const std::array<host::FieldEntry, N>& entries,
+                               std::string_view name) {
+  for (const host::FieldEntry& e : entries) {
+    size_t n = sizeof e.name;
+    while (n > 0 && e.name[n - 1] == ' ') --n;
+    if (std::string_view(e.name, n) == name) return e.offset;
+  }
+  throw "no field of that name";
+}
+
 // The host definition of stored table `name` (up to eight characters)
 // built by `b`: `keys` keys, key 0 over its first `key0Segments` fields.
 template <size_t N>

@@ -50,6 +50,7 @@
 #include "design/column_codes.h"
 #include "design/field_table.h"
 #include "design/heading_format.h"
+#include "design/report_lists.h"
 #include "host/table.h"
 #include "template/descriptor.h"
 
@@ -97,44 +98,26 @@ inline constexpr int32_t kInfoViewFields = 30;
 
 // --- presentations -----------------------------------------------------------------
 
-// The lists of the report specification (QX0190), with its texts: the page
-// header fields are copied from its fields of the same names.
-inline constexpr int16_t kOutputListValues[] = {0, 1, 2, 3, 4, 5, 6, 7};
-inline constexpr uint16_t kReportYesNoTexts[] = {7612, 7613};
-inline constexpr uint16_t kReportRoundingTexts[] = {7623, 7624, 7625, 7626, 7627, 7628, 7629, 7630};
-inline constexpr uint16_t kReportBorderTexts[] = {7662, 7663, 7664, 7665, 7666};
-inline constexpr uint16_t kReportFontStyleTexts[] = {7667, 7668, 7669, 7670};
-inline constexpr uint16_t kReportAlignTexts[] = {7671, 7672, 7673, 7674, 7675};
-inline constexpr uint16_t kReportInterpTexts[] = {7676, 7677, 7678};
-inline constexpr uint16_t kReportPagesTexts[] = {7679, 7680, 7681};
-
-inline constexpr tmpl::EditRecord kOutYesNo = {'L', 2, 0, kOutputListValues, kReportYesNoTexts};
-inline constexpr tmpl::EditRecord kOutRounding = {'L', 8, 0, kOutputListValues,
-                                                  kReportRoundingTexts};
-inline constexpr tmpl::EditRecord kOutBorder = {'L', 5, 0, kOutputListValues, kReportBorderTexts};
-inline constexpr tmpl::EditRecord kOutFontStyle = {'L', 4, 0, kOutputListValues,
-                                                   kReportFontStyleTexts};
-inline constexpr tmpl::EditRecord kOutAlign = {'L', 5, 0, kOutputListValues, kReportAlignTexts};
-inline constexpr tmpl::EditRecord kOutInterp = {'L', 3, 0, kOutputListValues, kReportInterpTexts};
-inline constexpr tmpl::EditRecord kOutPages = {'L', 3, 0, kOutputListValues, kReportPagesTexts};
+// The lists of the report specification (QX0190): the page header fields
+// are copied from its fields of the same names and show its lists
+// (report_lists.h).
+inline constexpr const tmpl::EditRecord& kOutYesNo = rept::kYesNo;
+inline constexpr const tmpl::EditRecord& kOutRounding = rept::kRounding_;
+inline constexpr const tmpl::EditRecord& kOutBorder = rept::kBorder;
+inline constexpr const tmpl::EditRecord& kOutFontStyle = rept::kFontStyle;
+inline constexpr const tmpl::EditRecord& kOutAlign = rept::kAlign;
+inline constexpr const tmpl::EditRecord& kOutInterp = rept::kInterp;
+inline constexpr const tmpl::EditRecord& kOutPages = rept::kPages;
 
 // The free-form mask of the key and code fields of the cube views (its
 // text, 18000, is blank: every value fits unchanged).
 inline constexpr uint32_t kOutputMaskText = 18000;
 inline constexpr tmpl::EditRecord kOutFreeMask = {'M', 1, kOutputMaskText, nullptr, nullptr};
 
-// The report specification's list of a page-header formatting family.
+// The report specification's list of a page-header formatting family; the
+// palette is not copied to the output tables.
 constexpr const tmpl::EditRecord* ReportListOf(ListKind k) {
-  switch (k) {
-    case ListKind::kYesNo: return &kOutYesNo;
-    case ListKind::kBorder: return &kOutBorder;
-    case ListKind::kFontStyle: return &kOutFontStyle;
-    case ListKind::kAlign: return &kOutAlign;
-    case ListKind::kTextInterp: return &kOutInterp;
-    case ListKind::kPalette:  // not copied to the output tables
-    case ListKind::kNone: break;
-  }
-  return nullptr;
+  return k == ListKind::kPalette ? nullptr : rept::ListOf(k);
 }
 
 // --- family helpers ----------------------------------------------------------------

@@ -12,7 +12,7 @@
 #include "cold_segments.h"
 #include "cold_verify.h"
 #include "design/cold_fields.h"
-#include "template/security.h"
+#include "template/rights.h"
 
 namespace qxcold {
 namespace {

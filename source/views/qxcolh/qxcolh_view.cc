@@ -10,7 +10,7 @@
 #include "colh_process.h"
 #include "colh_verify.h"
 #include "design/colh_fields.h"
-#include "template/security.h"
+#include "template/rights.h"
 
 namespace qxcolh {
 namespace {

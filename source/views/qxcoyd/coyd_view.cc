@@ -6,7 +6,7 @@
 
 #include "coyd_hooks.h"
 #include "design/field_table.h"
-#include "template/security.h"
+#include "template/rights.h"
 
 namespace qxcoyd {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "data_hooks.h"
 #include "design/data_fields.h"
-#include "template/security.h"
+#include "template/rights.h"
 #include "template/stamps.h"
 
 namespace qxdata {

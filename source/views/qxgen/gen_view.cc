@@ -12,7 +12,8 @@
 #include "gen_hooks.h"
 #include "gen_process.h"
 #include "gen_state.h"
-#include "template/security.h"
+#include "template/process_layer.h"
+#include "template/rights.h"
 
 namespace qxgen {
 namespace {
@@ -242,6 +243,10 @@ static_assert(std::size(kComposites) == kSlotCount, "the view table has 48 slots
 
 }  // namespace
 
+// Process (a generation or a run's deletion) needs the reporter's rights;
+// a user who may only inquire cannot start or delete a run.
+constexpr tmpl::ProcessDef kProcess = {&tmpl::kReporterSecurity[0]};
+
 const tmpl::EditRecord kFiscPer13 = List(kFiscPerData, 13);
 const tmpl::EditRecord kFiscPer14 = List(kFiscPerData, 14);
 
@@ -253,7 +258,7 @@ const tmpl::ViewDescriptor kView = {
     .level = tmpl::kLevel56A,
     .layer = tmpl::LayerKind::kProcess,
     .flags = tmpl::kViewCheckRights | tmpl::kViewDirtyInline | tmpl::kViewNoComposites |
-             tmpl::kViewSaveNesting | tmpl::kViewLateInit,
+             tmpl::kViewSaveNesting | tmpl::kViewLateInit | tmpl::kViewTrace,
     .tables = kTables,
     .tableCount = std::size(kTables),
     .storedTableCount = 0,
@@ -284,6 +289,7 @@ const tmpl::ViewDescriptor kView = {
             .newState = GenNewState,
             .deleteState = GenDeleteState,
         },
+    .process = &kProcess,
 };
 
 }  // namespace qxgen

@@ -15,6 +15,10 @@
 // Labels are texts 9003 + n (PROCESSCMD 9137); masks 9203..9251, lists
 // 9252..9302 (application QX). The 48 composites (the generator's whole
 // host surface) are all opened on demand; Slots names them.
+//
+// Process needs every right of QXREPORTER (an inquiry-only user is refused
+// with the rights message and 1060). The view traces (kViewTrace): failed
+// checks, notifications and filter texts go to the host trace.
 #ifndef QXGEN_GEN_VIEW_H
 #define QXGEN_GEN_VIEW_H
 

@@ -24,6 +24,7 @@
 #include "host/session.h"
 #include "host/status.h"
 #include "template/descriptor.h"
+#include "template/instance.h"
 
 namespace qxinit {
 
@@ -69,6 +70,9 @@ class Progress {
 // One run of activation in one company.
 struct ActivationRun {
   const tmpl::ViewDescriptor* desc = nullptr;  // the activation view (names reports)
+  // The activation view's instance on `link`: the upgrade's steps are its
+  // file transactions (table_layer.h), levels of that link.
+  tmpl::ViewInstance* view = nullptr;
   host::SessionId session = 0;
   host::LinkId link = 0;          // the company's link
   host::AppRecHandle apprec = 0;  // application records of the company

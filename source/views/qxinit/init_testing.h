@@ -18,6 +18,8 @@
 #include "host/message.h"
 #include "host/table.h"
 #include "host/view_list.h"
+#include "init_view.h"
+#include "template/open.h"
 #include "template/sample_install_testing.h"
 
 namespace qxinit::testing {
@@ -83,6 +85,28 @@ class DirectSubviews final : public Subviews {
   host::RvHandle loaded_[kSubviewCount] = {};
   host::RvHandle rvhs_[kSubviewCount] = {};
   host::ViewHandle views_[kSubviewCount] = {};
+};
+
+// An instance of the activation view on `link`, opened in this process
+// (its file transactions hold the upgrade's steps); closed when it goes.
+class ActivationInstance {
+ public:
+  ActivationInstance(host::SessionId s, host::LinkId link) {
+    void* out = nullptr;
+    status_ = tmpl::OpenBody(kView, 0, s, static_cast<uint16_t>(link), 0, nullptr, 0, &out);
+    v_ = static_cast<tmpl::ViewInstance*>(out);
+  }
+  ~ActivationInstance() {
+    if (v_ != nullptr) tmpl::genClose(v_);
+  }
+  ActivationInstance(const ActivationInstance&) = delete;
+  ActivationInstance& operator=(const ActivationInstance&) = delete;
+  host::Status status() const { return status_; }
+  tmpl::ViewInstance* get() const { return v_; }
+
+ private:
+  host::Status status_ = 0;
+  tmpl::ViewInstance* v_ = nullptr;
 };
 
 // Whether stored table `name` exists on `link`.

@@ -14,7 +14,7 @@
 #include "template/composites.h"
 #include "template/messages.h"
 #include "template/process_layer.h"
-#include "template/security.h"
+#include "template/rights.h"
 #include "template/viewcalls.h"
 #include "upgrade.h"
 
@@ -190,6 +190,7 @@ host::Status initRecord(tmpl::ViewInstance* v) {
   }
   ActivationRun run;
   run.desc = &kView;
+  run.view = v;
   run.session = v->hpib;
   run.link = v->wLinkNo;
   run.apprec = records.handle();
@@ -215,6 +216,7 @@ host::Status initProcess(tmpl::ViewInstance* v) {
   InstanceSubviews views(v);
   ActivationRun run;
   run.desc = &kView;
+  run.view = v;
   run.session = v->hpib;
   run.link = v->wLinkNo;
   run.apprec = records.handle();

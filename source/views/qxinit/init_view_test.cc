@@ -8,7 +8,7 @@
 
 #include "activation.h"
 #include "template/process_layer.h"
-#include "template/security.h"
+#include "template/rights.h"
 
 namespace qxinit {
 namespace {

@@ -15,6 +15,7 @@
 
 #include "host/message.h"
 #include "template/messages.h"
+#include "template/table_layer.h"
 
 namespace qxinit {
 namespace {
@@ -268,23 +269,23 @@ host::Status RunChange(ActivationRun& run, const UpgradeChange& c) {
   return host::VIEW_REFUSED;
 }
 
-// One step in one transaction of the link: all its changes or none.
+// One step in one file transaction of the activation view, a level of its
+// link: all its changes or none. The table layer reports a failing begin
+// or commit.
 host::Status RunStep(ActivationRun& run, const UpgradeStep& step) {
-  int16_t level = 0;
-  uint32_t id = 0;
-  host::Status s = host::lnkBeginTrans(run.link, &level, &id);
-  if (s != host::VIEW_OK) return Report(run, s);
+  host::Status s = tmpl::fileTransBegin(run.view);
+  if (s != host::VIEW_OK) return s;
   host::Status merged = host::VIEW_OK;
   for (size_t i = 0; i < step.count; ++i) {
     s = RunChange(run, step.changes[i]);
     if (host::isError(s)) {
-      host::lnkRollbackTrans(run.link, &level, id);
+      tmpl::fileTransRollback(run.view);
       return s;
     }
     merged = host::mergeStatus(merged, s);
   }
-  s = host::lnkCommitTrans(run.link, &level, id);
-  if (s != host::VIEW_OK) return Report(run, s);
+  s = tmpl::fileTransCommit(run.view);
+  if (s != host::VIEW_OK) return s;
   return merged;
 }
 

@@ -5,9 +5,10 @@
 // last numbered one runs in order, then the final step, which makes the
 // output views' tables anew in the current layout (their rows are lost).
 //
-// Each step runs in one transaction of the company link and is written so
-// that running it again does no harm (fields that exist are not added
-// again, tables that are gone are not dropped again). When a step has
+// Each step runs in one file transaction of the activation view (a level
+// of the company link) and is written so that running it again does no
+// harm (fields that exist are not added again, tables that are gone are
+// not dropped again). When a step has
 // committed, the application record gets the version and level whose first
 // step is the next one, so an upgrade that fails or is stopped resumes at
 // the step it had not finished. A stored version and level the table does
@@ -68,7 +69,8 @@ extern const UpgradeStep kUpgradeSteps[kFinalStep];
 
 // Runs the upgrade of data at stored `version` and `level` with `steps`
 // (kUpgradeSteps, or a variant in tests): every step from the first one
-// through the final one, each in one transaction of the link and followed
+// through the final one, each in one file transaction of run.view (the
+// activation view's instance on run.link, required) and followed
 // by the update of the product's record (see above). Unknown versions:
 // message, VIEW_REFUSED, nothing changed. Stops at the first failing step
 // (its work rolled back, the record naming it as the next step) with its

@@ -130,9 +130,12 @@ class UpgradeTest : public tmpl::testing::SampleInstallTest {
   }
 
   struct Company {
-    explicit Company(int c) : org(companies_[c]), link(links_[c]), views(session_, link) {
+    explicit Company(int c)
+        : org(companies_[c]), link(links_[c]), views(session_, link), instance(session_, link) {
       EXPECT_EQ(host::apprOpen(session_, org, &apprec), 0);
+      EXPECT_EQ(instance.status(), 0);
       run.desc = &kView;
+      run.view = instance.get();
       run.session = session_;
       run.link = link;
       run.apprec = apprec;
@@ -147,6 +150,7 @@ class UpgradeTest : public tmpl::testing::SampleInstallTest {
     const char* org;
     host::LinkId link;
     DirectSubviews views;
+    ActivationInstance instance;
     host::AppRecHandle apprec = 0;
     ActivationRun run;
   };

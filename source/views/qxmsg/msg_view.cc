@@ -13,7 +13,7 @@
 #include "host/message.h"
 #include "template/field_access.h"
 #include "template/init_verify.h"
-#include "template/security.h"
+#include "template/rights.h"
 #include "template/stamps.h"
 #include "template/table_layer.h"
 

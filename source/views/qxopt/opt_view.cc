@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "design/field_table.h"
-#include "template/security.h"
+#include "template/rights.h"
 
 namespace qxopt {
 namespace {

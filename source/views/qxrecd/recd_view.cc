@@ -7,7 +7,7 @@
 
 #include "design/field_table.h"
 #include "template/lookup_record.h"
-#include "template/security.h"
+#include "template/rights.h"
 #include "template/viewcalls.h"
 
 namespace qxrecd {

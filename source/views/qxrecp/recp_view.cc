@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "design/field_table.h"
-#include "template/security.h"
+#include "template/rights.h"
 #include "template/stamps.h"
 
 namespace qxrecp {

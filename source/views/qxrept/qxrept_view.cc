@@ -10,7 +10,7 @@
 #include "rept_checks.h"
 #include "rept_create.h"
 #include "rept_hooks.h"
-#include "template/security.h"
+#include "template/rights.h"
 #include "template/stamps.h"
 
 namespace qxrept {

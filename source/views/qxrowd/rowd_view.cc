@@ -12,7 +12,7 @@
 #include "row_checks.h"
 #include "row_masks.h"
 #include "row_palette.h"
-#include "template/security.h"
+#include "template/rights.h"
 
 namespace qxrowd {
 namespace {

@@ -16,8 +16,8 @@
 #include "host/runtime.h"
 #include "host/session.h"
 #include "host/text.h"
+#include "template/rights.h"
 #include "template/runtime_db_testing.h"
-#include "template/security.h"
 
 namespace qxrowd {
 namespace {

@@ -8,7 +8,7 @@
 #include "design/rowh_fields.h"
 #include "set_commands.h"
 #include "template/instance.h"
-#include "template/security.h"
+#include "template/rights.h"
 #include "template/stamps.h"
 
 namespace qxrowh {

@@ -14,7 +14,7 @@
 #include "host/text.h"
 #include "rpgh_rules.h"
 #include "template/lookup_record.h"
-#include "template/security.h"
+#include "template/rights.h"
 #include "template/stamps.h"
 #include "template/viewcalls.h"
 

@@ -12,6 +12,7 @@
 #include "layer_ops.h"
 #include "messages.h"
 #include "notify.h"
+#include "view_trace.h"
 #include "viewcalls.h"
 
 namespace tmpl {
@@ -87,6 +88,15 @@ bool IsOnDemand(const ViewInstance* v, int32_t c) {
   return c >= FirstOnDemand(*v->desc) && c < CompositeCount(*v->desc);
 }
 
+bool OnDemandChecked(const ViewInstance* v, int32_t c) {
+  if (IsOnDemand(v, c)) return true;
+  if (c < 0) TMPL_TRACE_CHECK(v, "c>=0");
+  else if (c < FirstOnDemand(*v->desc))
+    TMPL_TRACE_CHECK(v, "c>=HDR_CMP_COUNT+DTL_CMP_COUNT+HCHY_CMP_COUNT");
+  else TMPL_TRACE_CHECK(v, "c<CMP_COUNT+MAN_CMP_COUNT");
+  return false;
+}
+
 // --- loading and the template questions ----------------------------------------------
 
 host::Status LoadOneView(ViewInstance* v, int32_t c) {
@@ -139,7 +149,7 @@ host::Status OpenComposite(ViewInstance* v, int32_t c) {
 host::Status OpenCompositeView(ViewInstance* v, int32_t c, int32_t flags, const void* data,
                                int32_t length) {
   // Step 1: on-demand composites only.
-  if (!IsOnDemand(v, c)) return host::VIEW_OK;
+  if (!OnDemandChecked(v, c)) return host::VIEW_OK;
   const CompositeEntry& e = Entry(v, c);
   // Step 2: entries opened through the runtime's open-by-ID call.
   if (e.options & kCmpOpenById) return AddComposite(v, c);
@@ -285,13 +295,15 @@ void DetachComposite(ViewInstance* v, int32_t c) {
   slot.rvh = slot.view = nullptr;
 }
 
-int16_t CompositeNotify(intptr_t context, int32_t reason, uint32_t, intptr_t, intptr_t, intptr_t,
-                        intptr_t) {
+int16_t CompositeNotify(intptr_t context, int32_t reason, uint32_t, intptr_t info, intptr_t extra,
+                        intptr_t, intptr_t) {
   const auto* ctx = reinterpret_cast<const CompositeNotifyContext*>(context);
-  if (reason != host::INSTANCE_CLOSING || ctx == nullptr) return host::VIEW_OK;
+  if (ctx == nullptr) return host::VIEW_OK;
   ViewInstance* v = ctx->owner;
   const int32_t c = ctx->index;
   if (v == nullptr || v->magic != kInstanceMagic || !InList(v, c)) return host::VIEW_OK;
+  TraceNotification(v, "NOTIFIED", reason, info, extra, context);
+  if (reason != host::INSTANCE_CLOSING) return host::VIEW_OK;
   if (!IsOnDemand(v, c) || Marker(v, c) == 0)
     v->composites[c].rvh = v->composites[c].view = nullptr;
   return host::VIEW_OK;

@@ -59,6 +59,10 @@ int32_t CompositeKind(const ViewInstance* v, int32_t c);
 // True when c is in the on-demand range.
 bool IsOnDemand(const ViewInstance* v, int32_t c);
 
+// IsOnDemand, with the bound c misses traced as a failed check for a view
+// that traces (view_trace.h).
+bool OnDemandChecked(const ViewInstance* v, int32_t c);
+
 // Loads the plug-in of composite c through the runtime's load-by-ID call
 // when the slot has none yet. Returns 0, or 100 after message 32709 naming
 // the composite's view ID when the runtime cannot load it (the slot stays

@@ -176,6 +176,8 @@ inline constexpr uint32_t kViewNoComposites = 0x0008;   // Composites answers 0
 inline constexpr uint32_t kViewStampOnUpdate = 0x0010;  // update stamps LASTMNBY and DATELASTMN
 inline constexpr uint32_t kViewLateInit =
     0x0020;  // the open initialises the record after its last step
+inline constexpr uint32_t kViewTrace =
+    0x0040;  // failed checks, notifications and filter texts are traced (view_trace.h)
 
 // Template builds: the identification answer of request 1.
 inline constexpr uint16_t kBuild63A = 0x63A;  // dated 2014-08-15

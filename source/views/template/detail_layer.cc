@@ -12,7 +12,6 @@
 #include <new>
 #include <vector>
 
-#include "browse.h"
 #include "composites.h"
 #include "field_access.h"
 #include "field_info.h"
@@ -28,8 +27,9 @@
 #include "open.h"
 #include "records.h"
 #include "revisions.h"
-#include "security.h"
+#include "rights.h"
 #include "table_layer.h"
+#include "view_browse.h"
 #include "viewcalls.h"
 
 namespace tmpl {
@@ -970,8 +970,7 @@ host::Status DtlFilterDelete(const ViewDescriptor& d, ViewInstance* v, host::Rot
     if (s != host::VIEW_OK) return s;
     if (!host::filterRefersOnlyStored(f) && mode != kFilterDeleteRecordByRecord) {
       host::filterFree(f);
-      return mapFilterError(kFilterOpRefused,
-                            filterErrorV(v, kFilterOpRefused, host::FILTER_REFUSED));
+      return RefuseFilterDelete(v);
     }
   } else if (st->headerPrefixSegs == 0) {
     // No header key fixed: "the lines of the current header" would be

@@ -29,7 +29,7 @@
 #include "instance.h"
 #include "messages.h"
 #include "records.h"
-#include "security.h"
+#include "rights.h"
 #include "tests/plugins/qxtdtl/qxtdtl_view.h"
 #include "tests/plugins/qxthdr/qxthdr_view.h"
 

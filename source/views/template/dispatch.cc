@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "browse.h"
 #include "composites.h"
 #include "field_access.h"
 #include "field_info.h"
@@ -18,10 +17,11 @@
 #include "open.h"
 #include "records.h"
 #include "revisions.h"
-#include "security.h"
+#include "rights.h"
 #include "table_create.h"
 #include "table_layer.h"
 #include "variants.h"
+#include "view_browse.h"
 
 namespace tmpl {
 namespace {

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "browse.h"
 #include "field_access.h"
 #include "field_info.h"
 #include "filter_delete.h"
@@ -28,6 +27,7 @@
 #include "open.h"
 #include "table_create.h"
 #include "table_layer.h"
+#include "view_browse.h"
 #include "viewcalls.h"
 
 namespace tmpl {

@@ -18,7 +18,7 @@
 #include "init_verify.h"
 #include "layer_ops.h"
 #include "messages.h"
-#include "security.h"
+#include "rights.h"
 
 namespace tmpl {
 namespace {

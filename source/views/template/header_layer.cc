@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "browse.h"
 #include "composites.h"
 #include "field_info.h"
 #include "filter_delete.h"
@@ -24,8 +23,9 @@
 #include "notify.h"
 #include "records.h"
 #include "revisions.h"
-#include "security.h"
+#include "rights.h"
 #include "table_layer.h"
+#include "view_browse.h"
 #include "viewcalls.h"
 
 namespace tmpl {
@@ -154,10 +154,6 @@ bool ViewFieldName(void* ctx, int32_t id, std::string* name) {
 
 // Status 1: the input of a copy was refused (message posted).
 constexpr host::Status kInputRefused = 1;
-
-host::Status Refuse(ViewInstance* v) {
-  return mapFilterError(kFilterOpRefused, filterErrorV(v, kFilterOpRefused, host::FILTER_REFUSED));
-}
 
 }  // namespace
 
@@ -454,19 +450,6 @@ host::Status DeleteEachHeader(ViewInstance* v, const host::Filter* f, bool heade
   return s;
 }
 
-// Deletes the headers that satisfy `f` in one table call.
-host::Status DeleteHeadersAtOnce(ViewInstance* v, const host::Filter* f) {
-  std::string tableText;
-  if (f != nullptr && !host::filterIsEmpty(f)) {
-    const host::Status s = host::filterRender(f, FilterFieldName, v, &tableText);
-    if (s != host::VIEW_OK)
-      return mapFilterError(kFilterOpRender, filterErrorV(v, kFilterOpRender, s));
-  }
-  const host::Status d = host::tblFilterDelete(v->wLinkNo, v->tableHandles[0], tableText.c_str());
-  if (d != host::VIEW_OK) return MapDb(v, dbErrorV(v, d));
-  return host::VIEW_OK;
-}
-
 // The detail's filter delete for a filter naming header key fields only,
 // rendered in the detail's names.
 host::Status DeleteLinesByFilter(ViewInstance* v, const host::Filter* f, int32_t flags) {
@@ -500,14 +483,14 @@ host::Status HeaderFilterDelete(ViewInstance* v, const char* text, int32_t flags
   const bool currentKeyOnly =
       v->currentKey < d.keyCount && RefersOnlyKey(f.get(), d.keys[v->currentKey]);
   const bool headerKeyOnly = d.keyCount > 0 && RefersOnlyKey(f.get(), d.keys[0]);
-  if (!stored && mode != kFilterDeleteRecordByRecord) return Refuse(v);
+  if (!stored && mode != kFilterDeleteRecordByRecord) return RefuseFilterDelete(v);
   if (mode == 2 && !headersOnly) {
     if (v->currentKey != 0) {
       PostTemplateMessage(v->hpib, kMsgFilterDeleteOrder, TextArg::Number(d.textBase + 1),
                           TextArg::Number(kTextDeleteAll));
       return host::VIEW_REFUSED;
     }
-    if (!currentKeyOnly) return Refuse(v);
+    if (!currentKeyOnly) return RefuseFilterDelete(v);
   }
 
   std::optional<DeleteDetail> detail;
@@ -520,13 +503,13 @@ host::Status HeaderFilterDelete(ViewInstance* v, const char* text, int32_t flags
         const bool hook = d.hooks.beforeDelete != nullptr;
         const bool lines = !headersOnly && Detail(v) != nullptr && Mapped(v);
         if (!lines)
-          return stored && !hook ? DeleteHeadersAtOnce(v, f.get())
+          return stored && !hook ? DeleteRowsByFilter(v, f.get())
                                  : DeleteEachHeader(v, f.get(), true);
         if (!headerKeyOnly) return DeleteEachHeader(v, f.get(), false);
         host::Status r = DeleteLinesByFilter(v, f.get(), flags);
         if (!host::isError(r))
           r = host::mergeStatus(
-              r, hook ? DeleteEachHeader(v, f.get(), true) : DeleteHeadersAtOnce(v, f.get()));
+              r, hook ? DeleteEachHeader(v, f.get(), true) : DeleteRowsByFilter(v, f.get()));
         return r;
       });
 }

@@ -23,8 +23,8 @@
 #include "host/table.h"
 #include "instance.h"
 #include "messages.h"
+#include "rights.h"
 #include "runtime_db_testing.h"
-#include "security.h"
 #include "tests/plugins/qxtdtl/qxtdtl_view.h"
 #include "tests/plugins/qxthdr/qxthdr_view.h"
 

@@ -156,7 +156,7 @@ struct ViewInstance {
 
   uint32_t* presentation;    // N + 1 presentation-change words
   uint32_t anyPresentation;  // some presentation-change word is set
-  BrowseState* browseState;  // browse layer's own state (browse.cc), or nullptr
+  BrowseState* browseState;  // browse layer's own state (view_browse.cc), or nullptr
   DetailState* detailState;  // detail layer's line cache (detail_layer.cc), or nullptr
   ExtensionState*
       extensionState;  // extension layer's base binding (extension_layer.cc), or nullptr

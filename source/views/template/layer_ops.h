@@ -92,7 +92,7 @@ struct LayerOps {
   // Post and revision post leave no obsolete-call trace line.
   bool quietPost = false;
   // The view's record is never stored: table calls do nothing and answer
-  // 0, transactions are the instance's bookkeeping alone (table_layer.h).
+  // 0; transactions are the link's as for any view (table_layer.h).
   bool tableless = false;
 };
 

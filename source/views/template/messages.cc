@@ -7,6 +7,7 @@
 #include "host/message.h"
 #include "host/text.h"
 #include "instance.h"
+#include "view_trace.h"
 
 namespace tmpl {
 namespace {
@@ -77,7 +78,10 @@ void ErrorKeyIndex(ViewInstance* v, int32_t key) { PostNumber(v, kMsgKeyIndex, k
 void ErrorNoFieldAtPosition(ViewInstance* v, int32_t position) {
   PostNumber(v, kMsgPosition, position);
 }
-void ErrorFieldIndex(ViewInstance* v, int32_t field) { PostNumber(v, kMsgFieldIndex, field); }
+void ErrorFieldIndex(ViewInstance* v, int32_t field) {
+  TMPL_TRACE_CHECK(v, "ValidIndexV (lpv, field)");
+  PostNumber(v, kMsgFieldIndex, field);
+}
 void ErrorOperation(ViewInstance* v, int32_t op) { PostNumber(v, kMsgOperation, op); }
 
 void ErrorNoMemory(ViewInstance* v, const TextArg& what) {

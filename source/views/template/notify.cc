@@ -7,6 +7,7 @@
 #include "host/session.h"
 #include "hostmap.h"
 #include "messages.h"
+#include "view_trace.h"
 
 namespace tmpl {
 namespace {
@@ -126,6 +127,7 @@ host::Status NotifyFire(ViewInstance* v, int32_t reason, intptr_t info, intptr_t
   NotifyNode* n = v->subscribers;
   for (int32_t i = 0; i < count; ++i, n = n->next) {
     if (n->dead) continue;
+    TraceNotification(v, "NOTIFICATION FROM", reason, info, extra, n->context);
     if (nesting) host::sessionNesting(v->hpib, 1);
     host::Status answer =
         n->callback(n->context, reason, v->viewId, info, extra, v->hostView, v->hostView);

@@ -6,7 +6,6 @@
 
 #include <cstring>
 
-#include "browse.h"
 #include "composites.h"
 #include "host/alloc.h"
 #include "hostmap.h"
@@ -15,6 +14,7 @@
 #include "messages.h"
 #include "notify.h"
 #include "table_hook.h"
+#include "view_browse.h"
 
 namespace tmpl {
 namespace {

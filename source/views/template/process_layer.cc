@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "browse.h"
 #include "composites.h"
 #include "filter_delete.h"
 #include "host/filter.h"
@@ -13,8 +12,10 @@
 #include "hostmap.h"
 #include "messages.h"
 #include "notify.h"
-#include "security.h"
+#include "rights.h"
 #include "variants.h"
+#include "view_browse.h"
+#include "view_trace.h"
 #include "viewcalls.h"
 
 namespace tmpl {
@@ -65,7 +66,7 @@ host::Status Matches(ViewInstance* v, const host::Filter* f, bool* match) {
 // --- subviews ------------------------------------------------------------------------
 
 host::Status OpenSubview(ViewInstance* v, int32_t c) {
-  if (!IsOnDemand(v, c)) return host::HOST_BAD_ARGUMENT;
+  if (!OnDemandChecked(v, c)) return host::HOST_BAD_ARGUMENT;
   return OpenComposite(v, c);
 }
 
@@ -93,6 +94,8 @@ host::Status genProcessView(ViewInstance* v) {
 }
 
 host::Status ProcessPost(ViewInstance* v, int32_t level) {
+  // The view keeps one revision level.
+  if (level != 1) TMPL_TRACE_CHECK(v, "level>=1 && level<=1+HDR_HAS_REVISIONS");
   host::Status s = NotifyFire(v, host::REVISION_POSTING, level, 0);
   if (host::isError(s)) {
     NotifyFire(v, host::REVISION_CANCELLED, level, 0);

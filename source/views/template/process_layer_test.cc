@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "host/alloc.h"
+#include "host/link.h"
 #include "host/runtime.h"
 #include "host/security.h"
 #include "host/table.h"
+#include "host/trace.h"
 #include "messages.h"
+#include "rights.h"
 #include "runtime_db_testing.h"
-#include "security.h"
 #include "testing.h"
 #include "tests/plugins/qxtprc/qxtprc_view.h"
 
@@ -211,6 +213,97 @@ TEST_F(ProcessLayerTest, MissingSubviewAnswers100NamingIt) {
   EXPECT_EQ(host::viewProcess(rvh_, view), host::VIEW_CANNOT_LOAD);
   EXPECT_NE(MessageTexts().find("QX9971"), std::string::npos) << MessageTexts();
   EXPECT_EQ(GetInt(view, qxtprc::kOpened), 0);
+}
+
+// A process view's file transaction is a level of its link: what its
+// subview writes on that link inside the level commits or rolls back with
+// it, and a level opened by the link's owner around Process holds it too.
+TEST_F(ProcessLayerTest, FileTransactionsRunOnTheLink) {
+  struct Case {
+    const char* code;
+    int16_t operation;
+    bool outerLevel;    // the test holds a level of the link around Process
+    bool outerCommits;  // ... and commits it (else rolls it back)
+    int32_t rowsAfter;  // records with this code in QX9990 afterwards
+  };
+  const Case cases[] = {
+      {"TXC", qxtprc::kInsertCommitted, false, false, 1},
+      {"TXR", qxtprc::kInsertRolledBack, false, false, 0},
+      {"TXOC", qxtprc::kInsertCommitted, true, true, 1},
+      {"TXOR", qxtprc::kInsertCommitted, true, false, 0},
+  };
+  RvHandle testRvh = 0;
+  const ViewHandle test = Open("QX9990", &testRvh);
+  ASSERT_NE(test, 0u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const ViewHandle view = OpenProcess();
+    ASSERT_NE(view, 0u);
+    ASSERT_EQ(PutInt(view, qxtprc::kSubview, qxtprc::kTestView), 0);
+    ASSERT_EQ(PutOperation(view, c.operation), 0);
+    ASSERT_EQ(host::viewPut(rvh_, view, qxtprc::kCode, c.code,
+                            static_cast<int32_t>(std::strlen(c.code)), false),
+              0);
+    int16_t level = 0;
+    uint32_t outer = 0;
+    if (c.outerLevel) {
+      ASSERT_EQ(host::lnkBeginTrans(link_, &level, &outer), 0);
+    }
+    int16_t before = -1;
+    ASSERT_EQ(host::lnkGetTransLevel(link_, &before), 0);
+    EXPECT_EQ(host::viewProcess(rvh_, view), 0);
+    int16_t after = -1;
+    ASSERT_EQ(host::lnkGetTransLevel(link_, &after), 0);
+    EXPECT_EQ(after, before);  // the level Process opened is ended
+    if (c.outerLevel) {
+      ASSERT_EQ(c.outerCommits ? host::lnkCommitTrans(link_, &level, outer)
+                               : host::lnkRollbackTrans(link_, &level, outer),
+                0);
+    }
+    const std::string filter = std::string("CODE = \"") + c.code + "\"";
+    int32_t count = -1;
+    ASSERT_EQ(host::viewFilterCount(testRvh, test, filter.c_str(), 0, &count), 0);
+    EXPECT_EQ(count, c.rowsAfter);
+    CloseProcess(view);
+  }
+}
+
+// A view that traces (QX9960 has kViewTrace) names each notification a
+// subscribed subview sends it, and a subview slot outside its table as a
+// failed check; an unsubscribed subview's notifications are not its own.
+TEST_F(ProcessLayerTest, TracedViewNamesSubviewNotificationsAndBadSlots) {
+  struct Case {
+    int32_t subview;
+    host::Status process;
+    const char* expectedLine;  // a part of a line that must be traced; nullptr: none
+    bool notified;             // "NOTIFIED QX9960: " lines expected
+  };
+  const Case cases[] = {
+      {qxtprc::kSubscribed, 0, "reason=FIELD_VALUE:0, info=1, ", true},
+      {qxtprc::kTestView, 0, nullptr, false},
+      {qxtprc::kSubviewCount, host::HOST_BAD_ARGUMENT, "Assertion false: c<CMP_COUNT+MAN_CMP_COUNT",
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.subview);
+    const ViewHandle view = OpenProcess();
+    ASSERT_NE(view, 0u);
+    ASSERT_EQ(PutInt(view, qxtprc::kSubview, c.subview), 0);
+    ASSERT_EQ(host::viewPut(rvh_, view, qxtprc::kCode, "TRC", 3, false), 0);
+    host::traceCapture(64);
+    EXPECT_EQ(host::viewProcess(rvh_, view), c.process);
+    const std::vector<std::string> lines = host::traceCaptured();
+    host::traceCapture(0);
+    bool found = c.expectedLine == nullptr;
+    bool notified = false;
+    for (const std::string& l : lines) {
+      if (c.expectedLine != nullptr && l.find(c.expectedLine) != std::string::npos) found = true;
+      if (l.rfind("NOTIFIED QX9960: view=0x", 0) == 0) notified = true;
+    }
+    EXPECT_TRUE(found) << ::testing::PrintToString(lines);
+    EXPECT_EQ(notified, c.notified) << ::testing::PrintToString(lines);
+    CloseProcess(view);
+  }
 }
 
 TEST_F(ProcessLayerTest, ProcessNeedsTheViewsRight) {

@@ -7,7 +7,6 @@
 
 #include <cstring>
 
-#include "browse.h"
 #include "field_info.h"
 #include "host/alloc.h"
 #include "host/date.h"
@@ -16,9 +15,10 @@
 #include "init_verify.h"
 #include "messages.h"
 #include "notify.h"
-#include "security.h"
+#include "rights.h"
 #include "stamps.h"
 #include "table_layer.h"
+#include "view_browse.h"
 
 namespace tmpl {
 

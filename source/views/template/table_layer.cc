@@ -36,7 +36,8 @@ host::TableHandle Handle0(const ViewInstance* v) {
 size_t Size0(const ViewInstance* v) { return v->imageLength[0]; }
 
 // A process view's record lives only in the instance: its table calls do
-// nothing and its transactions are the instance's bookkeeping alone.
+// nothing. Its transactions are still its link's, like every view's: the
+// work a process does through its subviews on that link is held by them.
 bool Tableless(const ViewInstance* v) { return LayerOf(v).tableless; }
 
 // A record call on a view whose table is not open (a view without stored
@@ -170,11 +171,6 @@ host::Status fileEmpty(ViewInstance* v) {
 // --- transactions -------------------------------------------------------------------------
 
 host::Status fileTransBegin(ViewInstance* v) {
-  if (Tableless(v)) {
-    if (v->transIds >= kMaxTransLevels) return dbErrorV(v, host::TRANS_TOO_DEEP);
-    v->transIdStack[v->transIds++] = 0;
-    return host::VIEW_OK;
-  }
   int16_t level = 0;
   host::Status s = host::lnkGetTransLevel(v->wLinkNo, &level);
   if (s != host::VIEW_OK) return Report(v, s);
@@ -199,7 +195,6 @@ host::Status EndLevel(ViewInstance* v, EndCall end) {
     return dbErrorV(v, host::TRANS_NONE);
   }
   --v->transIds;
-  if (Tableless(v)) return host::VIEW_OK;
   int16_t level = 0;
   host::Status s = end(v->wLinkNo, &level, static_cast<uint32_t>(v->transIdStack[v->transIds]));
   if (s != host::VIEW_OK && s != host::VIEW_SKIP) {

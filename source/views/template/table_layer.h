@@ -17,10 +17,11 @@
 //
 // A process view (LayerKind::kProcess) has no stored table: its record
 // calls (read, exists, insert, update, delete, lock, unlock, release,
-// empty) do nothing and answer 0, its probe answers an empty description
-// (blank name, zero counts) without asking the host, and its transactions
-// are the instance's level count alone (the same limits and errors,
-// nothing begun on the link).
+// empty) do nothing and answer 0 and its probe answers an empty description
+// (blank name, zero counts) without asking the host; its transactions are
+// its link's nested levels like every other view's, so what a process does
+// on that link (through its subviews, or directly) commits or rolls back
+// with the level it opened.
 //
 // Map: open and close; record calls; transactions.
 #ifndef TEMPLATE_TABLE_LAYER_H

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "browse.h"
 #include "field_info.h"
 #include "filter_delete.h"
 #include "host/browse.h"
@@ -21,8 +20,9 @@
 #include "messages.h"
 #include "notify.h"
 #include "records.h"
-#include "security.h"
+#include "rights.h"
 #include "table_layer.h"
+#include "view_browse.h"
 
 namespace tmpl {
 namespace {
@@ -340,8 +340,7 @@ host::Status TwoTableFilterDelete(ViewInstance* v, const char* text, int32_t fla
   const bool keyOnly = firstOnly && RefersOnly(f.get(), FirstTableFields(d, true));  // K
   const int32_t mode = flags & kFilterDeleteModeMask;
   if ((!firstOnly && mode != kFilterDeleteRecordByRecord) || (!keyOnly && mode == 2))
-    return mapFilterError(kFilterOpRefused,
-                          filterErrorV(v, kFilterOpRefused, host::FILTER_REFUSED));
+    return RefuseFilterDelete(v);
 
   return FilterDeleteRun(
       v, FilterDeleteKind::kOwnRecords, reinterpret_cast<intptr_t>(text), [&]() -> host::Status {

@@ -120,7 +120,7 @@ host::Status TwoTableFetched(ViewInstance* v, bool lock);
 //      locked, its change marks cleared.
 // A filter on other fields of table 0 deletes the second rows of the same
 // records, so no row of table 1 is left without its row of table 0. An
-// instance of another view gets the one-table genFilterDelete (browse.h).
+// instance of another view gets the one-table genFilterDelete (view_browse.h).
 host::Status TwoTableFilterDelete(ViewInstance* v, const char* text, int32_t flags);
 
 // --- operation adapter -----------------------------------------------------------------------

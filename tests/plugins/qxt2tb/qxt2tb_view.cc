@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "design/field_table.h"
 #include "host/session.h"
 #include "template/field_access.h"
 #include "template/instance.h"
@@ -15,28 +16,32 @@ namespace {
 using host::FieldEntry;
 using host::TableSpec;
 
-#define AUDIT_FIELDS                                                                     \
-  {{'A', 'U', 'D', 'T', 'D', 'A', 'T', 'E', ' ', ' '}, 8, 5, host::kTypeDate, 0},        \
-      {{'A', 'U', 'D', 'T', 'T', 'I', 'M', 'E', ' ', ' '}, 13, 5, host::kTypeTime, 0},   \
-      {{'A', 'U', 'D', 'T', 'U', 'S', 'E', 'R', ' ', ' '}, 18, 8, host::kTypeText, 0}, { \
-    {'A', 'U', 'D', 'T', 'O', 'R', 'G', ' ', ' ', ' '}, 26, 6, host::kTypeText, 0        \
-  }
-
-constexpr FieldEntry kFieldsA[] = {
-    {{'C', 'O', 'D', 'E', ' ', ' ', ' ', ' ', ' ', ' '}, kOffACode, 8, host::kTypeText, 0},
-    AUDIT_FIELDS,
-    {{'D', 'E', 'S', 'C', 'R', ' ', ' ', ' ', ' ', ' '}, kOffADescr, 30, host::kTypeText, 0},
-    {{'C', 'A', 'T', 'E', 'G', 'O', 'R', 'Y', ' ', ' '}, kOffACategory, 4, host::kTypeText, 0},
-};
-constexpr FieldEntry kFieldsB[] = {
-    {{'C', 'O', 'D', 'E', ' ', ' ', ' ', ' ', ' ', ' '}, kOffBCode, 8, host::kTypeText, 0},
-    AUDIT_FIELDS,
-    {{'N', 'O', 'T', 'E', ' ', ' ', ' ', ' ', ' ', ' '}, kOffBNote, 20, host::kTypeText, 0},
-    {{'A', 'M', 'O', 'U', 'N', 'T', ' ', ' ', ' ', ' '}, kOffBAmount, 10, host::kTypeDecimal, 2},
-};
-#undef AUDIT_FIELDS
-constexpr uint16_t kCountA = sizeof kFieldsA / sizeof kFieldsA[0];
-constexpr uint16_t kCountB = sizeof kFieldsB / sizeof kFieldsB[0];
+constexpr auto kFieldTableA = [] {
+  qxdesign::FieldTableBuilder<7> b;
+  b.One("CODE", host::kTypeText, 8);
+  b.Audit();
+  b.One("DESCR", host::kTypeText, 30);
+  b.One("CATEGORY", host::kTypeText, 4);
+  return b.Entries();
+}();
+constexpr auto kFieldTableB = [] {
+  qxdesign::FieldTableBuilder<7> b;
+  b.One("CODE", host::kTypeText, 8);
+  b.Audit();
+  b.One("NOTE", host::kTypeText, 20);
+  b.One("AMOUNT", host::kTypeDecimal, 10, 2);
+  return b.Entries();
+}();
+constexpr const FieldEntry* kFieldsA = kFieldTableA.data();
+constexpr const FieldEntry* kFieldsB = kFieldTableB.data();
+constexpr uint16_t kCountA = kFieldTableA.size();
+constexpr uint16_t kCountB = kFieldTableB.size();
+using qxdesign::FieldOffset;
+static_assert(FieldOffset(kFieldTableA, "DESCR") == kOffADescr &&
+                  FieldOffset(kFieldTableA, "CATEGORY") == kOffACategory &&
+                  FieldOffset(kFieldTableB, "NOTE") == kOffBNote &&
+                  FieldOffset(kFieldTableB, "AMOUNT") == kOffBAmount,
+              "QXT2A and QXT2B field places");
 static_assert(kOffACategory + 4 == kRecordLengthA, "QXT2A record length");
 static_assert(kOffBAmount + 10 == kRecordLengthB, "QXT2B record length");
 static_assert(kCountA + kCountB - 8 - 1 == kFieldCount, "view fields of the two tables");

@@ -7,7 +7,7 @@
 #include "design/field_table.h"
 #include "host/message.h"
 #include "template/instance.h"
-#include "template/security.h"
+#include "template/rights.h"
 
 namespace qxtbrw {
 namespace {

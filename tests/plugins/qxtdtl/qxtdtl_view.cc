@@ -3,7 +3,9 @@
 
 #include <iterator>
 
-#include "template/security.h"
+#include "design/field_table.h"
+
+#include "template/rights.h"
 
 namespace qxtdtl {
 namespace {
@@ -11,18 +13,28 @@ namespace {
 using host::FieldEntry;
 using host::TableSpec;
 
-constexpr FieldEntry kFields[] = {
-    {{'H', 'D', 'R', 'I', 'D', ' ', ' ', ' ', ' ', ' '}, kOffHdrId, 12, host::kTypeText, 0},
-    {{'S', 'E', 'Q', 'N', 'O', ' ', ' ', ' ', ' ', ' '}, kOffSeqno, 4, host::kTypeInt32, 0},
-    {{'A', 'U', 'D', 'T', 'D', 'A', 'T', 'E', ' ', ' '}, kOffAudtDate, 5, host::kTypeDate, 0},
-    {{'A', 'U', 'D', 'T', 'T', 'I', 'M', 'E', ' ', ' '}, kOffAudtTime, 5, host::kTypeTime, 0},
-    {{'A', 'U', 'D', 'T', 'U', 'S', 'E', 'R', ' ', ' '}, kOffAudtUser, 8, host::kTypeText, 0},
-    {{'A', 'U', 'D', 'T', 'O', 'R', 'G', ' ', ' ', ' '}, kOffAudtOrg, 6, host::kTypeText, 0},
-    {{'L', 'I', 'N', 'E', 'I', 'D', ' ', ' ', ' ', ' '}, kOffLineId, 8, host::kTypeText, 0},
-    {{'A', 'M', 'O', 'U', 'N', 'T', ' ', ' ', ' ', ' '}, kOffAmount, 4, host::kTypeInt32, 0},
-    {{'N', 'O', 'T', 'E', ' ', ' ', ' ', ' ', ' ', ' '}, kOffNote, 20, host::kTypeText, 0},
-};
-constexpr uint16_t kTableFields = sizeof kFields / sizeof kFields[0];
+constexpr auto kFieldTable = [] {
+  qxdesign::FieldTableBuilder<9> b;
+  b.One("HDRID", host::kTypeText, 12);
+  b.One("SEQNO", host::kTypeInt32, 4);
+  b.Audit();
+  b.One("LINEID", host::kTypeText, 8);
+  b.One("AMOUNT", host::kTypeInt32, 4);
+  b.One("NOTE", host::kTypeText, 20);
+  return b.Entries();
+}();
+constexpr const FieldEntry* kFields = kFieldTable.data();
+constexpr uint16_t kTableFields = kFieldTable.size();
+using qxdesign::FieldOffset;
+static_assert(FieldOffset(kFieldTable, "SEQNO") == kOffSeqno &&
+                  FieldOffset(kFieldTable, "AUDTDATE") == kOffAudtDate &&
+                  FieldOffset(kFieldTable, "AUDTTIME") == kOffAudtTime &&
+                  FieldOffset(kFieldTable, "AUDTUSER") == kOffAudtUser &&
+                  FieldOffset(kFieldTable, "AUDTORG") == kOffAudtOrg &&
+                  FieldOffset(kFieldTable, "LINEID") == kOffLineId &&
+                  FieldOffset(kFieldTable, "AMOUNT") == kOffAmount &&
+                  FieldOffset(kFieldTable, "NOTE") == kOffNote,
+              "QXTDTL field places");
 static_assert(kOffNote + 20 == kRecordLength, "QXTDTL record length");
 
 constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'D', 'T', 'L', ' ', ' '},

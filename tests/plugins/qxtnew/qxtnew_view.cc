@@ -3,24 +3,32 @@
 
 #include <iterator>
 
+#include "design/field_table.h"
+
 namespace qxtnew {
 namespace {
 
 using host::FieldEntry;
 using host::TableSpec;
 
-constexpr FieldEntry kFields[] = {
-    {{'C', 'O', 'D', 'E', ' ', ' ', ' ', ' ', ' ', ' '}, kOffCode, 8, host::kTypeText, 0},
-    {{'A', 'U', 'D', 'T', 'D', 'A', 'T', 'E', ' ', ' '}, 8, 5, host::kTypeDate, 0},
-    {{'A', 'U', 'D', 'T', 'T', 'I', 'M', 'E', ' ', ' '}, 13, 5, host::kTypeTime, 0},
-    {{'A', 'U', 'D', 'T', 'U', 'S', 'E', 'R', ' ', ' '}, 18, 8, host::kTypeText, 0},
-    {{'A', 'U', 'D', 'T', 'O', 'R', 'G', ' ', ' ', ' '}, 26, 6, host::kTypeText, 0},
-    {{'B', 'I', 'G', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, kOffBig, 8, host::kTypeInt64, 0},
-    {{'A', 'M', 'O', 'U', 'N', 'T', ' ', ' ', ' ', ' '}, kOffAmount, 10, host::kTypeDecimal, 2},
-    {{'T', 'O', 'T', 'A', 'L', ' ', ' ', ' ', ' ', ' '}, kOffTotal, 8, host::kTypeInt64, 0},
-    {{'K', 'I', 'N', 'D', ' ', ' ', ' ', ' ', ' ', ' '}, kOffKind, 8, host::kTypeInt64, 0},
-};
-constexpr uint16_t kTableFields = sizeof kFields / sizeof kFields[0];
+constexpr auto kFieldTable = [] {
+  qxdesign::FieldTableBuilder<9> b;
+  b.One("CODE", host::kTypeText, 8);
+  b.Audit();
+  b.One("BIG", host::kTypeInt64, 8);
+  b.One("AMOUNT", host::kTypeDecimal, 10, 2);
+  b.One("TOTAL", host::kTypeInt64, 8);
+  b.One("KIND", host::kTypeInt64, 8);
+  return b.Entries();
+}();
+constexpr const FieldEntry* kFields = kFieldTable.data();
+constexpr uint16_t kTableFields = kFieldTable.size();
+using qxdesign::FieldOffset;
+static_assert(FieldOffset(kFieldTable, "BIG") == kOffBig &&
+                  FieldOffset(kFieldTable, "AMOUNT") == kOffAmount &&
+                  FieldOffset(kFieldTable, "TOTAL") == kOffTotal &&
+                  FieldOffset(kFieldTable, "KIND") == kOffKind,
+              "QXTNEW field places");
 static_assert(kOffKind + 8 == kRecordLength, "QXTNEW record length");
 
 constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'N', 'E', 'W', ' ', ' '},

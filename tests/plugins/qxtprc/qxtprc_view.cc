@@ -10,7 +10,8 @@
 #include "template/composites.h"
 #include "template/instance.h"
 #include "template/process_layer.h"
-#include "template/security.h"
+#include "template/rights.h"
+#include "template/table_layer.h"
 
 namespace qxtprc {
 namespace {
@@ -91,16 +92,37 @@ void SetInt32(tmpl::ViewInstance* v, int32_t field, int32_t value) {
   std::memcpy(tmpl::FieldData(v, field, v->images), &value, sizeof value);
 }
 
-// Process: counts the run, opens the subview SUBVIEW names, hands CODE to
-// it and reads it back, and tells how many subviews are open.
+// Inserts a record with key CODE through subview c inside one file
+// transaction of the instance: committed when `commit`, else rolled back.
+host::Status InsertInTransaction(tmpl::ViewInstance* v, int32_t c, bool commit) {
+  const host::RvHandle rvh = tmpl::SubviewRvh(v, c);
+  const host::ViewHandle view = tmpl::SubviewView(v, c);
+  host::Status s = tmpl::fileTransBegin(v);
+  if (host::isError(s)) return s;
+  s = host::viewInit(rvh, view);
+  if (!host::isError(s))
+    s = host::viewPut(rvh, view, 1, tmpl::FieldData(v, kCode, v->images), 6, false);
+  if (!host::isError(s)) s = host::viewInsert(rvh, view);
+  if (host::isError(s) || !commit) {
+    const host::Status r = tmpl::fileTransRollback(v);
+    return host::isError(s) ? s : r;
+  }
+  return tmpl::fileTransCommit(v);
+}
+
+// Process: counts the run, opens the subview SUBVIEW names and works on it
+// as OPERATION says (qxtprc_view.h), and tells how many subviews are open.
 host::Status Process(tmpl::ViewInstance* v) {
   auto* state = tmpl::ViewState<RunState>(v);
   SetInt32(v, kRuns, ++state->runs);
   const int32_t c = Int32(v, kSubview);
+  const int16_t operation = tmpl::RecordInt16(v, kOperation);
   host::Status s = host::VIEW_OK;
   if (c >= 0) {
     s = tmpl::OpenSubview(v, c);
-    if (!host::isError(s)) {
+    if (!host::isError(s) && operation != kRoundTrip) {
+      s = InsertInTransaction(v, c, operation == kInsertCommitted);
+    } else if (!host::isError(s)) {
       const host::RvHandle rvh = tmpl::SubviewRvh(v, c);
       const host::ViewHandle view = tmpl::SubviewView(v, c);
       unsigned char* code = tmpl::FieldData(v, kCode, v->images);
@@ -132,7 +154,7 @@ const tmpl::ViewDescriptor kView = {
     .buildDate = 20140815,
     .level = tmpl::kLevel56A,
     .layer = tmpl::LayerKind::kProcess,
-    .flags = 0,
+    .flags = tmpl::kViewTrace,
     .tables = kTables,
     .tableCount = std::size(kTables),
     .storedTableCount = 0,

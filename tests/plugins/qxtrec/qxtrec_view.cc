@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "design/field_table.h"
 #include "host/session.h"
 #include "template/field_access.h"
 #include "template/instance.h"
@@ -17,23 +18,38 @@ namespace {
 using host::FieldEntry;
 using host::TableSpec;
 
-constexpr FieldEntry kFields[] = {
-    {{'C', 'O', 'D', 'E', ' ', ' ', ' ', ' ', ' ', ' '}, kOffCode, 8, host::kTypeText, 0},
-    {{'A', 'U', 'D', 'T', 'D', 'A', 'T', 'E', ' ', ' '}, kOffAudtDate, 5, host::kTypeDate, 0},
-    {{'A', 'U', 'D', 'T', 'T', 'I', 'M', 'E', ' ', ' '}, kOffAudtTime, 5, host::kTypeTime, 0},
-    {{'A', 'U', 'D', 'T', 'U', 'S', 'E', 'R', ' ', ' '}, kOffAudtUser, 8, host::kTypeText, 0},
-    {{'A', 'U', 'D', 'T', 'O', 'R', 'G', ' ', ' ', ' '}, kOffAudtOrg, 6, host::kTypeText, 0},
-    {{'D', 'E', 'S', 'C', 'R', ' ', ' ', ' ', ' ', ' '}, kOffDescr, 30, host::kTypeText, 0},
-    {{'S', 'W', 'A', 'C', 'T', 'V', ' ', ' ', ' ', ' '}, kOffSwactv, 2, host::kTypeInt16, 0},
-    {{'D', 'A', 'T', 'E', 'I', 'N', 'A', 'C', ' ', ' '}, kOffDateInac, 5, host::kTypeDate, 0},
-    {{'D', 'A', 'T', 'E', 'L', 'A', 'S', 'T', 'M', 'N'}, kOffDateLastMn, 5, host::kTypeDate, 0},
-    {{'L', 'A', 'S', 'T', 'M', 'N', 'B', 'Y', ' ', ' '}, kOffLastMnBy, 12, host::kTypeText, 0},
-    {{'A', 'M', 'O', 'U', 'N', 'T', ' ', ' ', ' ', ' '}, kOffAmount, 10, host::kTypeDecimal, 2},
-    {{'C', 'A', 'T', 'E', 'G', 'O', 'R', 'Y', ' ', ' '}, kOffCategory, 4, host::kTypeText, 0},
-    {{'C', 'O', 'U', 'N', 'T', ' ', ' ', ' ', ' ', ' '}, kOffCount, 4, host::kTypeInt32, 0},
-    {{'S', 'T', 'A', 'R', 'T', 'D', 'A', 'T', 'E', ' '}, kOffStartDate, 5, host::kTypeDate, 0},
-};
-constexpr uint16_t kTableFields = sizeof kFields / sizeof kFields[0];
+constexpr auto kFieldTable = [] {
+  qxdesign::FieldTableBuilder<14> b;
+  b.One("CODE", host::kTypeText, 8);
+  b.Audit();
+  b.One("DESCR", host::kTypeText, 30);
+  b.One("SWACTV", host::kTypeInt16, 2);
+  b.One("DATEINAC", host::kTypeDate, 5);
+  b.One("DATELASTMN", host::kTypeDate, 5);
+  b.One("LASTMNBY", host::kTypeText, 12);
+  b.One("AMOUNT", host::kTypeDecimal, 10, 2);
+  b.One("CATEGORY", host::kTypeText, 4);
+  b.One("COUNT", host::kTypeInt32, 4);
+  b.One("STARTDATE", host::kTypeDate, 5);
+  return b.Entries();
+}();
+constexpr const FieldEntry* kFields = kFieldTable.data();
+constexpr uint16_t kTableFields = kFieldTable.size();
+using qxdesign::FieldOffset;
+static_assert(FieldOffset(kFieldTable, "AUDTDATE") == kOffAudtDate &&
+                  FieldOffset(kFieldTable, "AUDTTIME") == kOffAudtTime &&
+                  FieldOffset(kFieldTable, "AUDTUSER") == kOffAudtUser &&
+                  FieldOffset(kFieldTable, "AUDTORG") == kOffAudtOrg &&
+                  FieldOffset(kFieldTable, "DESCR") == kOffDescr &&
+                  FieldOffset(kFieldTable, "SWACTV") == kOffSwactv &&
+                  FieldOffset(kFieldTable, "DATEINAC") == kOffDateInac &&
+                  FieldOffset(kFieldTable, "DATELASTMN") == kOffDateLastMn &&
+                  FieldOffset(kFieldTable, "LASTMNBY") == kOffLastMnBy &&
+                  FieldOffset(kFieldTable, "AMOUNT") == kOffAmount &&
+                  FieldOffset(kFieldTable, "CATEGORY") == kOffCategory &&
+                  FieldOffset(kFieldTable, "COUNT") == kOffCount &&
+                  FieldOffset(kFieldTable, "STARTDATE") == kOffStartDate,
+              "QXTREC field places");
 static_assert(kOffStartDate + 5 == kRecordLength, "QXTREC record length");
 
 constexpr TableSpec kSpec = {{'Q', 'X', 'T', 'R', 'E', 'C', ' ', ' '},

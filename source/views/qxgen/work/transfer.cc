@@ -4,14 +4,11 @@
 // transfer; the driver.
 #include "transfer.h"
 
-#include "host/link.h"
-
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "design/output_catalogue.h"
-#include "host/link.h"
 #include "host/message.h"
 #include "host/trace.h"
 #include "template/fieldblock.h"
@@ -320,14 +317,11 @@ std::string FormatLabel(std::string_view code, std::string_view description, siz
 }
 
 host::Status TransferRun(WorkDb& db, const WorkCatalogue& catalogue, const TransferRequest& r) {
-  // The link's own transaction: the generator's request record has no
-  // table, so the template's file transaction calls would begin nothing.
-  const host::LinkId link = r.instance->wLinkNo;
-  int16_t level = 0;
-  uint32_t id = 0;
-  host::Status s = host::lnkBeginTrans(link, &level, &id);
+  // The generator's file transaction: a level of its link, which the
+  // output views opened on that link share.
+  host::Status s = tmpl::fileTransBegin(r.instance);
   if (s != host::VIEW_OK) {
-    Trace(s, "qxgen5", __LINE__, "lnkBeginTrans (lpv->wLinkNo, &level, &id)");
+    Trace(s, "qxgen5", __LINE__, "fileTransBegin (lpv)");
     return s;
   }
   const Run run{db, r};
@@ -338,12 +332,12 @@ host::Status TransferRun(WorkDb& db, const WorkCatalogue& catalogue, const Trans
     kept = host::VIEW_CANCELLED;
   }
   if (host::isError(kept)) {
-    host::lnkRollbackTrans(link, &level, id);
+    tmpl::fileTransRollback(r.instance);
     return kept;
   }
-  s = host::lnkCommitTrans(link, &level, id);
+  s = tmpl::fileTransCommit(r.instance);
   if (s != host::VIEW_OK) {
-    Trace(s, "qxgen5", __LINE__, "lnkCommitTrans (lpv->wLinkNo, &level, id)");
+    Trace(s, "qxgen5", __LINE__, "fileTransCommit (lpv)");
     return s;
   }
   return kept;

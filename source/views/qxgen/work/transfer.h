@@ -12,10 +12,9 @@
 // cube row then goes into QX0420 too, with its code-and-description labels
 // (FormatLabel).
 //
-// The whole transfer runs in one transaction of the instance's link
-// (the link's own, not the template's file transaction, which a table-less
-// request record does not hold), which every output view opened on that link
-// shares, QX0420's delete included. The last cancel poll of the run comes
+// The whole transfer runs in one file transaction of the instance (a level
+// of its link), which every output view opened on that link shares,
+// QX0420's delete included. The last cancel poll of the run comes
 // before the commit. Any failure or cancel rolls the transaction back:
 // afterwards no view holds a row of the run and QX0420 keeps the report's
 // previous cube. After a success the run's output is committed, so the

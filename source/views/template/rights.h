@@ -17,8 +17,8 @@
 // rights are the OR of the masks of the resources the user holds; with
 // security off for the link, or a user holding all rights on it, they are
 // 31.
-#ifndef TEMPLATE_SECURITY_H
-#define TEMPLATE_SECURITY_H
+#ifndef TEMPLATE_RIGHTS_H
+#define TEMPLATE_RIGHTS_H
 
 #include <cstdint>
 
@@ -99,4 +99,4 @@ host::Status OpInstanceSecurity(const ViewDescriptor& d, ViewInstance* v, host::
 
 }  // namespace tmpl
 
-#endif  // TEMPLATE_SECURITY_H
+#endif  // TEMPLATE_RIGHTS_H

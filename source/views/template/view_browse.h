@@ -33,8 +33,8 @@
 //
 // Map: filter operation codes and fetch flags; filter callbacks; order;
 // browse; fetch; filter select, fetch, count and delete; release; adapters.
-#ifndef TEMPLATE_BROWSE_H
-#define TEMPLATE_BROWSE_H
+#ifndef TEMPLATE_VIEW_BROWSE_H
+#define TEMPLATE_VIEW_BROWSE_H
 
 #include <cstddef>
 #include <cstdint>
@@ -183,6 +183,18 @@ host::Status genFilterCount(ViewInstance* v, const char* text, int32_t flags, ui
 // located nor locked.
 host::Status genFilterDelete(ViewInstance* v, const char* text, int32_t flags);
 
+// The one-call delete every layer's filter delete uses for its own stored
+// rows: the rows of the first stored table that `f` selects (`f` names
+// stored fields only; nullptr or empty: every row), through the filter
+// bound to the table once. 0, or the table's error reported and mapped for
+// the link.
+host::Status DeleteRowsByFilter(ViewInstance* v, const host::Filter* f);
+
+// The refusal of a filter delete whose filter the requested mode cannot
+// run: reported as FILTER_REFUSED (filter operation kFilterOpRefused) and
+// answered mapped.
+host::Status RefuseFilterDelete(ViewInstance* v);
+
 // Delete-all of a view with a before-delete hook: every record, one by one,
 // offered to the hook first; the first veto ends the walk with its status.
 // The caller holds the transaction and rolls it back on an error, so a veto
@@ -212,4 +224,4 @@ host::Status OpFilterDelete(const ViewDescriptor& d, ViewInstance* v, host::Roto
 
 }  // namespace tmpl
 
-#endif  // TEMPLATE_BROWSE_H
+#endif  // TEMPLATE_VIEW_BROWSE_H

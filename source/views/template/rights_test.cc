@@ -9,7 +9,7 @@
 #include "host/security.h"
 #include "host/text.h"
 #include "messages.h"
-#include "security.h"
+#include "rights.h"
 #include "tbrw_testing.h"
 
 namespace tmpl::testing {

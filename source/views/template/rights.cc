@@ -1,5 +1,5 @@
-// Rights on a view (security.h).
-#include "security.h"
+// Rights on a view (rights.h).
+#include "rights.h"
 
 #include <cstring>
 

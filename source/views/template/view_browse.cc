@@ -1,9 +1,9 @@
-// Browsing a view (browse.h).
+// Browsing a view (view_browse.h).
 //
 // Map: the browse layer's state; filter callbacks and compile; table
 // filters; the table steps (plain and read-ahead); FetchBodyGen; order;
 // browse; fetch; filter select, fetch, count, delete; release; adapters.
-#include "browse.h"
+#include "view_browse.h"
 
 #include <cstring>
 #include <new>
@@ -20,8 +20,9 @@
 #include "messages.h"
 #include "notify.h"
 #include "records.h"
-#include "security.h"
+#include "rights.h"
 #include "table_layer.h"
+#include "view_trace.h"
 
 namespace tmpl {
 namespace {
@@ -147,6 +148,7 @@ host::Status CompileViewFilter(ViewInstance* v, const char* text, host::Filter**
   *out = nullptr;
   host::FilterError err;
   const host::Status s = host::filterCompile(text, FilterLookupField, v, out, &err);
+  TraceFilter(v, text);
   if (s == host::VIEW_OK) return s;
   return mapFilterError(kFilterOpCompile, filterErrorV(v, kFilterOpCompile, s));
 }
@@ -268,7 +270,7 @@ host::Status CalcFields(ViewInstance* v) {
 
 // --- FetchBodyGen -----------------------------------------------------------------------
 
-// The fetch loop (browse.h, FetchBody) over `plan`: steps the table until a
+// The fetch loop (view_browse.h, FetchBody) over `plan`: steps the table until a
 // record passes the skip test, the calculated fields and the filter.
 host::Status FetchBodyGen(ViewInstance* v, int32_t flags, const FetchPlan& plan, bool ascending) {
   if (!TableReady(v)) return mapDatabaseError(v->wLinkNo, dbErrorV(v, host::HOST_BAD_HANDLE));
@@ -546,9 +548,7 @@ host::Status genFilterDelete(ViewInstance* v, const char* text, int32_t flags) {
   if (s != host::VIEW_OK) return s;
   const bool tableOnly = host::filterRefersOnlyStored(f.get());
   const bool recordByRecord = (flags & kFilterDeleteModeMask) == kFilterDeleteRecordByRecord;
-  if (!tableOnly && !recordByRecord)
-    return mapFilterError(kFilterOpRefused,
-                          filterErrorV(v, kFilterOpRefused, host::FILTER_REFUSED));
+  if (!tableOnly && !recordByRecord) return RefuseFilterDelete(v);
   // The filter is the delete's own (a copy of the browse's when no text is
   // given), so that a hook that starts another browse cannot take it away.
   TableFilter table;
@@ -557,20 +557,31 @@ host::Status genFilterDelete(ViewInstance* v, const char* text, int32_t flags) {
   if (s != host::VIEW_OK) return s;
 
   const host::Filter* filter = f.get();
-  return FilterDeleteRun(
-      v, FilterDeleteKind::kOwnRecords, reinterpret_cast<intptr_t>(text), [&]() -> host::Status {
-        // One host delete when the table can test the whole filter, unless
-        // the view guards its records with a before-delete hook: then every
-        // record is offered to the hook, as a single delete would.
-        if (tableOnly && v->desc->hooks.beforeDelete == nullptr) {
-          const host::Filter* bound = nullptr;
-          host::Status d = BoundFilter(v, &table, &bound);
-          if (d != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, d);
-          d = host::tblFilterDeleteCompiled(v->wLinkNo, v->tableHandles[0], bound);
-          return d == host::VIEW_OK ? d : mapDatabaseError(v->wLinkNo, dbErrorV(v, d));
-        }
-        return DeleteEach(v, filter, &table);
-      });
+  return FilterDeleteRun(v, FilterDeleteKind::kOwnRecords, reinterpret_cast<intptr_t>(text),
+                         [&]() -> host::Status {
+                           // One host delete when the table can test the whole filter, unless
+                           // the view guards its records with a before-delete hook: then every
+                           // record is offered to the hook, as a single delete would.
+                           if (tableOnly && v->desc->hooks.beforeDelete == nullptr)
+                             return DeleteRowsByFilter(v, filter);
+                           return DeleteEach(v, filter, &table);
+                         });
+}
+
+host::Status DeleteRowsByFilter(ViewInstance* v, const host::Filter* f) {
+  TableFilter table;
+  bool reduced = false;
+  const host::Status s = TableFilterOf(v, f, &table, &reduced);
+  if (s != host::VIEW_OK) return s;
+  const host::Filter* bound = nullptr;
+  host::Status d = BoundFilter(v, &table, &bound);
+  if (d != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, d);
+  d = host::tblFilterDeleteCompiled(v->wLinkNo, v->tableHandles[0], bound);
+  return d == host::VIEW_OK ? d : mapDatabaseError(v->wLinkNo, dbErrorV(v, d));
+}
+
+host::Status RefuseFilterDelete(ViewInstance* v) {
+  return mapFilterError(kFilterOpRefused, filterErrorV(v, kFilterOpRefused, host::FILTER_REFUSED));
 }
 
 // --- release ------------------------------------------------------------------------------------

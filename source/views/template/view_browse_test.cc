@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "browse.h"
 #include "host/alloc.h"
 #include "messages.h"
 #include "tbrw_testing.h"
+#include "view_browse.h"
 
 namespace tmpl::testing {
 namespace {

@@ -1,0 +1,369 @@
+// report_bench: the product's two measured statements on the large ledger
+// against the floor program, each as its own process.
+//
+//   report_bench --size S|M|L [--rounds N] [--dir PATH]
+//
+// Sizes (two fiscal years, 2023 and 2024; the reports are of period 12 of
+// 2024):
+//   S  1 company  x  2,000 accounts
+//   M  1 company  x 20,000 accounts
+//   L 10 companies x 20,000 accounts
+//
+// The ledger of a size is written once into PATH/<size> (default: the
+// system's temporary folder, klv_report_bench/<size>) and reused while its
+// marker file says the set-up finished. The set-up is a user's, through
+// klvadmin: init, sample --companies --accounts --years, activate every
+// company, then in LG0001 two data definitions and two report
+// specifications through the view console:
+//   BENCHBS  row set BS over column set CYPYV, data definition BENCHCON: by
+//            company (SORTBY 3), consolidated (SWCONSOL 1), all companies;
+//            LG0001's functional currency, its default rate type;
+//   BENCHIS  row set IS over column set P12, data definition BENCHSEC: by
+//            company, not consolidated: one section per company.
+//
+// Each statement then runs floor and product alternately (F P F P ...),
+// after one warm-up pair whose outputs are kept: the product's calculated
+// lines (its type totals and grand totals) are compared with the floor's
+// to the cent. Wall time is taken around each process, peak memory is the
+// child's maximum resident size from wait4; ratios are product / floor,
+// pair by pair, and their median is printed. Exit 1 when a process fails
+// or the totals differ, 2 on wrong usage.
+//
+// Programs are started with an argument vector (no command interpreter)
+// from the folder of this program: klvadmin, report_floor, report_product.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "statements.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Size {
+  const char* name;
+  int companies, accounts;
+};
+constexpr Size kSizes[] = {{"S", 1, 2000}, {"M", 1, 20000}, {"L", 10, 20000}};
+constexpr int kYears = 2;
+constexpr int kFirstYear = 2023;  // the ledger generator's first year
+constexpr int kYear = kFirstYear + kYears - 1;
+constexpr int kPeriod = 12;
+constexpr char kAdminPassword[] = "bench-admin";
+constexpr char kReady[] = "report_bench.ready";
+
+// One finished child process.
+struct Run {
+  int status = -1;         // exit status, -1 when it did not exit
+  double seconds = 0;      // wall time from start to reaped
+  double peakMiB = 0;      // maximum resident size
+  size_t outputBytes = 0;  // what it wrote on stdout
+  std::string output;      // kept only when asked
+};
+
+// What runProcess keeps of a child's stdout.
+enum class Keep { kNothing, kAll, kTotals };
+
+// Starts `argv` (argv[0] a path) with `env` added, its stdout read through a
+// pipe (kept whole, only its "total ..." lines, or counted and discarded),
+// stdin from /dev/null. This process keeps only small outputs whole: a
+// child's peak resident size includes what its parent held when it was
+// started.
+Run runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               Keep keep) {
+  Run r;
+  int fds[2];
+  if (pipe(fds) != 0) return r;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const auto t0 = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    const int in = open("/dev/null", O_RDONLY);
+    if (in >= 0) dup2(in, 0);
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+    execv(args[0], args.data());
+    std::fprintf(stderr, "report_bench: cannot start %s: %s\n", args[0], std::strerror(errno));
+    _exit(127);
+  }
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    return r;
+  }
+  char buf[1 << 16];
+  ssize_t n;
+  std::string line;  // the line being read, when totals are kept
+  bool dropping = false;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)) {
+    if (n < 0) continue;
+    r.outputBytes += static_cast<size_t>(n);
+    if (keep == Keep::kAll) r.output.append(buf, static_cast<size_t>(n));
+    if (keep != Keep::kTotals) continue;
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = buf[i];
+      if (c == '\n') {
+        if (!dropping && line.rfind("total ", 0) == 0) r.output += line + '\n';
+        line.clear();
+        dropping = false;
+      } else if (!dropping) {
+        line += c;
+        // A line that cannot become "total ..." is not held.
+        dropping = line.size() <= 6 && std::strncmp(line.c_str(), "total ", line.size()) != 0;
+      }
+    }
+  }
+  close(fds[0]);
+  int status = 0;
+  struct rusage usage {};
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  r.peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+std::string orgOf(int k) {
+  char org[16];
+  std::snprintf(org, sizeof org, "LG%04d", k);
+  return org;
+}
+
+// Runs one set-up step through klvadmin; false (with its output) on failure.
+bool klvadmin(const fs::path& bin, const fs::path& data, std::vector<std::string> args) {
+  std::vector<std::string> argv = {(bin / "klvadmin").string(), "--data", data.string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const Run r =
+      runProcess(argv, {std::string("KLV_ADMIN_PASSWORD=") + kAdminPassword}, Keep::kAll);
+  if (r.status == 0) return true;
+  std::string line;
+  for (const std::string& a : args) line += " " + a;
+  std::fprintf(stderr, "report_bench: klvadmin%s failed (exit %d)\n%s", line.c_str(), r.status,
+               r.output.c_str());
+  return false;
+}
+
+// The ledger and the product's set-up of `size` in `data`, made unless its
+// marker says it is there.
+bool prepare(const fs::path& bin, const fs::path& data, const Size& size) {
+  if (fs::exists(data / kReady)) {
+    std::printf("ledger %s: reusing %s\n", size.name, data.string().c_str());
+    return true;
+  }
+  std::printf("ledger %s: writing %s\n", size.name, data.string().c_str());
+  std::fflush(stdout);
+  std::error_code ec;
+  fs::remove_all(data, ec);
+  fs::create_directories(data.parent_path(), ec);
+  const auto t0 = std::chrono::steady_clock::now();
+  if (!klvadmin(bin, data, {"init"})) return false;
+  if (!klvadmin(bin, data,
+                {"sample", "--companies", std::to_string(size.companies), "--accounts",
+                 std::to_string(size.accounts), "--years", std::to_string(kYears)}))
+    return false;
+  for (int k = 1; k <= size.companies; ++k)
+    if (!klvadmin(bin, data, {"activate", orgOf(k)})) return false;
+  const std::string last = orgOf(size.companies);
+  const fs::path script = data / "report_bench.klv";
+  {
+    std::ofstream out(script);
+    out << "# The data definitions of the benchmark's reports.\n"
+        << "init put DATASETID=BENCHCON \"DESC=All companies, consolidated\" SORTBY=3 "
+           "SWCONSOL=1 COYFROM=LG0001 COYTO="
+        << last << " insert\n"
+        << "init put DATASETID=BENCHSEC \"DESC=All companies, one section each\" SORTBY=3 "
+           "SWCONSOL=0 COYFROM=LG0001 COYTO="
+        << last << " insert\n";
+  }
+  if (!klvadmin(bin, data, {"view", "LG0001", "QX0130", "--script", script.string()}))
+    return false;
+  {
+    std::ofstream out(script);
+    out << "# The report specifications of the benchmark.\n"
+        << "init put REPTDEFID=BENCHBS \"DESC=Consolidated balance sheet\" ROWSETID=BS "
+           "COLSETID=CYPYV DATASETID=BENCHCON DELMETHOD=1 insert\n"
+        << "init put REPTDEFID=BENCHIS \"DESC=Monthly income statement by company\" "
+           "ROWSETID=IS COLSETID=P12 DATASETID=BENCHSEC DELMETHOD=1 insert\n";
+  }
+  if (!klvadmin(bin, data, {"view", "LG0001", "QX0190", "--script", script.string()}))
+    return false;
+  std::ofstream(data / kReady) << size.name << "\n";
+  std::printf("ledger %s: set up in %.1f s\n", size.name,
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+  return true;
+}
+
+// The "total ..." lines of an output.
+bench::Figures totalsOf(const std::string& output) {
+  bench::Figures f;
+  std::istringstream in(output);
+  std::string line;
+  bench::Key k;
+  int64_t v = 0;
+  while (std::getline(in, line))
+    if (bench::parseTotalLine(line, &k, &v)) f[k] = v;
+  return f;
+}
+
+// Compares the product's totals with the floor's to the cent: every line
+// of either must be in the other with the same amount, except that a line
+// of zero may be missing (a report may leave out a line of zeros). Prints
+// the outcome and up to ten differences.
+bool sameTotals(const char* report, const bench::Figures& floor, const bench::Figures& product) {
+  if (floor.empty()) {
+    std::printf("%s totals: the floor printed none\n", report);
+    return false;
+  }
+  int differ = 0;
+  auto check = [&](const bench::Figures& a, const bench::Figures& b, bool floorFirst) {
+    for (const auto& [k, v] : a) {
+      auto it = b.find(k);
+      const int64_t other = it == b.end() ? 0 : it->second;
+      if (bench::cents(other) == bench::cents(v)) continue;
+      if (!floorFirst && it != b.end()) continue;  // counted in the first pass
+      if (++differ > 10) continue;
+      const std::string line = bench::totalLine(k, v);
+      const std::string missing = it == b.end() ? "has no such line" : bench::totalLine(k, other);
+      if (floorFirst)
+        std::printf("  %s differs: floor %s, product %s\n", report, line.c_str(), missing.c_str());
+      else
+        std::printf("  %s differs: the floor has no line for product %s\n", report, line.c_str());
+    }
+  };
+  check(floor, product, true);
+  check(product, floor, false);
+  if (differ == 0) {
+    std::printf("%s totals: %zu equal to the cent\n", report, floor.size());
+    return true;
+  }
+  std::printf("%s totals: %d differ from the floor's %zu\n", report, differ, floor.size());
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string sizeName = "S";
+  int rounds = 0;
+  fs::path dir = fs::temp_directory_path() / "klv_report_bench";
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (a == "--size" && v) sizeName = v, ++i;
+    else if (a == "--rounds" && v) rounds = std::atoi(v), ++i;
+    else if (a == "--dir" && v) dir = v, ++i;
+    else {
+      std::fprintf(stderr, "usage: report_bench --size S|M|L [--rounds N] [--dir PATH]\n");
+      return 2;
+    }
+  }
+  const Size* size = nullptr;
+  for (const Size& s : kSizes)
+    if (sizeName == s.name) size = &s;
+  if (size == nullptr || rounds < 0) {
+    std::fprintf(stderr, "report_bench: --size is S, M or L; --rounds a positive number\n");
+    return 2;
+  }
+  if (rounds == 0) rounds = sizeName == "S" ? 7 : sizeName == "M" ? 5 : 3;
+  std::error_code ec;
+  const fs::path bin = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  const fs::path data = fs::absolute(dir) / size->name;
+  if (!prepare(bin, data, *size)) return 1;
+
+  std::printf("size %s: %d x %d accounts, fiscal years %d-%d, period %d of %d; %d rounds\n",
+              size->name, size->companies, size->accounts, kFirstYear, kYear, kPeriod, kYear,
+              rounds);
+  bool ok = true;
+  struct Report {
+    const char* name;   // bs, is
+    const char* title;  // what it prints
+    const char* spec;   // the report specification
+    const char* rowSet;
+  };
+  const Report reports[] = {
+      {"bs", "consolidated balance sheet (BS, CYPYV)", "BENCHBS", "BS"},
+      {"is", "monthly income statement (IS, P12)", "BENCHIS", "IS"},
+  };
+  for (const Report& rep : reports) {
+    const std::vector<std::string> floorArgs = {
+        (bin / "report_floor").string(), "--data", data.string(), "--report", rep.name,
+        "--companies", std::to_string(size->companies), "--year", std::to_string(kYear),
+        "--period", std::to_string(kPeriod)};
+    std::vector<std::string> productArgs = {
+        (bin / "report_product").string(), "--data", data.string(), "--org", "LG0001",
+        "--spec", rep.spec, "--year", std::to_string(kYear), "--period", std::to_string(kPeriod)};
+    std::printf("%s %s\n", rep.name, rep.title);
+    // The warm-up pair, whose totals are compared.
+    const Run floorWarm = runProcess(floorArgs, {}, Keep::kTotals);
+    std::vector<std::string> checked = productArgs;
+    checked.insert(checked.end(), {"--totals", rep.rowSet});
+    const Run productWarm = runProcess(checked, {}, Keep::kTotals);
+    if (floorWarm.status != 0 || productWarm.status != 0) {
+      std::printf("%s: %s failed (exit %d)\n", rep.name,
+                  floorWarm.status != 0 ? "the floor" : "the product",
+                  floorWarm.status != 0 ? floorWarm.status : productWarm.status);
+      ok = false;
+      continue;
+    }
+    std::printf("  floor output: %zu bytes\n", floorWarm.outputBytes);
+    if (!sameTotals(rep.name, totalsOf(floorWarm.output), totalsOf(productWarm.output))) ok = false;
+    std::vector<double> fw, fm, pw, pm, ratio;
+    for (int r = 1; r <= rounds; ++r) {
+      const Run f = runProcess(floorArgs, {}, Keep::kNothing);
+      const Run p = runProcess(productArgs, {}, Keep::kNothing);
+      if (f.status != 0 || p.status != 0) {
+        std::printf("  round %d: %s failed (exit %d)\n", r, f.status != 0 ? "floor" : "product",
+                    f.status != 0 ? f.status : p.status);
+        ok = false;
+        break;
+      }
+      fw.push_back(f.seconds);
+      fm.push_back(f.peakMiB);
+      pw.push_back(p.seconds);
+      pm.push_back(p.peakMiB);
+      ratio.push_back(p.seconds / f.seconds);
+      std::printf("  round %d: floor %.3f s %.1f MiB  product %.3f s %.1f MiB  ratio %.2f\n", r,
+                  f.seconds, f.peakMiB, p.seconds, p.peakMiB, ratio.back());
+    }
+    if (!ratio.empty())
+      std::printf(
+          "%s %s median: floor %.3f s / %.1f MiB, generation %.3f s / %.1f MiB, ratio %.2f "
+          "(paired, %zu rounds)\n",
+          size->name, rep.name, median(fw), median(fm), median(pw), median(pm), median(ratio),
+          ratio.size());
+    std::fflush(stdout);
+  }
+  // The runner end to end (sign-on, generation, PDF and XLSX export) on
+  // lines of their own.
+  std::printf(
+      "%s runner end-to-end (runklv, PDF and XLSX): not available: runklv of this build stops "
+      "before generating\n",
+      size->name);
+  std::printf("report_bench: %s\n", ok ? "done" : "FAILED");
+  return ok ? 0 : 1;
+}

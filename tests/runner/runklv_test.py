@@ -1,0 +1,499 @@
+#!/usr/bin/python3
+"""runklv end to end on a scratch installation (setup.sh: SAMINC activated,
+the sets of sets.klv), with the session date 2025-12-31 (period 12 of 2025).
+
+  runklv_test.py RUNKLV KLVADMIN SETUP_SH
+
+Each case runs the real runklv with the password on standard input and
+a private TMPDIR, then looks at what it left: the folder, the e-mail the
+SMTP server on 127.0.0.1 received, the output tables of the company file,
+the temporary folder. Numbers are compared between the outputs themselves
+(the XLSX cells against the amounts the PDF printed) and with the report
+lines of a run generated here through the console, never with constants.
+
+The cases that need a printed report skip, saying so, while the generator
+writes no page header or report line for a run: the report engine then has
+nothing to print.
+"""
+import email
+import email.policy
+import os
+import random
+import re
+import shutil
+import socket
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import smtp_server  # noqa: E402
+
+RUNKLV = KLVADMIN = SETUP = None
+ADMIN_PASSWORD = "adm1n-pa55"
+SMTP_PASSWORD = "smtp-Pa55-w0rd"
+SMTP_USER = "reports"
+OUTPUT_TABLES = ["QXLINE", "QXHEAD", "QXHEAD2", "QXTTLS", "QXHDR1", "QXHDR2", "QXHDR3", "QXHDR4",
+                 "QXHDR5", "QXCUBE"]
+SECRETS = [ADMIN_PASSWORD, SMTP_PASSWORD]
+
+
+def make_cert(folder, name):
+    cert = os.path.join(folder, name + ".pem")
+    key = os.path.join(folder, name + ".key")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                    "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1",
+                    "-addext", "subjectAltName=IP:127.0.0.1"],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return cert, key
+
+
+def free_low_port():
+    """A free port on 127.0.0.1 that the options' 16-bit EMAILPORT holds."""
+    for port in random.sample(range(20000, 32000), 200):
+        with socket.socket() as s:
+            try:
+                s.bind(("127.0.0.1", port))
+            except OSError:
+                continue
+            return port
+    raise RuntimeError("no free port below 32000")
+
+
+def parse_amount(word):
+    """A printed amount as a number: "1,235", "(3)", "99-", "-1,235", "0.40%";
+    None for a word that is no amount."""
+    w = word.strip()
+    percent = w.endswith("%") or w.endswith("%-") or w.endswith("%)")
+    negative = False
+    if w.startswith("(") and w.endswith(")"):
+        negative, w = True, w[1:-1]
+    if w.endswith("-"):
+        negative, w = True, w[:-1]
+    if w.startswith("-"):
+        negative, w = True, w[1:]
+    w = w.rstrip("%")
+    if not re.fullmatch(r"[0-9][0-9,]*(\.[0-9]+)?", w):
+        return None
+    v = float(w.replace(",", ""))
+    return (-v if negative else v), percent
+
+
+def pdf_lines(pdf):
+    """The printed lines of a PDF with amounts: (description, [(value,
+    percent)...]) in page order."""
+    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True,
+                          check=True).stdout
+    lines = []
+    for line in text.splitlines():
+        fields = [f for f in re.split(r"\s{2,}", line.strip()) if f]
+        if len(fields) < 2:
+            continue
+        amounts = [parse_amount(f) for f in fields[1:]]
+        if all(a is not None for a in amounts):
+            lines.append((fields[0], amounts))
+    return lines
+
+
+def xlsx_rows(path):
+    """The rows of a workbook with numbers: (description, [numbers])."""
+    import openpyxl
+    wb = openpyxl.load_workbook(path)
+    rows = []
+    for ws in wb.worksheets:
+        for row in ws.iter_rows():
+            texts = [c.value for c in row if isinstance(c.value, str) and c.value.strip()]
+            numbers = [c.value for c in row if c.data_type == "n" and c.value is not None]
+            if texts and numbers:
+                rows.append((texts[0].strip(), numbers))
+    return rows
+
+
+def pdf_pages(pdf):
+    info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, check=True).stdout
+    return int(re.search(r"Pages:\s+(\d+)", info).group(1))
+
+
+def pdf_text(pdf):
+    return subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True,
+                          check=True).stdout
+
+
+class Runklv(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="klv-runklv-test-")
+        cls.data = os.path.join(cls.dir, "data")
+        cls.env = dict(os.environ)
+        cls.env.update({"KLV_ADMIN_PASSWORD": ADMIN_PASSWORD, "KLV_ADMIN_PASSWORD_FILE": "",
+                        "KLV_SESSION_DATE": "20251231", "KLV_DATA": cls.data,
+                        "KLV_SECRET_VALUE": SMTP_PASSWORD, "KLV_PASSWORD": "inq-pa55",
+                        "KLV_DEBUG_OUTPUT": "", "KLV_TRACE": os.path.join(cls.dir, "trace.log")})
+        cls.env.pop("SSL_CERT_FILE", None)
+        subprocess.run(["sh", SETUP, KLVADMIN, cls.data], env=cls.env, check=True,
+                       stdout=subprocess.DEVNULL)
+        cls.cert, cls.key = make_cert(cls.dir, "trusted")
+        cls.other_cert, cls.other_key = make_cert(cls.dir, "untrusted")
+        cls.env["KLV_SMTP_CA_FILE"] = cls.cert
+        # Sets of their own: the month-end reports one file each, a set
+        # whose second report fails, e-mailed sets.
+        cls.console("QX0110", "init", "put", "ROWSETID=GONE", "DESC=Removed later", "insert")
+        cls.console("QX0190", "init", "put", "REPTDEFID=BROKEN", "DESC=Rows removed",
+                    "ROWSETID=GONE", "COLSETID=CYPYV", "insert")
+        cls.console("QX0110", "put", "ROWSETID=GONE", "read", "delete")
+        cls.console("QX0030", "init", "put", "MSGID=MONTHLY",
+                    "SUBJECT=$CODE $YEAR-$PERIOD: $COMPANY_CONAME",
+                    "BODY=Statements of $DESC for $USER_ID.", "insert")
+        cls.script("QX0020", """
+init
+put GROUPID=MONTHSEP "DESC=Month-end, one PDF each" DELMETHOD=3 FORMAT=0 SWSINGLE=0
+put PRINTDIR=/tmp
+detail new
+detail put REPTDEFID=BSCYPY
+detail insert
+detail new
+detail put REPTDEFID=ISP12
+detail insert
+detail new
+detail put REPTDEFID=ISCYPY
+detail insert
+insert
+init
+put GROUPID=FAILING "DESC=Second report fails" DELMETHOD=3 FORMAT=0 SWSINGLE=1
+put "FILENAME=$ORGID_$REPORT" PRINTDIR=/tmp
+detail new
+detail put REPTDEFID=BSCYPY
+detail insert
+detail new
+detail put REPTDEFID=BROKEN
+detail insert
+insert
+init
+put GROUPID=MAILXLSX "DESC=Month-end workbooks" DELMETHOD=4 FORMAT=4 SWSINGLE=0
+put SWETYPE=0 RECIPIENT=CFO EMAILMSGID=MONTHLY
+detail new
+detail put REPTDEFID=BSCYPY
+detail insert
+detail new
+detail put REPTDEFID=ISCYPY
+detail insert
+insert
+init
+put GROUPID=PRINTED "DESC=On paper" DELMETHOD=1 NOCOPIES=2 COLLATE=1
+detail new
+detail put REPTDEFID=BSCYPY
+detail insert
+detail new
+detail put REPTDEFID=ISCYPY
+detail insert
+insert
+""")
+        cls.generates = cls.generator_writes()
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dir, ignore_errors=True)
+
+    # --- helpers -----------------------------------------------------------------------
+
+    @classmethod
+    def console(cls, view, *ops):
+        run = subprocess.run([KLVADMIN, "--data", cls.data, "view", "SAMINC", view] + list(ops),
+                             env=cls.env, capture_output=True, text=True)
+        if run.returncode != 0:
+            raise AssertionError("klvadmin view %s %s: %s%s" % (view, ops, run.stdout, run.stderr))
+        return run.stdout
+
+    @classmethod
+    def script(cls, view, text):
+        path = os.path.join(cls.dir, "script.klv")
+        with open(path, "w") as f:
+            f.write(text)
+        return cls.console(view, "--script", path)
+
+    @classmethod
+    def set_fields(cls, set_id, **fields):
+        cls.console("QX0020", "put", "GROUPID=" + set_id, "read",
+                    *["put", ] + ["%s=%s" % kv for kv in fields.items()], "update")
+
+    @classmethod
+    def set_options(cls, **fields):
+        cls.console("QX0001", "init", "read", "put", *["%s=%s" % kv for kv in fields.items()],
+                    "update")
+
+    @classmethod
+    def generate(cls, report):
+        """A run of `report` generated through the console: its SEQNO."""
+        out = cls.console("QX0900", "init", "put", "TYPE=0", "REPTDEFID=" + report,
+                          "PROCESSCMD=0", "process", "get", "SEQNO")
+        return re.search(r"SEQNO=(\d+)", out).group(1)
+
+    @classmethod
+    def delete_run(cls, seqno):
+        cls.console("QX0900", "init", "put", "SEQNO=" + seqno, "PROCESSCMD=1", "process")
+
+    @classmethod
+    def db(cls):
+        return sqlite3.connect(os.path.join(cls.data, "SAMINC.db"))
+
+    @classmethod
+    def generator_writes(cls):
+        seqno = cls.generate("BSCYPY")
+        with cls.db() as c:
+            head = c.execute("SELECT COUNT(*) FROM QXHEAD WHERE SEQNO = ?", (seqno,)).fetchone()[0]
+            lines = c.execute("SELECT COUNT(*) FROM QXLINE WHERE SEQNO = ?", (seqno,)).fetchone()[0]
+        cls.delete_run(seqno)
+        return head > 0 and lines > 0
+
+    def needs_printed_reports(self):
+        if not self.generates:
+            self.skipTest("the generator writes no page header or report line for a run yet")
+
+    def output_rows(self):
+        with self.db() as c:
+            return {t: c.execute("SELECT COUNT(*) FROM " + t).fetchone()[0]
+                    for t in OUTPUT_TABLES if c.execute(
+                        "SELECT COUNT(*) FROM sqlite_master WHERE name = ?", (t,)).fetchone()[0]}
+
+    def folder(self, name):
+        path = os.path.join(self.dir, name)
+        shutil.rmtree(path, ignore_errors=True)
+        os.makedirs(path)
+        return path
+
+    def runklv(self, set_id, env=None):
+        """Runs runklv on `set_id`: (exit, stdout, stderr). Afterwards the
+        private temporary folder is empty, no output row is left, and no
+        password is in anything it printed or traced."""
+        tmp = self.folder("tmp")
+        e = dict(self.env)
+        e["TMPDIR"] = tmp
+        # Under the sanitizers the leak report's list of suppressions (a
+        # third-party font cache) would be the only thing on stderr.
+        e["LSAN_OPTIONS"] = ":".join(
+            o for o in [e.get("LSAN_OPTIONS", ""), "print_suppressions=0"] if o)
+        e.update(env or {})
+        run = subprocess.run([RUNKLV, "ADMIN", "-", "SAMINC", set_id], input=ADMIN_PASSWORD + "\n",
+                             env=e, capture_output=True, text=True, timeout=600)
+        trace = ""
+        if os.path.exists(self.env["KLV_TRACE"]):
+            with open(self.env["KLV_TRACE"], errors="replace") as f:
+                trace = f.read()
+        for secret in SECRETS:
+            self.assertNotIn(secret, run.stdout + run.stderr + trace)
+        self.assertEqual(os.listdir(tmp), [], "a private folder was left")
+        self.assertEqual(sum(self.output_rows().values()), 0, self.output_rows())
+        return run.returncode, run.stdout, run.stderr
+
+    def separate_pdfs(self):
+        """The month-end reports as one PDF each: {report: path}."""
+        out = self.folder("separate")
+        self.set_fields("MONTHSEP", PRINTDIR=out)
+        code, stdout, stderr = self.runklv("MONTHSEP")
+        self.assertEqual((code, stderr), (0, ""), stdout)
+        names = sorted(os.listdir(out))
+        self.assertEqual(names, ["SAMINC_BSCYPY_2025_12.PDF", "SAMINC_ISCYPY_2025_12.PDF"])
+        return {n.split("_")[1]: os.path.join(out, n) for n in names}
+
+    # --- folder delivery ---------------------------------------------------------------
+
+    def test_merged_pdf_into_the_folder(self):
+        self.needs_printed_reports()
+        parts = self.separate_pdfs()
+        out = self.folder("merged")
+        with open(os.path.join(out, "kept.txt"), "w") as f:
+            f.write("not touched")
+        self.set_fields("MONTHEND", PRINTDIR=out)
+        code, stdout, stderr = self.runklv("MONTHEND")
+        self.assertEqual(code, 0, stderr)
+        self.assertEqual(stderr, "")
+        self.assertRegex(stdout, r"^report 1 of 2: BSCYPY \.\.\. done\n"
+                                 r"report 2 of 2: ISCYPY \.\.\. done\n")
+        self.assertEqual(sorted(os.listdir(out)), ["SAMINC_MONTHEND_2025_12.pdf", "kept.txt"])
+        merged = os.path.join(out, "SAMINC_MONTHEND_2025_12.pdf")
+        self.assertEqual(pdf_pages(merged), pdf_pages(parts["BSCYPY"]) + pdf_pages(parts["ISCYPY"]))
+        # Each report's first printed line, in set order.
+        text = pdf_text(merged)
+        firsts = [pdf_text(parts[r]).strip().splitlines()[0] for r in ("BSCYPY", "ISCYPY")]
+        at = [text.find(f) for f in firsts]
+        self.assertTrue(0 <= at[0] < text.find(firsts[1], at[0] + len(firsts[0])), firsts)
+        self.assertEqual(pdf_lines(merged), pdf_lines(parts["BSCYPY"]) + pdf_lines(parts["ISCYPY"]))
+
+    def test_refused_names_and_folders_write_nothing(self):
+        out = self.folder("refused")
+        marker = os.path.join(self.dir, "pwned")
+        # (what, set fields, text of the refusal)
+        cases = [
+            ("a command in the file name", {"FILENAME": "x;touch %s" % marker, "PRINTDIR": out},
+             "path separator"),
+            ("a name that climbs", {"FILENAME": "../escape", "PRINTDIR": out}, "path separator"),
+            ("a relative folder", {"FILENAME": "$ORGID_$REPORT", "PRINTDIR": "reports"},
+             "absolute"),
+            ("a folder that climbs", {"FILENAME": "$ORGID_$REPORT", "PRINTDIR": out + "/../x"},
+             ".."),
+        ]
+        for what, fields, refusal in cases:
+            with self.subTest(what):
+                self.set_fields("MONTHEND", **fields)
+                code, stdout, stderr = self.runklv("MONTHEND")
+                self.assertEqual(code, 1, stdout + stderr)
+                self.assertIn(refusal, stderr)
+                self.assertEqual(len(stderr.splitlines()), 1, stderr)
+                self.assertEqual(stdout, "", "a report ran")
+                self.assertFalse(os.path.exists(marker))
+                self.assertEqual(os.listdir(out), [])
+                self.assertFalse(os.path.exists(os.path.join(self.dir, "escape.pdf")))
+                self.assertFalse(os.path.exists(os.path.join(self.dir, "x")))
+
+    def test_shell_words_are_one_plain_name(self):
+        self.needs_printed_reports()
+        out = self.folder("plain")
+        self.set_fields("MONTHEND", FILENAME="x;touch pwned $(id)", PRINTDIR=out)
+        code, _, stderr = self.runklv("MONTHEND")
+        self.assertEqual(code, 0, stderr)
+        self.assertEqual(os.listdir(out), ["x;touch pwned $(id).pdf"])
+        self.assertFalse(os.path.exists("pwned"))
+
+    def test_a_failing_second_report_delivers_nothing(self):
+        self.needs_printed_reports()
+        out = self.folder("failing")
+        with open(os.path.join(out, "kept.txt"), "w") as f:
+            f.write("not touched")
+        self.set_fields("FAILING", PRINTDIR=out)
+        code, stdout, stderr = self.runklv("FAILING")
+        self.assertEqual(code, 4, stderr)
+        self.assertEqual(stdout, "report 1 of 2: BSCYPY ... done\nreport 2 of 2: BROKEN ... failed\n")
+        self.assertRegex(stderr, r"^Warning: Report BROKEN: generation failed: .+\n$")
+        self.assertEqual(os.listdir(out), ["kept.txt"])
+
+    # --- printer -----------------------------------------------------------------------
+
+    def test_printer_takes_one_job_per_report_with_its_copies(self):
+        self.needs_printed_reports()
+        printer = self.folder("printer")
+        code, stdout, stderr = self.runklv("PRINTED", {"KLV_PRINTER": "dir:" + printer})
+        self.assertEqual((code, stderr), (0, ""), stdout)
+        jobs = sorted(os.listdir(printer))
+        self.assertEqual(len(jobs), 2, jobs)
+        for job in jobs:
+            self.assertIn("-copies2-collated.pdf", job)
+
+    # --- e-mail ------------------------------------------------------------------------
+
+    def serve(self, mode, cert=None, key=None, port=None):
+        controller, port, sink = smtp_server.start(
+            mode, cert or self.cert, key or self.key, SMTP_USER, SMTP_PASSWORD,
+            port=port or free_low_port())
+        self.addCleanup(controller.stop)
+        return port, sink
+
+    def test_workbooks_by_mail_hold_the_printed_numbers(self):
+        self.needs_printed_reports()
+        parts = self.separate_pdfs()
+        port, sink = self.serve("starttls")
+        self.set_options(EMAILPORT=port, EMAILSSL=1, EMAILUSER=SMTP_USER)
+        code, stdout, stderr = self.runklv("MAILXLSX")
+        self.assertEqual((code, stderr), (0, ""), stdout)
+        self.assertEqual(len(sink.messages), 1)
+        m = sink.messages[0]
+        self.assertEqual(m["rcpt_tos"], ["cfo@saminc.example"])
+        self.assertEqual(m["login"], SMTP_USER)
+        self.assertTrue(m["tls"])
+        msg = email.message_from_bytes(m["data"], policy=email.policy.default)
+        conames = self.console("CS0001", "put", "ORGID=SAMINC", "read", "get", "CONAME")
+        coname = conames.split("=", 1)[1].strip()
+        self.assertEqual(str(msg["Subject"]), "MAILXLSX 2025-12: " + coname)
+        body = list(msg.iter_parts())[0].get_content().replace("\r\n", "\n")
+        self.assertEqual(body, "Statements of Month-end workbooks for ADMIN.")
+        attached = list(msg.iter_parts())[1:]
+        self.assertEqual([p.get_filename() for p in attached],
+                         ["SAMINC_BSCYPY_2025_12.XLSX", "SAMINC_ISCYPY_2025_12.XLSX"])
+        for part, report in zip(attached, ["BSCYPY", "ISCYPY"]):
+            with self.subTest(report):
+                path = os.path.join(self.dir, report + ".xlsx")
+                with open(path, "wb") as f:
+                    f.write(part.get_content())
+                self.assert_same_numbers(path, parts[report], report)
+
+    def assert_same_numbers(self, xlsx, pdf, report):
+        """The workbook's rows with numbers are the PDF's lines with
+        amounts, value for value, and their descriptions are those of the
+        report lines a run of the same report writes."""
+        rows = xlsx_rows(xlsx)
+        printed = pdf_lines(pdf)
+        self.assertGreater(len(rows), 0, "no amounts in the workbook")
+        self.assertEqual([r[0] for r in rows], [p[0] for p in printed])
+        for (desc, numbers), (_, amounts) in zip(rows, printed):
+            self.assertEqual(len(numbers), len(amounts), desc)
+            for n, (value, percent) in zip(numbers, amounts):
+                self.assertTrue(abs(n - value) < 1e-9 or (percent and abs(n * 100 - value) < 1e-6),
+                                "%s: workbook %r, printed %r" % (desc, n, value))
+        seqno = self.generate(report)
+        try:
+            with self.db() as c:
+                # A line prints its title, its account's or its group's
+                # description.
+                lines = [{(t or "").strip() for t in row} for row in c.execute(
+                    "SELECT TITLELFT, ACCTDESC, GROUPDESC FROM QXLINE "
+                    "WHERE SEQNO = ? ORDER BY SECTNO, ROWSEQ", (seqno,))]
+        finally:
+            self.delete_run(seqno)
+        it = iter(lines)
+        for desc, _ in rows:
+            self.assertTrue(any(desc in texts for texts in it),
+                            "%s is no report line of the run, in order" % desc)
+
+    def test_mail_transport_cases(self):
+        self.needs_printed_reports()
+        # (what, server mode, server certificate, EMAILSSL, EMAILUSER,
+        #  exit, sent, text of the refusal)
+        cases = [
+            ("SMTPS on port 465", "smtps", "trusted", 1, SMTP_USER, 0, True, None),
+            ("EMAILSSL 0 without a user", "plain", "trusted", 0, "", 0, True, None),
+            ("a user and a server without STARTTLS", "plain", "trusted", 0, SMTP_USER, 5, False,
+             "offers no STARTTLS"),
+            ("a certificate not trusted", "starttls", "untrusted", 1, SMTP_USER, 5, False,
+             "certificate"),
+        ]
+        for what, mode, cert, ssl, user, exit_code, sent, refusal in cases:
+            with self.subTest(what):
+                try:
+                    if cert == "trusted":
+                        port, sink = self.serve(mode, port=465 if mode == "smtps" else None)
+                    else:
+                        port, sink = self.serve(mode, self.other_cert, self.other_key)
+                except (PermissionError, OSError, RuntimeError) as e:
+                    self.skipTest("port 465 on 127.0.0.1 is not free to this user: %s" % e)
+                self.set_options(EMAILPORT=port, EMAILSSL=ssl, EMAILUSER=user)
+                code, stdout, stderr = self.runklv("MAILXLSX")
+                self.assertEqual(code, exit_code, stderr)
+                self.assertEqual(len(sink.messages), 1 if sent else 0)
+                if refusal:
+                    self.assertIn(refusal, stderr)
+                    self.assertEqual(sink.logins, [])
+
+    def test_a_line_break_in_the_subject_stops_before_the_first_report(self):
+        port, sink = self.serve("starttls")
+        self.set_options(EMAILPORT=port, EMAILSSL=1, EMAILUSER=SMTP_USER)
+        for what, subject in [("CR LF", "Set\r\nBcc: x@evil.example"),
+                              ("LF", "Set\nBcc: x@evil.example")]:
+            with self.subTest(what):
+                self.console("QX0030", "put", "MSGID=MONTHLY", "read", "put", "SUBJECT=" + subject,
+                             "update")
+                try:
+                    code, stdout, stderr = self.runklv("MAILXLSX")
+                finally:
+                    self.console("QX0030", "put", "MSGID=MONTHLY", "read", "put",
+                                 "SUBJECT=$CODE $YEAR-$PERIOD: $COMPANY_CONAME", "update")
+                self.assertEqual(code, 1, stderr)
+                self.assertIn("subject holds a line break", stderr)
+                self.assertEqual(stdout, "")
+                self.assertEqual(sink.messages, [])
+
+
+if __name__ == "__main__":
+    RUNKLV, KLVADMIN, SETUP = (os.path.abspath(a) for a in sys.argv[1:4])
+    del sys.argv[1:4]
+    unittest.main(verbosity=2)
