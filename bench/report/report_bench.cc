@@ -158,8 +158,7 @@ std::string orgOf(int k) {
 bool klvadmin(const fs::path& bin, const fs::path& data, std::vector<std::string> args) {
   std::vector<std::string> argv = {(bin / "klvadmin").string(), "--data", data.string()};
   argv.insert(argv.end(), args.begin(), args.end());
-  const Run r =
-      runProcess(argv, {std::string("KLV_ADMIN_PASSWORD=") + kAdminPassword}, Keep::kAll);
+  const Run r = runProcess(argv, {std::string("KLV_ADMIN_PASSWORD=") + kAdminPassword}, Keep::kAll);
   if (r.status == 0) return true;
   std::string line;
   for (const std::string& a : args) line += " " + a;
@@ -200,8 +199,7 @@ bool prepare(const fs::path& bin, const fs::path& data, const Size& size) {
            "SWCONSOL=0 COYFROM=LG0001 COYTO="
         << last << " insert\n";
   }
-  if (!klvadmin(bin, data, {"view", "LG0001", "QX0130", "--script", script.string()}))
-    return false;
+  if (!klvadmin(bin, data, {"view", "LG0001", "QX0130", "--script", script.string()})) return false;
   {
     std::ofstream out(script);
     out << "# The report specifications of the benchmark.\n"
@@ -210,8 +208,7 @@ bool prepare(const fs::path& bin, const fs::path& data, const Size& size) {
         << "init put REPTDEFID=BENCHIS \"DESC=Monthly income statement by company\" "
            "ROWSETID=IS COLSETID=P12 DATASETID=BENCHSEC DELMETHOD=1 insert\n";
   }
-  if (!klvadmin(bin, data, {"view", "LG0001", "QX0190", "--script", script.string()}))
-    return false;
+  if (!klvadmin(bin, data, {"view", "LG0001", "QX0190", "--script", script.string()})) return false;
   std::ofstream(data / kReady) << size.name << "\n";
   std::printf("ledger %s: set up in %.1f s\n", size.name,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
@@ -310,13 +307,28 @@ int main(int argc, char** argv) {
       {"is", "monthly income statement (IS, P12)", "BENCHIS", "IS"},
   };
   for (const Report& rep : reports) {
-    const std::vector<std::string> floorArgs = {
-        (bin / "report_floor").string(), "--data", data.string(), "--report", rep.name,
-        "--companies", std::to_string(size->companies), "--year", std::to_string(kYear),
-        "--period", std::to_string(kPeriod)};
-    std::vector<std::string> productArgs = {
-        (bin / "report_product").string(), "--data", data.string(), "--org", "LG0001",
-        "--spec", rep.spec, "--year", std::to_string(kYear), "--period", std::to_string(kPeriod)};
+    const std::vector<std::string> floorArgs = {(bin / "report_floor").string(),
+                                                "--data",
+                                                data.string(),
+                                                "--report",
+                                                rep.name,
+                                                "--companies",
+                                                std::to_string(size->companies),
+                                                "--year",
+                                                std::to_string(kYear),
+                                                "--period",
+                                                std::to_string(kPeriod)};
+    std::vector<std::string> productArgs = {(bin / "report_product").string(),
+                                            "--data",
+                                            data.string(),
+                                            "--org",
+                                            "LG0001",
+                                            "--spec",
+                                            rep.spec,
+                                            "--year",
+                                            std::to_string(kYear),
+                                            "--period",
+                                            std::to_string(kPeriod)};
     std::printf("%s %s\n", rep.name, rep.title);
     // The warm-up pair, whose totals are compared.
     const Run floorWarm = runProcess(floorArgs, {}, Keep::kTotals);

@@ -151,10 +151,11 @@ int main(int argc, char** argv) {
         "SELECT ENDDATE" + std::to_string(a.period) + " FROM CSFSC WHERE FSCYEAR = ?";
     rateDate = std::atoi(oneText(first, sql.c_str(), std::to_string(a.year)).c_str());
     sqlite3_close(first);
-    decimals = std::atoi(oneText(system, "SELECT DECIMALS FROM CSCCD WHERE CURID = ?", target).c_str());
+    decimals =
+        std::atoi(oneText(system, "SELECT DECIMALS FROM CSCCD WHERE CURID = ?", target).c_str());
   }
 
-  Figures figures;                                // account rows and totals
+  Figures figures;  // account rows and totals
   std::map<std::tuple<int, std::string, std::string, std::string>, int64_t> groups;
   const int columns = bs ? 2 : 12;
   const char* const kLetters = "ABCDEFGHIJKL";
@@ -244,8 +245,8 @@ int main(int argc, char** argv) {
 
   // Subtotals of each account group within its row, the rows, the totals.
   for (const auto& [k, v] : groups) {
-    std::printf("group %d %s %s %s", std::get<0>(k), std::get<1>(k).c_str(),
-                std::get<2>(k).c_str(), std::get<3>(k).c_str());
+    std::printf("group %d %s %s %s", std::get<0>(k), std::get<1>(k).c_str(), std::get<2>(k).c_str(),
+                std::get<3>(k).c_str());
     printAmount(v);
     std::printf("\n");
   }

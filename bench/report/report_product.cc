@@ -102,7 +102,8 @@ int printTotals(const std::string& file, int64_t seqno, const bench::Statement& 
     if (!total) continue;
     for (size_t k = 0; k < columns.size(); ++k) {
       const bench::Key key{sqlite3_column_int(st, 0), row, columns[k]};
-      std::printf("%s\n", bench::totalLine(key, sqlite3_column_int64(st, 2 + static_cast<int>(k))).c_str());
+      std::printf("%s\n",
+                  bench::totalLine(key, sqlite3_column_int64(st, 2 + static_cast<int>(k))).c_str());
     }
   }
   sqlite3_finalize(st);

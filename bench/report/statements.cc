@@ -9,27 +9,26 @@
 namespace bench {
 
 const Statement& balanceSheet() {
-  static const Statement s = {
-      "BS",
-      "CYPYV",
-      {{"120", 10, 40, Unclassified::kNone},
-       {"150", 50, 50, Unclassified::kNone},
-       {"160", 60, 60, Unclassified::kNone},
-       {"190", 70, 70, Unclassified::kNone},
-       {"210", 0, 0, Unclassified::kNotIncome},
-       {"250", 80, 90, Unclassified::kNone},
-       {"280", 100, 110, Unclassified::kNone},
-       {"320", 120, 130, Unclassified::kNone},
-       {"330", 140, 210, Unclassified::kIncome}},
-      {{"130", {"120"}},
-       {"170", {"150", "160"}},
-       {"200", {"190"}},
-       {"220", {"130", "170", "200", "210"}},
-       {"260", {"250"}},
-       {"290", {"280"}},
-       {"300", {"260", "290"}},
-       {"340", {"320", "330"}},
-       {"350", {"300", "340"}}}};
+  static const Statement s = {"BS",
+                              "CYPYV",
+                              {{"120", 10, 40, Unclassified::kNone},
+                               {"150", 50, 50, Unclassified::kNone},
+                               {"160", 60, 60, Unclassified::kNone},
+                               {"190", 70, 70, Unclassified::kNone},
+                               {"210", 0, 0, Unclassified::kNotIncome},
+                               {"250", 80, 90, Unclassified::kNone},
+                               {"280", 100, 110, Unclassified::kNone},
+                               {"320", 120, 130, Unclassified::kNone},
+                               {"330", 140, 210, Unclassified::kIncome}},
+                              {{"130", {"120"}},
+                               {"170", {"150", "160"}},
+                               {"200", {"190"}},
+                               {"220", {"130", "170", "200", "210"}},
+                               {"260", {"250"}},
+                               {"290", {"280"}},
+                               {"300", {"260", "290"}},
+                               {"340", {"320", "330"}},
+                               {"350", {"300", "340"}}}};
   return s;
 }
 
@@ -135,8 +134,6 @@ bool parseTotalLine(const std::string& line, Key* k, int64_t* amount) {
   return true;
 }
 
-int64_t cents(int64_t amount) {
-  return amount >= 0 ? (amount + 5) / 10 : -((-amount + 5) / 10);
-}
+int64_t cents(int64_t amount) { return amount >= 0 ? (amount + 5) / 10 : -((-amount + 5) / 10); }
 
 }  // namespace bench

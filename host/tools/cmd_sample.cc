@@ -138,8 +138,7 @@ bool ReadState(Context& ctx, const std::vector<host::ViewList>& lists,
 void RemoveLeftover(const Context& ctx, const std::string& org) {
   std::error_code ec;
   for (const char* suffix : {".db", ".db-wal", ".db-shm", ".db-journal"}) {
-    const std::filesystem::path f =
-        std::filesystem::path(ctx.dataDir) / (org + suffix);
+    const std::filesystem::path f = std::filesystem::path(ctx.dataDir) / (org + suffix);
     if (std::filesystem::remove(f, ec))
       std::printf("removed %s, left by an interrupted run\n", f.string().c_str());
   }

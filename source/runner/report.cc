@@ -66,9 +66,9 @@ class RunOutput {
       run_.session.clearErrors();
       return Failure{};
     }
-    return Fail(kExitFailure, "Report " + reportId_ + ": the output of run " + seqNo +
-                                  " cannot be deleted: " +
-                                  Collected(run_, "status " + std::to_string(st)));
+    return Fail(kExitFailure,
+                "Report " + reportId_ + ": the output of run " + seqNo +
+                    " cannot be deleted: " + Collected(run_, "status " + std::to_string(st)));
   }
 
  private:
@@ -94,9 +94,8 @@ Failure Generate(RunState& run, const SetReport& report, const ReportTarget& tar
   run.session.clearErrors();
   st = gen->verify();
   if (host::isError(st))
-    return Fail(kExitReport,
-                where + "the request does not pass its check: " +
-                    Collected(run, "status " + std::to_string(st)));
+    return Fail(kExitReport, where + "the request does not pass its check: " +
+                                 Collected(run, "status " + std::to_string(st)));
   run.session.clearErrors();
 
   // Generation. A run that got its number keeps it in SEQNO even when it
@@ -110,10 +109,10 @@ Failure Generate(RunState& run, const SetReport& report, const ReportTarget& tar
   if (host::isError(st)) {
     if (numbered && seqNo != before) output.Hold(seqNo);
     if (st == host::VIEW_CANCELLED)
-      return Fail(kExitReport, where + Collected(run, "generation cancelled") +
-                                   " Nothing was delivered.");
-    return Fail(kExitReport, where + "generation failed: " +
-                                 Collected(run, "status " + std::to_string(st)));
+      return Fail(kExitReport,
+                  where + Collected(run, "generation cancelled") + " Nothing was delivered.");
+    return Fail(kExitReport,
+                where + "generation failed: " + Collected(run, "status " + std::to_string(st)));
   }
   if (!numbered || NoRun(seqNo))
     return Fail(kExitReport, where + "the generator gave no run number");
@@ -131,9 +130,9 @@ Failure Generate(RunState& run, const SetReport& report, const ReportTarget& tar
   bool multicurrency = false;
   st = run.session.companyMulticurrency(&multicurrency);
   if (host::isError(st) && st != host::DB_NOT_FOUND)
-    return Fail(kExitFailure, "The company profile of " + run.session.companyId() +
-                                  " cannot be read: " +
-                                  Collected(run, "status " + std::to_string(st)));
+    return Fail(kExitFailure,
+                "The company profile of " + run.session.companyId() +
+                    " cannot be read: " + Collected(run, "status " + std::to_string(st)));
   VariableRules params;
   std::string why;
   if (!reportParameters(request, multicurrency, &params, &why))
@@ -144,8 +143,8 @@ Failure Generate(RunState& run, const SetReport& report, const ReportTarget& tar
   for (const auto& [name, value] : params) {
     st = object.setParameter(name, value);
     if (host::isError(st))
-      return Fail(kExitReport, where + "report parameter " + name + " refused: " +
-                                   Collected(run, "status " + std::to_string(st)));
+      return Fail(kExitReport, where + "report parameter " + name +
+                                   " refused: " + Collected(run, "status " + std::to_string(st)));
   }
   auto refused = [&](const std::string& what) {
     return Fail(kExitReport, where + what + ": " + Collected(run, "refused by the report object"));
@@ -165,21 +164,20 @@ Failure Generate(RunState& run, const SetReport& report, const ReportTarget& tar
       int number = 0;
       std::string extension;
       if (!reportFormat(target.format, &number, &extension))
-        return Fail(kExitReport, where + "format " + std::to_string(target.format) +
-                                     " is none of 0 to 4");
+        return Fail(kExitReport,
+                    where + "format " + std::to_string(target.format) + " is none of 0 to 4");
       if (host::isError(object.setDestination(2))) return refused("file destination");
       if (host::isError(object.setFormat(number)))
         return refused("format " + std::to_string(target.format));
       object.setFileName(target.file.string());
       break;
     }
-    default:
-      break;  // the report object's own destination
+    default: break;  // the report object's own destination
   }
   st = object.print();
   if (host::isError(st))
-    return Fail(kExitReport, where + "printing failed: " +
-                                 Collected(run, "status " + std::to_string(st)));
+    return Fail(kExitReport,
+                where + "printing failed: " + Collected(run, "status " + std::to_string(st)));
   // The engine's own destinations post the file's path; it is no failure.
   run.session.clearErrors();
   if (target.delMethod == 3 || target.delMethod == 4) {

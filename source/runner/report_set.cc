@@ -408,8 +408,10 @@ ExitCode printGroup(RunState& run, const std::string& setId) {
     std::string text;
     for (const std::string& e : run.session.errors()) text += (text.empty() ? "" : " ") + e;
     run.session.clearErrors();
-    return stop(Fail(kExitFailure, "Report set " + setId + ": the generation request does not "
-                                       "pass its check" + (text.empty() ? "" : ": " + text)));
+    return stop(Fail(kExitFailure, "Report set " + setId +
+                                       ": the generation request does not "
+                                       "pass its check" +
+                                       (text.empty() ? "" : ": " + text)));
   }
 
   SmtpSettings smtp;
@@ -424,7 +426,8 @@ ExitCode printGroup(RunState& run, const std::string& setId) {
     Mail probe = mail;
     probe.subject = replaceVariables(mail.subject, rules);
     probe.body = replaceVariables(mail.body, rules);
-    if (!checkMail(smtp, probe, &why)) return stop(Fail(kExitFailure, "Report set " + setId + ": " + why));
+    if (!checkMail(smtp, probe, &why))
+      return stop(Fail(kExitFailure, "Report set " + setId + ": " + why));
   }
   if (set.delMethod == 1 && set.copies < 1)
     return stop(Fail(kExitFailure, "Report set " + setId + ": number of copies " +
@@ -454,16 +457,16 @@ ExitCode printGroup(RunState& run, const std::string& setId) {
     if (files) written.push_back(target.file);
   }
   if (interrupted())
-    return stop(Fail(kExitReport, "Report set " + setId + ": interrupted before delivery; "
+    return stop(Fail(kExitReport, "Report set " + setId +
+                                      ": interrupted before delivery; "
                                       "nothing was delivered"));
   f = deliverSet(set, plan, folder.path(), written, smtp, mail, rules);
   if (f.failed()) return stop(f);
   if (set.delMethod == 3)
-    std::printf("delivered into %s: %s\n", plan.folder.c_str(),
-                set.merged() ? plan.setFile.c_str()
-                             : (std::to_string(written.size()) + " files").c_str());
-  else if (set.delMethod == 4)
-    std::printf("sent to %s\n", mail.to.c_str());
+    std::printf(
+        "delivered into %s: %s\n", plan.folder.c_str(),
+        set.merged() ? plan.setFile.c_str() : (std::to_string(written.size()) + " files").c_str());
+  else if (set.delMethod == 4) std::printf("sent to %s\n", mail.to.c_str());
   return kExitOk;
 }
 

@@ -38,8 +38,7 @@ int OutputRows(const fs::path& db) {
     if (sqlite3_prepare_v2(c, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW)
       total += sqlite3_column_int(st, 0);
-    else
-      total = -1000000;
+    else total = -1000000;
     sqlite3_finalize(st);
   }
   sqlite3_close(c);
@@ -87,8 +86,8 @@ TEST(RunklvCancel, CtrlCDuringGenerationDeliversNothingAndLeavesNothing) {
   // MONTHEND delivers into this folder (sets.klv).
   const fs::path folder = "/tmp/klv-runklv-test-out";
   const bool existed = fs::exists(folder);
-  const std::vector<std::string> before = existed ? testing::listFolder(folder)
-                                                  : std::vector<std::string>{};
+  const std::vector<std::string> before =
+      existed ? testing::listFolder(folder) : std::vector<std::string>{};
   ASSERT_EQ(OutputRows(db), 0);
 
   int cancelled = 0;

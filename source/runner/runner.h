@@ -368,11 +368,11 @@ bool checkLayout(const std::string& layoutName, const std::string& dataDir, std:
 
 // Where one report goes, as the set asks.
 struct ReportTarget {
-  int delMethod = 0;             // 1 printer, 2 the engine's own folder, 3 and 4 a file
-  int copies = 1;                // printer copies (NOCOPIES)
-  bool collate = false;          // printer collation (COLLATE 1)
-  int format = 0;                // FORMAT 0..4 for a file
-  std::filesystem::path file;    // the file to write (delivery 3 and 4)
+  int delMethod = 0;           // 1 printer, 2 the engine's own folder, 3 and 4 a file
+  int copies = 1;              // printer copies (NOCOPIES)
+  bool collate = false;        // printer collation (COLLATE 1)
+  int format = 0;              // FORMAT 0..4 for a file
+  std::filesystem::path file;  // the file to write (delivery 3 and 4)
 };
 
 // Generates report `report` of the set that QX0900 holds (its REPTDEFID

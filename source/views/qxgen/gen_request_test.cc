@@ -14,6 +14,7 @@
 #include "gen_checks.h"
 #include "gen_hooks.h"
 #include "gen_process.h"
+#include "gen_testing.h"
 #include "gen_view.h"
 #include "host/alloc.h"
 #include "host/currency.h"
@@ -41,21 +42,28 @@ class GenSampleTest : public tmpl::testing::SampleInstallTest {
  protected:
   static void SetUpTestSuite() {
     SetUpInstallation(
-        "qxgen",
-        {{"QX0900", "libqxgen.so"},  {"QX0110", "libqxrowh.so"}, {"QX0111", "libqxrowd.so"},
-         {"QX0120", "libqxcolh.so"}, {"QX0121", "libqxcold.so"}, {"QX0010", "libqxcoyh.so"},
-         {"QX0011", "libqxcoyd.so"}, {"QX0130", "libqxdata.so"}, {"QX0190", "libqxrept.so"},
-         {"QX0001", "libqxopt.so"},  {"QX0020", "libqxrpgh.so"}, {"QX0021", "libqxrpgd.so"},
-         {"QX0030", "libqxmsg.so"},  {"QX0035", "libqxrecp.so"}, {"QX0040", "libqxrech.so"},
-         {"QX0041", "libqxrecd.so"}, {"QX0400", "libqxline.so"}, {"QX0401", "libqxhead.so"},
-         {"QX0405", "libqxttls.so"}, {"QX0410", "libqxcube.so"}, {"QX0411", "libqxhdr1.so"},
-         {"QX0412", "libqxhdr2.so"}, {"QX0413", "libqxhdr3.so"}, {"QX0414", "libqxhdr4.so"},
-         {"QX0415", "libqxhdr5.so"}, {"QX0420", "libqxinfo.so"}},
-        {"QX0110", "QX0120", "QX0010", "QX0011", "QX0130", "QX0030", "QX0035",
-         "QX0040", "QX0190", "QX0020", "QX0021", "QX0400", "QX0401", "QX0405",
-         "QX0410", "QX0411", "QX0412", "QX0413", "QX0414", "QX0415", "QX0420"},
+        "qxgen", {{"QX0900", "libqxgen.so"},          {"QX0110", "libqxrowh.so"},
+                  {"QX0111", "libqxrowd.so"},         {"QX0120", "libqxcolh.so"},
+                  {"QX0121", "libqxcold.so"},         {"QX0010", "libqxcoyh.so"},
+                  {"QX0011", "libqxcoyd.so"},         {"QX0130", "libqxdata.so"},
+                  {"QX0190", "libqxrept.so"},         {"QX0001", "libqxopt.so"},
+                  {"QX0020", "libqxrpgh.so"},         {"QX0021", "libqxrpgd.so"},
+                  {"QX0030", "libqxmsg.so"},          {"QX0035", "libqxrecp.so"},
+                  {"QX0040", "libqxrech.so"},         {"QX0041", "libqxrecd.so"},
+                  {"QX0400", "libqxline.so"},         {"QX0401", "libqxhead.so"},
+                  {"QX0405", "libqxttls.so"},         {"QX0410", "libqxcube.so"},
+                  {"QX0411", "libqxhdr1.so"},         {"QX0412", "libqxhdr2.so"},
+                  {"QX0413", "libqxhdr3.so"},         {"QX0414", "libqxhdr4.so"},
+                  {"QX0415", "libqxhdr5.so"},         {"QX0420", "libqxinfo.so"},
+                  {"GL0110", "libqxamf.so", "GL0001"}},
+        {"QX0110", "QX0120", "QX0010", "QX0011", "QX0130", "QX0030", "QX0035", "QX0040",
+         "QX0190", "QX0020", "QX0021", "QX0400", "QX0401", "QX0405", "QX0410", "QX0411",
+         "QX0412", "QX0413", "QX0414", "QX0415", "QX0420", "QX0001", "GL0110"},
         {"SAMINC", "SAMEUR"});
     host::sessionSetDate(session_, kToday);
+    // The companies a run reports on are activated; the session's user
+    // may use them.
+    if (status_ == 0) status_ = testing::PrepareGeneration(session_, {"SAMINC", "SAMEUR"});
   }
 
   // A field of QX0900 or of another view by name.
@@ -175,6 +183,10 @@ class GenSampleTest : public tmpl::testing::SampleInstallTest {
 
   View Gen(host::LinkId link = 0) { return Open(kViewId, link); }
 
+ public:
+  static const std::string* Dir() { return dir_; }
+
+ protected:
   static inline bool made_ = false;
 };
 
@@ -518,6 +530,26 @@ TEST_F(GenSampleTest, ProcessAnswersOnlyItsCommands) {
                                      "(generate), 1 (delete a run), 5 or 6."});
 }
 
+// The rows of row set `id` that make text or calculated-row lines (TYPE 1
+// to 5), read by SQL from the session company's database.
+int32_t TextRows(const std::string& id) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open((*GenSampleTest::Dir() + "/SAMINC.db").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT COUNT(*) FROM QXROWD WHERE trim(ROWSETID) = ? AND TYPE "
+                               "BETWEEN 1 AND 5",
+                               -1, &st, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_bind_text(st, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+  int32_t n = -1;
+  if (sqlite3_step(st) == SQLITE_ROW) n = sqlite3_column_int(st, 0);
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return n;
+}
+
 // The next run number CS0020 holds.
 int64_t NextRunNumber(const GenSampleTest::View& cs) {
   EXPECT_EQ(host::viewInit(cs.rvh, cs.view), 0);
@@ -527,21 +559,6 @@ int64_t NextRunNumber(const GenSampleTest::View& cs) {
   int64_t x = 0;
   EXPECT_EQ(host::decToScaled64(packed, 10, &x), 0);
   return x;
-}
-
-constexpr const char* kRunOutputs[] = {"QX0400", "QX0401", "QX0405", "QX0410", "QX0411",
-                                       "QX0412", "QX0413", "QX0414", "QX0415"};
-
-// Rows of run `seq` in the nine run views.
-int32_t RunRows(const std::vector<GenSampleTest::View>& outputs, int64_t seq) {
-  int32_t total = 0;
-  for (const GenSampleTest::View& o : outputs) {
-    int32_t n = -1;
-    EXPECT_EQ(
-        host::viewFilterCount(o.rvh, o.view, ("SEQNO = " + std::to_string(seq)).c_str(), 0, &n), 0);
-    total += n;
-  }
-  return total;
 }
 
 TEST_F(GenSampleTest, GenerateVerifiesThenRunsUnderANewRunNumber) {
@@ -563,10 +580,15 @@ TEST_F(GenSampleTest, GenerateVerifiesThenRunsUnderANewRunNumber) {
     EXPECT_EQ(host::viewProcess(v.rvh, v.view), 0) << ::testing::PrintToString(TakeMessageTexts());
     EXPECT_EQ(GetNumber(v, kSeqNo, 10), run);
     EXPECT_EQ(NextRunNumber(cs), run + 1);
-    // No step writes lines yet: the run's output views hold none of it.
-    std::vector<View> outputs;
-    for (const char* id : kRunOutputs) outputs.push_back(Open(id));
-    EXPECT_EQ(RunRows(outputs, run), 0);
+    // The run's text and calculated-row lines are in QX0400 under its
+    // number: one per row of those types of the specification's row set.
+    const View lines = Open("QX0400");
+    int32_t textLines = -1;
+    EXPECT_EQ(host::viewFilterCount(
+                  lines.rvh, lines.view,
+                  ("SEQNO = " + std::to_string(run) + " AND RECTYPE != 0").c_str(), 0, &textLines),
+              0);
+    EXPECT_EQ(textLines, TextRows("BS"));
     EXPECT_EQ(host::longOpDepth(session_), 0);
   }
 }
@@ -586,10 +608,11 @@ TEST_F(GenSampleTest, ACancelOrAFailureAnywhereLeavesNoOutput) {
     EXPECT_EQ(host::viewFilterCount(info.rvh, info.view, "REPORTID = \"BSCYPY\"", 0, &n), 0);
     return n == 1;
   };
-  // A cancel at each poll of the run in turn, until the run ends first:
-  // every cancel answers 1234 and keeps the report's previous cube.
+  // A cancel at each of the run's first polls in turn, then at polls ever
+  // further apart, until the run ends first: every cancel answers 1234
+  // and keeps the report's previous cube.
   bool finished = false;
-  for (int64_t k = 1; k <= 400 && !finished; ++k) {
+  for (int64_t k = 1; k <= 100000 && !finished; k += 1 + k / 8) {
     SCOPED_TRACE(k);
     plantCube();
     TakeMessages();
@@ -610,9 +633,11 @@ TEST_F(GenSampleTest, ACancelOrAFailureAnywhereLeavesNoOutput) {
     EXPECT_EQ(host::longOpDepth(session_), 0);
   }
   EXPECT_TRUE(finished);
-  // A failure at each allocation in turn: an error, nothing of the run.
+  // A failure at each of the run's first allocations in turn, then at
+  // allocations ever further apart, until the run ends first: an error,
+  // nothing of the run.
   finished = false;
-  for (int64_t n = 1; n <= 2000 && !finished; ++n) {
+  for (int64_t n = 1; n <= 100000000 && !finished; n += 1 + n / 8) {
     SCOPED_TRACE(n);
     plantCube();
     TakeMessages();

@@ -102,6 +102,8 @@ host::Status BrowseAll(const tmpl::CompositeSlot& slot, const std::string& filte
 host::Status RunSteps(tmpl::ViewInstance* v, work::WorkDb& db) {
   GeneratorState* st = State(v);
   st->run.sectNo = 1;
+  // Column positions belong to the run that made them.
+  st->colsPositioned = false;
   work::WorkCatalogue cat;
   host::Status s = GEN_TRACED("qxgen5", work::BuildCatalogue(&cat));
   if (host::isError(s)) return s;
@@ -142,24 +144,30 @@ host::Status RunSteps(tmpl::ViewInstance* v, work::WorkDb& db) {
   std::vector<RunCompany> companies;
   s = host::mergeStatus(s, CompanyList(v, &companies));
   if (host::isError(s)) return s;
+  // The last company actually generated (a blank ORGID generates nothing).
+  std::string lastGenerated;
   for (const RunCompany& c : companies) {
     host::tracePrintf("QX0900 run company %s rate type %s", c.orgId.c_str(), c.rateType.c_str());
     if (host::meterCancelled(st->run.meter)) return CancelledByUser(v);
     s = host::mergeStatus(s, GenerateCompany(v, db, cat, c));
-    if (host::isError(s)) return s;
+    if (host::isError(s) || s == host::VIEW_CANCELLED) return s;
+    if (!c.orgId.empty()) lastGenerated = c.orgId;
   }
   const bool consolidate =
       tmpl::RecordInt16(v, kSortBy) == kSortByCompany && tmpl::RecordInt16(v, kSwConsol) == 1;
-  if (consolidate) {
+  if (consolidate && !lastGenerated.empty()) {
+    // The consolidated calculations on section 1 with the last company's
+    // calculated-row lines, then zero suppression on the final amounts.
     CalcScope scope;
-    scope.orgId = companies.empty() ? std::string() : companies.back().orgId;
+    scope.orgId = lastGenerated;
     scope.colSetId = st->run.colSetId;
     s = host::mergeStatus(s, CalcRows(v, db, cat, scope));
     if (!host::isError(s)) s = host::mergeStatus(s, CalcColumns(v, db, cat, scope));
     if (!host::isError(s)) s = host::mergeStatus(s, CalcPercentages(v, db, cat, scope));
     if (!host::isError(s)) s = host::mergeStatus(s, CalcTotals(v, db, cat, scope));
     if (!host::isError(s)) s = host::mergeStatus(s, SuppressZerosAndBreakPages(v, db, cat));
-    if (host::isError(s)) return s;
+    if (!host::isError(s)) s = host::mergeStatus(s, ConsolidatedCube(v, db, cat, companies));
+    if (host::isError(s) || s == host::VIEW_CANCELLED) return s;
   }
 
   // downloadTablesSqlite: the whole run in one transaction; its last cancel

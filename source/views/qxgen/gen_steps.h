@@ -94,10 +94,39 @@ host::Status LoadColumnSet(tmpl::ViewInstance* v, work::WorkDb& db, const work::
 // calculations, headers, positions and cube per section).
 host::Status GenerateCompany(tmpl::ViewInstance* v, work::WorkDb& db,
                              const work::WorkCatalogue& cat, const RunCompany& company);
+// The cube of a consolidation and its labels, built after the
+// consolidation pass from the consolidated lines of section 1: for each
+// company of `companies` (blank ones skipped), on its own link and in its
+// own calendar.
+host::Status ConsolidatedCube(tmpl::ViewInstance* v, work::WorkDb& db,
+                              const work::WorkCatalogue& cat,
+                              const std::vector<RunCompany>& companies);
 // SetAllZerosSwitch then the page breaks, once per company outside a
 // consolidation and once after the consolidation pass in one.
 host::Status SuppressZerosAndBreakPages(tmpl::ViewInstance* v, work::WorkDb& db,
                                         const work::WorkCatalogue& cat);
+
+// The report period of the request (`year`, `period` 0 to 15 of the
+// session calendar on `sessionLink`) in the calendar of the company on
+// `companyLink`:
+//   periods 1 to 13: the company's period holding the end date of the
+//     request's period;
+//   0: period 0 of the company's year holding the request year's first day;
+//   14, 15: the same period of the company's year holding its last day.
+// `date` is the date looked up in the company's calendar, `rateDate` the
+// rate date of the translation: the end of the request's period, the
+// first day of the year for period 0.
+struct PeriodMapping {
+  bool sessionHasPeriod = false;  // the session calendar has the period
+  bool companyHasDate = false;    // the company's calendar holds `date`
+  std::string year;               // the company's year (4) and period
+  int16_t period = 0;
+  int32_t date = 0;
+  int32_t rateDate = 0;
+};
+// 0 (the flags say what was found); the status of a failing calendar read.
+host::Status MapReportPeriod(host::LinkId sessionLink, host::LinkId companyLink,
+                             const std::string& year, int16_t period, PeriodMapping* out);
 
 // --- gen_amounts.cc ---------------------------------------------------------
 // ProcessRowTypeFisc: the account row whose QXROWD work row has SEQNO
