@@ -370,12 +370,9 @@ int main(int argc, char** argv) {
           ratio.size());
     std::fflush(stdout);
   }
-  // The runner end to end (sign-on, generation, PDF and XLSX export) on
-  // lines of their own.
-  std::printf(
-      "%s runner end-to-end (runklv, PDF and XLSX): not available: runklv of this build stops "
-      "before generating\n",
-      size->name);
+  // The runner end to end (sign-on, generation, PDF and XLSX export) is
+  // not measured by this program yet.
+  std::printf("%s runner end-to-end (runklv, PDF and XLSX): not measured yet\n", size->name);
   std::printf("report_bench: %s\n", ok ? "done" : "FAILED");
   return ok ? 0 : 1;
 }
