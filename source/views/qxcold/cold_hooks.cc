@@ -66,7 +66,8 @@ host::Status ColdInitNonBlankFields(tmpl::ViewInstance* v) {
   // A new column's heading cells show their heading line's own colours: no
   // border background of their own until one is chosen. (Palette index 0
   // would paint them black, under the heading line's dark text.)
-  for (int32_t n = 0; n < 10; ++n) tmpl::SetRecordInt16(v, kBdrBgCol1 + n, qxdesign::cold::kNoBorderBackground);
+  for (int32_t n = 0; n < 10; ++n)
+    tmpl::SetRecordInt16(v, kBdrBgCol1 + n, qxdesign::cold::kNoBorderBackground);
   return host::VIEW_OK;
 }
 

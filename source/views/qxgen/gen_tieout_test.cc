@@ -91,7 +91,8 @@ __int128 Percent(__int128 a, __int128 b) {
 
 std::string Text128(__int128 x) {
   const bool neg = x < 0;
-  unsigned __int128 u = neg ? static_cast<unsigned __int128>(-x) : static_cast<unsigned __int128>(x);
+  unsigned __int128 u =
+      neg ? static_cast<unsigned __int128>(-x) : static_cast<unsigned __int128>(x);
   std::string s;
   do {
     s.insert(s.begin(), static_cast<char>('0' + static_cast<int>(u % 10)));
@@ -179,29 +180,29 @@ class TieoutTest : public tmpl::testing::SampleInstallTest {
  protected:
   static void SetUpTestSuite() {
     SetUpInstallation(
-        "qxtieout",
-        {{"QX0900", "libqxgen.so"},  {"QX0110", "libqxrowh.so"}, {"QX0111", "libqxrowd.so"},
-         {"QX0120", "libqxcolh.so"}, {"QX0121", "libqxcold.so"}, {"QX0010", "libqxcoyh.so"},
-         {"QX0011", "libqxcoyd.so"}, {"QX0130", "libqxdata.so"}, {"QX0190", "libqxrept.so"},
-         {"QX0001", "libqxopt.so"},  {"QX0020", "libqxrpgh.so"}, {"QX0021", "libqxrpgd.so"},
-         {"QX0030", "libqxmsg.so"},  {"QX0035", "libqxrecp.so"}, {"QX0040", "libqxrech.so"},
-         {"QX0041", "libqxrecd.so"}, {"QX0400", "libqxline.so"}, {"QX0401", "libqxhead.so"},
-         {"QX0405", "libqxttls.so"}, {"QX0410", "libqxcube.so"}, {"QX0411", "libqxhdr1.so"},
-         {"QX0412", "libqxhdr2.so"}, {"QX0413", "libqxhdr3.so"}, {"QX0414", "libqxhdr4.so"},
-         {"QX0415", "libqxhdr5.so"}, {"QX0420", "libqxinfo.so"},
-         {"GL0110", "libqxamf.so", "GL0001"}},
-        {"QX0110", "QX0120", "QX0010", "QX0011", "QX0130", "QX0030", "QX0035",
-         "QX0040", "QX0190", "QX0020", "QX0021", "QX0400", "QX0401", "QX0405",
-         "QX0410", "QX0411", "QX0412", "QX0413", "QX0414", "QX0415", "QX0420",
-         "QX0001", "GL0110"},
+        "qxtieout", {{"QX0900", "libqxgen.so"},          {"QX0110", "libqxrowh.so"},
+                     {"QX0111", "libqxrowd.so"},         {"QX0120", "libqxcolh.so"},
+                     {"QX0121", "libqxcold.so"},         {"QX0010", "libqxcoyh.so"},
+                     {"QX0011", "libqxcoyd.so"},         {"QX0130", "libqxdata.so"},
+                     {"QX0190", "libqxrept.so"},         {"QX0001", "libqxopt.so"},
+                     {"QX0020", "libqxrpgh.so"},         {"QX0021", "libqxrpgd.so"},
+                     {"QX0030", "libqxmsg.so"},          {"QX0035", "libqxrecp.so"},
+                     {"QX0040", "libqxrech.so"},         {"QX0041", "libqxrecd.so"},
+                     {"QX0400", "libqxline.so"},         {"QX0401", "libqxhead.so"},
+                     {"QX0405", "libqxttls.so"},         {"QX0410", "libqxcube.so"},
+                     {"QX0411", "libqxhdr1.so"},         {"QX0412", "libqxhdr2.so"},
+                     {"QX0413", "libqxhdr3.so"},         {"QX0414", "libqxhdr4.so"},
+                     {"QX0415", "libqxhdr5.so"},         {"QX0420", "libqxinfo.so"},
+                     {"GL0110", "libqxamf.so", "GL0001"}},
+        {"QX0110", "QX0120", "QX0010", "QX0011", "QX0130", "QX0030", "QX0035", "QX0040",
+         "QX0190", "QX0020", "QX0021", "QX0400", "QX0401", "QX0405", "QX0410", "QX0411",
+         "QX0412", "QX0413", "QX0414", "QX0415", "QX0420", "QX0001", "GL0110"},
         {"SAMINC", "SAMLTD", "SAMEUR"});
     host::sessionSetDate(session_, kToday);
-    if (status_ == 0)
-      status_ = PrepareCompanies(session_, {"SAMINC", "SAMLTD", "SAMEUR"});
+    if (status_ == 0) status_ = PrepareCompanies(session_, {"SAMINC", "SAMLTD", "SAMEUR"});
   }
 
  public:
-
   static Rows Sql(const std::string& db, const std::string& sql) {
     Rows out;
     sqlite3* h = nullptr;
@@ -229,7 +230,8 @@ class TieoutTest : public tmpl::testing::SampleInstallTest {
         "SELECT SEQNO, ROWID, TYPE, SELECTBY1, SELTYPE1, GRPCATFR1, GRPCATTO1, SELCRITOP, "
         "SELCRIT1 || SELCRIT2 || SELCRIT3 || SELCRIT4 || SELCRIT5, CALCTYPE, ROWFROM, ROWTO, "
         "BASEROW, CONSOLBY, NOZERO, CURREVSIGN";
-    for (int n = 1; n <= 10; ++n) sql += ", ROW" + std::to_string(n) + ", ROW" + std::to_string(n) + "OP";
+    for (int n = 1; n <= 10; ++n)
+      sql += ", ROW" + std::to_string(n) + ", ROW" + std::to_string(n) + "OP";
     sql += " FROM QXROWD WHERE ROWSETID = '" + id + "' ORDER BY SEQNO";
     std::vector<RowDef> out;
     for (const auto& r : Sql(org, sql)) {
@@ -264,7 +266,8 @@ class TieoutTest : public tmpl::testing::SampleInstallTest {
         "SELECT COLID, FUNCTION, FIELDNAME, FIELDHASH, RPTYROFF, PRINTCTRL, COYREFTYPE, "
         "ACCTSEGREF, DESIGNATOR, RPTYR, ORGID, SEGNO, ACCTSEG, CALCTYPE, SWINCNONP, COLFROM, "
         "COLTO, COLPER1, COLPER2";
-    for (int n = 1; n <= 14; ++n) sql += ", COL" + std::to_string(n) + ", COL" + std::to_string(n) + "OP";
+    for (int n = 1; n <= 14; ++n)
+      sql += ", COL" + std::to_string(n) + ", COL" + std::to_string(n) + "OP";
     sql += " FROM QXCOLD WHERE COLSETID = '" + id + "'";
     std::vector<ColDef> out;
     for (const auto& r : Sql(org, sql)) {
@@ -332,7 +335,8 @@ class TieoutTest : public tmpl::testing::SampleInstallTest {
     if (it != all->end()) return it->second;
     Ledger& l = (*all)[org];
     std::map<std::string, int> groups;
-    for (const auto& r : Sql(org, "SELECT ACCTGRPCOD, GRPCOD FROM GLACGRP")) groups[r[0]] = Int(r[1]);
+    for (const auto& r : Sql(org, "SELECT ACCTGRPCOD, GRPCOD FROM GLACGRP"))
+      groups[r[0]] = Int(r[1]);
     std::map<std::string, int> stored;
     for (const auto& r : Sql(org, "SELECT ACCTID, GRPCAT FROM QXAMF")) stored[r[0]] = Int(r[1]);
     for (const auto& r :
@@ -360,9 +364,8 @@ class TieoutTest : public tmpl::testing::SampleInstallTest {
     }
     std::string nets;
     for (int i = 1; i <= 15; ++i) nets += ", NETPERD" + std::to_string(i);
-    for (const auto& r :
-         Sql(org, "SELECT ACCTID, FSCSYR, FSCSDSG, FSCSCURN, FSCSCURTYP, OPENBAL" + nets +
-                      " FROM GLAFS")) {
+    for (const auto& r : Sql(org, "SELECT ACCTID, FSCSYR, FSCSDSG, FSCSCURN, FSCSCURTYP, OPENBAL" +
+                                      nets + " FROM GLAFS")) {
       FiscalSet s;
       s.open = std::stoll(r[5]);
       for (int i = 1; i <= 15; ++i) s.net[i] = std::stoll(r[static_cast<size_t>(5 + i)]);
@@ -381,8 +384,7 @@ class TieoutTest : public tmpl::testing::SampleInstallTest {
   static bool Selects(const RowDef& r, const Account& a) {
     bool byCat = true;
     if (r.selectBy == 4)
-      byCat = r.selType == 1 ? a.grpCat == r.catFrom
-                             : a.grpCat >= r.catFrom && a.grpCat <= r.catTo;
+      byCat = r.selType == 1 ? a.grpCat == r.catFrom : a.grpCat >= r.catFrom && a.grpCat <= r.catTo;
     if (r.selCrit.empty()) return byCat;
     bool crit = false;
     if (r.selCrit == "ACCTTYPE != \"I\"") crit = a.type != "I";
@@ -394,8 +396,8 @@ class TieoutTest : public tmpl::testing::SampleInstallTest {
 
   // The raw signed amount of ledger column `c` for account `a` of company
   // `org` at report period `period` of kYear; nullopt without a fiscal set.
-  static std::optional<__int128> Amount(const std::string& org, const ColDef& c,
-                                        const Account& a, int period) {
+  static std::optional<__int128> Amount(const std::string& org, const ColDef& c, const Account& a,
+                                        int period) {
     const Ledger& l = LedgerOf(org);
     if (c.refType == 1 && !c.orgId.empty() && c.orgId != org) return std::nullopt;
     if (c.segRef == 1 && !c.segNo.empty()) {
@@ -439,7 +441,6 @@ class TieoutTest : public tmpl::testing::SampleInstallTest {
   // --- a run ---------------------------------------------------------------------------
 
  protected:
-
   // Field numbers of a view by name.
   static std::map<std::string, int32_t> Fields(const View& v) {
     std::map<std::string, int32_t> out;
@@ -514,8 +515,8 @@ class TieoutTest : public tmpl::testing::SampleInstallTest {
       return GetNumber(v, kSeqNo);
     }
     void* p = nullptr;
-    EXPECT_EQ(tmpl::OpenBody(kView, 0, session_, static_cast<uint16_t>(links_[company]), 0,
-                             nullptr, 0, &p),
+    EXPECT_EQ(tmpl::OpenBody(kView, 0, session_, static_cast<uint16_t>(links_[company]), 0, nullptr,
+                             0, &p),
               0);
     if (p == nullptr) return 0;
     auto* v = static_cast<tmpl::ViewInstance*>(p);
@@ -597,8 +598,8 @@ std::string PadTo(std::string s, size_t n) {
 // The translation of a SAMLTD amount (CAD thousandths) into USD at the SP
 // rate in effect at `date`, rounded half away from zero to cents.
 __int128 ToUsd(__int128 cad, int32_t date) {
-  static const std::vector<host::samples::Rate>* rates = new std::vector<host::samples::Rate>(
-      host::samples::rates({"USD", "CAD", "EUR"}, 2023, 4));
+  static const std::vector<host::samples::Rate>* rates =
+      new std::vector<host::samples::Rate>(host::samples::rates({"USD", "CAD", "EUR"}, 2023, 4));
   const host::samples::Rate* r = host::samples::findRate(*rates, "USD", "SP", "CAD", date);
   EXPECT_NE(r, nullptr);
   if (r == nullptr) return 0;
@@ -613,8 +614,7 @@ __int128 ToUsd(__int128 cad, int32_t date) {
 // Works out every calculation column of `cells` in dependency order (the
 // columns use only columns left of them in the predefined sets, and a
 // second pass settles any that do not); `base` the base row's sums.
-void Calculate(const std::vector<ColDef>& cols, int period, Amounts* cells,
-               const Amounts* base) {
+void Calculate(const std::vector<ColDef>& cols, int period, Amounts* cells, const Amounts* base) {
   for (int pass = 0; pass < 2; ++pass)
     for (const ColDef& c : cols) {
       if (c.function != 9) continue;
@@ -623,7 +623,8 @@ void Calculate(const std::vector<ColDef>& cols, int period, Amounts* cells,
         const ColDef* od = nullptr;
         for (const ColDef& o : cols)
           if (o.number == k) od = &o;
-        if (c.swIncNonP == 0 && od != nullptr && !TieoutTest::Prints(*od, period)) return __int128{0};
+        if (c.swIncNonP == 0 && od != nullptr && !TieoutTest::Prints(*od, period))
+          return __int128{0};
         return (*cells)[k];
       };
       switch (c.calcType) {
@@ -635,7 +636,8 @@ void Calculate(const std::vector<ColDef>& cols, int period, Amounts* cells,
           break;
         case 2: x = Percent((*cells)[c.per1], (*cells)[c.per2]); break;
         case 3:
-          x = base == nullptr || !base->count(c.per1) ? 0 : Percent((*cells)[c.per1], base->at(c.per1));
+          x = base == nullptr || !base->count(c.per1) ? 0
+                                                      : Percent((*cells)[c.per1], base->at(c.per1));
           break;
         default: ADD_FAILURE() << "calculation type the predefined columns do not use";
       }
@@ -650,7 +652,7 @@ Expected Expect(const std::vector<RowDef>& rows, const std::vector<ColDef>& cols
                 const std::vector<std::string>& orgs, int period, int32_t rateDate) {
   Expected e;
   const bool consolidated = orgs.size() > 1;
-  std::map<int32_t, Amounts> rowSums;                 // every row's sum of each column
+  std::map<int32_t, Amounts> rowSums;                        // every row's sum of each column
   std::map<int32_t, std::map<std::string, Amounts>> groups;  // row -> group rest -> sums
   std::map<std::string, int32_t> seqOf;
   for (const RowDef& r : rows) seqOf[r.id] = r.seq;
@@ -669,7 +671,7 @@ Expected Expect(const std::vector<RowDef>& rows, const std::vector<ColDef>& cols
             any = true;
             cells[c.number] = consolidated && org == "SAMLTD" ? ToUsd(*x, rateDate) : *x;
           }
-          if (!any) continue;  // no fiscal set: no line
+          if (!any) continue;                            // no fiscal set: no line
           for (const ColDef& c : cols) cells[c.number];  // every column present
           e.accountLines[{org, r.seq, id}] = cells;
           std::string rest;
@@ -729,7 +731,6 @@ Expected Expect(const std::vector<RowDef>& rows, const std::vector<ColDef>& cols
   return e;
 }
 
-
 // Checks one run's output against what the test worked out: every account
 // line, calculated row and group total, and nothing besides.
 void CheckRun(const std::string& what, const std::vector<RowDef>& rows,
@@ -780,9 +781,8 @@ void CheckRun(const std::string& what, const std::vector<RowDef>& rows,
     bool zero = true;
     for (const auto& [k, x] : cells) zero = zero && x == 0;
     const RowDef* r = rowOf[std::get<1>(key)];
-    EXPECT_TRUE(zero && r->noZero == 1)
-        << "row " << r->id << " has no line of account " << std::get<0>(key) << " "
-        << std::get<2>(key);
+    EXPECT_TRUE(zero && r->noZero == 1) << "row " << r->id << " has no line of account "
+                                        << std::get<0>(key) << " " << std::get<2>(key);
   }
   for (const auto& [seq, cells] : e.calcRows)
     EXPECT_TRUE(calcSeen.count(seq)) << "no line of calculated row " << rowOf[seq]->id;
@@ -848,7 +848,8 @@ void TieoutTest::TieOutCompany(int company) {
         std::set<std::string> from;
         for (const Line& l : out.lines) {
           if (l.recType == 0) from.insert(l.orgId);
-          EXPECT_EQ(l.cols.at(3), l.cols.at(1) + l.cols.at(2)) << "row " << l.rowId << " " << l.acctId;
+          EXPECT_EQ(l.cols.at(3), l.cols.at(1) + l.cols.at(2))
+              << "row " << l.rowId << " " << l.acctId;
         }
         EXPECT_EQ(from, (std::set<std::string>{"SAMINC", "SAMLTD"}));
         for (const auto& [g, t] : out.totals) EXPECT_EQ(t.at(3), t.at(1) + t.at(2)) << g;
