@@ -38,72 +38,12 @@ using qxdesign::Text;
 
 constexpr int32_t kToday = 20240315;
 
-class GenSampleTest : public tmpl::testing::SampleInstallTest {
+class GenSampleTest : public testing::GenFieldsTest {
  protected:
   static void SetUpTestSuite() {
-    SetUpInstallation(
-        "qxgen", {{"QX0900", "libqxgen.so"},          {"QX0110", "libqxrowh.so"},
-                  {"QX0111", "libqxrowd.so"},         {"QX0120", "libqxcolh.so"},
-                  {"QX0121", "libqxcold.so"},         {"QX0010", "libqxcoyh.so"},
-                  {"QX0011", "libqxcoyd.so"},         {"QX0130", "libqxdata.so"},
-                  {"QX0190", "libqxrept.so"},         {"QX0001", "libqxopt.so"},
-                  {"QX0020", "libqxrpgh.so"},         {"QX0021", "libqxrpgd.so"},
-                  {"QX0030", "libqxmsg.so"},          {"QX0035", "libqxrecp.so"},
-                  {"QX0040", "libqxrech.so"},         {"QX0041", "libqxrecd.so"},
-                  {"QX0400", "libqxline.so"},         {"QX0401", "libqxhead.so"},
-                  {"QX0405", "libqxttls.so"},         {"QX0410", "libqxcube.so"},
-                  {"QX0411", "libqxhdr1.so"},         {"QX0412", "libqxhdr2.so"},
-                  {"QX0413", "libqxhdr3.so"},         {"QX0414", "libqxhdr4.so"},
-                  {"QX0415", "libqxhdr5.so"},         {"QX0420", "libqxinfo.so"},
-                  {"GL0110", "libqxamf.so", "GL0001"}},
-        {"QX0110", "QX0120", "QX0010", "QX0011", "QX0130", "QX0030", "QX0035", "QX0040",
-         "QX0190", "QX0020", "QX0021", "QX0400", "QX0401", "QX0405", "QX0410", "QX0411",
-         "QX0412", "QX0413", "QX0414", "QX0415", "QX0420", "QX0001", "GL0110"},
-        {"SAMINC", "SAMEUR"});
-    host::sessionSetDate(session_, kToday);
     // The companies a run reports on are activated; the session's user
     // may use them.
-    if (status_ == 0) status_ = testing::PrepareGeneration(session_, {"SAMINC", "SAMEUR"});
-  }
-
-  // A field of QX0900 or of another view by name.
-  static int32_t Number(const View& v, const std::string& name) {
-    uint16_t count = 0;
-    EXPECT_EQ(host::viewFieldCount(v.rvh, v.view, &count), 0);
-    for (int32_t i = 1; i <= count; ++i) {
-      char got[10];
-      int32_t n = 0;
-      if (host::viewField(v.rvh, v.view, i, got, &n) != 0) continue;
-      std::string s(got, sizeof got);
-      while (!s.empty() && s.back() == ' ') s.pop_back();
-      if (s == name) return n;
-    }
-    ADD_FAILURE() << "no field " << name;
-    return 0;
-  }
-
-  // Puts one value by field name: text blank-padded to the field, decimals
-  // in units of their last decimal place, integers 16-bit.
-  static host::Status Put(const View& v, const FieldValue& f, bool verify = true) {
-    const int32_t n = Number(v, f.field);
-    uint16_t t[4] = {};
-    EXPECT_EQ(host::viewType(v.rvh, v.view, n, t), 0);
-    if (f.isText) {
-      std::string padded = f.text;
-      padded.resize(t[1], ' ');
-      return host::viewPut(v.rvh, v.view, n, padded.data(), t[1], verify);
-    }
-    if (t[0] == host::kTypeDecimal) {
-      unsigned char packed[10] = {};
-      host::decFromScaled(packed, t[1], f.number);
-      return host::viewPut(v.rvh, v.view, n, packed, t[1], verify);
-    }
-    const auto x = static_cast<int16_t>(f.number);
-    return host::viewPut(v.rvh, v.view, n, &x, sizeof x, verify);
-  }
-  static void PutAll(const View& v, const std::vector<FieldValue>& values, bool verify = true) {
-    for (const FieldValue& f : values)
-      ASSERT_EQ(Put(v, f, verify), 0) << f.field << ::testing::PrintToString(TakeMessageTexts());
+    SetUpGenInstallation("qxgen", {"SAMINC", "SAMEUR"}, {"SAMINC", "SAMEUR"}, kToday);
   }
 
   static std::string GetText(const View& v, int32_t n, int32_t width) {

@@ -33,6 +33,7 @@
 
 #include "gen_run.h"
 #include "gen_state.h"
+#include "gen_testing.h"
 #include "gen_view.h"
 #include "host/apprec.h"
 #include "host/decimal.h"
@@ -101,32 +102,6 @@ std::string Text128(__int128 x) {
   return neg ? "-" + s : s;
 }
 
-// The session's user made an administrator of the installation (the
-// samples write no users), and `companies` activated for the product at
-// version 69A, as the data activation leaves them.
-host::Status PrepareCompanies(host::SessionId s, const std::vector<const char*>& companies) {
-  host::LinkId system = 0;
-  host::Status st = host::lnkSystem(s, &system);
-  if (st == 0) st = host::usersCreateTables(system);
-  if (st == 0 && !host::userExists(system, host::sessionUser(s)))
-    st = host::userAdd(system, host::sessionUser(s), "Administrator", "tieout-pw1", true);
-  for (const char* org : companies) {
-    host::AppRecHandle h = 0;
-    if (st == 0) st = host::apprOpen(s, org, &h);
-    if (st != 0) break;
-    host::AppRecord rec{};
-    std::memcpy(rec.app, "QX", 2);
-    std::memcpy(rec.seq, "00", 2);
-    std::memcpy(rec.product, "QX", 2);
-    const host::Status found = host::apprRead(h, &rec);
-    std::memcpy(rec.version, "69A", 3);
-    rec.level = 3;
-    st = found == 0 ? host::apprUpdate(h, &rec) : host::apprInsertOwn(h, &rec);
-    host::apprClose(h);
-  }
-  return st;
-}
-
 // --- the definitions as stored -------------------------------------------------------
 
 struct RowDef {
@@ -176,30 +151,11 @@ struct Output {
   std::map<std::string, int32_t> totalRow;
 };
 
-class TieoutTest : public tmpl::testing::SampleInstallTest {
+class TieoutTest : public testing::GenInstallTest {
  protected:
   static void SetUpTestSuite() {
-    SetUpInstallation(
-        "qxtieout", {{"QX0900", "libqxgen.so"},          {"QX0110", "libqxrowh.so"},
-                     {"QX0111", "libqxrowd.so"},         {"QX0120", "libqxcolh.so"},
-                     {"QX0121", "libqxcold.so"},         {"QX0010", "libqxcoyh.so"},
-                     {"QX0011", "libqxcoyd.so"},         {"QX0130", "libqxdata.so"},
-                     {"QX0190", "libqxrept.so"},         {"QX0001", "libqxopt.so"},
-                     {"QX0020", "libqxrpgh.so"},         {"QX0021", "libqxrpgd.so"},
-                     {"QX0030", "libqxmsg.so"},          {"QX0035", "libqxrecp.so"},
-                     {"QX0040", "libqxrech.so"},         {"QX0041", "libqxrecd.so"},
-                     {"QX0400", "libqxline.so"},         {"QX0401", "libqxhead.so"},
-                     {"QX0405", "libqxttls.so"},         {"QX0410", "libqxcube.so"},
-                     {"QX0411", "libqxhdr1.so"},         {"QX0412", "libqxhdr2.so"},
-                     {"QX0413", "libqxhdr3.so"},         {"QX0414", "libqxhdr4.so"},
-                     {"QX0415", "libqxhdr5.so"},         {"QX0420", "libqxinfo.so"},
-                     {"GL0110", "libqxamf.so", "GL0001"}},
-        {"QX0110", "QX0120", "QX0010", "QX0011", "QX0130", "QX0030", "QX0035", "QX0040",
-         "QX0190", "QX0020", "QX0021", "QX0400", "QX0401", "QX0405", "QX0410", "QX0411",
-         "QX0412", "QX0413", "QX0414", "QX0415", "QX0420", "QX0001", "GL0110"},
-        {"SAMINC", "SAMLTD", "SAMEUR"});
-    host::sessionSetDate(session_, kToday);
-    if (status_ == 0) status_ = PrepareCompanies(session_, {"SAMINC", "SAMLTD", "SAMEUR"});
+    SetUpGenInstallation("qxtieout", {"SAMINC", "SAMLTD", "SAMEUR"},
+                         {"SAMINC", "SAMLTD", "SAMEUR"}, kToday);
   }
 
  public:
