@@ -177,6 +177,27 @@ const char* CategoryName(int16_t code) {
   return kNames[code / 10 - 1];
 }
 
+// The record at the slot's key (put already; `s` the status so far):
+// whether it exists and, when it does, its 60-character description field
+// `descField` trimmed, the record left read for further gets.
+host::Status ReadDescription(const tmpl::CompositeSlot& slot, int32_t descField, host::Status s,
+                             bool* found, std::string* desc) {
+  *found = false;
+  int32_t exists = 0;
+  if (!host::isError(s))
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedExists(slot, &exists)));
+  if (host::isError(s) || exists == 0) return s;
+  char text[60];
+  s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRead(slot)));
+  if (!host::isError(s))
+    s = host::mergeStatus(s,
+                          GEN_TRACED("qxgen4", tmpl::viewExtendedGet(slot, descField, text, 60)));
+  if (host::isError(s)) return s;
+  *found = true;
+  *desc = Trimmed(text, 60);
+  return s;
+}
+
 // GetGroupCodeFields: the account group's description, category and the
 // category's name (blank and 0 for a blank or unknown group).
 host::Status GroupFields(RowContext& r, const std::string& code, RowContext::Group* out) {
@@ -193,21 +214,16 @@ host::Status GroupFields(RowContext& r, const std::string& code, RowContext::Gro
   const std::string padded = Padded(key, 12);
   s = host::mergeStatus(
       s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(g, kGrpCode, padded.data(), 12, false)));
-  int32_t exists = 0;
-  if (!host::isError(s))
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedExists(g, &exists)));
+  bool found = false;
+  std::string desc;
+  s = ReadDescription(g, kGrpDesc, s, &found, &desc);
   if (host::isError(s)) return s;
-  if (exists != 0) {
-    char desc[60];
+  if (found) {
     int16_t category = 0;
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRead(g)));
-    if (!host::isError(s))
-      s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(g, kGrpDesc, desc, 60)));
-    if (!host::isError(s))
-      s = host::mergeStatus(
-          s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(g, kGrpCategory, &category, 2)));
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(g, kGrpCategory, &category, 2)));
     if (host::isError(s)) return s;
-    out->desc = Trimmed(desc, 60);
+    out->desc = desc;
     out->category = category;
     out->catName = CategoryName(category);
   }
@@ -262,18 +278,9 @@ host::Status SegValueDesc(RowContext& r, int seg, const std::string& value, std:
   if (!host::isError(s))
     s = host::mergeStatus(
         s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(sv, kSvValue, padded.data(), 15, true)));
-  int32_t exists = 0;
-  if (!host::isError(s))
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedExists(sv, &exists)));
+  bool found = false;
+  s = ReadDescription(sv, kSvDesc, s, &found, out);
   if (host::isError(s)) return s;
-  if (exists != 0) {
-    char desc[60];
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRead(sv)));
-    if (!host::isError(s))
-      s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(sv, kSvDesc, desc, 60)));
-    if (host::isError(s)) return s;
-    *out = Trimmed(desc, 60);
-  }
   r.segValues[key] = *out;
   return s;
 }
@@ -290,20 +297,11 @@ host::Status CompanyDesc(RowContext& r, std::string* out) {
   if (!host::isError(s))
     s = host::mergeStatus(
         s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(orgs, kOrgId, org.data(), 6, true)));
-  int32_t exists = 0;
-  if (!host::isError(s))
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedExists(orgs, &exists)));
+  bool found = false;
+  std::string desc;
+  s = ReadDescription(orgs, kOrgDesc, s, &found, &desc);
   if (host::isError(s)) return s;
-  r.coyDesc.clear();
-  if (exists != 0) {
-    char desc[60];
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRead(orgs)));
-    if (!host::isError(s))
-      s = host::mergeStatus(s,
-                            GEN_TRACED("qxgen4", tmpl::viewExtendedGet(orgs, kOrgDesc, desc, 60)));
-    if (host::isError(s)) return s;
-    r.coyDesc = Trimmed(desc, 60);
-  }
+  r.coyDesc = desc;
   r.haveCoyDesc = true;
   *out = r.coyDesc;
   return s;
