@@ -661,6 +661,15 @@ class Calculator {
   bool warned_ = false;
 };
 
+// The calculation context of the run and the column set of `scope`.
+host::Status ScopeColumnSet(tmpl::ViewInstance* v, work::WorkDb& db,
+                            const work::WorkCatalogue& cat, const CalcScope& scope, Ctx** c,
+                            std::unique_ptr<Ctx>* hold, ColumnSet* set) {
+  const host::Status s = MakeCtx(v, db, cat, c, hold);
+  if (s != 0) return s;
+  return ReadColumnSet(**c, scope.colSetId, set);
+}
+
 host::Status WithWarning(host::Status s, bool warned) {
   return warned ? host::mergeStatus(s, host::VIEW_WARNING) : s;
 }
@@ -673,10 +682,8 @@ host::Status CalcColumns(tmpl::ViewInstance* v, work::WorkDb& db, const work::Wo
                          const CalcScope& scope) {
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
-  host::Status s = MakeCtx(v, db, cat, &c, &hold);
-  if (s != 0) return s;
   ColumnSet set;
-  s = ReadColumnSet(*c, scope.colSetId, &set);
+  host::Status s = ScopeColumnSet(v, db, cat, scope, &c, &hold, &set);
   if (s != 0 || set.order.empty()) return s;
   // Account lines of every company; calculated-row lines of the company
   // whose calculated rows are written; no text lines.
@@ -1125,10 +1132,8 @@ host::Status CalcPercentages(tmpl::ViewInstance* v, work::WorkDb& db,
                              const work::WorkCatalogue& cat, const CalcScope& scope) {
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
-  host::Status s = MakeCtx(v, db, cat, &c, &hold);
-  if (s != 0) return s;
   ColumnSet set;
-  s = ReadColumnSet(*c, scope.colSetId, &set);
+  host::Status s = ScopeColumnSet(v, db, cat, scope, &c, &hold, &set);
   if (s != 0) return s;
   std::vector<const ColumnDef*> pct2, pct3;
   for (const ColumnDef* d : set.order) {
@@ -1185,10 +1190,8 @@ host::Status CalcTotals(tmpl::ViewInstance* v, work::WorkDb& db, const work::Wor
                         const CalcScope& scope) {
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
-  host::Status s = MakeCtx(v, db, cat, &c, &hold);
-  if (s != 0) return s;
   ColumnSet set;
-  s = ReadColumnSet(*c, scope.colSetId, &set);
+  host::Status s = ScopeColumnSet(v, db, cat, scope, &c, &hold, &set);
   if (s != 0) return s;
   const std::vector<int> numbers = set.Numbers();
   if (numbers.empty()) return host::VIEW_OK;
