@@ -488,6 +488,30 @@ host::Status UpdateSection(tmpl::ViewInstance* v, work::WorkDb& db, const std::s
   return host::VIEW_OK;
 }
 
+// Updates the section's row of `table`: for every printing column, each
+// of `fields` suffixed with the column's name, the values `valuesOf(x, p,
+// &values)` appends for column number x in that order; nothing without a
+// printing column. A status other than VIEW_OK from valuesOf stops it.
+template <typename ValuesOf>
+host::Status UpdatePrintingColumns(tmpl::ViewInstance* v, work::WorkDb& db, int32_t sectNo,
+                                   const std::string& table, const Layout& l,
+                                   const std::vector<const char*>& fields, ValuesOf valuesOf) {
+  std::string sets;
+  std::vector<int32_t> values;
+  for (int x = 1; x <= kColumns; ++x) {
+    const Placed& p = l.at[static_cast<size_t>(x)];
+    if (!p.prints) continue;
+    const std::string name = qxdesign::ColumnName(x);
+    for (const char* f : fields) sets += std::string(sets.empty() ? "" : ", ") + f + name + " = ?";
+    const host::Status s = valuesOf(x, p, &values);
+    if (s != host::VIEW_OK) return s;
+  }
+  if (sets.empty()) return host::VIEW_OK;
+  return UpdateSection(v, db,
+                       "UPDATE " + table + " SET " + sets + " WHERE SEQNO = ? AND SECTNO = ?",
+                       values, sectNo, nullptr);
+}
+
 // The section's page width, description column and every printing
 // column's position and width in its QXHEAD row, which must exist.
 host::Status WritePositions(tmpl::ViewInstance* v, work::WorkDb& db, int32_t sectNo,
@@ -502,19 +526,12 @@ host::Status WritePositions(tmpl::ViewInstance* v, work::WorkDb& db, int32_t sec
     PostError(v, Format(kMsgNoHeader, sectNo));
     return 1;
   }
-  std::string sets;
-  std::vector<int32_t> values;
-  for (int x = 1; x <= kColumns; ++x) {
-    const Placed& p = l.at[static_cast<size_t>(x)];
-    if (!p.prints) continue;
-    const std::string name = qxdesign::ColumnName(x);
-    sets += (sets.empty() ? "" : ", ") + ("XPOS" + name) + " = ?, WDTH" + name + " = ?";
-    values.push_back(p.xpos);
-    values.push_back(p.width);
-  }
-  if (sets.empty()) return host::VIEW_OK;
-  return UpdateSection(v, db, "UPDATE QXHEAD SET " + sets + " WHERE SEQNO = ? AND SECTNO = ?",
-                       values, sectNo, nullptr);
+  return UpdatePrintingColumns(v, db, sectNo, "QXHEAD", l, {"XPOS", "WDTH"},
+                               [](int, const Placed& p, std::vector<int32_t>* values) {
+                                 values->push_back(p.xpos);
+                                 values->push_back(p.width);
+                                 return host::Status{host::VIEW_OK};
+                               });
 }
 
 // --- heading cells ----------------------------------------------------------------------
@@ -615,27 +632,19 @@ host::Status HeadingCells(tmpl::ViewInstance* v, work::WorkDb& db, const work::W
     if (s != host::VIEW_OK) return s;
   }
 
-  std::string sets;
-  std::vector<int32_t> values;
-  for (int x = 1; x <= kColumns; ++x) {
-    const Placed& p = l.at[static_cast<size_t>(x)];
-    if (!p.prints) continue;
-    const std::string name = qxdesign::ColumnName(x);
-    int32_t width = 0;
-    s = ToLong(v, cell[static_cast<size_t>(x)] * kTwip, &width);
-    if (s != host::VIEW_OK) return s;
-    sets += std::string(sets.empty() ? "" : ", ") + "WDTH" + name + " = ?, SWBDRBG" + name +
-            " = ?, BDRBGRED" + name + " = ?, BDRBGGRN" + name + " = ?, BDRBGBLU" + name + " = ?";
-    values.push_back(width);
-    values.push_back(p.column->bgIndex[line] == kNoBorderBackground ? 0 : 1);
-    values.push_back(p.column->bgRed[line]);
-    values.push_back(p.column->bgGreen[line]);
-    values.push_back(p.column->bgBlue[line]);
-  }
-  if (sets.empty()) return host::VIEW_OK;
-  return UpdateSection(v, db,
-                       "UPDATE " + table + " SET " + sets + " WHERE SEQNO = ? AND SECTNO = ?",
-                       values, sectNo, nullptr);
+  return UpdatePrintingColumns(
+      v, db, sectNo, table, l, {"WDTH", "SWBDRBG", "BDRBGRED", "BDRBGGRN", "BDRBGBLU"},
+      [&](int x, const Placed& p, std::vector<int32_t>* values) {
+        int32_t width = 0;
+        const host::Status w = ToLong(v, cell[static_cast<size_t>(x)] * kTwip, &width);
+        if (w != host::VIEW_OK) return w;
+        values->push_back(width);
+        values->push_back(p.column->bgIndex[line] == kNoBorderBackground ? 0 : 1);
+        values->push_back(p.column->bgRed[line]);
+        values->push_back(p.column->bgGreen[line]);
+        values->push_back(p.column->bgBlue[line]);
+        return host::Status{host::VIEW_OK};
+      });
 }
 
 // --- the cube's labels --------------------------------------------------------------------
