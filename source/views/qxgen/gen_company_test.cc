@@ -454,6 +454,20 @@ TEST_F(GenCompanyTest, AColumnIdThatIsNoColumnStopsTheRun) {
   EXPECT_TRUE(Lines(r.seqno).empty());
 }
 
+// A specification whose row set was removed behind the views' backs: the
+// run stops with an error and a message naming the row set.
+TEST_F(GenCompanyTest, AMissingRowSetIsNamed) {
+  RowSet("RGONE",
+         {{Num("SEQNO", 10), Text("ROWID", "ALL"), Text("DESC", "Accounts"), Num("TYPE", 0)}});
+  Spec("GCGONE", "RGONE", "NETPER");
+  Exec("DELETE FROM QXROWH WHERE ROWSETID = 'RGONE'", "SAMINC");
+  const Run r = Generate("GCGONE", {});
+  EXPECT_TRUE(host::isError(r.status)) << r.status;
+  EXPECT_EQ(r.messages,
+            std::vector<std::string>{"Invalid input. Row Set Code RGONE does not exist."});
+  EXPECT_TRUE(Lines(r.seqno).empty());
+}
+
 // --- filters -----------------------------------------------------------------------------------
 
 TEST_F(GenCompanyTest, SectionFiltersSelectExactlyTheAccountsNamed) {

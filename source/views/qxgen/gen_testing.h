@@ -14,10 +14,10 @@
 #include "host/apprec.h"
 #include "host/decimal.h"
 #include "host/link.h"
+#include "host/runtime.h"
 #include "host/session.h"
 #include "host/status.h"
 #include "host/users.h"
-#include "host/runtime.h"
 #include "template/sample_install_testing.h"
 
 namespace qxgen::testing {

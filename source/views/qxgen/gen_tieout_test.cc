@@ -151,8 +151,8 @@ struct Output {
 class TieoutTest : public testing::GenInstallTest {
  protected:
   static void SetUpTestSuite() {
-    SetUpGenInstallation("qxtieout", {"SAMINC", "SAMLTD", "SAMEUR"},
-                         {"SAMINC", "SAMLTD", "SAMEUR"}, kToday);
+    SetUpGenInstallation("qxtieout", {"SAMINC", "SAMLTD", "SAMEUR"}, {"SAMINC", "SAMLTD", "SAMEUR"},
+                         kToday);
   }
 
  public:
