@@ -3,14 +3,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
-#include <vector>
 
 #include "host/decimal.h"
-#include "host/fiscal_amounts.h"
-#include "host/fiscal_periods.h"
 #include "host/record.h"
-#include "host/table.h"
 #include "host/tables/cs_tables.h"
 #include "host/tables/gl_tables.h"
 #include "host/text.h"
@@ -24,94 +19,139 @@ using host::tables::TableLayout;
 constexpr int kPeriods = host::tables::kFiscalSetPeriods;
 static_assert(kPeriods == host::kFiscalSetNetPeriods);
 
-// A table handle of its own, so the view's current record and browse
-// position are not disturbed; closed when it goes out of scope.
-class OwnHandle {
- public:
-  OwnHandle(host::LinkId link, const TableLayout& t) : link_(link) {
-    status_ = host::tblOpen(link, &t.spec(), 0, &h_);
-  }
-  ~OwnHandle() {
-    if (status_ == 0) host::tblClose(link_, h_);
-  }
-  host::Status status() const { return status_; }
-  host::TableHandle handle() const { return h_; }
-
- private:
-  host::LinkId link_;
-  host::TableHandle h_ = 0;
-  host::Status status_ = 0;
+// The fields the reader puts and takes, looked up by name once.
+struct Fields {
+  const host::FieldEntry* orgId;
+  const host::FieldEntry* periods;
+  const host::FieldEntry* q4;
+  const host::FieldEntry* account;
+  const host::FieldEntry* year;
+  const host::FieldEntry* designator;
+  const host::FieldEntry* currency;
+  const host::FieldEntry* currencyType;
+  const host::FieldEntry* opening;
+  const host::FieldEntry* net[kPeriods + 1];  // [1..kPeriods]
 };
 
-void putText(const TableLayout& t, std::vector<unsigned char>& rec, const char* name,
-             const std::string& value) {
-  const host::FieldEntry& e = t.field(name);
-  host::textToField(reinterpret_cast<char*>(rec.data() + e.offset), e.wLength, value);
+const Fields& F() {
+  static const Fields f = [] {
+    const TableLayout& c = host::tables::csCompany();
+    const TableLayout& s = host::tables::glFiscalSets();
+    Fields r{};
+    r.orgId = &c.field("ORGID");
+    r.periods = &c.field("PERDFSC");
+    r.q4 = &c.field("QTR4PERD");
+    r.account = &s.field("ACCTID");
+    r.year = &s.field("FSCSYR");
+    r.designator = &s.field("FSCSDSG");
+    r.currency = &s.field("FSCSCURN");
+    r.currencyType = &s.field("FSCSCURTYP");
+    r.opening = &s.field("OPENBAL");
+    for (int i = 1; i <= kPeriods; ++i)
+      r.net[i] = &s.field(host::tables::familyName("NETPERD", i, 0));
+    return r;
+  }();
+  return f;
 }
 
-// The calendar shape of the company behind `link` (its one CSCOM record).
-host::Status calendarShape(host::LinkId link, host::CalendarShape* shape) {
+void putText(std::vector<unsigned char>& rec, const host::FieldEntry* e, const char* value,
+             size_t n) {
+  char* p = reinterpret_cast<char*>(rec.data() + e->offset);
+  if (n > e->wLength) n = e->wLength;
+  std::memcpy(p, value, n);
+  std::memset(p + n, ' ', e->wLength - n);
+}
+
+void putText(std::vector<unsigned char>& rec, const host::FieldEntry* e, const std::string& v) {
+  putText(rec, e, v.data(), v.size());
+}
+
+}  // namespace
+
+AmountReader::~AmountReader() {
+  if (company_.handle != 0) host::tblClose(link_, company_.handle);
+  if (sets_.handle != 0) host::tblClose(link_, sets_.handle);
+}
+
+host::Status AmountReader::read(Kept* kept, const host::TableSpec& spec) {
+  const size_t size = kept->record.size();
+  for (int attempt = 0;; ++attempt) {
+    if (kept->handle == 0) {
+      host::TableHandle h = 0;
+      const host::Status st = host::tblOpen(link_, &spec, 0, &h);
+      if (st != 0) return st;
+      kept->handle = h;
+    }
+    const host::Status st = host::tblRead(link_, kept->handle, 0, kept->record.data(), size);
+    // A handle closed under the reader (its table dropped or altered
+    // through this link) or whose table another connection dropped or
+    // replaced is opened once more, so the status is the open's.
+    if ((st != host::HOST_BAD_HANDLE && st != host::DB_ERROR) || attempt > 0) return st;
+    if (st != host::HOST_BAD_HANDLE) host::tblClose(link_, kept->handle);
+    kept->handle = 0;
+  }
+}
+
+// The calendar shape of the company behind the link (its one CSCOM record).
+host::Status AmountReader::calendarShape(host::CalendarShape* shape) {
   const TableLayout& t = host::tables::csCompany();
-  OwnHandle h(link, t);
-  if (h.status() != 0) return h.status();
-  std::vector<unsigned char> rec(t.recordLength(), ' ');
-  putText(t, rec, "ORGID", host::lnkOrg(link));
-  host::Status st = host::tblRead(link, h.handle(), 0, rec.data(), rec.size());
+  if (company_.record.empty()) company_.record.assign(t.recordLength(), ' ');
+  if (company_.handle == 0) org_ = host::lnkOrg(link_);
+  putText(company_.record, F().orgId, org_);
+  const host::Status st = read(&company_, t.spec());
   if (st != 0) return st;
   int16_t periods = 0;
   int16_t q4 = 0;
-  std::memcpy(&periods, rec.data() + t.field("PERDFSC").offset, sizeof periods);
-  std::memcpy(&q4, rec.data() + t.field("QTR4PERD").offset, sizeof q4);
+  std::memcpy(&periods, company_.record.data() + F().periods->offset, sizeof periods);
+  std::memcpy(&q4, company_.record.data() + F().q4->offset, sizeof q4);
   shape->periods = periods;
   shape->q4 = q4;
   return 0;
 }
 
-host::Status addSet(host::LinkId link, host::TableHandle h, const FiscalSetKey& k, int year,
-                    char designator, host::FiscalYearSet* into) {
+host::Status AmountReader::addSet(const FiscalSetKey& k, int year, char designator,
+                                  host::FiscalYearSet* into) {
   const TableLayout& t = host::tables::glFiscalSets();
-  std::vector<unsigned char> rec(t.recordLength(), ' ');
+  std::vector<unsigned char>& rec = sets_.record;
+  if (rec.empty()) rec.assign(t.recordLength(), ' ');
   char y[8];
-  std::snprintf(y, sizeof y, "%04d", year);
-  putText(t, rec, "ACCTID", k.account);
-  putText(t, rec, "FSCSYR", y);
-  putText(t, rec, "FSCSDSG", std::string(1, designator));
-  putText(t, rec, "FSCSCURN", k.currency);
-  putText(t, rec, "FSCSCURTYP", std::string(1, k.currencyType));
-  host::Status st = host::tblRead(link, h, 0, rec.data(), rec.size());
+  const int n = std::snprintf(y, sizeof y, "%04d", year);
+  putText(rec, F().account, k.account);
+  putText(rec, F().year, y, static_cast<size_t>(n));
+  putText(rec, F().designator, &designator, 1);
+  putText(rec, F().currency, k.currency);
+  putText(rec, F().currencyType, &k.currencyType, 1);
+  host::Status st = read(&sets_, t.spec());
   if (st == host::DB_NOT_FOUND) return 0;
   if (st != 0) return st;
-  auto value = [&](const char* name, __int128* sum) {
-    const host::FieldEntry& e = t.field(name);
+  auto value = [&](const host::FieldEntry* e, __int128* sum) {
     __int128 v = 0;
-    host::Status s = host::decToScaled(rec.data() + e.offset, e.wLength, &v);
+    host::Status s = host::decToScaled(rec.data() + e->offset, e->wLength, &v);
     if (s == 0) *sum += v;
     return s;
   };
-  if ((st = value("OPENBAL", &into->opening)) != 0) return st;
-  for (int i = 1; i <= kPeriods; ++i) {
-    const std::string name = host::tables::familyName("NETPERD", i, 0);
-    if ((st = value(name.c_str(), &into->net[i])) != 0) return st;
-  }
+  if ((st = value(F().opening, &into->opening)) != 0) return st;
+  for (int i = 1; i <= kPeriods; ++i)
+    if ((st = value(F().net[i], &into->net[i])) != 0) return st;
   return 0;
 }
 
-}  // namespace
-
-host::Status fiscalAmount(host::LinkId link, const FiscalSetKey& key, int code, int n,
-                          unsigned char out[10]) {
+host::Status AmountReader::amount(const FiscalSetKey& key, int code, int n,
+                                  unsigned char out[10]) {
   host::CalendarShape shape;
-  host::Status st = calendarShape(link, &shape);
+  host::Status st = calendarShape(&shape);
   if (st != 0) return st;
-  // The table handle is opened on the first set the range asks for.
-  std::unique_ptr<OwnHandle> h;
   const host::FiscalSetSource source = [&](int year, char designator, host::FiscalYearSet* into) {
-    if (!h) h = std::make_unique<OwnHandle>(link, host::tables::glFiscalSets());
-    if (h->status() != 0) return h->status();
-    return addSet(link, h->handle(), key, year, designator, into);
+    return addSet(key, year, designator, into);
   };
   const host::FiscalAmountKey k{key.year, key.period, key.designator, key.designator2};
   return host::fiscalPeriodAmount(shape, k, code, n, source, out);
+}
+
+host::Status fiscalAmount(host::LinkId link, const FiscalSetKey& key, int code, int n,
+                          unsigned char out[10]) {
+  AmountReader reader(link);
+  return reader.amount(key, code, n, out);
 }
 
 }  // namespace gl0031

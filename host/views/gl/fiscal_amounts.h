@@ -10,9 +10,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "host/fiscal_amounts.h"
+#include "host/fiscal_periods.h"
 #include "host/link.h"
 #include "host/status.h"
+#include "host/table.h"
 
 namespace gl0031 {
 
@@ -41,9 +45,49 @@ inline bool isAmountField(int32_t field) {
 // when the company has no profile (CSCOM) to take the calendar from; the
 // status of a failing table call (DB_TABLE_MISSING, DB_ERROR, DB_LOCKED).
 // A range the calendar cannot give (a quarter of a thirteen-period year
-// without Q4 ...) reads as zero.
+// without Q4 ...) reads as zero. Opens and closes its own table handles;
+// a caller that asks for many amounts keeps an AmountReader instead.
 host::Status fiscalAmount(host::LinkId link, const FiscalSetKey& key, int code, int n,
                           unsigned char out[10]);
+
+// fiscalAmount with the table handles (CSCOM, GLAFS) and record buffers
+// kept from one call to the next: one reader per view instance. Every
+// call reads the company profile and the sets it needs afresh through the
+// kept handles, so an amount always reflects the tables as they are at
+// the call (a set or the profile written between two calls is seen).
+// A handle that went away under the reader (its table dropped, here or
+// by another connection) is opened again once; a table that is gone
+// answers DB_TABLE_MISSING as fiscalAmount does. The handles are the reader's
+// own, so the caller's current records and browse positions are never
+// disturbed; the destructor closes them.
+class AmountReader {
+ public:
+  explicit AmountReader(host::LinkId link) : link_(link) {}
+  ~AmountReader();
+  AmountReader(const AmountReader&) = delete;
+  AmountReader& operator=(const AmountReader&) = delete;
+
+  // As fiscalAmount on the reader's link; same statuses.
+  host::Status amount(const FiscalSetKey& key, int code, int n, unsigned char out[10]);
+
+ private:
+  struct Kept {
+    host::TableHandle handle = 0;  // 0: not open
+    std::vector<unsigned char> record;
+  };
+  host::Status calendarShape(host::CalendarShape* shape);
+  host::Status addSet(const FiscalSetKey& k, int year, char designator,
+                      host::FiscalYearSet* into);
+  // Reads the record of key 0 in kept->record through the kept handle of
+  // table `spec`, opening it first when needed and once more when the
+  // handle went away.
+  host::Status read(Kept* kept, const host::TableSpec& spec);
+
+  host::LinkId link_;
+  std::string org_;  // the link's ORGID, taken when the profile handle opens
+  Kept company_;     // CSCOM
+  Kept sets_;        // GLAFS
+};
 
 }  // namespace gl0031
 

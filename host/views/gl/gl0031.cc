@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,13 @@ constexpr host::TableSpec kCalcSpec = {
     {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, 11, 6, 0, host::kTableCalculated, 0, 0};
 constexpr int kCalcYearOffset = 1;
 
+// The instance's amount reader: the table handles its amount gets keep
+// from one get to the next, on the instance's link.
+void* NewReader(tmpl::ViewInstance* v) {
+  return new (std::nothrow) gl0031::AmountReader(v->wLinkNo);
+}
+void DeleteReader(void* state) { delete static_cast<gl0031::AmountReader*>(state); }
+
 class FiscalSetView {
  public:
   FiscalSetView() {
@@ -107,7 +115,9 @@ class FiscalSetView {
                    .processEtc = tmpl::NoHook,
                    .verifyEtc = tmpl::NoHook,
                    .afterOpen = tmpl::NoHook,
-                   .afterCreate = tmpl::NoHook};
+                   .afterCreate = tmpl::NoHook,
+                   .newState = NewReader,
+                   .deleteState = DeleteReader};
   }
   const tmpl::ViewDescriptor& descriptor() const { return desc_; }
 
@@ -187,7 +197,10 @@ int16_t AmountOp(host::RotoRequest* r) {
   }
   if (r->lParam < 10) return host::VIEW_BAD_SIZE;
   unsigned char amount[10];
-  const host::Status st = gl0031::fiscalAmount(v->wLinkNo, KeyOf(v), code, n, amount);
+  auto* reader = tmpl::ViewState<gl0031::AmountReader>(v);
+  const host::Status st = reader != nullptr
+                              ? reader->amount(KeyOf(v), code, n, amount)
+                              : gl0031::fiscalAmount(v->wLinkNo, KeyOf(v), code, n, amount);
   if (st != 0) return tmpl::dbErrorV(v, st);
   std::memcpy(r->lpArg1, amount, sizeof amount);
   return host::VIEW_OK;

@@ -23,6 +23,7 @@
 #include "host/runtime.h"
 #include "host/session.h"
 #include "host/table.h"
+#include "host/tables/gl_tables.h"
 #include "samples/generator.h"
 
 namespace host {
@@ -596,6 +597,60 @@ TEST_F(FiscalAmountsTest, ThirteenPeriodCalendar) {
   EXPECT_EQ(Amount(24, 4), q4);
   EXPECT_EQ(Amount(15), year);
   EXPECT_EQ(Amount(22), 0);
+}
+
+// One instance keeps its table handles from one amount get to the next:
+// each get still reads the tables as they are. A set written by another
+// connection between two gets changes the amount, another key block reads
+// its own set, and the sets table dropped and made again under the
+// instance answers an error while it is gone and the amounts again after.
+TEST_F(FiscalAmountsTest, AmountsFollowTheTablesBetweenGets) {
+  const char* acct = "1000";
+  const int64_t net2024 = Net(acct, 2024, 3, 3);
+  const int64_t net2023 = Net(acct, 2023, 3, 3);
+  const LinkId other = Link("SAMINC");
+  const std::string where =
+      " WHERE ACCTID = '1000' AND FSCSYR = '2024' AND FSCSDSG = 'A' AND FSCSCURN = 'USD' AND "
+      "FSCSCURTYP = 'F'";
+  ASSERT_TRUE(Key(acct, 2024, "A", 0, 3));
+  ASSERT_EQ(Amount(18), net2024);
+  ASSERT_EQ(sqlExecute(other, ("UPDATE GLAFS SET NETPERD3 = NETPERD3 + 1250" + where).c_str()), 0);
+  EXPECT_EQ(Amount(18), net2024 + 1250);
+  ASSERT_TRUE(Key(acct, 2024, "A", -1, 3));
+  EXPECT_EQ(Amount(18), net2023);
+  ASSERT_EQ(sqlExecute(other, ("UPDATE GLAFS SET NETPERD3 = NETPERD3 - 1250" + where).c_str()), 0);
+  ASSERT_TRUE(Key(acct, 2024, "A", 0, 3));
+  EXPECT_EQ(Amount(18), net2024);
+
+  ASSERT_EQ(sqlExecute(other, "CREATE TABLE glafs_kept AS SELECT * FROM GLAFS"), 0);
+  ASSERT_EQ(tblDropByName(other, "GLAFS"), 0);
+  unsigned char buf[10] = {};
+  EXPECT_TRUE(isError(viewGet(o_.rvh, o_.view, 1000 + 100 * 18, buf, sizeof buf)));
+  const tables::TableLayout& t = tables::glFiscalSets();
+  ASSERT_EQ(tblCreate(other, &t.spec(), t.fields().data(), t.keyWords().data()), 0);
+  ASSERT_EQ(sqlExecute(other, "INSERT INTO GLAFS SELECT * FROM glafs_kept"), 0);
+  ASSERT_EQ(sqlExecute(other, "DROP TABLE glafs_kept"), 0);
+  EXPECT_EQ(Amount(18), net2024);
+}
+
+// The calendar shape is the company profile's at each get: SAMEUR's
+// quarter 4 by number ends at period 13, and at period 12 while its
+// profile, written between two gets, says twelve periods.
+TEST_F(FiscalAmountsTest, CalendarShapeFollowsTheProfileBetweenGets) {
+  o_ = OpenView("GL0031", "SAMEUR");
+  ASSERT_NE(o_.view, 0u);
+  currency_ = "EUR";
+  const char* acct = "1000";
+  const int64_t thirteen = Net(acct, 2024, 10, 13);
+  const int64_t twelve = Net(acct, 2024, 10, 12);
+  ASSERT_NE(thirteen, twelve);
+  ASSERT_TRUE(Key(acct, 2024, "A", 0, 5));
+  ASSERT_EQ(Amount(24, 4), thirteen);
+  const LinkId other = Link("SAMEUR");
+  ASSERT_EQ(sqlExecute(other, "UPDATE CSCOM SET PERDFSC = 12"), 0);
+  EXPECT_EQ(Amount(24, 4), twelve);
+  ASSERT_EQ(sqlExecute(other, "UPDATE CSCOM SET PERDFSC = 13"), 0);
+  EXPECT_EQ(Amount(24, 4), thirteen);
 }
 
 // The key block as the product puts it: one verified block of nine fields.
