@@ -80,6 +80,7 @@ Status fillPage(Ctx& c, Scan* scan) {
   const db::Layout& lay = c.t->layout;
   sqlite3_stmt* s = !scan->have ? b.stFirst : scan->inclusive ? b.stFrom : b.stNext;
   sqlite3_reset(s);
+  db::linkResumeRead(c.l);
   int idx = 1;
   for (const db::SqlValue& v : b.pinned) db::bindValue(s, idx++, v);
   if (b.pushDown)
@@ -301,6 +302,7 @@ Status countRecords(Ctx& c, const Filter* f, uint32_t* count) {
   std::string where;
   std::vector<db::SqlValue> params;
   if (Status s = filterWhere(c, f, &where, &params)) return s;
+  db::linkResumeRead(c.l);
   Status st = 0;
   sqlite3_stmt* s = db::tableStatement(
       c.t, c.l, "SELECT count(*) FROM " + db::quoteId(c.t->layout.name) + " WHERE " + where, &st);

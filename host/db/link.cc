@@ -112,6 +112,7 @@ void endInnermost(db::Link* l, int16_t outcome) {
   for (uint32_t id : l->carried.back()) remember(id);
   l->levels.pop_back();
   l->carried.pop_back();
+  l->readLevel.pop_back();
 }
 
 // The innermost open level committed into the one around it: its id and
@@ -121,22 +122,37 @@ void releaseInnermost(db::Link* l) {
   moved.push_back(l->levels.back());
   l->levels.pop_back();
   l->carried.pop_back();
+  l->readLevel.pop_back();
   std::vector<uint32_t>& into = l->carried.back();
   into.insert(into.end(), moved.begin(), moved.end());
 }
 
-// Every open level rolled back, innermost first.
-void endAllRolledBack(db::Link* l) {
-  while (!l->levels.empty()) endInnermost(l, kTransRolledBack);
-}
-
-// Ends every open transaction level by rolling back; used when a commit
-// fails.
-void rollbackAll(db::Link* l) {
-  if (!l->levels.empty()) sqlite3_exec(l->db, "ROLLBACK", nullptr, nullptr, nullptr);
-  endAllRolledBack(l);
+// Rolls the write transaction back, used when a commit fails: the level
+// that began it and every level inside end rolled back; read levels
+// around it stay open (their deferred transaction begins again at the
+// next read).
+void rollbackWrite(db::Link* l) {
+  if (!sqlite3_get_autocommit(l->db)) sqlite3_exec(l->db, "ROLLBACK", nullptr, nullptr, nullptr);
+  l->snapshot = false;
+  const size_t base = db::linkWriteBase(l);
+  const size_t keep = base < l->levels.size() ? base : 0;
+  while (l->levels.size() > keep) endInnermost(l, kTransRolledBack);
   l->failed = false;
   db::linkChanged(l);
+}
+
+// Opens a level of id `tid` (read or write) on the link's stack.
+void pushLevel(db::Link* l, uint32_t tid, bool read) {
+  l->levels.push_back(tid);
+  l->carried.emplace_back();
+  l->readLevel.push_back(read);
+}
+
+// The next transaction id of the link (never 0).
+uint32_t nextTransId(db::Link* l) {
+  uint32_t tid = l->nextId++;
+  if (l->nextId == 0) l->nextId = 1;
+  return tid;
 }
 
 }  // namespace
@@ -167,14 +183,39 @@ Status linkEngineError(Link* l, int rc, const std::string& context) {
   return st;
 }
 
+size_t linkWriteBase(const Link* l) {
+  for (size_t i = 0; i < l->readLevel.size(); ++i)
+    if (!l->readLevel[i]) return i;
+  return l->levels.size();
+}
+
 Status linkWriteCheck(Link* l) {
-  if (!l->failed) return 0;
-  linkSetError(l, DB_REFUSED, "a failed write is pending on this link: roll back first");
-  return DB_REFUSED;
+  if (l->failed) {
+    linkSetError(l, DB_REFUSED, "a failed write is pending on this link: roll back first");
+    return DB_REFUSED;
+  }
+  linkSuspendRead(l);
+  return 0;
 }
 
 void linkWriteFailed(Link* l) {
-  if (!l->levels.empty()) l->failed = true;
+  if (linkWriteBase(l) < l->levels.size()) l->failed = true;
+}
+
+void linkSuspendRead(Link* l) {
+  if (!l->snapshot) return;
+  l->snapshot = false;
+  // Nothing was written in it: the commit only ends the snapshot.
+  if (sqlite3_exec(l->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK &&
+      !sqlite3_get_autocommit(l->db))
+    sqlite3_exec(l->db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void linkResumeRead(Link* l) {
+  if (l->snapshot || l->levels.empty() || linkWriteBase(l) < l->levels.size()) return;
+  if (!sqlite3_get_autocommit(l->db)) return;
+  if (sqlite3_exec(l->db, "BEGIN DEFERRED", nullptr, nullptr, nullptr) == SQLITE_OK)
+    l->snapshot = true;
 }
 
 }  // namespace db
@@ -340,7 +381,7 @@ Status lnkClose(LinkId link) {
   if (l == nullptr) return HOST_BAD_HANDLE;
   db::revlistsCloseForLink(link);
   db::tablesCloseForLink(link);
-  if (!l->levels.empty()) sqlite3_exec(l->db, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!sqlite3_get_autocommit(l->db)) sqlite3_exec(l->db, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close_v2(l->db);
   for (auto it = g_systemLinks.begin(); it != g_systemLinks.end();) {
     if (it->second == link) it = g_systemLinks.erase(it);
@@ -398,21 +439,50 @@ Status lnkBeginTrans(LinkId link, int16_t* level, uint32_t* id) {
   db::Link* l = db::linkFind(link);
   if (l == nullptr) return HOST_BAD_HANDLE;
   if (id == nullptr) return HOST_BAD_ARGUMENT;
+  // Also ends the read levels' snapshot: the write transaction is begun
+  // afresh, never upgraded from a read.
   Status st = db::linkWriteCheck(l);
   if (st != 0) return st;
   if (l->levels.size() >= 32000) return TRANS_TOO_DEEP;
-  uint32_t tid = l->nextId++;
-  if (l->nextId == 0) l->nextId = 1;
+  const bool writing = db::linkWriteBase(l) < l->levels.size();
+  uint32_t tid = nextTransId(l);
   int rc;
-  if (l->levels.empty()) {
+  if (!writing) {
     rc = sqlite3_exec(l->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   } else {
     std::string sql = "SAVEPOINT klv_t" + std::to_string(tid);
     rc = sqlite3_exec(l->db, sql.c_str(), nullptr, nullptr, nullptr);
   }
   if (rc != SQLITE_OK) return db::linkEngineError(l, rc, "begin transaction");
-  l->levels.push_back(tid);
-  l->carried.emplace_back();
+  pushLevel(l, tid, false);
+  *id = tid;
+  if (level) *level = static_cast<int16_t>(l->levels.size());
+  return 0;
+}
+
+Status lnkBeginReadTrans(LinkId link, int16_t* level, uint32_t* id) {
+  db::Link* l = db::linkFind(link);
+  if (l == nullptr) return HOST_BAD_HANDLE;
+  if (id == nullptr) return HOST_BAD_ARGUMENT;
+  if (l->levels.size() >= 32000) return TRANS_TOO_DEEP;
+  const bool writing = db::linkWriteBase(l) < l->levels.size();
+  if (writing && l->failed) {
+    db::linkSetError(l, DB_REFUSED, "a failed write is pending on this link: roll back first");
+    return DB_REFUSED;
+  }
+  uint32_t tid = nextTransId(l);
+  int rc = SQLITE_OK;
+  if (writing) {
+    // Inside a write transaction a read level is a savepoint like any
+    // inner level.
+    std::string sql = "SAVEPOINT klv_t" + std::to_string(tid);
+    rc = sqlite3_exec(l->db, sql.c_str(), nullptr, nullptr, nullptr);
+  } else if (l->levels.empty()) {
+    rc = sqlite3_exec(l->db, "BEGIN DEFERRED", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) l->snapshot = true;
+  }
+  if (rc != SQLITE_OK) return db::linkEngineError(l, rc, "begin read transaction");
+  pushLevel(l, tid, true);
   *id = tid;
   if (level) *level = static_cast<int16_t>(l->levels.size());
   return 0;
@@ -426,28 +496,38 @@ Status lnkCommitTrans(LinkId link, int16_t* level, uint32_t id) {
     if (level) *level = static_cast<int16_t>(l->levels.size());
     return TRANS_NONE;
   }
+  const size_t at = l->levels.size() - 1;
+  const size_t base = db::linkWriteBase(l);
   Status st = 0;
   if (l->failed) {
-    rollbackAll(l);
+    rollbackWrite(l);
     db::linkSetError(l, DB_REFUSED, "commit refused after a failed write: transaction rolled back");
     st = DB_REFUSED;
-  } else if (l->levels.size() == 1) {
+  } else if (at == base) {
+    // The level that began the write transaction commits it to the file,
+    // whatever read levels are open around it.
     int rc = sqlite3_exec(l->db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
       st = db::linkEngineError(l, rc, "commit");
-      rollbackAll(l);
+      rollbackWrite(l);
     } else {
       endInnermost(l, kTransCommitted);
     }
-  } else {
+  } else if (at > base) {
     std::string sql = "RELEASE klv_t" + std::to_string(id);
     int rc = sqlite3_exec(l->db, sql.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
       st = db::linkEngineError(l, rc, "commit");
-      rollbackAll(l);
+      rollbackWrite(l);
     } else {
       releaseInnermost(l);
     }
+  } else if (at == 0) {
+    // The outermost read level: its snapshot ends.
+    db::linkSuspendRead(l);
+    endInnermost(l, kTransCommitted);
+  } else {
+    releaseInnermost(l);
   }
   if (level) *level = static_cast<int16_t>(l->levels.size());
   return st;
@@ -461,23 +541,30 @@ Status lnkRollbackTrans(LinkId link, int16_t* level, uint32_t id) {
     if (level) *level = static_cast<int16_t>(l->levels.size());
     return TRANS_NONE;
   }
+  const size_t at = l->levels.size() - 1;
+  const size_t base = db::linkWriteBase(l);
   Status st = 0;
-  if (l->levels.size() == 1) {
+  if (at == base) {
     int rc = sqlite3_exec(l->db, "ROLLBACK", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK && sqlite3_get_autocommit(l->db) == 0)
       st = db::linkEngineError(l, rc, "rollback");
-    endAllRolledBack(l);
+    endInnermost(l, kTransRolledBack);
     l->failed = false;
-  } else {
+  } else if (at > base) {
     std::string n = "klv_t" + std::to_string(id);
     std::string sql = "ROLLBACK TO " + n + "; RELEASE " + n;
     int rc = sqlite3_exec(l->db, sql.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
       st = db::linkEngineError(l, rc, "rollback");
-      rollbackAll(l);
+      rollbackWrite(l);
     } else {
       endInnermost(l, kTransRolledBack);
     }
+  } else {
+    // A read level holds no writes: it ends, and the outermost one ends
+    // the snapshot.
+    if (at == 0) db::linkSuspendRead(l);
+    endInnermost(l, kTransRolledBack);
   }
   db::linkChanged(l);
   if (level) *level = static_cast<int16_t>(l->levels.size());

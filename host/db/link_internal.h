@@ -23,6 +23,12 @@ struct Link {
   std::string path;
   sqlite3* db = nullptr;
   std::vector<uint32_t> levels;  // transaction ids, outermost first
+  // Per open level (same index as levels): true for a read level
+  // (lnkBeginReadTrans).
+  std::vector<bool> readLevel;
+  // A deferred transaction is open on the connection for the read levels
+  // (only while no write level is open; see linkSuspendRead).
+  bool snapshot = false;
   // Per open level (same index as levels): the ids of inner levels
   // committed into it, whose fate is now that level's.
   std::vector<std::vector<uint32_t>> carried;
@@ -46,12 +52,29 @@ Status linkEngineError(Link* l, int rc, const std::string& context);
 // Records an error of the host's own (no engine code) as the last error.
 void linkSetError(Link* l, Status status, const std::string& text);
 
+// The index of the level that began the link's write transaction (the
+// outermost write level), or levels.size() when no write level is open.
+size_t linkWriteBase(const Link* l);
+
 // Before a write: DB_REFUSED (recorded) when a failed write is pending.
+// Ends the read levels' deferred transaction, so that a write made while
+// only read levels are open runs as it would outside any level (its own
+// transaction, waiting for the write lock as usual) and is never an
+// upgrade of a read transaction that another writer could make fail.
 Status linkWriteCheck(Link* l);
 
-// After a write that failed with an engine error: inside a transaction
-// the link refuses further writes until the outermost rollback.
+// After a write that failed with an engine error: inside a write
+// transaction the link refuses further writes until the rollback of the
+// level that began it.
 void linkWriteFailed(Link* l);
+
+// The read levels' deferred transaction: begun again before a read when
+// read levels are open, no write level is, and a write or a write level
+// ended it (linkResumeRead); ended before a write (linkSuspendRead). Both
+// are no-ops when there is nothing to do; a failure to begin leaves the
+// reads in their own transactions (slower, never wrong).
+void linkResumeRead(Link* l);
+void linkSuspendRead(Link* l);
 
 // Every change through the link bumps the generation, so that browse pages
 // read before it are read again.

@@ -381,6 +381,182 @@ TEST_F(LinkTest, ALockedDatabaseAnswers124) {
   EXPECT_EQ(tblInsert(l2, h2, r.data(), r.size()), 0);
 }
 
+// A second connection to the same company with its own handle on MIXED;
+// its busy timeout is short so that a held write lock answers at once.
+struct OtherLink {
+  LinkId link = 0;
+  TableHandle h = 0;
+};
+
+// A read level reads one snapshot: another connection's commit is not seen
+// until the level ends, and that connection writes while this one reads
+// (no lock of this link blocks it).
+TEST_F(LinkTest, ReadLevelSeesOneSnapshotAndBlocksNoWriter) {
+  dbSetBusyTimeout(20);
+  OtherLink o;
+  ASSERT_EQ(lnkOpen(session_, "SAMINC", false, &o.link), 0);
+  dbSetBusyTimeout(2000);
+  ASSERT_EQ(tblOpen(o.link, &mixed_.ts, 0, &o.h), 0);
+  ASSERT_EQ(put("SEEN", 1), 0);
+  int16_t lv = 0;
+  uint32_t id = 0;
+  ASSERT_EQ(lnkBeginReadTrans(link_, &lv, &id), 0);
+  EXPECT_EQ(lv, 1);
+  EXPECT_EQ(level(), 1);
+  EXPECT_TRUE(has("SEEN", 1));
+  std::vector<uint8_t> r = blank("LATER", 1);
+  ASSERT_EQ(tblInsert(o.link, o.h, r.data(), r.size()), 0);
+  EXPECT_FALSE(has("LATER", 1));
+  // A browse inside the level reads the same snapshot.
+  std::vector<uint8_t> b = blank("", 0);
+  int rows = 0;
+  for (Status st = tblBrowse(link_, h_, 0, b.data(), b.size(), 0, 0, ""); st == 0;
+       st = tblFetch(link_, h_, b.data(), b.size()))
+    ++rows;
+  EXPECT_EQ(rows, 1);
+  ASSERT_EQ(lnkCommitTrans(link_, &lv, id), 0);
+  EXPECT_EQ(lv, 0);
+  EXPECT_TRUE(has("LATER", 1));
+  int16_t out = -1;
+  ASSERT_EQ(lnkTransOutcome(link_, id, &out), 0);
+  EXPECT_EQ(out, kTransCommitted);
+}
+
+// What is written while only read levels are open is committed at once,
+// even after another connection committed since the snapshot began (a
+// read transaction upgraded to write would be refused then); a write level
+// inside a read level is a write transaction of its own, committed to the
+// file by its own commit; rolling a read level back undoes nothing.
+TEST_F(LinkTest, WritesInsideAReadLevelAreCommittedAtOnce) {
+  dbSetBusyTimeout(20);
+  OtherLink o;
+  ASSERT_EQ(lnkOpen(session_, "SAMINC", false, &o.link), 0);
+  dbSetBusyTimeout(2000);
+  ASSERT_EQ(tblOpen(o.link, &mixed_.ts, 0, &o.h), 0);
+  auto otherHas = [&](const char* code) {
+    std::vector<uint8_t> r = blank(code, 1);
+    return tblExists(o.link, o.h, 0, r.data(), r.size()) == 0;
+  };
+  int16_t lv = 0;
+  uint32_t read = 0, write = 0, undone = 0;
+  ASSERT_EQ(lnkBeginReadTrans(link_, &lv, &read), 0);
+  EXPECT_FALSE(has("OTHER", 1));  // the snapshot begins
+  std::vector<uint8_t> r = blank("OTHER", 1);
+  ASSERT_EQ(tblInsert(o.link, o.h, r.data(), r.size()), 0);
+  ASSERT_EQ(put("MINE", 1), 0);
+  EXPECT_TRUE(otherHas("MINE"));
+  ASSERT_EQ(sqlExecute(link_, "UPDATE MIXED SET DESCR = 'raw' WHERE CODE = 'MINE'"), 0);
+  EXPECT_TRUE(has("OTHER", 1));  // a new snapshot after the writes
+
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &write), 0);
+  EXPECT_EQ(lv, 2);
+  ASSERT_EQ(put("WRITE", 1), 0);
+  EXPECT_FALSE(otherHas("WRITE"));
+  std::vector<uint8_t> w = blank("BLOCKED", 1);
+  EXPECT_EQ(tblInsert(o.link, o.h, w.data(), w.size()), DB_LOCKED);
+  ASSERT_EQ(lnkCommitTrans(link_, &lv, write), 0);
+  EXPECT_EQ(lv, 1);
+  EXPECT_TRUE(otherHas("WRITE"));
+  int16_t out = -1;
+  ASSERT_EQ(lnkTransOutcome(link_, write, &out), 0);
+  EXPECT_EQ(out, kTransCommitted);
+  EXPECT_EQ(tblInsert(o.link, o.h, w.data(), w.size()), 0);
+
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &undone), 0);
+  ASSERT_EQ(put("UNDONE", 1), 0);
+  ASSERT_EQ(lnkRollbackTrans(link_, &lv, undone), 0);
+  EXPECT_EQ(lv, 1);
+  EXPECT_FALSE(has("UNDONE", 1));
+  EXPECT_TRUE(has("BLOCKED", 1));
+
+  ASSERT_EQ(lnkRollbackTrans(link_, &lv, read), 0);
+  EXPECT_EQ(lv, 0);
+  EXPECT_TRUE(has("MINE", 1));
+  EXPECT_TRUE(has("WRITE", 1));
+  ASSERT_EQ(lnkTransOutcome(link_, read, &out), 0);
+  EXPECT_EQ(out, kTransRolledBack);
+}
+
+// Read levels inside a write level are savepoints: rolled back they undo
+// their writes, committed they share the write level's fate; read levels
+// nest in read levels; every level must be ended innermost first.
+TEST_F(LinkTest, ReadAndWriteLevelsNest) {
+  int16_t lv = 0, out = -1;
+  uint32_t outer = 0, inner = 0, kept = 0;
+  auto outcome = [&](uint32_t id) {
+    out = -1;
+    const Status s = lnkTransOutcome(link_, id, &out);
+    return s == 0 ? out : static_cast<int16_t>(-s);
+  };
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &outer), 0);
+  ASSERT_EQ(put("A", 1), 0);
+  ASSERT_EQ(lnkBeginReadTrans(link_, &lv, &inner), 0);
+  EXPECT_EQ(lv, 2);
+  ASSERT_EQ(put("B", 1), 0);
+  EXPECT_EQ(lnkCommitTrans(link_, &lv, outer), TRANS_NONE);
+  ASSERT_EQ(lnkRollbackTrans(link_, &lv, inner), 0);
+  EXPECT_FALSE(has("B", 1));
+  EXPECT_TRUE(has("A", 1));
+  ASSERT_EQ(lnkBeginReadTrans(link_, &lv, &kept), 0);
+  ASSERT_EQ(put("C", 1), 0);
+  ASSERT_EQ(lnkCommitTrans(link_, &lv, kept), 0);
+  EXPECT_EQ(outcome(kept), kTransOpen);
+  ASSERT_EQ(lnkCommitTrans(link_, &lv, outer), 0);
+  EXPECT_EQ(lv, 0);
+  EXPECT_EQ(outcome(kept), kTransCommitted);
+  EXPECT_EQ(outcome(inner), kTransRolledBack);
+  EXPECT_TRUE(has("C", 1));
+
+  ASSERT_EQ(lnkBeginReadTrans(link_, &lv, &outer), 0);
+  ASSERT_EQ(lnkBeginReadTrans(link_, &lv, &inner), 0);
+  EXPECT_EQ(lv, 2);
+  EXPECT_EQ(lnkRollbackTrans(link_, &lv, outer), TRANS_NONE);
+  ASSERT_EQ(lnkCommitTrans(link_, &lv, inner), 0);
+  EXPECT_EQ(outcome(inner), kTransOpen);
+  ASSERT_EQ(lnkCommitTrans(link_, &lv, outer), 0);
+  EXPECT_EQ(lv, 0);
+  EXPECT_EQ(outcome(inner), kTransCommitted);
+  EXPECT_EQ(lnkBeginReadTrans(link_, &lv, nullptr), HOST_BAD_ARGUMENT);
+  EXPECT_EQ(lnkBeginReadTrans(0, &lv, &outer), HOST_BAD_HANDLE);
+}
+
+// A write level inside a read level whose commit fails (a deferred foreign
+// key) rolls back alone: the read level stays open, the link usable, and
+// a pending failure there refuses a read level too until the rollback.
+TEST_F(LinkTest, AFailedWriteInsideAReadLevelEndsOnlyTheWriteLevel) {
+  ASSERT_EQ(sqlExecute(link_, "PRAGMA foreign_keys = ON"), 0);
+  ASSERT_EQ(sqlExecute(link_, "CREATE TABLE P (id INTEGER PRIMARY KEY)"), 0);
+  ASSERT_EQ(
+      sqlExecute(link_,
+                 "CREATE TABLE C (pid INTEGER REFERENCES P(id) DEFERRABLE INITIALLY DEFERRED)"),
+      0);
+  ASSERT_EQ(sqlExecute(link_,
+                       "CREATE TRIGGER no_bad BEFORE INSERT ON MIXED WHEN NEW.CODE = 'BAD' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+            0);
+  int16_t lv = 0;
+  uint32_t read = 0, write = 0, inner = 0;
+  ASSERT_EQ(lnkBeginReadTrans(link_, &lv, &read), 0);
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &write), 0);
+  ASSERT_EQ(put("GONE", 1), 0);
+  ASSERT_EQ(sqlExecute(link_, "INSERT INTO C VALUES (42)"), 0);
+  EXPECT_EQ(lnkCommitTrans(link_, &lv, write), DB_ERROR);
+  EXPECT_EQ(lv, 1);
+  EXPECT_FALSE(has("GONE", 1));
+
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &write), 0);
+  EXPECT_EQ(put("BAD", 1), DB_ERROR);
+  EXPECT_EQ(lnkBeginReadTrans(link_, &lv, &inner), DB_REFUSED);
+  EXPECT_EQ(lnkCommitTrans(link_, &lv, write), DB_REFUSED);
+  EXPECT_EQ(lv, 1);
+  // Outside the write level a failed write is not sticky.
+  EXPECT_EQ(put("BAD", 2), DB_ERROR);
+  EXPECT_EQ(put("OK", 1), 0);
+  ASSERT_EQ(lnkCommitTrans(link_, &lv, read), 0);
+  EXPECT_EQ(lv, 0);
+  EXPECT_TRUE(has("OK", 1));
+}
+
 TEST_F(LinkTest, SqlExecuteRunsOneStatementOnTheLink) {
   ASSERT_EQ(put("A", 1), 0);
   ASSERT_EQ(put("B", 1), 0);

@@ -117,6 +117,7 @@ Status lookup(Ctx& c, uint16_t key, const void* rec, size_t size, bool wholeRow,
   const db::Layout& lay = c.t->layout;
   if (key >= lay.keys.size()) return HOST_BAD_ARGUMENT;
   if (Status s = db::checkSize(c.t, c.l, size)) return s;
+  db::linkResumeRead(c.l);
   const std::vector<uint16_t>& segs = lay.keys[key].segments;
   Status st = 0;
   sqlite3_stmt* s;

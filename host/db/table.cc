@@ -273,7 +273,8 @@ Status tblCreate(LinkId link, const TableSpec* spec, const FieldEntry* fields,
   if (st != DB_TABLE_MISSING) return db::linkEngineError(l, sqlite3_errcode(l->db), "catalogue");
   // A file opened empty gets its journal mode and catalogue with its
   // first table (opening writes nothing).
-  if (l->levels.empty()) sqlite3_exec(l->db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+  if (sqlite3_get_autocommit(l->db))
+    sqlite3_exec(l->db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
   st = atomically(l, "create table", [&]() -> Status {
     if (int rc = db::catalogueEnsure(l->db); rc != SQLITE_OK)
       return db::linkEngineError(l, rc, "catalogue");
@@ -439,6 +440,7 @@ Status tblOpen(LinkId link, const TableSpec* spec, uint16_t flags, TableHandle* 
   if (l == nullptr) return HOST_BAD_HANDLE;
   if (spec == nullptr || out == nullptr) return HOST_BAD_ARGUMENT;
   *out = 0;
+  db::linkResumeRead(l);
   std::string n = db::trimName(spec->name, sizeof spec->name);
   auto t = std::make_unique<db::Table>();
   Status st = db::validName(n) ? db::catalogueLoad(l->db, n, &t->layout) : DB_TABLE_MISSING;

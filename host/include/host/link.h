@@ -77,24 +77,49 @@ void lnkCloseSession(SessionId s);
 SessionId lnkSession(LinkId link);
 std::string lnkOrg(LinkId link);
 
-// Nested transactions. The outermost begin is BEGIN IMMEDIATE; inner ones
-// are savepoints. *level is the link's nesting level after the call.
+// Nested transactions. A link's levels form one stack of write levels
+// (lnkBeginTrans) and read levels (lnkBeginReadTrans), ended innermost
+// first by lnkCommitTrans and lnkRollbackTrans. *level is the link's
+// nesting level (levels of both kinds) after the call.
+//
+// The outermost write level begins the write transaction (BEGIN IMMEDIATE:
+// the write lock is taken at once) and commits it to the file; write and
+// read levels inside it are savepoints. Read levels outside any write
+// level share one deferred transaction (BEGIN DEFERRED: no lock until the
+// first read, never the write lock), so that their reads pay the file
+// locks once and see one snapshot instead of each read being its own
+// transaction; in WAL mode another connection may write meanwhile. Such a
+// read level holds no writes: a table write or sqlExecute while only read
+// levels are open ends the snapshot first and runs as it would outside
+// any level (its own transaction, committed at once, waiting for the
+// write lock as usual), and a write level begun there begins a write
+// transaction afresh; the snapshot begins again at the next read. No
+// write is ever an upgrade of the read transaction, so none fails for
+// another writer having committed since the read began.
 //
 // lnkGetTransLevel: the current level (0 = none).
-// lnkBeginTrans: opens a level and writes its id (never 0) into *id.
+// lnkBeginTrans: opens a write level and writes its id (never 0) into *id.
 //   DB_LOCKED when another connection holds the write lock; DB_REFUSED when
 //   the link has a failed write pending (roll back first).
+// lnkBeginReadTrans: opens a read level and writes its id (never 0) into
+//   *id. Inside a write level it is a savepoint (DB_REFUSED while a failed
+//   write is pending there). Takes no lock itself; DB_ERROR when the
+//   engine refuses the begin.
 // lnkCommitTrans: ends level `id`, which must be the innermost open level,
 //   else TRANS_NONE (227) with nothing changed. Committing the outermost
-//   level commits to the file; when that commit fails, everything is rolled
-//   back, no transaction stays open, and the failure status is answered
+//   write level commits to the file (read levels around it stay open);
+//   when that commit fails, it is rolled back with every level inside it,
+//   no write transaction stays open, and the failure status is answered
 //   (DB_LOCKED, DB_ERROR). A commit while a failed write is pending rolls
-//   everything back and answers DB_REFUSED.
+//   the write transaction back the same way and answers DB_REFUSED.
+//   Committing the outermost read level ends its snapshot.
 // lnkRollbackTrans: undoes the work of level `id` (innermost only) and ends
-//   it; outer levels keep their work. Rolling back the outermost level clears
-//   a pending failure.
+//   it; outer levels keep their work. Rolling back the outermost write
+//   level clears a pending failure. Rolling back a read level outside any
+//   write level undoes nothing (it holds no writes).
 Status lnkGetTransLevel(LinkId link, int16_t* level);
 Status lnkBeginTrans(LinkId link, int16_t* level, uint32_t* id);
+Status lnkBeginReadTrans(LinkId link, int16_t* level, uint32_t* id);
 Status lnkCommitTrans(LinkId link, int16_t* level, uint32_t id);
 Status lnkRollbackTrans(LinkId link, int16_t* level, uint32_t id);
 
@@ -104,8 +129,9 @@ Status lnkRollbackTrans(LinkId link, int16_t* level, uint32_t id);
 // that carries it has ended. *outcome (out, required):
 //   kTransOpen        the level, or a level it was committed into, is still
 //                     open: its work may yet be committed or undone;
-//   kTransCommitted   its work reached the file (the outermost level that
-//                     carried it committed);
+//   kTransCommitted   its work reached the file (the outermost write level
+//                     that carried it committed; a read level outside any
+//                     write level: it was committed);
 //   kTransRolledBack  its work was undone: rolled back itself, carried by a
 //                     level that was rolled back, or lost with a failed
 //                     commit.
