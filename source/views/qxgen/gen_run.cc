@@ -98,6 +98,20 @@ host::Status BrowseAll(const tmpl::CompositeSlot& slot, const std::string& filte
   }
 }
 
+// GenerateCompany with the reads on the instance's link inside one read
+// level of the link: they take the file locks once and see one snapshot.
+// The pass's writes on that link (the account synchronisation) run as they
+// would without it (host/link.h); the level ends before the transfer.
+host::Status GenerateCompanyReading(tmpl::ViewInstance* v, work::WorkDb& db,
+                                    const work::WorkCatalogue& cat, const RunCompany& c) {
+  int16_t level = 0;
+  uint32_t id = 0;
+  const bool reading = host::lnkBeginReadTrans(v->wLinkNo, &level, &id) == 0;
+  const host::Status s = GenerateCompany(v, db, cat, c);
+  if (reading) host::lnkCommitTrans(v->wLinkNo, &level, id);
+  return s;
+}
+
 // The run's steps after the work tables exist; the caller closes the work
 // database whatever this answers.
 host::Status RunSteps(tmpl::ViewInstance* v, work::WorkDb& db) {
@@ -146,7 +160,7 @@ host::Status RunSteps(tmpl::ViewInstance* v, work::WorkDb& db) {
   for (const RunCompany& c : companies) {
     host::tracePrintf("QX0900 run company %s rate type %s", c.orgId.c_str(), c.rateType.c_str());
     if (host::meterCancelled(st->run.meter)) return CancelledByUser(v);
-    s = host::mergeStatus(s, GenerateCompany(v, db, cat, c));
+    s = host::mergeStatus(s, GenerateCompanyReading(v, db, cat, c));
     if (host::isError(s) || s == host::VIEW_CANCELLED) return s;
     if (!c.orgId.empty()) lastGenerated = c.orgId;
   }
