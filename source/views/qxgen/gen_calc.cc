@@ -1349,8 +1349,7 @@ namespace {
 // What the total pass keeps per column set: its columns, its calculator
 // and the three statements on QXTTLS, prepared on first use.
 struct TotalWork {
-  TotalWork(Ctx& c, const ColumnSet& set)
-      : ctx(c), numbers(set.Numbers()), calc(c.v, set) {}
+  TotalWork(Ctx& c, const ColumnSet& set) : ctx(c), numbers(set.Numbers()), calc(c.v, set) {}
 
   host::Status Prepare() {
     if (prepared) return host::VIEW_OK;
@@ -1365,8 +1364,7 @@ struct TotalWork {
     host::Status s = ctx.db.Prepare("SELECT SEQNO FROM QXTTLS WHERE SEQNO = ? AND GROUPBY = ?",
                                     &exists, "SQL SELECT error: %s  ");
     if (s == 0)
-      s = ctx.db.Prepare("UPDATE QXTTLS SET " + sets + " WHERE SEQNO = ? AND GROUPBY = ?",
-                         &update);
+      s = ctx.db.Prepare("UPDATE QXTTLS SET " + sets + " WHERE SEQNO = ? AND GROUPBY = ?", &update);
     if (s == 0)
       s = ctx.db.Prepare("INSERT INTO QXTTLS (SEQNO, GROUPBY, SECTNO, ROWSEQ" + names +
                              ") VALUES (?,?,?,?" + marks + ")",

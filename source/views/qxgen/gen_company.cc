@@ -231,8 +231,8 @@ host::Status LoadColumnLines(tmpl::ViewInstance* v, work::WorkDb& db,
 host::Status ColumnSetLoaded(work::WorkDb& db, const std::string& colSetId, bool* loaded) {
   *loaded = false;
   work::Statement st;
-  host::Status s = db.Prepare("SELECT 1 FROM QXCOLD WHERE COLSETID = ? LIMIT 1", &st,
-                              "SQL SELECT error: %s\n");
+  host::Status s =
+      db.Prepare("SELECT 1 FROM QXCOLD WHERE COLSETID = ? LIMIT 1", &st, "SQL SELECT error: %s\n");
   if (s != 0) return s;
   const std::string key = Padded(colSetId, 12);
   s = db.BindText(st, 1, key.data(), key.size());

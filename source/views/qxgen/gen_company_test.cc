@@ -157,44 +157,44 @@ class GenCompanyTest : public testing::GenFieldsTest {
     // of B; A is the report period's net change, B period 2's. The rows:
     // the SALES accounts before the switch, under it (with a calculated
     // row adding them) and after the reset (with one too).
-    const std::vector<FieldValue> netNow = {Text("COLID", "A"),        Num("FUNCTION", 2),
-                                            Num("FIELDNAME", 18),      Num("FIELDHASH", 0),
-                                            Text("DESIGNATOR", "A"),   Text("CURTYPE", "F"),
+    const std::vector<FieldValue> netNow = {Text("COLID", "A"),       Num("FUNCTION", 2),
+                                            Num("FIELDNAME", 18),     Num("FIELDHASH", 0),
+                                            Text("DESIGNATOR", "A"),  Text("CURTYPE", "F"),
                                             Text("HEADER1", "Period")};
-    const std::vector<FieldValue> netTwo = {Text("COLID", "B"),      Num("FUNCTION", 2),
-                                            Num("FIELDNAME", 20),    Num("FIELDHASH", 2),
-                                            Text("DESIGNATOR", "A"), Text("CURTYPE", "F"),
+    const std::vector<FieldValue> netTwo = {Text("COLID", "B"),         Num("FUNCTION", 2),
+                                            Num("FIELDNAME", 20),       Num("FIELDHASH", 2),
+                                            Text("DESIGNATOR", "A"),    Text("CURTYPE", "F"),
                                             Text("HEADER1", "Period 2")};
     StoreSet("QX0120", "QX0121", {Text("COLSETID", "SWREP"), Text("DESC", "Difference")},
-             {netNow, netTwo,
+             {netNow,
+              netTwo,
               {Text("COLID", "C"), Num("FUNCTION", 9), Num("CALCTYPE", 0), Text("COL1", "A"),
                Text("COL2", "B"), Num("COL2OP", 1), Text("HEADER1", "Change")}});
     StoreSet("QX0120", "QX0121", {Text("COLSETID", "SWALT"), Text("DESC", "Sum and ratio")},
-             {netNow, netTwo,
+             {netNow,
+              netTwo,
               {Text("COLID", "C"), Num("FUNCTION", 9), Num("CALCTYPE", 0), Text("COL1", "A"),
                Text("COL2", "B"), Text("HEADER1", "Both")},
               {Text("COLID", "D"), Num("FUNCTION", 9), Num("CALCTYPE", 2), Text("COLPER1", "A"),
                Text("COLPER2", "B"), Text("HEADER1", "Ratio")}});
     const auto sales = [](int32_t seq, const std::string& id) {
-      return std::vector<FieldValue>{Num("SEQNO", seq),      Text("ROWID", id),
-                                     Text("DESC", "Sales"),  Num("TYPE", 0),
-                                     Num("SELECTBY1", 2),    Num("SELTYPE1", 1),
-                                     Text("SELECTFR1", "SALES"), Num("CONSOLBY", 5)};
+      return std::vector<FieldValue>{
+          Num("SEQNO", seq),   Text("ROWID", id),  Text("DESC", "Sales"),      Num("TYPE", 0),
+          Num("SELECTBY1", 2), Num("SELTYPE1", 1), Text("SELECTFR1", "SALES"), Num("CONSOLBY", 5)};
     };
     const auto adds = [](int32_t seq, const std::string& id, const std::string& row) {
-      return std::vector<FieldValue>{Num("SEQNO", seq),   Text("ROWID", id),
-                                     Text("DESC", "Sum"), Num("TYPE", 1),
-                                     Num("CALCTYPE", 0),  Text("ROW1", row)};
+      return std::vector<FieldValue>{Num("SEQNO", seq), Text("ROWID", id),  Text("DESC", "Sum"),
+                                     Num("TYPE", 1),    Num("CALCTYPE", 0), Text("ROW1", row)};
     };
-    RowSet("RSWCALC", {sales(10, "R1"), SwitchRow(20, "S1", "SWALT"), sales(30, "R2"),
-                       adds(40, "K2", "R2"), ResetRow(50, "S2"), sales(60, "R3"),
-                       adds(70, "K3", "R3")});
+    RowSet("RSWCALC",
+           {sales(10, "R1"), SwitchRow(20, "S1", "SWALT"), sales(30, "R2"), adds(40, "K2", "R2"),
+            ResetRow(50, "S2"), sales(60, "R3"), adds(70, "K3", "R3")});
     Spec("GCSWCALC", "RSWCALC", "SWREP", {Num("SWCUBE", 1)});
     // The SALES accounts and a calculated row adding them that is left out
     // when zero.
-    RowSet("RKEEP", {sales(10, "R1"), {Num("SEQNO", 20), Text("ROWID", "K1"), Text("DESC", "Sum"),
-                                       Num("TYPE", 1), Num("CALCTYPE", 0), Text("ROW1", "R1"),
-                                       Num("NOZERO", 1)}});
+    RowSet("RKEEP", {sales(10, "R1"),
+                     {Num("SEQNO", 20), Text("ROWID", "K1"), Text("DESC", "Sum"), Num("TYPE", 1),
+                      Num("CALCTYPE", 0), Text("ROW1", "R1"), Num("NOZERO", 1)}});
     Spec("GCKEEP", "RKEEP", "NETPER", {Num("SWCUBE", 1)});
     TakeMessages();
   }
@@ -732,15 +732,15 @@ TEST_F(GenCompanyTest, ColumnSetSwitchRowsAndTheirReset) {
 // cube, built after the pass, holds its amount. The amount is the report
 // period's net change of the SALES accounts, from GLAFS.
 TEST_F(GenCompanyTest, AConsolidatedCalculatedRowWithAnAmountStays) {
-  const std::vector<std::string> sum = Sql(
-      "SELECT SUM(f.NETPERD3) FROM GLAFS f JOIN GLAMF m ON m.ACCTID = f.ACCTID WHERE "
-      "trim(m.ACCTGRPCOD) = 'SALES' AND f.FSCSYR = '2024' AND f.FSCSDSG = 'A' AND "
-      "f.FSCSCURN = 'USD' AND f.FSCSCURTYP = 'F'");
+  const std::vector<std::string> sum =
+      Sql("SELECT SUM(f.NETPERD3) FROM GLAFS f JOIN GLAMF m ON m.ACCTID = f.ACCTID WHERE "
+          "trim(m.ACCTGRPCOD) = 'SALES' AND f.FSCSYR = '2024' AND f.FSCSDSG = 'A' AND "
+          "f.FSCSCURN = 'USD' AND f.FSCSCURTYP = 'F'");
   ASSERT_EQ(sum.size(), 1u);
   ASSERT_NE(sum[0], "0");
-  const Run r = Generate("GCKEEP", {Text("FISCYR", "2024"), Num("FISCPER", 3), Num("SORTBY", 3),
-                                    Num("SWCONSOL", 1), Num("SWCOYGRP", 0),
-                                    Text("COYFROM", "SAMINC"), Text("COYTO", "SAMINC")});
+  const Run r = Generate(
+      "GCKEEP", {Text("FISCYR", "2024"), Num("FISCPER", 3), Num("SORTBY", 3), Num("SWCONSOL", 1),
+                 Num("SWCOYGRP", 0), Text("COYFROM", "SAMINC"), Text("COYTO", "SAMINC")});
   ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r.messages);
   const std::string run = std::to_string(r.seqno);
   EXPECT_EQ(Sql("SELECT ROWID, ORGID, COLA FROM QXLINE WHERE SEQNO = " + run + " AND RECTYPE = 1"),
@@ -766,8 +766,8 @@ int64_t Percent(int64_t a, int64_t b) {
 TEST_F(GenCompanyTest, RowsUnderASwitchAreFinishedWithTheirSet) {
   // Period 3 and period 2 net changes of the SALES accounts' actuals.
   std::map<std::string, std::pair<int64_t, int64_t>> ledger;
-  for (const std::string& r : Sql(
-           "SELECT trim(f.ACCTID), f.NETPERD3, f.NETPERD2 FROM GLAFS f JOIN GLAMF m ON "
+  for (const std::string& r :
+       Sql("SELECT trim(f.ACCTID), f.NETPERD3, f.NETPERD2 FROM GLAFS f JOIN GLAMF m ON "
            "m.ACCTID = f.ACCTID WHERE trim(m.ACCTGRPCOD) = 'SALES' AND f.FSCSYR = '2024' AND "
            "f.FSCSDSG = 'A' AND f.FSCSCURN = 'USD' AND f.FSCSCURTYP = 'F'")) {
     const size_t a = r.find('|'), b = r.find('|', a + 1);
@@ -804,24 +804,24 @@ TEST_F(GenCompanyTest, RowsUnderASwitchAreFinishedWithTheirSet) {
   // The group totals of the three account rows.
   EXPECT_EQ(Sql("SELECT ROWSEQ, GRPTTLA, GRPTTLB, GRPTTLC, GRPTTLD FROM QXTTLS WHERE SEQNO = " +
                 run + " AND ROWSEQ IN (10, 30, 60) ORDER BY ROWSEQ"),
-            (std::vector<std::string>{
-                "10|" + std::to_string(sumA) + "|" + std::to_string(sumB) + "|" +
-                    std::to_string(sumA - sumB) + "|0",
-                "30|" + std::to_string(sumA) + "|" + std::to_string(sumB) + "|" +
-                    std::to_string(sumA + sumB) + "|" + std::to_string(Percent(sumA, sumB)),
-                "60|" + std::to_string(sumA) + "|" + std::to_string(sumB) + "|" +
-                    std::to_string(sumA - sumB) + "|0"}));
+            (std::vector<std::string>{"10|" + std::to_string(sumA) + "|" + std::to_string(sumB) +
+                                          "|" + std::to_string(sumA - sumB) + "|0",
+                                      "30|" + std::to_string(sumA) + "|" + std::to_string(sumB) +
+                                          "|" + std::to_string(sumA + sumB) + "|" +
+                                          std::to_string(Percent(sumA, sumB)),
+                                      "60|" + std::to_string(sumA) + "|" + std::to_string(sumB) +
+                                          "|" + std::to_string(sumA - sumB) + "|0"}));
   // The cube: the columns of each row's set, C as that set works it out.
   const std::string acct = ledger.begin()->first;
   const int64_t a = ledger.begin()->second.first, b = ledger.begin()->second.second;
-  EXPECT_EQ(Sql("SELECT ROWSEQ, trim(COLID), AMOUNT FROM QXCUBE WHERE SEQNO = " + run +
-                " AND trim(ACCTID) = '" + acct + "' ORDER BY ROWSEQ, COLID"),
-            (std::vector<std::string>{
-                "10|A|" + std::to_string(a), "10|B|" + std::to_string(b),
-                "10|C|" + std::to_string(a - b), "30|A|" + std::to_string(a),
-                "30|B|" + std::to_string(b), "30|C|" + std::to_string(a + b),
-                "30|D|" + std::to_string(Percent(a, b)), "60|A|" + std::to_string(a),
-                "60|B|" + std::to_string(b), "60|C|" + std::to_string(a - b)}));
+  EXPECT_EQ(
+      Sql("SELECT ROWSEQ, trim(COLID), AMOUNT FROM QXCUBE WHERE SEQNO = " + run +
+          " AND trim(ACCTID) = '" + acct + "' ORDER BY ROWSEQ, COLID"),
+      (std::vector<std::string>{
+          "10|A|" + std::to_string(a), "10|B|" + std::to_string(b), "10|C|" + std::to_string(a - b),
+          "30|A|" + std::to_string(a), "30|B|" + std::to_string(b), "30|C|" + std::to_string(a + b),
+          "30|D|" + std::to_string(Percent(a, b)), "60|A|" + std::to_string(a),
+          "60|B|" + std::to_string(b), "60|C|" + std::to_string(a - b)}));
   EXPECT_EQ(Sql("SELECT ROWSEQ, trim(COLID), AMOUNT FROM QXCUBE WHERE SEQNO = " + run +
                 " AND ROWSEQ IN (40, 70) AND trim(COLID) IN ('C', 'D') ORDER BY ROWSEQ, COLID"),
             (std::vector<std::string>{"40|C|" + std::to_string(sumA + sumB),

@@ -838,10 +838,11 @@ TEST_F(CubeTest, LabelsOverHdrToSpans) {
   const auto heading = [](const char* code, std::vector<FieldValue> more) {
     return Col{code, 1, 1, 0, 0, 0, 0, -1, std::move(more)};
   };
-  AddColumns({heading("A", {Text("HEADER1", "Actual"), Text("HDRTO1", "D")}), Var("B"),
-              Col{"C", 0}, heading("D", {Text("HEADER1", "Plan")}),
+  AddColumns({heading("A", {Text("HEADER1", "Actual"), Text("HDRTO1", "D")}), Var("B"), Col{"C", 0},
+              heading("D", {Text("HEADER1", "Plan")}),
               heading("E", {Text("HEADER1", "Odd"), Text("HDRTO1", "B")}),
-              heading("G", {Text("HEADER1", "Gee")}), heading("H", {Text("HEADER3", "Line three")})});
+              heading("G", {Text("HEADER1", "Gee")}),
+              heading("H", {Text("HEADER3", "Line three")})});
   AddLine("SAMINC", 1, 10, "4000", 0, {});
   CompanyRun c = Company("SAMINC", "Sample Inc.");
   ASSERT_EQ(GenerateCube(v_, *db_, cat_, c), 0) << Errors();

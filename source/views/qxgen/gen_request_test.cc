@@ -175,12 +175,9 @@ TEST_F(GenSampleTest, DefaultsOfAFreshRequestInAUsdCompany) {
   EXPECT_EQ(GetText(v, SegTo(10), 15), std::string(15, 'Z'));
   // FISCPER offers 0 to 12, the adjustment period 14 and the closing
   // period 15; a refused value leaves the last one accepted.
-  const std::pair<int16_t, host::Status> puts[] = {{12, 0},
-                                                   {13, host::VIEW_CHECK_FAILED},
-                                                   {14, 0},
-                                                   {15, 0},
-                                                   {16, host::VIEW_CHECK_FAILED},
-                                                   {-1, host::VIEW_CHECK_FAILED}};
+  const std::pair<int16_t, host::Status> puts[] = {
+      {12, 0}, {13, host::VIEW_CHECK_FAILED}, {14, 0},
+      {15, 0}, {16, host::VIEW_CHECK_FAILED}, {-1, host::VIEW_CHECK_FAILED}};
   int16_t last = 0;
   for (const auto& [period, status] : puts) {
     SCOPED_TRACE(period);
