@@ -1,13 +1,13 @@
 // Amounts of report columns over the fiscal sets (fiscal_amounts.h).
 #include "fiscal_amounts.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <utility>
+#include <memory>
 #include <vector>
 
 #include "host/decimal.h"
+#include "host/fiscal_amounts.h"
 #include "host/fiscal_periods.h"
 #include "host/record.h"
 #include "host/table.h"
@@ -22,6 +22,7 @@ namespace {
 using host::tables::TableLayout;
 
 constexpr int kPeriods = host::tables::kFiscalSetPeriods;
+static_assert(kPeriods == host::kFiscalSetNetPeriods);
 
 // A table handle of its own, so the view's current record and browse
 // position are not disturbed; closed when it goes out of scope.
@@ -66,15 +67,8 @@ host::Status calendarShape(host::LinkId link, host::CalendarShape* shape) {
   return 0;
 }
 
-// One year of a fiscal set, amounts unscaled with 3 decimals; all zero
-// when the set does not exist.
-struct YearSet {
-  __int128 opening = 0;
-  __int128 net[kPeriods + 1] = {};  // [1..15]
-};
-
 host::Status addSet(host::LinkId link, host::TableHandle h, const FiscalSetKey& k, int year,
-                    char designator, YearSet* into) {
+                    char designator, host::FiscalYearSet* into) {
   const TableLayout& t = host::tables::glFiscalSets();
   std::vector<unsigned char> rec(t.recordLength(), ' ');
   char y[8];
@@ -102,18 +96,6 @@ host::Status addSet(host::LinkId link, host::TableHandle h, const FiscalSetKey& 
   return 0;
 }
 
-// Rounds a / b half away from zero.
-__int128 roundedDiv(__int128 a, __int128 b) {
-  if (b == 0) return 0;
-  const bool negative = (a < 0) != (b < 0);
-  const __int128 ua = a < 0 ? -a : a;
-  const __int128 ub = b < 0 ? -b : b;
-  const __int128 q = (ua + ub / 2) / ub;
-  return negative ? -q : q;
-}
-
-bool periodInRange(int p) { return p >= 0 && p <= kPeriods; }
-
 }  // namespace
 
 host::Status fiscalAmount(host::LinkId link, const FiscalSetKey& key, int code, int n,
@@ -121,57 +103,15 @@ host::Status fiscalAmount(host::LinkId link, const FiscalSetKey& key, int code, 
   host::CalendarShape shape;
   host::Status st = calendarShape(link, &shape);
   if (st != 0) return st;
-  const host::PeriodRange r = host::periodCodeRange(shape, code, n, key.period, key.year);
-  __int128 amount = 0;
-  if (periodInRange(r.start) && periodInRange(r.end) && r.startYear <= r.endYear &&
-      r.endYear - r.startYear <= 1) {
-    OwnHandle h(link, host::tables::glFiscalSets());
-    if (h.status() != 0) return h.status();
-    YearSet sets[2];  // [0] start year, [1] end year (the same year when equal)
-    const int years = r.endYear == r.startYear ? 1 : 2;
-    for (int i = 0; i < years; ++i) {
-      const int year = i == 0 ? r.startYear : r.endYear;
-      st = addSet(link, h.handle(), key, year, key.designator, &sets[i]);
-      if (st == 0 && key.designator2 == 'P')
-        st = addSet(link, h.handle(), key, year, 'P', &sets[i]);
-      if (st != 0) return st;
-    }
-    const YearSet& first = sets[0];
-    const YearSet& last = sets[years - 1];
-    // The walk: (year set, period) pairs from (start, S) to (end, E).
-    std::vector<std::pair<const YearSet*, int>> walk;
-    if (years == 1) {
-      for (int i = std::max(r.start, 1); i <= r.end; ++i) walk.push_back({&first, i});
-    } else {
-      for (int i = std::max(r.start, 1); i <= shape.periods; ++i) walk.push_back({&first, i});
-      for (int i = 1; i <= r.end; ++i) walk.push_back({&last, i});
-    }
-    auto balanceAt = [](const YearSet& s, int e) {
-      __int128 b = s.opening;
-      for (int i = 1; i <= e; ++i) b += s.net[i];
-      return b;
-    };
-    switch (host::periodCodeKind(code)) {
-      case host::AmountKind::kBalance: amount = balanceAt(last, r.end); break;
-      case host::AmountKind::kOpening: amount = first.opening; break;
-      case host::AmountKind::kNetChange:
-        for (const auto& [s, i] : walk) amount += s->net[i];
-        break;
-      case host::AmountKind::kAverageBalance:
-        for (const auto& [s, i] : walk) amount += balanceAt(*s, i);
-        amount = roundedDiv(amount, static_cast<__int128>(walk.size()));
-        break;
-      case host::AmountKind::kAverageNet:
-        for (const auto& [s, i] : walk) amount += s->net[i];
-        amount = roundedDiv(amount, static_cast<__int128>(walk.size()));
-        break;
-    }
-  }
-  unsigned char value[10];
-  st = host::decFromScaled(value, sizeof value, amount);
-  if (st != 0) return st;
-  std::memcpy(out, value, sizeof value);
-  return 0;
+  // The table handle is opened on the first set the range asks for.
+  std::unique_ptr<OwnHandle> h;
+  const host::FiscalSetSource source = [&](int year, char designator, host::FiscalYearSet* into) {
+    if (!h) h = std::make_unique<OwnHandle>(link, host::tables::glFiscalSets());
+    if (h->status() != 0) return h->status();
+    return addSet(link, h->handle(), key, year, designator, into);
+  };
+  const host::FiscalAmountKey k{key.year, key.period, key.designator, key.designator2};
+  return host::fiscalPeriodAmount(shape, k, code, n, source, out);
 }
 
 }  // namespace gl0031

@@ -2,19 +2,9 @@
 // (FIELDNAME) and its number (FIELDHASH) of the column, over the fiscal
 // sets of one account, designator, currency and currency type.
 //
-// The range of a code is the shared period arithmetic (host/fiscal_periods.h)
-// on the company's calendar shape (CSCOM: PERDFSC, QTR4PERD); its kind says
-// what is summed:
-//   balance          opening balance of the end year + net changes 1..E
-//   opening          opening balance of the start year
-//   net change       net changes S..E, walking from the start year's S to
-//                    its last regular period and on from period 1 of the
-//                    end year when the range wraps
-//   average balance  mean of the period-end balances over the walk
-//   average net      mean net change per period over the walk
-// Means round half away from zero to the 3 decimals of the amounts. A set
-// (or a whole year) that does not exist counts as zero. A second
-// designator "P" adds the provisional set of the same key.
+// The rules of the amount are host::fiscalPeriodAmount's
+// (host/fiscal_amounts.h); this reads the sets from the company's GLAFS
+// and the calendar shape from its profile (CSCOM: PERDFSC, QTR4PERD).
 #ifndef HOST_VIEWS_GL_FISCAL_AMOUNTS_H
 #define HOST_VIEWS_GL_FISCAL_AMOUNTS_H
 
