@@ -20,9 +20,12 @@
 # writes the sample companies, activates the product in SAMINC, SAMLTD and
 # SAMEUR, and in each company generates every report specification the
 # company holds (the predefined ones) through QX0900 (Process command 0)
-# for fiscal year 2025, periods 12, 6 and 0 (the opening balance; the view
-# allows no period beyond 12 in these companies), the session dated
-# 2025-12-31. After each company's pass of one period it writes into the
+# for fiscal year 2025, periods 12, 6 and 0 (the opening balance; the
+# view of the tree before the speed work allows no period beyond 12 in
+# these companies), the session dated
+# 2025-12-31. KLV_SNAPSHOT_PERIODS="12 14 15" names other periods (a file
+# taken with other periods compares only with one taken with the same).
+# After each company's pass of one period it writes into the
 # snapshot:
 #   - what the console printed for the pass (one line per specification,
 #     "ok" or the refusal with its messages), without run numbers;
@@ -165,7 +168,7 @@ companies="SAMINC SAMLTD SAMEUR"
 for org in $companies; do run activate "$org"; done
 
 year=2025
-periods="12 6 0"
+periods=${KLV_SNAPSHOT_PERIODS:-12 6 0}
 run_tables="QXLINE QXHEAD QXHEAD2 QXTTLS QXHDR1 QXHDR2 QXHDR3 QXHDR4 QXHDR5 QXCUBE"
 left_out="'SEQNO','AUDTDATE','AUDTTIME','AUDTUSER','AUDTORG'"
 
