@@ -27,8 +27,9 @@
 # taken with other periods compares only with one taken with the same).
 # After each company's pass of one period it writes into the
 # snapshot:
-#   - what the console printed for the pass (one line per specification,
-#     "ok" or the refusal with its messages), without run numbers;
+#   - what the console printed for the pass ("run SPEC" per specification,
+#     followed by the refusal and its messages when a run was refused),
+#     without run numbers;
 #   - for each run of the pass, every row of the run in each output table:
 #     QXLINE (view QX0400), QXHEAD and QXHEAD2 (QX0401), QXTTLS (QX0405),
 #     QXHDR1..QXHDR5 (QX0411..QX0415), QXCUBE (QX0410);
