@@ -20,12 +20,16 @@
 # writes the sample companies, activates the product in SAMINC, SAMLTD and
 # SAMEUR, and in each company generates every report specification the
 # company holds (the predefined ones) through QX0900 (Process command 0)
-# for fiscal year 2025, periods 12, 6 and 0 (the opening balance; the view
-# allows no period beyond 12 in these companies), the session dated
-# 2025-12-31. After each company's pass of one period it writes into the
+# for fiscal year 2025, periods 12, 6 and 0 (the opening balance; the
+# view of the tree before the speed work allows no period beyond 12 in
+# these companies), the session dated
+# 2025-12-31. KLV_SNAPSHOT_PERIODS="12 14 15" names other periods (a file
+# taken with other periods compares only with one taken with the same).
+# After each company's pass of one period it writes into the
 # snapshot:
-#   - what the console printed for the pass (one line per specification,
-#     "ok" or the refusal with its messages), without run numbers;
+#   - what the console printed for the pass ("run SPEC" per specification,
+#     followed by the refusal and its messages when a run was refused),
+#     without run numbers;
 #   - for each run of the pass, every row of the run in each output table:
 #     QXLINE (view QX0400), QXHEAD and QXHEAD2 (QX0401), QXTTLS (QX0405),
 #     QXHDR1..QXHDR5 (QX0411..QX0415), QXCUBE (QX0410);
@@ -165,7 +169,7 @@ companies="SAMINC SAMLTD SAMEUR"
 for org in $companies; do run activate "$org"; done
 
 year=2025
-periods="12 6 0"
+periods=${KLV_SNAPSHOT_PERIODS:-12 6 0}
 run_tables="QXLINE QXHEAD QXHEAD2 QXTTLS QXHDR1 QXHDR2 QXHDR3 QXHDR4 QXHDR5 QXCUBE"
 left_out="'SEQNO','AUDTDATE','AUDTTIME','AUDTUSER','AUDTORG'"
 
