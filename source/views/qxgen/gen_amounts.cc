@@ -186,8 +186,9 @@ struct RowContext {
   using Group = AmountCache::Group;
   // The row's accounts by account filter, in GL0110's order.
   std::map<std::string, std::vector<Account>> accounts;
-  // The row's lines gathered before they are written: in the order their
-  // first cell was found, by account ID and sort key.
+  // The row's lines gathered before they are written, in the order their
+  // first cell was found; indexed by account ID (the sort key follows from
+  // the account).
   struct Pending {
     const Account* a = nullptr;
     LineKey key;
