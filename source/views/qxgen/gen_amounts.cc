@@ -2,24 +2,35 @@
 //
 // Map of this file:
 //   values          the row, the column and the request as this step reads them
-//   descriptions    account groups, segment values, companies (cached per row)
+//   the cache       what a company's account rows read once: fiscal sets,
+//                   money changers, descriptions (AmountCache, released with
+//                   the CompanyRun)
+//   descriptions    account groups, segment values, companies
 //   applicability   COYREFTYPE of a column
-//   the fiscal set  designators, the key put to GL0031, the amount
+//   the fiscal set  designators, the company's sets of a key read through
+//                   GL0031 in one browse, the amount of a period code
 //   translation     stage 1 (home -> functional), stage 2 (functional -> report)
 //   keys            sort key, group-by key and group description
-//   ProcessColumn   one ledger column of the row
+//   ProcessColumn   one ledger column of the row: its cells gathered per
+//                   account
 //   GenAcctSegDescs group descriptions of rows grouped by the account segment
-//   ProcessAccountRow
+//   ProcessAccountRow  the row's accounts selected once per distinct account
+//                   filter, every line written once with all its cells
 //
 // Decided rules kept here: quantity columns (designators Q, O, U) are never
 // translated; CURTYPE S is not translated by stage 2 and CURTYPE R by
 // neither stage; COLDEC is the decimals of the currency the amount ends in.
 // Only a fiscal set that is not there skips an account; any other failure
 // stops the run. Column IDs become SQL names only through their number.
+// Whether a set is there is asked of the key's own year (the year put plus
+// the offset), whatever years the period code's range reads.
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,6 +43,8 @@
 #include "gen_view.h"
 #include "host/currency.h"
 #include "host/decimal.h"
+#include "host/fiscal_amounts.h"
+#include "host/fiscal_periods.h"
 #include "host/link.h"
 #include "host/message.h"
 #include "host/meter.h"
@@ -40,6 +53,45 @@
 #include "template/viewcalls.h"
 
 namespace qxgen {
+
+// --- the cache ------------------------------------------------------------------------
+
+// What the account rows of one company read once and keep for the
+// company's pass (CompanyRun::amounts): the fiscal sets of each key a
+// column asks for, the money changers of both translation stages, and the
+// descriptions of account groups, segment values, currencies and the
+// company.
+class AmountCache {
+ public:
+  AmountCache() = default;
+  AmountCache(const AmountCache&) = delete;
+  AmountCache& operator=(const AmountCache&) = delete;
+  ~AmountCache() {
+    for (auto& entry : changers) host::curMoneychangeFree(entry.second);
+  }
+
+  // The sets of one key by trimmed account ID; the key is the fiscal year
+  // as GL0031 is asked for it (4), designator, currency (3) and currency
+  // type.
+  using SetKey = std::tuple<std::string, char, std::string, char>;
+  using SetTable = std::unordered_map<std::string, host::FiscalYearSet>;
+  std::map<SetKey, SetTable> sets;
+
+  struct Group {
+    std::string desc, catName;
+    int16_t category = 0;
+  };
+  std::map<std::string, Group> groups;
+  std::map<std::pair<int, std::string>, std::string> segValues;
+  std::map<std::string, int16_t> decimals;
+  bool haveCoyDesc = false;
+  std::string coyDesc;
+  int acctSeg = 0;  // the company's account segment 1..10 (0: not read yet)
+  // Money changers with their rate set, by stage, currencies and rate.
+  std::map<std::string, host::MoneyChanger*> changers;
+  host::LinkId system = 0;
+};
+
 namespace {
 
 using work::RowBuffer;
@@ -130,22 +182,32 @@ struct RowContext {
   const RowBuffer& row;
   int32_t rowSeq;
   LineWriter lines;
-  host::LinkId system = 0;
-  // Description caches of the row.
-  struct Group {
-    std::string desc, catName;
-    int16_t category = 0;
+  AmountCache& k;  // the company's
+  using Group = AmountCache::Group;
+  // The row's accounts by account filter, in GL0110's order.
+  std::map<std::string, std::vector<Account>> accounts;
+  // The row's lines gathered before they are written, in the order their
+  // first cell was found; indexed by account ID (the sort key follows from
+  // the account).
+  struct Pending {
+    const Account* a = nullptr;
+    LineKey key;
+    std::string groupBy, groupDesc;
+    std::vector<LineCell> cells;
   };
-  std::map<std::string, Group> groups;
-  std::map<std::pair<int, std::string>, std::string> segValues;
-  std::map<std::string, int16_t> decimals;
-  bool haveCoyDesc = false;
-  std::string coyDesc;
-  int acctSeg = 0;  // the company's account segment 1..10 (0: not read yet)
+  std::vector<Pending> pending;
+  std::unordered_map<std::string, size_t> pendingIndex;
 
   RowContext(tmpl::ViewInstance* v_, work::WorkDb& db_, CompanyRun& c_,
              const work::WorkCatalogue& cat_, const RowBuffer& row_, int32_t rowSeq_)
-      : v(v_), db(db_), c(c_), cat(cat_), row(row_), rowSeq(rowSeq_), lines(db_, cat_) {}
+      : v(v_),
+        db(db_),
+        c(c_),
+        cat(cat_),
+        row(row_),
+        rowSeq(rowSeq_),
+        lines(db_, cat_),
+        k(*c_.amounts) {}
 };
 
 // --- descriptions -----------------------------------------------------------------------
@@ -204,7 +266,7 @@ host::Status GroupFields(RowContext& r, const std::string& code, RowContext::Gro
   *out = RowContext::Group{};
   const std::string key = Trimmed(code.data(), code.size());
   if (key.empty()) return host::VIEW_OK;
-  if (auto it = r.groups.find(key); it != r.groups.end()) {
+  if (auto it = r.k.groups.find(key); it != r.k.groups.end()) {
     *out = it->second;
     return host::VIEW_OK;
   }
@@ -227,15 +289,15 @@ host::Status GroupFields(RowContext& r, const std::string& code, RowContext::Gro
     out->category = category;
     out->catName = CategoryName(category);
   }
-  r.groups[key] = *out;
+  r.k.groups[key] = *out;
   return s;
 }
 
 // The company's account segment (GL0005 ACCTSEG: "000010" is 10, else
-// its last digit), read once per row.
+// its last digit), read once per company.
 host::Status AccountSegment(RowContext& r, int* out) {
-  if (r.acctSeg != 0) {
-    *out = r.acctSeg;
+  if (r.k.acctSeg != 0) {
+    *out = r.k.acctSeg;
     return host::VIEW_OK;
   }
   tmpl::CompositeSlot o{};
@@ -246,10 +308,10 @@ host::Status AccountSegment(RowContext& r, int* out) {
   if (!host::isError(s))
     s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(o, kOptAcctSeg, seg, 6)));
   if (host::isError(s)) return s;
-  if (std::memcmp(seg, "000010", 6) == 0) r.acctSeg = 10;
-  else if (seg[5] >= '1' && seg[5] <= '9') r.acctSeg = seg[5] - '0';
-  else r.acctSeg = -1;  // no account segment
-  *out = r.acctSeg;
+  if (std::memcmp(seg, "000010", 6) == 0) r.k.acctSeg = 10;
+  else if (seg[5] >= '1' && seg[5] <= '9') r.k.acctSeg = seg[5] - '0';
+  else r.k.acctSeg = -1;  // no account segment
+  *out = r.k.acctSeg;
   return s;
 }
 
@@ -264,7 +326,7 @@ host::Status SegValueDesc(RowContext& r, int seg, const std::string& value, std:
   host::Status s = AccountSegment(r, &acctSeg);
   if (host::isError(s) || seg == acctSeg) return s;
   const auto key = std::make_pair(seg, v);
-  if (auto it = r.segValues.find(key); it != r.segValues.end()) {
+  if (auto it = r.k.segValues.find(key); it != r.k.segValues.end()) {
     *out = it->second;
     return s;
   }
@@ -281,14 +343,14 @@ host::Status SegValueDesc(RowContext& r, int seg, const std::string& value, std:
   bool found = false;
   s = ReadDescription(sv, kSvDesc, s, &found, out);
   if (host::isError(s)) return s;
-  r.segValues[key] = *out;
+  r.k.segValues[key] = *out;
   return s;
 }
 
 // GetCoyDesc: the company's description in AS0020 (empty without one).
 host::Status CompanyDesc(RowContext& r, std::string* out) {
-  if (r.haveCoyDesc) {
-    *out = r.coyDesc;
+  if (r.k.haveCoyDesc) {
+    *out = r.k.coyDesc;
     return host::VIEW_OK;
   }
   tmpl::CompositeSlot orgs{};
@@ -301,26 +363,26 @@ host::Status CompanyDesc(RowContext& r, std::string* out) {
   std::string desc;
   s = ReadDescription(orgs, kOrgDesc, s, &found, &desc);
   if (host::isError(s)) return s;
-  r.coyDesc = desc;
-  r.haveCoyDesc = true;
-  *out = r.coyDesc;
+  r.k.coyDesc = desc;
+  r.k.haveCoyDesc = true;
+  *out = r.k.coyDesc;
   return s;
 }
 
 // The decimals of a currency (2 when the system has no record of it).
 host::Status CurrencyDecimals(RowContext& r, const std::string& code, int16_t* out) {
-  if (auto it = r.decimals.find(code); it != r.decimals.end()) {
+  if (auto it = r.k.decimals.find(code); it != r.k.decimals.end()) {
     *out = it->second;
     return host::VIEW_OK;
   }
   host::Status s = host::VIEW_OK;
-  if (r.system == 0) s = GEN_TRACED("qxgen4", host::lnkSystem(r.v->hpib, &r.system));
+  if (r.k.system == 0) s = GEN_TRACED("qxgen4", host::lnkSystem(r.v->hpib, &r.k.system));
   if (host::isError(s)) return s;
   host::CurrencyRecord rec;
-  const host::Status q = host::currencyRead(r.system, code, &rec);
+  const host::Status q = host::currencyRead(r.k.system, code, &rec);
   if (q != 0 && q != host::DB_NOT_FOUND) return GEN_TRACED("qxgen4", q);
   *out = q == 0 ? rec.decimals : 2;
-  r.decimals[code] = *out;
+  r.k.decimals[code] = *out;
   return s;
 }
 
@@ -418,59 +480,234 @@ bool FiscalDesignators(char designator, char curType, int16_t rptType, char* dsg
   }
 }
 
+// The year GL0031 looks a set up at: the year put plus the offset; a year
+// that is not four digits, or an offset that leaves 1..9999, as it was put.
+std::string KeyYear(const std::string& put, int16_t offset) {
+  char text[5] = {};
+  std::memcpy(text, put.data(), put.size() < 4 ? put.size() : 4);
+  int y = 0;
+  if (offset == 0 || std::sscanf(text, "%4d", &y) != 1 || y + offset < 1 || y + offset > 9999)
+    return put;
+  char shifted[16];
+  std::snprintf(shifted, sizeof shifted, "%04d", y + offset);
+  return shifted;
+}
+
+// The four characters of fiscal year `year` as a set is read for it.
+std::string YearText(int year) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d", year);
+  std::string out(text);
+  out.resize(4, ' ');
+  return out;
+}
+
+constexpr int32_t kFsOpenBal = 10;  // GL0031 OPENBAL; NETPERD1..15 follow it
+
+// The company's fiscal sets of `key`, every account's, read through GL0031
+// in one browse on the first ask and kept for the company.
+host::Status FiscalSets(RowContext& r, const AmountCache::SetKey& key,
+                        const AmountCache::SetTable** out) {
+  if (auto it = r.k.sets.find(key); it != r.k.sets.end()) {
+    *out = &it->second;
+    return host::VIEW_OK;
+  }
+  const auto& [year, dsg, cur, type] = key;
+  const std::string filter = "FSCSYR = " + tmpl::FilterQuote(year) +
+                             " AND FSCSDSG = " + tmpl::FilterQuote(std::string(1, dsg)) +
+                             " AND FSCSCURN = " + tmpl::FilterQuote(cur) +
+                             " AND FSCSCURTYP = " + tmpl::FilterQuote(std::string(1, type));
+  tmpl::CompositeSlot sets{};
+  host::Status s = CompanyView(r.v, r.c, "GL0031", &sets);
+  if (!host::isError(s))
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRecordClear(sets)));
+  if (!host::isError(s))
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen4", tmpl::viewExtendedBrowse(sets, filter.c_str(), true)));
+  if (host::isError(s)) return s;
+  AmountCache::SetTable table;
+  for (;;) {
+    const host::Status f = tmpl::viewExtendedFetch(sets);
+    if (f == host::VIEW_END) break;
+    s = host::mergeStatus(s, f);
+    if (host::isError(s)) return GEN_TRACED("qxgen4", s);
+    char acct[45];
+    unsigned char amounts[1 + host::kFiscalSetNetPeriods][10];
+    tmpl::FieldBlock* b = tmpl::BLOCKLIB_pBegin(tmpl::RvhOf(sets), tmpl::ViewOf(sets));
+    tmpl::BLOCKLIB_Field(b, kFsAcct, acct, sizeof acct);
+    for (int i = 0; i <= host::kFiscalSetNetPeriods; ++i)
+      tmpl::BLOCKLIB_Field(b, kFsOpenBal + i, amounts[i], 10);
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::BLOCKLIB_errDoGet(b)));
+    if (host::isError(s)) return s;
+    host::FiscalYearSet set;
+    host::Status d = host::decToScaled(amounts[0], 10, &set.opening);
+    for (int i = 1; i <= host::kFiscalSetNetPeriods && d == 0; ++i)
+      d = host::decToScaled(amounts[i], 10, &set.net[i]);
+    if (d != 0) return GEN_TRACED("qxgen4", d);
+    table.emplace(Trimmed(acct, sizeof acct), set);
+  }
+  *out = &r.k.sets.emplace(key, std::move(table)).first->second;
+  return s;
+}
+
+// What one ledger column reads and how it writes its cells.
+struct ColumnPlan {
+  int32_t function = 0;
+  char dsg = ' ', dsg2 = ' ', keyCurType = ' ';
+  std::string currency;  // the sets' currency, trimmed
+  std::string keyYear;   // the year of the key's own set (4)
+  int amountYear = 0;    // the year the period code's range is read at
+  int32_t amountField = 0;
+  std::string year;  // the year put (4)
+  int16_t yearOffset = 0, rollup = 0;
+  bool stage1 = false, stage2 = false;
+  std::string functional, reportCur;
+  LineCell cell;  // column, type and decimals
+  std::string filter, selCrit, colId;
+};
+
+// The amount of the column's period code for account `acct` (trimmed)
+// over the company's cached sets, into `amount`; *exists whether the
+// key's own set is there (nothing is computed when it is not).
+host::Status SetAmount(RowContext& r, const ColumnPlan& p, const std::string& acct, bool* exists,
+                       unsigned char amount[10]) {
+  *exists = false;
+  const std::string cur = Padded(p.currency, 3);
+  const AmountCache::SetTable* own = nullptr;
+  host::Status s = FiscalSets(r, {p.keyYear, p.dsg, cur, p.keyCurType}, &own);
+  if (host::isError(s)) return s;
+  if (own->find(acct) == own->end()) return s;
+  *exists = true;
+  struct Ask {
+    RowContext* r;
+    const ColumnPlan* p;
+    const std::string* cur;
+    const std::string* acct;
+  } ask{&r, &p, &cur, &acct};
+  const host::FiscalSetSource source = [a = &ask](int year, char d, host::FiscalYearSet* into) {
+    const AmountCache::SetTable* t = nullptr;
+    const host::Status st =
+        FiscalSets(*a->r, {YearText(year), d, *a->cur, a->p->keyCurType}, &t);
+    if (host::isError(st)) return st;
+    const auto it = t->find(*a->acct);
+    if (it == t->end()) return host::Status{0};
+    into->opening += it->second.opening;
+    for (int i = 1; i <= host::kFiscalSetNetPeriods; ++i) into->net[i] += it->second.net[i];
+    return host::Status{0};
+  };
+  const int field = p.amountField - host::periodAmountField(0, 0);
+  const host::FiscalAmountKey key{p.amountYear, r.c.fiscPeriod, p.dsg, p.dsg2};
+  const host::CalendarShape shape{r.c.profile.periods, r.c.profile.q4};
+  return host::mergeStatus(
+      s, GEN_TRACED("qxgen4", host::fiscalPeriodAmount(shape, key, field / 100, field % 100,
+                                                        source, amount)));
+}
+
+// The amount through GL0031 itself for a field that is no period code:
+// the key put, whether the set is there, the field got.
+host::Status ViewAmount(RowContext& r, const tmpl::CompositeSlot& sets, const ColumnPlan& p,
+                        const Account& a, bool* exists, unsigned char amount[10]) {
+  *exists = false;
+  int16_t period = r.c.fiscPeriod, offset = p.yearOffset, roll = p.rollup;
+  char cur[3], dsgBuf[1] = {p.dsg}, dsg2Buf[1] = {p.dsg2}, typeBuf[1] = {p.keyCurType};
+  std::memcpy(cur, Padded(p.currency, 3).data(), 3);
+  std::string yearBuf = p.year;
+  char id[45];
+  std::memcpy(id, a.id, sizeof id);
+  tmpl::FieldBlock* b = tmpl::BLOCKLIB_pBegin(tmpl::RvhOf(sets), tmpl::ViewOf(sets));
+  tmpl::BLOCKLIB_Field(b, kFsAcct, id, sizeof id);
+  tmpl::BLOCKLIB_Field(b, kFsYear, yearBuf.data(), 4);
+  tmpl::BLOCKLIB_Field(b, kFsDsg, dsgBuf, 1);
+  tmpl::BLOCKLIB_Field(b, kFsCur, cur, 3);
+  tmpl::BLOCKLIB_Field(b, kFsCurType, typeBuf, 1);
+  tmpl::BLOCKLIB_Field(b, kFsDsg2, dsg2Buf, 1);
+  tmpl::BLOCKLIB_Field(b, kFsYearOff, &offset, 2);
+  tmpl::BLOCKLIB_Field(b, kFsPeriod, &period, 2);
+  tmpl::BLOCKLIB_Field(b, kFsRollup, &roll, 2);
+  host::Status s = GEN_TRACED("qxgen4", tmpl::BLOCKLIB_errDoPut(b, true));
+  int32_t there = 0;
+  if (!host::isError(s))
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedExists(sets, &there)));
+  if (host::isError(s) || there == 0) return s;
+  *exists = true;
+  return host::mergeStatus(
+      s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(sets, p.amountField, amount, 10)));
+}
+
 // --- translation ------------------------------------------------------------------------
 
 // Stage 1: the company's home currency into the functional currency at the
 // company's rate type on the rate date. kNoRate after its message when the
-// currency tables have no rate.
+// currency tables have no rate. The changer and its rate are made on the
+// first amount and kept for the company.
 host::Status TranslateToFunctional(RowContext& r, const std::string& from, const std::string& to,
                                    unsigned char amount[10]) {
   host::Status s = host::VIEW_OK;
-  if (r.system == 0) s = GEN_TRACED("qxgen4", host::lnkSystem(r.v->hpib, &r.system));
-  if (host::isError(s)) return s;
-  host::MoneyChanger* mc = nullptr;
-  s = host::mergeStatus(
-      s, GEN_TRACED("qxgen4", host::curMoneychangeCreate(r.system, from, to, r.c.rateDate, &mc)));
-  if (host::isError(s)) {
-    host::curMoneychangeFree(mc);
-    return s;
+  const std::string key = "1|" + from + "|" + to + "|" + std::to_string(r.c.rateDate) + "|" +
+                          r.c.id.rateType;
+  auto it = r.k.changers.find(key);
+  if (it == r.k.changers.end()) {
+    if (r.k.system == 0) s = GEN_TRACED("qxgen4", host::lnkSystem(r.v->hpib, &r.k.system));
+    if (host::isError(s)) return s;
+    host::MoneyChanger* mc = nullptr;
+    s = host::mergeStatus(
+        s,
+        GEN_TRACED("qxgen4", host::curMoneychangeCreate(r.k.system, from, to, r.c.rateDate, &mc)));
+    if (host::isError(s)) {
+      host::curMoneychangeFree(mc);
+      return s;
+    }
+    const host::Status look = host::curMoneychangeLookupRate(mc, r.c.id.rateType);
+    if (look == host::DB_NOT_FOUND) {
+      host::curMoneychangeFree(mc);
+      host::msgPostText(r.v->hpib, kSeverityError, Format(kMsgNoRate, r.c.id.rateType, from));
+      return kNoRate;
+    }
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", look));
+    if (host::isError(s)) {
+      host::curMoneychangeFree(mc);
+      return s;
+    }
+    it = r.k.changers.emplace(key, mc).first;
   }
-  const host::Status look = host::curMoneychangeLookupRate(mc, r.c.id.rateType);
-  if (look == host::DB_NOT_FOUND) {
-    host::curMoneychangeFree(mc);
-    host::msgPostText(r.v->hpib, kSeverityError, Format(kMsgNoRate, r.c.id.rateType, from));
-    return kNoRate;
-  }
-  s = host::mergeStatus(s, GEN_TRACED("qxgen4", look));
   unsigned char out[10];
-  if (!host::isError(s))
-    s = host::mergeStatus(s,
-                          GEN_TRACED("qxgen4", host::curMoneychangeComputeHome(mc, amount, out)));
-  host::curMoneychangeFree(mc);
+  s = host::mergeStatus(
+      s, GEN_TRACED("qxgen4", host::curMoneychangeComputeHome(it->second, amount, out)));
   if (!host::isError(s)) std::memcpy(amount, out, 10);
   return s;
 }
 
 // Stage 2: the functional currency into the report currency at the
-// request's RATEEXCH and RATEOP.
+// request's RATEEXCH and RATEOP; the changer is made once per company and
+// rate.
 host::Status TranslateToReport(RowContext& r, const std::string& from, const std::string& to,
                                unsigned char amount[10]) {
   host::Status s = host::VIEW_OK;
-  if (r.system == 0) s = GEN_TRACED("qxgen4", host::lnkSystem(r.v->hpib, &r.system));
-  if (host::isError(s)) return s;
-  host::MoneyChanger* mc = nullptr;
-  s = host::mergeStatus(
-      s, GEN_TRACED("qxgen4", host::curMoneychangeCreate(r.system, from, to, r.c.rateDate, &mc)));
   const unsigned char* rate = tmpl::FieldData(r.v, kRateExch, r.v->images);
   const int16_t oper = tmpl::RecordInt16(r.v, kRateOp);
-  if (!host::isError(s))
+  std::string key = "2|" + from + "|" + to + "|" + std::to_string(r.c.rateDate) + "|" +
+                    std::to_string(oper) + "|";
+  key.append(reinterpret_cast<const char*>(rate), 8);
+  auto it = r.k.changers.find(key);
+  if (it == r.k.changers.end()) {
+    if (r.k.system == 0) s = GEN_TRACED("qxgen4", host::lnkSystem(r.v->hpib, &r.k.system));
+    if (host::isError(s)) return s;
+    host::MoneyChanger* mc = nullptr;
     s = host::mergeStatus(
-        s, GEN_TRACED("qxgen4", host::curMoneychangeSetCompositeRate(mc, rate, oper)));
+        s,
+        GEN_TRACED("qxgen4", host::curMoneychangeCreate(r.k.system, from, to, r.c.rateDate, &mc)));
+    if (!host::isError(s))
+      s = host::mergeStatus(
+          s, GEN_TRACED("qxgen4", host::curMoneychangeSetCompositeRate(mc, rate, oper)));
+    if (host::isError(s)) {
+      host::curMoneychangeFree(mc);
+      return s;
+    }
+    it = r.k.changers.emplace(key, mc).first;
+  }
   unsigned char out[10];
-  if (!host::isError(s))
-    s = host::mergeStatus(s,
-                          GEN_TRACED("qxgen4", host::curMoneychangeComputeHome(mc, amount, out)));
-  host::curMoneychangeFree(mc);
+  s = host::mergeStatus(
+      s, GEN_TRACED("qxgen4", host::curMoneychangeComputeHome(it->second, amount, out)));
   if (!host::isError(s)) std::memcpy(amount, out, 10);
   return s;
 }
@@ -552,81 +789,25 @@ void WarnSelCrit(RowContext& r, const std::string& colId) {
   host::msgPostText(r.v->hpib, kSeverityWarning, Format(kMsgSelCrit, colId, r.c.colSetId));
 }
 
-host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber) {
-  const Fields col{colBuf};
-  const Fields row{r.row};
-  tmpl::ViewInstance* v = r.v;
-  const GeneratorState* st = State(v);
-
-  bool applies = true;
-  host::Status s = ColumnApplies(r, col, &applies);
-  if (host::isError(s) || !applies) return s;
-
-  const int32_t function = col.Int("FUNCTION");
-  const std::string designator = col.Text("DESIGNATOR");
-  const std::string curTypeText = col.Text("CURTYPE");
-  const char curType = curTypeText.empty() ? ' ' : curTypeText[0];
-  std::string currency = col.Text("CURID");
-  if (currency.empty() || curType == 'F' || curType == '0') currency = r.c.profile.homeCurrency;
-  const char keyCurType = curType == 'R' || curType == '0' ? 'F' : curType;
-  const int16_t rptType = tmpl::RecordInt16(v, kRptType);
-  char dsg = ' ', dsg2 = ' ';
-  if (!FiscalDesignators(designator.empty() ? ' ' : designator[0], curType, rptType, &dsg, &dsg2))
-    return s;  // a designator that names no fiscal set reads none
-  const int32_t amountField = col.Int("IDXFRFISC");
-  if (amountField <= 0) return s;  // no period code: nothing to read
-  const bool quantity = designator == "Q" || designator == "O" || designator == "U";
-  const int16_t colType = designator == "Q" || designator == "O" ? 2 : 0;
-  const std::string rptYr = col.Text("RPTYR");
-  const std::string year = Padded(rptYr.empty() ? r.c.fiscYear : rptYr, 4);
-  const int16_t yearOffset = static_cast<int16_t>(col.Int("RPTYROFF"));
-  const int32_t consolBy = row.Int("CONSOLBY");
-  const int16_t rollup = function <= 4 && (consolBy == 1 || col.Int("ROLLUPSW") == 1) ? 1 : 0;
-  const std::string selCrit = col.Text("SELCRIT");
-  const std::string colId = col.Text("COLID");
-
-  // The translation stages that apply to the column.
-  const int16_t sortBy = tmpl::RecordInt16(v, kSortBy);
-  const int16_t swConsol = tmpl::RecordInt16(v, kSwConsol);
-  const int16_t swTrnslate = tmpl::RecordInt16(v, kSwTrnslate);
-  const bool translating = swConsol == 1 || (swConsol == 0 && swTrnslate == 1);
-  const std::string functional = st->company.homeCurrency;
-  std::string reportCur = RequestText(v, kCurnCode, 3);
-  if (reportCur.empty()) reportCur = functional;
-  const bool stage1 = !quantity && sortBy == kSortByCompany && translating &&
-                      (curType == 'F' || curType == '0') && r.c.profile.homeCurrency != functional;
-  const bool stage2 = !quantity && curType != 'S' && curType != 'R' && reportCur != functional &&
-                      (sortBy != kSortByCompany || translating);
-  std::string finalCur = currency;
-  if (stage1) finalCur = functional;
-  if (stage2) finalCur = reportCur;
-  LineCell cell;
-  cell.column = colNumber;
-  cell.type = colType;
-  s = host::mergeStatus(s, CurrencyDecimals(r, finalCur, &cell.decimals));
-  if (host::isError(s)) return s;
-
-  std::string filter;
-  AddFilterPart(&filter, r.c.pageFilter);
-  AddFilterPart(&filter, row.Text("FILTER"));
-  AddFilterPart(&filter, col.Text("FILTER"));
-  if (rollup == 1) AddFilterPart(&filter, "(ROLLUPSW != 1)", true);
-
-  tmpl::CompositeSlot accounts{}, sets{};
-  s = host::mergeStatus(s, CompanyView(v, r.c, "GL0110", &accounts));
-  if (!host::isError(s)) s = host::mergeStatus(s, CompanyView(v, r.c, "GL0031", &sets));
+// The accounts of the row under account filter `filter`, in GL0110's
+// order: browsed on the first column that asks for them, with their group
+// and segment value descriptions looked up.
+host::Status RowAccounts(RowContext& r, const std::string& filter,
+                         const std::vector<Account>** out) {
+  if (auto it = r.accounts.find(filter); it != r.accounts.end()) {
+    *out = &it->second;
+    return host::VIEW_OK;
+  }
+  tmpl::CompositeSlot accounts{};
+  host::Status s = CompanyView(r.v, r.c, "GL0110", &accounts);
   if (!host::isError(s))
     s = host::mergeStatus(
         s, GEN_TRACED("qxgen4", tmpl::viewExtendedFilterSelect(accounts, 0, filter.c_str(), 1)));
   if (host::isError(s)) return s;
-  if (function >= 5 && function <= 8 && !selCrit.empty()) WarnSelCrit(r, colId);
-
-  const host::MeterId meter = st->run.meter;
-  const std::string rowId = row.Text("ROWID");
-  const unsigned char* seqNo = tmpl::FieldData(v, kSeqNo, v->images);
+  std::vector<Account> list;
   for (;;) {
     const host::Status f = tmpl::viewExtendedFetch(accounts);
-    if (f == host::VIEW_END) return s;
+    if (f == host::VIEW_END) break;
     s = host::mergeStatus(s, f);
     if (host::isError(s)) return GEN_TRACED("qxgen4", s);
 
@@ -646,66 +827,140 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
     if (host::isError(s)) return s;
 
     RowContext::Group group;
-    AccountLine line;
     s = host::mergeStatus(s, GroupFields(r, Str(a.grpCod, 12), &group));
+    std::string desc;
     for (int n = 0; n < 10 && !host::isError(s); ++n)
-      s = host::mergeStatus(s, SegValueDesc(r, n + 1, Str(a.segVal[n], 15), &line.segValDesc[n]));
+      s = host::mergeStatus(s, SegValueDesc(r, n + 1, Str(a.segVal[n], 15), &desc));
     if (host::isError(s)) return s;
+    list.push_back(a);
+  }
+  *out = &r.accounts.emplace(filter, std::move(list)).first->second;
+  return s;
+}
 
+// One ledger column of the row: the cell of every account of the
+// column's account filter that has the column's fiscal set, gathered into
+// the row's pending lines.
+host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber) {
+  const Fields col{colBuf};
+  const Fields row{r.row};
+  tmpl::ViewInstance* v = r.v;
+  const GeneratorState* st = State(v);
+
+  bool applies = true;
+  host::Status s = ColumnApplies(r, col, &applies);
+  if (host::isError(s) || !applies) return s;
+
+  ColumnPlan p;
+  p.function = col.Int("FUNCTION");
+  const int32_t function = p.function;
+  const std::string designator = col.Text("DESIGNATOR");
+  const std::string curTypeText = col.Text("CURTYPE");
+  const char curType = curTypeText.empty() ? ' ' : curTypeText[0];
+  p.currency = col.Text("CURID");
+  if (p.currency.empty() || curType == 'F' || curType == '0')
+    p.currency = r.c.profile.homeCurrency;
+  p.keyCurType = curType == 'R' || curType == '0' ? 'F' : curType;
+  const int16_t rptType = tmpl::RecordInt16(v, kRptType);
+  if (!FiscalDesignators(designator.empty() ? ' ' : designator[0], curType, rptType, &p.dsg,
+                         &p.dsg2))
+    return s;  // a designator that names no fiscal set reads none
+  p.amountField = col.Int("IDXFRFISC");
+  if (p.amountField <= 0) return s;  // no period code: nothing to read
+  const bool quantity = designator == "Q" || designator == "O" || designator == "U";
+  const int16_t colType = designator == "Q" || designator == "O" ? 2 : 0;
+  const std::string rptYr = col.Text("RPTYR");
+  p.year = Padded(rptYr.empty() ? r.c.fiscYear : rptYr, 4);
+  p.yearOffset = static_cast<int16_t>(col.Int("RPTYROFF"));
+  p.keyYear = KeyYear(p.year, p.yearOffset);
+  p.amountYear = std::atoi(p.year.c_str()) + p.yearOffset;
+  const int32_t consolBy = row.Int("CONSOLBY");
+  p.rollup = function <= 4 && (consolBy == 1 || col.Int("ROLLUPSW") == 1) ? 1 : 0;
+  p.selCrit = col.Text("SELCRIT");
+  p.colId = col.Text("COLID");
+  const std::string& colId = p.colId;
+
+  // The translation stages that apply to the column.
+  const int16_t sortBy = tmpl::RecordInt16(v, kSortBy);
+  const int16_t swConsol = tmpl::RecordInt16(v, kSwConsol);
+  const int16_t swTrnslate = tmpl::RecordInt16(v, kSwTrnslate);
+  const bool translating = swConsol == 1 || (swConsol == 0 && swTrnslate == 1);
+  p.functional = st->company.homeCurrency;
+  p.reportCur = RequestText(v, kCurnCode, 3);
+  if (p.reportCur.empty()) p.reportCur = p.functional;
+  p.stage1 = !quantity && sortBy == kSortByCompany && translating &&
+             (curType == 'F' || curType == '0') && r.c.profile.homeCurrency != p.functional;
+  p.stage2 = !quantity && curType != 'S' && curType != 'R' && p.reportCur != p.functional &&
+             (sortBy != kSortByCompany || translating);
+  std::string finalCur = p.currency;
+  if (p.stage1) finalCur = p.functional;
+  if (p.stage2) finalCur = p.reportCur;
+  p.cell.column = colNumber;
+  p.cell.type = colType;
+  s = host::mergeStatus(s, CurrencyDecimals(r, finalCur, &p.cell.decimals));
+  if (host::isError(s)) return s;
+
+  AddFilterPart(&p.filter, r.c.pageFilter);
+  AddFilterPart(&p.filter, row.Text("FILTER"));
+  AddFilterPart(&p.filter, col.Text("FILTER"));
+  if (p.rollup == 1) AddFilterPart(&p.filter, "(ROLLUPSW != 1)", true);
+
+  const std::vector<Account>* accounts = nullptr;
+  tmpl::CompositeSlot sets{};
+  s = host::mergeStatus(s, RowAccounts(r, p.filter, &accounts));
+  if (!host::isError(s)) s = host::mergeStatus(s, CompanyView(v, r.c, "GL0031", &sets));
+  if (host::isError(s)) return s;
+  if (function >= 5 && function <= 8 && !p.selCrit.empty()) WarnSelCrit(r, colId);
+  const bool periodCode =
+      p.amountField >= host::periodAmountField(1, 0) &&
+      p.amountField <= host::periodAmountField(host::kPeriodCodeMax, host::kPeriodNumberMax);
+
+  const host::MeterId meter = st->run.meter;
+  const std::string rowId = row.Text("ROWID");
+  const unsigned char* seqNo = tmpl::FieldData(v, kSeqNo, v->images);
+  const int32_t swAmount = row.Int("SWAMOUNT");
+  bool first = true;
+  for (const Account& a : *accounts) {
     if (meter != 0 && host::meterTextDue(meter)) {
       host::meterSetText(meter, "Processing:   Row " + rowId + "   Column " + colId +
                                     "   Account " + Trimmed(a.fmttd, 45));
       if (host::meterCancelled(meter)) return CancelledByUser(v);
     }
 
-    if (function >= 5 && function <= 8) {
+    // Selection criteria browse the sets once per column; the amounts
+    // are those of every posting.
+    if (function >= 5 && function <= 8 && first) {
       const int16_t one = 1, hundred = 100;
       s = host::mergeStatus(
           s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(sets, kFsPostings, &one, 2, true)));
       if (!host::isError(s))
         s = host::mergeStatus(
-            s, GEN_TRACED("qxgen4", tmpl::viewExtendedBrowse(sets, selCrit.c_str(), true)));
+            s, GEN_TRACED("qxgen4", tmpl::viewExtendedBrowse(sets, p.selCrit.c_str(), true)));
       if (!host::isError(s))
         s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(sets, kFsPostingLimit,
                                                                             &hundred, 2, true)));
       if (host::isError(s)) return s;
     }
+    first = false;
 
-    // The fiscal-set key, verified, then whether the set is there.
-    int16_t period = r.c.fiscPeriod, offset = yearOffset, roll = rollup;
-    char cur[3], dsgBuf[1] = {dsg}, dsg2Buf[1] = {dsg2}, typeBuf[1] = {keyCurType};
-    std::memcpy(cur, Padded(currency, 3).data(), 3);
-    std::string yearBuf = year;
-    b = tmpl::BLOCKLIB_pBegin(tmpl::RvhOf(sets), tmpl::ViewOf(sets));
-    tmpl::BLOCKLIB_Field(b, kFsAcct, a.id, sizeof a.id);
-    tmpl::BLOCKLIB_Field(b, kFsYear, yearBuf.data(), 4);
-    tmpl::BLOCKLIB_Field(b, kFsDsg, dsgBuf, 1);
-    tmpl::BLOCKLIB_Field(b, kFsCur, cur, 3);
-    tmpl::BLOCKLIB_Field(b, kFsCurType, typeBuf, 1);
-    tmpl::BLOCKLIB_Field(b, kFsDsg2, dsg2Buf, 1);
-    tmpl::BLOCKLIB_Field(b, kFsYearOff, &offset, 2);
-    tmpl::BLOCKLIB_Field(b, kFsPeriod, &period, 2);
-    tmpl::BLOCKLIB_Field(b, kFsRollup, &roll, 2);
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::BLOCKLIB_errDoPut(b, true)));
-    int32_t exists = 0;
-    if (!host::isError(s))
-      s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedExists(sets, &exists)));
+    // Whether the set is there, then the amount.
+    LineCell cell = p.cell;
+    const std::string acctId = a.Id();
+    bool exists = false;
+    s = host::mergeStatus(s, periodCode ? SetAmount(r, p, acctId, &exists, cell.amount)
+                                        : ViewAmount(r, sets, p, a, &exists, cell.amount));
     if (host::isError(s)) return s;
-    if (exists == 0) continue;  // no fiscal set: no line from this column
+    if (!exists) continue;  // no fiscal set: no line from this column
 
-    s = host::mergeStatus(
-        s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(sets, amountField, cell.amount, 10)));
-    if (host::isError(s)) return s;
-
-    if (stage1) {
-      const host::Status t = TranslateToFunctional(r, currency, functional, cell.amount);
+    if (p.stage1) {
+      const host::Status t = TranslateToFunctional(r, p.currency, p.functional, cell.amount);
       if (t == kNoRate) return t;
       s = host::mergeStatus(s, t);
       if (host::isError(s)) return s;
     }
-    if (stage2) {
-      s = host::mergeStatus(
-          s, TranslateToReport(r, stage1 ? functional : currency, reportCur, cell.amount));
+    if (p.stage2) {
+      s = host::mergeStatus(s, TranslateToReport(r, p.stage1 ? p.functional : p.currency,
+                                                 p.reportCur, cell.amount));
       if (host::isError(s)) return s;
     }
 
@@ -727,38 +982,81 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
         break;
       default: break;
     }
-    const int32_t swAmount = row.Int("SWAMOUNT");
     if (swAmount == 1 || (swAmount == 2 && host::decSign(cell.amount, 10) < 0))
       host::decNegate(cell.amount, 10);
 
-    LineKey key;
-    std::memcpy(key.seqNo, seqNo, 10);
-    key.sectNo = r.c.sectNo;
-    key.rowSeq = r.rowSeq;
-    key.orgId = r.c.id.orgId;
-    key.acctId = a.Id();
-    s = host::mergeStatus(s, LineKeys(r, row, a, group, &key.sortBy, &line));
-    bool there = false;
-    if (!host::isError(s)) s = host::mergeStatus(s, r.lines.Exists(key, &there));
-    if (host::isError(s)) return s;
-    if (there) {
-      s = host::mergeStatus(s, GEN_TRACED("qxgen4", r.lines.UpdateCell(key, cell)));
-    } else {
-      line.acctDesc = Str(a.desc, 60);
-      line.acctBal = Str(a.bal, 1);
-      line.acctType = Str(a.type, 1);
-      line.acctFmttd = Str(a.fmttd, 45);
-      line.acctGrpCod = Str(a.grpCod, 12);
-      line.acctGrpScd = Str(a.grpScd, 12);
-      line.acctGrpDes = group.desc;
-      line.acctGrpCat = group.category;
-      line.accGrpCatD = group.catName;
-      for (int n = 0; n < 10; ++n) line.segVal[static_cast<size_t>(n)] = Str(a.segVal[n], 15);
-      line.acctSegVal = Str(a.acctSegVal, 15);
-      s = host::mergeStatus(s, GEN_TRACED("qxgen4", r.lines.InsertAccount(r.row, key, line, cell)));
+    // The account's line: made on its first cell, in the order found.
+    auto found = r.pendingIndex.find(acctId);
+    if (found == r.pendingIndex.end()) {
+      RowContext::Group group;
+      s = host::mergeStatus(s, GroupFields(r, Str(a.grpCod, 12), &group));
+      if (host::isError(s)) return s;
+      RowContext::Pending line;
+      line.a = &a;
+      std::memcpy(line.key.seqNo, seqNo, 10);
+      line.key.sectNo = r.c.sectNo;
+      line.key.rowSeq = r.rowSeq;
+      line.key.orgId = r.c.id.orgId;
+      line.key.acctId = acctId;
+      AccountLine keys;
+      s = host::mergeStatus(s, LineKeys(r, row, a, group, &line.key.sortBy, &keys));
+      if (host::isError(s)) return s;
+      line.groupBy = std::move(keys.groupBy);
+      line.groupDesc = std::move(keys.groupDesc);
+      found = r.pendingIndex.emplace(acctId, r.pending.size()).first;
+      r.pending.push_back(std::move(line));
     }
+    r.pending[found->second].cells.push_back(cell);
+  }
+  return s;
+}
+
+// Writes the row's gathered lines, each once with all its cells. A line
+// whose key was written before this row (the same company and row in the
+// same section once more) gets its cells updated instead.
+host::Status WriteLines(RowContext& r) {
+  if (r.pending.empty()) return host::VIEW_OK;
+  bool any = false;
+  host::Status s = r.lines.AnyLine(r.pending.front().key, &any);
+  if (host::isError(s)) return s;
+  for (const RowContext::Pending& p : r.pending) {
+    if (any) {
+      bool there = false;
+      s = host::mergeStatus(s, r.lines.Exists(p.key, &there));
+      if (host::isError(s)) return s;
+      if (there) {
+        for (const LineCell& cell : p.cells) {
+          s = host::mergeStatus(s, GEN_TRACED("qxgen4", r.lines.UpdateCell(p.key, cell)));
+          if (host::isError(s)) return s;
+        }
+        continue;
+      }
+    }
+    const Account& a = *p.a;
+    RowContext::Group group;
+    AccountLine line;
+    s = host::mergeStatus(s, GroupFields(r, Str(a.grpCod, 12), &group));
+    for (int n = 0; n < 10 && !host::isError(s); ++n)
+      s = host::mergeStatus(s, SegValueDesc(r, n + 1, Str(a.segVal[n], 15), &line.segValDesc[n]));
+    if (host::isError(s)) return s;
+    line.groupBy = p.groupBy;
+    line.groupDesc = p.groupDesc;
+    line.acctDesc = Str(a.desc, 60);
+    line.acctBal = Str(a.bal, 1);
+    line.acctType = Str(a.type, 1);
+    line.acctFmttd = Str(a.fmttd, 45);
+    line.acctGrpCod = Str(a.grpCod, 12);
+    line.acctGrpScd = Str(a.grpScd, 12);
+    line.acctGrpDes = group.desc;
+    line.acctGrpCat = group.category;
+    line.accGrpCatD = group.catName;
+    for (int n = 0; n < 10; ++n) line.segVal[static_cast<size_t>(n)] = Str(a.segVal[n], 15);
+    line.acctSegVal = Str(a.acctSegVal, 15);
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen4", r.lines.InsertAccountCells(r.row, p.key, line, p.cells)));
     if (host::isError(s)) return s;
   }
+  return s;
 }
 
 // --- GenAcctSegDescs --------------------------------------------------------------------
@@ -873,11 +1171,14 @@ host::Status ProcessAccountRow(tmpl::ViewInstance* v, work::WorkDb& db, CompanyR
     numbers.push_back(n);
   }
 
+  if (!c.amounts) c.amounts = std::make_shared<AmountCache>();
   RowContext r(v, db, c, cat, rows.front(), rowSeq);
   for (size_t i = 0; i < columns.size(); ++i) {
     s = host::mergeStatus(s, ProcessColumn(r, columns[i], numbers[i]));
     if (host::isError(s) || s == host::VIEW_CANCELLED) return s;
   }
+  s = host::mergeStatus(s, WriteLines(r));
+  if (host::isError(s)) return s;
 
   int acctSeg = 0;
   s = host::mergeStatus(s, AccountSegment(r, &acctSeg));

@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "design/predefined_sets.h"
@@ -1323,6 +1324,163 @@ TEST_F(AmountsTest, ACancelIsSeenWhenTheMeterTakesText) {
   host::meterSetClock(nullptr);
   State(v_)->run.meter = 0;
   host::meterClose(meter);
+}
+
+}  // namespace
+}  // namespace qxgen
+
+namespace qxgen {
+namespace {
+
+// Columns of one row with different account filters: each column reads
+// the accounts of its own filter; an account met only in a later column
+// still gets its line, and an account met in several columns one line.
+TEST_F(AmountsTest, ColumnsOfDifferentFiltersEachReadTheirOwnAccounts) {
+  const Accounts a = Pick([](const std::string& sql) { return One("SAMINC", sql); });
+  Row row;
+  row.filter = AccountFilter({a.revenue, a.asset});
+  const std::string revenueFilter = "ACCTID = " + tmpl::FilterQuote(a.revenue);
+  const std::string assetFilter = "ACCTID = " + tmpl::FilterQuote(a.asset);
+  Column onlyRevenue;
+  onlyRevenue.colId = "A";
+  onlyRevenue.filter = revenueFilter.c_str();
+  Column onlyAsset;
+  onlyAsset.colId = "B";
+  onlyAsset.code = 17;
+  onlyAsset.filter = assetFilter.c_str();
+  Column both;
+  both.colId = "C";
+  both.code = 18;
+  Column revenueAgain = onlyRevenue;  // the same filter as A, another period code
+  revenueAgain.colId = "D";
+  revenueAgain.code = 38;
+  Load(row, {onlyRevenue, onlyAsset, both, revenueAgain});
+  CompanyRun& c = Company(0, "2024", 3);
+  ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
+  const auto colA = Cells("A"), colB = Cells("B"), colC = Cells("C"), colD = Cells("D");
+  ASSERT_EQ(colA.size(), 2u);
+  auto expected = [&](const std::string& acct, int code) {
+    return *Expected("SAMINC", acct, 2024, 'A', false, "USD", 'F', code, 0, 3, k12);
+  };
+  EXPECT_EQ(colA.at(a.revenue).amount, expected(a.revenue, 1));
+  EXPECT_EQ(colA.at(a.revenue).decimals, 2);
+  EXPECT_EQ(colA.at(a.asset).amount, 0);
+  EXPECT_EQ(colA.at(a.asset).decimals, 0);  // never set
+  EXPECT_EQ(colB.at(a.asset).amount, expected(a.asset, 17));
+  EXPECT_EQ(colB.at(a.asset).decimals, 2);
+  EXPECT_EQ(colB.at(a.revenue).decimals, 0);  // never set
+  for (const std::string& acct : {a.revenue, a.asset})
+    EXPECT_EQ(colC.at(acct).amount, expected(acct, 18)) << acct;
+  EXPECT_EQ(colD.at(a.revenue).amount, expected(a.revenue, 38));
+  EXPECT_EQ(colD.at(a.asset).decimals, 0);  // never set
+  EXPECT_NE(expected(a.asset, 17), 0);
+  // The line of the account met first in column B carries its texts.
+  const auto desc = Texts("ACCTDESC");
+  EXPECT_EQ(Trimmed(desc.at(a.asset).data(), desc.at(a.asset).size()),
+            One("SAMINC", "SELECT ACCTDESC FROM GLAMF WHERE ACCTID = '" + a.asset + "'"));
+}
+
+// Two companies of other calendars and currencies in one section (a
+// consolidation's pass), each with its own run: every company's lines hold
+// its own sets' amounts, the same as when each runs alone.
+TEST_F(AmountsTest, CompaniesOfOneSectionReadTheirOwnSets) {
+  const Accounts inc = Pick([](const std::string& sql) { return One("SAMINC", sql); });
+  const Accounts eur = Pick([](const std::string& sql) { return One("SAMEUR", sql); });
+  ASSERT_FALSE(inc.revenue.empty() || eur.revenue.empty());
+  host::CompanyInfo info;
+  ASSERT_EQ(host::companyInfoRead(links_[2], &info), 0);
+  ASSERT_EQ(info.periods, 13);
+  const host::CalendarShape k13{info.periods, info.q4};
+  Row row;
+  row.filter = AccountFilter({inc.revenue, inc.asset, eur.revenue, eur.asset});
+  Column balance;
+  balance.colId = "A";
+  Column overYearEnd;
+  overYearEnd.colId = "B";
+  overYearEnd.code = 38;
+  Column prior;
+  prior.colId = "C";
+  prior.code = 18;
+  prior.rptYrOff = -1;
+  Request(3, 0, 0, 0, "USD");  // by company, no translation: each in its own currency
+  auto expectOwn = [&](const char* org, const Accounts& a, const std::string& cur,
+                       host::CalendarShape shape) {
+    SCOPED_TRACE(org);
+    const auto colA = Cells("A", org), colB = Cells("B", org), colC = Cells("C", org);
+    for (const std::string& acct : {a.revenue, a.asset}) {
+      SCOPED_TRACE(acct);
+      const bool all = colA.count(acct) == 1 && colB.count(acct) == 1 && colC.count(acct) == 1;
+      EXPECT_TRUE(all);
+      if (!all) continue;
+      EXPECT_EQ(colA.at(acct).amount,
+                *Expected(org, acct, 2024, 'A', false, cur, 'F', 1, 0, 3, shape));
+      EXPECT_EQ(colB.at(acct).amount,
+                *Expected(org, acct, 2024, 'A', false, cur, 'F', 38, 0, 3, shape));
+      EXPECT_EQ(colC.at(acct).amount,
+                *Expected(org, acct, 2023, 'A', false, cur, 'F', 18, 0, 3, shape));
+    }
+    return std::make_tuple(colA, colB, colC);
+  };
+  Load(row, {balance, overYearEnd, prior});
+  ASSERT_EQ(ProcessAccountRow(v_, db_, Company(0, "2024", 3), 10), 0)
+      << ::testing::PrintToString(TakeMessageTexts());
+  ASSERT_EQ(ProcessAccountRow(v_, db_, Company(2, "2024", 3), 10), 0)
+      << ::testing::PrintToString(TakeMessageTexts());
+  auto same = [](const std::map<std::string, Cell>& x, const std::map<std::string, Cell>& y) {
+    if (x.size() != y.size()) return false;
+    for (const auto& [acct, cell] : x) {
+      const auto it = y.find(acct);
+      if (it == y.end() || it->second.amount != cell.amount ||
+          it->second.decimals != cell.decimals || it->second.type != cell.type)
+        return false;
+    }
+    return true;
+  };
+  const auto together = std::make_pair(expectOwn("SAMINC", inc, "USD", k12),
+                                       expectOwn("SAMEUR", eur, "EUR", k13));
+  Load(row, {balance, overYearEnd, prior});
+  ASSERT_EQ(ProcessAccountRow(v_, db_, Company(2, "2024", 3), 10), 0);
+  const auto eurAlone = expectOwn("SAMEUR", eur, "EUR", k13);
+  EXPECT_TRUE(same(std::get<0>(together.second), std::get<0>(eurAlone)));
+  EXPECT_TRUE(same(std::get<1>(together.second), std::get<1>(eurAlone)));
+  Load(row, {balance, overYearEnd, prior});
+  ASSERT_EQ(ProcessAccountRow(v_, db_, Company(0, "2024", 3), 10), 0);
+  const auto incAlone = expectOwn("SAMINC", inc, "USD", k12);
+  EXPECT_TRUE(same(std::get<0>(together.first), std::get<0>(incAlone)));
+  EXPECT_TRUE(same(std::get<2>(together.first), std::get<2>(incAlone)));
+}
+
+// A row whose lines are there already (the same company, row and section
+// once more) updates the cells of its lines and adds the lines that are
+// new, as column after column did.
+TEST_F(AmountsTest, ARowWrittenAgainUpdatesItsLinesAndAddsNewOnes) {
+  const Accounts a = Pick([](const std::string& sql) { return One("SAMINC", sql); });
+  Row row;
+  row.filter = AccountFilter({a.revenue});
+  Load(row, {Column{}});
+  CompanyRun& c = Company(0, "2024", 3);
+  ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
+  ASSERT_EQ(Cells().size(), 1u);
+  Statement st;
+  ASSERT_EQ(db_.Prepare("UPDATE QXCOLD SET FIELDNAME = 18, IDXFRFISC = " +
+                            std::to_string(host::periodAmountField(18, 0)),
+                        &st),
+            0);
+  ASSERT_EQ(db_.Step(st), SQLITE_DONE);
+  const std::string both = Pad(AccountFilter({a.revenue, a.asset}), 1024);
+  Statement rowSt;
+  ASSERT_EQ(db_.Prepare("UPDATE QXROWD SET FILTER = ?", &rowSt), 0);
+  ASSERT_EQ(db_.BindText(rowSt, 1, both.data(), both.size()), 0);
+  ASSERT_EQ(db_.Step(rowSt), SQLITE_DONE);
+  ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
+  const auto cells = Cells();
+  ASSERT_EQ(cells.size(), 2u);
+  for (const std::string& acct : {a.revenue, a.asset})
+    EXPECT_EQ(cells.at(acct).amount,
+              *Expected("SAMINC", acct, 2024, 'A', false, "USD", 'F', 18, 0, 3, k12))
+        << acct;
+  EXPECT_NE(*Expected("SAMINC", a.revenue, 2024, 'A', false, "USD", 'F', 18, 0, 3, k12),
+            *Expected("SAMINC", a.revenue, 2024, 'A', false, "USD", 'F', 1, 0, 3, k12));
 }
 
 }  // namespace

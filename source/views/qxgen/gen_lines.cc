@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "design/column_codes.h"
 
@@ -130,6 +131,9 @@ class LineImage {
   }
 
   bool ok() const { return ok_; }
+  RowBuffer& buffer() { return buf_; }
+  const RowBuffer& buffer() const { return buf_; }
+  const std::vector<size_t>& named() const { return named_; }
   std::string InsertSql() const {
     std::string names, marks;
     for (size_t i = 0; i < named_.size(); ++i) {
@@ -235,7 +239,22 @@ host::Status InsertTextLine(work::WorkDb& db, const work::WorkCatalogue& cat,
 
 // --- account lines ------------------------------------------------------------------
 
+// The insert of account lines with several cells: the row's and the
+// key's columns are named once (their values set per line into the one
+// buffer), the cells' three columns follow per line.
+struct LineWriter::AccountInsert {
+  const RowBuffer* row = nullptr;
+  std::unique_ptr<LineImage> image;
+  // Per-line text columns, in the order LineWriter::InsertAccountCells
+  // sets them, and the integer ones.
+  std::vector<size_t> texts;
+  size_t seqNo = 0, sectNo = 0, rowSeq = 0, grpCat = 0;
+  std::map<int, std::array<size_t, 3>> cellColumns;  // COLx, COLDECx, COLTYPEx
+  std::map<std::vector<int>, work::Statement> statements;  // by the cells' columns
+};
+
 LineWriter::LineWriter(work::WorkDb& db, const work::WorkCatalogue& cat) : db_(db), cat_(cat) {}
+LineWriter::~LineWriter() = default;
 
 host::Status LineWriter::BindKey(work::Statement& st, int first, const LineKey& key) {
   const WorkTable& t = cat_[work::WorkTableId::kLine];
@@ -343,6 +362,179 @@ host::Status LineWriter::UpdateCell(const LineKey& key, const LineCell& cell) {
   const int rc = db_.Step(st);
   st.Reset();
   return rc == SQLITE_DONE ? host::VIEW_OK : 1;
+}
+
+host::Status LineWriter::AnyLine(const LineKey& key, bool* any) {
+  *any = false;
+  host::Status s = host::VIEW_OK;
+  if (!any_) {
+    s = db_.Prepare(std::string("SELECT 1 FROM ") + cat_[work::WorkTableId::kLine].name +
+                        " WHERE SEQNO = ? AND SECTNO = ? AND ROWSEQ = ? AND ORGID = ? LIMIT 1",
+                    &any_, "SQL SELECT error: %s  ");
+    if (host::isError(s)) return s;
+  } else {
+    any_.Reset();
+  }
+  const WorkTable& t = cat_[work::WorkTableId::kLine];
+  const int orgCol = t.Find("ORGID");
+  if (orgCol < 0) return host::HOST_BAD_ARGUMENT;
+  std::string org = key.orgId;
+  org.resize(t.columns[static_cast<size_t>(orgCol)].size, ' ');
+  s = db_.BindBlob(any_, 1, key.seqNo, work::kPackedBytes);
+  if (!host::isError(s)) s = db_.BindInt(any_, 2, key.sectNo);
+  if (!host::isError(s)) s = db_.BindInt(any_, 3, key.rowSeq);
+  if (!host::isError(s)) s = db_.BindText(any_, 4, org.data(), org.size());
+  if (host::isError(s)) return s;
+  const int rc = db_.Step(any_);
+  any_.Reset();
+  if (rc == SQLITE_ROW) *any = true;
+  else if (rc != SQLITE_DONE) return rc;
+  return host::VIEW_OK;
+}
+
+host::Status LineWriter::InsertAccountCells(const work::RowBuffer& row, const LineKey& key,
+                                            const AccountLine& a,
+                                            const std::vector<LineCell>& cells) {
+  if (!IsRowTable(row, cat_)) return host::HOST_BAD_ARGUMENT;
+  const WorkTable& table = cat_[work::WorkTableId::kLine];
+  if (!insert_ || insert_->row != &row) {
+    // The columns of every line of the row, named in InsertAccount's order
+    // (cells aside); the per-line ones blank until a line sets them.
+    auto in = std::make_unique<AccountInsert>();
+    in->row = &row;
+    in->image = std::make_unique<LineImage>(table);
+    LineImage& line = *in->image;
+    const unsigned char zero[10] = {};
+    line.Packed("SEQNO", zero);
+    line.Int("SECTNO", 0);
+    line.Int("ROWSEQ", 0);
+    const size_t sortBy = line.named().size();
+    line.Text("SORTBY", "");
+    line.Text("ORGID", "");
+    line.Text("ACCTID", "");
+    line.Text("GROUPBY", "");
+    line.FromRow("ROWID", row);
+    const size_t acctDesc = line.named().size();
+    line.Text("ACCTDESC", "");
+    line.Text("GROUPDESC", "");
+    line.Int("RECTYPE", kRecAccount);
+    for (const char* name : kPrintSwitches) line.FromRow(name, row);
+    line.RangeFromRow(kFirstFormat, kLastFormat, row);
+    const size_t acctBal = line.named().size();
+    for (const char* name :
+         {"ACCTBAL", "ACCTTYPE", "ACCTFMTTD", "ACCTGRPCOD", "ACCTGRPSCD", "ACCTGRPDES"})
+      line.Text(name, "");
+    const size_t grpCat = line.named().size();
+    line.Int("ACCTGRPCAT", 0);
+    const size_t catDesc = line.named().size();
+    line.Text("ACCGRPCATD", "");
+    char name[32];
+    for (int n = 1; n <= 10; ++n) {
+      std::snprintf(name, sizeof name, "ACSEGVAL%02d", n);
+      line.Text(name, "");
+    }
+    line.Text("ACCTSEGVAL", "");
+    for (int n = 1; n <= 10; ++n) {
+      std::snprintf(name, sizeof name, "SEGVALD%02d", n);
+      line.Text(name, "");
+    }
+    const size_t end = line.named().size();
+    if (!line.ok()) return host::HOST_BAD_ARGUMENT;
+    const std::vector<size_t>& named = line.named();
+    in->seqNo = named[0];
+    in->sectNo = named[1];
+    in->rowSeq = named[2];
+    for (size_t i = sortBy; i < sortBy + 4; ++i) in->texts.push_back(named[i]);
+    for (size_t i = acctDesc; i < acctDesc + 2; ++i) in->texts.push_back(named[i]);
+    for (size_t i = acctBal; i < grpCat; ++i) in->texts.push_back(named[i]);
+    in->grpCat = named[grpCat];
+    for (size_t i = catDesc; i < end; ++i) in->texts.push_back(named[i]);
+    insert_ = std::move(in);
+  }
+  AccountInsert& in = *insert_;
+  RowBuffer& buf = in.image->buffer();
+  std::memcpy(buf.at(in.seqNo), key.seqNo, work::kPackedBytes);
+  SetInt(buf, in.sectNo, key.sectNo);
+  SetInt(buf, in.rowSeq, key.rowSeq);
+  SetInt(buf, in.grpCat, a.acctGrpCat);
+  // The per-line texts in the order of in.texts.
+  const std::string* values[] = {&key.sortBy,    &key.orgId,      &key.acctId,    &a.groupBy,
+                                 &a.acctDesc,    &a.groupDesc,    &a.acctBal,     &a.acctType,
+                                 &a.acctFmttd,   &a.acctGrpCod,   &a.acctGrpScd,  &a.acctGrpDes,
+                                 &a.accGrpCatD,  &a.segVal[0],    &a.segVal[1],   &a.segVal[2],
+                                 &a.segVal[3],   &a.segVal[4],    &a.segVal[5],   &a.segVal[6],
+                                 &a.segVal[7],   &a.segVal[8],    &a.segVal[9],   &a.acctSegVal,
+                                 &a.segValDesc[0], &a.segValDesc[1], &a.segValDesc[2],
+                                 &a.segValDesc[3], &a.segValDesc[4], &a.segValDesc[5],
+                                 &a.segValDesc[6], &a.segValDesc[7], &a.segValDesc[8],
+                                 &a.segValDesc[9]};
+  static_assert(sizeof values / sizeof values[0] == 34);
+  if (in.texts.size() != 34) return host::HOST_BAD_ARGUMENT;
+  for (size_t i = 0; i < in.texts.size(); ++i) SetText(buf, in.texts[i], *values[i]);
+
+  // The cells: one per column, a later one replacing an earlier one.
+  std::map<int, const LineCell*> byColumn;
+  for (const LineCell& cell : cells) byColumn[cell.column] = &cell;
+  std::vector<int> columns;
+  std::vector<size_t> cellNamed;
+  for (const auto& [column, cell] : byColumn) {
+    auto it = in.cellColumns.find(column);
+    if (it == in.cellColumns.end()) {
+      const std::string letters = qxdesign::ColumnName(column);
+      if (letters.empty()) return host::HOST_BAD_ARGUMENT;
+      const int c = table.Find("COL" + letters), d = table.Find("COLDEC" + letters),
+                t = table.Find("COLTYPE" + letters);
+      if (c < 0 || d < 0 || t < 0) return host::HOST_BAD_ARGUMENT;
+      it = in.cellColumns
+               .emplace(column, std::array<size_t, 3>{static_cast<size_t>(c),
+                                                      static_cast<size_t>(d),
+                                                      static_cast<size_t>(t)})
+               .first;
+    }
+    const std::array<size_t, 3>& at = it->second;
+    std::memcpy(buf.at(at[0]), cell->amount, work::kPackedBytes);
+    SetInt(buf, at[1], cell->decimals);
+    SetInt(buf, at[2], cell->type);
+    columns.push_back(column);
+    cellNamed.insert(cellNamed.end(), at.begin(), at.end());
+  }
+
+  const std::vector<size_t>& named = in.image->named();
+  work::Statement& st = in.statements[columns];
+  host::Status s = host::VIEW_OK;
+  if (!st) {
+    std::string names, marks;
+    auto add = [&](size_t col) {
+      if (!names.empty()) {
+        names += ", ";
+        marks += ",";
+      }
+      names += table.columns[col].name;
+      marks += "?";
+    };
+    for (size_t col : named) add(col);
+    for (size_t col : cellNamed) add(col);
+    s = db_.Prepare("INSERT INTO " + table.name + " (" + names + ") VALUES (" + marks + ")", &st);
+    if (host::isError(s)) {
+      in.statements.erase(columns);
+      return s;
+    }
+  } else {
+    st.Reset();
+  }
+  int k = 1;
+  for (size_t col : named) {
+    s = db_.BindColumn(st, k++, table.columns[col], buf.at(col));
+    if (host::isError(s)) return s;
+  }
+  for (size_t col : cellNamed) {
+    s = db_.BindColumn(st, k++, table.columns[col], buf.at(col));
+    if (host::isError(s)) return s;
+  }
+  const int rc = db_.Step(st);
+  st.Reset();
+  if (rc != SQLITE_DONE) return 1;  // the step posted the message
+  return host::VIEW_OK;
 }
 
 }  // namespace qxgen

@@ -21,6 +21,12 @@
 //                      the account's fields and one column's three cells
 //     UpdateCell       the three cells (COLx, COLDECx, COLTYPEx) of one
 //                      column of an existing line
+//     AnyLine          whether any line of a run, section, row and company
+//                      is there already
+//     InsertAccountCells  a new line as InsertAccount writes it, with the
+//                      cells of several columns at once; the row's columns
+//                      are copied once per row and the insert is prepared
+//                      once per set of cell columns, then reused
 //
 // Column names are never taken from stored text: cells are named from a
 // column number 1..99 (design/column_codes.h), every other column by the
@@ -39,6 +45,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,20 +117,34 @@ host::Status InsertTextLine(work::WorkDb& db, const work::WorkCatalogue& cat,
 class LineWriter {
  public:
   LineWriter(work::WorkDb& db, const work::WorkCatalogue& cat);
+  ~LineWriter();
+  LineWriter(const LineWriter&) = delete;
+  LineWriter& operator=(const LineWriter&) = delete;
 
   host::Status Exists(const LineKey& key, bool* exists);
   // A new line for the account, the row's values from `row` (QXROWD).
   host::Status InsertAccount(const work::RowBuffer& row, const LineKey& key, const AccountLine& a,
                              const LineCell& cell);
   host::Status UpdateCell(const LineKey& key, const LineCell& cell);
+  // Whether a line of key.seqNo, key.sectNo, key.rowSeq and key.orgId
+  // (any SORTBY and ACCTID) is there.
+  host::Status AnyLine(const LineKey& key, bool* any);
+  // A new line for the account with every cell of `cells` (a later cell
+  // of the same column replaces an earlier one); `row` must stay alive
+  // while the writer writes its lines.
+  host::Status InsertAccountCells(const work::RowBuffer& row, const LineKey& key,
+                                  const AccountLine& a, const std::vector<LineCell>& cells);
 
  private:
+  struct AccountInsert;
   host::Status BindKey(work::Statement& st, int first, const LineKey& key);
 
   work::WorkDb& db_;
   const work::WorkCatalogue& cat_;
   work::Statement exists_;
   std::map<int, work::Statement> updates_;  // by column number
+  work::Statement any_;
+  std::unique_ptr<AccountInsert> insert_;
 };
 
 }  // namespace qxgen

@@ -274,6 +274,130 @@ TEST_F(LinesTest, AnAccountLineIsFoundByItsKeyAndUpdatedCellByCell) {
   EXPECT_EQ(Int(lines[0], "ACCTGRPCAT"), 10);
 }
 
+// A line written with all its cells at once is the line written with its
+// first cell and updated cell by cell, column for column; lines of other
+// cell sets through the same writer keep the table's defaults in the
+// cells they lack, and a later cell of a column replaces an earlier one.
+TEST_F(LinesTest, ALineWithAllItsCellsEqualsOneUpdatedCellByCell) {
+  RowBuffer row = Row(20, "Accounts");
+  SetInt(row, "INDENTCHRS", 4);
+  SetInt(row, "NOZERO", 1);
+  SetInt(row, "SUPRAUDT", 1);
+  SetText(row, "TXTTOOLTIP", "tip");
+  LineKey key;
+  std::memcpy(key.seqNo, seq_, 10);
+  key.sectNo = 2;
+  key.rowSeq = 20;
+  key.sortBy = "Cash";
+  key.orgId = "SAMINC";
+  AccountLine a;
+  a.groupBy = GroupByKey(2, 20, "x");
+  a.groupDesc = "Cash";
+  a.acctDesc = "Cash on hand";
+  a.acctBal = "1";
+  a.acctType = "B";
+  a.acctFmttd = "1000-100";
+  a.acctGrpCod = "CASH";
+  a.acctGrpScd = "A";
+  a.acctGrpDes = "Cash and equivalents";
+  a.acctGrpCat = 10;
+  a.accGrpCatD = "Cash and Cash Equivalents";
+  a.segVal[0] = "1000";
+  a.segVal[9] = "Z";
+  a.acctSegVal = "1000";
+  a.segValDesc[1] = "Administration";
+  a.segValDesc[9] = "Last";
+  std::vector<LineCell> cells(3);
+  cells[0].column = 1;
+  host::decFromScaled(cells[0].amount, 10, 5000);
+  cells[0].decimals = 2;
+  cells[1].column = 99;  // CU
+  host::decFromScaled(cells[1].amount, 10, -1234);
+  cells[1].type = 2;
+  cells[2].column = 28;  // AB
+  host::decFromScaled(cells[2].amount, 10, 7);
+  cells[2].decimals = 3;
+
+  LineWriter w(db_, cat_);
+  key.acctId = "ONE-BY-ONE";
+  ASSERT_EQ(w.InsertAccount(row, key, a, cells[0]), 0);
+  ASSERT_EQ(w.UpdateCell(key, cells[1]), 0);
+  ASSERT_EQ(w.UpdateCell(key, cells[2]), 0);
+  key.acctId = "WHOLE";
+  ASSERT_EQ(w.InsertAccountCells(row, key, a, cells), 0);
+  // Another set of cells; column A given twice, the second one kept.
+  std::vector<LineCell> other(2);
+  other[0].column = 1;
+  host::decFromScaled(other[0].amount, 10, 1);
+  other[1].column = 1;
+  host::decFromScaled(other[1].amount, 10, 2);
+  other[1].decimals = 1;
+  key.acctId = "XOTHER";
+  ASSERT_EQ(w.InsertAccountCells(row, key, a, other), 0);
+  // The same cells again through the kept statement.
+  key.acctId = "ZAGAIN";
+  ASSERT_EQ(w.InsertAccountCells(row, key, a, cells), 0);
+
+  const std::vector<RowBuffer> lines = Lines();
+  ASSERT_EQ(lines.size(), 4u);
+  const work::WorkTable& t = cat_[WorkTableId::kLine];
+  const int acctCol = t.Find("ACCTID");
+  for (size_t n : {size_t{1}, size_t{3}}) {
+    for (size_t c = 0; c < t.columns.size(); ++c) {
+      if (static_cast<int>(c) == acctCol) continue;
+      SCOPED_TRACE(std::to_string(n) + " " + t.columns[c].name);
+      EXPECT_EQ(std::memcmp(lines[0].at(c), lines[n].at(c), t.columns[c].size), 0);
+    }
+  }
+  EXPECT_EQ(Amount(lines[1], "COLCU"), -1234);
+  EXPECT_EQ(Int(lines[1], "COLTYPECU"), 2);
+  EXPECT_EQ(Full(lines[1], "SEGVALD10").substr(0, 5), "Last ");
+  EXPECT_EQ(Int(lines[1], "INDENTCHRS"), 4);
+  EXPECT_EQ(Int(lines[1], "SUPRAUDT"), 1);
+  EXPECT_EQ(Amount(lines[2], "COLA"), 2);
+  EXPECT_EQ(Int(lines[2], "COLDECA"), 1);
+  EXPECT_EQ(Amount(lines[2], "COLAB"), 0);
+  EXPECT_EQ(Int(lines[2], "COLDECAB"), 0);
+  EXPECT_EQ(Int(lines[2], "COLTYPECU"), 0);
+  // A line of the same key cannot be inserted twice.
+  host::msgClear(session_);
+  EXPECT_EQ(w.InsertAccountCells(row, key, a, cells), 1);
+  const std::vector<std::string> texts = TakeMessageTexts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].rfind("SQL error: ", 0), 0u) << texts[0];
+}
+
+// AnyLine: a line of the run, section, row and company, whatever its
+// account.
+TEST_F(LinesTest, AnyLineLooksAtTheRowsLinesOfOneCompany) {
+  const RowBuffer row = Row(20, "Accounts");
+  LineKey key;
+  std::memcpy(key.seqNo, seq_, 10);
+  key.sectNo = 2;
+  key.rowSeq = 20;
+  key.orgId = "SAMINC";
+  key.acctId = "1000";
+  LineWriter w(db_, cat_);
+  bool any = true;
+  ASSERT_EQ(w.AnyLine(key, &any), 0);
+  EXPECT_FALSE(any);
+  LineCell cell;
+  cell.column = 1;
+  ASSERT_EQ(w.InsertAccountCells(row, key, AccountLine{}, {cell}), 0);
+  LineKey probe = key;
+  probe.acctId = "other";
+  probe.sortBy = "other";
+  ASSERT_EQ(w.AnyLine(probe, &any), 0);
+  EXPECT_TRUE(any);
+  for (auto change : {+[](LineKey& k) { k.orgId = "SAMLTD"; }, +[](LineKey& k) { k.rowSeq = 21; },
+                      +[](LineKey& k) { k.sectNo = 1; }, +[](LineKey& k) { k.seqNo[9] ^= 0x10; }}) {
+    LineKey k = key;
+    change(k);
+    ASSERT_EQ(w.AnyLine(k, &any), 0);
+    EXPECT_FALSE(any);
+  }
+}
+
 TEST_F(LinesTest, ColumnNumbersOutsideAToCuAreRefused) {
   const RowBuffer row = Row(20, "Accounts");
   LineKey key;

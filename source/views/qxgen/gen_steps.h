@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,10 @@
 #include "work/work_db.h"
 
 namespace qxgen {
+
+// What the account rows read once per company (gen_amounts.cc): fiscal
+// sets, money changers and descriptions; released with the CompanyRun.
+class AmountCache;
 
 // What the company step knows of the company being generated, handed to
 // every step that reads its ledger or writes its lines.
@@ -54,6 +59,8 @@ struct CompanyRun {
   const work::WorkCatalogue* cat = nullptr;
   // Views CompanyView opened for this company: view ID and handle.
   std::vector<std::pair<std::string, tmpl::CompositeSlot>> views;
+  // The account rows' reads of this company, made on the first account row.
+  std::shared_ptr<AmountCache> amounts;
 };
 
 // --- shared helpers (gen_steps.cc) -------------------------------------------
