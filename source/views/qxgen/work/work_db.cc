@@ -159,33 +159,38 @@ void WorkDb::ForgetKept() {
   }
   kept_.clear();
   keptCount_ = 0;
+  keptBytes_ = 0;
+  once_.clear();
   // Retired statements already given back are finalized: drop them.
   std::erase_if(retired_, [](const std::shared_ptr<KeptStatement>& k) { return k->stmt == nullptr; });
 }
 
-bool WorkDb::RoomForOne() {
-  if (keptCount_ < kKeptMax) return true;
-  // Replace the free statement lent longest ago.
-  auto oldestText = kept_.end();
-  size_t oldestAt = 0;
-  uint64_t oldest = UINT64_MAX;
-  for (auto it = kept_.begin(); it != kept_.end(); ++it) {
-    for (size_t i = 0; i < it->second.size(); ++i) {
-      const KeptStatement& k = *it->second[i];
-      if (!k.lent && k.lastUse < oldest) {
-        oldest = k.lastUse;
-        oldestText = it;
-        oldestAt = i;
+bool WorkDb::RoomFor(size_t bytes) {
+  // Replace free statements, the one lent longest ago first, until the new
+  // one fits the count and the memory.
+  while (keptCount_ >= kKeptMax || (keptCount_ > 0 && keptBytes_ + bytes > kKeptBytes)) {
+    auto oldestText = kept_.end();
+    size_t oldestAt = 0;
+    uint64_t oldest = UINT64_MAX;
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+      for (size_t i = 0; i < it->second.size(); ++i) {
+        const KeptStatement& k = *it->second[i];
+        if (!k.lent && k.lastUse < oldest) {
+          oldest = k.lastUse;
+          oldestText = it;
+          oldestAt = i;
+        }
       }
     }
+    if (oldestText == kept_.end()) return false;
+    std::vector<std::shared_ptr<KeptStatement>>& list = oldestText->second;
+    sqlite3_finalize(list[oldestAt]->stmt);
+    list[oldestAt]->stmt = nullptr;
+    keptBytes_ -= list[oldestAt]->bytes;
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(oldestAt));
+    if (list.empty()) kept_.erase(oldestText);
+    --keptCount_;
   }
-  if (oldestText == kept_.end()) return false;
-  std::vector<std::shared_ptr<KeptStatement>>& list = oldestText->second;
-  sqlite3_finalize(list[oldestAt]->stmt);
-  list[oldestAt]->stmt = nullptr;
-  list.erase(list.begin() + static_cast<std::ptrdiff_t>(oldestAt));
-  if (list.empty()) kept_.erase(oldestText);
-  --keptCount_;
   return true;
 }
 
@@ -252,18 +257,35 @@ host::Status WorkDb::Prepare(const std::string& sql, Statement* out, const char*
     Post(3, WithMessage(failText));
     return static_cast<host::Status>(rc);
   }
-  // Text without a statement (blanks, a comment) prepares to nothing: not kept.
-  if (s == nullptr || !RoomForOne()) {
+  // Text without a statement (blanks, a comment) prepares to nothing: not
+  // kept. A text seen for the first time is not kept either: most of those
+  // run once per run, and a wide statement holds much memory.
+  if (s == nullptr || SeenFirst(sql)) {
+    out->Adopt(s);
+    return host::VIEW_OK;
+  }
+  const size_t bytes =
+      static_cast<size_t>(sqlite3_stmt_status(s, SQLITE_STMTSTATUS_MEMUSED, 0));
+  if (!RoomFor(bytes)) {
     out->Adopt(s);
     return host::VIEW_OK;
   }
   auto k = std::make_shared<KeptStatement>();
   k->stmt = s;
+  k->bytes = bytes;
   k->lastUse = lends_;
   kept_[sql].push_back(k);
   ++keptCount_;
+  keptBytes_ += bytes;
   out->Borrow(std::move(k));
   return host::VIEW_OK;
+}
+
+bool WorkDb::SeenFirst(const std::string& sql) {
+  if (kept_.count(sql) != 0 || once_.erase(sql) != 0) return false;
+  if (once_.size() >= kOnceMax) once_.clear();
+  once_.insert(sql);
+  return true;
 }
 
 int WorkDb::Step(Statement& st) {

@@ -20,11 +20,13 @@
 // out; Close refuses nothing: it finalizes what a careless caller left and
 // closes the connection, answering whether that was clean.
 //
-// Prepared statements are kept for reuse: Prepare lends a statement of the
-// same SQL text that no one holds (reset, its parameters NULL, exactly as
-// a new one) and prepares anew only when none is free, so a statement in
-// use is never handed out twice and a loop nested in a loop over the same
-// SQL gets a statement of its own. Giving a lent statement back (the
+// Prepared statements are kept for reuse: from the second time a SQL text
+// is prepared, Prepare lends a kept statement of that text that no one
+// holds (reset, its parameters NULL, exactly as a new one) and prepares
+// anew only when none is free, so a statement in use is never handed out
+// twice and a loop nested in a loop over the same SQL gets a statement of
+// its own. A text prepared only once is never kept (a wide SELECT * holds
+// about 100 KiB), and what is kept is bounded in count and memory. Giving a lent statement back (the
 // Statement's Finalize, destructor or assignment) resets it and clears its
 // bindings. Every change of the tables through this class (CreateTables,
 // DropTable, Exec) lets the kept statements go, so a statement is never
@@ -44,6 +46,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "host/session.h"
@@ -61,6 +64,7 @@ struct KeptStatement {
   bool lent = false;             // held by a Statement
   bool retired = false;          // let go by the connection: finalized on return
   uint64_t lastUse = 0;          // the connection's lend counter at the last lend
+  size_t bytes = 0;              // SQLite's memory for the statement when kept
 };
 
 // A prepared statement, let go when the object goes (or by Finalize): one
@@ -139,9 +143,15 @@ class WorkDb {
                        const char* failText = "SQL error: %s\n");
   // The statements kept for reuse, lent or free.
   size_t KeptCount() const;
-  // The most statements kept; a new one beyond it replaces the free one
-  // lent longest ago, or is not kept when all are lent.
-  static constexpr size_t kKeptMax = 128;
+  // The most statements kept, and the most memory they hold (as SQLite
+  // counts it when each is prepared); a new one beyond either replaces
+  // free ones, lent longest ago first, or is not kept when that is not
+  // enough.
+  static constexpr size_t kKeptMax = 64;
+  static constexpr size_t kKeptBytes = size_t{4} << 20;
+  // The most texts remembered as prepared once and not kept; beyond it the
+  // memory starts afresh.
+  static constexpr size_t kOnceMax = 1024;
   // Steps `st`: SQLITE_ROW or SQLITE_DONE as they come; any other answer
   // posts "SQL error: %s\n" and is returned as the status (positive).
   int Step(Statement& st);
@@ -169,8 +179,12 @@ class WorkDb {
   // Lets every kept statement go: free ones are finalized, lent ones
   // retire and are finalized when they come back.
   void ForgetKept();
-  // Makes room for one more kept statement; false when all are lent.
-  bool RoomForOne();
+  // Makes room for one more kept statement of `bytes`; false when the free
+  // ones are not enough.
+  bool RoomFor(size_t bytes);
+  // Whether `sql` is prepared for the first time since the statements
+  // were last let go (and remembers it); a text kept or seen before is not.
+  bool SeenFirst(const std::string& sql);
   host::Status ExecOnly(const std::string& sql);
 
   host::SessionId session_;
@@ -179,6 +193,8 @@ class WorkDb {
   // Statements let go while lent, until they come back.
   std::vector<std::shared_ptr<KeptStatement>> retired_;
   size_t keptCount_ = 0;
+  size_t keptBytes_ = 0;
+  std::unordered_set<std::string> once_;
   uint64_t lends_ = 0;
 };
 

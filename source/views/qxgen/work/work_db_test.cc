@@ -193,12 +193,22 @@ std::vector<int> Ints(WorkDb& db, Statement& st) {
   return out;
 }
 
-// A statement given back is lent again for the same text, reset and with
-// its parameters NULL, as if prepared anew.
+// Prepares `sql` once and lets it go, so that the next preparation keeps it.
+void SeeOnce(WorkDb& db, const std::string& sql) {
+  Statement st;
+  ASSERT_EQ(db.Prepare(sql, &st), 0);
+  EXPECT_FALSE(st.IsLent());
+}
+
+// A text prepared once is not kept; from the second time, its statement is
+// kept, and lent again given back, reset and with its parameters NULL, as
+// if prepared anew.
 TEST_F(WorkDbTest, AStatementGivenBackIsLentAgainResetAndUnbound) {
   ASSERT_EQ(db_.Exec("CREATE TABLE T(a INTEGER)"), 0);
   ASSERT_EQ(db_.Exec("INSERT INTO T VALUES (1), (2), (3)"), 0);
   const std::string sql = "SELECT a FROM T WHERE a >= ? OR ? IS NULL ORDER BY a";
+  SeeOnce(db_, sql);
+  EXPECT_EQ(db_.KeptCount(), 0u);
   sqlite3_stmt* first = nullptr;
   {
     Statement st;
@@ -234,6 +244,7 @@ TEST_F(WorkDbTest, AStatementGivenBackIsLentAgainResetAndUnbound) {
   Statement other;
   ASSERT_EQ(db_.Prepare(sql, &other), 0);
   EXPECT_NE(other.get(), first);
+  EXPECT_TRUE(other.IsLent());
   EXPECT_EQ(db_.KeptCount(), 2u);
 }
 
@@ -257,9 +268,14 @@ TEST_F(WorkDbTest, ALentStatementIsNeverLentTwice) {
       }
     }
   };
+  const std::vector<std::pair<int, int>> expected{{1, 2}, {1, 3}, {2, 3}};
   walk(0, 0);
-  EXPECT_EQ(pairs, (std::vector<std::pair<int, int>>{{1, 2}, {1, 3}, {2, 3}}));
-  // Two statements of the text, both free again.
+  EXPECT_EQ(pairs, expected);
+  EXPECT_EQ(db_.KeptCount(), 1u);
+  // Now the outer loop holds the kept statement while the inner ones run.
+  pairs.clear();
+  walk(0, 0);
+  EXPECT_EQ(pairs, expected);
   EXPECT_EQ(db_.KeptCount(), 2u);
   Statement a, b, c;
   ASSERT_EQ(db_.Prepare(sql, &a), 0);
@@ -278,9 +294,11 @@ TEST_F(WorkDbTest, TablesDroppedOrCreatedLetKeptStatementsGo) {
   ASSERT_EQ(db_.Exec("CREATE TABLE T(a INTEGER)"), 0);
   ASSERT_EQ(db_.Exec("INSERT INTO T VALUES (1)"), 0);
   const std::string sql = "SELECT * FROM T";
+  SeeOnce(db_, sql);
   {
     Statement st;
     ASSERT_EQ(db_.Prepare(sql, &st), 0);
+    EXPECT_TRUE(st.IsLent());
     EXPECT_EQ(sqlite3_column_count(st.get()), 1);
   }
   EXPECT_EQ(db_.KeptCount(), 1u);
@@ -293,69 +311,108 @@ TEST_F(WorkDbTest, TablesDroppedOrCreatedLetKeptStatementsGo) {
 
   ASSERT_EQ(db_.Exec("CREATE TABLE T(a INTEGER, b INTEGER)"), 0);
   ASSERT_EQ(db_.Exec("INSERT INTO T VALUES (1, 2)"), 0);
-  Statement made;
-  ASSERT_EQ(db_.Prepare(sql, &made), 0);
-  EXPECT_EQ(sqlite3_column_count(made.get()), 2);
-  made.Finalize();
+  for (int i = 0; i < 2; ++i) {
+    Statement made;
+    ASSERT_EQ(db_.Prepare(sql, &made), 0);
+    EXPECT_EQ(sqlite3_column_count(made.get()), 2);
+  }
 
   // A statement lent while the tables are made again is finalized when it
   // comes back, never lent again; emptying a table keeps what is kept.
-  const WorkTable& cold = cat_[WorkTableId::kCold];
+  const std::string count = "SELECT COUNT(*) FROM QXCOLD";
+  SeeOnce(db_, count);
   Statement held;
-  ASSERT_EQ(db_.Prepare("SELECT COUNT(*) FROM QXCOLD", &held), 0);
+  ASSERT_EQ(db_.Prepare(count, &held), 0);
+  ASSERT_TRUE(held.IsLent());
   ASSERT_EQ(db_.CreateTables(cat_), 0);
   EXPECT_EQ(db_.KeptCount(), 0u);
+  SeeOnce(db_, count);
   Statement fresh;
-  ASSERT_EQ(db_.Prepare("SELECT COUNT(*) FROM QXCOLD", &fresh), 0);
+  ASSERT_EQ(db_.Prepare(count, &fresh), 0);
+  EXPECT_TRUE(fresh.IsLent());
   EXPECT_NE(fresh.get(), held.get());
   held.Finalize();
   fresh.Finalize();
   EXPECT_EQ(db_.KeptCount(), 1u);
-  ASSERT_EQ(db_.EmptyTable(cold.name), 0);
+  ASSERT_EQ(db_.EmptyTable("QXCOLD"), 0);
   EXPECT_EQ(db_.KeptCount(), 1u);
-  ASSERT_EQ(db_.Prepare("SELECT COUNT(*) FROM QXCOLD", &fresh), 0);
+  ASSERT_EQ(db_.Prepare(count, &fresh), 0);
+  EXPECT_TRUE(fresh.IsLent());
   ASSERT_EQ(db_.Step(fresh), SQLITE_ROW);
   EXPECT_EQ(sqlite3_column_int(fresh.get(), 0), 0);
 }
 
-// The store holds at most kKeptMax statements: a new text replaces the
-// free one lent longest ago; with every kept statement lent, a new one is
-// the caller's own and finalized when it goes.
+// What is kept is bounded: a new text beyond kKeptMax statements replaces
+// the free one lent longest ago; wide statements stop at kKeptBytes; with
+// every kept statement lent, a new one is the caller's own.
 TEST_F(WorkDbTest, TheStoreIsBoundedAndReplacesTheOldestFreeStatement) {
   const auto text = [](size_t i) { return "SELECT " + std::to_string(i); };
   for (size_t i = 0; i < WorkDb::kKeptMax + 5; ++i) {
+    SeeOnce(db_, text(i));
     Statement st;
     ASSERT_EQ(db_.Prepare(text(i), &st), 0);
+    EXPECT_TRUE(st.IsLent());
     ASSERT_EQ(db_.Step(st), SQLITE_ROW);
     EXPECT_EQ(sqlite3_column_int64(st.get(), 0), static_cast<int64_t>(i));
   }
   EXPECT_EQ(db_.KeptCount(), WorkDb::kKeptMax);
   {
-    // The newest is still kept; the oldest is prepared anew.
+    // The newest is still kept; the oldest went and is seen anew.
     Statement newest, oldest;
     ASSERT_EQ(db_.Prepare(text(WorkDb::kKeptMax + 4), &newest), 0);
+    EXPECT_TRUE(newest.IsLent());
     ASSERT_EQ(db_.Prepare(text(0), &oldest), 0);
-    EXPECT_TRUE(oldest.IsLent());
-    EXPECT_EQ(db_.KeptCount(), WorkDb::kKeptMax);
+    EXPECT_FALSE(oldest.IsLent());
   }
   std::vector<Statement> all(WorkDb::kKeptMax);
-  for (size_t i = 0; i < all.size(); ++i) ASSERT_EQ(db_.Prepare(text(i), &all[i]), 0);
+  for (size_t i = 0; i < all.size(); ++i) {
+    ASSERT_EQ(db_.Prepare(text(i), &all[i]), 0);
+    // A text that went is seen anew first.
+    if (!all[i].IsLent()) {
+      ASSERT_EQ(db_.Prepare(text(i), &all[i]), 0);
+    }
+    ASSERT_TRUE(all[i].IsLent());
+  }
+  SeeOnce(db_, "SELECT 'extra'");
   Statement extra;
   ASSERT_EQ(db_.Prepare("SELECT 'extra'", &extra), 0);
   EXPECT_FALSE(extra.IsLent());
   ASSERT_EQ(db_.Step(extra), SQLITE_ROW);
   EXPECT_EQ(db_.KeptCount(), WorkDb::kKeptMax);
+  all.clear();
+  extra.Finalize();
+
+  // Wide statements: the memory bound keeps fewer than the count allows.
+  ASSERT_EQ(db_.Close(), 0);
+  ASSERT_EQ(db_.Open(), 0);
+  ASSERT_EQ(db_.CreateTables(cat_), 0);
+  size_t kept = 0;
+  for (size_t i = 0; i < WorkDb::kKeptMax; ++i) {
+    const std::string wide = "SELECT * FROM QXLINE WHERE SECTNO = " + std::to_string(i);
+    SeeOnce(db_, wide);
+    Statement st;
+    ASSERT_EQ(db_.Prepare(wide, &st), 0);
+    if (st.IsLent()) ++kept;
+    ASSERT_EQ(db_.Step(st), SQLITE_DONE);
+  }
+  EXPECT_EQ(kept, WorkDb::kKeptMax);  // each replaces older ones when needed
+  EXPECT_GT(db_.KeptCount(), 0u);
+  EXPECT_LT(db_.KeptCount(), WorkDb::kKeptMax);
 }
 
 // A kept statement still lent at the close is the caller's fault, like
 // any statement left open: the close says so, and the holder letting it
 // go afterwards touches nothing.
 TEST_F(WorkDbTest, AStatementLentAtTheCloseIsReported) {
+  SeeOnce(db_, "SELECT 1");
+  SeeOnce(db_, "SELECT 2");
   Statement left;
   ASSERT_EQ(db_.Prepare("SELECT 1", &left), 0);
+  ASSERT_TRUE(left.IsLent());
   ASSERT_EQ(db_.Step(left), SQLITE_ROW);
   Statement retired;
   ASSERT_EQ(db_.Prepare("SELECT 2", &retired), 0);
+  ASSERT_TRUE(retired.IsLent());
   ASSERT_EQ(db_.Exec("CREATE TABLE T(a)"), 0);
   EXPECT_EQ(db_.Close(), SQLITE_MISUSE);
   EXPECT_FALSE(db_.IsOpen());
@@ -363,9 +420,11 @@ TEST_F(WorkDbTest, AStatementLentAtTheCloseIsReported) {
   retired.Finalize();
   // Given back clean, the close is clean.
   ASSERT_EQ(db_.Open(), 0);
+  SeeOnce(db_, "SELECT 1");
   {
     Statement st;
     ASSERT_EQ(db_.Prepare("SELECT 1", &st), 0);
+    EXPECT_TRUE(st.IsLent());
   }
   EXPECT_EQ(db_.KeptCount(), 1u);
   EXPECT_EQ(db_.Close(), 0);
