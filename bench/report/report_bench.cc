@@ -29,8 +29,20 @@
 // pair by pair, and their median is printed. Exit 1 when a process fails
 // or the totals differ, 2 on wrong usage.
 //
+// Then each statement once more through the report-set runner runklv, as
+// a scheduler starts it: signed on as the administrator, the report
+// generated, exported to PDF (one report set) and to XLSX (another) and
+// delivered into PATH/<size>/runner-out; each export is its own process,
+// paired with a floor run (floor, PDF, XLSX per round), and its median
+// wall time, peak memory and ratio are printed on lines of their own:
+// they include the sign-on's password hash (64 MiB by design) and the
+// export. The report sets (BENCHBSPDF, BENCHBSXLSX, BENCHISPDF,
+// BENCHISXLSX) are made once with the set-up, or added to a folder set up
+// before they existed.
+//
 // Programs are started with an argument vector (no command interpreter)
-// from the folder of this program: klvadmin, report_floor, report_product.
+// from the folder of this program: klvadmin, report_floor, report_product,
+// runklv.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -64,6 +76,26 @@ constexpr int kYear = kFirstYear + kYears - 1;
 constexpr int kPeriod = 12;
 constexpr char kAdminPassword[] = "bench-admin";
 constexpr char kReady[] = "report_bench.ready";
+// The marker of the runner's report sets, made after the ledger's set-up
+// (a folder prepared before the sets existed gets them once).
+constexpr char kSetsReady[] = "report_bench.sets";
+// Where the runner delivers the reports, inside the ledger's folder.
+constexpr char kRunnerOut[] = "runner-out";
+
+// The runner's report sets: one report each, exported to PDF (FORMAT 0)
+// or XLSX (FORMAT 4), one file per report, delivered into a folder.
+struct RunnerSet {
+  const char* id;      // GROUPID
+  const char* spec;    // its one report specification
+  const char* format;  // what report_bench prints
+  int formatCode;      // FORMAT
+};
+constexpr RunnerSet kRunnerSets[] = {
+    {"BENCHBSPDF", "BENCHBS", "PDF", 0},
+    {"BENCHBSXLSX", "BENCHBS", "XLSX", 4},
+    {"BENCHISPDF", "BENCHIS", "PDF", 0},
+    {"BENCHISXLSX", "BENCHIS", "XLSX", 4},
+};
 
 // One finished child process.
 struct Run {
@@ -83,10 +115,25 @@ enum class Keep { kNothing, kAll, kTotals };
 // child's peak resident size includes what its parent held when it was
 // started.
 Run runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-               Keep keep) {
+               Keep keep, const std::string& input = std::string()) {
   Run r;
   int fds[2];
   if (pipe(fds) != 0) return r;
+  // Standard input: `input` through a pipe (small enough for the pipe's
+  // buffer, written before the child reads), else /dev/null.
+  int inFds[2] = {-1, -1};
+  if (!input.empty()) {
+    if (pipe(inFds) != 0) {
+      close(fds[0]);
+      close(fds[1]);
+      return r;
+    }
+    if (write(inFds[1], input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+      for (int fd : {fds[0], fds[1], inFds[0], inFds[1]}) close(fd);
+      return r;
+    }
+    close(inFds[1]);
+  }
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -94,7 +141,7 @@ Run runProcess(const std::vector<std::string>& argv, const std::vector<std::stri
   const pid_t pid = fork();
   if (pid == 0) {
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    const int in = open("/dev/null", O_RDONLY);
+    const int in = inFds[0] >= 0 ? inFds[0] : open("/dev/null", O_RDONLY);
     if (in >= 0) dup2(in, 0);
     dup2(fds[1], 1);
     close(fds[0]);
@@ -104,6 +151,7 @@ Run runProcess(const std::vector<std::string>& argv, const std::vector<std::stri
     _exit(127);
   }
   close(fds[1]);
+  if (inFds[0] >= 0) close(inFds[0]);
   if (pid < 0) {
     close(fds[0]);
     return r;
@@ -167,12 +215,39 @@ bool klvadmin(const fs::path& bin, const fs::path& data, std::vector<std::string
   return false;
 }
 
+// The runner's report sets of the benchmark in LG0001 (kRunnerSets), made
+// unless their marker says they are there.
+bool prepareSets(const fs::path& bin, const fs::path& data) {
+  if (fs::exists(data / kSetsReady)) return true;
+  std::error_code ec;
+  fs::create_directories(data / kRunnerOut, ec);
+  if (ec) {
+    std::fprintf(stderr, "report_bench: cannot make %s: %s\n", (data / kRunnerOut).c_str(),
+                 ec.message().c_str());
+    return false;
+  }
+  const fs::path script = data / "report_bench_sets.klv";
+  {
+    std::ofstream out(script);
+    out << "# The runner's report sets of the benchmark: one report each, one file per\n"
+        << "# report, delivered into a folder.\n";
+    for (const RunnerSet& set : kRunnerSets)
+      out << "init\nput GROUPID=" << set.id << " \"DESC=" << set.spec << " as " << set.format
+          << "\" DELMETHOD=3 FORMAT=" << set.formatCode << " SWSINGLE=0\n"
+          << "put \"PRINTDIR=" << (data / kRunnerOut).string() << "\"\n"
+          << "detail new\ndetail put REPTDEFID=" << set.spec << "\ndetail insert\ninsert\n";
+  }
+  if (!klvadmin(bin, data, {"view", "LG0001", "QX0020", "--script", script.string()})) return false;
+  std::ofstream(data / kSetsReady) << "sets\n";
+  return true;
+}
+
 // The ledger and the product's set-up of `size` in `data`, made unless its
 // marker says it is there.
 bool prepare(const fs::path& bin, const fs::path& data, const Size& size) {
   if (fs::exists(data / kReady)) {
     std::printf("ledger %s: reusing %s\n", size.name, data.string().c_str());
-    return true;
+    return prepareSets(bin, data);
   }
   std::printf("ledger %s: writing %s\n", size.name, data.string().c_str());
   std::fflush(stdout);
@@ -209,6 +284,7 @@ bool prepare(const fs::path& bin, const fs::path& data, const Size& size) {
            "ROWSETID=IS COLSETID=P12 DATASETID=BENCHSEC DELMETHOD=1 insert\n";
   }
   if (!klvadmin(bin, data, {"view", "LG0001", "QX0190", "--script", script.string()})) return false;
+  if (!prepareSets(bin, data)) return false;
   std::ofstream(data / kReady) << size.name << "\n";
   std::printf("ledger %s: set up in %.1f s\n", size.name,
               std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
@@ -306,18 +382,21 @@ int main(int argc, char** argv) {
       {"bs", "consolidated balance sheet (BS, CYPYV)", "BENCHBS", "BS"},
       {"is", "monthly income statement (IS, P12)", "BENCHIS", "IS"},
   };
+  auto floorArgsOf = [&](const char* report) {
+    return std::vector<std::string>{(bin / "report_floor").string(),
+                                    "--data",
+                                    data.string(),
+                                    "--report",
+                                    report,
+                                    "--companies",
+                                    std::to_string(size->companies),
+                                    "--year",
+                                    std::to_string(kYear),
+                                    "--period",
+                                    std::to_string(kPeriod)};
+  };
   for (const Report& rep : reports) {
-    const std::vector<std::string> floorArgs = {(bin / "report_floor").string(),
-                                                "--data",
-                                                data.string(),
-                                                "--report",
-                                                rep.name,
-                                                "--companies",
-                                                std::to_string(size->companies),
-                                                "--year",
-                                                std::to_string(kYear),
-                                                "--period",
-                                                std::to_string(kPeriod)};
+    const std::vector<std::string> floorArgs = floorArgsOf(rep.name);
     std::vector<std::string> productArgs = {(bin / "report_product").string(),
                                             "--data",
                                             data.string(),
@@ -370,9 +449,81 @@ int main(int argc, char** argv) {
           ratio.size());
     std::fflush(stdout);
   }
-  // The runner end to end (sign-on, generation, PDF and XLSX export) is
-  // not measured by this program yet.
-  std::printf("%s runner end-to-end (runklv, PDF and XLSX): not measured yet\n", size->name);
+  // The runner end to end: each report once more through runklv, signed on
+  // as the administrator (the password on standard input), generated,
+  // exported to PDF and to XLSX and delivered into the ledger's folder,
+  // each export its own process paired with a floor run of the same
+  // report. Sign-on (its password hash) and export are included: these
+  // figures are the runner's, printed on their own lines.
+  const fs::path outDir = data / kRunnerOut;
+  for (const Report& rep : reports) {
+    std::printf("%s runner end-to-end (runklv: sign-on, generation, export, delivery)\n", rep.name);
+    struct Series {
+      const RunnerSet* set;
+      std::vector<double> wall, peak, ratio;
+    };
+    std::vector<Series> series;
+    for (const RunnerSet& set : kRunnerSets)
+      if (std::strcmp(set.spec, rep.spec) == 0) series.push_back({&set, {}, {}, {}});
+    bool failedHere = false;
+    for (int r = 1; r <= rounds && !failedHere; ++r) {
+      const Run f = runProcess(floorArgsOf(rep.name), {}, Keep::kNothing);
+      if (f.status != 0) {
+        std::printf("  runner round %d: the floor failed (exit %d)\n", r, f.status);
+        failedHere = true;
+        break;
+      }
+      std::string line;
+      char buf[256];
+      std::snprintf(buf, sizeof buf, "  runner round %d: floor %.3f s %.1f MiB", r, f.seconds,
+                    f.peakMiB);
+      line = buf;
+      for (Series& x : series) {
+        std::error_code ec;
+        fs::remove_all(outDir, ec);
+        fs::create_directories(outDir, ec);
+        const Run p = runProcess(
+            {(bin / "runklv").string(), "ADMIN", "-", "LG0001", x.set->id},
+            {"KLV_DATA=" + data.string(), "KLV_SESSION_DATE=" + std::to_string(kYear * 10000 + 1231)},
+            Keep::kAll, std::string(kAdminPassword) + "\n");
+        // What it delivered: the files of the folder (a delivery in
+        // progress is a hidden temporary file).
+        size_t files = 0;
+        uintmax_t bytes = 0;
+        for (const fs::directory_entry& e : fs::directory_iterator(outDir, ec))
+          if (e.is_regular_file() && e.path().filename().string().rfind('.', 0) != 0)
+            ++files, bytes += e.file_size();
+        if (p.status != 0 || files == 0) {
+          std::printf("%s\n  runner %s %s: %s\n%s", line.c_str(), x.set->id, x.set->format,
+                      p.status != 0 ? ("runklv failed (exit " + std::to_string(p.status) + ")").c_str()
+                                    : "runklv delivered no file",
+                      p.output.c_str());
+          failedHere = true;
+          break;
+        }
+        x.wall.push_back(p.seconds);
+        x.peak.push_back(p.peakMiB);
+        x.ratio.push_back(p.seconds / f.seconds);
+        std::snprintf(buf, sizeof buf, "  %s %.3f s %.1f MiB ratio %.2f (%zu file, %ju bytes)",
+                      x.set->format, p.seconds, p.peakMiB, x.ratio.back(), files, bytes);
+        line += buf;
+      }
+      if (!failedHere) std::printf("%s\n", line.c_str());
+      std::fflush(stdout);
+    }
+    if (failedHere) ok = false;
+    for (const Series& x : series)
+      if (!x.wall.empty())
+        std::printf(
+            "%s %s runner %s median: %.3f s / %.1f MiB, ratio %.2f (paired with the floor, %zu "
+            "rounds; sign-on and export included)\n",
+            size->name, rep.name, x.set->format, median(x.wall), median(x.peak), median(x.ratio),
+            x.wall.size());
+    std::fflush(stdout);
+  }
+  std::error_code ignored;
+  fs::remove_all(outDir, ignored);
+  fs::create_directories(outDir, ignored);
   std::printf("report_bench: %s\n", ok ? "done" : "FAILED");
   return ok ? 0 : 1;
 }

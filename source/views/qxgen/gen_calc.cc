@@ -674,12 +674,121 @@ host::Status WithWarning(host::Status s, bool warned) {
   return warned ? host::mergeStatus(s, host::VIEW_WARNING) : s;
 }
 
+// The column sets of a pass over the rows of a section: the set in force
+// for each row (the report's, scope.colSetId, or a switch's), each set
+// read from QXCOLD once, and per set what the pass keeps for it (`Work`,
+// made from the set on first use).
+template <typename Work>
+class RowSets {
+ public:
+  RowSets(Ctx& c, std::string reportSet) : c_(c), reportSet_(TrimRight(std::move(reportSet))) {}
+
+  host::Status Load() { return RowColumnSets(c_.db, c_.cat, reportSet_, &rowSet_); }
+
+  // Every set some row of the row set has, the report's first.
+  std::vector<std::string> Ids() const {
+    std::vector<std::string> ids{reportSet_};
+    for (const auto& [seq, id] : rowSet_)
+      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    return ids;
+  }
+
+  // The set in force for row `seq` (the report's for a row QXROWD lacks).
+  host::Status Of(int32_t seq, const ColumnSet** set, Work** work) {
+    const auto it = rowSet_.find(seq);
+    return Named(it == rowSet_.end() ? reportSet_ : it->second, set, work);
+  }
+
+  host::Status Named(const std::string& id, const ColumnSet** set, Work** work) {
+    auto it = sets_.find(id);
+    if (it == sets_.end()) {
+      Entry e;
+      e.set = std::make_unique<ColumnSet>();
+      const host::Status s = ReadColumnSet(c_, id, e.set.get());
+      if (s != 0) return s;
+      e.work = std::make_unique<Work>(c_, *e.set);
+      it = sets_.emplace(id, std::move(e)).first;
+    }
+    *set = it->second.set.get();
+    if (work != nullptr) *work = it->second.work.get();
+    return host::VIEW_OK;
+  }
+
+  template <typename F>
+  void ForEach(F f) const {
+    for (const auto& [id, e] : sets_) f(*e.work);
+  }
+
+ private:
+  struct Entry {
+    std::unique_ptr<ColumnSet> set;
+    std::unique_ptr<Work> work;
+  };
+  Ctx& c_;
+  std::string reportSet_;
+  std::map<int32_t, std::string> rowSet_;
+  std::map<std::string, Entry> sets_;
+};
+
+// What the column calculations keep per set: the calculator and the writer
+// of its calculation columns.
+struct ColumnWork {
+  ColumnWork(Ctx& c, const ColumnSet& set) : calc(c.v, set), writer(c, set.CalcNumbers(), false) {}
+  Calculator calc;
+  LineWriter writer;
+};
+
 }  // namespace
 
 // --- CalcColumns ------------------------------------------------------------------------
 
+namespace {
+
+// The calculation columns of every row's lines of the section, each row
+// with the column set in force for it.
+host::Status CalcColumnsOfEveryRow(tmpl::ViewInstance* v, work::WorkDb& db,
+                                   const work::WorkCatalogue& cat, const CalcScope& scope) {
+  Ctx* c = nullptr;
+  std::unique_ptr<Ctx> hold;
+  host::Status s = MakeCtx(v, db, cat, &c, &hold);
+  if (s != 0) return s;
+  RowSets<ColumnWork> sets(*c, scope.colSetId);
+  s = sets.Load();
+  if (s != 0) return s;
+  bool any = false;
+  for (const std::string& id : sets.Ids()) {
+    const ColumnSet* set = nullptr;
+    s = sets.Named(id, &set, nullptr);
+    if (s != 0) return s;
+    any = any || !set->order.empty();
+  }
+  if (!any) return host::VIEW_OK;
+  const std::string org = Padded(scope.orgId, 6);
+  std::vector<Line> lines;
+  s = ReadLines(
+      *c, scope.sectNo, " AND (RECTYPE = 0 OR (RECTYPE = 1 AND ORGID = ?))",
+      [&](Statement& st) { return db.BindText(st, 3, org.data(), org.size()); }, &lines);
+  if (s != 0) return s;
+  for (Line& l : lines) {
+    const ColumnSet* set = nullptr;
+    ColumnWork* work = nullptr;
+    s = sets.Of(l.rowSeq, &set, &work);
+    if (s != 0) return s;
+    if (set->order.empty()) continue;
+    s = work->calc.Line(&l.cells);
+    if (s == 0) s = work->writer.Write(scope.sectNo, l);
+    if (s != 0) return s;
+  }
+  bool warned = false;
+  sets.ForEach([&](const ColumnWork& w) { warned = warned || w.calc.warned(); });
+  return WithWarning(s, warned);
+}
+
+}  // namespace
+
 host::Status CalcColumns(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
                          const CalcScope& scope) {
+  if (scope.rowSeq <= 0) return CalcColumnsOfEveryRow(v, db, cat, scope);
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
   ColumnSet set;
@@ -688,14 +797,12 @@ host::Status CalcColumns(tmpl::ViewInstance* v, work::WorkDb& db, const work::Wo
   // Account lines of every company; calculated-row lines of the company
   // whose calculated rows are written; no text lines.
   const std::string org = Padded(scope.orgId, 6);
-  std::string where = " AND (RECTYPE = 0 OR (RECTYPE = 1 AND ORGID = ?))";
-  if (scope.rowSeq > 0) where += " AND ROWSEQ = ?";
   std::vector<Line> lines;
   s = ReadLines(
-      *c, scope.sectNo, where,
+      *c, scope.sectNo, " AND (RECTYPE = 0 OR (RECTYPE = 1 AND ORGID = ?)) AND ROWSEQ = ?",
       [&](Statement& st) {
         host::Status b = db.BindText(st, 3, org.data(), org.size());
-        if (b == 0 && scope.rowSeq > 0) b = db.BindInt(st, 4, scope.rowSeq);
+        if (b == 0) b = db.BindInt(st, 4, scope.rowSeq);
         return b;
       },
       &lines);
@@ -849,22 +956,33 @@ host::Status ReadRowSigns(Ctx& c, std::map<int32_t, std::array<bool, 10>>* out) 
   return rc == SQLITE_DONE ? host::VIEW_OK : static_cast<host::Status>(rc);
 }
 
+// What the row calculations keep per column set: the calculator and the
+// writer of every column and GROUPBY.
+struct RowWork {
+  RowWork(Ctx& c, const ColumnSet& set) : calc(c.v, set), writer(c, set.Numbers(), true) {}
+  Calculator calc;
+  LineWriter writer;
+};
+
 struct RowPass {
   Ctx& c;
   const CalcScope& scope;
-  const ColumnSet& set;
+  RowSets<RowWork> sets;  // the set of each calculated row
   const std::vector<qxdesign::rowd::RowRefs>& rows;
   std::map<std::string, int32_t> seqOf;  // row ID -> SEQNO (the first row)
   std::map<int32_t, std::array<bool, 10>> signs;
-  Calculator calc;
-  LineWriter writer;
   bool warned = false;
 
-  RowPass(Ctx& cx, const CalcScope& sc, const ColumnSet& st,
-          const std::vector<qxdesign::rowd::RowRefs>& rs)
-      : c(cx), scope(sc), set(st), rows(rs), calc(cx.v, st), writer(cx, st.Numbers(), true) {
+  RowPass(Ctx& cx, const CalcScope& sc, const std::vector<qxdesign::rowd::RowRefs>& rs)
+      : c(cx), scope(sc), sets(cx, sc.colSetId), rows(rs) {
     for (const auto& r : rows)
       if (!r.rowId.empty()) seqOf.emplace(r.rowId, r.seqNo);
+  }
+
+  bool CalcWarned() const {
+    bool any = false;
+    sets.ForEach([&](const RowWork& w) { any = any || w.calc.warned(); });
+    return any;
   }
 
   int32_t Seq(const std::string& id) const {
@@ -872,7 +990,7 @@ struct RowPass {
     return it == seqOf.end() ? 0 : it->second;
   }
 
-  std::vector<ColumnSum> NewSums() const {
+  static std::vector<ColumnSum> NewSums(const ColumnSet& set) {
     std::vector<ColumnSum> sums;
     for (int x : set.Numbers()) {
       ColumnSum sum;
@@ -888,8 +1006,8 @@ struct RowPass {
 
   // A formula row: the formula with a placeholder for each row whose
   // token it holds, evaluated per column on those rows' sums.
-  host::Status FormulaRow(const qxdesign::rowd::RowRefs& r, std::vector<ColumnSum>* sums,
-                          bool* calculated) {
+  host::Status FormulaRow(const qxdesign::rowd::RowRefs& r, const ColumnSet& set,
+                          std::vector<ColumnSum>* sums, bool* calculated) {
     *calculated = false;
     if (r.formula.empty()) {
       Warn("R" + r.rowId, Format(kMsgRowNotCalculated, {r.rowId, "it has no formula"}));
@@ -914,7 +1032,7 @@ struct RowPass {
     }
     std::vector<std::vector<ColumnSum>> values;
     for (int32_t seq : seqs) {
-      values.push_back(NewSums());
+      values.push_back(NewSums(set));
       const host::Status s = AddRow(c.v, c.db, c.cat, scope.sectNo, seq, false, &values.back());
       if (s != 0) return s;
     }
@@ -940,10 +1058,14 @@ struct RowPass {
   }
 
   // CalcRow: the sums of row `r` into its line of scope.orgId, whose
-  // calculation columns are then worked out from the line's own cells.
+  // calculation columns are then worked out from the line's own cells, in
+  // the columns of the set in force for the row.
   host::Status CalcRow(const qxdesign::rowd::RowRefs& r) {
-    std::vector<ColumnSum> sums = NewSums();
-    host::Status s = host::VIEW_OK;
+    const ColumnSet* set = nullptr;
+    RowWork* work = nullptr;
+    host::Status s = sets.Of(r.seqNo, &set, &work);
+    if (s != 0) return s;
+    std::vector<ColumnSum> sums = NewSums(*set);
     switch (r.calcType) {
       case qxdesign::rowd::kCalcList: {
         const auto sign = signs.find(r.seqNo);
@@ -958,7 +1080,7 @@ struct RowPass {
         break;
       case qxdesign::rowd::kCalcFormula: {
         bool calculated = false;
-        s = FormulaRow(r, &sums, &calculated);
+        s = FormulaRow(r, *set, &sums, &calculated);
         if (s != 0 || !calculated) return s;
         break;
       }
@@ -993,8 +1115,8 @@ struct RowPass {
           l.cells.decimals[k] = anyDec;
         }
       }
-      s = calc.Line(&l.cells);
-      if (s == 0) s = writer.Write(scope.sectNo, l);
+      s = work->calc.Line(&l.cells);
+      if (s == 0) s = work->writer.Write(scope.sectNo, l);
       if (s != 0) return s;
     }
     return host::VIEW_OK;
@@ -1026,10 +1148,16 @@ host::Status CalcRows(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkC
   bool anyCalc = false;
   for (const auto& r : rows) anyCalc = anyCalc || r.type == qxdesign::rowd::kTypeCalc;
   if (!anyCalc) return host::VIEW_OK;
-  ColumnSet set;
-  s = ReadColumnSet(*c, scope.colSetId, &set);
+  RowPass pass(*c, scope, rows);
+  s = pass.sets.Load();
   if (s != 0) return s;
-  RowPass pass(*c, scope, set, rows);
+  // Every set a row is under is read (and checked) before any row is
+  // calculated.
+  for (const std::string& id : pass.sets.Ids()) {
+    const ColumnSet* set = nullptr;
+    s = pass.sets.Named(id, &set, nullptr);
+    if (s != 0) return s;
+  }
   s = ReadRowSigns(*c, &pass.signs);
   if (s != 0) return s;
 
@@ -1071,7 +1199,7 @@ host::Status CalcRows(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkC
     s = pass.CalcRow(r);
     if (s != 0) return s;
   }
-  return WithWarning(s, pass.warned || pass.calc.warned());
+  return WithWarning(s, pass.warned || pass.CalcWarned());
 }
 
 // --- the row walk of the percentage and total passes -----------------------------------
@@ -1128,26 +1256,56 @@ bool BaseSum(const std::vector<Line>& lines, int x, unsigned char out[10]) {
 
 // --- CalcPercentages --------------------------------------------------------------------
 
+namespace {
+
+// What the percentage pass keeps per column set: its percentages of two
+// columns and of the base row, and the writer of those columns.
+struct PercentWork {
+  PercentWork(Ctx& c, const ColumnSet& set) {
+    for (const ColumnDef* d : set.order) {
+      if (d->calcType == qxdesign::cold::kCalcPercent2) pct2.push_back(d);
+      if (d->calcType == qxdesign::cold::kCalcPercent1) pct3.push_back(d);
+    }
+    std::vector<int> written;
+    for (const ColumnDef* d : pct2) written.push_back(d->number);
+    for (const ColumnDef* d : pct3) written.push_back(d->number);
+    writer = std::make_unique<LineWriter>(c, written, false);
+  }
+  bool Empty() const { return pct2.empty() && pct3.empty(); }
+  std::vector<const ColumnDef*> pct2, pct3;
+  std::unique_ptr<LineWriter> writer;
+};
+
+}  // namespace
+
 host::Status CalcPercentages(tmpl::ViewInstance* v, work::WorkDb& db,
                              const work::WorkCatalogue& cat, const CalcScope& scope) {
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
-  ColumnSet set;
-  host::Status s = ScopeColumnSet(v, db, cat, scope, &c, &hold, &set);
+  host::Status s = MakeCtx(v, db, cat, &c, &hold);
   if (s != 0) return s;
-  std::vector<const ColumnDef*> pct2, pct3;
-  for (const ColumnDef* d : set.order) {
-    if (d->calcType == qxdesign::cold::kCalcPercent2) pct2.push_back(d);
-    if (d->calcType == qxdesign::cold::kCalcPercent1) pct3.push_back(d);
+  RowSets<PercentWork> sets(*c, scope.colSetId);
+  s = sets.Load();
+  if (s != 0) return s;
+  bool any = false;
+  for (const std::string& id : sets.Ids()) {
+    const ColumnSet* set = nullptr;
+    PercentWork* work = nullptr;
+    s = sets.Named(id, &set, &work);
+    if (s != 0) return s;
+    any = any || !work->Empty();
   }
-  if (pct2.empty() && pct3.empty()) return host::VIEW_OK;
-  std::vector<int> written;
-  for (const ColumnDef* d : pct2) written.push_back(d->number);
-  for (const ColumnDef* d : pct3) written.push_back(d->number);
-  LineWriter writer(*c, written, false);
+  if (!any) return host::VIEW_OK;
   return WalkRows(*c, "Calculating Percentages...", [&](const auto& r, int32_t base) {
+    const ColumnSet* rowSet = nullptr;
+    PercentWork* work = nullptr;
+    host::Status w = sets.Of(r.seqNo, &rowSet, &work);
+    if (w != 0 || work->Empty()) return w;
+    const ColumnSet& set = *rowSet;
+    const std::vector<const ColumnDef*>& pct2 = work->pct2;
+    const std::vector<const ColumnDef*>& pct3 = work->pct3;
     std::vector<Line> lines, baseLines;
-    host::Status w = RowLines(*c, scope.sectNo, r.seqNo, &lines);
+    w = RowLines(*c, scope.sectNo, r.seqNo, &lines);
     if (w == 0 && base > 0) w = RowLines(*c, scope.sectNo, base, &baseLines);
     if (w != 0) return w;
     // The base row's sums, per column.
@@ -1177,7 +1335,7 @@ host::Status CalcPercentages(tmpl::ViewInstance* v, work::WorkDb& db,
           return Fail(v, host::HOST_OVERFLOW, Format(kMsgTooLarge, {d->colId, set.id}));
         l.cells.type[k] = kTypePercent;
       }
-      w = writer.Write(scope.sectNo, l);
+      w = work->writer->Write(scope.sectNo, l);
       if (w != 0) return w;
     }
     return host::Status{host::VIEW_OK};
@@ -1186,41 +1344,80 @@ host::Status CalcPercentages(tmpl::ViewInstance* v, work::WorkDb& db,
 
 // --- CalcTotals -------------------------------------------------------------------------
 
+namespace {
+
+// What the total pass keeps per column set: its columns, its calculator
+// and the three statements on QXTTLS, prepared on first use.
+struct TotalWork {
+  TotalWork(Ctx& c, const ColumnSet& set) : ctx(c), numbers(set.Numbers()), calc(c.v, set) {}
+
+  host::Status Prepare() {
+    if (prepared) return host::VIEW_OK;
+    std::string names, marks, sets;
+    for (int x : numbers) {
+      const std::string n = "GRPTTL" + qxdesign::ColumnName(x);
+      if (ctx.cat[WorkTableId::kTotals].Find(n) < 0) return host::HOST_BAD_ARGUMENT;
+      names += ", " + n;
+      marks += ",?";
+      sets += std::string(sets.empty() ? "" : ", ") + n + " = ?";
+    }
+    host::Status s = ctx.db.Prepare("SELECT SEQNO FROM QXTTLS WHERE SEQNO = ? AND GROUPBY = ?",
+                                    &exists, "SQL SELECT error: %s  ");
+    if (s == 0)
+      s = ctx.db.Prepare("UPDATE QXTTLS SET " + sets + " WHERE SEQNO = ? AND GROUPBY = ?", &update);
+    if (s == 0)
+      s = ctx.db.Prepare("INSERT INTO QXTTLS (SEQNO, GROUPBY, SECTNO, ROWSEQ" + names +
+                             ") VALUES (?,?,?,?" + marks + ")",
+                         &insert);
+    prepared = s == 0;
+    return s;
+  }
+
+  Ctx& ctx;
+  std::vector<int> numbers;
+  Calculator calc;
+  Statement exists, update, insert;
+  bool prepared = false;
+};
+
+}  // namespace
+
 host::Status CalcTotals(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
                         const CalcScope& scope) {
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
-  ColumnSet set;
-  host::Status s = ScopeColumnSet(v, db, cat, scope, &c, &hold, &set);
+  host::Status s = MakeCtx(v, db, cat, &c, &hold);
   if (s != 0) return s;
-  const std::vector<int> numbers = set.Numbers();
-  if (numbers.empty()) return host::VIEW_OK;
-  Calculator calc(v, set);
-
-  // The three statements, prepared once.
-  std::string names, marks, sets;
-  for (int x : numbers) {
-    const std::string n = "GRPTTL" + qxdesign::ColumnName(x);
-    if (cat[WorkTableId::kTotals].Find(n) < 0) return host::HOST_BAD_ARGUMENT;
-    names += ", " + n;
-    marks += ",?";
-    sets += std::string(sets.empty() ? "" : ", ") + n + " = ?";
+  RowSets<TotalWork> sets(*c, scope.colSetId);
+  s = sets.Load();
+  if (s != 0) return s;
+  bool any = false;
+  for (const std::string& id : sets.Ids()) {
+    const ColumnSet* set = nullptr;
+    TotalWork* work = nullptr;
+    s = sets.Named(id, &set, &work);
+    if (s == 0 && !work->numbers.empty()) {
+      any = true;
+      s = work->Prepare();
+    }
+    if (s != 0) return s;
   }
-  Statement exists, update, insert;
-  s = db.Prepare("SELECT SEQNO FROM QXTTLS WHERE SEQNO = ? AND GROUPBY = ?", &exists,
-                 "SQL SELECT error: %s  ");
-  if (s == 0)
-    s = db.Prepare("UPDATE QXTTLS SET " + sets + " WHERE SEQNO = ? AND GROUPBY = ?", &update);
-  if (s == 0)
-    s = db.Prepare("INSERT INTO QXTTLS (SEQNO, GROUPBY, SECTNO, ROWSEQ" + names +
-                       ") VALUES (?,?,?,?" + marks + ")",
-                   &insert);
-  if (s != 0) return s;
+  if (!any) return host::VIEW_OK;
 
   const host::Status walked =
       WalkRows(*c, "Calculating Totals...", [&](const auto& r, int32_t base) {
+        const ColumnSet* rowSet = nullptr;
+        TotalWork* work = nullptr;
+        host::Status w = sets.Of(r.seqNo, &rowSet, &work);
+        if (w != 0 || work->numbers.empty()) return w;
+        const ColumnSet& set = *rowSet;
+        const std::vector<int>& numbers = work->numbers;
+        Calculator& calc = work->calc;
+        Statement& exists = work->exists;
+        Statement& update = work->update;
+        Statement& insert = work->insert;
         std::vector<Line> lines, baseLines;
-        host::Status w = RowLines(*c, scope.sectNo, r.seqNo, &lines);
+        w = RowLines(*c, scope.sectNo, r.seqNo, &lines);
         if (w == 0 && base > 0) w = RowLines(*c, scope.sectNo, base, &baseLines);
         if (w != 0) return w;
         // Each group's sums of every column, in GROUPBY order.
@@ -1276,7 +1473,9 @@ host::Status CalcTotals(tmpl::ViewInstance* v, work::WorkDb& db, const work::Wor
         }
         return host::Status{host::VIEW_OK};
       });
-  return WithWarning(walked, calc.warned());
+  bool warned = false;
+  sets.ForEach([&](const TotalWork& w) { warned = warned || w.calc.warned(); });
+  return WithWarning(walked, warned);
 }
 
 }  // namespace qxgen

@@ -158,10 +158,11 @@ host::Status ComposeSet(tmpl::ViewInstance* v, int32_t headerSlot, int32_t detai
 }
 
 // The column set header `colSetId`: read and checked, its calculation
-// order worked out by the view, then copied into the state. A circular
-// calculation answers 2 after the view's message; the state keeps the set
-// it held.
-host::Status ReadColumnSetHeader(tmpl::ViewInstance* v, const std::string& colSetId) {
+// order worked out by the view, then copied into `out`. A circular
+// calculation answers 2 after the view's message; `out` keeps what it
+// held.
+host::Status ReadColumnSetHeader(tmpl::ViewInstance* v, const std::string& colSetId,
+                                 DefinitionRecord* out) {
   tmpl::CompositeSlot h{};
   host::Status s = OpenSlot(v, QXCOLH, &h);
   if (host::isError(s)) return s;
@@ -184,17 +185,19 @@ host::Status ReadColumnSetHeader(tmpl::ViewInstance* v, const std::string& colSe
   s = host::mergeStatus(
       s, GEN_TRACED("qxgen4", BlockGetRecord(h, qxdesign::DesignView::kColh, &colh)));
   if (host::isError(s)) return s;
-  GeneratorState* st = State(v);
-  st->run.colh = std::move(colh);
+  *out = std::move(colh);
   return s;
 }
 
-// Every COLID of QXCOLD names a column 1 to 99; otherwise the run stops
-// with a message naming the set and the column.
+// Every COLID of set `colSetId` in QXCOLD names a column 1 to 99;
+// otherwise the run stops with a message naming the set and the column.
 host::Status CheckColumnIds(tmpl::ViewInstance* v, work::WorkDb& db, const std::string& colSetId) {
   work::Statement st;
-  host::Status s =
-      db.Prepare("SELECT COLID FROM QXCOLD ORDER BY COLID", &st, "SQL SELECT error: %s\n");
+  host::Status s = db.Prepare("SELECT COLID FROM QXCOLD WHERE COLSETID = ? ORDER BY COLID", &st,
+                              "SQL SELECT error: %s\n");
+  if (s != 0) return s;
+  const std::string key = Padded(colSetId, 12);
+  s = db.BindText(st, 1, key.data(), key.size());
   if (s != 0) return s;
   for (;;) {
     const int r = db.Step(st);
@@ -211,19 +214,33 @@ host::Status CheckColumnIds(tmpl::ViewInstance* v, work::WorkDb& db, const std::
   }
 }
 
-// QXCOLD emptied and loaded with the lines of the column set the header
-// view holds.
+// The lines of the column set the header view holds (`colSetId`) loaded
+// into QXCOLD beside the sets there.
 host::Status LoadColumnLines(tmpl::ViewInstance* v, work::WorkDb& db,
                              const work::WorkCatalogue& cat, const std::string& colSetId) {
   tmpl::CompositeSlot d{};
   host::Status s = OpenSlot(v, QXCOLD, &d);
   if (host::isError(s)) return s;
-  s = host::mergeStatus(s, GEN_TRACED("qxgen4", db.EmptyTable("QXCOLD")));
-  if (host::isError(s)) return s;
   s = host::mergeStatus(
       s, GEN_TRACED("qxgen4", work::LoadFromView(db, cat[work::WorkTableId::kCold], d)));
   if (host::isError(s)) return s;
   return host::mergeStatus(s, CheckColumnIds(v, db, colSetId));
+}
+
+// Whether QXCOLD holds lines of set `colSetId` already.
+host::Status ColumnSetLoaded(work::WorkDb& db, const std::string& colSetId, bool* loaded) {
+  *loaded = false;
+  work::Statement st;
+  host::Status s =
+      db.Prepare("SELECT 1 FROM QXCOLD WHERE COLSETID = ? LIMIT 1", &st, "SQL SELECT error: %s\n");
+  if (s != 0) return s;
+  const std::string key = Padded(colSetId, 12);
+  s = db.BindText(st, 1, key.data(), key.size());
+  if (s != 0) return s;
+  const int r = db.Step(st);
+  if (r != SQLITE_ROW && r != SQLITE_DONE) return r;
+  *loaded = r == SQLITE_ROW;
+  return host::VIEW_OK;
 }
 
 // --- the company's checks and calendar ------------------------------------------------
@@ -435,7 +452,10 @@ host::Status WriteTextLine(tmpl::ViewInstance* v, work::WorkDb& db, const Compan
 }
 
 // BrowseRows: the rows of the row set in SEQNO order, each handed to the
-// step of its type; a column set still switched at the end is reset.
+// step of its type. A row of type 8 puts the set it names in force (loaded
+// into QXCOLD beside the report's when the run has not loaded it yet), a
+// row of type 9 the report's; a set still switched at the end is reset.
+// The later passes find the set of each row again (RowColumnSets).
 host::Status BrowseRows(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c) {
   GeneratorState* st = State(v);
   const work::WorkTable& rowd = (*c.cat)[work::WorkTableId::kRowd];
@@ -479,18 +499,15 @@ host::Status BrowseRows(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c) 
       case 8: {
         const std::string id = row.Text(static_cast<size_t>(colSetCol));
         r = LoadColumnSet(v, db, *c.cat, id);
-        if (!host::isError(r) && r != 2) {
+        if (!host::isError(r) && r != 2 && !id.empty()) {
           c.colSetId = id;
           switched = true;
         }
         break;
       }
       case 9:
-        r = LoadColumnSet(v, db, *c.cat, st->run.colSetId);
-        if (!host::isError(r) && r != 2) {
-          c.colSetId = st->run.colSetId;
-          switched = false;
-        }
+        c.colSetId = st->run.colSetId;
+        switched = false;
         break;
       default: break;  // 6 and others: nothing written
     }
@@ -498,12 +515,7 @@ host::Status BrowseRows(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c) 
     s = host::mergeStatus(s, r);
     if (host::isError(s) || s == host::VIEW_CANCELLED) return s;
   }
-  if (switched) {
-    const host::Status r = LoadColumnSet(v, db, *c.cat, st->run.colSetId);
-    if (r == 2) return r;
-    s = host::mergeStatus(s, r);
-    if (!host::isError(s)) c.colSetId = st->run.colSetId;
-  }
+  if (switched) c.colSetId = st->run.colSetId;
   return s;
 }
 
@@ -677,7 +689,7 @@ host::Status ReadDefinitions(tmpl::ViewInstance* v) {
   if (host::isError(s)) return s;
   st->run.rowSetDesc = st->run.rowh.Text(kSetDesc);
 
-  const host::Status c = ReadColumnSetHeader(v, st->run.colSetId);
+  const host::Status c = ReadColumnSetHeader(v, st->run.colSetId, &st->run.colh);
   if (c == 2) return c;
   s = host::mergeStatus(s, c);
   if (host::isError(s)) return s;
@@ -701,9 +713,15 @@ host::Status ReadDefinitions(tmpl::ViewInstance* v) {
 
 host::Status LoadColumnSet(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
                            const std::string& colSetId) {
-  const host::Status h = ReadColumnSetHeader(v, colSetId);
-  if (h == 2 || host::isError(h)) return h;
-  return host::mergeStatus(h, LoadColumnLines(v, db, cat, colSetId));
+  bool loaded = false;
+  host::Status s = ColumnSetLoaded(db, colSetId, &loaded);
+  if (s != 0 || loaded) return s;
+  // The header is read for its checks (the set exists, its calculations
+  // are not circular); the state keeps the report's header.
+  DefinitionRecord header;
+  s = ReadColumnSetHeader(v, colSetId, &header);
+  if (s == 2 || host::isError(s)) return s;
+  return host::mergeStatus(s, LoadColumnLines(v, db, cat, colSetId));
 }
 
 host::Status OpenAndReadViews(tmpl::ViewInstance* v, work::WorkDb& db,
@@ -751,6 +769,8 @@ host::Status OpenAndReadViews(tmpl::ViewInstance* v, work::WorkDb& db,
   if (host::isError(s)) return s;
   s = host::mergeStatus(
       s, GEN_TRACED("qxgen5", work::LoadFromView(db, cat[work::WorkTableId::kRowd], rows)));
+  if (host::isError(s)) return s;
+  s = host::mergeStatus(s, GEN_TRACED("qxgen4", db.EmptyTable("QXCOLD")));
   if (host::isError(s)) return s;
   s = host::mergeStatus(s, LoadColumnLines(v, db, cat, st->run.colSetId));
   if (host::isError(s)) return s;

@@ -152,6 +152,50 @@ class GenCompanyTest : public testing::GenFieldsTest {
                    Num("NOZERO", nozero)}});
       Spec("GCACCT" + std::to_string(nozero), id, "NETPER");
     }
+    // A column-set switch whose set calculates otherwise: the report's set
+    // has C = A - B, the switched one C = A + B and D = A as a percentage
+    // of B; A is the report period's net change, B period 2's. The rows:
+    // the SALES accounts before the switch, under it (with a calculated
+    // row adding them) and after the reset (with one too).
+    const std::vector<FieldValue> netNow = {Text("COLID", "A"),       Num("FUNCTION", 2),
+                                            Num("FIELDNAME", 18),     Num("FIELDHASH", 0),
+                                            Text("DESIGNATOR", "A"),  Text("CURTYPE", "F"),
+                                            Text("HEADER1", "Period")};
+    const std::vector<FieldValue> netTwo = {Text("COLID", "B"),         Num("FUNCTION", 2),
+                                            Num("FIELDNAME", 20),       Num("FIELDHASH", 2),
+                                            Text("DESIGNATOR", "A"),    Text("CURTYPE", "F"),
+                                            Text("HEADER1", "Period 2")};
+    StoreSet("QX0120", "QX0121", {Text("COLSETID", "SWREP"), Text("DESC", "Difference")},
+             {netNow,
+              netTwo,
+              {Text("COLID", "C"), Num("FUNCTION", 9), Num("CALCTYPE", 0), Text("COL1", "A"),
+               Text("COL2", "B"), Num("COL2OP", 1), Text("HEADER1", "Change")}});
+    StoreSet("QX0120", "QX0121", {Text("COLSETID", "SWALT"), Text("DESC", "Sum and ratio")},
+             {netNow,
+              netTwo,
+              {Text("COLID", "C"), Num("FUNCTION", 9), Num("CALCTYPE", 0), Text("COL1", "A"),
+               Text("COL2", "B"), Text("HEADER1", "Both")},
+              {Text("COLID", "D"), Num("FUNCTION", 9), Num("CALCTYPE", 2), Text("COLPER1", "A"),
+               Text("COLPER2", "B"), Text("HEADER1", "Ratio")}});
+    const auto sales = [](int32_t seq, const std::string& id) {
+      return std::vector<FieldValue>{
+          Num("SEQNO", seq),   Text("ROWID", id),  Text("DESC", "Sales"),      Num("TYPE", 0),
+          Num("SELECTBY1", 2), Num("SELTYPE1", 1), Text("SELECTFR1", "SALES"), Num("CONSOLBY", 5)};
+    };
+    const auto adds = [](int32_t seq, const std::string& id, const std::string& row) {
+      return std::vector<FieldValue>{Num("SEQNO", seq), Text("ROWID", id),  Text("DESC", "Sum"),
+                                     Num("TYPE", 1),    Num("CALCTYPE", 0), Text("ROW1", row)};
+    };
+    RowSet("RSWCALC",
+           {sales(10, "R1"), SwitchRow(20, "S1", "SWALT"), sales(30, "R2"), adds(40, "K2", "R2"),
+            ResetRow(50, "S2"), sales(60, "R3"), adds(70, "K3", "R3")});
+    Spec("GCSWCALC", "RSWCALC", "SWREP", {Num("SWCUBE", 1)});
+    // The SALES accounts and a calculated row adding them that is left out
+    // when zero.
+    RowSet("RKEEP", {sales(10, "R1"),
+                     {Num("SEQNO", 20), Text("ROWID", "K1"), Text("DESC", "Sum"), Num("TYPE", 1),
+                      Num("CALCTYPE", 0), Text("ROW1", "R1"), Num("NOZERO", 1)}});
+    Spec("GCKEEP", "RKEEP", "NETPER", {Num("SWCUBE", 1)});
     TakeMessages();
   }
 
@@ -681,6 +725,108 @@ TEST_F(GenCompanyTest, ColumnSetSwitchRowsAndTheirReset) {
       if (t.find(" row ") != std::string::npos) rows.push_back(t);
     EXPECT_EQ(rows, c.rows);
   }
+}
+
+// A consolidation keeps a calculated row with NOZERO = 1 whose amount is
+// not zero: the consolidation pass fills it before the zeros go, and the
+// cube, built after the pass, holds its amount. The amount is the report
+// period's net change of the SALES accounts, from GLAFS.
+TEST_F(GenCompanyTest, AConsolidatedCalculatedRowWithAnAmountStays) {
+  const std::vector<std::string> sum =
+      Sql("SELECT SUM(f.NETPERD3) FROM GLAFS f JOIN GLAMF m ON m.ACCTID = f.ACCTID WHERE "
+          "trim(m.ACCTGRPCOD) = 'SALES' AND f.FSCSYR = '2024' AND f.FSCSDSG = 'A' AND "
+          "f.FSCSCURN = 'USD' AND f.FSCSCURTYP = 'F'");
+  ASSERT_EQ(sum.size(), 1u);
+  ASSERT_NE(sum[0], "0");
+  const Run r = Generate(
+      "GCKEEP", {Text("FISCYR", "2024"), Num("FISCPER", 3), Num("SORTBY", 3), Num("SWCONSOL", 1),
+                 Num("SWCOYGRP", 0), Text("COYFROM", "SAMINC"), Text("COYTO", "SAMINC")});
+  ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r.messages);
+  const std::string run = std::to_string(r.seqno);
+  EXPECT_EQ(Sql("SELECT ROWID, ORGID, COLA FROM QXLINE WHERE SEQNO = " + run + " AND RECTYPE = 1"),
+            std::vector<std::string>{"K1|SAMINC|" + sum[0]});
+  EXPECT_EQ(Sql("SELECT trim(COLID), AMOUNT FROM QXCUBE WHERE SEQNO = " + run + " AND ROWSEQ = 20"),
+            std::vector<std::string>{"A|" + sum[0]});
+}
+
+// a × 100 / b in thousandths, rounded half away from zero; 0 when b is 0.
+int64_t Percent(int64_t a, int64_t b) {
+  if (b == 0) return 0;
+  const __int128 num = static_cast<__int128>(a) * 100000;
+  const __int128 an = num < 0 ? -num : num, bn = b < 0 ? -b : b;
+  const __int128 q = (2 * an + bn) / (2 * bn);
+  return static_cast<int64_t>((num < 0) != (b < 0) ? -q : q);
+}
+
+// Rows under a switch are finished with the switched set: their lines,
+// their calculated row, their group total and their cube rows take its C
+// = A + B and its percentage D; the rows before the switch and after the
+// reset keep the report's C = A - B and have no D. A and B of every SALES
+// account come from GLAFS.
+TEST_F(GenCompanyTest, RowsUnderASwitchAreFinishedWithTheirSet) {
+  // Period 3 and period 2 net changes of the SALES accounts' actuals.
+  std::map<std::string, std::pair<int64_t, int64_t>> ledger;
+  for (const std::string& r :
+       Sql("SELECT trim(f.ACCTID), f.NETPERD3, f.NETPERD2 FROM GLAFS f JOIN GLAMF m ON "
+           "m.ACCTID = f.ACCTID WHERE trim(m.ACCTGRPCOD) = 'SALES' AND f.FSCSYR = '2024' AND "
+           "f.FSCSDSG = 'A' AND f.FSCSCURN = 'USD' AND f.FSCSCURTYP = 'F'")) {
+    const size_t a = r.find('|'), b = r.find('|', a + 1);
+    ledger[r.substr(0, a)] = {std::stoll(r.substr(a + 1, b - a - 1)), std::stoll(r.substr(b + 1))};
+  }
+  ASSERT_GT(ledger.size(), 1u);
+  int64_t sumA = 0, sumB = 0;
+  for (const auto& [acct, ab] : ledger) {
+    sumA += ab.first;
+    sumB += ab.second;
+  }
+  ASSERT_NE(sumB, 0);
+  ASSERT_NE(sumA + sumB, sumA - sumB);
+
+  const Run r = Generate("GCSWCALC", {Text("FISCYR", "2024"), Num("FISCPER", 3)});
+  ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r.messages);
+  const std::string run = std::to_string(r.seqno);
+  // Under the switch (R2, K2): C = A + B, D = A % B; else C = A - B, D 0.
+  const auto want = [](const std::string& row, int64_t a, int64_t b) {
+    const bool switched = row == "R2" || row == "K2";
+    return row + "|" + std::to_string(a) + "|" + std::to_string(b) + "|" +
+           std::to_string(switched ? a + b : a - b) + "|" +
+           std::to_string(switched ? Percent(a, b) : 0);
+  };
+  std::vector<std::string> expected;
+  for (const char* row : {"R1", "R2"})
+    for (const auto& [acct, ab] : ledger) expected.push_back(want(row, ab.first, ab.second));
+  expected.push_back(want("K2", sumA, sumB));
+  for (const auto& [acct, ab] : ledger) expected.push_back(want("R3", ab.first, ab.second));
+  expected.push_back(want("K3", sumA, sumB));
+  EXPECT_EQ(Sql("SELECT ROWID, COLA, COLB, COLC, COLD FROM QXLINE WHERE SEQNO = " + run +
+                " AND RECTYPE IN (0, 1) ORDER BY ROWSEQ, ACCTID"),
+            expected);
+  // The group totals of the three account rows.
+  EXPECT_EQ(Sql("SELECT ROWSEQ, GRPTTLA, GRPTTLB, GRPTTLC, GRPTTLD FROM QXTTLS WHERE SEQNO = " +
+                run + " AND ROWSEQ IN (10, 30, 60) ORDER BY ROWSEQ"),
+            (std::vector<std::string>{"10|" + std::to_string(sumA) + "|" + std::to_string(sumB) +
+                                          "|" + std::to_string(sumA - sumB) + "|0",
+                                      "30|" + std::to_string(sumA) + "|" + std::to_string(sumB) +
+                                          "|" + std::to_string(sumA + sumB) + "|" +
+                                          std::to_string(Percent(sumA, sumB)),
+                                      "60|" + std::to_string(sumA) + "|" + std::to_string(sumB) +
+                                          "|" + std::to_string(sumA - sumB) + "|0"}));
+  // The cube: the columns of each row's set, C as that set works it out.
+  const std::string acct = ledger.begin()->first;
+  const int64_t a = ledger.begin()->second.first, b = ledger.begin()->second.second;
+  EXPECT_EQ(
+      Sql("SELECT ROWSEQ, trim(COLID), AMOUNT FROM QXCUBE WHERE SEQNO = " + run +
+          " AND trim(ACCTID) = '" + acct + "' ORDER BY ROWSEQ, COLID"),
+      (std::vector<std::string>{
+          "10|A|" + std::to_string(a), "10|B|" + std::to_string(b), "10|C|" + std::to_string(a - b),
+          "30|A|" + std::to_string(a), "30|B|" + std::to_string(b), "30|C|" + std::to_string(a + b),
+          "30|D|" + std::to_string(Percent(a, b)), "60|A|" + std::to_string(a),
+          "60|B|" + std::to_string(b), "60|C|" + std::to_string(a - b)}));
+  EXPECT_EQ(Sql("SELECT ROWSEQ, trim(COLID), AMOUNT FROM QXCUBE WHERE SEQNO = " + run +
+                " AND ROWSEQ IN (40, 70) AND trim(COLID) IN ('C', 'D') ORDER BY ROWSEQ, COLID"),
+            (std::vector<std::string>{"40|C|" + std::to_string(sumA + sumB),
+                                      "40|D|" + std::to_string(Percent(sumA, sumB)),
+                                      "70|C|" + std::to_string(sumA - sumB)}));
 }
 
 TEST_F(GenCompanyTest, ASwitchToACircularColumnSetStopsTheRun) {

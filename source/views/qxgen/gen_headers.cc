@@ -62,6 +62,7 @@ constexpr int kSeverityError = 3;
 constexpr int kHeadingLines = 5;
 constexpr int kTitleTexts = 10;
 constexpr size_t kHeaderWidth = 120;  // HEADERn of QXCOLD
+constexpr size_t kLabelWidth = 35;    // LABELn of QXCUBE
 constexpr int16_t kSortByCompany = 3;
 
 // --- field lookups by name ---------------------------------------------------------
@@ -433,9 +434,14 @@ host::Status InsertHeadingRow(tmpl::ViewInstance* v, work::WorkDb& db, const Wor
   return InsertRow(db, t, values);
 }
 
-// Labels the company's cube rows of the section: for heading line n, a
-// column whose heading is not blank labels LABELn of its own cube rows and
-// of those of every column up to the one its line spans to.
+// Labels the company's cube rows of the section (the one place the cube's
+// labels are written): for heading line n, a column whose expanded heading
+// is not blank labels LABELn of its own cube rows and of those of every
+// column up to the one its HDRTOn names (none when that lies before it),
+// in column order, so that a later heading takes its own columns back. The
+// headings come from the column set, not from the heading rows, so that a
+// heading the column layout merged into its neighbour's cell (SPANLIKE)
+// still labels its column. A label is the heading's first 35 characters.
 host::Status WriteLabels(tmpl::ViewInstance* v, work::WorkDb& db, const CompanyRun& c,
                          const std::vector<HeadingColumn>& cols) {
   const unsigned char* seqno = tmpl::FieldData(v, kSeqNo, v->images);
@@ -443,7 +449,7 @@ host::Status WriteLabels(tmpl::ViewInstance* v, work::WorkDb& db, const CompanyR
   std::array<Statement, kHeadingLines> update;
   for (const HeadingColumn& h : cols) {
     for (int n = 0; n < kHeadingLines; ++n) {
-      const std::string& text = h.text[static_cast<size_t>(n)];
+      const std::string text = fitField(h.text[static_cast<size_t>(n)], kLabelWidth);
       if (text.find_first_not_of(' ') == std::string::npos) continue;
       Statement& st = update[static_cast<size_t>(n)];
       host::Status s = host::VIEW_OK;

@@ -10,7 +10,8 @@
 //
 // GenerateCube writes one QXCUBE row per amount of every account and
 // calculated-row line of one company and section, per column of the
-// line's column set, labelled with the section's column headings.
+// line's column set; its labels are written by the headers step
+// (gen_headers.cc), from the expanded headings over their HDRTO spans.
 //
 // Column IDs and heading spans become SQL column names and array indexes
 // only as numbers checked by qxdesign::ColumnNumber; a stored code that is
@@ -18,7 +19,7 @@
 //
 // Map: measures; the definition records' fields; the columns of a set;
 // the page and the description column; positions; heading cells; the
-// cube's labels; the cube.
+// cube.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -577,8 +578,9 @@ bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::strin
 // The cells of heading line n: each printing column's cell starts as wide
 // as the column. With SPANLIKE on, a heading grows over the printing
 // columns that follow it with the same heading (the columns that do not
-// print are passed over), whose headings are blanked in the row and kept
-// in the run state for the cube's labels. With SPANLIKE off, a heading
+// print are passed over), whose headings are blanked in the row (the
+// cube's labels come from the column set's headings, not from this row).
+// With SPANLIKE off, a heading
 // grows over the printing columns up to its HDRTOn. Then each printing
 // column's cell width and border background go into the row.
 host::Status HeadingCells(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
@@ -625,7 +627,6 @@ host::Status HeadingCells(tmpl::ViewInstance* v, work::WorkDb& db, const work::W
     for (int k : blanked) {
       sets += (sets.empty() ? "COL" : ", COL") + qxdesign::ColumnName(k) + " = ?";
       blanks.emplace_back(kHeadingWidth, ' ');
-      State(v)->run.mergedHeadings[{sectNo, n, k}] = row.text[static_cast<size_t>(k)];
     }
     s = UpdateSection(v, db, "UPDATE " + table + " SET " + sets + " WHERE SEQNO = ? AND SECTNO = ?",
                       {}, sectNo, nullptr, blanks);
@@ -647,45 +648,6 @@ host::Status HeadingCells(tmpl::ViewInstance* v, work::WorkDb& db, const work::W
       });
 }
 
-// --- the cube's labels --------------------------------------------------------------------
-
-// The labels of the cube rows of a section: label[n - 1][i] for heading
-// line n and column number i. A non-blank heading of column c labels the
-// columns from c to its HDRTOn (c itself when that is blank; none when it
-// names a column before c), the columns taken in COLID order so that a
-// later heading replaces an earlier one. The headings are those of the
-// section's heading rows, with the ones the layout blanked as they were;
-// a line whose row does not exist yet labels nothing.
-using Labels = std::array<std::array<std::string, kColumns + 1>, kHeadingLines>;
-
-host::Status SectionLabels(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                           int32_t sectNo, const std::vector<SetColumn>& cols, Labels* out) {
-  for (auto& line : *out) line.fill(std::string(kHeadingWidth, ' '));
-  std::vector<const SetColumn*> byCode;
-  for (const SetColumn& c : cols) byCode.push_back(&c);
-  std::stable_sort(byCode.begin(), byCode.end(),
-                   [](const SetColumn* a, const SetColumn* b) { return a->code < b->code; });
-  const GeneratorState* st = State(v);
-  for (int n = 1; n <= kHeadingLines; ++n) {
-    HeadingRow row;
-    const host::Status s = ReadHeadingRow(v, db, cat, n, sectNo, "Can't retrieve data: %s\n", &row);
-    if (s != host::VIEW_OK) return s;
-    if (!row.found) continue;
-    auto& labels = (*out)[static_cast<size_t>(n - 1)];
-    for (const SetColumn* c : byCode) {
-      std::string heading = row.text[static_cast<size_t>(c->number)];
-      const auto merged = st->run.mergedHeadings.find({sectNo, n, c->number});
-      if (Blank(heading) && merged != st->run.mergedHeadings.end()) heading = merged->second;
-      if (Blank(heading)) continue;
-      const int to = c->spanTo[static_cast<size_t>(n - 1)];
-      const int end = to == 0 ? c->number : to;
-      for (int i = c->number; i <= end && i <= kColumns; ++i)
-        labels[static_cast<size_t>(i)] = fitField(heading, kHeadingWidth);
-    }
-  }
-  return host::VIEW_OK;
-}
-
 // --- the cube ------------------------------------------------------------------------------
 
 // The account type word of a line's ACCTTYPE, 20 characters.
@@ -697,9 +659,8 @@ std::string AccountTypeWord(char type) {
   return fitField(word, 20);
 }
 
-// The column set in force for each row of the row set (by its SEQNO): the
-// report's, switched by a row of type 8 to that row's COLSETID and back by
-// a row of type 9, for the rows that follow the switch.
+}  // namespace
+
 constexpr int kRowChangeColSet = 8, kRowResetColSet = 9;
 host::Status RowColumnSets(work::WorkDb& db, const work::WorkCatalogue& cat,
                            const std::string& reportSet, std::map<int32_t, std::string>* out) {
@@ -716,13 +677,14 @@ host::Status RowColumnSets(work::WorkDb& db, const work::WorkCatalogue& cat,
     const int32_t seq = work::ColumnInt32(st.get(), col("SEQNO"));
     (*out)[seq] = current;
     const int type = work::ColumnInt16(st.get(), col("TYPE"));
-    if (type == kRowChangeColSet)
-      current = Trimmed(TextAt(st.get(), col("COLSETID"), 12).data(), 12);
-    else if (type == kRowResetColSet) current = reportSet;
+    if (type == kRowChangeColSet) {
+      const std::string id = Trimmed(TextAt(st.get(), col("COLSETID"), 12).data(), 12);
+      if (!id.empty()) current = id;
+    } else if (type == kRowResetColSet) {
+      current = reportSet;
+    }
   }
 }
-
-}  // namespace
 
 bool ColumnPrints(int function, int fieldName, int fieldHash, int printCtrl, int period) {
   constexpr int kCalculated = 9, kPeriodAmount = 3, kPeriodBalance = 20;
@@ -781,7 +743,7 @@ host::Status GenerateCube(tmpl::ViewInstance* v, work::WorkDb& db, const work::W
     coyName = info.name;
   }
 
-  // The columns of each set, the set of each row and the section's labels.
+  // The columns of each set and the set of each row.
   std::string sectionSet;
   std::vector<std::string> sets;
   s = host::mergeStatus(s, GEN_TRACED("qxgen4", SectionSet(v, db, &sectionSet, &sets)));
@@ -816,10 +778,6 @@ host::Status GenerateCube(tmpl::ViewInstance* v, work::WorkDb& db, const work::W
     const auto it = rowSets.find(rowSeq);
     return columnsOf(it != rowSets.end() ? it->second : reportSet);
   };
-  Labels labels;
-  s = host::mergeStatus(
-      s, GEN_TRACED("qxgen4", SectionLabels(v, db, cat, c.sectNo, columnsOf(reportSet), &labels)));
-  if (host::isError(s)) return s;
 
   // The lines of the company in the section: account lines and calculated
   // rows' lines.
@@ -867,6 +825,10 @@ host::Status GenerateCube(tmpl::ViewInstance* v, work::WorkDb& db, const work::W
   const std::string name = fitField(coyName, 60);
   std::memcpy(out.at(static_cast<size_t>(cube("SEQNO"))), RunNumber(v), work::kPackedBytes);
   std::memcpy(out.at(static_cast<size_t>(cube("COYNAME"))), name.data(), name.size());
+  // The labels start blank: the headers step writes them (GenerateHeaders,
+  // LabelCubeRows).
+  for (int n = 1; n <= kHeadingLines; ++n)
+    std::memset(out.at(static_cast<size_t>(cube("LABEL", n))), ' ', kHeadingWidth);
   for (;;) {
     const int r = db.Step(lines);
     if (r == SQLITE_DONE) break;
@@ -894,11 +856,6 @@ host::Status GenerateCube(tmpl::ViewInstance* v, work::WorkDb& db, const work::W
       int16_t type = 0;
       std::memcpy(&type, in.at(static_cast<size_t>(line("COLTYPE" + letters))), 2);
       if (type >= 0 && type <= 2 && reverse[type] != 0) host::decNegate(amount, 10);
-      for (int n = 1; n <= kHeadingLines; ++n) {
-        const std::string& label =
-            labels[static_cast<size_t>(n - 1)][static_cast<size_t>(col.number)];
-        std::memcpy(out.at(static_cast<size_t>(cube("LABEL", n))), label.data(), label.size());
-      }
       s = host::mergeStatus(s, out.BindAll(db, insert));
       if (host::isError(s)) return GEN_TRACED("qxgen4", s);
       if (db.Step(insert) != SQLITE_DONE) return 1;  // "SQL error: %s\n" posted

@@ -714,6 +714,18 @@ class CubeTest : public LayoutTest {
     return c;
   }
 
+  // The labels of c's cube rows, written by the headers step from the
+  // column set's headings (company c on the session link, March 2024).
+  void Label(CompanyRun& c) {
+    c.link = link_;
+    ASSERT_EQ(host::companyInfoRead(link_, &c.profile), 0);
+    c.fiscYear = "2024";
+    c.fiscPeriod = 3;
+    c.colSetId = "LAYOUT";
+    St()->run.colSetId = "LAYOUT";
+    ASSERT_EQ(LabelCubeRows(v_, *db_, c), 0) << Errors();
+  }
+
   // The cube rows of the run by (ORGID, ACCTID, COLID).
   std::map<std::string, CubeRow> Cube() {
     std::map<std::string, CubeRow> out;
@@ -823,16 +835,18 @@ TEST_F(CubeTest, SignReversalAndAccountTypeWords) {
 // D's own heading takes over; E's span ends before E and labels nothing;
 // G labels itself. Line 2 has no headings, and C, empty, has no rows.
 TEST_F(CubeTest, LabelsOverHdrToSpans) {
-  AddColumns({Col{"A", 1, 1, 0, 0, 0, 0, -1, {Text("HDRTO1", "D")}}, Var("B"), Col{"C", 0},
-              Var("D"), Col{"E", 1, 1, 0, 0, 0, 0, -1, {Text("HDRTO1", "B")}}, Var("G"), Var("H")});
-  AddHeaderRows(
-      1,
-      {{1,
-        {Text("COLA", "Actual"), Text("COLD", "Plan"), Text("COLE", "Odd"), Text("COLG", "Gee")}},
-       {3, {Text("COLH", "Line three")}}});
+  const auto heading = [](const char* code, std::vector<FieldValue> more) {
+    return Col{code, 1, 1, 0, 0, 0, 0, -1, std::move(more)};
+  };
+  AddColumns({heading("A", {Text("HEADER1", "Actual"), Text("HDRTO1", "D")}), Var("B"), Col{"C", 0},
+              heading("D", {Text("HEADER1", "Plan")}),
+              heading("E", {Text("HEADER1", "Odd"), Text("HDRTO1", "B")}),
+              heading("G", {Text("HEADER1", "Gee")}),
+              heading("H", {Text("HEADER3", "Line three")})});
   AddLine("SAMINC", 1, 10, "4000", 0, {});
   CompanyRun c = Company("SAMINC", "Sample Inc.");
   ASSERT_EQ(GenerateCube(v_, *db_, cat_, c), 0) << Errors();
+  Label(c);
   const std::map<std::string, CubeRow> cube = Cube();
   ASSERT_EQ(cube.size(), 6u);
   const std::map<std::string, std::array<std::string, 5>> expected = {
@@ -848,7 +862,10 @@ TEST_F(CubeTest, LabelsOverHdrToSpans) {
 // After the layout merged B's heading into A's cell (SPANLIKE), B's cube
 // rows are still labelled with it.
 TEST_F(CubeTest, LabelsOfMergedHeadingsSurviveTheLayout) {
-  AddColumns({Var("A"), Var("B"), Var("D")});
+  const auto heading = [](const char* code, const char* text) {
+    return Col{code, 1, 1, 0, 0, 0, 0, -1, {Text("HEADER1", text)}};
+  };
+  AddColumns({heading("A", "2024"), heading("B", "2024"), heading("D", "2025")});
   AddHeaderRows(
       1,
       {{1,
@@ -858,6 +875,7 @@ TEST_F(CubeTest, LabelsOfMergedHeadingsSurviveTheLayout) {
   AddLine("SAMINC", 1, 10, "4000", 0, {});
   CompanyRun c = Company("SAMINC", "Sample Inc.");
   ASSERT_EQ(GenerateCube(v_, *db_, cat_, c), 0) << Errors();
+  Label(c);
   const std::map<std::string, CubeRow> cube = Cube();
   EXPECT_EQ(cube.at("SAMINC/4000/A").labels[0], "2024");
   EXPECT_EQ(cube.at("SAMINC/4000/B").labels[0], "2024");

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "design/field_value.h"
@@ -172,10 +173,18 @@ TEST_F(GenSampleTest, DefaultsOfAFreshRequestInAUsdCompany) {
   EXPECT_GE(active, 2);
   for (int n = 1; n <= kSegments; ++n) EXPECT_EQ(GetI16(v, SegSwCon(n)), 1) << n;
   EXPECT_EQ(GetText(v, SegTo(10), 15), std::string(15, 'Z'));
-  // FISCPER offers 0 to 12.
-  EXPECT_EQ(Put(v, Num("FISCPER", 12)), 0);
-  EXPECT_EQ(Put(v, Num("FISCPER", 13)), host::VIEW_CHECK_FAILED);
-  EXPECT_EQ(GetI16(v, kFiscPer), 12);
+  // FISCPER offers 0 to 12, the adjustment period 14 and the closing
+  // period 15; a refused value leaves the last one accepted.
+  const std::pair<int16_t, host::Status> puts[] = {
+      {12, 0}, {13, host::VIEW_CHECK_FAILED}, {14, 0},
+      {15, 0}, {16, host::VIEW_CHECK_FAILED}, {-1, host::VIEW_CHECK_FAILED}};
+  int16_t last = 0;
+  for (const auto& [period, status] : puts) {
+    SCOPED_TRACE(period);
+    EXPECT_EQ(Put(v, Num("FISCPER", period)), status);
+    if (status == 0) last = period;
+    EXPECT_EQ(GetI16(v, kFiscPer), last);
+  }
 }
 
 TEST_F(GenSampleTest, ThirteenPeriodsOfferPeriodThirteen) {
@@ -188,8 +197,13 @@ TEST_F(GenSampleTest, ThirteenPeriodsOfferPeriodThirteen) {
   EXPECT_EQ(GetText(v, kFiscYr, 4), year);
   EXPECT_EQ(GetI16(v, kFiscPer), period);
   EXPECT_EQ(Put(v, Num("FISCPER", 13)), 0) << ::testing::PrintToString(TakeMessageTexts());
-  EXPECT_EQ(Put(v, Num("FISCPER", 14)), host::VIEW_CHECK_FAILED);
+  EXPECT_EQ(Put(v, Num("FISCPER", 16)), host::VIEW_CHECK_FAILED);
   EXPECT_EQ(GetI16(v, kFiscPer), 13);
+  // The adjustment and closing periods follow period 13.
+  for (int16_t period : {14, 15}) {
+    EXPECT_EQ(Put(v, Num("FISCPER", period)), 0) << ::testing::PrintToString(TakeMessageTexts());
+    EXPECT_EQ(GetI16(v, kFiscPer), period);
+  }
 }
 
 // --- field checks ---------------------------------------------------------------------------

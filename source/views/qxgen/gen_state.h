@@ -60,11 +60,6 @@ struct RunState {
   // Columns (column set/column ID) already warned about selection
   // criteria the fiscal sets cannot apply: one warning per run each.
   std::vector<std::string> selCritWarned;
-  // Column headings the column layout blanked in the heading rows because
-  // they repeat the heading of the cell they were merged into (SPANLIKE),
-  // by section, heading line (1..5) and column number (1..99), as they
-  // were: the cube labels those columns with them.
-  std::map<std::tuple<int32_t, int, int>, std::string> mergedHeadings;
   // Calculations already warned about in this run (a formula without a
   // number, a calculation row left out): one warning per run each.
   std::vector<std::string> calcWarned;

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,7 +49,8 @@ struct CompanyRun {
   int32_t sectNo = 1;      // section being generated
   std::string pageFilter;  // the section's account filter (ranges and page
                            // segment values), already quoted; may be empty
-  std::string colSetId;    // column set in force for the row (12, trimmed)
+  std::string colSetId;    // column set in force for the row (12, trimmed);
+                           // never empty during the row walk
   const work::WorkCatalogue* cat = nullptr;
   // Views CompanyView opened for this company: view ID and handle.
   std::vector<std::pair<std::string, tmpl::CompositeSlot>> views;
@@ -84,10 +86,11 @@ host::Status OpenAndReadViews(tmpl::ViewInstance* v, work::WorkDb& db,
 // set, data definition) read into the state; the data definition emptied
 // on every run.
 host::Status ReadDefinitions(tmpl::ViewInstance* v);
-// Loads column set `colSetId` (its header into the state, its lines into
-// QXCOLD in place of the set there): the start of the run and the column
-// set switch rows. A set whose calculations are circular answers 2 after
-// the view's message.
+// Loads column set `colSetId` for a column set switch row: its lines into
+// QXCOLD beside the sets there, under its own COLSETID, once per run (a
+// set QXCOLD holds already is not read again); its header is read for its
+// checks, the state keeps the report's. A set whose calculations are
+// circular answers 2 after the view's message.
 host::Status LoadColumnSet(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
                            const std::string& colSetId);
 // GenerateReport for one company of the run (not consolidated: with its
@@ -143,7 +146,11 @@ struct CalcScope {
   int32_t sectNo = 1;
   int32_t rowSeq = 0;
   std::string orgId;     // trimmed
-  std::string colSetId;  // column set whose QXCOLD rows apply (trimmed)
+  std::string colSetId;  // column set whose QXCOLD rows apply (trimmed): for
+                         // one row the set in force for it; for every row
+                         // (rowSeq 0, CalcRows, CalcPercentages, CalcTotals)
+                         // the report's, each row then finished with the set
+                         // in force for it (RowColumnSets)
 };
 // The calculations of the column set in force (QXCOLD rows of
 // scope.colSetId; column codes and their references checked, a malformed
@@ -235,13 +242,20 @@ host::Status PositionColumns(tmpl::ViewInstance* v, work::WorkDb& db,
 // in section c.sectNo and per column (FUNCTION > 0) of the line's column
 // set: the line's amount, sign-reversed by its CURREVSIGN, PERREVSIGN or
 // NUMREVSIGN for a column of type 0, 1 or 2, its account attributes, the
-// company's name (c.profile.name, else read on c.link) and the labels of
-// the section's column headings over their HDRTO spans (none for a
-// heading line whose QXHDRn row is not there yet). Reads the lines as
+// company's name (c.profile.name, else read on c.link); its labels blank
+// (GenerateHeaders or LabelCubeRows writes them). Reads the lines as
 // they stand: in a consolidation it runs after the consolidation pass,
 // once per company.
 host::Status GenerateCube(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
                           CompanyRun& c);
+// The column set in force for each row of the row set in QXROWD, by its
+// SEQNO: `reportSet` (trimmed), switched by a row of type 8 to that row's
+// COLSETID (a blank one switches nothing) for the rows that follow it, and
+// back to `reportSet` by a row of type 9. The passes over every row of a
+// section (calculations, percentages, totals, the cube) finish each row
+// with its set.
+host::Status RowColumnSets(work::WorkDb& db, const work::WorkCatalogue& cat,
+                           const std::string& reportSet, std::map<int32_t, std::string>* out);
 
 }  // namespace qxgen
 

@@ -444,12 +444,9 @@ class TieoutTest : public testing::GenInstallTest {
     return host::viewPut(v.rvh, v.view, n, &x, sizeof x, verify);
   }
 
-  // Generates `spec` for `period` of kYear on company `company`'s link;
-  // answers the run number (0 when the run failed). A regular period goes
-  // through the view as a client puts it and Process command 0. The
-  // request's period list offers no period 14, and the command checks the
-  // request first: period 14 is put unchecked into an instance of the view
-  // and the run that follows the check is called on it.
+  // Generates `spec` for `period` of kYear on company `company`'s link
+  // through the view as a client puts it and Process command 0; answers
+  // the run number (0 when the run failed).
   int64_t Generate(int company, const std::string& spec, int16_t period) {
     auto fail = [&](host::Status s) {
       for (const host::Message& x : TakeMessages())
@@ -457,35 +454,17 @@ class TieoutTest : public testing::GenInstallTest {
       EXPECT_FALSE(host::isError(s)) << spec << " status " << s;
       return host::isError(s);
     };
-    if (period <= 13) {
-      const View v = Open("QX0900", links_[company]);
-      EXPECT_EQ(PutText(v, kReptDefId, spec), 0) << ::testing::PrintToString(TakeMessageTexts());
-      EXPECT_EQ(PutText(v, kFiscYr, kYear), 0) << ::testing::PrintToString(TakeMessageTexts());
-      EXPECT_EQ(PutInt(v, kFiscPer, period), 0) << ::testing::PrintToString(TakeMessageTexts());
-      EXPECT_EQ(PutInt(v, kProcessCmd, 0), 0);
-      TakeMessages();
-      if (fail(host::viewProcess(v.rvh, v.view))) return 0;
-      return GetNumber(v, kSeqNo);
-    }
-    void* p = nullptr;
-    EXPECT_EQ(tmpl::OpenBody(kView, 0, session_, static_cast<uint16_t>(links_[company]), 0, nullptr,
-                             0, &p),
-              0);
-    if (p == nullptr) return 0;
-    auto* v = static_cast<tmpl::ViewInstance*>(p);
-    std::string id = spec, year = kYear;
-    id.resize(12, ' ');
-    EXPECT_EQ(tmpl::genPut(v, kReptDefId, id.data(), 12, true), 0)
-        << ::testing::PrintToString(TakeMessageTexts());
-    EXPECT_EQ(tmpl::genPut(v, kFiscYr, year.data(), 4, true), 0);
-    EXPECT_EQ(tmpl::genPut(v, kFiscPer, &period, 2, false), 0);
+    // Through the view, as a user asks for it: periods 14 and 15 are on
+    // FISCPER's list like the others.
+    const View v = Open("QX0900", links_[company]);
+    EXPECT_EQ(PutText(v, kReptDefId, spec), 0) << ::testing::PrintToString(TakeMessageTexts());
+    EXPECT_EQ(PutText(v, kFiscYr, kYear), 0) << ::testing::PrintToString(TakeMessageTexts());
+    EXPECT_EQ(PutInt(v, kFiscPer, period), 0) << ::testing::PrintToString(TakeMessageTexts());
+    EXPECT_EQ(GetNumber(v, kFiscPer), period);
+    EXPECT_EQ(PutInt(v, kProcessCmd, 0), 0);
     TakeMessages();
-    State(v)->ResetRun();
-    const host::Status s = GenerateReportRun(v);
-    int64_t run = 0;
-    EXPECT_EQ(host::decToScaled64(tmpl::FieldData(v, kSeqNo, v->images), 10, &run), 0);
-    tmpl::genClose(v);
-    return fail(s) ? 0 : run;
+    if (fail(host::viewProcess(v.rvh, v.view))) return 0;
+    return GetNumber(v, kSeqNo);
   }
 
   void TieOutCompany(int company);

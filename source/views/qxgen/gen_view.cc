@@ -29,7 +29,28 @@ constexpr auto kSwitchData = qxdesign::MakeList<2>(0, 1, 9252);
 constexpr auto kConsolData = qxdesign::MakeList<2>(0, 1, 9254);
 constexpr auto kSortByData = qxdesign::MakeList<4>(0, 1, 9256);
 constexpr auto kSegTypeData = qxdesign::MakeList<3>(0, 1, 9260);
-constexpr auto kFiscPerData = qxdesign::MakeList<14>(0, 1, 9270);
+// FISCPER: the opening balance (0), periods 1 to 13 (texts 9270 to 9283),
+// the adjustment period 14 and the closing period 15 (9303, 9304). A year
+// of 12 periods offers every entry but 13.
+struct FiscPerList {
+  int16_t values[16] = {};
+  uint16_t texts[16] = {};
+};
+constexpr FiscPerList MakeFiscPerList(int periods) {
+  FiscPerList l;
+  int i = 0;
+  for (int p = 0; p <= periods; ++p, ++i) {
+    l.values[i] = static_cast<int16_t>(p);
+    l.texts[i] = static_cast<uint16_t>(9270 + p);
+  }
+  l.values[i] = 14;
+  l.texts[i++] = 9303;
+  l.values[i] = 15;
+  l.texts[i] = 9304;
+  return l;
+}
+constexpr FiscPerList kFiscPer12Data = MakeFiscPerList(12);
+constexpr FiscPerList kFiscPer13Data = MakeFiscPerList(13);
 constexpr auto kRptTypeData = qxdesign::MakeList<2>(0, 1, 9284);
 constexpr auto kTypeData = qxdesign::MakeList<2>(0, 1, 9286);
 constexpr auto kRateOpData = qxdesign::MakeList<3>(0, 1, 9288);
@@ -247,8 +268,8 @@ static_assert(std::size(kComposites) == kSlotCount, "the view table has 48 slots
 // a user who may only inquire cannot start or delete a run.
 constexpr tmpl::ProcessDef kProcess = {&tmpl::kReporterSecurity[0]};
 
-const tmpl::EditRecord kFiscPer13 = List(kFiscPerData, 13);
-const tmpl::EditRecord kFiscPer14 = List(kFiscPerData, 14);
+const tmpl::EditRecord kFiscPer13 = {'L', 15, 0, kFiscPer12Data.values, kFiscPer12Data.texts};
+const tmpl::EditRecord kFiscPer14 = {'L', 16, 0, kFiscPer13Data.values, kFiscPer13Data.texts};
 
 const tmpl::ViewDescriptor kView = {
     .viewId = "QX0900",

@@ -165,7 +165,8 @@ inline constexpr uint16_t kProcessCmdLabel = 9137;
 
 extern const tmpl::ViewDescriptor kView;
 
-// The two FISCPER lists: 0..12 for a year of 12 periods, 0..13 for 13.
+// The two FISCPER lists: 0..12, 14 and 15 for a year of 12 periods; 0..13,
+// 14 and 15 for one of 13.
 extern const tmpl::EditRecord kFiscPer13;
 extern const tmpl::EditRecord kFiscPer14;
 

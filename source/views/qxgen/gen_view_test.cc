@@ -143,7 +143,8 @@ TEST(GenView, EveryTextTheDefinitionNamesExists) {
   }
   Collect(&kFiscPer13, &masks, &lists);
   Collect(&kFiscPer14, &masks, &lists);
-  // Labels 9004..9124 and 9137; masks 9203..9251; lists within 9252..9302.
+  // Labels 9004..9124 and 9137; masks 9203..9251; lists within 9252..9304
+  // (the adjustment and closing periods 9303 and 9304).
   std::set<int> wantLabels;
   for (int t = 9004; t <= 9124; ++t) wantLabels.insert(t);
   wantLabels.insert(9137);
@@ -152,7 +153,7 @@ TEST(GenView, EveryTextTheDefinitionNamesExists) {
   EXPECT_EQ(*masks.begin(), 9203);
   EXPECT_EQ(*masks.rbegin(), 9251);
   EXPECT_EQ(*lists.begin(), 9252);
-  EXPECT_EQ(*lists.rbegin(), 9302);
+  EXPECT_EQ(*lists.rbegin(), 9304);
   for (const std::set<int>* group : {&labels, &masks, &lists})
     for (int t : *group) EXPECT_EQ(texts.count(t), 1u) << "text " << t;
   for (int t : {kTextBase, kTextBase + 1}) EXPECT_EQ(texts.count(t), 1u) << t;
