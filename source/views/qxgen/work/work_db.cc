@@ -45,13 +45,31 @@ Statement& Statement::operator=(Statement&& o) noexcept {
   if (this != &o) {
     Finalize();
     stmt_ = o.stmt_;
+    kept_ = std::move(o.kept_);
     o.stmt_ = nullptr;
   }
   return *this;
 }
 
 void Statement::Finalize() {
-  if (stmt_ != nullptr) sqlite3_finalize(stmt_);
+  if (kept_ != nullptr) {
+    // Back to the store: reset and unbound, or finalized when the store
+    // has let it go meanwhile (and not at all when the connection closed).
+    KeptStatement& k = *kept_;
+    if (k.stmt != nullptr) {
+      if (k.retired) {
+        sqlite3_finalize(k.stmt);
+        k.stmt = nullptr;
+      } else {
+        sqlite3_reset(k.stmt);
+        sqlite3_clear_bindings(k.stmt);
+      }
+    }
+    k.lent = false;
+    kept_.reset();
+  } else if (stmt_ != nullptr) {
+    sqlite3_finalize(stmt_);
+  }
   stmt_ = nullptr;
 }
 
@@ -64,6 +82,13 @@ void Statement::Reset() {
 void Statement::Adopt(sqlite3_stmt* s) {
   Finalize();
   stmt_ = s;
+}
+
+void Statement::Borrow(std::shared_ptr<KeptStatement> k) {
+  Finalize();
+  k->lent = true;
+  stmt_ = k->stmt;
+  kept_ = std::move(k);
 }
 
 // --- the connection --------------------------------------------------------------------
@@ -93,6 +118,16 @@ host::Status WorkDb::Open() {
 
 host::Status WorkDb::Close() {
   if (db_ == nullptr) return host::VIEW_OK;
+  // Kept statements go first; one still lent is a caller's fault like any
+  // statement left open: it is finalized here, and its holder's Finalize
+  // finds nothing left to do.
+  ForgetKept();
+  const size_t lent = retired_.size();  // ForgetKept left only those still lent
+  for (const std::shared_ptr<KeptStatement>& k : retired_) {
+    sqlite3_finalize(k->stmt);
+    k->stmt = nullptr;
+  }
+  retired_.clear();
   int rc = sqlite3_close(db_);
   if (rc == SQLITE_BUSY) {
     // A statement was left unfinalized: finalize it so that the database's
@@ -101,11 +136,71 @@ host::Status WorkDb::Close() {
     sqlite3_close(db_);
     rc = SQLITE_MISUSE;
   }
+  if (rc == SQLITE_OK && lent > 0) rc = SQLITE_MISUSE;
   db_ = nullptr;
   return static_cast<host::Status>(rc);
 }
 
+// --- kept statements ------------------------------------------------------------------
+
+size_t WorkDb::KeptCount() const { return keptCount_; }
+
+void WorkDb::ForgetKept() {
+  for (auto& [sql, list] : kept_) {
+    for (std::shared_ptr<KeptStatement>& k : list) {
+      if (k->lent) {
+        k->retired = true;
+        retired_.push_back(std::move(k));
+      } else {
+        sqlite3_finalize(k->stmt);
+        k->stmt = nullptr;
+      }
+    }
+  }
+  kept_.clear();
+  keptCount_ = 0;
+  keptBytes_ = 0;
+  once_.clear();
+  // Retired statements already given back are finalized: drop them.
+  std::erase_if(retired_, [](const std::shared_ptr<KeptStatement>& k) { return k->stmt == nullptr; });
+}
+
+bool WorkDb::RoomFor(size_t bytes) {
+  // Replace free statements, the one lent longest ago first, until the new
+  // one fits the count and the memory.
+  while (keptCount_ >= kKeptMax || (keptCount_ > 0 && keptBytes_ + bytes > kKeptBytes)) {
+    auto oldestText = kept_.end();
+    size_t oldestAt = 0;
+    uint64_t oldest = UINT64_MAX;
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+      for (size_t i = 0; i < it->second.size(); ++i) {
+        const KeptStatement& k = *it->second[i];
+        if (!k.lent && k.lastUse < oldest) {
+          oldest = k.lastUse;
+          oldestText = it;
+          oldestAt = i;
+        }
+      }
+    }
+    if (oldestText == kept_.end()) return false;
+    std::vector<std::shared_ptr<KeptStatement>>& list = oldestText->second;
+    sqlite3_finalize(list[oldestAt]->stmt);
+    list[oldestAt]->stmt = nullptr;
+    keptBytes_ -= list[oldestAt]->bytes;
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(oldestAt));
+    if (list.empty()) kept_.erase(oldestText);
+    --keptCount_;
+  }
+  return true;
+}
+
 host::Status WorkDb::Exec(const std::string& sql) {
+  // The statement may change the tables: kept statements go.
+  ForgetKept();
+  return ExecOnly(sql);
+}
+
+host::Status WorkDb::ExecOnly(const std::string& sql) {
   char* error = nullptr;
   const int rc = sqlite3_exec(db_, sql.c_str(), ShowRow, this, &error);
   if (rc == SQLITE_OK) return host::VIEW_OK;
@@ -119,7 +214,8 @@ host::Status WorkDb::DropTable(std::string_view name) {
 }
 
 host::Status WorkDb::EmptyTable(std::string_view name) {
-  return Exec("DELETE FROM " + std::string(name) + ";");
+  // Rows go, the tables stay: kept statements stay valid.
+  return ExecOnly("DELETE FROM " + std::string(name) + ";");
 }
 
 host::Status WorkDb::CreateTables(const WorkCatalogue& catalogue) {
@@ -142,13 +238,54 @@ host::Status WorkDb::CreateTables(const WorkCatalogue& catalogue) {
 }
 
 host::Status WorkDb::Prepare(const std::string& sql, Statement* out, const char* failText) {
-  sqlite3_stmt* s = nullptr;
-  const int rc = sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr);
-  out->Adopt(s);
-  if (rc == SQLITE_OK) return host::VIEW_OK;
-  Post(3, WithMessage(failText));
   out->Finalize();
-  return static_cast<host::Status>(rc);
+  ++lends_;
+  auto found = kept_.find(sql);
+  if (found != kept_.end()) {
+    for (const std::shared_ptr<KeptStatement>& k : found->second) {
+      if (k->lent) continue;
+      k->lastUse = lends_;
+      out->Borrow(k);
+      return host::VIEW_OK;
+    }
+  }
+  sqlite3_stmt* s = nullptr;
+  const int rc =
+      sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+  if (rc != SQLITE_OK) {
+    if (s != nullptr) sqlite3_finalize(s);
+    Post(3, WithMessage(failText));
+    return static_cast<host::Status>(rc);
+  }
+  // Text without a statement (blanks, a comment) prepares to nothing: not
+  // kept. A text seen for the first time is not kept either: most of those
+  // run once per run, and a wide statement holds much memory.
+  if (s == nullptr || SeenFirst(sql)) {
+    out->Adopt(s);
+    return host::VIEW_OK;
+  }
+  const size_t bytes =
+      static_cast<size_t>(sqlite3_stmt_status(s, SQLITE_STMTSTATUS_MEMUSED, 0));
+  if (!RoomFor(bytes)) {
+    out->Adopt(s);
+    return host::VIEW_OK;
+  }
+  auto k = std::make_shared<KeptStatement>();
+  k->stmt = s;
+  k->bytes = bytes;
+  k->lastUse = lends_;
+  kept_[sql].push_back(k);
+  ++keptCount_;
+  keptBytes_ += bytes;
+  out->Borrow(std::move(k));
+  return host::VIEW_OK;
+}
+
+bool WorkDb::SeenFirst(const std::string& sql) {
+  if (kept_.count(sql) != 0 || once_.erase(sql) != 0) return false;
+  if (once_.size() >= kOnceMax) once_.clear();
+  once_.insert(sql);
+  return true;
 }
 
 int WorkDb::Step(Statement& st) {

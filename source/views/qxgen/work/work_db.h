@@ -16,9 +16,23 @@
 // Failing steps of CreateTables are traced with
 // "ERRNUM #%d IN '%s' LINE #%d EXECUTING '%s'".
 //
-// Statements are owned by Statement objects, which finalize on every way
+// Statements are owned by Statement objects, which let them go on every way
 // out; Close refuses nothing: it finalizes what a careless caller left and
 // closes the connection, answering whether that was clean.
+//
+// Prepared statements are kept for reuse: from the second time a SQL text
+// is prepared, Prepare lends a kept statement of that text that no one
+// holds (reset, its parameters NULL, exactly as a new one) and prepares
+// anew only when none is free, so a statement in use is never handed out
+// twice and a loop nested in a loop over the same SQL gets a statement of
+// its own. A text prepared only once is never kept (a wide SELECT * holds
+// about 100 KiB), and what is kept is bounded in count and memory. Giving a lent statement back (the
+// Statement's Finalize, destructor or assignment) resets it and clears its
+// bindings. Every change of the tables through this class (CreateTables,
+// DropTable, Exec) lets the kept statements go, so a statement is never
+// reused across a table dropped or created; statements still lent then are
+// finalized when they come back. A statement that changes the tables must
+// therefore run through Exec, not Prepare.
 //
 // Map: statements; the connection; column binders and readers; row buffers.
 #ifndef QXGEN_WORK_WORK_DB_H
@@ -28,8 +42,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "host/session.h"
@@ -40,14 +57,28 @@ namespace qxgen::work {
 
 // --- statements ---------------------------------------------------------------------
 
-// A prepared statement, finalized when the object goes (or by Finalize).
+// A statement kept by a WorkDb for reuse; shared with the Statement it is
+// lent to, so that either may go first.
+struct KeptStatement {
+  sqlite3_stmt* stmt = nullptr;  // nullptr once finalized
+  bool lent = false;             // held by a Statement
+  bool retired = false;          // let go by the connection: finalized on return
+  uint64_t lastUse = 0;          // the connection's lend counter at the last lend
+  size_t bytes = 0;              // SQLite's memory for the statement when kept
+};
+
+// A prepared statement, let go when the object goes (or by Finalize): one
+// it owns is finalized, one lent by the connection's store goes back to it
+// (work_db.h's head).
 class Statement {
  public:
   Statement() = default;
   ~Statement() { Finalize(); }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
-  Statement(Statement&& o) noexcept : stmt_(o.stmt_) { o.stmt_ = nullptr; }
+  Statement(Statement&& o) noexcept : stmt_(o.stmt_), kept_(std::move(o.kept_)) {
+    o.stmt_ = nullptr;
+  }
   Statement& operator=(Statement&& o) noexcept;
 
   sqlite3_stmt* get() const { return stmt_; }
@@ -55,11 +86,18 @@ class Statement {
   void Finalize();
   // Resets the statement and clears its bindings.
   void Reset();
-  // Takes ownership of `s` (finalizing the one held before).
+  // Takes ownership of `s` (letting go the one held before).
   void Adopt(sqlite3_stmt* s);
+  // Whether the statement was lent by a connection's store.
+  bool IsLent() const { return kept_ != nullptr; }
 
  private:
+  friend class WorkDb;
+  // Holds the store's statement `k` (letting go the one held before).
+  void Borrow(std::shared_ptr<KeptStatement> k);
+
   sqlite3_stmt* stmt_ = nullptr;
+  std::shared_ptr<KeptStatement> kept_;  // set while lent
 };
 
 // --- the connection --------------------------------------------------------------------
@@ -97,11 +135,23 @@ class WorkDb {
   // box). A failure posts "SQL error: %s   ".
   host::Status Exec(const std::string& sql);
 
-  // Prepares `sql` into `out`. A failure posts `failText` (one %s: the
-  // database's message), finalizes whatever SQLite handed back and answers
-  // SQLite's code.
+  // Prepares `sql` into `out`, lending a kept statement of the same text
+  // when one is free (work_db.h's head). A failure posts `failText` (one
+  // %s: the database's message), finalizes whatever SQLite handed back and
+  // answers SQLite's code; `out` then holds nothing.
   host::Status Prepare(const std::string& sql, Statement* out,
                        const char* failText = "SQL error: %s\n");
+  // The statements kept for reuse, lent or free.
+  size_t KeptCount() const;
+  // The most statements kept, and the most memory they hold (as SQLite
+  // counts it when each is prepared); a new one beyond either replaces
+  // free ones, lent longest ago first, or is not kept when that is not
+  // enough.
+  static constexpr size_t kKeptMax = 64;
+  static constexpr size_t kKeptBytes = size_t{4} << 20;
+  // The most texts remembered as prepared once and not kept; beyond it the
+  // memory starts afresh.
+  static constexpr size_t kOnceMax = 1024;
   // Steps `st`: SQLITE_ROW or SQLITE_DONE as they come; any other answer
   // posts "SQL error: %s\n" and is returned as the status (positive).
   int Step(Statement& st);
@@ -126,8 +176,26 @@ class WorkDb {
   std::string WithMessage(const char* format) const;
 
  private:
+  // Lets every kept statement go: free ones are finalized, lent ones
+  // retire and are finalized when they come back.
+  void ForgetKept();
+  // Makes room for one more kept statement of `bytes`; false when the free
+  // ones are not enough.
+  bool RoomFor(size_t bytes);
+  // Whether `sql` is prepared for the first time since the statements
+  // were last let go (and remembers it); a text kept or seen before is not.
+  bool SeenFirst(const std::string& sql);
+  host::Status ExecOnly(const std::string& sql);
+
   host::SessionId session_;
   sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, std::vector<std::shared_ptr<KeptStatement>>> kept_;
+  // Statements let go while lent, until they come back.
+  std::vector<std::shared_ptr<KeptStatement>> retired_;
+  size_t keptCount_ = 0;
+  size_t keptBytes_ = 0;
+  std::unordered_set<std::string> once_;
+  uint64_t lends_ = 0;
 };
 
 // --- column readers ---------------------------------------------------------------------

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "qxgen/work/work_testing.h"
 
@@ -179,6 +182,255 @@ TEST_F(WorkDbTest, EmptyTableAndAnUnfinalizedStatementAtClose) {
   EXPECT_EQ(db_.Close(), SQLITE_MISUSE);
   EXPECT_FALSE(db_.IsOpen());
   ASSERT_EQ(db_.Open(), 0);
+}
+
+// --- kept statements -----------------------------------------------------------------
+
+// The values of column 0 of every row `st` gives.
+std::vector<int> Ints(WorkDb& db, Statement& st) {
+  std::vector<int> out;
+  while (db.Step(st) == SQLITE_ROW) out.push_back(sqlite3_column_int(st.get(), 0));
+  return out;
+}
+
+// Prepares `sql` once and lets it go, so that the next preparation keeps it.
+void SeeOnce(WorkDb& db, const std::string& sql) {
+  Statement st;
+  ASSERT_EQ(db.Prepare(sql, &st), 0);
+  EXPECT_FALSE(st.IsLent());
+}
+
+// A text prepared once is not kept; from the second time, its statement is
+// kept, and lent again given back, reset and with its parameters NULL, as
+// if prepared anew.
+TEST_F(WorkDbTest, AStatementGivenBackIsLentAgainResetAndUnbound) {
+  ASSERT_EQ(db_.Exec("CREATE TABLE T(a INTEGER)"), 0);
+  ASSERT_EQ(db_.Exec("INSERT INTO T VALUES (1), (2), (3)"), 0);
+  const std::string sql = "SELECT a FROM T WHERE a >= ? OR ? IS NULL ORDER BY a";
+  SeeOnce(db_, sql);
+  EXPECT_EQ(db_.KeptCount(), 0u);
+  sqlite3_stmt* first = nullptr;
+  {
+    Statement st;
+    ASSERT_EQ(db_.Prepare(sql, &st), 0);
+    EXPECT_TRUE(st.IsLent());
+    first = st.get();
+    ASSERT_EQ(db_.BindInt(st, 1, 2), 0);
+    ASSERT_EQ(db_.BindInt(st, 2, 0), 0);
+    // Left after its first row.
+    ASSERT_EQ(db_.Step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st.get(), 0), 2);
+  }
+  Statement again;
+  ASSERT_EQ(db_.Prepare(sql, &again), 0);
+  EXPECT_EQ(again.get(), first);
+  EXPECT_EQ(db_.KeptCount(), 1u);
+  // Unbound: both parameters NULL, so every row from the first.
+  EXPECT_EQ(Ints(db_, again), (std::vector<int>{1, 2, 3}));
+
+  // Given back by assignment and by Finalize as well.
+  again = Statement();
+  Statement third;
+  ASSERT_EQ(db_.Prepare(sql, &third), 0);
+  EXPECT_EQ(third.get(), first);
+  third.Finalize();
+  EXPECT_FALSE(third);
+  ASSERT_EQ(db_.Prepare(sql, &third), 0);
+  EXPECT_EQ(third.get(), first);
+  // Moved, the statement goes back once, from its new holder.
+  Statement moved(std::move(third));
+  EXPECT_FALSE(third);
+  EXPECT_TRUE(moved.IsLent());
+  Statement other;
+  ASSERT_EQ(db_.Prepare(sql, &other), 0);
+  EXPECT_NE(other.get(), first);
+  EXPECT_TRUE(other.IsLent());
+  EXPECT_EQ(db_.KeptCount(), 2u);
+}
+
+// A loop over a statement's rows that prepares the same text inside gets
+// a statement of its own; the outer one keeps its place.
+TEST_F(WorkDbTest, ALentStatementIsNeverLentTwice) {
+  ASSERT_EQ(db_.Exec("CREATE TABLE T(a INTEGER)"), 0);
+  ASSERT_EQ(db_.Exec("INSERT INTO T VALUES (1), (2), (3)"), 0);
+  const std::string sql = "SELECT a FROM T WHERE a > ? ORDER BY a";
+  std::vector<std::pair<int, int>> pairs;
+  std::function<void(int, int)> walk = [&](int above, int depth) {
+    Statement st;
+    ASSERT_EQ(db_.Prepare(sql, &st), 0);
+    ASSERT_EQ(db_.BindInt(st, 1, above), 0);
+    while (db_.Step(st) == SQLITE_ROW) {
+      const int a = sqlite3_column_int(st.get(), 0);
+      if (depth == 0) {
+        walk(a, 1);
+      } else {
+        pairs.emplace_back(above, a);
+      }
+    }
+  };
+  const std::vector<std::pair<int, int>> expected{{1, 2}, {1, 3}, {2, 3}};
+  walk(0, 0);
+  EXPECT_EQ(pairs, expected);
+  EXPECT_EQ(db_.KeptCount(), 1u);
+  // Now the outer loop holds the kept statement while the inner ones run.
+  pairs.clear();
+  walk(0, 0);
+  EXPECT_EQ(pairs, expected);
+  EXPECT_EQ(db_.KeptCount(), 2u);
+  Statement a, b, c;
+  ASSERT_EQ(db_.Prepare(sql, &a), 0);
+  ASSERT_EQ(db_.Prepare(sql, &b), 0);
+  ASSERT_EQ(db_.Prepare(sql, &c), 0);
+  EXPECT_NE(a.get(), b.get());
+  EXPECT_NE(c.get(), a.get());
+  EXPECT_NE(c.get(), b.get());
+  EXPECT_EQ(db_.KeptCount(), 3u);
+}
+
+// A table dropped or created lets every kept statement go: a text whose
+// table is gone fails at its prepare with the prepare's own message, and
+// a table made again with other columns is read with its new columns.
+TEST_F(WorkDbTest, TablesDroppedOrCreatedLetKeptStatementsGo) {
+  ASSERT_EQ(db_.Exec("CREATE TABLE T(a INTEGER)"), 0);
+  ASSERT_EQ(db_.Exec("INSERT INTO T VALUES (1)"), 0);
+  const std::string sql = "SELECT * FROM T";
+  SeeOnce(db_, sql);
+  {
+    Statement st;
+    ASSERT_EQ(db_.Prepare(sql, &st), 0);
+    EXPECT_TRUE(st.IsLent());
+    EXPECT_EQ(sqlite3_column_count(st.get()), 1);
+  }
+  EXPECT_EQ(db_.KeptCount(), 1u);
+  ASSERT_EQ(db_.DropTable("T"), 0);
+  EXPECT_EQ(db_.KeptCount(), 0u);
+  Statement gone;
+  EXPECT_EQ(db_.Prepare(sql, &gone, "SQL SELECT error: %s  "), SQLITE_ERROR);
+  EXPECT_FALSE(gone);
+  EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{"SQL SELECT error: no such table: T  "});
+
+  ASSERT_EQ(db_.Exec("CREATE TABLE T(a INTEGER, b INTEGER)"), 0);
+  ASSERT_EQ(db_.Exec("INSERT INTO T VALUES (1, 2)"), 0);
+  for (int i = 0; i < 2; ++i) {
+    Statement made;
+    ASSERT_EQ(db_.Prepare(sql, &made), 0);
+    EXPECT_EQ(sqlite3_column_count(made.get()), 2);
+  }
+
+  // A statement lent while the tables are made again is finalized when it
+  // comes back, never lent again; emptying a table keeps what is kept.
+  const std::string count = "SELECT COUNT(*) FROM QXCOLD";
+  SeeOnce(db_, count);
+  Statement held;
+  ASSERT_EQ(db_.Prepare(count, &held), 0);
+  ASSERT_TRUE(held.IsLent());
+  ASSERT_EQ(db_.CreateTables(cat_), 0);
+  EXPECT_EQ(db_.KeptCount(), 0u);
+  SeeOnce(db_, count);
+  Statement fresh;
+  ASSERT_EQ(db_.Prepare(count, &fresh), 0);
+  EXPECT_TRUE(fresh.IsLent());
+  EXPECT_NE(fresh.get(), held.get());
+  held.Finalize();
+  fresh.Finalize();
+  EXPECT_EQ(db_.KeptCount(), 1u);
+  ASSERT_EQ(db_.EmptyTable("QXCOLD"), 0);
+  EXPECT_EQ(db_.KeptCount(), 1u);
+  ASSERT_EQ(db_.Prepare(count, &fresh), 0);
+  EXPECT_TRUE(fresh.IsLent());
+  ASSERT_EQ(db_.Step(fresh), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(fresh.get(), 0), 0);
+}
+
+// What is kept is bounded: a new text beyond kKeptMax statements replaces
+// the free one lent longest ago; wide statements stop at kKeptBytes; with
+// every kept statement lent, a new one is the caller's own.
+TEST_F(WorkDbTest, TheStoreIsBoundedAndReplacesTheOldestFreeStatement) {
+  const auto text = [](size_t i) { return "SELECT " + std::to_string(i); };
+  for (size_t i = 0; i < WorkDb::kKeptMax + 5; ++i) {
+    SeeOnce(db_, text(i));
+    Statement st;
+    ASSERT_EQ(db_.Prepare(text(i), &st), 0);
+    EXPECT_TRUE(st.IsLent());
+    ASSERT_EQ(db_.Step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int64(st.get(), 0), static_cast<int64_t>(i));
+  }
+  EXPECT_EQ(db_.KeptCount(), WorkDb::kKeptMax);
+  {
+    // The newest is still kept; the oldest went and is seen anew.
+    Statement newest, oldest;
+    ASSERT_EQ(db_.Prepare(text(WorkDb::kKeptMax + 4), &newest), 0);
+    EXPECT_TRUE(newest.IsLent());
+    ASSERT_EQ(db_.Prepare(text(0), &oldest), 0);
+    EXPECT_FALSE(oldest.IsLent());
+  }
+  std::vector<Statement> all(WorkDb::kKeptMax);
+  for (size_t i = 0; i < all.size(); ++i) {
+    ASSERT_EQ(db_.Prepare(text(i), &all[i]), 0);
+    // A text that went is seen anew first.
+    if (!all[i].IsLent()) {
+      ASSERT_EQ(db_.Prepare(text(i), &all[i]), 0);
+    }
+    ASSERT_TRUE(all[i].IsLent());
+  }
+  SeeOnce(db_, "SELECT 'extra'");
+  Statement extra;
+  ASSERT_EQ(db_.Prepare("SELECT 'extra'", &extra), 0);
+  EXPECT_FALSE(extra.IsLent());
+  ASSERT_EQ(db_.Step(extra), SQLITE_ROW);
+  EXPECT_EQ(db_.KeptCount(), WorkDb::kKeptMax);
+  all.clear();
+  extra.Finalize();
+
+  // Wide statements: the memory bound keeps fewer than the count allows.
+  ASSERT_EQ(db_.Close(), 0);
+  ASSERT_EQ(db_.Open(), 0);
+  ASSERT_EQ(db_.CreateTables(cat_), 0);
+  size_t kept = 0;
+  for (size_t i = 0; i < WorkDb::kKeptMax; ++i) {
+    const std::string wide = "SELECT * FROM QXLINE WHERE SECTNO = " + std::to_string(i);
+    SeeOnce(db_, wide);
+    Statement st;
+    ASSERT_EQ(db_.Prepare(wide, &st), 0);
+    if (st.IsLent()) ++kept;
+    ASSERT_EQ(db_.Step(st), SQLITE_DONE);
+  }
+  EXPECT_EQ(kept, WorkDb::kKeptMax);  // each replaces older ones when needed
+  EXPECT_GT(db_.KeptCount(), 0u);
+  EXPECT_LT(db_.KeptCount(), WorkDb::kKeptMax);
+}
+
+// A kept statement still lent at the close is the caller's fault, like
+// any statement left open: the close says so, and the holder letting it
+// go afterwards touches nothing.
+TEST_F(WorkDbTest, AStatementLentAtTheCloseIsReported) {
+  SeeOnce(db_, "SELECT 1");
+  SeeOnce(db_, "SELECT 2");
+  Statement left;
+  ASSERT_EQ(db_.Prepare("SELECT 1", &left), 0);
+  ASSERT_TRUE(left.IsLent());
+  ASSERT_EQ(db_.Step(left), SQLITE_ROW);
+  Statement retired;
+  ASSERT_EQ(db_.Prepare("SELECT 2", &retired), 0);
+  ASSERT_TRUE(retired.IsLent());
+  ASSERT_EQ(db_.Exec("CREATE TABLE T(a)"), 0);
+  EXPECT_EQ(db_.Close(), SQLITE_MISUSE);
+  EXPECT_FALSE(db_.IsOpen());
+  left.Finalize();
+  retired.Finalize();
+  // Given back clean, the close is clean.
+  ASSERT_EQ(db_.Open(), 0);
+  SeeOnce(db_, "SELECT 1");
+  {
+    Statement st;
+    ASSERT_EQ(db_.Prepare("SELECT 1", &st), 0);
+    EXPECT_TRUE(st.IsLent());
+  }
+  EXPECT_EQ(db_.KeptCount(), 1u);
+  EXPECT_EQ(db_.Close(), 0);
+  EXPECT_EQ(db_.KeptCount(), 0u);
+  ASSERT_EQ(db_.Open(), 0);
+  ASSERT_EQ(db_.CreateTables(cat_), 0);
 }
 
 }  // namespace
