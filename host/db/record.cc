@@ -3,6 +3,7 @@
 #include "host/record.h"
 
 #include <cstring>
+#include <utility>
 
 #include "host/date.h"
 #include "host/decimal.h"
@@ -15,13 +16,18 @@ namespace {
 
 using Ctx = db::LinkTable;
 
-// Fields of the layout that lie within an image of `size` bytes.
-std::vector<uint16_t> covered(const db::Layout& lay, size_t size) {
+// Fields of the table's layout that lie within an image of `size` bytes,
+// worked out once per handle and size.
+const std::vector<uint16_t>& covered(db::Table* t, size_t size) {
+  for (const auto& p : t->coveredBySize)
+    if (p.first == size) return p.second;
+  const db::Layout& lay = t->layout;
   std::vector<uint16_t> v;
   for (size_t i = 0; i < lay.fields.size(); ++i)
     if (static_cast<size_t>(lay.fields[i].offset) + lay.fields[i].wLength <= size)
       v.push_back(static_cast<uint16_t>(i));
-  return v;
+  t->coveredBySize.emplace_back(size, std::move(v));
+  return t->coveredBySize.back().second;
 }
 
 // Binds fields `cols` of `image` as parameters first.. .
@@ -194,7 +200,8 @@ Status tblRead(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size,
   Status st = lookup(c, key, rec, size, true, &row);
   if (st != 0) return st;
   // Convert into a scratch image first so that a failure leaves rec as it was.
-  std::string scratch(static_cast<const char*>(rec), size);
+  std::string& scratch = c.t->scratch;
+  scratch.assign(static_cast<const char*>(rec), size);
   st = db::rowToImage(row, c.t->layout, scratch.data(), size);
   if (st == 0) {
     memcpy(rec, scratch.data(), size);
@@ -232,7 +239,7 @@ Status tblInsert(LinkId link, TableHandle h, void* rec, size_t size) {
   if (Status s = db::checkSize(c.t, c.l, size)) return s;
   if (Status s = db::linkWriteCheck(c.l)) return s;
   const db::Layout& lay = c.t->layout;
-  std::vector<uint16_t> cols = covered(lay, size);
+  const std::vector<uint16_t>& cols = covered(c.t, size);
   Status st = 0;
   sqlite3_stmt* s = sized(
       c.l, &c.t->insertStmt, size,
@@ -247,7 +254,7 @@ Status tblInsert(LinkId link, TableHandle h, void* rec, size_t size) {
       },
       &st);
   if (s == nullptr) return st;
-  std::string img;
+  std::string& img = c.t->scratch;
   if ((st = bindStamped(c, s, cols, rec, size, &img)) != 0) return st;
   int rc = sqlite3_step(s);
   sqlite3_reset(s);
@@ -271,7 +278,7 @@ Status tblUpdate(LinkId link, TableHandle h, void* rec, size_t size) {
     return DB_NO_CURRENT;
   }
   const db::Layout& lay = c.t->layout;
-  std::vector<uint16_t> cols = covered(lay, size);
+  const std::vector<uint16_t>& cols = covered(c.t, size);
   Status st = 0;
   sqlite3_stmt* s = sized(
       c.l, &c.t->updateStmt, size,
@@ -284,7 +291,7 @@ Status tblUpdate(LinkId link, TableHandle h, void* rec, size_t size) {
       },
       &st);
   if (s == nullptr) return st;
-  std::string img;
+  std::string& img = c.t->scratch;
   if ((st = bindStamped(c, s, cols, rec, size, &img)) != 0) return st;
   bindValues(s, c.t->current, static_cast<int>(cols.size()) + 1);
   int rc = sqlite3_step(s);

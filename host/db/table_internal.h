@@ -71,6 +71,9 @@ struct Table {
   sqlite3_stmt* deleteStmt = nullptr;
   std::map<std::string, sqlite3_stmt*> cache;  // other statements by text
   Browse browse;
+  // The fields within an image of each size written so far (insert, update).
+  std::vector<std::pair<size_t, std::vector<uint16_t>>> coveredBySize;
+  std::string scratch;  // a record image being read or stamped (reused)
 
   ~Table();
 };

@@ -23,6 +23,10 @@
 namespace tmpl {
 namespace {
 
+// Field values up to this length are normalised in a buffer on the stack
+// (a put is called once per field of every record written).
+constexpr size_t kPutStackBuffer = 256;
+
 // --- helpers ---------------------------------------------------------------------
 
 FieldShape ShapeOf(const host::FieldEntry& f) {
@@ -235,8 +239,15 @@ host::Status NormalizeFieldBuffer(ViewInstance* v, int32_t n, const void* src, i
   const host::FieldEntry& f = FieldDef(*v->desc, n);
   const size_t fsize = f.wLength;
   const size_t ssize = static_cast<size_t>(srcSize);
-  auto* work = static_cast<unsigned char*>(host::memAlloc(fsize));
+  // Most fields fit a zeroed buffer on the stack; longer ones take the heap.
+  unsigned char local[kPutStackBuffer];
+  unsigned char* work = local;
+  if (fsize <= sizeof local) std::memset(local, 0, fsize);
+  else work = static_cast<unsigned char*>(host::memAlloc(fsize));
   if (work == nullptr) return NoMemory(v);
+  auto release = [&] {
+    if (work != local) host::memFree(work);
+  };
   const auto* in = static_cast<const unsigned char*>(src);
 
   if (f.type == kTypeText) {
@@ -250,7 +261,7 @@ host::Status NormalizeFieldBuffer(ViewInstance* v, int32_t n, const void* src, i
     if (ssize == fsize) std::memcpy(work, in, fsize);
     else s = host::decResize(work, static_cast<int>(fsize), dec, in, static_cast<int>(ssize), dec);
     if (s != host::VIEW_OK) {
-      host::memFree(work);
+      release();
       ErrorBadMask(v, n);
       return host::VIEW_CHECK_FAILED;
     }
@@ -261,7 +272,7 @@ host::Status NormalizeFieldBuffer(ViewInstance* v, int32_t n, const void* src, i
     std::memcpy(work, in, ssize < fsize ? ssize : fsize);
   }
   std::memcpy(target, work, fsize);
-  host::memFree(work);
+  release();
 
   if (p != nullptr && p->kind == 'M' &&
       ApplyMask(v, n, p, target, static_cast<int32_t>(fsize)) == 0)
@@ -440,10 +451,14 @@ host::Status genPut(ViewInstance* v, int32_t n, const void* buf, int32_t size, b
   if (buf == nullptr || size < 0) return host::VIEW_BAD_SIZE;
 
   const size_t fsize = FieldDef(d, n).wLength;
-  auto* work = static_cast<unsigned char*>(host::memAlloc(2 * fsize));
+  // The value and the previous value: on the stack when they fit.
+  unsigned char local[2 * kPutStackBuffer];
+  unsigned char* work = local;
+  if (2 * fsize <= sizeof local) std::memset(local, 0, 2 * fsize);
+  else work = static_cast<unsigned char*>(host::memAlloc(2 * fsize));
   if (work == nullptr) return NoMemory(v);
   s = PutValue(v, n, buf, size, check, work, work + fsize);
-  host::memFree(work);
+  if (work != local) host::memFree(work);
   return s;
 }
 
