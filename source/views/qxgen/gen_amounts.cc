@@ -586,8 +586,7 @@ host::Status SetAmount(RowContext& r, const ColumnPlan& p, const std::string& ac
   } ask{&r, &p, &cur, &acct};
   const host::FiscalSetSource source = [a = &ask](int year, char d, host::FiscalYearSet* into) {
     const AmountCache::SetTable* t = nullptr;
-    const host::Status st =
-        FiscalSets(*a->r, {YearText(year), d, *a->cur, a->p->keyCurType}, &t);
+    const host::Status st = FiscalSets(*a->r, {YearText(year), d, *a->cur, a->p->keyCurType}, &t);
     if (host::isError(st)) return st;
     const auto it = t->find(*a->acct);
     if (it == t->end()) return host::Status{0};
@@ -599,8 +598,8 @@ host::Status SetAmount(RowContext& r, const ColumnPlan& p, const std::string& ac
   const host::FiscalAmountKey key{p.amountYear, r.c.fiscPeriod, p.dsg, p.dsg2};
   const host::CalendarShape shape{r.c.profile.periods, r.c.profile.q4};
   return host::mergeStatus(
-      s, GEN_TRACED("qxgen4", host::fiscalPeriodAmount(shape, key, field / 100, field % 100,
-                                                        source, amount)));
+      s, GEN_TRACED("qxgen4", host::fiscalPeriodAmount(shape, key, field / 100, field % 100, source,
+                                                       amount)));
 }
 
 // The amount through GL0031 itself for a field that is no period code:
@@ -643,16 +642,15 @@ host::Status ViewAmount(RowContext& r, const tmpl::CompositeSlot& sets, const Co
 host::Status TranslateToFunctional(RowContext& r, const std::string& from, const std::string& to,
                                    unsigned char amount[10]) {
   host::Status s = host::VIEW_OK;
-  const std::string key = "1|" + from + "|" + to + "|" + std::to_string(r.c.rateDate) + "|" +
-                          r.c.id.rateType;
+  const std::string key =
+      "1|" + from + "|" + to + "|" + std::to_string(r.c.rateDate) + "|" + r.c.id.rateType;
   auto it = r.k.changers.find(key);
   if (it == r.k.changers.end()) {
     if (r.k.system == 0) s = GEN_TRACED("qxgen4", host::lnkSystem(r.v->hpib, &r.k.system));
     if (host::isError(s)) return s;
     host::MoneyChanger* mc = nullptr;
-    s = host::mergeStatus(
-        s,
-        GEN_TRACED("qxgen4", host::curMoneychangeCreate(r.k.system, from, to, r.c.rateDate, &mc)));
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", host::curMoneychangeCreate(r.k.system, from, to,
+                                                                             r.c.rateDate, &mc)));
     if (host::isError(s)) {
       host::curMoneychangeFree(mc);
       return s;
@@ -693,9 +691,8 @@ host::Status TranslateToReport(RowContext& r, const std::string& from, const std
     if (r.k.system == 0) s = GEN_TRACED("qxgen4", host::lnkSystem(r.v->hpib, &r.k.system));
     if (host::isError(s)) return s;
     host::MoneyChanger* mc = nullptr;
-    s = host::mergeStatus(
-        s,
-        GEN_TRACED("qxgen4", host::curMoneychangeCreate(r.k.system, from, to, r.c.rateDate, &mc)));
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", host::curMoneychangeCreate(r.k.system, from, to,
+                                                                             r.c.rateDate, &mc)));
     if (!host::isError(s))
       s = host::mergeStatus(
           s, GEN_TRACED("qxgen4", host::curMoneychangeSetCompositeRate(mc, rate, oper)));
@@ -858,8 +855,7 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
   const std::string curTypeText = col.Text("CURTYPE");
   const char curType = curTypeText.empty() ? ' ' : curTypeText[0];
   p.currency = col.Text("CURID");
-  if (p.currency.empty() || curType == 'F' || curType == '0')
-    p.currency = r.c.profile.homeCurrency;
+  if (p.currency.empty() || curType == 'F' || curType == '0') p.currency = r.c.profile.homeCurrency;
   p.keyCurType = curType == 'R' || curType == '0' ? 'F' : curType;
   const int16_t rptType = tmpl::RecordInt16(v, kRptType);
   if (!FiscalDesignators(designator.empty() ? ' ' : designator[0], curType, rptType, &p.dsg,
@@ -959,8 +955,8 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
       if (host::isError(s)) return s;
     }
     if (p.stage2) {
-      s = host::mergeStatus(s, TranslateToReport(r, p.stage1 ? p.functional : p.currency,
-                                                 p.reportCur, cell.amount));
+      s = host::mergeStatus(
+          s, TranslateToReport(r, p.stage1 ? p.functional : p.currency, p.reportCur, cell.amount));
       if (host::isError(s)) return s;
     }
 
