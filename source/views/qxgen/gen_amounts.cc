@@ -635,15 +635,15 @@ host::Status ViewAmount(RowContext& r, const tmpl::CompositeSlot& sets, const Co
 
 // --- translation ------------------------------------------------------------------------
 
-// Stage 1: the company's home currency into the functional currency at the
-// company's rate type on the rate date. kNoRate after its message when the
-// currency tables have no rate. The changer and its rate are made on the
-// first amount and kept for the company.
-host::Status TranslateToFunctional(RowContext& r, const std::string& from, const std::string& to,
-                                   unsigned char amount[10]) {
+// Converts `amount` from `from` into `to` with the money changer kept under
+// `key` for the company: made on the first amount at the rate date and
+// readied by `ready` (a rate lookup or a rate of the request), then kept.
+// A status of `ready` that is an error, or kNoRate, is answered with the
+// changer freed.
+template <class Ready>
+host::Status ConvertKept(RowContext& r, const std::string& key, const std::string& from,
+                         const std::string& to, Ready ready, unsigned char amount[10]) {
   host::Status s = host::VIEW_OK;
-  const std::string key =
-      "1|" + from + "|" + to + "|" + std::to_string(r.c.rateDate) + "|" + r.c.id.rateType;
   auto it = r.k.changers.find(key);
   if (it == r.k.changers.end()) {
     if (r.k.system == 0) s = GEN_TRACED("qxgen4", host::lnkSystem(r.v->hpib, &r.k.system));
@@ -651,17 +651,14 @@ host::Status TranslateToFunctional(RowContext& r, const std::string& from, const
     host::MoneyChanger* mc = nullptr;
     s = host::mergeStatus(s, GEN_TRACED("qxgen4", host::curMoneychangeCreate(r.k.system, from, to,
                                                                              r.c.rateDate, &mc)));
-    if (host::isError(s)) {
-      host::curMoneychangeFree(mc);
-      return s;
+    if (!host::isError(s)) {
+      const host::Status q = ready(mc);
+      if (q == kNoRate) {
+        host::curMoneychangeFree(mc);
+        return q;
+      }
+      s = host::mergeStatus(s, q);
     }
-    const host::Status look = host::curMoneychangeLookupRate(mc, r.c.id.rateType);
-    if (look == host::DB_NOT_FOUND) {
-      host::curMoneychangeFree(mc);
-      host::msgPostText(r.v->hpib, kSeverityError, Format(kMsgNoRate, r.c.id.rateType, from));
-      return kNoRate;
-    }
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", look));
     if (host::isError(s)) {
       host::curMoneychangeFree(mc);
       return s;
@@ -675,38 +672,35 @@ host::Status TranslateToFunctional(RowContext& r, const std::string& from, const
   return s;
 }
 
+// Stage 1: the company's home currency into the functional currency at the
+// company's rate type on the rate date. kNoRate after its message when the
+// currency tables have no rate.
+host::Status TranslateToFunctional(RowContext& r, const std::string& from, const std::string& to,
+                                   unsigned char amount[10]) {
+  const std::string key =
+      "1|" + from + "|" + to + "|" + std::to_string(r.c.rateDate) + "|" + r.c.id.rateType;
+  const auto lookUp = [&](host::MoneyChanger* mc) -> host::Status {
+    const host::Status look = host::curMoneychangeLookupRate(mc, r.c.id.rateType);
+    if (look != host::DB_NOT_FOUND) return GEN_TRACED("qxgen4", look);
+    host::msgPostText(r.v->hpib, kSeverityError, Format(kMsgNoRate, r.c.id.rateType, from));
+    return kNoRate;
+  };
+  return ConvertKept(r, key, from, to, lookUp, amount);
+}
+
 // Stage 2: the functional currency into the report currency at the
-// request's RATEEXCH and RATEOP; the changer is made once per company and
-// rate.
+// request's RATEEXCH and RATEOP.
 host::Status TranslateToReport(RowContext& r, const std::string& from, const std::string& to,
                                unsigned char amount[10]) {
-  host::Status s = host::VIEW_OK;
   const unsigned char* rate = tmpl::FieldData(r.v, kRateExch, r.v->images);
   const int16_t oper = tmpl::RecordInt16(r.v, kRateOp);
   std::string key = "2|" + from + "|" + to + "|" + std::to_string(r.c.rateDate) + "|" +
                     std::to_string(oper) + "|";
   key.append(reinterpret_cast<const char*>(rate), 8);
-  auto it = r.k.changers.find(key);
-  if (it == r.k.changers.end()) {
-    if (r.k.system == 0) s = GEN_TRACED("qxgen4", host::lnkSystem(r.v->hpib, &r.k.system));
-    if (host::isError(s)) return s;
-    host::MoneyChanger* mc = nullptr;
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", host::curMoneychangeCreate(r.k.system, from, to,
-                                                                             r.c.rateDate, &mc)));
-    if (!host::isError(s))
-      s = host::mergeStatus(
-          s, GEN_TRACED("qxgen4", host::curMoneychangeSetCompositeRate(mc, rate, oper)));
-    if (host::isError(s)) {
-      host::curMoneychangeFree(mc);
-      return s;
-    }
-    it = r.k.changers.emplace(key, mc).first;
-  }
-  unsigned char out[10];
-  s = host::mergeStatus(
-      s, GEN_TRACED("qxgen4", host::curMoneychangeComputeHome(it->second, amount, out)));
-  if (!host::isError(s)) std::memcpy(amount, out, 10);
-  return s;
+  const auto setRate = [&](host::MoneyChanger* mc) -> host::Status {
+    return GEN_TRACED("qxgen4", host::curMoneychangeSetCompositeRate(mc, rate, oper));
+  };
+  return ConvertKept(r, key, from, to, setRate, amount);
 }
 
 // --- keys -------------------------------------------------------------------------------
