@@ -114,8 +114,8 @@ enum class Keep { kNothing, kAll, kTotals };
 // stdin from /dev/null. This process keeps only small outputs whole: a
 // child's peak resident size includes what its parent held when it was
 // started.
-Run runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-               Keep keep, const std::string& input = std::string()) {
+Run runProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env, Keep keep,
+               const std::string& input = std::string()) {
   Run r;
   int fds[2];
   if (pipe(fds) != 0) return r;
@@ -482,10 +482,10 @@ int main(int argc, char** argv) {
         std::error_code ec;
         fs::remove_all(outDir, ec);
         fs::create_directories(outDir, ec);
-        const Run p = runProcess(
-            {(bin / "runklv").string(), "ADMIN", "-", "LG0001", x.set->id},
-            {"KLV_DATA=" + data.string(), "KLV_SESSION_DATE=" + std::to_string(kYear * 10000 + 1231)},
-            Keep::kAll, std::string(kAdminPassword) + "\n");
+        const Run p = runProcess({(bin / "runklv").string(), "ADMIN", "-", "LG0001", x.set->id},
+                                 {"KLV_DATA=" + data.string(),
+                                  "KLV_SESSION_DATE=" + std::to_string(kYear * 10000 + 1231)},
+                                 Keep::kAll, std::string(kAdminPassword) + "\n");
         // What it delivered: the files of the folder (a delivery in
         // progress is a hidden temporary file).
         size_t files = 0;
@@ -495,8 +495,9 @@ int main(int argc, char** argv) {
             ++files, bytes += e.file_size();
         if (p.status != 0 || files == 0) {
           std::printf("%s\n  runner %s %s: %s\n%s", line.c_str(), x.set->id, x.set->format,
-                      p.status != 0 ? ("runklv failed (exit " + std::to_string(p.status) + ")").c_str()
-                                    : "runklv delivered no file",
+                      p.status != 0
+                          ? ("runklv failed (exit " + std::to_string(p.status) + ")").c_str()
+                          : "runklv delivered no file",
                       p.output.c_str());
           failedHere = true;
           break;

@@ -136,8 +136,7 @@ host::Status AmountReader::addSet(const FiscalSetKey& k, int year, char designat
   return 0;
 }
 
-host::Status AmountReader::amount(const FiscalSetKey& key, int code, int n,
-                                  unsigned char out[10]) {
+host::Status AmountReader::amount(const FiscalSetKey& key, int code, int n, unsigned char out[10]) {
   host::CalendarShape shape;
   host::Status st = calendarShape(&shape);
   if (st != 0) return st;

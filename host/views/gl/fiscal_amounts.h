@@ -76,8 +76,7 @@ class AmountReader {
     std::vector<unsigned char> record;
   };
   host::Status calendarShape(host::CalendarShape* shape);
-  host::Status addSet(const FiscalSetKey& k, int year, char designator,
-                      host::FiscalYearSet* into);
+  host::Status addSet(const FiscalSetKey& k, int year, char designator, host::FiscalYearSet* into);
   // Reads the record of key 0 in kept->record through the kept handle of
   // table `spec`, opening it first when needed and once more when the
   // handle went away.

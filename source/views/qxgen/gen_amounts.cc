@@ -586,8 +586,7 @@ host::Status SetAmount(RowContext& r, const ColumnPlan& p, const std::string& ac
   } ask{&r, &p, &cur, &acct};
   const host::FiscalSetSource source = [a = &ask](int year, char d, host::FiscalYearSet* into) {
     const AmountCache::SetTable* t = nullptr;
-    const host::Status st =
-        FiscalSets(*a->r, {YearText(year), d, *a->cur, a->p->keyCurType}, &t);
+    const host::Status st = FiscalSets(*a->r, {YearText(year), d, *a->cur, a->p->keyCurType}, &t);
     if (host::isError(st)) return st;
     const auto it = t->find(*a->acct);
     if (it == t->end()) return host::Status{0};
@@ -599,8 +598,8 @@ host::Status SetAmount(RowContext& r, const ColumnPlan& p, const std::string& ac
   const host::FiscalAmountKey key{p.amountYear, r.c.fiscPeriod, p.dsg, p.dsg2};
   const host::CalendarShape shape{r.c.profile.periods, r.c.profile.q4};
   return host::mergeStatus(
-      s, GEN_TRACED("qxgen4", host::fiscalPeriodAmount(shape, key, field / 100, field % 100,
-                                                        source, amount)));
+      s, GEN_TRACED("qxgen4", host::fiscalPeriodAmount(shape, key, field / 100, field % 100, source,
+                                                       amount)));
 }
 
 // The amount through GL0031 itself for a field that is no period code:
@@ -636,34 +635,30 @@ host::Status ViewAmount(RowContext& r, const tmpl::CompositeSlot& sets, const Co
 
 // --- translation ------------------------------------------------------------------------
 
-// Stage 1: the company's home currency into the functional currency at the
-// company's rate type on the rate date. kNoRate after its message when the
-// currency tables have no rate. The changer and its rate are made on the
-// first amount and kept for the company.
-host::Status TranslateToFunctional(RowContext& r, const std::string& from, const std::string& to,
-                                   unsigned char amount[10]) {
+// Converts `amount` from `from` into `to` with the money changer kept under
+// `key` for the company: made on the first amount at the rate date and
+// readied by `ready` (a rate lookup or a rate of the request), then kept.
+// A status of `ready` that is an error, or kNoRate, is answered with the
+// changer freed.
+template <class Ready>
+host::Status ConvertKept(RowContext& r, const std::string& key, const std::string& from,
+                         const std::string& to, Ready ready, unsigned char amount[10]) {
   host::Status s = host::VIEW_OK;
-  const std::string key = "1|" + from + "|" + to + "|" + std::to_string(r.c.rateDate) + "|" +
-                          r.c.id.rateType;
   auto it = r.k.changers.find(key);
   if (it == r.k.changers.end()) {
     if (r.k.system == 0) s = GEN_TRACED("qxgen4", host::lnkSystem(r.v->hpib, &r.k.system));
     if (host::isError(s)) return s;
     host::MoneyChanger* mc = nullptr;
-    s = host::mergeStatus(
-        s,
-        GEN_TRACED("qxgen4", host::curMoneychangeCreate(r.k.system, from, to, r.c.rateDate, &mc)));
-    if (host::isError(s)) {
-      host::curMoneychangeFree(mc);
-      return s;
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", host::curMoneychangeCreate(r.k.system, from, to,
+                                                                             r.c.rateDate, &mc)));
+    if (!host::isError(s)) {
+      const host::Status q = ready(mc);
+      if (q == kNoRate) {
+        host::curMoneychangeFree(mc);
+        return q;
+      }
+      s = host::mergeStatus(s, q);
     }
-    const host::Status look = host::curMoneychangeLookupRate(mc, r.c.id.rateType);
-    if (look == host::DB_NOT_FOUND) {
-      host::curMoneychangeFree(mc);
-      host::msgPostText(r.v->hpib, kSeverityError, Format(kMsgNoRate, r.c.id.rateType, from));
-      return kNoRate;
-    }
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", look));
     if (host::isError(s)) {
       host::curMoneychangeFree(mc);
       return s;
@@ -677,39 +672,35 @@ host::Status TranslateToFunctional(RowContext& r, const std::string& from, const
   return s;
 }
 
+// Stage 1: the company's home currency into the functional currency at the
+// company's rate type on the rate date. kNoRate after its message when the
+// currency tables have no rate.
+host::Status TranslateToFunctional(RowContext& r, const std::string& from, const std::string& to,
+                                   unsigned char amount[10]) {
+  const std::string key =
+      "1|" + from + "|" + to + "|" + std::to_string(r.c.rateDate) + "|" + r.c.id.rateType;
+  const auto lookUp = [&](host::MoneyChanger* mc) -> host::Status {
+    const host::Status look = host::curMoneychangeLookupRate(mc, r.c.id.rateType);
+    if (look != host::DB_NOT_FOUND) return GEN_TRACED("qxgen4", look);
+    host::msgPostText(r.v->hpib, kSeverityError, Format(kMsgNoRate, r.c.id.rateType, from));
+    return kNoRate;
+  };
+  return ConvertKept(r, key, from, to, lookUp, amount);
+}
+
 // Stage 2: the functional currency into the report currency at the
-// request's RATEEXCH and RATEOP; the changer is made once per company and
-// rate.
+// request's RATEEXCH and RATEOP.
 host::Status TranslateToReport(RowContext& r, const std::string& from, const std::string& to,
                                unsigned char amount[10]) {
-  host::Status s = host::VIEW_OK;
   const unsigned char* rate = tmpl::FieldData(r.v, kRateExch, r.v->images);
   const int16_t oper = tmpl::RecordInt16(r.v, kRateOp);
   std::string key = "2|" + from + "|" + to + "|" + std::to_string(r.c.rateDate) + "|" +
                     std::to_string(oper) + "|";
   key.append(reinterpret_cast<const char*>(rate), 8);
-  auto it = r.k.changers.find(key);
-  if (it == r.k.changers.end()) {
-    if (r.k.system == 0) s = GEN_TRACED("qxgen4", host::lnkSystem(r.v->hpib, &r.k.system));
-    if (host::isError(s)) return s;
-    host::MoneyChanger* mc = nullptr;
-    s = host::mergeStatus(
-        s,
-        GEN_TRACED("qxgen4", host::curMoneychangeCreate(r.k.system, from, to, r.c.rateDate, &mc)));
-    if (!host::isError(s))
-      s = host::mergeStatus(
-          s, GEN_TRACED("qxgen4", host::curMoneychangeSetCompositeRate(mc, rate, oper)));
-    if (host::isError(s)) {
-      host::curMoneychangeFree(mc);
-      return s;
-    }
-    it = r.k.changers.emplace(key, mc).first;
-  }
-  unsigned char out[10];
-  s = host::mergeStatus(
-      s, GEN_TRACED("qxgen4", host::curMoneychangeComputeHome(it->second, amount, out)));
-  if (!host::isError(s)) std::memcpy(amount, out, 10);
-  return s;
+  const auto setRate = [&](host::MoneyChanger* mc) -> host::Status {
+    return GEN_TRACED("qxgen4", host::curMoneychangeSetCompositeRate(mc, rate, oper));
+  };
+  return ConvertKept(r, key, from, to, setRate, amount);
 }
 
 // --- keys -------------------------------------------------------------------------------
@@ -858,8 +849,7 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
   const std::string curTypeText = col.Text("CURTYPE");
   const char curType = curTypeText.empty() ? ' ' : curTypeText[0];
   p.currency = col.Text("CURID");
-  if (p.currency.empty() || curType == 'F' || curType == '0')
-    p.currency = r.c.profile.homeCurrency;
+  if (p.currency.empty() || curType == 'F' || curType == '0') p.currency = r.c.profile.homeCurrency;
   p.keyCurType = curType == 'R' || curType == '0' ? 'F' : curType;
   const int16_t rptType = tmpl::RecordInt16(v, kRptType);
   if (!FiscalDesignators(designator.empty() ? ' ' : designator[0], curType, rptType, &p.dsg,
@@ -959,8 +949,8 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
       if (host::isError(s)) return s;
     }
     if (p.stage2) {
-      s = host::mergeStatus(s, TranslateToReport(r, p.stage1 ? p.functional : p.currency,
-                                                 p.reportCur, cell.amount));
+      s = host::mergeStatus(
+          s, TranslateToReport(r, p.stage1 ? p.functional : p.currency, p.reportCur, cell.amount));
       if (host::isError(s)) return s;
     }
 

@@ -1436,8 +1436,8 @@ TEST_F(AmountsTest, CompaniesOfOneSectionReadTheirOwnSets) {
     }
     return true;
   };
-  const auto together = std::make_pair(expectOwn("SAMINC", inc, "USD", k12),
-                                       expectOwn("SAMEUR", eur, "EUR", k13));
+  const auto together =
+      std::make_pair(expectOwn("SAMINC", inc, "USD", k12), expectOwn("SAMEUR", eur, "EUR", k13));
   Load(row, {balance, overYearEnd, prior});
   ASSERT_EQ(ProcessAccountRow(v_, db_, Company(2, "2024", 3), 10), 0);
   const auto eurAlone = expectOwn("SAMEUR", eur, "EUR", k13);

@@ -951,6 +951,12 @@ host::Status GenerateCompany(tmpl::ViewInstance* v, work::WorkDb& db,
   // A company other than the session's is read only for a user who may use it.
   host::Status s = OpenCompanyLink(v, c, &opened);
   if (host::isError(s)) return s;
+  // A link opened here reads the company's pass in one read level, as the
+  // run does on the session company's link: the reads share one snapshot
+  // and pay the file locks once.
+  int16_t level = 0;
+  uint32_t readLevel = 0;
+  const bool reading = opened && host::lnkBeginReadTrans(c.link, &level, &readLevel) == 0;
   s = host::mergeStatus(s, GenerateOnLink(v, db, cat, c));
   host::Status closing = host::VIEW_OK;
   if (!host::isError(s) && s != 2 && s != host::VIEW_CANCELLED) {
@@ -958,6 +964,7 @@ host::Status GenerateCompany(tmpl::ViewInstance* v, work::WorkDb& db,
     if (host::meterCancelled(st->run.meter)) closing = CancelledByUser(v);
   }
   CloseCompanyViews(v, c);
+  if (reading) host::lnkCommitTrans(c.link, &level, readLevel);
   if (opened) host::lnkClose(c.link);
   if (s == 2 || host::isError(s)) return s;
   return closing != host::VIEW_OK ? closing : s;

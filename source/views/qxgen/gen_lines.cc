@@ -249,7 +249,7 @@ struct LineWriter::AccountInsert {
   // sets them, and the integer ones.
   std::vector<size_t> texts;
   size_t seqNo = 0, sectNo = 0, rowSeq = 0, grpCat = 0;
-  std::map<int, std::array<size_t, 3>> cellColumns;  // COLx, COLDECx, COLTYPEx
+  std::map<int, std::array<size_t, 3>> cellColumns;        // COLx, COLDECx, COLTYPEx
   std::map<std::vector<int>, work::Statement> statements;  // by the cells' columns
 };
 
@@ -458,16 +458,14 @@ host::Status LineWriter::InsertAccountCells(const work::RowBuffer& row, const Li
   SetInt(buf, in.rowSeq, key.rowSeq);
   SetInt(buf, in.grpCat, a.acctGrpCat);
   // The per-line texts in the order of in.texts.
-  const std::string* values[] = {&key.sortBy,    &key.orgId,      &key.acctId,    &a.groupBy,
-                                 &a.acctDesc,    &a.groupDesc,    &a.acctBal,     &a.acctType,
-                                 &a.acctFmttd,   &a.acctGrpCod,   &a.acctGrpScd,  &a.acctGrpDes,
-                                 &a.accGrpCatD,  &a.segVal[0],    &a.segVal[1],   &a.segVal[2],
-                                 &a.segVal[3],   &a.segVal[4],    &a.segVal[5],   &a.segVal[6],
-                                 &a.segVal[7],   &a.segVal[8],    &a.segVal[9],   &a.acctSegVal,
-                                 &a.segValDesc[0], &a.segValDesc[1], &a.segValDesc[2],
-                                 &a.segValDesc[3], &a.segValDesc[4], &a.segValDesc[5],
-                                 &a.segValDesc[6], &a.segValDesc[7], &a.segValDesc[8],
-                                 &a.segValDesc[9]};
+  const std::string* values[] = {
+      &key.sortBy,      &key.orgId,       &key.acctId,      &a.groupBy,       &a.acctDesc,
+      &a.groupDesc,     &a.acctBal,       &a.acctType,      &a.acctFmttd,     &a.acctGrpCod,
+      &a.acctGrpScd,    &a.acctGrpDes,    &a.accGrpCatD,    &a.segVal[0],     &a.segVal[1],
+      &a.segVal[2],     &a.segVal[3],     &a.segVal[4],     &a.segVal[5],     &a.segVal[6],
+      &a.segVal[7],     &a.segVal[8],     &a.segVal[9],     &a.acctSegVal,    &a.segValDesc[0],
+      &a.segValDesc[1], &a.segValDesc[2], &a.segValDesc[3], &a.segValDesc[4], &a.segValDesc[5],
+      &a.segValDesc[6], &a.segValDesc[7], &a.segValDesc[8], &a.segValDesc[9]};
   static_assert(sizeof values / sizeof values[0] == 34);
   if (in.texts.size() != 34) return host::HOST_BAD_ARGUMENT;
   for (size_t i = 0; i < in.texts.size(); ++i) SetText(buf, in.texts[i], *values[i]);
@@ -485,11 +483,11 @@ host::Status LineWriter::InsertAccountCells(const work::RowBuffer& row, const Li
       const int c = table.Find("COL" + letters), d = table.Find("COLDEC" + letters),
                 t = table.Find("COLTYPE" + letters);
       if (c < 0 || d < 0 || t < 0) return host::HOST_BAD_ARGUMENT;
-      it = in.cellColumns
-               .emplace(column, std::array<size_t, 3>{static_cast<size_t>(c),
-                                                      static_cast<size_t>(d),
-                                                      static_cast<size_t>(t)})
-               .first;
+      it =
+          in.cellColumns
+              .emplace(column, std::array<size_t, 3>{static_cast<size_t>(c), static_cast<size_t>(d),
+                                                     static_cast<size_t>(t)})
+              .first;
     }
     const std::array<size_t, 3>& at = it->second;
     std::memcpy(buf.at(at[0]), cell->amount, work::kPackedBytes);

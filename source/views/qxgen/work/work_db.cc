@@ -162,7 +162,8 @@ void WorkDb::ForgetKept() {
   keptBytes_ = 0;
   once_.clear();
   // Retired statements already given back are finalized: drop them.
-  std::erase_if(retired_, [](const std::shared_ptr<KeptStatement>& k) { return k->stmt == nullptr; });
+  std::erase_if(retired_,
+                [](const std::shared_ptr<KeptStatement>& k) { return k->stmt == nullptr; });
 }
 
 bool WorkDb::RoomFor(size_t bytes) {
@@ -250,8 +251,7 @@ host::Status WorkDb::Prepare(const std::string& sql, Statement* out, const char*
     }
   }
   sqlite3_stmt* s = nullptr;
-  const int rc =
-      sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+  const int rc = sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
   if (rc != SQLITE_OK) {
     if (s != nullptr) sqlite3_finalize(s);
     Post(3, WithMessage(failText));
@@ -264,8 +264,7 @@ host::Status WorkDb::Prepare(const std::string& sql, Statement* out, const char*
     out->Adopt(s);
     return host::VIEW_OK;
   }
-  const size_t bytes =
-      static_cast<size_t>(sqlite3_stmt_status(s, SQLITE_STMTSTATUS_MEMUSED, 0));
+  const size_t bytes = static_cast<size_t>(sqlite3_stmt_status(s, SQLITE_STMTSTATUS_MEMUSED, 0));
   if (!RoomFor(bytes)) {
     out->Adopt(s);
     return host::VIEW_OK;

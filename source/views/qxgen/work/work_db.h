@@ -26,13 +26,12 @@
 // anew only when none is free, so a statement in use is never handed out
 // twice and a loop nested in a loop over the same SQL gets a statement of
 // its own. A text prepared only once is never kept (a wide SELECT * holds
-// about 100 KiB), and what is kept is bounded in count and memory. Giving a lent statement back (the
-// Statement's Finalize, destructor or assignment) resets it and clears its
-// bindings. Every change of the tables through this class (CreateTables,
-// DropTable, Exec) lets the kept statements go, so a statement is never
-// reused across a table dropped or created; statements still lent then are
-// finalized when they come back. A statement that changes the tables must
-// therefore run through Exec, not Prepare.
+// about 100 KiB), and what is kept is bounded in count and memory. Giving a lent statement back
+// (the Statement's Finalize, destructor or assignment) resets it and clears its bindings. Every
+// change of the tables through this class (CreateTables, DropTable, Exec) lets the kept statements
+// go, so a statement is never reused across a table dropped or created; statements still lent then
+// are finalized when they come back. A statement that changes the tables must therefore run through
+// Exec, not Prepare.
 //
 // Map: statements; the connection; column binders and readers; row buffers.
 #ifndef QXGEN_WORK_WORK_DB_H
