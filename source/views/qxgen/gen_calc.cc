@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -167,16 +169,26 @@ struct Cells {
   std::array<int16_t, kColumns + 1> type{};
 };
 
+// A line as a pass reads it: its row, its group, and the cells the pass
+// asked for (the others stay 0 and are never written back).
 struct Line {
+  sqlite3_int64 rowid = 0;  // the line's _rowid_ in QXLINE (it has a column ROWID)
   int32_t rowSeq = 0;
   int16_t recType = 0;
-  std::string sortBy, orgId, acctId, groupBy;  // as stored (full width)
+  std::string groupBy;  // as stored (full width)
   Cells cells;
 };
 
-// Where the columns of a QXLINE row read whole stand.
+// Lines are held in a deque: a line is large, and a deque never moves
+// the lines it already holds as it grows.
+using Lines = std::deque<Line>;
+
+// The columns (numbers 1..99) whose cells a pass reads.
+using ColumnMask = std::bitset<kColumns + 1>;
+
+// Where the columns of QXLINE stand in its catalogue entry.
 struct LineColumns {
-  int rowSeq = 0, recType = 0, sortBy = 0, orgId = 0, acctId = 0, groupBy = 0;
+  int rowSeq = 0, recType = 0, groupBy = 0;
   std::array<int, kColumns + 1> amount{}, decimals{}, type{};
 };
 
@@ -196,10 +208,10 @@ host::Status MakeCtx(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCa
   Positions p{&cat[WorkTableId::kLine]};
   c->lc.rowSeq = p("ROWSEQ");
   c->lc.recType = p("RECTYPE");
-  c->lc.sortBy = p("SORTBY");
-  c->lc.orgId = p("ORGID");
-  c->lc.acctId = p("ACCTID");
   c->lc.groupBy = p("GROUPBY");
+  // Lines are written back by SQLite's _rowid_, which a column of that
+  // name would hide.
+  if (cat[WorkTableId::kLine].Find("_ROWID_") >= 0) return host::HOST_BAD_ARGUMENT;
   for (int x = 1; x <= kColumns; ++x) {
     const std::string name = qxdesign::ColumnName(x);
     c->lc.amount[static_cast<size_t>(x)] = p("COL" + name);
@@ -213,47 +225,69 @@ host::Status MakeCtx(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCa
 }
 
 // The lines of section `sectNo` whose `where` (after SEQNO and SECTNO,
-// its parameters bound by `bind` from 3 on) holds, in key order.
+// its parameters bound by `bind` from 3 on) holds, in key order, with the
+// cells of the columns of `cells` only: a line has hundreds of columns
+// and a pass needs a few.
 template <typename Bind>
 host::Status ReadLines(Ctx& c, int32_t sectNo, const std::string& where, Bind bind,
-                       std::vector<Line>* out) {
+                       const ColumnMask& cells, Lines* out) {
+  const WorkTable& t = c.cat[WorkTableId::kLine];
+  const auto name = [&](int col) { return t.columns[static_cast<size_t>(col)].name; };
+  const auto isInt16 = [&](int col) {
+    return t.columns[static_cast<size_t>(col)].kind == work::ColumnKind::kInt16;
+  };
+  std::string sql = "SELECT _rowid_, " + name(c.lc.rowSeq) + ", " + name(c.lc.recType) + ", " +
+                    name(c.lc.groupBy);
+  std::vector<size_t> read;  // the columns read, in result order
+  for (size_t x = 1; x <= kColumns; ++x) {
+    if (!cells.test(x)) continue;
+    read.push_back(x);
+    sql += ", " + name(c.lc.amount[x]) + ", " + name(c.lc.decimals[x]) + ", " +
+           name(c.lc.type[x]);
+  }
   Statement st;
-  host::Status s = c.db.Prepare("SELECT * FROM QXLINE WHERE SEQNO = ? AND SECTNO = ?" + where +
+  host::Status s = c.db.Prepare(sql + " FROM QXLINE WHERE SEQNO = ? AND SECTNO = ?" + where +
                                     " ORDER BY ROWSEQ, SORTBY, ORGID, ACCTID",
                                 &st, "SQL SELECT error: %s  ");
   if (s == 0) s = c.db.BindBlob(st, 1, c.seqNo, 10);
   if (s == 0) s = c.db.BindInt(st, 2, sectNo);
   if (s == 0) s = bind(st);
   if (s != 0) return s;
-  const WorkTable& t = c.cat[WorkTableId::kLine];
+  const auto intAt = [&](int result, int col) {
+    return isInt16(col) ? work::ColumnInt16(st.get(), result) : work::ColumnInt32(st.get(), result);
+  };
+  const size_t groupBySize = t.columns[static_cast<size_t>(c.lc.groupBy)].size;
   int rc;
   while ((rc = c.db.Step(st)) == SQLITE_ROW) {
-    Line l;
-    l.rowSeq = IntAt(st.get(), t, c.lc.rowSeq);
-    l.recType = static_cast<int16_t>(IntAt(st.get(), t, c.lc.recType));
-    l.sortBy = TextAt(st.get(), t, c.lc.sortBy);
-    l.orgId = TextAt(st.get(), t, c.lc.orgId);
-    l.acctId = TextAt(st.get(), t, c.lc.acctId);
-    l.groupBy = TextAt(st.get(), t, c.lc.groupBy);
-    for (size_t x = 1; x <= kColumns; ++x) {
-      work::ColumnPacked(st.get(), c.lc.amount[x], l.cells.amount[x].data());
-      l.cells.decimals[x] = static_cast<int16_t>(IntAt(st.get(), t, c.lc.decimals[x]));
-      l.cells.type[x] = static_cast<int16_t>(IntAt(st.get(), t, c.lc.type[x]));
+    Line& l = out->emplace_back();
+    l.rowid = sqlite3_column_int64(st.get(), 0);
+    l.rowSeq = intAt(1, c.lc.rowSeq);
+    l.recType = static_cast<int16_t>(intAt(2, c.lc.recType));
+    l.groupBy.assign(groupBySize, ' ');
+    work::ColumnText(st.get(), 3, l.groupBy.data(), l.groupBy.size());
+    int at = 4;
+    for (size_t x : read) {
+      work::ColumnPacked(st.get(), at, l.cells.amount[x].data());
+      l.cells.decimals[x] = static_cast<int16_t>(intAt(at + 1, c.lc.decimals[x]));
+      l.cells.type[x] = static_cast<int16_t>(intAt(at + 2, c.lc.type[x]));
+      at += 3;
     }
-    out->push_back(std::move(l));
   }
   return rc == SQLITE_DONE ? host::VIEW_OK : static_cast<host::Status>(rc);
 }
 
-// Writes the cells of `columns` (numbers 1..99, already checked) of lines
-// by their key, and GROUPBY when `withGroupBy`; prepared once.
+// Writes the cells of `columns` (numbers 1..99, already checked) of a
+// line by its rowid, and GROUPBY when `withGroupBy`; prepared once. A
+// line none of whose written cells differs from `before` (the line as
+// read) is left as it is.
 class LineWriter {
  public:
   LineWriter(Ctx& c, std::vector<int> columns, bool withGroupBy)
       : c_(c), columns_(std::move(columns)), groupBy_(withGroupBy) {}
 
-  host::Status Write(int32_t sectNo, const Line& l) {
+  host::Status Write(const Line& l, const Line& before) {
     if (columns_.empty() && !groupBy_) return host::VIEW_OK;
+    if (!Changed(l, before)) return host::VIEW_OK;
     if (!st_) {
       std::string sql = "UPDATE QXLINE SET ";
       std::string sep;
@@ -266,9 +300,7 @@ class LineWriter {
         sql += sep + "COL" + n + " = ?, COLDEC" + n + " = ?, COLTYPE" + n + " = ?";
         sep = ", ";
       }
-      sql +=
-          " WHERE SEQNO = ? AND SECTNO = ? AND ROWSEQ = ? AND SORTBY = ? AND ORGID = ? AND ACCTID "
-          "= ?";
+      sql += " WHERE _rowid_ = ?";
       const host::Status s = c_.db.Prepare(sql, &st_);
       if (s != 0) return s;
     }
@@ -282,13 +314,9 @@ class LineWriter {
       if (s == 0) s = c_.db.BindInt(st_, i++, static_cast<uint16_t>(l.cells.decimals[k]));
       if (s == 0) s = c_.db.BindInt(st_, i++, static_cast<uint16_t>(l.cells.type[k]));
     }
-    if (s == 0) s = c_.db.BindBlob(st_, i++, c_.seqNo, 10);
-    if (s == 0) s = c_.db.BindInt(st_, i++, sectNo);
-    if (s == 0) s = c_.db.BindInt(st_, i++, l.rowSeq);
-    if (s == 0) s = c_.db.BindText(st_, i++, l.sortBy.data(), l.sortBy.size());
-    if (s == 0) s = c_.db.BindText(st_, i++, l.orgId.data(), l.orgId.size());
-    if (s == 0) s = c_.db.BindText(st_, i++, l.acctId.data(), l.acctId.size());
     if (s != 0) return s;
+    const int bound = sqlite3_bind_int64(st_.get(), i, l.rowid);
+    if (bound != SQLITE_OK) return Fail(c_.v, 1, c_.db.WithMessage("SQL error: %s\n"));
     const int rc = c_.db.Step(st_);
     if (rc == SQLITE_DONE) return host::VIEW_OK;
     if (rc == SQLITE_ROW) return Fail(c_.v, 1, c_.db.WithMessage("SQL error: %s\n"));
@@ -296,6 +324,18 @@ class LineWriter {
   }
 
  private:
+  bool Changed(const Line& l, const Line& before) const {
+    if (groupBy_ && l.groupBy != before.groupBy) return true;
+    for (int x : columns_) {
+      const auto k = static_cast<size_t>(x);
+      if (l.cells.amount[k] != before.cells.amount[k] ||
+          l.cells.decimals[k] != before.cells.decimals[k] ||
+          l.cells.type[k] != before.cells.type[k])
+        return true;
+    }
+    return false;
+  }
+
   Ctx& c_;
   std::vector<int> columns_;
   bool groupBy_;
@@ -484,6 +524,26 @@ host::Status ReadColumnSet(Ctx& c, const std::string& id, ColumnSet* set) {
     if (s != 0) return s;
   }
   return OrderColumns(c.v, set);
+}
+
+// The columns whose cells the calculations of `set` read or write: its
+// own columns and every column one of them refers to.
+ColumnMask CellsOf(const ColumnSet& set) {
+  ColumnMask m;
+  const auto add = [&](int x) {
+    if (x >= 1 && x <= kColumns) m.set(static_cast<size_t>(x));
+  };
+  for (const ColumnDef& d : set.defs) {
+    add(d.number);
+    for (int x : d.ops) add(x);
+    if (d.from >= 1 && d.to >= 1)
+      for (int x = d.from; x <= d.to; ++x) add(x);
+    add(d.per1);
+    add(d.per2);
+    if (d.function == kFunctionCalc && !d.formula.empty())
+      for (const qxdesign::FormulaRef& r : qxdesign::FindFormulaRefs(d.formula)) add(r.number);
+  }
+  return m;
 }
 
 // Whether column `d` prints for report period `period`.
@@ -756,18 +816,20 @@ host::Status CalcColumnsOfEveryRow(tmpl::ViewInstance* v, work::WorkDb& db,
   s = sets.Load();
   if (s != 0) return s;
   bool any = false;
+  ColumnMask cells;
   for (const std::string& id : sets.Ids()) {
     const ColumnSet* set = nullptr;
     s = sets.Named(id, &set, nullptr);
     if (s != 0) return s;
     any = any || !set->order.empty();
+    cells |= CellsOf(*set);
   }
   if (!any) return host::VIEW_OK;
   const std::string org = Padded(scope.orgId, 6);
-  std::vector<Line> lines;
+  Lines lines;
   s = ReadLines(
       *c, scope.sectNo, " AND (RECTYPE = 0 OR (RECTYPE = 1 AND ORGID = ?))",
-      [&](Statement& st) { return db.BindText(st, 3, org.data(), org.size()); }, &lines);
+      [&](Statement& st) { return db.BindText(st, 3, org.data(), org.size()); }, cells, &lines);
   if (s != 0) return s;
   for (Line& l : lines) {
     const ColumnSet* set = nullptr;
@@ -775,8 +837,9 @@ host::Status CalcColumnsOfEveryRow(tmpl::ViewInstance* v, work::WorkDb& db,
     s = sets.Of(l.rowSeq, &set, &work);
     if (s != 0) return s;
     if (set->order.empty()) continue;
+    const Line before = l;
     s = work->calc.Line(&l.cells);
-    if (s == 0) s = work->writer.Write(scope.sectNo, l);
+    if (s == 0) s = work->writer.Write(l, before);
     if (s != 0) return s;
   }
   bool warned = false;
@@ -797,7 +860,7 @@ host::Status CalcColumns(tmpl::ViewInstance* v, work::WorkDb& db, const work::Wo
   // Account lines of every company; calculated-row lines of the company
   // whose calculated rows are written; no text lines.
   const std::string org = Padded(scope.orgId, 6);
-  std::vector<Line> lines;
+  Lines lines;
   s = ReadLines(
       *c, scope.sectNo, " AND (RECTYPE = 0 OR (RECTYPE = 1 AND ORGID = ?)) AND ROWSEQ = ?",
       [&](Statement& st) {
@@ -805,13 +868,14 @@ host::Status CalcColumns(tmpl::ViewInstance* v, work::WorkDb& db, const work::Wo
         if (b == 0) b = db.BindInt(st, 4, scope.rowSeq);
         return b;
       },
-      &lines);
+      CellsOf(set), &lines);
   if (s != 0) return s;
   Calculator calc(v, set);
   LineWriter writer(*c, set.CalcNumbers(), false);
   for (Line& l : lines) {
+    const Line before = l;
     s = calc.Line(&l.cells);
-    if (s == 0) s = writer.Write(scope.sectNo, l);
+    if (s == 0) s = writer.Write(l, before);
     if (s != 0) return s;
   }
   return WithWarning(s, calc.warned());
@@ -1092,7 +1156,7 @@ struct RowPass {
     int16_t anyDec = -1;
     for (const ColumnSum& sum : sums)
       if (sum.read) anyDec = std::max(anyDec, sum.decimals);
-    std::vector<Line> lines;
+    Lines lines;
     const std::string org = Padded(scope.orgId, 6);
     s = ReadLines(
         c, scope.sectNo, " AND ROWSEQ = ? AND ORGID = ?",
@@ -1101,9 +1165,10 @@ struct RowPass {
           if (b == 0) b = c.db.BindText(st, 4, org.data(), org.size());
           return b;
         },
-        &lines);
+        CellsOf(*set), &lines);
     if (s != 0) return s;
     for (Line& l : lines) {
+      const Line before = l;
       l.groupBy = GroupBy(r.seqNo);
       for (const ColumnSum& sum : sums) {
         const auto k = static_cast<size_t>(sum.column);
@@ -1116,7 +1181,7 @@ struct RowPass {
         }
       }
       s = work->calc.Line(&l.cells);
-      if (s == 0) s = work->writer.Write(scope.sectNo, l);
+      if (s == 0) s = work->writer.Write(l, before);
       if (s != 0) return s;
     }
     return host::VIEW_OK;
@@ -1237,14 +1302,15 @@ host::Status WalkRows(Ctx& c, const char* meterText, Each each) {
   return s;
 }
 
-// Every line of row `seq` in the section.
-host::Status RowLines(Ctx& c, int32_t sectNo, int32_t seq, std::vector<Line>* out) {
+// Every line of row `seq` in the section, with the cells of `cells`.
+host::Status RowLines(Ctx& c, int32_t sectNo, int32_t seq, const ColumnMask& cells, Lines* out) {
   return ReadLines(
-      c, sectNo, " AND ROWSEQ = ?", [&](Statement& st) { return c.db.BindInt(st, 3, seq); }, out);
+      c, sectNo, " AND ROWSEQ = ?", [&](Statement& st) { return c.db.BindInt(st, 3, seq); },
+      cells, out);
 }
 
 // The sum of column x over the lines of the base row; false on overflow.
-bool BaseSum(const std::vector<Line>& lines, int x, unsigned char out[10]) {
+bool BaseSum(const Lines& lines, int x, unsigned char out[10]) {
   host::decClear(out, 10);
   for (const Line& l : lines)
     if (host::decAdd(out, 10, 3, l.cells.amount[static_cast<size_t>(x)].data(), 10, 3) != 0)
@@ -1261,7 +1327,7 @@ namespace {
 // What the percentage pass keeps per column set: its percentages of two
 // columns and of the base row, and the writer of those columns.
 struct PercentWork {
-  PercentWork(Ctx& c, const ColumnSet& set) {
+  PercentWork(Ctx& c, const ColumnSet& set) : cells(CellsOf(set)) {
     for (const ColumnDef* d : set.order) {
       if (d->calcType == qxdesign::cold::kCalcPercent2) pct2.push_back(d);
       if (d->calcType == qxdesign::cold::kCalcPercent1) pct3.push_back(d);
@@ -1272,6 +1338,7 @@ struct PercentWork {
     writer = std::make_unique<LineWriter>(c, written, false);
   }
   bool Empty() const { return pct2.empty() && pct3.empty(); }
+  ColumnMask cells;
   std::vector<const ColumnDef*> pct2, pct3;
   std::unique_ptr<LineWriter> writer;
 };
@@ -1304,9 +1371,9 @@ host::Status CalcPercentages(tmpl::ViewInstance* v, work::WorkDb& db,
     const ColumnSet& set = *rowSet;
     const std::vector<const ColumnDef*>& pct2 = work->pct2;
     const std::vector<const ColumnDef*>& pct3 = work->pct3;
-    std::vector<Line> lines, baseLines;
-    w = RowLines(*c, scope.sectNo, r.seqNo, &lines);
-    if (w == 0 && base > 0) w = RowLines(*c, scope.sectNo, base, &baseLines);
+    Lines lines, baseLines;
+    w = RowLines(*c, scope.sectNo, r.seqNo, work->cells, &lines);
+    if (w == 0 && base > 0) w = RowLines(*c, scope.sectNo, base, work->cells, &baseLines);
     if (w != 0) return w;
     // The base row's sums, per column.
     std::map<int, std::array<unsigned char, 10>> baseSum;
@@ -1317,6 +1384,7 @@ host::Status CalcPercentages(tmpl::ViewInstance* v, work::WorkDb& db,
       baseSum[d->number] = b;
     }
     for (Line& l : lines) {
+      const Line before = l;
       for (const ColumnDef* d : pct2) {
         const auto k = static_cast<size_t>(d->number);
         if (d->per1 > 0 && d->per2 > 0 &&
@@ -1335,7 +1403,7 @@ host::Status CalcPercentages(tmpl::ViewInstance* v, work::WorkDb& db,
           return Fail(v, host::HOST_OVERFLOW, Format(kMsgTooLarge, {d->colId, set.id}));
         l.cells.type[k] = kTypePercent;
       }
-      w = work->writer->Write(scope.sectNo, l);
+      w = work->writer->Write(l, before);
       if (w != 0) return w;
     }
     return host::Status{host::VIEW_OK};
@@ -1349,7 +1417,8 @@ namespace {
 // What the total pass keeps per column set: its columns, its calculator
 // and the three statements on QXTTLS, prepared on first use.
 struct TotalWork {
-  TotalWork(Ctx& c, const ColumnSet& set) : ctx(c), numbers(set.Numbers()), calc(c.v, set) {}
+  TotalWork(Ctx& c, const ColumnSet& set)
+      : ctx(c), numbers(set.Numbers()), cells(CellsOf(set)), calc(c.v, set) {}
 
   host::Status Prepare() {
     if (prepared) return host::VIEW_OK;
@@ -1375,6 +1444,7 @@ struct TotalWork {
 
   Ctx& ctx;
   std::vector<int> numbers;
+  ColumnMask cells;
   Calculator calc;
   Statement exists, update, insert;
   bool prepared = false;
@@ -1416,9 +1486,9 @@ host::Status CalcTotals(tmpl::ViewInstance* v, work::WorkDb& db, const work::Wor
         Statement& exists = work->exists;
         Statement& update = work->update;
         Statement& insert = work->insert;
-        std::vector<Line> lines, baseLines;
-        w = RowLines(*c, scope.sectNo, r.seqNo, &lines);
-        if (w == 0 && base > 0) w = RowLines(*c, scope.sectNo, base, &baseLines);
+        Lines lines, baseLines;
+        w = RowLines(*c, scope.sectNo, r.seqNo, work->cells, &lines);
+        if (w == 0 && base > 0) w = RowLines(*c, scope.sectNo, base, work->cells, &baseLines);
         if (w != 0) return w;
         // Each group's sums of every column, in GROUPBY order.
         std::map<std::string, Cells> groups;

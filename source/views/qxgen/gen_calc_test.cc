@@ -381,6 +381,50 @@ TEST_F(CalcTest, ColumnCalculationsOfEveryType) {
   }
 }
 
+// Operands naming columns the set does not define (allowed by an order
+// saved in the header) still take the amounts the line holds there (a
+// sum, a range, a percentage, a formula), in the pass over one row, over
+// every row and in the percentage pass; a line of another section with
+// the same key is left as it is.
+TEST_F(CalcTest, OperandsOutsideTheSetAndLinesOfOtherSections) {
+  Header("E,F,G,I");
+  Ledger({"A"});
+  Column({.id = "E", .function = 9, .cols = {"A", "X"}});
+  Column({.id = "F", .function = 9, .calcType = 1, .from = "A", .to = "D"});
+  Column({.id = "G", .function = 9, .calcType = 4, .formula = "{COLY} * 2"});
+  Column({.id = "I", .function = 9, .calcType = 2, .per1 = "A", .per2 = "Z"});
+  Row({.seq = 10, .id = "R10"});
+  const int64_t a = 1000000, x = 400000, b = 3000, d = 4000, y = 6000, z = 300000;
+  Line(10, "1", {{"A", a}, {"X", x}, {"B", b}, {"D", d}, {"Y", y}, {"Z", z}});
+  Line(10, "1", {{"A", 7000}}, 0, kOrg, "", 2);
+  const std::string zero = "x'0000000000000000000c'";
+  const auto untouched = [&] {
+    return Count("SELECT COUNT(*) FROM QXLINE WHERE SECTNO = 2 AND COLE = " + zero +
+                 " AND COLF = " + zero + " AND COLG = " + zero + " AND COLI = " + zero);
+  };
+  ASSERT_EQ(untouched(), 1);
+  const struct {
+    const char* col;
+    int64_t amount;
+    int type;
+  } expect[] = {{"E", a + x, 0}, {"F", a + b + d, 0}, {"G", 2 * y, 0}, {"I", Pct(a, z), 1}};
+  for (int pass = 0; pass < 3; ++pass) {
+    SCOPED_TRACE(pass);
+    const host::Status s = pass == 0   ? CalcColumns(v_, db_, cat_, RowScope(10))
+                           : pass == 1 ? CalcColumns(v_, db_, cat_, scope_)
+                                       : CalcPercentages(v_, db_, cat_, scope_);
+    ASSERT_EQ(s, 0) << ::testing::PrintToString(Messages(3));
+    for (const auto& e : expect) {
+      SCOPED_TRACE(e.col);
+      const Cell c = Read(10, "1", e.col);
+      EXPECT_EQ(c.amount, e.amount);
+      EXPECT_EQ(c.type, e.type);
+      EXPECT_EQ(c.decimals, 2);
+    }
+    EXPECT_EQ(untouched(), 1);
+  }
+}
+
 // An operand that does not print adds nothing to a sum that leaves out
 // non-printing columns (SWINCNONP 0): print control against the report
 // period for net changes and balances of one period, else only "never".
