@@ -242,8 +242,7 @@ host::Status ReadLines(Ctx& c, int32_t sectNo, const std::string& where, Bind bi
   for (size_t x = 1; x <= kColumns; ++x) {
     if (!cells.test(x)) continue;
     read.push_back(x);
-    sql += ", " + name(c.lc.amount[x]) + ", " + name(c.lc.decimals[x]) + ", " +
-           name(c.lc.type[x]);
+    sql += ", " + name(c.lc.amount[x]) + ", " + name(c.lc.decimals[x]) + ", " + name(c.lc.type[x]);
   }
   Statement st;
   host::Status s = c.db.Prepare(sql + " FROM QXLINE WHERE SEQNO = ? AND SECTNO = ?" + where +
@@ -1305,8 +1304,8 @@ host::Status WalkRows(Ctx& c, const char* meterText, Each each) {
 // Every line of row `seq` in the section, with the cells of `cells`.
 host::Status RowLines(Ctx& c, int32_t sectNo, int32_t seq, const ColumnMask& cells, Lines* out) {
   return ReadLines(
-      c, sectNo, " AND ROWSEQ = ?", [&](Statement& st) { return c.db.BindInt(st, 3, seq); },
-      cells, out);
+      c, sectNo, " AND ROWSEQ = ?", [&](Statement& st) { return c.db.BindInt(st, 3, seq); }, cells,
+      out);
 }
 
 // The sum of column x over the lines of the base row; false on overflow.
