@@ -299,44 +299,7 @@ host::Status LineWriter::Exists(const LineKey& key, bool* exists) {
 
 host::Status LineWriter::InsertAccount(const work::RowBuffer& row, const LineKey& key,
                                        const AccountLine& a, const LineCell& cell) {
-  const std::string letters = qxdesign::ColumnName(cell.column);
-  if (letters.empty() || !IsRowTable(row, cat_)) return host::HOST_BAD_ARGUMENT;
-  LineImage line(cat_[work::WorkTableId::kLine]);
-  line.Packed("SEQNO", key.seqNo);
-  line.Int("SECTNO", key.sectNo);
-  line.Int("ROWSEQ", key.rowSeq);
-  line.Text("SORTBY", key.sortBy);
-  line.Text("ORGID", key.orgId);
-  line.Text("ACCTID", key.acctId);
-  line.Text("GROUPBY", a.groupBy);
-  line.FromRow("ROWID", row);
-  line.Text("ACCTDESC", a.acctDesc);
-  line.Text("GROUPDESC", a.groupDesc);
-  line.Int("RECTYPE", kRecAccount);
-  for (const char* name : kPrintSwitches) line.FromRow(name, row);
-  line.Packed("COL" + letters, cell.amount);
-  line.Int("COLDEC" + letters, cell.decimals);
-  line.Int("COLTYPE" + letters, cell.type);
-  line.RangeFromRow(kFirstFormat, kLastFormat, row);
-  line.Text("ACCTBAL", a.acctBal);
-  line.Text("ACCTTYPE", a.acctType);
-  line.Text("ACCTFMTTD", a.acctFmttd);
-  line.Text("ACCTGRPCOD", a.acctGrpCod);
-  line.Text("ACCTGRPSCD", a.acctGrpScd);
-  line.Text("ACCTGRPDES", a.acctGrpDes);
-  line.Int("ACCTGRPCAT", a.acctGrpCat);
-  line.Text("ACCGRPCATD", a.accGrpCatD);
-  char name[32];
-  for (int n = 1; n <= 10; ++n) {
-    std::snprintf(name, sizeof name, "ACSEGVAL%02d", n);
-    line.Text(name, a.segVal[static_cast<size_t>(n - 1)]);
-  }
-  line.Text("ACCTSEGVAL", a.acctSegVal);
-  for (int n = 1; n <= 10; ++n) {
-    std::snprintf(name, sizeof name, "SEGVALD%02d", n);
-    line.Text(name, a.segValDesc[static_cast<size_t>(n - 1)]);
-  }
-  return RunInsert(db_, line);
+  return InsertAccountCells(row, key, a, {cell});
 }
 
 host::Status LineWriter::UpdateCell(const LineKey& key, const LineCell& cell) {
@@ -398,7 +361,7 @@ host::Status LineWriter::InsertAccountCells(const work::RowBuffer& row, const Li
   if (!IsRowTable(row, cat_)) return host::HOST_BAD_ARGUMENT;
   const WorkTable& table = cat_[work::WorkTableId::kLine];
   if (!insert_ || insert_->row != &row) {
-    // The columns of every line of the row, named in InsertAccount's order
+    // The columns of every line of the row, in the line's order
     // (cells aside); the per-line ones blank until a line sets them.
     auto in = std::make_unique<AccountInsert>();
     in->row = &row;

@@ -19,6 +19,7 @@
 //     InsertAccount    a new line: key, GROUPBY, descriptions, the row's
 //                      print switches (SUPRAUDT too) and format columns,
 //                      the account's fields and one column's three cells
+//                      (InsertAccountCells with that one cell)
 //     UpdateCell       the three cells (COLx, COLDECx, COLTYPEx) of one
 //                      column of an existing line
 //     AnyLine          whether any line of a run, section, row and company
