@@ -81,6 +81,24 @@ struct ExtensionState {
   // Base values fetched for one evaluation, by position.
   std::vector<std::vector<unsigned char>> values;
   std::vector<bool> have;
+
+  // The key range of a filter select in key-0 order (one text segment)
+  // whose filter holds own-field conditions that the own fields' starting
+  // values fail: only a base record with an own row that satisfies them
+  // can match, so the base is asked for the keys from the first to the
+  // last such own row (ownPart, bound to the own table). The range is taken
+  // at the first fetch; when the base ends, the own rows are asked again
+  // and a row that came to satisfy the conditions beyond the range carries
+  // the browse on past it, so no record that matches by then is missed.
+  host::Filter* ownPart = nullptr;
+  bool rangePending = false;  // taken at the next fetch
+  bool ranged = false;        // the base's browse carries rangeText
+  bool emptyRange = false;    // no own row satisfied the conditions
+  std::string rangeText;
+  std::vector<unsigned char> lowKey, highKey;  // the range's ends (base key values)
+  std::vector<unsigned char> startOwn;         // the own image as the open initialised it
+  std::vector<unsigned char> scan;             // own rows read for the range
+  bool quiet = false;  // the base's filter notifications are the layer's own
 };
 
 namespace {
@@ -126,6 +144,7 @@ void FreeState(ViewInstance* v) {
   ExtensionState* st = State(v);
   if (st == nullptr) return;
   host::filterFree(st->filter);
+  host::filterFree(st->ownPart);
   delete st;
   v->extensionState = nullptr;
 }
@@ -307,7 +326,7 @@ host::Status FireOwn(ViewInstance* v, int32_t reason, intptr_t info, intptr_t ex
 int16_t Relay(intptr_t context, int32_t reason, uint32_t, intptr_t info, intptr_t extra, intptr_t,
               intptr_t) {
   auto* v = reinterpret_cast<ViewInstance*>(context);
-  if (reason == host::INSTANCE_CLOSING) return host::VIEW_OK;
+  if (reason == host::INSTANCE_CLOSING || State(v)->quiet) return host::VIEW_OK;
   return FireOwn(v, reason, info, extra);
 }
 
@@ -665,13 +684,237 @@ host::Status CompileJoined(ViewInstance* v, const char* text, host::FilterHolder
 }
 
 // Issues the browse of the state on the base: a plain browse, or a filter
-// selection in the order and with the flags it was asked with.
+// selection in the order and with the flags it was asked with; a ranged
+// one with the range's conditions added.
 host::Status BaseBrowse(ViewInstance* v) {
   ExtensionState* st = State(v);
   st->rebrowse = false;
+  std::string ranged;
+  const char* text = st->baseText.c_str();
+  if (st->ranged) {
+    ranged = st->baseText.empty() ? st->rangeText : "(" + st->baseText + ") AND " + st->rangeText;
+    text = ranged.c_str();
+  }
   if (st->filterSelect)
-    return viewExtendedFilterSelect(st->base, st->selectKey, st->baseText.c_str(), st->selectFlags);
-  return viewExtendedBrowse(st->base, st->baseText.c_str(), st->ascending);
+    return viewExtendedFilterSelect(st->base, st->selectKey, text, st->selectFlags);
+  return viewExtendedBrowse(st->base, text, st->ascending);
+}
+
+// Own fields count as the stored ones here: the filter reduced with this
+// lookup keeps the conditions on own fields that every match satisfies.
+bool LookupOwnPart(void* ctx, const char* name, size_t len, host::FilterField* out) {
+  if (!LookupField(ctx, name, len, out)) return false;
+  out->stored = !out->stored;
+  return true;
+}
+
+bool OwnName(void* ctx, int32_t id, std::string* name) {
+  auto* v = static_cast<ViewInstance*>(ctx);
+  const int32_t n = OwnField(v, id);
+  if (n == 0) return false;
+  const host::FieldEntry& f = FieldDef(*v->desc, n);
+  *name = Trimmed(f.name, sizeof f.name);
+  return true;
+}
+
+// An own field's value in the starting image (ctx: the instance).
+const void* StartingValue(void* ctx, int32_t id) {
+  auto* v = static_cast<ViewInstance*>(ctx);
+  const int32_t n = OwnField(v, id);
+  if (n == 0 || v->desc->attrs[n].tblNo != 0) return nullptr;
+  const host::FieldEntry& f = FieldDef(*v->desc, n);
+  const std::vector<unsigned char>& start = State(v)->startOwn;
+  if (static_cast<size_t>(f.offset) + f.wLength > start.size()) return nullptr;
+  return start.data() + f.offset;
+}
+
+// Sets up the key range of the browse just compiled when it may have one
+// (ExtensionState::ownPart); any doubt leaves the browse without it.
+void PrepareRange(ViewInstance* v, const char* text) {
+  ExtensionState* st = State(v);
+  host::filterFree(st->ownPart);
+  st->ownPart = nullptr;
+  st->rangePending = st->ranged = st->emptyRange = false;
+  if (!st->evaluate || st->filter == nullptr || !st->filterSelect || st->selectKey != 0 ||
+      st->keySegments != 1 || OwnTable(v) == 0 || st->startOwn.size() != OwnSize(v))
+    return;
+  const BaseField* key = FindBaseField(st, st->keyFields[0]);
+  if (key == nullptr || key->type[0] != host::kTypeText) return;
+  host::FilterHolder whole;
+  host::FilterError err;
+  if (host::filterCompile(text != nullptr ? text : "", LookupOwnPart, v, whole.out(), &err) !=
+      host::VIEW_OK)
+    return;
+  host::FilterHolder own;
+  own.reset(host::filterReduce(whole.get()));
+  if (own.get() == nullptr || host::filterIsEmpty(own.get())) return;
+  // A base record without its own row reads as the starting values; they
+  // must fail the conditions, or such records could match anywhere.
+  if (host::filterEvaluate(own.get(), StartingValue, v) != host::FILTER_NO_MATCH) return;
+  // Every own field the conditions name must be a field of the own table.
+  const TableDef& table = v->desc->tables[0];
+  const ExtensionDef& e = Def(v);
+  for (int i = 0; i < e.ownCount; ++i) {
+    const host::FieldEntry& f = FieldDef(*v->desc, e.ownFields[i]);
+    if (v->desc->attrs[e.ownFields[i]].tblNo != 0) return;
+    bool found = false;
+    for (uint16_t t = 0; t < table.spec->fieldCount && !found; ++t)
+      found = std::memcmp(table.fields[t].name, f.name, sizeof f.name) == 0;
+    if (!found) return;
+  }
+  host::Filter* bound = nullptr;
+  if (host::tblBindFilter(v->wLinkNo, OwnTable(v), own.get(), OwnName, v, &bound, &err) !=
+          host::VIEW_OK ||
+      bound == nullptr) {
+    host::filterFree(bound);
+    return;
+  }
+  st->ownPart = bound;
+  st->rangePending = true;
+}
+
+// The base key of the first (or, with last, the last) own row in key
+// order that satisfies the own conditions into *key; *found false when
+// there is none. 0, or the table's failure.
+host::Status OwnRowEnd(ViewInstance* v, bool last, std::vector<unsigned char>* key, bool* found) {
+  ExtensionState* st = State(v);
+  *found = false;
+  st->scan.assign(OwnSize(v), 0);
+  const host::Status s =
+      host::tblBrowseCompiled(v->wLinkNo, OwnTable(v), 0, st->scan.data(), st->scan.size(), 0,
+                              last ? host::kBrowseDescending : 0, st->ownPart);
+  if (s == host::DB_END_OF_TABLE) return host::VIEW_OK;
+  if (s != host::VIEW_OK) return s;
+  const host::FieldEntry& keyField = FieldDef(*v->desc, Def(v).keyField);
+  const unsigned char* at = st->scan.data() + keyField.offset;
+  key->assign(at, at + st->keySizes[0]);
+  *found = true;
+  return host::VIEW_OK;
+}
+
+// The condition "key op value" on the base's key field.
+std::string KeyCondition(const ExtensionState* st, const char* op,
+                         const std::vector<unsigned char>& value) {
+  const BaseField* key = FindBaseField(st, st->keyFields[0]);
+  host::FilterField ff{};
+  ff.id = key->id;
+  ff.type = key->type[0];
+  ff.size = key->type[1];
+  ff.decimals = key->type[2];
+  ff.stored = true;
+  std::vector<unsigned char> padded(ff.size, ' ');
+  std::memcpy(padded.data(), value.data(), std::min(value.size(), padded.size()));
+  std::string out;
+  if (host::filterRenderCondition(key->name, op, ff, padded.data(), &out) != host::VIEW_OK)
+    return std::string();
+  return out;
+}
+
+// Compares two base key values as the filters compare texts.
+int CompareKeys(const ExtensionState* st, const std::vector<unsigned char>& a,
+                const std::vector<unsigned char>& b) {
+  host::FilterField ff{};
+  ff.type = host::kTypeText;
+  ff.size = st->keySizes[0];
+  std::vector<unsigned char> x(ff.size, ' '), y(ff.size, ' ');
+  std::memcpy(x.data(), a.data(), std::min(a.size(), x.size()));
+  std::memcpy(y.data(), b.data(), std::min(b.size(), y.size()));
+  const auto n = [&](const std::vector<unsigned char>& t) {
+    size_t k = t.size();
+    while (k > 0 && (t[k - 1] == ' ' || t[k - 1] == '\0')) --k;
+    return k;
+  };
+  const size_t nx = n(x), ny = n(y);
+  const int c = std::memcmp(x.data(), y.data(), std::min(nx, ny));
+  if (c != 0) return c < 0 ? -1 : 1;
+  return nx < ny ? -1 : nx > ny ? 1 : 0;
+}
+
+// Issues the base's browse again with the range of the state, the base's
+// notifications held back (the client asked for one browse).
+// With fallback, a base that refuses the ranged browse gets the browse as
+// issued; without, the range is dropped and the failure answered.
+host::Status RangedBrowse(ViewInstance* v, bool fallback) {
+  ExtensionState* st = State(v);
+  st->ranged = true;
+  st->quiet = true;
+  host::Status s = BaseBrowse(v);
+  if (host::isError(s)) {
+    st->ranged = false;
+    if (fallback) s = BaseBrowse(v);
+  }
+  st->quiet = false;
+  return s;
+}
+
+// Takes the range at the first fetch. Without one (no conditions, a
+// failure reading the own rows, a key that does not render) the browse
+// goes on as issued.
+host::Status TakeRange(ViewInstance* v) {
+  ExtensionState* st = State(v);
+  st->rangePending = false;
+  std::vector<unsigned char> low, high;
+  bool found = false;
+  if (OwnRowEnd(v, false, &low, &found) != host::VIEW_OK) return host::VIEW_OK;
+  std::string text;
+  if (!found) {
+    // No own row satisfies the conditions: nothing below the smallest key.
+    low.assign(st->keySizes[0], ' ');
+    high = low;
+    text = KeyCondition(st, "<", low);
+    st->emptyRange = true;
+  } else {
+    if (OwnRowEnd(v, true, &high, &found) != host::VIEW_OK || !found) return host::VIEW_OK;
+    const std::string from = KeyCondition(st, ">=", low), to = KeyCondition(st, "<=", high);
+    if (!from.empty() && !to.empty()) text = from + " AND " + to;
+    st->emptyRange = false;
+  }
+  if (text.empty()) return host::VIEW_OK;
+  st->lowKey = std::move(low);
+  st->highKey = std::move(high);
+  st->rangeText = std::move(text);
+  return RangedBrowse(v, true);
+}
+
+// The base ended within the range: asks the own rows again for one that
+// has come to satisfy the conditions beyond the range's far end (in the
+// browse's direction). *more true when the browse was carried on past
+// the range (then 0 or the base's status).
+host::Status ExtendRange(ViewInstance* v, bool* more) {
+  ExtensionState* st = State(v);
+  *more = false;
+  const bool up = st->ascending;
+  std::vector<unsigned char> end;
+  bool found = false;
+  if (OwnRowEnd(v, up, &end, &found) != host::VIEW_OK || !found) return host::VIEW_OK;
+  std::string text;
+  if (st->emptyRange) {
+    std::vector<unsigned char> other;
+    if (OwnRowEnd(v, !up, &other, &found) != host::VIEW_OK || !found) return host::VIEW_OK;
+    st->lowKey = up ? other : end;
+    st->highKey = up ? end : other;
+    st->emptyRange = false;
+    const std::string from = KeyCondition(st, ">=", st->lowKey),
+                      to = KeyCondition(st, "<=", st->highKey);
+    if (from.empty() || to.empty()) return host::VIEW_OK;
+    text = from + " AND " + to;
+  } else if (up) {
+    if (CompareKeys(st, end, st->highKey) <= 0) return host::VIEW_OK;
+    const std::string from = KeyCondition(st, ">", st->highKey), to = KeyCondition(st, "<=", end);
+    if (from.empty() || to.empty()) return host::VIEW_OK;
+    text = from + " AND " + to;
+    st->highKey = end;
+  } else {
+    if (CompareKeys(st, end, st->lowKey) >= 0) return host::VIEW_OK;
+    const std::string from = KeyCondition(st, ">=", end), to = KeyCondition(st, "<", st->lowKey);
+    if (from.empty() || to.empty()) return host::VIEW_OK;
+    text = from + " AND " + to;
+    st->lowKey = end;
+  }
+  st->rangeText = std::move(text);
+  const host::Status s = RangedBrowse(v, false);
+  *more = !host::isError(s);
+  return host::VIEW_OK;
 }
 
 // Ops 18 and -10052: the filter compiled and split, then the base's browse.
@@ -680,6 +923,9 @@ host::Status Browse(ViewInstance* v, const char* text, bool select, int32_t key,
   ExtensionState* st = State(v);
   host::filterFree(st->filter);
   st->filter = nullptr;
+  host::filterFree(st->ownPart);
+  st->ownPart = nullptr;
+  st->rangePending = st->ranged = false;
   st->failed = 0;
   st->baseText.clear();
   st->evaluate = false;
@@ -697,6 +943,7 @@ host::Status Browse(ViewInstance* v, const char* text, bool select, int32_t key,
   st->filter = f.get();
   *f.out() = nullptr;  // kept by the state
   v->located = false;
+  PrepareRange(v, text);
   return host::mergeStatus(s, BaseBrowse(v));
 }
 
@@ -737,12 +984,25 @@ host::Status FetchNext(ViewInstance* v, int32_t op, int32_t flags) {
   ExtensionState* st = State(v);
   if (st->failed != 0) return st->failed;
   if (st->rebrowse) {
+    // The browse starts over, and with it the range.
+    st->ranged = false;
+    st->rangePending = st->ownPart != nullptr;
     const host::Status b = BaseBrowse(v);
+    if (host::isError(b)) return b;
+  }
+  if (st->rangePending) {
+    const host::Status b = TakeRange(v);
     if (host::isError(b)) return b;
   }
   const bool lock = op == host::OP_FETCH_LOCK || (op == host::OP_FILTER_FETCH && (flags & 0x1));
   for (;;) {
     host::Status s = BaseNext(v, op, flags);
+    if (s == host::VIEW_END && st->ranged) {
+      bool more = false;
+      const host::Status e = ExtendRange(v, &more);
+      if (host::isError(e)) return e;
+      if (more) continue;
+    }
     if (host::isError(s)) {
       v->located = false;
       return s;
@@ -915,6 +1175,7 @@ host::Status BindOrClose(ViewInstance* v, host::Status opened) {
     genClose(v);
     return k;
   }
+  State(v)->startOwn.assign(OwnImage(v), OwnImage(v) + OwnSize(v));
   return host::mergeStatus(opened, b);
 }
 
