@@ -342,7 +342,7 @@ Status columnToField(sqlite3_stmt* st, int col, const FieldEntry& f, void* p) {
   return valueToField(f, v, p);
 }
 
-Status bindField(sqlite3_stmt* st, int idx, const FieldEntry& f, const void* p) {
+Status bindField(sqlite3_stmt* st, int idx, const FieldEntry& f, const void* p, bool stable) {
   if (f.type == kTypeText && !fieldIsSecret(f)) {
     const char* t = static_cast<const char*>(p);
     size_t n = 0;
@@ -351,7 +351,7 @@ Status bindField(sqlite3_stmt* st, int idx, const FieldEntry& f, const void* p) 
       if (static_cast<unsigned char>(t[n]) >= 0x80) ascii = false;
     while (n > 0 && t[n - 1] == ' ') --n;
     if (ascii) {
-      sqlite3_bind_text(st, idx, t, static_cast<int>(n), SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, idx, t, static_cast<int>(n), stable ? SQLITE_STATIC : SQLITE_TRANSIENT);
       return 0;
     }
   } else if (isInteger(f.type)) {
