@@ -169,8 +169,8 @@ int savepointRun(db::Link* l, size_t depth, SavepointStep step) {
   if (st == nullptr) {
     static const char* const kVerb[] = {"SAVEPOINT ", "RELEASE ", "ROLLBACK TO "};
     const std::string sql = kVerb[step] + std::string("klv_t") + std::to_string(depth);
-    const int rc = sqlite3_prepare_v3(l->db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st,
-                                      nullptr);
+    const int rc =
+        sqlite3_prepare_v3(l->db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
     if (rc != SQLITE_OK) {
       st = nullptr;
       return rc;
