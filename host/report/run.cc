@@ -69,8 +69,7 @@ int32_t Row::integer(const std::string& field) const {
   return static_cast<int32_t>(std::strtol(text(field).c_str(), nullptr, 10));
 }
 
-Status readRunHead(HostSession& session, const std::string& seqno, RunData* out,
-                   std::string* why) {
+Status readRunHead(HostSession& session, const std::string& seqno, RunData* out, std::string* why) {
   if (!RunNumber(seqno, why)) return HOST_BAD_ARGUMENT;
   RunData r;
   r.seqno = seqno;

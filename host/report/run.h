@@ -66,8 +66,7 @@ class LineSink {
 // to 19 digits) through the session's company link. 0; HOST_BAD_ARGUMENT
 // for a run number that is no number; the views' statuses. *why says what
 // failed.
-Status readRunHead(HostSession& session, const std::string& seqno, RunData* out,
-                   std::string* why);
+Status readRunHead(HostSession& session, const std::string& seqno, RunData* out, std::string* why);
 
 // Reads the report lines of run `seqno` into `sink`: each line's
 // kLineSelectFields first, the rest only when the sink wants the line.

@@ -695,8 +695,9 @@ TEST_F(ReportEngine, GroupedLinesPrintOncePerSectionWithTheirTotals) {
   for (int sect = 1; sect <= 2; ++sect) {
     WriteHead(run, sect,
               {{"XPOSA", "4320"}, {"WDTHA", "1780"}, {"SWRPTOPTNS", "0"}, {"ROUNDING", "0"}});
-    Insert("QX0411",
-           {{"SEQNO", run}, {"SECTNO", std::to_string(sect)}, {"COLA", "Amount"}, {"WDTHA", "1780"}});
+    Insert(
+        "QX0411",
+        {{"SEQNO", run}, {"SECTNO", std::to_string(sect)}, {"COLA", "Amount"}, {"WDTHA", "1780"}});
   }
   int rowseq = 0;
   const auto line = [&](int sect, const std::string& groupBy, const std::string& desc,
@@ -767,7 +768,7 @@ TEST_F(ReportEngine, GroupedLinesPrintOncePerSectionWithTheirTotals) {
   for (const auto& c : Cells(data, false))
     if (c[2] == "0" && c[1] != "0") descs.push_back(c[4]);
   EXPECT_EQ(descs, (std::vector<std::string>{"Lead1", "First1", "SingleA1", "SingleB1", "Lead2",
-                                              "First2", "SingleA2", "SingleB2"}));
+                                             "First2", "SingleA2", "SingleB2"}));
 }
 
 // A line without its page header refuses the print before any section's
