@@ -3,6 +3,7 @@
 // table.
 #include "host/browse.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "filter_sql.h"
@@ -35,7 +36,21 @@ std::string columnList(const db::Layout& lay, const std::vector<uint16_t>& cols,
   return s;
 }
 
-// Builds and prepares the three queries of a browse.
+// The row comparison of a position over the order columns from `lead` on,
+// its parameters numbered from `first`.
+std::string positionClause(const db::Layout& lay, const db::Browse& b, size_t lead, int first,
+                           bool inclusive) {
+  std::vector<uint16_t> cols(b.order.begin() + static_cast<std::ptrdiff_t>(lead), b.order.end());
+  std::string params;
+  for (size_t i = 0; i < cols.size(); ++i)
+    params += (i ? ", ?" : "?") + std::to_string(first + static_cast<int>(i));
+  const char* op = b.ascending ? (inclusive ? " >= (" : " > (") : (inclusive ? " <= (" : " < (");
+  return " AND (" + columnList(lay, cols, false) + ")" + op + params + ")";
+}
+
+// Builds and prepares the queries of a browse: the first page, and the
+// pages after or from a position (one pair for a position that is a row of
+// the browse, one for any other when their comparisons differ).
 Status prepareQueries(Ctx& c, size_t pinnedCount) {
   db::Browse& b = c.t->browse;
   const db::Layout& lay = c.t->layout;
@@ -45,25 +60,31 @@ Status prepareQueries(Ctx& c, size_t pinnedCount) {
   if (pinnedCount) where += db::equalsClause(lay, pinnedCols, 1) + " AND ";
   where += b.pushDown ? b.whereFilter : "1";
   int first = static_cast<int>(pinnedCount + (b.pushDown ? b.filterParams.size() : 0)) + 1;
-  std::string rowParams;
-  for (size_t i = 0; i < b.order.size(); ++i)
-    rowParams += (i ? ", ?" : "?") + std::to_string(first + static_cast<int>(i));
-  std::string rowCols = "(" + columnList(lay, b.order, false) + ")";
   std::string tail =
       " ORDER BY " + columnList(lay, b.order, !b.ascending) + " LIMIT " + std::to_string(kPageRows);
   Status st = 0;
-  b.stFirst = db::tableStatement(c.t, c.l, base + where + tail, &st);
-  if (!b.stFirst) return st;
-  b.stNext = db::tableStatement(
-      c.t, c.l,
-      base + where + " AND " + rowCols + (b.ascending ? " > (" : " < (") + rowParams + ")" + tail,
-      &st);
-  if (!b.stNext) return st;
-  b.stFrom = db::tableStatement(
-      c.t, c.l,
-      base + where + " AND " + rowCols + (b.ascending ? " >= (" : " <= (") + rowParams + ")" + tail,
-      &st);
-  if (!b.stFrom) return st;
+  auto prepare = [&](const std::string& sql, sqlite3_stmt** out) {
+    *out = db::tableStatement(c.t, c.l, sql, &st);
+    return *out != nullptr;
+  };
+  if (!prepare(base + where + tail, &b.stFirst)) return st;
+  if (!prepare(base + where + positionClause(lay, b, b.pinnedLead, first, false) + tail,
+               &b.stNext))
+    return st;
+  if (!prepare(base + where + positionClause(lay, b, b.pinnedLead, first, true) + tail,
+               &b.stFrom))
+    return st;
+  if (b.rowLead == b.pinnedLead) {
+    b.stNextRow = b.stNext;
+    b.stFromRow = b.stFrom;
+    return 0;
+  }
+  if (!prepare(base + where + positionClause(lay, b, b.rowLead, first, false) + tail,
+               &b.stNextRow))
+    return st;
+  if (!prepare(base + where + positionClause(lay, b, b.rowLead, first, true) + tail,
+               &b.stFromRow))
+    return st;
   return 0;
 }
 
@@ -71,6 +92,7 @@ Status prepareQueries(Ctx& c, size_t pinnedCount) {
 struct Scan {
   bool have = false;
   bool inclusive = false;
+  bool fromRow = false;  // pos is a row of the browse
   std::vector<db::SqlValue> pos;
 };
 
@@ -78,7 +100,10 @@ struct Scan {
 Status fillPage(Ctx& c, Scan* scan) {
   db::Browse& b = c.t->browse;
   const db::Layout& lay = c.t->layout;
-  sqlite3_stmt* s = !scan->have ? b.stFirst : scan->inclusive ? b.stFrom : b.stNext;
+  sqlite3_stmt* s = !scan->have      ? b.stFirst
+                    : scan->fromRow  ? (scan->inclusive ? b.stFromRow : b.stNextRow)
+                    : scan->inclusive ? b.stFrom
+                                      : b.stNext;
   sqlite3_reset(s);
   db::linkResumeRead(c.l);
   int idx = 1;
@@ -86,7 +111,8 @@ Status fillPage(Ctx& c, Scan* scan) {
   if (b.pushDown)
     for (const db::SqlValue& v : b.filterParams) db::bindValue(s, idx++, v);
   if (scan->have)
-    for (const db::SqlValue& v : scan->pos) db::bindValue(s, idx++, v);
+    for (size_t i = scan->fromRow ? b.rowLead : b.pinnedLead; i < scan->pos.size(); ++i)
+      db::bindValue(s, idx++, scan->pos[i]);
   b.page.clear();
   b.next = 0;
   int rows = 0;
@@ -108,6 +134,7 @@ Status fillPage(Ctx& c, Scan* scan) {
     scan->pos = r.order;
     scan->have = true;
     scan->inclusive = false;
+    scan->fromRow = true;
     if (evaluate) {
       ImageCtx ic{&lay, reinterpret_cast<const uint8_t*>(r.image.data())};
       if (filterEvaluate(b.filter, imageField, &ic) != 0) continue;
@@ -152,6 +179,7 @@ Status nextRecord(Ctx& c, void* rec, size_t size) {
       b.pos = r.order;
       b.havePos = true;
       b.inclusive = false;
+      b.posFromRow = true;
       c.t->current = r.key0;
       c.t->hasCurrent = true;
       return 0;
@@ -161,13 +189,16 @@ Status nextRecord(Ctx& c, void* rec, size_t size) {
       b.scanHave = b.havePos;
       b.scanInclusive = b.inclusive;
       b.scanPos = b.pos;
+      b.scanFromRow = b.posFromRow;
     }
     scan.have = b.scanHave;
     scan.inclusive = b.scanInclusive;
+    scan.fromRow = b.scanFromRow;
     scan.pos = b.scanPos;
     Status st = fillPage(c, &scan);
     b.scanHave = scan.have;
     b.scanInclusive = scan.inclusive;
+    b.scanFromRow = scan.fromRow;
     b.scanPos = std::move(scan.pos);
     if (st != 0) {
       b.page.clear();
@@ -274,6 +305,16 @@ Status startBrowse(Ctx& c, uint16_t key, const void* rec, size_t size, int prefi
       b.havePos = true;
       b.inclusive = true;
     }
+  }
+  // A position keeps at least its last order column to compare.
+  const size_t most = b.order.empty() ? 0 : b.order.size() - 1;
+  b.pinnedLead = std::min(static_cast<size_t>(prefix), most);
+  b.rowLead = b.pinnedLead;
+  if (f && b.pushDown && b.complete) {
+    std::vector<int32_t> ids;
+    for (uint16_t col : b.order) ids.push_back(static_cast<int32_t>(col) + 1);
+    const int fixed = filterKeyPrefix(f, ids.data(), static_cast<int>(ids.size()));
+    b.rowLead = std::max(b.rowLead, std::min(static_cast<size_t>(fixed), most));
   }
   b.active = true;
   b.generation = c.l->generation;

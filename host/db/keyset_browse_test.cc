@@ -176,6 +176,57 @@ TEST_F(BrowseTest, FetchSeesRecordsInsertedAheadAndContinuesAfterRead) {
   EXPECT_EQ(keyOf(q), "B/1");
 }
 
+TEST_F(BrowseTest, AFilterFixingTheLeadingKeyPagesWithinItsRows) {
+  // Three codes of 150 records each: more than two pages of one code.
+  for (const char* code : {"A", "B", "C"})
+    for (int i = 0; i < 150; ++i) put(code, i, i % 2 ? "G1" : "G2");
+  auto codeB = [](int from, int to, int step) {
+    V out;
+    for (int i = from; i != to; i += step) out.push_back("B/" + std::to_string(i));
+    return out;
+  };
+  struct Case {
+    uint16_t options;
+    const char* filter;
+    std::vector<uint8_t> start;
+    V want;
+  };
+  const Case cases[] = {
+      {0, "CODE = B", {}, codeB(0, 150, 1)},
+      {kBrowseDescending, "CODE = B", {}, codeB(149, -1, -1)},
+      // A start before, inside and after the fixed code.
+      {kBrowseFromRecord, "CODE = B", blank("A", 120), codeB(0, 150, 1)},
+      {kBrowseFromRecord, "CODE = B", blank("B", 70), codeB(70, 150, 1)},
+      {kBrowseFromRecord, "CODE = B", blank("C", 0), {}},
+      {kBrowseFromRecord | kBrowseDescending, "CODE = B", blank("C", 3), codeB(149, -1, -1)},
+      {kBrowseFromRecord | kBrowseDescending, "CODE = B", blank("B", 70), codeB(70, -1, -1)},
+      {kBrowseFromRecord | kBrowseDescending, "CODE = B", blank("A", 3), {}},
+      // Fixed code and a condition on the rest.
+      {0, "CODE = B AND SEQ >= 140", {}, codeB(140, 150, 1)},
+      {kBrowseFromRecord, "SEQ >= 140 AND CODE = B", blank("A", 149), codeB(140, 150, 1)},
+  };
+  for (const Case& c : cases) {
+    const std::string what = std::string(c.filter) + " options " + std::to_string(c.options);
+    EXPECT_EQ(walk(0, c.options, c.filter, 0, c.start), c.want) << what;
+    EXPECT_EQ(walk(0, c.options | kBrowseNoPushDown, c.filter, 0, c.start), c.want) << what;
+    EXPECT_EQ(walkCompiled(0, c.options, c.filter, 0, c.start), c.want) << what;
+  }
+  // A change through the link between fetches: the walk goes on after the
+  // last record it delivered, and sees the record inserted ahead.
+  std::vector<uint8_t> r = blank("", 0);
+  ASSERT_EQ(tblBrowse(link_, h_, 0, r.data(), r.size(), 0, 0, "CODE = B"), 0);
+  V seen{keyOf(r)};
+  Status st = 0;
+  while ((st = tblFetch(link_, h_, r.data(), r.size())) == 0) {
+    seen.push_back(keyOf(r));
+    if (seen.size() == 100) put("B", 1000);
+  }
+  EXPECT_EQ(st, DB_END_OF_TABLE);
+  V want = codeB(0, 150, 1);
+  want.push_back("B/1000");
+  EXPECT_EQ(seen, want);
+}
+
 TEST_F(BrowseTest, PushDownGivesTheSameRecordsAsEvaluation) {
   // A table of mixed values: texts with blanks, case, Latin-1 and LIKE
   // metacharacters; negative, zero and large numbers; empty fields.

@@ -46,9 +46,20 @@ struct Browse {
   bool scanHave = false;   // where the next page starts
   bool scanInclusive = false;
   std::vector<SqlValue> scanPos;
+  // Leading order columns every row of the browse has the same value in:
+  // `pinnedLead` those pinned by the caller, `rowLead` also those an
+  // equality of the pushed-down filter fixes. A position taken from a row
+  // of the browse agrees with them, so its comparison starts after them and
+  // SQLite can seek the index instead of reading from the first fixed row.
+  size_t pinnedLead = 0;
+  size_t rowLead = 0;
+  bool posFromRow = false;  // pos is a row of this browse
+  bool scanFromRow = false;
   sqlite3_stmt* stFirst = nullptr;  // query without a position (cached, not owned)
-  sqlite3_stmt* stNext = nullptr;   // query after a position
-  sqlite3_stmt* stFrom = nullptr;   // query from a position inclusive
+  sqlite3_stmt* stNext = nullptr;   // query after a position not from a row
+  sqlite3_stmt* stFrom = nullptr;   // query from a position inclusive, not from a row
+  sqlite3_stmt* stNextRow = nullptr;  // query after a row of the browse
+  sqlite3_stmt* stFromRow = nullptr;  // query from a row of the browse inclusive
 
   void clearFilter() {
     filterFree(filter);
