@@ -68,22 +68,18 @@ Status prepareQueries(Ctx& c, size_t pinnedCount) {
     return *out != nullptr;
   };
   if (!prepare(base + where + tail, &b.stFirst)) return st;
-  if (!prepare(base + where + positionClause(lay, b, b.pinnedLead, first, false) + tail,
-               &b.stNext))
+  if (!prepare(base + where + positionClause(lay, b, b.pinnedLead, first, false) + tail, &b.stNext))
     return st;
-  if (!prepare(base + where + positionClause(lay, b, b.pinnedLead, first, true) + tail,
-               &b.stFrom))
+  if (!prepare(base + where + positionClause(lay, b, b.pinnedLead, first, true) + tail, &b.stFrom))
     return st;
   if (b.rowLead == b.pinnedLead) {
     b.stNextRow = b.stNext;
     b.stFromRow = b.stFrom;
     return 0;
   }
-  if (!prepare(base + where + positionClause(lay, b, b.rowLead, first, false) + tail,
-               &b.stNextRow))
+  if (!prepare(base + where + positionClause(lay, b, b.rowLead, first, false) + tail, &b.stNextRow))
     return st;
-  if (!prepare(base + where + positionClause(lay, b, b.rowLead, first, true) + tail,
-               &b.stFromRow))
+  if (!prepare(base + where + positionClause(lay, b, b.rowLead, first, true) + tail, &b.stFromRow))
     return st;
   return 0;
 }
@@ -100,8 +96,8 @@ struct Scan {
 Status fillPage(Ctx& c, Scan* scan) {
   db::Browse& b = c.t->browse;
   const db::Layout& lay = c.t->layout;
-  sqlite3_stmt* s = !scan->have      ? b.stFirst
-                    : scan->fromRow  ? (scan->inclusive ? b.stFromRow : b.stNextRow)
+  sqlite3_stmt* s = !scan->have       ? b.stFirst
+                    : scan->fromRow   ? (scan->inclusive ? b.stFromRow : b.stNextRow)
                     : scan->inclusive ? b.stFrom
                                       : b.stNext;
   sqlite3_reset(s);

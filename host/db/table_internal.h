@@ -55,9 +55,9 @@ struct Browse {
   size_t rowLead = 0;
   bool posFromRow = false;  // pos is a row of this browse
   bool scanFromRow = false;
-  sqlite3_stmt* stFirst = nullptr;  // query without a position (cached, not owned)
-  sqlite3_stmt* stNext = nullptr;   // query after a position not from a row
-  sqlite3_stmt* stFrom = nullptr;   // query from a position inclusive, not from a row
+  sqlite3_stmt* stFirst = nullptr;    // query without a position (cached, not owned)
+  sqlite3_stmt* stNext = nullptr;     // query after a position not from a row
+  sqlite3_stmt* stFrom = nullptr;     // query from a position inclusive, not from a row
   sqlite3_stmt* stNextRow = nullptr;  // query after a row of the browse
   sqlite3_stmt* stFromRow = nullptr;  // query from a row of the browse inclusive
 

@@ -137,8 +137,8 @@ TEST_F(AmfRangeTest, CategoriesChangedBetweenFetchesByAnotherConnection) {
     while ((s = host::viewFilterFetch(v.rvh, v.view, 0)) == 0)
       got.push_back(GetText(v, kAcctIdField, kAcctIdSize));
     EXPECT_EQ(s, host::VIEW_END);
-    std::vector<std::string> want = Joined(std::string("CAT = 50 AND A.ACCTID ") +
-                                           (ascending ? "> '" : "< '") + first + "'");
+    std::vector<std::string> want =
+        Joined(std::string("CAT = 50 AND A.ACCTID ") + (ascending ? "> '" : "< '") + first + "'");
     if (!ascending) std::reverse(want.begin(), want.end());
     want.insert(want.begin(), first);
     EXPECT_EQ(got, want) << (ascending ? "ascending" : "descending");
