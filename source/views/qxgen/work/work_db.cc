@@ -105,7 +105,12 @@ std::string WorkDb::WithMessage(const char* format) const {
 host::Status WorkDb::Open() {
   Close();
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open(":memory:", &db);
+  // The connection is the run's alone and used by one thread at a time:
+  // without SQLite's per-connection mutex, every bind, step and column
+  // read skips a lock and unlock.
+  const int rc = sqlite3_open_v2(":memory:", &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
   if (rc == SQLITE_OK) {
     db_ = db;
     return host::VIEW_OK;
