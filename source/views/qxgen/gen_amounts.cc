@@ -565,6 +565,17 @@ struct ColumnPlan {
   std::string functional, reportCur;
   LineCell cell;  // column, type and decimals
   std::string filter, selCrit, colId;
+  // The company's sets SetAmount has read for the column, looked up on its
+  // first account: the key's own, and those of each year and designator
+  // the period code's range reads (the cache's tables never move).
+  mutable const AmountCache::SetTable* own = nullptr;
+  mutable std::string paddedCur;
+  struct RangeSets {
+    int year;
+    char dsg;
+    const AmountCache::SetTable* table;
+  };
+  mutable std::vector<RangeSets> range;
 };
 
 // The amount of the column's period code for account `acct` (trimmed)
@@ -573,22 +584,30 @@ struct ColumnPlan {
 host::Status SetAmount(RowContext& r, const ColumnPlan& p, const std::string& acct, bool* exists,
                        unsigned char amount[10]) {
   *exists = false;
-  const std::string cur = Padded(p.currency, 3);
-  const AmountCache::SetTable* own = nullptr;
-  host::Status s = FiscalSets(r, {p.keyYear, p.dsg, cur, p.keyCurType}, &own);
-  if (host::isError(s)) return s;
+  host::Status s = host::VIEW_OK;
+  if (p.own == nullptr) {
+    p.paddedCur = Padded(p.currency, 3);
+    s = FiscalSets(r, {p.keyYear, p.dsg, p.paddedCur, p.keyCurType}, &p.own);
+    if (host::isError(s)) return s;
+  }
+  const AmountCache::SetTable* own = p.own;
   if (own->find(acct) == own->end()) return s;
   *exists = true;
   struct Ask {
     RowContext* r;
     const ColumnPlan* p;
-    const std::string* cur;
     const std::string* acct;
-  } ask{&r, &p, &cur, &acct};
+  } ask{&r, &p, &acct};
   const host::FiscalSetSource source = [a = &ask](int year, char d, host::FiscalYearSet* into) {
     const AmountCache::SetTable* t = nullptr;
-    const host::Status st = FiscalSets(*a->r, {YearText(year), d, *a->cur, a->p->keyCurType}, &t);
-    if (host::isError(st)) return st;
+    for (const ColumnPlan::RangeSets& known : a->p->range)
+      if (known.year == year && known.dsg == d) t = known.table;
+    if (t == nullptr) {
+      const host::Status st =
+          FiscalSets(*a->r, {YearText(year), d, a->p->paddedCur, a->p->keyCurType}, &t);
+      if (host::isError(st)) return st;
+      a->p->range.push_back({year, d, t});
+    }
     const auto it = t->find(*a->acct);
     if (it == t->end()) return host::Status{0};
     into->opening += it->second.opening;

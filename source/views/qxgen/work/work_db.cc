@@ -299,14 +299,20 @@ int WorkDb::Step(Statement& st) {
   return rc;
 }
 
+namespace {
+// The message of a failed text bind, answering SQLite's code.
+host::Status TextBindFailed(const WorkDb& db, int rc) {
+  char buf[kMessageMax + 1];
+  std::snprintf(buf, sizeof buf, "SQL error %d: %s   ", rc, sqlite3_errmsg(db.handle()));
+  db.Post(3, buf);
+  return static_cast<host::Status>(rc);
+}
+}  // namespace
+
 host::Status WorkDb::BindText(Statement& st, int index, const void* text, size_t length) {
   const int rc = sqlite3_bind_text(st.get(), index, static_cast<const char*>(text),
                                    static_cast<int>(length), SQLITE_TRANSIENT);
-  if (rc == SQLITE_OK) return host::VIEW_OK;
-  char buf[kMessageMax + 1];
-  std::snprintf(buf, sizeof buf, "SQL error %d: %s   ", rc, sqlite3_errmsg(db_));
-  Post(3, buf);
-  return static_cast<host::Status>(rc);
+  return rc == SQLITE_OK ? host::VIEW_OK : TextBindFailed(*this, rc);
 }
 
 namespace {
@@ -345,6 +351,23 @@ host::Status WorkDb::BindColumn(Statement& st, int index, const WorkColumn& c, c
     case ColumnKind::kPacked: break;
   }
   return BindBlob(st, index, value, kPackedBytes);
+}
+
+host::Status WorkDb::BindColumnInPlace(Statement& st, int index, const WorkColumn& c,
+                                       const void* value) {
+  int rc = SQLITE_OK;
+  switch (c.kind) {
+    case ColumnKind::kText:
+      rc = sqlite3_bind_text(st.get(), index, static_cast<const char*>(value),
+                             static_cast<int>(c.size), SQLITE_STATIC);
+      return rc == SQLITE_OK ? host::VIEW_OK : TextBindFailed(*this, rc);
+    case ColumnKind::kPacked:
+      rc = sqlite3_bind_blob(st.get(), index, value, static_cast<int>(kPackedBytes), SQLITE_STATIC);
+      return rc == SQLITE_OK ? host::VIEW_OK : BindFailed(*this, index, rc);
+    case ColumnKind::kInt16:
+    case ColumnKind::kInt32: break;
+  }
+  return BindColumn(st, index, c, value);
 }
 
 // --- column readers ---------------------------------------------------------------------
