@@ -113,6 +113,10 @@ host::Status WorkDb::Open() {
                                  nullptr);
   if (rc == SQLITE_OK) {
     db_ = db;
+    // Pages of 8 KiB hold two report lines (about 3.8 KiB each) where
+    // 4 KiB pages hold one: half the page allocations for the same rows.
+    // Only a matter of speed: the database keeps its default when refused.
+    sqlite3_exec(db, "PRAGMA page_size = 8192;", nullptr, nullptr, nullptr);
     return host::VIEW_OK;
   }
   Post(3, Format("Can't open database: %s  ",
