@@ -17,6 +17,19 @@ bool isPacked(uint16_t type) {
   return type == kTypeDate || type == kTypeTime || type == kTypeDecimal;
 }
 
+// All `n` bytes at `t` below 0x80 (eight at a time).
+bool isAscii(const char* t, size_t n) {
+  uint64_t high = 0;
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    memcpy(&w, t + i, 8);
+    high |= w;
+  }
+  for (; i < n; ++i) high |= static_cast<unsigned char>(t[i]);
+  return (high & 0x8080808080808080ULL) == 0;
+}
+
 bool isInteger(uint16_t type) {
   return type == kTypeInt16 || type == kTypeInt32 || type == kTypeInt64 || type == kTypeBool;
 }
@@ -342,16 +355,16 @@ Status columnToField(sqlite3_stmt* st, int col, const FieldEntry& f, void* p) {
   return valueToField(f, v, p);
 }
 
-Status bindField(sqlite3_stmt* st, int idx, const FieldEntry& f, const void* p) {
+Status bindField(sqlite3_stmt* st, int idx, const FieldEntry& f, const void* p, bool stable) {
   if (f.type == kTypeText && !fieldIsSecret(f)) {
+    // The text up to its first NUL without its trailing blanks; bound as
+    // it is when all of it is ASCII (blanks are).
     const char* t = static_cast<const char*>(p);
-    size_t n = 0;
-    bool ascii = true;
-    for (; n < f.wLength && t[n] != '\0'; ++n)
-      if (static_cast<unsigned char>(t[n]) >= 0x80) ascii = false;
+    const void* nul = memchr(t, '\0', f.wLength);
+    size_t n = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - t) : f.wLength;
     while (n > 0 && t[n - 1] == ' ') --n;
-    if (ascii) {
-      sqlite3_bind_text(st, idx, t, static_cast<int>(n), SQLITE_TRANSIENT);
+    if (isAscii(t, n)) {
+      sqlite3_bind_text(st, idx, t, static_cast<int>(n), stable ? SQLITE_STATIC : SQLITE_TRANSIENT);
       return 0;
     }
   } else if (isInteger(f.type)) {

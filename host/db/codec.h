@@ -62,8 +62,12 @@ Status columnToField(sqlite3_stmt* st, int col, const FieldEntry& f, void* p);
 void columnToValue(sqlite3_stmt* st, int col, SqlValue* out);
 
 // Binds the field's bytes `p` as parameter `idx` directly (no SqlValue);
-// same statuses as fieldToValue.
-Status bindField(sqlite3_stmt* st, int idx, const FieldEntry& f, const void* p);
+// same statuses as fieldToValue. With `stable` the caller promises that
+// the bytes stay as they are until the statement has been stepped and its
+// bindings cleared: a plain text is then bound where it lies instead of
+// being copied.
+Status bindField(sqlite3_stmt* st, int idx, const FieldEntry& f, const void* p,
+                 bool stable = false);
 
 // Binds parameter `idx` (1-based). Returns the engine result code.
 int bindValue(sqlite3_stmt* st, int idx, const SqlValue& v);

@@ -155,6 +155,39 @@ uint32_t nextTransId(db::Link* l) {
   return tid;
 }
 
+// The savepoint statements of one depth, as indexes of Link::savepoints.
+enum SavepointStep { kSavepointBegin, kSavepointRelease, kSavepointRollbackTo };
+
+// Runs savepoint statement `step` of the level at `depth` (its index in
+// levels). A level's savepoint is named after its depth: levels end
+// innermost first, so the name is unique among the open savepoints and
+// the few statements are prepared once per link and depth. The engine's
+// result code (SQLITE_OK when done).
+int savepointRun(db::Link* l, size_t depth, SavepointStep step) {
+  if (l->savepoints.size() <= depth) l->savepoints.resize(depth + 1, {nullptr, nullptr, nullptr});
+  sqlite3_stmt*& st = l->savepoints[depth][step];
+  if (st == nullptr) {
+    static const char* const kVerb[] = {"SAVEPOINT ", "RELEASE ", "ROLLBACK TO "};
+    const std::string sql = kVerb[step] + std::string("klv_t") + std::to_string(depth);
+    const int rc =
+        sqlite3_prepare_v3(l->db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) {
+      st = nullptr;
+      return rc;
+    }
+  }
+  int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Finalizes the link's savepoint statements.
+void savepointsFree(db::Link* l) {
+  for (auto& depth : l->savepoints)
+    for (sqlite3_stmt* st : depth) sqlite3_finalize(st);
+  l->savepoints.clear();
+}
+
 }  // namespace
 
 namespace db {
@@ -381,6 +414,7 @@ Status lnkClose(LinkId link) {
   if (l == nullptr) return HOST_BAD_HANDLE;
   db::revlistsCloseForLink(link);
   db::tablesCloseForLink(link);
+  savepointsFree(l);
   if (!sqlite3_get_autocommit(l->db)) sqlite3_exec(l->db, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close_v2(l->db);
   for (auto it = g_systemLinks.begin(); it != g_systemLinks.end();) {
@@ -447,12 +481,8 @@ Status lnkBeginTrans(LinkId link, int16_t* level, uint32_t* id) {
   const bool writing = db::linkWriteBase(l) < l->levels.size();
   uint32_t tid = nextTransId(l);
   int rc;
-  if (!writing) {
-    rc = sqlite3_exec(l->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  } else {
-    std::string sql = "SAVEPOINT klv_t" + std::to_string(tid);
-    rc = sqlite3_exec(l->db, sql.c_str(), nullptr, nullptr, nullptr);
-  }
+  if (!writing) rc = sqlite3_exec(l->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  else rc = savepointRun(l, l->levels.size(), kSavepointBegin);
   if (rc != SQLITE_OK) return db::linkEngineError(l, rc, "begin transaction");
   pushLevel(l, tid, false);
   *id = tid;
@@ -475,8 +505,7 @@ Status lnkBeginReadTrans(LinkId link, int16_t* level, uint32_t* id) {
   if (writing) {
     // Inside a write transaction a read level is a savepoint like any
     // inner level.
-    std::string sql = "SAVEPOINT klv_t" + std::to_string(tid);
-    rc = sqlite3_exec(l->db, sql.c_str(), nullptr, nullptr, nullptr);
+    rc = savepointRun(l, l->levels.size(), kSavepointBegin);
   } else if (l->levels.empty()) {
     rc = sqlite3_exec(l->db, "BEGIN DEFERRED", nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) l->snapshot = true;
@@ -514,8 +543,7 @@ Status lnkCommitTrans(LinkId link, int16_t* level, uint32_t id) {
       endInnermost(l, kTransCommitted);
     }
   } else if (at > base) {
-    std::string sql = "RELEASE klv_t" + std::to_string(id);
-    int rc = sqlite3_exec(l->db, sql.c_str(), nullptr, nullptr, nullptr);
+    int rc = savepointRun(l, at, kSavepointRelease);
     if (rc != SQLITE_OK) {
       st = db::linkEngineError(l, rc, "commit");
       rollbackWrite(l);
@@ -551,9 +579,8 @@ Status lnkRollbackTrans(LinkId link, int16_t* level, uint32_t id) {
     endInnermost(l, kTransRolledBack);
     l->failed = false;
   } else if (at > base) {
-    std::string n = "klv_t" + std::to_string(id);
-    std::string sql = "ROLLBACK TO " + n + "; RELEASE " + n;
-    int rc = sqlite3_exec(l->db, sql.c_str(), nullptr, nullptr, nullptr);
+    int rc = savepointRun(l, at, kSavepointRollbackTo);
+    if (rc == SQLITE_OK) rc = savepointRun(l, at, kSavepointRelease);
     if (rc != SQLITE_OK) {
       st = db::linkEngineError(l, rc, "rollback");
       rollbackWrite(l);

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -39,6 +40,9 @@ struct Link {
   bool failed = false;      // a write failed inside the open transaction
   uint64_t generation = 0;  // bumped by every change made through the link
   DbErrorBlock last{};
+  // The savepoint statements of each nesting depth (begin, release, roll
+  // back to), prepared on first use and finalized when the link closes.
+  std::vector<std::array<sqlite3_stmt*, 3>> savepoints;
 };
 
 // The open link with this number, or nullptr.

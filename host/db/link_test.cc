@@ -225,6 +225,51 @@ TEST_F(LinkTest, InnerRollbackKeepsOuterWorkAndOuterRollbackDiscardsAll) {
   EXPECT_EQ(tblRead(l2, h2, 0, r.data(), r.size()), 0);
 }
 
+// Levels of one depth follow each other without touching the levels
+// around them: an inner level committed into a middle one goes with the
+// middle one's rollback, a refused insert rolled back at its level leaves
+// nothing, and work committed level by level stays.
+TEST_F(LinkTest, LevelsOfOneDepthFollowEachOther) {
+  int16_t lv = 0;
+  uint32_t outer = 0, mid = 0, inner = 0;
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &outer), 0);
+  ASSERT_EQ(put("OUT", 1), 0);
+  for (int32_t i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_EQ(lnkBeginTrans(link_, &lv, &mid), 0);
+    ASSERT_EQ(put("MID", i), 0);
+    ASSERT_EQ(lnkBeginTrans(link_, &lv, &inner), 0);
+    EXPECT_EQ(lv, 3);
+    ASSERT_EQ(put("IN", i), 0);
+    ASSERT_EQ(lnkCommitTrans(link_, &lv, inner), 0);
+    ASSERT_EQ(lnkRollbackTrans(link_, &lv, mid), 0);
+    EXPECT_EQ(lv, 1);
+    EXPECT_FALSE(has("MID", i));
+    EXPECT_FALSE(has("IN", i));
+
+    ASSERT_EQ(lnkBeginTrans(link_, &lv, &mid), 0);
+    ASSERT_EQ(lnkBeginTrans(link_, &lv, &inner), 0);
+    ASSERT_EQ(put("KEEP", i), 0);
+    EXPECT_EQ(put("OUT", 1), DB_KEY_EXISTS);
+    ASSERT_EQ(lnkRollbackTrans(link_, &lv, inner), 0);
+    EXPECT_FALSE(has("KEEP", i));
+    ASSERT_EQ(lnkBeginTrans(link_, &lv, &inner), 0);
+    ASSERT_EQ(put("KEEP", i), 0);
+    ASSERT_EQ(lnkCommitTrans(link_, &lv, inner), 0);
+    ASSERT_EQ(lnkCommitTrans(link_, &lv, mid), 0);
+    EXPECT_EQ(lv, 1);
+  }
+  ASSERT_EQ(lnkCommitTrans(link_, &lv, outer), 0);
+  EXPECT_EQ(lv, 0);
+  EXPECT_TRUE(has("OUT", 1));
+  for (int32_t i = 1; i <= 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(has("KEEP", i));
+    EXPECT_FALSE(has("MID", i));
+    EXPECT_FALSE(has("IN", i));
+  }
+}
+
 TEST_F(LinkTest, CommitAndRollbackMustNameTheInnermostLevel) {
   int16_t lv = 0;
   uint32_t ids[10];

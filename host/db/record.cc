@@ -30,13 +30,14 @@ const std::vector<uint16_t>& covered(db::Table* t, size_t size) {
   return t->coveredBySize.back().second;
 }
 
-// Binds fields `cols` of `image` as parameters first.. .
+// Binds fields `cols` of `image` as parameters first.. . With `stable`
+// (see db::bindField) texts are bound where they lie in the image.
 Status bindFields(sqlite3_stmt* st, const db::Layout& lay, const std::vector<uint16_t>& cols,
-                  const void* image, int first) {
+                  const void* image, int first, bool stable = false) {
   const uint8_t* img = static_cast<const uint8_t*>(image);
   for (size_t i = 0; i < cols.size(); ++i) {
     const FieldEntry& f = lay.fields[cols[i]];
-    Status s = db::bindField(st, first + static_cast<int>(i), f, img + f.offset);
+    Status s = db::bindField(st, first + static_cast<int>(i), f, img + f.offset, stable);
     if (s != 0) return s;
   }
   return 0;
@@ -176,15 +177,19 @@ void setCurrent(db::Table* t, sqlite3_stmt* row) {
 }
 
 // Binds the fields `cols` of a stamped copy of `rec` from parameter 1 on:
-// the caller's image changes only when the row is written, from *img. 0,
-// or the bind's status with the statement reset and the link's error set.
+// the caller's image changes only when the row is written, from *img. The
+// texts are bound where they lie in *img, so *img stays untouched until the
+// caller has stepped the statement and cleared its bindings. 0, or the
+// bind's status with the statement reset, its bindings cleared and the
+// link's error set.
 Status bindStamped(const Ctx& c, sqlite3_stmt* s, const std::vector<uint16_t>& cols,
                    const void* rec, size_t size, std::string* img) {
   img->assign(static_cast<const char*>(rec), size);
   stamp(c.t, c.l, img->data(), size);
-  const Status st = bindFields(s, c.t->layout, cols, img->data(), 1);
+  const Status st = bindFields(s, c.t->layout, cols, img->data(), 1, true);
   if (st != 0) {
     sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
     db::linkSetError(c.l, st, "a field value cannot be stored");
   }
   return st;

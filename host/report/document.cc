@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <set>
 
 #include "host/paper.h"
@@ -96,20 +97,36 @@ std::string Where(const RunData& run, int32_t section, const Layout& layout) {
          ")";
 }
 
+// The builder behind DocumentBuilder: the page and every section's page
+// header and headings when made, then each report line as it comes, into
+// its section; a section's failure is kept until the end, where the first
+// one counts.
 class Builder {
  public:
-  Builder(const RunData& run, const Layout& layout, const PrintContext& ctx, Document* doc,
-          std::string* why)
-      : run_(run), layout_(layout), ctx_(ctx), doc_(doc), why_(why) {}
+  Builder(const RunData& run, const Layout& layout, const PrintContext& ctx);
+  Builder(const Builder&) = delete;
+  Builder& operator=(const Builder&) = delete;
 
-  Status Build();
+  bool Wants(const Row& line);
+  void Take(const Row& line);
+  Status Finish(Document* out, std::string* why);
 
  private:
-  Status Page();
+  // A section being built.
+  struct SectionRun {
+    size_t head = 0;  // its page header row
+    Section s;
+    Status status = 0;  // its first failure
+    std::string why;
+    std::set<std::string> printedGroups;  // the groups printed so far
+    bool first = true;                    // no line printed yet
+  };
+
+  void Page();
   Status BuildSection(const Row& head, Section* s);
   void PageHeader(const Row& head, Section* s);
   void Headings(const Row& head, Section* s);
-  Status Body(const Row& head, Section* s);
+  Status BodyLine(const Row& head, const Row& line, SectionRun* r);
   Status AmountLine(const Row& head, const Row& line, const Row* total, Section* s, Line* out);
   void Options(Section* s);
   void ChartOf(Section* s);
@@ -122,13 +139,17 @@ class Builder {
 
   const RunData& run_;
   const Layout& layout_;
-  const PrintContext& ctx_;
-  Document* doc_;
-  std::string* why_;
+  PrintContext ctx_;
+  Document document_;
+  Document* doc_ = &document_;
+  std::string* why_ = nullptr;
   std::map<std::string, size_t> totals_;  // GROUPBY -> QX0405 row
+  std::map<int32_t, SectionRun> sections_;
+  bool headless_ = false;  // a line of a section without its page header
+  int32_t headlessSection_ = 0;
 };
 
-Status Builder::Page() {
+void Builder::Page() {
   Document& d = *doc_;
   d.title = ctx_.title;
   d.layoutName = layout_.name;
@@ -170,41 +191,92 @@ Status Builder::Page() {
   d.marginRight = layout_.marginRight;
   d.marginTop = layout_.marginTop;
   d.marginBottom = layout_.marginBottom;
-  return 0;
 }
 
-Status Builder::Build() {
+Builder::Builder(const RunData& run, const Layout& layout, const PrintContext& ctx)
+    : run_(run), layout_(layout), ctx_(ctx) {
+  if (ctx_.fontInstalled) {
+    // Asked once per family: the same fonts answer for the whole print.
+    auto known = std::make_shared<std::map<std::string, bool>>();
+    ctx_.fontInstalled = [known, ask = ctx.fontInstalled](const std::string& family) {
+      const auto it = known->find(family);
+      if (it != known->end()) return it->second;
+      const bool installed = ask(family);
+      known->emplace(family, installed);
+      return installed;
+    };
+  }
   Page();
   for (size_t i = 0; i < run_.totals.rows.size(); ++i)
     totals_.emplace(Row(&run_.totals, i).text("GROUPBY"), i);
   doc_->auditText = "Printed by " + ctx_.user + " on " + ctx_.dateTime + ", run " + run_.seqno;
-  // Sections in the order of their numbers, each from its page header row;
-  // a section whose lines have no page header cannot be printed.
+  // Sections in the order of their numbers, each from its page header row.
   std::map<int32_t, size_t> heads;
   for (size_t i = 0; i < run_.head.rows.size(); ++i)
     heads.emplace(Row(&run_.head, i).integer("SECTNO"), i);
-  for (size_t i = 0; i < run_.lines.rows.size(); ++i) {
-    const int32_t sect = Row(&run_.lines, i).integer("SECTNO");
-    if (heads.count(sect) == 0) {
-      *why_ = "cannot print " + Where(run_, sect, layout_) +
-              ": the section has no page header (the run has no fiscal calendar for its year?)";
-      return HOST_BAD_ARGUMENT;
-    }
-  }
-  for (const auto& [sect, index] : heads) {
-    const Row head(&run_.head, index);
-    if (index == heads.begin()->second && head.integer("SWMARGINS") != 0) {
+  if (!heads.empty()) {
+    const Row head(&run_.head, heads.begin()->second);
+    if (head.integer("SWMARGINS") != 0) {
       doc_->marginLeft = head.integer("MGNLEFT");
       doc_->marginRight = head.integer("MGNRIGHT");
       doc_->marginTop = std::max(head.integer("MGNTOP"), 360);
       doc_->marginBottom = std::max(head.integer("MGNBOTTOM"), 360);
     }
-    Section s;
-    s.number = sect;
-    const Status st = BuildSection(head, &s);
-    if (st != 0) return st;
-    doc_->sections.push_back(std::move(s));
   }
+  for (const auto& [sect, index] : heads) {
+    SectionRun& r = sections_[sect];
+    r.head = index;
+    r.s.number = sect;
+    why_ = &r.why;
+    r.status = BuildSection(Row(&run_.head, index), &r.s);
+  }
+}
+
+bool Builder::Wants(const Row& line) {
+  if (headless_) return false;  // the run cannot print
+  const int32_t sect = line.integer("SECTNO");
+  const auto it = sections_.find(sect);
+  if (it == sections_.end()) {
+    headless_ = true;
+    headlessSection_ = sect;
+    return false;
+  }
+  const SectionRun& r = it->second;
+  if (r.status != 0 || line.integer("SUPRESS") != 0) return false;
+  // A later line of a group with totals prints nothing of its own.
+  const int type = line.integer("RECTYPE");
+  const std::string& groupBy = line.text("GROUPBY");
+  return !((type == 0 || type == 1) && !groupBy.empty() && totals_.count(groupBy) != 0 &&
+           r.printedGroups.count(groupBy) != 0);
+}
+
+void Builder::Take(const Row& line) {
+  const auto it = sections_.find(line.integer("SECTNO"));
+  if (it == sections_.end() || it->second.status != 0) return;
+  SectionRun& r = it->second;
+  why_ = &r.why;
+  r.status = BodyLine(Row(&run_.head, r.head), line, &r);
+}
+
+Status Builder::Finish(Document* out, std::string* why) {
+  // A section whose lines have no page header cannot be printed.
+  if (headless_) {
+    *why = "cannot print " + Where(run_, headlessSection_, layout_) +
+           ": the section has no page header (the run has no fiscal calendar for its year?)";
+    return HOST_BAD_ARGUMENT;
+  }
+  for (auto& [sect, r] : sections_) {
+    if (r.status != 0) {
+      *why = r.why;
+      return r.status;
+    }
+    const Row head(&run_.head, r.head);
+    if (head.integer("SWRPTOPTNS") != 0) Options(&r.s);
+    if (layout_.chart != ChartKind::kNone) ChartOf(&r.s);
+    doc_->sections.push_back(std::move(r.s));
+  }
+  sections_.clear();
+  *out = std::move(document_);
   return 0;
 }
 
@@ -242,10 +314,6 @@ Status Builder::BuildSection(const Row& head, Section* s) {
   s->audit = head.integer("SWAUDTINFO") != 0;
   PageHeader(head, s);
   Headings(head, s);
-  const Status st = Body(head, s);
-  if (st != 0) return st;
-  if (head.integer("SWRPTOPTNS") != 0) Options(s);
-  if (layout_.chart != ChartKind::kNone) ChartOf(s);
   return 0;
 }
 
@@ -409,100 +477,98 @@ Status Builder::AmountLine(const Row& head, const Row& line, const Row* total, S
   return 0;
 }
 
-Status Builder::Body(const Row& head, Section* s) {
+// One report line of section r, in key order after the section's lines
+// before it.
+Status Builder::BodyLine(const Row& head, const Row& line, SectionRun* r) {
+  Section* s = &r->s;
   const double blank = layout_.fontSize * 1.2;
-  std::set<std::string> printedGroups;
-  bool first = true;
-  for (size_t i = 0; i < run_.lines.rows.size(); ++i) {
-    const Row line(&run_.lines, i);
-    if (line.integer("SECTNO") != s->number) continue;
-    if (line.integer("SUPRESS") != 0) continue;
-    const int type = line.integer("RECTYPE");
-    // Lines sharing a group-by value print once, as the group, with the
-    // group's totals, where the group's first line stands.
-    const Row* total = nullptr;
-    Row totalRow(&run_.totals, 0);
-    const std::string& groupBy = line.text("GROUPBY");
-    if ((type == 0 || type == 1) && !groupBy.empty()) {
-      const auto it = totals_.find(groupBy);
-      if (it != totals_.end()) {
-        if (!printedGroups.insert(groupBy).second) continue;
-        totalRow = Row(&run_.totals, it->second);
-        total = &totalRow;
-      }
+  if (line.integer("SECTNO") != s->number) return 0;
+  if (line.integer("SUPRESS") != 0) return 0;
+  const int type = line.integer("RECTYPE");
+  // Lines sharing a group-by value print once, as the group, with the
+  // group's totals, where the group's first line stands.
+  const Row* total = nullptr;
+  Row totalRow(&run_.totals, 0);
+  const std::string& groupBy = line.text("GROUPBY");
+  if ((type == 0 || type == 1) && !groupBy.empty()) {
+    const auto it = totals_.find(groupBy);
+    if (it != totals_.end()) {
+      if (!r->printedGroups.insert(groupBy).second) return 0;
+      totalRow = Row(&run_.totals, it->second);
+      total = &totalRow;
     }
-    for (int b = line.integer("BLNKLINBFR"); b > 0 && b <= 20; --b)
-      s->body.push_back(BlankLine(blank));
-    Line l;
-    l.breakBefore = line.integer("NEWPGBEFOR") != 0 && !first;
-    l.resetPageNumber = line.integer("RESETPGNO") != 0;
-    if (l.resetPageNumber && !first) l.breakBefore = true;
-    l.breakAfter = line.integer("NEWPGAFTER") != 0;
-    if (line.integer("BACKGCOLOR") != 0) {
-      l.filled = true;
-      l.fill = RgbOf(line, "BGCRED", "BGCGREEN", "BGCBLUE");
-    }
-    const Group txt = GroupOf(line, "TXT", ctx_, layout_, Align::kLeft);
-    const std::string& left = line.text("TITLELFT");
-    const std::string& centre = line.text("TITLECEN");
-    const std::string& rightTitle = line.text("TITLERGT");
-    std::string desc = line.text("GROUPDESC");
-    if (Blank(desc)) desc = line.text("ACCTDESC");
-    if (type == 2 && !(Blank(left) && Blank(centre) && Blank(rightTitle))) {
-      l.kind = LineKind::kTitle;
-      l.keepWithNext = true;
-      const std::pair<const std::string*, Align> parts[] = {
-          {&left, Align::kLeft}, {&centre, Align::kCenter}, {&rightTitle, Align::kRight}};
-      for (const auto& [text, align] : parts) {
-        if (Blank(*text)) continue;
-        Cell c;
-        c.column = -1;
-        c.width = doc_->printableWidth();
-        c.text = *text;
-        c.align = align;
-        c.font = txt.font;
-        c.ruleTop = txt.top;
-        c.ruleBottom = txt.bottom;
-        c.ruleLeft = txt.left;
-        c.ruleRight = txt.right;
-        l.cells.push_back(std::move(c));
-      }
-    } else {
-      l.kind = type == 2 ? LineKind::kTitle : LineKind::kBody;
-      l.keepWithNext = type == 2;
-      if (!txt.suppress) {
-        Cell c;
-        c.column = 0;
-        c.x = s->descX;
-        c.width = s->descWidth;
-        c.text = desc;
-        c.align = txt.align;
-        c.font = txt.font;
-        c.ruleTop = txt.top;
-        c.ruleBottom = txt.bottom;
-        c.ruleLeft = txt.left;
-        c.ruleRight = txt.right;
-        c.filled = txt.filled;
-        c.fill = txt.fill;
-        c.wrap = txt.grow;
-        const int indent = line.integer("INDENTCHRS");
-        c.indent = indent > 0 && indent < 60 ? static_cast<int32_t>(indent * txt.font.size * 10)
-                                             : 0;  // half an em a character
-        l.cells.push_back(std::move(c));
-      }
-      if (type == 0 || type == 1) {
-        const Status st = AmountLine(head, line, total, s, &l);
-        if (st != 0) return st;
-        l.charted = layout_.chartRows == ChartRows::kAll ||
-                    (layout_.chartRows == ChartRows::kCalculated && type == 1) ||
-                    (layout_.chartRows == ChartRows::kAccounts && type == 0);
-      }
-    }
-    s->body.push_back(std::move(l));
-    first = false;
-    for (int b = line.integer("BLNKLINAFT"); b > 0 && b <= 20; --b)
-      s->body.push_back(BlankLine(blank));
   }
+  for (int b = line.integer("BLNKLINBFR"); b > 0 && b <= 20; --b)
+    s->body.push_back(BlankLine(blank));
+  Line l;
+  l.breakBefore = line.integer("NEWPGBEFOR") != 0 && !r->first;
+  l.resetPageNumber = line.integer("RESETPGNO") != 0;
+  if (l.resetPageNumber && !r->first) l.breakBefore = true;
+  l.breakAfter = line.integer("NEWPGAFTER") != 0;
+  if (line.integer("BACKGCOLOR") != 0) {
+    l.filled = true;
+    l.fill = RgbOf(line, "BGCRED", "BGCGREEN", "BGCBLUE");
+  }
+  const Group txt = GroupOf(line, "TXT", ctx_, layout_, Align::kLeft);
+  const std::string& left = line.text("TITLELFT");
+  const std::string& centre = line.text("TITLECEN");
+  const std::string& rightTitle = line.text("TITLERGT");
+  std::string desc = line.text("GROUPDESC");
+  if (Blank(desc)) desc = line.text("ACCTDESC");
+  if (type == 2 && !(Blank(left) && Blank(centre) && Blank(rightTitle))) {
+    l.kind = LineKind::kTitle;
+    l.keepWithNext = true;
+    const std::pair<const std::string*, Align> parts[] = {
+        {&left, Align::kLeft}, {&centre, Align::kCenter}, {&rightTitle, Align::kRight}};
+    for (const auto& [text, align] : parts) {
+      if (Blank(*text)) continue;
+      Cell c;
+      c.column = -1;
+      c.width = doc_->printableWidth();
+      c.text = *text;
+      c.align = align;
+      c.font = txt.font;
+      c.ruleTop = txt.top;
+      c.ruleBottom = txt.bottom;
+      c.ruleLeft = txt.left;
+      c.ruleRight = txt.right;
+      l.cells.push_back(std::move(c));
+    }
+  } else {
+    l.kind = type == 2 ? LineKind::kTitle : LineKind::kBody;
+    l.keepWithNext = type == 2;
+    if (!txt.suppress) {
+      Cell c;
+      c.column = 0;
+      c.x = s->descX;
+      c.width = s->descWidth;
+      c.text = desc;
+      c.align = txt.align;
+      c.font = txt.font;
+      c.ruleTop = txt.top;
+      c.ruleBottom = txt.bottom;
+      c.ruleLeft = txt.left;
+      c.ruleRight = txt.right;
+      c.filled = txt.filled;
+      c.fill = txt.fill;
+      c.wrap = txt.grow;
+      const int indent = line.integer("INDENTCHRS");
+      c.indent = indent > 0 && indent < 60 ? static_cast<int32_t>(indent * txt.font.size * 10)
+                                           : 0;  // half an em a character
+      l.cells.push_back(std::move(c));
+    }
+    if (type == 0 || type == 1) {
+      const Status st = AmountLine(head, line, total, s, &l);
+      if (st != 0) return st;
+      l.charted = layout_.chartRows == ChartRows::kAll ||
+                  (layout_.chartRows == ChartRows::kCalculated && type == 1) ||
+                  (layout_.chartRows == ChartRows::kAccounts && type == 0);
+    }
+  }
+  s->body.push_back(std::move(l));
+  r->first = false;
+  for (int b = line.integer("BLNKLINAFT"); b > 0 && b <= 20; --b)
+    s->body.push_back(BlankLine(blank));
   return 0;
 }
 
@@ -584,14 +650,20 @@ void Builder::ChartOf(Section* s) {
 
 }  // namespace
 
-Status buildDocument(const RunData& run, const Layout& layout, const PrintContext& ctx,
-                     Document* out, std::string* why) {
-  Document d;
-  Builder b(run, layout, ctx, &d, why);
-  const Status st = b.Build();
-  if (st != 0) return st;
-  *out = std::move(d);
-  return 0;
-}
+class DocumentBuilder::Impl : public Builder {
+ public:
+  using Builder::Builder;
+};
+
+DocumentBuilder::DocumentBuilder(const RunData& run, const Layout& layout, const PrintContext& ctx)
+    : impl_(std::make_unique<Impl>(run, layout, ctx)) {}
+
+DocumentBuilder::~DocumentBuilder() = default;
+
+bool DocumentBuilder::wants(const Row& line) { return impl_->Wants(line); }
+
+void DocumentBuilder::take(const Row& line) { impl_->Take(line); }
+
+Status DocumentBuilder::finish(Document* out, std::string* why) { return impl_->Finish(out, why); }
 
 }  // namespace host::report

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,13 +126,36 @@ struct PrintContext {
   std::function<bool(const std::string&)> fontInstalled;  // family -> installed
 };
 
-// Builds the document of `run` printed through `layout`. 0; HOST_BAD_ARGUMENT
-// when the run cannot be printed on the layout's page (a section without
-// its page header, a negative position or width, columns wider than the
-// printable width), with *why naming the run, the section and the layout;
-// HOST_INVALID_NUMBER for an amount that is no number.
-Status buildDocument(const RunData& run, const Layout& layout, const PrintContext& ctx,
-                     Document* out, std::string* why);
+// Builds the document of a run printed through a layout, from the run's
+// page header rows, totals and headings (`run`, which must outlive the
+// builder) and its report lines as a LineSink takes them (readRunLines).
+// Lines sharing a group-by value that has totals print once per section,
+// as the group, where the group's first line stands: the builder wants
+// only that first line, and no suppressed line, so a run of many grouped
+// lines costs the memory of the lines it prints.
+class DocumentBuilder : public LineSink {
+ public:
+  DocumentBuilder(const RunData& run, const Layout& layout, const PrintContext& ctx);
+  ~DocumentBuilder() override;
+  DocumentBuilder(const DocumentBuilder&) = delete;
+  DocumentBuilder& operator=(const DocumentBuilder&) = delete;
+
+  bool wants(const Row& line) override;
+  void take(const Row& line) override;
+
+  // The document, once every line has been taken. 0; HOST_BAD_ARGUMENT when
+  // the run cannot be printed on the layout's page (a line of a section
+  // without its page header, a negative position or width, columns wider
+  // than the printable width), with *why naming the run, the section and
+  // the layout; HOST_INVALID_NUMBER for an amount that is no number. When
+  // several sections fail, the first section's failure counts; a line
+  // without its page header counts before all.
+  Status finish(Document* out, std::string* why);
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 }  // namespace host::report
 

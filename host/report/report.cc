@@ -140,7 +140,7 @@ Status Report::print() {
   const auto seqno = parameters_.find("SEQNO");
   if (seqno == parameters_.end()) return Fail(HOST_BAD_ARGUMENT, "the report names no run (SEQNO)");
   report::RunData run;
-  st = report::readRun(session_, seqno->second, &run, &why);
+  st = report::readRunHead(session_, seqno->second, &run, &why);
   if (st != 0) return Fail(st, why);
   report::PrintContext ctx;
   ctx.user = session_.userId();
@@ -149,8 +149,14 @@ Status Report::print() {
   ctx.parameters = parameters_;
   ctx.fontInstalled = report::fontInstalled;
   Document doc;
-  st = report::buildDocument(run, layout, ctx, &doc, &why);
-  if (st != 0) return Fail(st, why);
+  {
+    // The lines go into the document as they are read.
+    report::DocumentBuilder builder(run, layout, ctx);
+    st = report::readRunLines(session_, run, &builder, nullptr, &why);
+    if (st != 0) return Fail(st, why);
+    st = builder.finish(&doc, &why);
+    if (st != 0) return Fail(st, why);
+  }
 
   if (destination_ == kPrinter) {
     std::string tmp = (fs::temp_directory_path() / "klv-print-XXXXXX").string();

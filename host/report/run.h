@@ -37,18 +37,45 @@ class Row {
   size_t row_;
 };
 
+// The rows of a run that every page needs, read whole: the page header
+// rows, the group totals and the column heading lines. The report lines
+// are read one at a time into a LineSink (readRunLines), so that a run of
+// many lines is never held whole.
 struct RunData {
   std::string seqno;   // the run number as digits
   RowSet head;         // QX0401: one row per section
-  RowSet lines;        // QX0400, in key order
   RowSet totals;       // QX0405
   RowSet headings[5];  // QX0411..QX0415
 };
 
-// Reads run `seqno` (1 to 19 digits) through the session's company link.
-// 0; HOST_BAD_ARGUMENT for a run number that is no number; DB_NOT_FOUND
-// when the run has no rows; the views' statuses. *why says what failed.
-Status readRun(HostSession& session, const std::string& seqno, RunData* out, std::string* why);
+// The fields of a report line that LineSink::wants sees.
+inline constexpr const char* kLineSelectFields[] = {"SECTNO", "SUPRESS", "RECTYPE", "GROUPBY"};
+
+// Takes the report lines (QX0400) of a run, in key order, as they are read.
+class LineSink {
+ public:
+  virtual ~LineSink() = default;
+  // Whether `line` is wanted whole. `line` holds only the fields of
+  // kLineSelectFields: every other field reads as "". Called once per line.
+  virtual bool wants(const Row& line) = 0;
+  // A wanted line, every field read; `line` is valid during the call only.
+  virtual void take(const Row& line) = 0;
+};
+
+// Reads the page header rows, totals and heading lines of run `seqno` (1
+// to 19 digits) through the session's company link. 0; HOST_BAD_ARGUMENT
+// for a run number that is no number; the views' statuses. *why says what
+// failed.
+Status readRunHead(HostSession& session, const std::string& seqno, RunData* out, std::string* why);
+
+// Reads the report lines of run `seqno` into `sink`: each line's
+// kLineSelectFields first, the rest only when the sink wants the line.
+// *count (may be nullptr) receives the number of lines read. 0;
+// HOST_BAD_ARGUMENT for a run number that is no number; DB_NOT_FOUND when
+// the run has neither a page header row (`run.head`) nor a line; the
+// views' statuses. *why says what failed.
+Status readRunLines(HostSession& session, const RunData& run, LineSink* sink, size_t* count,
+                    std::string* why);
 
 }  // namespace host::report
 

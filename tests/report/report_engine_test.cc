@@ -684,6 +684,120 @@ TEST_F(ReportEngine, LongRunRepeatsHeadingsAndRestartsPageNumbers) {
   for (int i = 2; i <= kLines; ++i) EXPECT_GE(pageOf[i], pageOf[i - 1]) << i;
 }
 
+// --- grouped lines ------------------------------------------------------------------
+
+// Lines sharing a group-by value that has totals print once per section,
+// as the group, with the group's totals, where its first printed line
+// stands; a suppressed line never stands for it. Lines of a group without
+// totals print each. The group's lines run over several pages of rows.
+TEST_F(ReportEngine, GroupedLinesPrintOncePerSectionWithTheirTotals) {
+  const std::string run = "49";
+  for (int sect = 1; sect <= 2; ++sect) {
+    WriteHead(run, sect,
+              {{"XPOSA", "4320"}, {"WDTHA", "1780"}, {"SWRPTOPTNS", "0"}, {"ROUNDING", "0"}});
+    Insert(
+        "QX0411",
+        {{"SEQNO", run}, {"SECTNO", std::to_string(sect)}, {"COLA", "Amount"}, {"WDTHA", "1780"}});
+  }
+  int rowseq = 0;
+  const auto line = [&](int sect, const std::string& groupBy, const std::string& desc,
+                        const std::string& amount, bool suppressed) {
+    ++rowseq;
+    char id[16];
+    std::snprintf(id, sizeof id, "%05d", rowseq);
+    Insert("QX0400", {{"SEQNO", run},
+                      {"SECTNO", std::to_string(sect)},
+                      {"ROWSEQ", std::to_string(rowseq)},
+                      {"ORGID", kCompany},
+                      {"ACCTID", id},
+                      {"GROUPBY", groupBy},
+                      {"RECTYPE", "0"},
+                      {"SUPRESS", suppressed ? "1" : "0"},
+                      {"GROUPDESC", desc},
+                      {"COLTYPEA", "0"},
+                      {"COLDECA", "2"},
+                      {"COLA", amount}});
+  };
+  constexpr int kLater = 150;  // later lines of the group in each section
+  for (int sect = 1; sect <= 2; ++sect) {
+    const std::string k = std::to_string(sect);
+    line(sect, "LEAD", "Lead" + k, "1.000", false);
+    line(sect, "GROUP", "Hidden" + k, "2.000", true);
+    line(sect, "GROUP", "First" + k, "3.000", false);
+    for (int i = 0; i < kLater; ++i) line(sect, "GROUP", "Later" + k, "4.000", false);
+    line(sect, "SINGLE", "SingleA" + k, "5.000", false);
+    line(sect, "SINGLE", "SingleB" + k, "6.000", false);
+    line(sect, "GROUP", "Late" + k, "7.000", false);
+  }
+  Insert("QX0405", {{"SEQNO", run}, {"GROUPBY", "GROUP"}, {"SECTNO", "1"}, {"GRPTTLA", "654.320"}});
+  Insert("QX0405", {{"SEQNO", run}, {"GROUPBY", "LEAD"}, {"SECTNO", "1"}, {"GRPTTLA", "11.000"}});
+  const std::string pdf = out_ + "/grouped.pdf";
+  ASSERT_EQ(Print(run, "QXLTRP01", 1, pdf), 0) << Errors();
+  int pages = 0;
+  const std::vector<Word> words = PdfWords(pdf, &pages);
+  ASSERT_EQ(pages, 2) << "one page per section";
+  for (int sect = 1; sect <= 2; ++sect) {
+    SCOPED_TRACE(sect);
+    const std::string k = std::to_string(sect);
+    // Description -> the amount printed on its line, in the order printed.
+    std::vector<std::pair<std::string, double>> printed;
+    for (const Word& w : words) {
+      if (w.page != sect || w.xMax > (1080.0 + 4320) / 20.0) continue;
+      // A line's description: letters, then the section's number.
+      if (w.text.size() < 2 || w.text.back() != k[0]) continue;
+      bool letters = true;
+      for (size_t i = 0; i + 1 < w.text.size(); ++i)
+        letters = letters && std::isalpha(static_cast<unsigned char>(w.text[i]));
+      if (!letters) continue;
+      const std::vector<const Word*> amounts = AmountsOf(words, w.text);
+      ASSERT_EQ(amounts.size(), 1u) << w.text;
+      bool ok = false;
+      const double v = ParseAmount(amounts[0]->text, &ok);
+      ASSERT_TRUE(ok) << amounts[0]->text;
+      printed.emplace_back(w.text, v);
+    }
+    const std::vector<std::pair<std::string, double>> expected = {
+        {"Lead" + k, 11.0}, {"First" + k, 654.32}, {"SingleA" + k, 5.0}, {"SingleB" + k, 6.0}};
+    EXPECT_EQ(printed, expected);
+  }
+  // The same run as a spreadsheet: the same lines, the group's amount the
+  // total's.
+  const std::string data = out_ + "/grouped.xls";
+  ASSERT_EQ(Print(run, "QXLTRP01", 4, data), 0) << Errors();
+  std::vector<std::string> descs;
+  for (const auto& c : Cells(data, false))
+    if (c[2] == "0" && c[1] != "0") descs.push_back(c[4]);
+  EXPECT_EQ(descs, (std::vector<std::string>{"Lead1", "First1", "SingleA1", "SingleB1", "Lead2",
+                                             "First2", "SingleA2", "SingleB2"}));
+}
+
+// A line without its page header refuses the print before any section's
+// own fault, whichever section comes first.
+TEST_F(ReportEngine, ALineWithoutItsPageHeaderIsTheFaultNamed) {
+  WriteHead("50", 1, {{"PAGEWIDTH", "9660"}, {"XPOSA", "9000"}, {"WDTHA", "2000"}});
+  Insert("QX0400", {{"SEQNO", "50"},
+                    {"SECTNO", "1"},
+                    {"ROWSEQ", "1"},
+                    {"RECTYPE", "0"},
+                    {"GROUPDESC", "Wide"},
+                    {"COLA", "1.000"}});
+  Insert("QX0400", {{"SEQNO", "50"},
+                    {"SECTNO", "3"},
+                    {"ROWSEQ", "1"},
+                    {"RECTYPE", "0"},
+                    {"GROUPDESC", "Headless"},
+                    {"COLA", "1.000"}});
+  session_->clearErrors();
+  EXPECT_EQ(Print("50", "QXLTRP01", 1, out_ + "/refused.pdf"), host::HOST_BAD_ARGUMENT);
+  const std::vector<std::string> errors = session_->errors();
+  ASSERT_EQ(errors.size(), 1u) << Errors();
+  EXPECT_NE(errors[0].find("cannot print run 50 section 3 (layout QXLTRP01): the section has no "
+                           "page header"),
+            std::string::npos)
+      << errors[0];
+  EXPECT_TRUE(fs::is_empty(out_));
+}
+
 // --- text that does not fit, titles at the foot of a page ------------------------------
 
 // A description longer than its column wraps inside the column when the

@@ -232,6 +232,22 @@ host::Status PutETAG(ViewInstance* v, const void* buf, int32_t size) {
 
 // --- normalisation and edit masks --------------------------------------------------
 
+namespace {
+
+// The last steps of a normalisation, on the value in `target`: the edit
+// mask of presentation `p` (a failure only noted in *maskFailed), then a
+// pending validation error.
+host::Status NormalizeEnd(ViewInstance* v, int32_t n, const EditRecord* p, void* target,
+                          size_t fsize, int32_t* maskFailed) {
+  if (p != nullptr && p->kind == 'M' &&
+      ApplyMask(v, n, p, target, static_cast<int32_t>(fsize)) == 0)
+    *maskFailed = 1;
+  if (host::isError(v->call.eValidation)) return v->call.eValidation;
+  return host::VIEW_OK;
+}
+
+}  // namespace
+
 host::Status NormalizeFieldBuffer(ViewInstance* v, int32_t n, const void* src, int32_t srcSize,
                                   void* target, int32_t* maskFailed) {
   *maskFailed = 0;
@@ -239,6 +255,26 @@ host::Status NormalizeFieldBuffer(ViewInstance* v, int32_t n, const void* src, i
   const host::FieldEntry& f = FieldDef(*v->desc, n);
   const size_t fsize = f.wLength;
   const size_t ssize = static_cast<size_t>(srcSize);
+  const auto* in = static_cast<const unsigned char*>(src);
+  // The common values go straight into the target: a text (up to its first
+  // NUL, blank-padded), a packed value of the field's size already in the
+  // form normalising would give it, and a value of another type that fills
+  // the field.
+  if (f.type == kTypeText) {
+    const size_t most = ssize < fsize ? ssize : fsize;
+    const void* nul = std::memchr(in, '\0', most);
+    const size_t len =
+        nul != nullptr ? static_cast<size_t>(static_cast<const unsigned char*>(nul) - in) : most;
+    auto* out = static_cast<unsigned char*>(target);
+    std::memmove(out, in, len);
+    std::memset(out + len, ' ', fsize - len);
+    return NormalizeEnd(v, n, p, target, fsize, maskFailed);
+  }
+  if (IsPacked(f.type) ? ssize == fsize && PackedCanonical(in, fsize) : ssize >= fsize) {
+    // (Any other type takes its first bytes, which the value fills.)
+    std::memmove(target, in, fsize);
+    return NormalizeEnd(v, n, p, target, fsize, maskFailed);
+  }
   // Most fields fit a zeroed buffer on the stack; longer ones take the heap.
   unsigned char local[kPutStackBuffer];
   unsigned char* work = local;
@@ -248,12 +284,8 @@ host::Status NormalizeFieldBuffer(ViewInstance* v, int32_t n, const void* src, i
   auto release = [&] {
     if (work != local) host::memFree(work);
   };
-  const auto* in = static_cast<const unsigned char*>(src);
 
-  if (f.type == kTypeText) {
-    std::memset(work, ' ', fsize);
-    for (size_t i = 0; i < fsize && i < ssize && in[i] != '\0'; ++i) work[i] = in[i];
-  } else if (IsPacked(f.type)) {
+  if (IsPacked(f.type)) {
     // A packed value of another size is converted, never cut: cutting the
     // bytes would lose digits and the sign.
     const int dec = f.type == kTypeDecimal ? f.decimals : 0;
@@ -273,12 +305,7 @@ host::Status NormalizeFieldBuffer(ViewInstance* v, int32_t n, const void* src, i
   }
   std::memcpy(target, work, fsize);
   release();
-
-  if (p != nullptr && p->kind == 'M' &&
-      ApplyMask(v, n, p, target, static_cast<int32_t>(fsize)) == 0)
-    *maskFailed = 1;
-  if (host::isError(v->call.eValidation)) return v->call.eValidation;
-  return host::VIEW_OK;
+  return NormalizeEnd(v, n, p, target, fsize, maskFailed);
 }
 
 // --- get ----------------------------------------------------------------------------------
@@ -379,6 +406,21 @@ host::Status CheckPut(ViewInstance* v, int32_t n, const unsigned char* work, int
   return host::VIEW_OK;
 }
 
+// Whether the record's field value `field` and the new value `work` are
+// the same by the type's comparison (bytes of a value the type cannot
+// compare, byte for byte). The same bytes are the same value of every type,
+// and two packed values in the host's own form differ exactly when their
+// bytes do; only the other cases are compared by value.
+bool SameValue(const host::FieldEntry& f, const unsigned char* field, const unsigned char* work) {
+  if (std::memcmp(field, work, f.wLength) == 0) return true;
+  if (IsPacked(f.type) && PackedCanonical(field, f.wLength) && PackedCanonical(work, f.wLength))
+    return false;
+  int order = 0;
+  if (typeCompare(ShapeOf(f), field, work, &order) != host::VIEW_OK)
+    order = std::memcmp(field, work, f.wLength);
+  return order == 0;
+}
+
 host::Status PutValue(ViewInstance* v, int32_t n, const void* buf, int32_t size, bool check,
                       unsigned char* work, unsigned char* previous) {
   const host::FieldEntry& f = FieldDef(*v->desc, n);
@@ -391,10 +433,7 @@ host::Status PutValue(ViewInstance* v, int32_t n, const void* buf, int32_t size,
   }
 
   unsigned char* field = FieldData(v, n, v->images);
-  int order = 0;
-  if (typeCompare(ShapeOf(f), field, work, &order) != host::VIEW_OK)
-    order = std::memcmp(field, work, f.wLength);
-  if (order == 0) return RunPutHook(v, n, work, f.wLength);
+  if (SameValue(f, field, work)) return RunPutHook(v, n, work, f.wLength);
 
   const PutUndo undo = SaveUndo(v, n);
   std::memcpy(previous, field, f.wLength);
@@ -451,11 +490,11 @@ host::Status genPut(ViewInstance* v, int32_t n, const void* buf, int32_t size, b
   if (buf == nullptr || size < 0) return host::VIEW_BAD_SIZE;
 
   const size_t fsize = FieldDef(d, n).wLength;
-  // The value and the previous value: on the stack when they fit.
+  // The value and the previous value: on the stack when they fit. Both are
+  // written whole before they are read.
   unsigned char local[2 * kPutStackBuffer];
   unsigned char* work = local;
-  if (2 * fsize <= sizeof local) std::memset(local, 0, 2 * fsize);
-  else work = static_cast<unsigned char*>(host::memAlloc(2 * fsize));
+  if (2 * fsize > sizeof local) work = static_cast<unsigned char*>(host::memAlloc(2 * fsize));
   if (work == nullptr) return NoMemory(v);
   s = PutValue(v, n, buf, size, check, work, work + fsize);
   if (work != local) host::memFree(work);

@@ -222,6 +222,50 @@ TEST_F(FieldAccessTest, SameValueFiresNothingAndARefusingHookRestoresThePrevious
   EXPECT_EQ(Close(v), 0);
 }
 
+// A packed value is stored in the host's form whatever form it came in,
+// and a put is a change exactly when the value differs from the stored one
+// (the view refuses negative amounts, so the signs are those of zero and
+// positive values).
+TEST_F(FieldAccessTest, PackedPutsStoreTheHostsFormAndChangeOnlyOnANewValue) {
+  ViewInstance* v = Open();
+  ASSERT_NE(v, nullptr);
+  auto withSign = [](std::vector<unsigned char> p, unsigned char sign) {
+    p.back() = static_cast<unsigned char>((p.back() & 0xF0) | sign);
+    return p;
+  };
+  const auto seven = Packed("7.00", 10, 2);
+  const auto eight = Packed("8.00", 10, 2);
+  const auto zero = Packed("0", 10, 2);
+  const struct {
+    const char* what;
+    std::vector<unsigned char> stored;  // the field's value before the put
+    std::vector<unsigned char> put;
+    std::vector<unsigned char> after;  // the field's bytes after the put
+    bool changed;
+  } cases[] = {
+      {"the same bytes", seven, seven, seven, false},
+      {"the same value signed 0xF", seven, withSign(seven, 0xF), seven, false},
+      {"minus zero over zero", zero, withSign(zero, 0xD), zero, false},
+      {"all-zero bytes over zero", zero, std::vector<unsigned char>(10, 0), zero, false},
+      {"a new value", seven, eight, eight, true},
+      {"a new value signed 0xF", seven, withSign(eight, 0xF), eight, true},
+      {"zero over a value", seven, std::vector<unsigned char>(10, 0), zero, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(Put(v, qxtfld::kAmount, c.stored.data(), 10), 0);
+    v->attribs[qxtfld::kAmount] &= ~kAttrChanged;
+    v->recordChanged = 0;
+    ASSERT_EQ(Put(v, qxtfld::kAmount, c.put.data(), 10), 0);
+    unsigned char got[10];
+    ASSERT_EQ(Get(v, qxtfld::kAmount, got, sizeof got), 0);
+    EXPECT_EQ(std::vector<unsigned char>(got, got + 10), c.after);
+    EXPECT_EQ((v->attribs[qxtfld::kAmount] & kAttrChanged) != 0, c.changed);
+    EXPECT_EQ(v->recordChanged != 0, c.changed);
+  }
+  EXPECT_EQ(Close(v), 0);
+}
+
 TEST_F(FieldAccessTest, ANewValueInACurrentKeyFieldDropsTheBrowsePosition) {
   ViewInstance* v = Open();
   ASSERT_NE(v, nullptr);

@@ -195,7 +195,8 @@ Status typeSubBcd(const FieldShape& f, void* t, const void* s) {
   return host::decSub(t, f.size, f.dec, s, f.size, f.dec);
 }
 Status typeCompareBcd(const FieldShape& f, const void* a, const void* b, int* result) {
-  if (!host::decValid(a, f.size) || !host::decValid(b, f.size)) return host::HOST_INVALID_NUMBER;
+  if (!PackedWellFormed(a, f.size) || !PackedWellFormed(b, f.size))
+    return host::HOST_INVALID_NUMBER;
   *result = sign3(host::decCompare(a, f.size, f.dec, b, f.size, f.dec), 0);
   return host::VIEW_OK;
 }
@@ -376,6 +377,52 @@ Status typeCompare(const FieldShape& f, const void* a, const void* b, int* resul
   if (ops == nullptr) return host::HOST_BAD_ARGUMENT;
   if (Status st = shapeFits(*ops, f); st != host::VIEW_OK) return st;
   return ops->compare(f, a, b, result);
+}
+
+namespace {
+
+// The packed bytes' digits all 0..9 (the sign nibble aside); *any is set
+// when one of them is not zero. Size 1..10 checked by the caller.
+bool PackedDigits(const uint8_t* p, size_t size, bool* any) {
+  uint8_t seen = 0;
+  for (size_t i = 0; i + 1 < size; ++i) {
+    if ((p[i] >> 4) > 9 || (p[i] & 0xF) > 9) return false;
+    seen |= p[i];
+  }
+  const uint8_t last = p[size - 1] >> 4;
+  if (last > 9) return false;
+  *any = (seen | last) != 0;
+  return true;
+}
+
+bool PackedSizeOk(const void* value, size_t size) {
+  return value != nullptr && size >= 1 && size <= static_cast<size_t>(host::kDecMaxSize);
+}
+
+}  // namespace
+
+bool PackedWellFormed(const void* value, size_t size) {
+  if (!PackedSizeOk(value, size)) return false;
+  const auto* p = static_cast<const uint8_t*>(value);
+  bool any = false;
+  if (!PackedDigits(p, size, &any)) return false;
+  switch (p[size - 1] & 0xF) {
+    case 0x0:
+    case 0xB:
+    case 0xC:
+    case 0xD:
+    case 0xF: return true;
+    default: return false;
+  }
+}
+
+bool PackedCanonical(const void* value, size_t size) {
+  if (!PackedSizeOk(value, size)) return false;
+  const auto* p = static_cast<const uint8_t*>(value);
+  bool any = false;
+  if (!PackedDigits(p, size, &any)) return false;
+  const uint8_t sign = p[size - 1] & 0xF;
+  return sign == 0xC || (sign == 0xD && any);
 }
 
 Status ClearField(void* value, uint16_t type, size_t size) {

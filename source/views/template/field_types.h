@@ -130,6 +130,18 @@ host::Status typeCompare(const FieldShape& f, const void* a, const void* b, int*
 // goes on); HOST_BAD_ARGUMENT when value is null and size is not 0.
 host::Status ClearField(void* value, uint16_t type, size_t size);
 
+// Packed bytes of `size` (1..10) that the host reads as a value: every
+// digit nibble 0..9 and a sign nibble it knows (host::decValid, worked out
+// from the nibbles alone). False for a null pointer or another size.
+bool PackedWellFormed(const void* value, size_t size);
+
+// Packed bytes as the host writes them: well formed, the sign nibble 0xC,
+// or 0xD on a value that is not zero. Normalising leaves such bytes as they
+// are, and two of them of one size and scale hold the same value exactly
+// when their bytes are the same. False for a null pointer or a size
+// outside 1..10.
+bool PackedCanonical(const void* value, size_t size);
+
 }  // namespace tmpl
 
 #endif  // TEMPLATE_FIELD_TYPES_H

@@ -416,3 +416,47 @@ TEST(FieldTypes, BadArgumentsAndMissingOperations) {
 }
 
 }  // namespace
+
+namespace {
+
+// Packed bytes of `size` to check: every last byte (a digit and the sign)
+// after every byte value repeated over the bytes before it.
+std::vector<Bytes> PackedSamples(size_t size) {
+  std::vector<Bytes> out;
+  for (int lead = 0; lead < 256; lead += size == 1 ? 256 : 1) {
+    for (int last = 0; last < 256; ++last) {
+      Bytes b(size, static_cast<unsigned char>(lead));
+      b[size - 1] = static_cast<unsigned char>(last);
+      out.push_back(b);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// The template's packed checks answer what the host's own calls answer:
+// well formed exactly when the host reads a value, canonical exactly when
+// normalising would leave the bytes as they are.
+TEST(FieldTypes, PackedChecksAgreeWithTheHost) {
+  for (size_t size : {size_t{1}, size_t{2}, size_t{5}, size_t{10}}) {
+    SCOPED_TRACE(size);
+    for (const Bytes& b : PackedSamples(size)) {
+      const int n = static_cast<int>(size);
+      const bool valid = host::decValid(b.data(), n);
+      EXPECT_EQ(tmpl::PackedWellFormed(b.data(), size), valid) << int(b[0]) << " " << int(b.back());
+      Bytes normal = b;
+      const bool canonical = valid && host::decNormalize(normal.data(), n) == 0 && normal == b;
+      EXPECT_EQ(tmpl::PackedCanonical(b.data(), size), canonical)
+          << int(b[0]) << " " << int(b.back());
+    }
+  }
+  const Bytes zero = {0x00, 0x0C};
+  EXPECT_FALSE(tmpl::PackedWellFormed(nullptr, 2));
+  EXPECT_FALSE(tmpl::PackedCanonical(nullptr, 2));
+  EXPECT_FALSE(tmpl::PackedWellFormed(zero.data(), 0));
+  EXPECT_FALSE(tmpl::PackedCanonical(zero.data(), 0));
+  const Bytes eleven(11, 0x0C);
+  EXPECT_FALSE(tmpl::PackedWellFormed(eleven.data(), 11));
+  EXPECT_FALSE(tmpl::PackedCanonical(eleven.data(), 11));
+}

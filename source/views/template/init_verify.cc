@@ -185,7 +185,7 @@ int VerifyDate(ViewInstance* v, int32_t field, const void* value) {
   if (v->noValidation) return 1;
   const host::FieldEntry& e = FieldDef(*v->desc, field);
   if (e.type != kTypeDate && e.type != kTypeTime && e.type != kTypeDecimal) return 1;
-  bool ok = host::decValid(value, e.wLength);
+  bool ok = PackedWellFormed(value, e.wLength);
   // A packed value can be well formed and still no day or time of day
   // (20241345, 25:99): dates and times are checked as such. 0 means none.
   if (ok && e.type != kTypeDecimal) {
