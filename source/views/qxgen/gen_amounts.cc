@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "design/column_codes.h"
+#include "gen_line_calc.h"
 #include "gen_lines.h"
 #include "gen_process.h"
 #include "gen_state.h"
@@ -564,6 +565,17 @@ struct ColumnPlan {
   std::string functional, reportCur;
   LineCell cell;  // column, type and decimals
   std::string filter, selCrit, colId;
+  // The company's sets SetAmount has read for the column, looked up on its
+  // first account: the key's own, and those of each year and designator
+  // the period code's range reads (the cache's tables never move).
+  mutable const AmountCache::SetTable* own = nullptr;
+  mutable std::string paddedCur;
+  struct RangeSets {
+    int year;
+    char dsg;
+    const AmountCache::SetTable* table;
+  };
+  mutable std::vector<RangeSets> range;
 };
 
 // The amount of the column's period code for account `acct` (trimmed)
@@ -572,22 +584,30 @@ struct ColumnPlan {
 host::Status SetAmount(RowContext& r, const ColumnPlan& p, const std::string& acct, bool* exists,
                        unsigned char amount[10]) {
   *exists = false;
-  const std::string cur = Padded(p.currency, 3);
-  const AmountCache::SetTable* own = nullptr;
-  host::Status s = FiscalSets(r, {p.keyYear, p.dsg, cur, p.keyCurType}, &own);
-  if (host::isError(s)) return s;
+  host::Status s = host::VIEW_OK;
+  if (p.own == nullptr) {
+    p.paddedCur = Padded(p.currency, 3);
+    s = FiscalSets(r, {p.keyYear, p.dsg, p.paddedCur, p.keyCurType}, &p.own);
+    if (host::isError(s)) return s;
+  }
+  const AmountCache::SetTable* own = p.own;
   if (own->find(acct) == own->end()) return s;
   *exists = true;
   struct Ask {
     RowContext* r;
     const ColumnPlan* p;
-    const std::string* cur;
     const std::string* acct;
-  } ask{&r, &p, &cur, &acct};
+  } ask{&r, &p, &acct};
   const host::FiscalSetSource source = [a = &ask](int year, char d, host::FiscalYearSet* into) {
     const AmountCache::SetTable* t = nullptr;
-    const host::Status st = FiscalSets(*a->r, {YearText(year), d, *a->cur, a->p->keyCurType}, &t);
-    if (host::isError(st)) return st;
+    for (const ColumnPlan::RangeSets& known : a->p->range)
+      if (known.year == year && known.dsg == d) t = known.table;
+    if (t == nullptr) {
+      const host::Status st =
+          FiscalSets(*a->r, {YearText(year), d, a->p->paddedCur, a->p->keyCurType}, &t);
+      if (host::isError(st)) return st;
+      a->p->range.push_back({year, d, t});
+    }
     const auto it = t->find(*a->acct);
     if (it == t->end()) return host::Status{0};
     into->opening += it->second.opening;
@@ -1003,13 +1023,33 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
 
 // Writes the row's gathered lines, each once with all its cells. A line
 // whose key was written before this row (the same company and row in the
-// same section once more) gets its cells updated instead.
-host::Status WriteLines(RowContext& r) {
+// same section once more) gets its cells updated instead. With `calc`
+// (the row's calculation columns) and no line of the company's row there
+// yet, every line is written with its calculated cells as well, unless
+// one line's calculation is refused; *firstNew is then the rowid of the
+// first line written (else 0).
+host::Status WriteLines(RowContext& r, NewLineCalc* calc, sqlite3_int64* firstNew) {
+  *firstNew = 0;
   if (r.pending.empty()) return host::VIEW_OK;
   bool any = false;
   host::Status s = r.lines.AnyLine(r.pending.front().key, &any);
   if (host::isError(s)) return s;
-  for (const RowContext::Pending& p : r.pending) {
+  // Every line's cells with the calculated ones, or none.
+  std::vector<std::vector<LineCell>> withCalc;
+  if (calc != nullptr && !any) {
+    withCalc.reserve(r.pending.size());
+    for (const RowContext::Pending& p : r.pending) {
+      std::vector<LineCell> cells = p.cells;
+      if (!calc->Append(&cells)) {
+        withCalc.clear();
+        break;
+      }
+      withCalc.push_back(std::move(cells));
+    }
+  }
+  const bool calculated = !withCalc.empty();
+  for (size_t i = 0; i < r.pending.size(); ++i) {
+    const RowContext::Pending& p = r.pending[i];
     if (any) {
       bool there = false;
       s = host::mergeStatus(s, r.lines.Exists(p.key, &there));
@@ -1043,8 +1083,10 @@ host::Status WriteLines(RowContext& r) {
     for (int n = 0; n < 10; ++n) line.segVal[static_cast<size_t>(n)] = Str(a.segVal[n], 15);
     line.acctSegVal = Str(a.acctSegVal, 15);
     s = host::mergeStatus(
-        s, GEN_TRACED("qxgen4", r.lines.InsertAccountCells(r.row, p.key, line, p.cells)));
+        s, GEN_TRACED("qxgen4", r.lines.InsertAccountCells(r.row, p.key, line,
+                                                           calculated ? withCalc[i] : p.cells)));
     if (host::isError(s)) return s;
+    if (calculated && i == 0) *firstNew = sqlite3_last_insert_rowid(r.db.handle());
   }
   return s;
 }
@@ -1167,7 +1209,24 @@ host::Status ProcessAccountRow(tmpl::ViewInstance* v, work::WorkDb& db, CompanyR
     s = host::mergeStatus(s, ProcessColumn(r, columns[i], numbers[i]));
     if (host::isError(s) || s == host::VIEW_CANCELLED) return s;
   }
-  s = host::mergeStatus(s, WriteLines(r));
+
+  // Calculated columns, when the column set has any: worked out into the
+  // new lines as they are written where that posts nothing.
+  std::vector<RowBuffer> calculated;
+  s = host::mergeStatus(
+      s, SelectRows(db, cold,
+                    "SELECT * FROM " + cold.name + " WHERE FUNCTION = ?" + setClause + " LIMIT 1",
+                    9, c.colSetId.empty() ? nullptr : &setId, &calculated));
+  if (host::isError(s)) return s;
+  CalcScope scope;
+  scope.sectNo = c.sectNo;
+  scope.rowSeq = rowSeq;
+  scope.orgId = c.id.orgId;
+  scope.colSetId = c.colSetId;
+  std::unique_ptr<NewLineCalc> calc;
+  if (!calculated.empty() && !r.pending.empty()) calc = NewLineCalc::Make(v, db, cat, scope);
+  sqlite3_int64 firstNew = 0;
+  s = host::mergeStatus(s, WriteLines(r, calc.get(), &firstNew));
   if (host::isError(s)) return s;
 
   int acctSeg = 0;
@@ -1178,18 +1237,10 @@ host::Status ProcessAccountRow(tmpl::ViewInstance* v, work::WorkDb& db, CompanyR
     if (host::isError(s)) return s;
   }
 
-  // Calculated columns, when the column set has any.
-  std::vector<RowBuffer> calculated;
-  s = host::mergeStatus(
-      s, SelectRows(db, cold,
-                    "SELECT * FROM " + cold.name + " WHERE FUNCTION = ?" + setClause + " LIMIT 1",
-                    9, c.colSetId.empty() ? nullptr : &setId, &calculated));
-  if (host::isError(s) || calculated.empty()) return s;
-  CalcScope scope;
-  scope.sectNo = c.sectNo;
-  scope.rowSeq = rowSeq;
-  scope.orgId = c.id.orgId;
-  scope.colSetId = c.colSetId;
+  if (calculated.empty()) return s;
+  if (firstNew > 0)
+    return host::mergeStatus(s,
+                             GEN_TRACED("qxgen4", CalcColumnsBefore(v, db, cat, scope, firstNew)));
   return host::mergeStatus(s, GEN_TRACED("qxgen4", CalcColumns(v, db, cat, scope)));
 }
 

@@ -1483,5 +1483,79 @@ TEST_F(AmountsTest, ARowWrittenAgainUpdatesItsLinesAndAddsNewOnes) {
             *Expected("SAMINC", a.revenue, 2024, 'A', false, "USD", 'F', 1, 0, 3, k12));
 }
 
+// Calculation columns of an account row: its new lines carry them as
+// CalcColumns works them out (a sum, a formula); a formula giving no
+// number warns once and leaves 0; a row written again over its lines
+// keeps them right.
+TEST_F(AmountsTest, CalculationColumnsOfTheRowsLines) {
+  const Accounts a = Pick([](const std::string& sql) { return One("SAMINC", sql); });
+  ASSERT_FALSE(a.revenue.empty() || a.asset.empty());
+  struct Case {
+    const char* what;
+    int16_t calcType;  // 0 columns, 4 formula
+    const char* formula;
+    bool warns;
+    // C from A (balance) and B (net change of the period), thousandths.
+    std::function<int64_t(int64_t, int64_t)> expected;
+  };
+  const std::vector<Case> cases = {
+      {"A less B", 0, "", false, [](int64_t x, int64_t y) { return x - y; }},
+      {"formula", 4, "{COLA} * 2 + {COLB}", false, [](int64_t x, int64_t y) { return 2 * x + y; }},
+      {"no number", 4, "{COLA} / 0", true, [](int64_t, int64_t) { return int64_t{0}; }},
+  };
+  const work::WorkTable& cold = cat_[work::WorkTableId::kCold];
+  const auto width = [&](const char* name) {
+    return cold.columns[static_cast<size_t>(cold.Find(name))].size;
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    State(v_)->run.calcWarned.clear();
+    TakeMessageTexts();
+    Request(0, 0, 0, 0, "USD");
+    Row row;
+    row.filter = AccountFilter({a.revenue, a.asset});
+    Column balance, net;
+    net.colId = "B";
+    net.code = 18;
+    Load(row, {balance, net});
+    Statement st;
+    ASSERT_EQ(db_.Prepare("INSERT INTO QXCOLD (COLSETID, COLID, FUNCTION, CALCTYPE, COL1, COL1OP, "
+                          "COL2, COL2OP, FORMULA1) VALUES (?, ?, 9, ?, ?, 0, ?, 1, ?)",
+                          &st),
+              0);
+    const std::string texts[] = {Pad("AMOUNTS", width("COLSETID")), Pad("C", width("COLID")),
+                                 Pad("A", width("COL1")), Pad("B", width("COL2")),
+                                 Pad(k.formula, width("FORMULA1"))};
+    ASSERT_EQ(db_.BindText(st, 1, texts[0].data(), texts[0].size()), 0);
+    ASSERT_EQ(db_.BindText(st, 2, texts[1].data(), texts[1].size()), 0);
+    ASSERT_EQ(db_.BindInt(st, 3, k.calcType), 0);
+    for (int i = 2; i < 5; ++i)
+      ASSERT_EQ(db_.BindText(st, i + 2, texts[i].data(), texts[i].size()), 0);
+    ASSERT_EQ(db_.Step(st), SQLITE_DONE);
+
+    CompanyRun& c = Company(0, "2024", 3);
+    for (int pass = 0; pass < 2; ++pass) {
+      SCOPED_TRACE(pass == 0 ? "new lines" : "written again");
+      const host::Status s = ProcessAccountRow(v_, db_, c, 10);
+      const std::vector<std::string> messages = TakeMessageTexts();
+      // The warning comes once per run.
+      const bool warning = k.warns && pass == 0;
+      EXPECT_EQ(s, warning ? host::VIEW_WARNING : host::VIEW_OK)
+          << ::testing::PrintToString(messages);
+      EXPECT_EQ(messages.size(), warning ? 1u : 0u) << ::testing::PrintToString(messages);
+      const std::map<std::string, Cell> cells = Cells("C");
+      ASSERT_EQ(cells.size(), 2u);
+      for (const std::string& acct : {a.revenue, a.asset}) {
+        SCOPED_TRACE(acct);
+        const int64_t x = *Expected("SAMINC", acct, 2024, 'A', false, "USD", 'F', 1, 0, 3, k12);
+        const int64_t y = *Expected("SAMINC", acct, 2024, 'A', false, "USD", 'F', 18, 0, 3, k12);
+        EXPECT_EQ(cells.at(acct).amount, k.expected(x, y));
+        EXPECT_EQ(cells.at(acct).decimals, 2);
+        EXPECT_EQ(cells.at(acct).type, 0);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qxgen

@@ -30,6 +30,7 @@
 #include "design/formula_refs.h"
 #include "design/row_calc_order.h"
 #include "formula.h"
+#include "gen_line_calc.h"
 #include "gen_state.h"
 #include "gen_steps.h"
 #include "gen_trace.h"
@@ -97,6 +98,12 @@ std::string Format(const char* format, const std::vector<std::string>& args) {
 host::Status Fail(tmpl::ViewInstance* v, host::Status status, const std::string& text) {
   host::msgPostText(v->hpib, kSeverityError, text);
   return status;
+}
+// The same failure, posted only when not `quiet` (work done ahead that is
+// given up on any message, the usual way then posting it).
+host::Status Fail(tmpl::ViewInstance* v, bool quiet, host::Status status,
+                  const std::string& text) {
+  return quiet ? status : Fail(v, status, text);
 }
 
 // Posts `text` as a warning once per run under `key`; answers whether it
@@ -200,6 +207,7 @@ struct Ctx {
   const work::WorkCatalogue& cat;
   const unsigned char* seqNo;
   LineColumns lc;
+  bool quiet = false;  // no message posted (the column set read ahead)
 };
 
 host::Status MakeCtx(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
@@ -379,11 +387,11 @@ struct ColumnSet {
 
 // A reference code of column `d` checked: 0 for blank, else 1..99; a
 // malformed code stops with a message.
-host::Status CheckedRef(tmpl::ViewInstance* v, const ColumnSet& set, const ColumnDef& d,
-                        const std::string& code, int* out) {
+host::Status CheckedRef(tmpl::ViewInstance* v, bool quiet, const ColumnSet& set,
+                        const ColumnDef& d, const std::string& code, int* out) {
   const int n = qxdesign::ColumnNumber(code);
   if (n == qxdesign::kNotAColumn)
-    return Fail(v, host::VIEW_CHECK_FAILED,
+    return Fail(v, quiet, host::VIEW_CHECK_FAILED,
                 Format(kMsgBadReference, {d.colId, set.id, TrimRight(code)}));
   *out = n;
   return host::VIEW_OK;
@@ -393,7 +401,7 @@ host::Status CheckedRef(tmpl::ViewInstance* v, const ColumnSet& set, const Colum
 // header is the set in force, else worked out from the set's lines by the
 // same check the header's command runs. Every entry goes through the
 // column codes.
-host::Status OrderColumns(tmpl::ViewInstance* v, ColumnSet* set) {
+host::Status OrderColumns(tmpl::ViewInstance* v, bool quiet, ColumnSet* set) {
   const DefinitionRecord& colh = State(v)->run.colh;
   std::string topo;
   if (!colh.Empty() && colh.Text(qxdesign::colh::kColSetId) == set->id)
@@ -411,6 +419,7 @@ host::Status OrderColumns(tmpl::ViewInstance* v, ColumnSet* set) {
     }
     const qxdesign::cold::CalcOrderResult r = qxdesign::cold::CalcOrder(lines);
     if (r.kind == qxdesign::cold::CalcOrderResult::kRefused) {
+      if (quiet) return host::VIEW_CHECK_FAILED;
       const auto arg = [&](size_t i) { return i < r.args.size() ? r.args[i].c_str() : nullptr; };
       host::msgPost(v->hpib, "QX", r.message, kSeverityError, arg(0), arg(1), arg(2));
       return host::VIEW_CHECK_FAILED;
@@ -427,7 +436,8 @@ host::Status OrderColumns(tmpl::ViewInstance* v, ColumnSet* set) {
     while (!code.empty() && code.front() == ' ') code.erase(0, 1);
     const int n = qxdesign::ColumnNumber(code);
     if (n == qxdesign::kNotAColumn)
-      return Fail(v, host::VIEW_CHECK_FAILED, Format(kMsgBadColumnId, {TrimRight(code), set->id}));
+      return Fail(v, quiet, host::VIEW_CHECK_FAILED,
+                  Format(kMsgBadColumnId, {TrimRight(code), set->id}));
     const ColumnDef* d = set->Find(n);
     if (d != nullptr && d->function == kFunctionCalc && seen.insert(n).second)
       set->order.push_back(d);
@@ -481,7 +491,8 @@ host::Status ReadColumnSet(Ctx& c, const std::string& id, ColumnSet* set) {
     d.colId = TrimRight(code);
     d.number = qxdesign::ColumnNumber(code);
     if (d.number < 1 || d.number > kColumns)
-      return Fail(c.v, host::VIEW_CHECK_FAILED, Format(kMsgBadColumnId, {d.colId, set->id}));
+      return Fail(c.v, c.quiet, host::VIEW_CHECK_FAILED,
+                  Format(kMsgBadColumnId, {d.colId, set->id}));
     d.function = static_cast<int16_t>(IntAt(st.get(), t, function));
     d.calcType = static_cast<int16_t>(IntAt(st.get(), t, calcType));
     d.fieldName = static_cast<int16_t>(IntAt(st.get(), t, fieldName));
@@ -507,22 +518,22 @@ host::Status ReadColumnSet(Ctx& c, const std::string& id, ColumnSet* set) {
     switch (d.calcType) {
       case kCalcColumns:
         for (size_t i = 0; i < kOperands && s == 0; ++i)
-          s = CheckedRef(c.v, *set, d, d.refs[static_cast<size_t>(kRefCol1) + i], &d.ops[i]);
+          s = CheckedRef(c.v, c.quiet, *set, d, d.refs[static_cast<size_t>(kRefCol1) + i], &d.ops[i]);
         break;
       case kCalcRange:
-        s = CheckedRef(c.v, *set, d, d.refs[kRefColFrom], &d.from);
-        if (s == 0) s = CheckedRef(c.v, *set, d, d.refs[kRefColTo], &d.to);
+        s = CheckedRef(c.v, c.quiet, *set, d, d.refs[kRefColFrom], &d.from);
+        if (s == 0) s = CheckedRef(c.v, c.quiet, *set, d, d.refs[kRefColTo], &d.to);
         break;
       case kCalcPercent2:
-        s = CheckedRef(c.v, *set, d, d.refs[kRefColPer1], &d.per1);
-        if (s == 0) s = CheckedRef(c.v, *set, d, d.refs[kRefColPer2], &d.per2);
+        s = CheckedRef(c.v, c.quiet, *set, d, d.refs[kRefColPer1], &d.per1);
+        if (s == 0) s = CheckedRef(c.v, c.quiet, *set, d, d.refs[kRefColPer2], &d.per2);
         break;
-      case kCalcPercent1: s = CheckedRef(c.v, *set, d, d.refs[kRefColPer1], &d.per1); break;
+      case kCalcPercent1: s = CheckedRef(c.v, c.quiet, *set, d, d.refs[kRefColPer1], &d.per1); break;
       default: break;
     }
     if (s != 0) return s;
   }
-  return OrderColumns(c.v, set);
+  return OrderColumns(c.v, c.quiet, set);
 }
 
 // The columns whose cells the calculations of `set` read or write: its
@@ -580,6 +591,10 @@ class Calculator {
  public:
   Calculator(tmpl::ViewInstance* v, const ColumnSet& set)
       : v_(v), set_(set), period_(State(v)->run.fiscPeriod) {}
+  // A calculator that posts nothing: every message it would post makes
+  // refused() true instead (a failure also stops the line).
+  Calculator(tmpl::ViewInstance* v, const ColumnSet& set, bool quiet)
+      : v_(v), set_(set), period_(State(v)->run.fiscPeriod), quiet_(quiet) {}
 
   // The base row's sum of each column a percentage of the base row takes
   // (by column number); none without a base row.
@@ -591,6 +606,7 @@ class Calculator {
   // percentage of the base row's sum (0 when that sum is 0 or missing).
   host::Status Totals(Cells* cells, const BaseSums& base) { return Run(cells, 0, &base); }
   bool warned() const { return warned_; }
+  bool refused() const { return refused_; }
 
  private:
   struct Compiled {
@@ -613,7 +629,8 @@ class Calculator {
   }
 
   host::Status TooLarge(const ColumnDef& d) {
-    return Fail(v_, host::HOST_OVERFLOW, Format(kMsgTooLarge, {d.colId, set_.id}));
+    refused_ = quiet_;
+    return Fail(v_, quiet_, host::HOST_OVERFLOW, Format(kMsgTooLarge, {d.colId, set_.id}));
   }
 
   // Adds operand column x of `cells` into `amount` (AddColumn).
@@ -685,9 +702,11 @@ class Calculator {
         }
         std::string why;
         c.formula = Formula::compile(d.formula, placeholders, &why);
-        if (!c.formula)
-          return Fail(v_, host::VIEW_CHECK_FAILED,
+        if (!c.formula) {
+          refused_ = quiet_;
+          return Fail(v_, quiet_, host::VIEW_CHECK_FAILED,
                       Format(kMsgFormulaColumn, {d.colId, set_.id, why, d.formula}));
+        }
       }
       it = compiled_.emplace(d.number, std::move(c)).first;
     }
@@ -710,7 +729,13 @@ class Calculator {
   }
 
   void Warn(const std::string& key, const std::string& text) {
-    if (WarnOnce(v_, key, text)) warned_ = true;
+    if (!quiet_) {
+      if (WarnOnce(v_, key, text)) warned_ = true;
+      return;
+    }
+    // Quiet: a warning already given in this run would not be posted again.
+    const std::vector<std::string>& warned = State(v_)->run.calcWarned;
+    if (std::find(warned.begin(), warned.end(), key) == warned.end()) refused_ = true;
   }
 
   tmpl::ViewInstance* v_;
@@ -718,6 +743,8 @@ class Calculator {
   int period_;
   std::map<int, Compiled> compiled_;
   bool warned_ = false;
+  bool quiet_ = false;
+  bool refused_ = false;
 };
 
 // The calculation context of the run and the column set of `scope`.
@@ -848,9 +875,13 @@ host::Status CalcColumnsOfEveryRow(tmpl::ViewInstance* v, work::WorkDb& db,
 
 }  // namespace
 
-host::Status CalcColumns(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                         const CalcScope& scope) {
-  if (scope.rowSeq <= 0) return CalcColumnsOfEveryRow(v, db, cat, scope);
+namespace {
+
+// CalcColumns of one row; lines whose rowid is `firstNew` or above are left
+// out when `firstNew` is above 0.
+host::Status CalcColumnsOfRow(tmpl::ViewInstance* v, work::WorkDb& db,
+                              const work::WorkCatalogue& cat, const CalcScope& scope,
+                              sqlite3_int64 firstNew) {
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
   ColumnSet set;
@@ -861,10 +892,15 @@ host::Status CalcColumns(tmpl::ViewInstance* v, work::WorkDb& db, const work::Wo
   const std::string org = Padded(scope.orgId, 6);
   Lines lines;
   s = ReadLines(
-      *c, scope.sectNo, " AND (RECTYPE = 0 OR (RECTYPE = 1 AND ORGID = ?)) AND ROWSEQ = ?",
+      *c, scope.sectNo,
+      firstNew > 0
+          ? " AND (RECTYPE = 0 OR (RECTYPE = 1 AND ORGID = ?)) AND ROWSEQ = ? AND _rowid_ < ?"
+          : " AND (RECTYPE = 0 OR (RECTYPE = 1 AND ORGID = ?)) AND ROWSEQ = ?",
       [&](Statement& st) {
         host::Status b = db.BindText(st, 3, org.data(), org.size());
         if (b == 0) b = db.BindInt(st, 4, scope.rowSeq);
+        if (b == 0 && firstNew > 0 && sqlite3_bind_int64(st.get(), 5, firstNew) != SQLITE_OK)
+          b = Fail(v, 1, db.WithMessage("SQL error: %s\n"));
         return b;
       },
       CellsOf(set), &lines);
@@ -878,6 +914,83 @@ host::Status CalcColumns(tmpl::ViewInstance* v, work::WorkDb& db, const work::Wo
     if (s != 0) return s;
   }
   return WithWarning(s, calc.warned());
+}
+
+}  // namespace
+
+host::Status CalcColumns(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
+                         const CalcScope& scope) {
+  if (scope.rowSeq <= 0) return CalcColumnsOfEveryRow(v, db, cat, scope);
+  return CalcColumnsOfRow(v, db, cat, scope, 0);
+}
+
+host::Status CalcColumnsBefore(tmpl::ViewInstance* v, work::WorkDb& db,
+                               const work::WorkCatalogue& cat, const CalcScope& scope,
+                               sqlite3_int64 firstNew) {
+  if (scope.rowSeq <= 0) return host::HOST_BAD_ARGUMENT;
+  return CalcColumnsOfRow(v, db, cat, scope, firstNew);
+}
+
+// --- calculated cells of new lines ----------------------------------------------------
+
+struct NewLineCalc::Impl {
+  std::unique_ptr<Ctx> ctx;
+  ColumnSet set;
+  std::unique_ptr<Calculator> calc;
+  std::vector<int> numbers;  // the calculation columns, in the set's order
+  ColumnMask cells;          // the cells the calculations read or write
+};
+
+NewLineCalc::NewLineCalc() = default;
+NewLineCalc::~NewLineCalc() = default;
+
+std::unique_ptr<NewLineCalc> NewLineCalc::Make(tmpl::ViewInstance* v, work::WorkDb& db,
+                                               const work::WorkCatalogue& cat,
+                                               const CalcScope& scope) {
+  if (scope.rowSeq <= 0) return nullptr;
+  auto impl = std::make_unique<Impl>();
+  Ctx* c = nullptr;
+  if (MakeCtx(v, db, cat, &c, &impl->ctx) != 0) return nullptr;
+  c->quiet = true;
+  if (ReadColumnSet(*c, scope.colSetId, &impl->set) != 0 || impl->set.order.empty())
+    return nullptr;
+  impl->calc = std::make_unique<Calculator>(v, impl->set, true);
+  impl->numbers = impl->set.CalcNumbers();
+  impl->cells = CellsOf(impl->set);
+  auto out = std::unique_ptr<NewLineCalc>(new NewLineCalc);
+  out->impl_ = std::move(impl);
+  return out;
+}
+
+bool NewLineCalc::Append(std::vector<LineCell>* cells) {
+  // The line as CalcColumns reads it back once written: the cells the
+  // calculations use, each not written holding the table's packed zero,
+  // decimals 0 and type 0 (a later cell of a column replacing an earlier
+  // one); the other cells all zero.
+  const ColumnMask& used = impl_->cells;
+  Cells line;
+  for (size_t x = 1; x <= kColumns; ++x)
+    if (used.test(x)) work::PackedZero(line.amount[x].data());
+  for (const LineCell& cell : *cells) {
+    if (cell.column < 1 || cell.column > kColumns) return false;
+    const auto k = static_cast<size_t>(cell.column);
+    if (!used.test(k)) continue;
+    std::memcpy(line.amount[k].data(), cell.amount, 10);
+    line.decimals[k] = cell.decimals;
+    line.type[k] = cell.type;
+  }
+  Calculator& calc = *impl_->calc;
+  if (calc.Line(&line) != 0 || calc.refused()) return false;
+  for (int x : impl_->numbers) {
+    const auto k = static_cast<size_t>(x);
+    LineCell cell;
+    cell.column = x;
+    std::memcpy(cell.amount, line.amount[k].data(), 10);
+    cell.decimals = line.decimals[k];
+    cell.type = line.type[k];
+    cells->push_back(cell);
+  }
+  return true;
 }
 
 // --- row sums ---------------------------------------------------------------------------

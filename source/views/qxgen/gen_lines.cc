@@ -483,13 +483,15 @@ host::Status LineWriter::InsertAccountCells(const work::RowBuffer& row, const Li
   } else {
     st.Reset();
   }
+  // The values stay in the buffer until the step is done and the
+  // statement reset: bound where they are, not copied.
   int k = 1;
   for (size_t col : named) {
-    s = db_.BindColumn(st, k++, table.columns[col], buf.at(col));
+    s = db_.BindColumnInPlace(st, k++, table.columns[col], buf.at(col));
     if (host::isError(s)) return s;
   }
   for (size_t col : cellNamed) {
-    s = db_.BindColumn(st, k++, table.columns[col], buf.at(col));
+    s = db_.BindColumnInPlace(st, k++, table.columns[col], buf.at(col));
     if (host::isError(s)) return s;
   }
   const int rc = db_.Step(st);

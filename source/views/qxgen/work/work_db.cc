@@ -105,9 +105,18 @@ std::string WorkDb::WithMessage(const char* format) const {
 host::Status WorkDb::Open() {
   Close();
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open(":memory:", &db);
+  // The connection is the run's alone and used by one thread at a time:
+  // without SQLite's per-connection mutex, every bind, step and column
+  // read skips a lock and unlock.
+  const int rc = sqlite3_open_v2(":memory:", &db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
   if (rc == SQLITE_OK) {
     db_ = db;
+    // Pages of 8 KiB hold two report lines (about 3.8 KiB each) where
+    // 4 KiB pages hold one: half the page allocations for the same rows.
+    // Only a matter of speed: the database keeps its default when refused.
+    sqlite3_exec(db, "PRAGMA page_size = 8192;", nullptr, nullptr, nullptr);
     return host::VIEW_OK;
   }
   Post(3, Format("Can't open database: %s  ",
@@ -294,14 +303,20 @@ int WorkDb::Step(Statement& st) {
   return rc;
 }
 
+namespace {
+// The message of a failed text bind, answering SQLite's code.
+host::Status TextBindFailed(const WorkDb& db, int rc) {
+  char buf[kMessageMax + 1];
+  std::snprintf(buf, sizeof buf, "SQL error %d: %s   ", rc, sqlite3_errmsg(db.handle()));
+  db.Post(3, buf);
+  return static_cast<host::Status>(rc);
+}
+}  // namespace
+
 host::Status WorkDb::BindText(Statement& st, int index, const void* text, size_t length) {
   const int rc = sqlite3_bind_text(st.get(), index, static_cast<const char*>(text),
                                    static_cast<int>(length), SQLITE_TRANSIENT);
-  if (rc == SQLITE_OK) return host::VIEW_OK;
-  char buf[kMessageMax + 1];
-  std::snprintf(buf, sizeof buf, "SQL error %d: %s   ", rc, sqlite3_errmsg(db_));
-  Post(3, buf);
-  return static_cast<host::Status>(rc);
+  return rc == SQLITE_OK ? host::VIEW_OK : TextBindFailed(*this, rc);
 }
 
 namespace {
@@ -340,6 +355,23 @@ host::Status WorkDb::BindColumn(Statement& st, int index, const WorkColumn& c, c
     case ColumnKind::kPacked: break;
   }
   return BindBlob(st, index, value, kPackedBytes);
+}
+
+host::Status WorkDb::BindColumnInPlace(Statement& st, int index, const WorkColumn& c,
+                                       const void* value) {
+  int rc = SQLITE_OK;
+  switch (c.kind) {
+    case ColumnKind::kText:
+      rc = sqlite3_bind_text(st.get(), index, static_cast<const char*>(value),
+                             static_cast<int>(c.size), SQLITE_STATIC);
+      return rc == SQLITE_OK ? host::VIEW_OK : TextBindFailed(*this, rc);
+    case ColumnKind::kPacked:
+      rc = sqlite3_bind_blob(st.get(), index, value, static_cast<int>(kPackedBytes), SQLITE_STATIC);
+      return rc == SQLITE_OK ? host::VIEW_OK : BindFailed(*this, index, rc);
+    case ColumnKind::kInt16:
+    case ColumnKind::kInt32: break;
+  }
+  return BindColumn(st, index, c, value);
 }
 
 // --- column readers ---------------------------------------------------------------------

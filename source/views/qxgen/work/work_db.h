@@ -168,6 +168,10 @@ class WorkDb {
   // int16_t, an int32_t, 10 packed bytes) as column `c` is stored: a 16-bit
   // value without sign.
   host::Status BindColumn(Statement& st, int index, const WorkColumn& c, const void* value);
+  // BindColumn without SQLite's copy of a text or blob: `value` must stay
+  // unchanged until the statement has been stepped and reset.
+  host::Status BindColumnInPlace(Statement& st, int index, const WorkColumn& c,
+                                 const void* value);
 
   // Posts `text` at `severity`, cut to 255 characters.
   void Post(int severity, const std::string& text) const;

@@ -1,0 +1,61 @@
+// Calculated cells of new account lines, worked out before the lines are
+// written, so that a row's new lines are inserted once with every cell
+// instead of inserted and then updated by CalcColumns.
+//
+// The cells are those CalcColumns would write: the line is taken as it
+// reads back once inserted (cells not written hold the table's packed
+// zero, decimals 0, type 0) and calculated by the same calculator. Nothing
+// is posted: a column set or a line whose calculation would post a message
+// (a malformed set, an amount too large, a formula that does not compile,
+// a warning not given yet in the run) is refused, and the caller then
+// writes the row's lines without calculated cells and calls CalcColumns
+// as usual, which posts the message.
+#ifndef QXGEN_GEN_LINE_CALC_H
+#define QXGEN_GEN_LINE_CALC_H
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <vector>
+
+#include "gen_lines.h"
+#include "gen_steps.h"
+#include "host/status.h"
+#include "work/work_catalogue.h"
+#include "work/work_db.h"
+
+namespace qxgen {
+
+class NewLineCalc {
+ public:
+  ~NewLineCalc();
+  NewLineCalc(const NewLineCalc&) = delete;
+  NewLineCalc& operator=(const NewLineCalc&) = delete;
+
+  // The calculations of the column set of `scope` (one row: rowSeq above
+  // 0); nullptr when the set has no calculation columns or reading it
+  // would post a message.
+  static std::unique_ptr<NewLineCalc> Make(tmpl::ViewInstance* v, work::WorkDb& db,
+                                           const work::WorkCatalogue& cat, const CalcScope& scope);
+
+  // Appends to `cells`, the cells of a line about to be inserted, the
+  // cells of the set's calculation columns; false (cells unchanged) when
+  // the calculation would post a message.
+  bool Append(std::vector<LineCell>* cells);
+
+ private:
+  NewLineCalc();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// CalcColumns for one row (scope.rowSeq above 0) leaving out the lines
+// whose rowid is `firstNew` or above: lines inserted since with the cells
+// NewLineCalc worked out for them. HOST_BAD_ARGUMENT for rowSeq 0.
+host::Status CalcColumnsBefore(tmpl::ViewInstance* v, work::WorkDb& db,
+                               const work::WorkCatalogue& cat, const CalcScope& scope,
+                               sqlite3_int64 firstNew);
+
+}  // namespace qxgen
+
+#endif  // QXGEN_GEN_LINE_CALC_H
