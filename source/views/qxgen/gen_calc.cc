@@ -101,8 +101,7 @@ host::Status Fail(tmpl::ViewInstance* v, host::Status status, const std::string&
 }
 // The same failure, posted only when not `quiet` (work done ahead that is
 // given up on any message, the usual way then posting it).
-host::Status Fail(tmpl::ViewInstance* v, bool quiet, host::Status status,
-                  const std::string& text) {
+host::Status Fail(tmpl::ViewInstance* v, bool quiet, host::Status status, const std::string& text) {
   return quiet ? status : Fail(v, status, text);
 }
 
@@ -387,8 +386,8 @@ struct ColumnSet {
 
 // A reference code of column `d` checked: 0 for blank, else 1..99; a
 // malformed code stops with a message.
-host::Status CheckedRef(tmpl::ViewInstance* v, bool quiet, const ColumnSet& set,
-                        const ColumnDef& d, const std::string& code, int* out) {
+host::Status CheckedRef(tmpl::ViewInstance* v, bool quiet, const ColumnSet& set, const ColumnDef& d,
+                        const std::string& code, int* out) {
   const int n = qxdesign::ColumnNumber(code);
   if (n == qxdesign::kNotAColumn)
     return Fail(v, quiet, host::VIEW_CHECK_FAILED,
@@ -518,7 +517,8 @@ host::Status ReadColumnSet(Ctx& c, const std::string& id, ColumnSet* set) {
     switch (d.calcType) {
       case kCalcColumns:
         for (size_t i = 0; i < kOperands && s == 0; ++i)
-          s = CheckedRef(c.v, c.quiet, *set, d, d.refs[static_cast<size_t>(kRefCol1) + i], &d.ops[i]);
+          s = CheckedRef(c.v, c.quiet, *set, d, d.refs[static_cast<size_t>(kRefCol1) + i],
+                         &d.ops[i]);
         break;
       case kCalcRange:
         s = CheckedRef(c.v, c.quiet, *set, d, d.refs[kRefColFrom], &d.from);
@@ -528,7 +528,9 @@ host::Status ReadColumnSet(Ctx& c, const std::string& id, ColumnSet* set) {
         s = CheckedRef(c.v, c.quiet, *set, d, d.refs[kRefColPer1], &d.per1);
         if (s == 0) s = CheckedRef(c.v, c.quiet, *set, d, d.refs[kRefColPer2], &d.per2);
         break;
-      case kCalcPercent1: s = CheckedRef(c.v, c.quiet, *set, d, d.refs[kRefColPer1], &d.per1); break;
+      case kCalcPercent1:
+        s = CheckedRef(c.v, c.quiet, *set, d, d.refs[kRefColPer1], &d.per1);
+        break;
       default: break;
     }
     if (s != 0) return s;
@@ -952,8 +954,7 @@ std::unique_ptr<NewLineCalc> NewLineCalc::Make(tmpl::ViewInstance* v, work::Work
   Ctx* c = nullptr;
   if (MakeCtx(v, db, cat, &c, &impl->ctx) != 0) return nullptr;
   c->quiet = true;
-  if (ReadColumnSet(*c, scope.colSetId, &impl->set) != 0 || impl->set.order.empty())
-    return nullptr;
+  if (ReadColumnSet(*c, scope.colSetId, &impl->set) != 0 || impl->set.order.empty()) return nullptr;
   impl->calc = std::make_unique<Calculator>(v, impl->set, true);
   impl->numbers = impl->set.CalcNumbers();
   impl->cells = CellsOf(impl->set);

@@ -108,9 +108,8 @@ host::Status WorkDb::Open() {
   // The connection is the run's alone and used by one thread at a time:
   // without SQLite's per-connection mutex, every bind, step and column
   // read skips a lock and unlock.
-  const int rc = sqlite3_open_v2(":memory:", &db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+  const int rc = sqlite3_open_v2(
+      ":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   if (rc == SQLITE_OK) {
     db_ = db;
     // Pages of 8 KiB hold two report lines (about 3.8 KiB each) where

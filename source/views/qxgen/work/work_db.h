@@ -170,8 +170,7 @@ class WorkDb {
   host::Status BindColumn(Statement& st, int index, const WorkColumn& c, const void* value);
   // BindColumn without SQLite's copy of a text or blob: `value` must stay
   // unchanged until the statement has been stepped and reset.
-  host::Status BindColumnInPlace(Statement& st, int index, const WorkColumn& c,
-                                 const void* value);
+  host::Status BindColumnInPlace(Statement& st, int index, const WorkColumn& c, const void* value);
 
   // Posts `text` at `severity`, cut to 255 characters.
   void Post(int severity, const std::string& text) const;
