@@ -10,6 +10,7 @@
 
 #include "design/output_catalogue.h"
 #include "host/message.h"
+#include "host/runtime.h"
 #include "host/trace.h"
 #include "template/fieldblock.h"
 #include "template/filter_text.h"
@@ -47,17 +48,38 @@ bool CancelledAtRow(const Run& run, const RowBuffer& row, int rowIdColumn, const
   return true;
 }
 
-// Puts the `count` values of `fields` (view field k + 1 <- values[k]) as
-// one field block with verify on and, when the put succeeded, inserts the
-// record. Returns the merged status; a failure is traced as the insert.
-host::Status PutAndInsert(const tmpl::CompositeSlot& slot,
-                          const std::vector<unsigned char*>& values,
-                          const std::vector<uint16_t>& sizes, const std::string& handle,
+// The fields of an output record: view field k + 1 takes sizes[k] bytes,
+// the values lying back to back in the record's data.
+struct RecordFields {
+  std::vector<int32_t> fields;
+  std::vector<uint16_t> sizes;
+  size_t bytes = 0;
+
+  void Add(uint16_t size) {
+    fields.push_back(static_cast<int32_t>(fields.size() + 1));
+    sizes.push_back(size);
+    bytes += size;
+  }
+};
+
+// Puts the record's values (`data`, laid out as `r` says) with verify on,
+// as a field block sends them: one put for a single field, else one
+// multi-field put within the block's size limit. When the put succeeded,
+// inserts the record. Returns the merged status; a failure is traced as
+// the insert. The lists are made once per table and the values are put
+// from where they lie, instead of a block built and copied for every row.
+host::Status PutAndInsert(const tmpl::CompositeSlot& slot, const RecordFields& r,
+                          const unsigned char* data, const std::string& handle,
                           const std::string& source) {
-  tmpl::FieldBlock* b = tmpl::BLOCKLIB_pBegin(tmpl::RvhOf(slot), tmpl::ViewOf(slot));
-  for (size_t k = 0; k < values.size(); ++k)
-    tmpl::BLOCKLIB_Field(b, static_cast<int32_t>(k + 1), values[k], sizes[k]);
-  host::Status s = tmpl::BLOCKLIB_errDoPut(b, true);
+  const host::RvHandle rvh = tmpl::RvhOf(slot);
+  const host::ViewHandle view = tmpl::ViewOf(slot);
+  const size_t n = r.fields.size();
+  host::Status s = host::VIEW_OK;
+  if (n == 1) s = host::viewPut(rvh, view, r.fields[0], data, r.sizes[0], true);
+  else if (tmpl::kBlockBytesPerEntry * n + r.bytes > tmpl::kBlockMaxBytes) s = host::BLOCK_FAILED;
+  else if (n > 1)
+    s = host::viewBlockPut(rvh, view, static_cast<int32_t>(n), r.fields.data(), r.sizes.data(),
+                           data, true);
   if (!host::isError(s)) s = host::mergeStatus(s, tmpl::viewExtendedInsert(slot));
   if (host::isError(s))
     Trace(s, source, __LINE__, "viewExtendedInsert(" + handle + "->rvh, " + handle + "->view)");
@@ -134,13 +156,10 @@ bool PlanInfo(const WorkTable& cube, std::vector<InfoField>* plan) {
 // Builds the QX0420 record of the cube row `row` into `data` (one value
 // per field, back to back).
 void BuildInfo(const std::vector<InfoField>& plan, const RowBuffer& row,
-               const std::string& reportId, std::vector<unsigned char>* data,
-               std::vector<unsigned char*>* values, std::vector<uint16_t>* sizes) {
+               const std::string& reportId, std::vector<unsigned char>* data) {
   size_t total = 0;
   for (const InfoField& f : plan) total += f.size;
   data->assign(total, ' ');
-  values->clear();
-  sizes->clear();
   size_t at = 0;
   for (const InfoField& f : plan) {
     unsigned char* out = data->data() + at;
@@ -172,8 +191,6 @@ void BuildInfo(const std::vector<InfoField>& plan, const RowBuffer& row,
       }
     }
     if (f.from != InfoField::From::kCopy) std::memcpy(out, text.data(), f.size);
-    values->push_back(out);
-    sizes->push_back(f.size);
     at += f.size;
   }
 }
@@ -240,15 +257,11 @@ host::Status TransferTable(const Run& run, const WorkTable& t, const char* viewI
   }
 
   RowBuffer row(t);
-  std::vector<unsigned char*> values;
-  std::vector<uint16_t> sizes;
-  for (size_t k = 0; k < t.columns.size(); ++k) {
-    values.push_back(row.at(k));
-    sizes.push_back(t.columns[k].size);
-  }
+  RecordFields fields;
+  for (const WorkColumn& c : t.columns) fields.Add(c.size);
+  RecordFields infoFields;
+  for (const InfoField& f : plan) infoFields.Add(f.size);
   std::vector<unsigned char> infoData;
-  std::vector<unsigned char*> infoValues;
-  std::vector<uint16_t> infoSizes;
   const int rowId = t.Find("ROWID");
   for (;;) {
     const int rc = run.db.Step(st);
@@ -257,11 +270,13 @@ host::Status TransferTable(const Run& run, const WorkTable& t, const char* viewI
     row.Read(st.get());
     if (progress != nullptr && CancelledAtRow(run, row, rowId, progress))
       return host::VIEW_CANCELLED;
-    kept = host::mergeStatus(kept, PutAndInsert(slot, values, sizes, t.name, source));
+    kept = host::mergeStatus(
+        kept, PutAndInsert(slot, fields, fields.bytes > 0 ? row.at(0) : nullptr, t.name, source));
     if (host::isError(kept)) return kept;
     if (cube) {
-      BuildInfo(plan, row, reportId, &infoData, &infoValues, &infoSizes);
-      kept = host::mergeStatus(kept, PutAndInsert(info, infoValues, infoSizes, "QXINFO", source));
+      BuildInfo(plan, row, reportId, &infoData);
+      kept = host::mergeStatus(kept,
+                               PutAndInsert(info, infoFields, infoData.data(), "QXINFO", source));
       if (host::isError(kept)) return kept;
     }
   }
