@@ -91,6 +91,15 @@ Group GroupOf(const Row& l, const std::string& p, const PrintContext& ctx, const
   return g;
 }
 
+// The font and the rules of group `g` on a cell.
+void StyleCell(const Group& g, Cell* c) {
+  c->font = g.font;
+  c->ruleTop = g.top;
+  c->ruleBottom = g.bottom;
+  c->ruleLeft = g.left;
+  c->ruleRight = g.right;
+}
+
 // The run, section and layout named in a refusal.
 std::string Where(const RunData& run, int32_t section, const Layout& layout) {
   return "run " + run.seqno + " section " + std::to_string(section) + " (layout " + layout.name +
@@ -465,11 +474,7 @@ Status Builder::AmountLine(const Row& head, const Row& line, const Row* total, S
     cell.decimals = a.decimals;
     cell.format = spreadsheetFormat(st, a.decimals);
     cell.align = g.align;
-    cell.font = g.font;
-    cell.ruleTop = g.top;
-    cell.ruleBottom = g.bottom;
-    cell.ruleLeft = g.left;
-    cell.ruleRight = g.right;
+    StyleCell(g, &cell);
     cell.filled = g.filled;
     cell.fill = g.fill;
     out->cells.push_back(std::move(cell));
@@ -527,11 +532,7 @@ Status Builder::BodyLine(const Row& head, const Row& line, SectionRun* r) {
       c.width = doc_->printableWidth();
       c.text = *text;
       c.align = align;
-      c.font = txt.font;
-      c.ruleTop = txt.top;
-      c.ruleBottom = txt.bottom;
-      c.ruleLeft = txt.left;
-      c.ruleRight = txt.right;
+      StyleCell(txt, &c);
       l.cells.push_back(std::move(c));
     }
   } else {
@@ -544,11 +545,7 @@ Status Builder::BodyLine(const Row& head, const Row& line, SectionRun* r) {
       c.width = s->descWidth;
       c.text = desc;
       c.align = txt.align;
-      c.font = txt.font;
-      c.ruleTop = txt.top;
-      c.ruleBottom = txt.bottom;
-      c.ruleLeft = txt.left;
-      c.ruleRight = txt.right;
+      StyleCell(txt, &c);
       c.filled = txt.filled;
       c.fill = txt.fill;
       c.wrap = txt.grow;
