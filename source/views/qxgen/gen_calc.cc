@@ -235,9 +235,10 @@ host::Status MakeCtx(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCa
 // its parameters bound by `bind` from 3 on) holds, in key order, with the
 // cells of the columns of `cells` only: a line has hundreds of columns
 // and a pass needs a few.
-template <typename Bind>
-host::Status ReadLines(Ctx& c, int32_t sectNo, const std::string& where, Bind bind,
-                       const ColumnMask& cells, Lines* out) {
+// Each line is handed to `take` in one buffer, reused from line to line.
+template <typename Bind, typename Take>
+host::Status ReadLinesEach(Ctx& c, int32_t sectNo, const std::string& where, Bind bind,
+                           const ColumnMask& cells, Take take) {
   const WorkTable& t = c.cat[WorkTableId::kLine];
   const auto name = [&](int col) { return t.columns[static_cast<size_t>(col)].name; };
   const auto isInt16 = [&](int col) {
@@ -264,8 +265,8 @@ host::Status ReadLines(Ctx& c, int32_t sectNo, const std::string& where, Bind bi
   };
   const size_t groupBySize = t.columns[static_cast<size_t>(c.lc.groupBy)].size;
   int rc;
+  Line l;
   while ((rc = c.db.Step(st)) == SQLITE_ROW) {
-    Line& l = out->emplace_back();
     l.rowid = sqlite3_column_int64(st.get(), 0);
     l.rowSeq = intAt(1, c.lc.rowSeq);
     l.recType = static_cast<int16_t>(intAt(2, c.lc.recType));
@@ -278,9 +279,65 @@ host::Status ReadLines(Ctx& c, int32_t sectNo, const std::string& where, Bind bi
       l.cells.type[x] = static_cast<int16_t>(intAt(at + 2, c.lc.type[x]));
       at += 3;
     }
+    take(l);
   }
   return rc == SQLITE_DONE ? host::VIEW_OK : static_cast<host::Status>(rc);
 }
+
+template <typename Bind>
+host::Status ReadLines(Ctx& c, int32_t sectNo, const std::string& where, Bind bind,
+                       const ColumnMask& cells, Lines* out) {
+  return ReadLinesEach(c, sectNo, where, bind, cells, [&](const Line& l) { out->push_back(l); });
+}
+
+// Lines held with only the cells a pass reads: a row can have many lines
+// (every account of every company of a consolidation), and a full line's
+// cells take some 1.4 KB.
+class CompactLines {
+ public:
+  explicit CompactLines(const ColumnMask& cells) {
+    for (size_t x = 1; x <= kColumns; ++x)
+      if (cells.test(x)) columns_.push_back(x);
+  }
+  void Add(const Line& l) {
+    heads_.push_back(Head{l.rowid, l.rowSeq, l.recType, l.groupBy});
+    for (size_t x : columns_)
+      cells_.push_back(Cell{l.cells.amount[x], l.cells.decimals[x], l.cells.type[x]});
+  }
+  size_t size() const { return heads_.size(); }
+  // Line `i` into `out`, the cells not held zero as when read.
+  void Get(size_t i, Line* out) const {
+    const Head& h = heads_[i];
+    out->rowid = h.rowid;
+    out->rowSeq = h.rowSeq;
+    out->recType = h.recType;
+    out->groupBy = h.groupBy;
+    out->cells = Cells{};
+    const Cell* cell = cells_.data() + i * columns_.size();
+    for (size_t x : columns_) {
+      out->cells.amount[x] = cell->amount;
+      out->cells.decimals[x] = cell->decimals;
+      out->cells.type[x] = cell->type;
+      ++cell;
+    }
+  }
+
+ private:
+  struct Head {
+    sqlite3_int64 rowid;
+    int32_t rowSeq;
+    int16_t recType;
+    std::string groupBy;
+  };
+  struct Cell {
+    std::array<unsigned char, 10> amount;
+    int16_t decimals;
+    int16_t type;
+  };
+  std::vector<size_t> columns_;
+  std::vector<Head> heads_;
+  std::vector<Cell> cells_;
+};
 
 // Writes the cells of `columns` (numbers 1..99, already checked) of a
 // line by its rowid, and GROUPBY when `withGroupBy`; prepared once. A
@@ -892,8 +949,9 @@ host::Status CalcColumnsOfRow(tmpl::ViewInstance* v, work::WorkDb& db,
   // Account lines of every company; calculated-row lines of the company
   // whose calculated rows are written; no text lines.
   const std::string org = Padded(scope.orgId, 6);
-  Lines lines;
-  s = ReadLines(
+  const ColumnMask cells = CellsOf(set);
+  CompactLines lines(cells);
+  s = ReadLinesEach(
       *c, scope.sectNo,
       firstNew > 0
           ? " AND (RECTYPE = 0 OR (RECTYPE = 1 AND ORGID = ?)) AND ROWSEQ = ? AND _rowid_ < ?"
@@ -905,12 +963,14 @@ host::Status CalcColumnsOfRow(tmpl::ViewInstance* v, work::WorkDb& db,
           b = Fail(v, 1, db.WithMessage("SQL error: %s\n"));
         return b;
       },
-      CellsOf(set), &lines);
+      cells, [&](const Line& l) { lines.Add(l); });
   if (s != 0) return s;
   Calculator calc(v, set);
   LineWriter writer(*c, set.CalcNumbers(), false);
-  for (Line& l : lines) {
-    const Line before = l;
+  Line l, before;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    lines.Get(i, &l);
+    before = l;
     s = calc.Line(&l.cells);
     if (s == 0) s = writer.Write(l, before);
     if (s != 0) return s;
