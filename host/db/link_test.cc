@@ -33,6 +33,23 @@ class LinkTest : public DbTest {
     EXPECT_EQ(lnkGetTransLevel(link_, &l), 0);
     return l;
   }
+  // Tables P and C, C's reference to P checked only at commit: inserting
+  // "INSERT INTO C VALUES (42)" makes the next commit fail.
+  void deferForeignKeyCheck() {
+    ASSERT_EQ(sqlExecute(link_, "PRAGMA foreign_keys = ON"), 0);
+    ASSERT_EQ(sqlExecute(link_, "CREATE TABLE P (id INTEGER PRIMARY KEY)"), 0);
+    ASSERT_EQ(
+        sqlExecute(link_,
+                   "CREATE TABLE C (pid INTEGER REFERENCES P(id) DEFERRABLE INITIALLY DEFERRED)"),
+        0);
+  }
+  // A trigger that refuses every insert of code BAD into MIXED.
+  void refuseCodeBad() {
+    ASSERT_EQ(sqlExecute(link_,
+                         "CREATE TRIGGER no_bad BEFORE INSERT ON MIXED WHEN NEW.CODE = 'BAD' "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
+              0);
+  }
   TableHandle h_ = 0;
 };
 
@@ -310,10 +327,7 @@ TEST_F(LinkTest, FailedWriteIsStickyUntilRollback) {
 }
 
 TEST_F(LinkTest, OnlyATakenKeyIsAnExpectedWriteFailure) {
-  ASSERT_EQ(sqlExecute(link_,
-                       "CREATE TRIGGER no_bad BEFORE INSERT ON MIXED WHEN NEW.CODE = 'BAD' "
-                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
-            0);
+  ASSERT_NO_FATAL_FAILURE(refuseCodeBad());
   int16_t lv;
   uint32_t id;
   ASSERT_EQ(lnkBeginTrans(link_, &lv, &id), 0);
@@ -328,12 +342,7 @@ TEST_F(LinkTest, OnlyATakenKeyIsAnExpectedWriteFailure) {
 }
 
 TEST_F(LinkTest, FailedCommitLeavesNoTransactionOpen) {
-  ASSERT_EQ(sqlExecute(link_, "PRAGMA foreign_keys = ON"), 0);
-  ASSERT_EQ(sqlExecute(link_, "CREATE TABLE P (id INTEGER PRIMARY KEY)"), 0);
-  ASSERT_EQ(
-      sqlExecute(link_,
-                 "CREATE TABLE C (pid INTEGER REFERENCES P(id) DEFERRABLE INITIALLY DEFERRED)"),
-      0);
+  ASSERT_NO_FATAL_FAILURE(deferForeignKeyCheck());
   int16_t lv = 0;
   uint32_t id = 0;
   ASSERT_EQ(lnkBeginTrans(link_, &lv, &id), 0);
@@ -383,12 +392,7 @@ TEST_F(LinkTest, TransOutcomeFollowsTheOutermostLevel) {
   EXPECT_EQ(outcome(outer), kTransRolledBack);
 
   // A commit refused by a deferred constraint: everything it carried is undone.
-  ASSERT_EQ(sqlExecute(link_, "PRAGMA foreign_keys = ON"), 0);
-  ASSERT_EQ(sqlExecute(link_, "CREATE TABLE P (id INTEGER PRIMARY KEY)"), 0);
-  ASSERT_EQ(
-      sqlExecute(link_,
-                 "CREATE TABLE C (pid INTEGER REFERENCES P(id) DEFERRABLE INITIALLY DEFERRED)"),
-      0);
+  ASSERT_NO_FATAL_FAILURE(deferForeignKeyCheck());
   ASSERT_EQ(lnkBeginTrans(link_, &lv, &outer), 0);
   ASSERT_EQ(lnkBeginTrans(link_, &lv, &inner), 0);
   ASSERT_EQ(sqlExecute(link_, "INSERT INTO C VALUES (42)"), 0);
@@ -569,16 +573,8 @@ TEST_F(LinkTest, ReadAndWriteLevelsNest) {
 // key) rolls back alone: the read level stays open, the link usable, and
 // a pending failure there refuses a read level too until the rollback.
 TEST_F(LinkTest, AFailedWriteInsideAReadLevelEndsOnlyTheWriteLevel) {
-  ASSERT_EQ(sqlExecute(link_, "PRAGMA foreign_keys = ON"), 0);
-  ASSERT_EQ(sqlExecute(link_, "CREATE TABLE P (id INTEGER PRIMARY KEY)"), 0);
-  ASSERT_EQ(
-      sqlExecute(link_,
-                 "CREATE TABLE C (pid INTEGER REFERENCES P(id) DEFERRABLE INITIALLY DEFERRED)"),
-      0);
-  ASSERT_EQ(sqlExecute(link_,
-                       "CREATE TRIGGER no_bad BEFORE INSERT ON MIXED WHEN NEW.CODE = 'BAD' "
-                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"),
-            0);
+  ASSERT_NO_FATAL_FAILURE(deferForeignKeyCheck());
+  ASSERT_NO_FATAL_FAILURE(refuseCodeBad());
   int16_t lv = 0;
   uint32_t read = 0, write = 0, inner = 0;
   ASSERT_EQ(lnkBeginReadTrans(link_, &lv, &read), 0);

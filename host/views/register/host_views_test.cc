@@ -462,6 +462,12 @@ class FiscalAmountsTest : public HostViewsTest {
     o_ = OpenView("GL0031", "SAMINC");
     ASSERT_NE(o_.view, 0u);
   }
+  // GL0031 on SAMEUR (13 periods, functional currency EUR) instead.
+  void UseSameur() {
+    o_ = OpenView("GL0031", "SAMEUR");
+    ASSERT_NE(o_.view, 0u);
+    currency_ = "EUR";
+  }
   // Puts the key block; true when the set of year + offset exists.
   bool Key(const char* acct, int year, const char* dsg, int offset, int period,
            const char* dsg2 = "") {
@@ -587,9 +593,7 @@ TEST_F(FiscalAmountsTest, BalancesOfAllAccountsSumToZero) {
 // SAMEUR keeps 13 periods with four in quarter 4: quarter codes by number
 // reach period 13, quarters of the report period do not exist (zero).
 TEST_F(FiscalAmountsTest, ThirteenPeriodCalendar) {
-  o_ = OpenView("GL0031", "SAMEUR");
-  ASSERT_NE(o_.view, 0u);
-  currency_ = "EUR";
+  ASSERT_NO_FATAL_FAILURE(UseSameur());
   const char* acct = "1000";
   const int64_t q4 = Net(acct, 2024, 10, 13);
   const int64_t year = OpenBal(acct, 2024) + Net(acct, 2024, 1, 13);
@@ -637,9 +641,7 @@ TEST_F(FiscalAmountsTest, AmountsFollowTheTablesBetweenGets) {
 // quarter 4 by number ends at period 13, and at period 12 while its
 // profile, written between two gets, says twelve periods.
 TEST_F(FiscalAmountsTest, CalendarShapeFollowsTheProfileBetweenGets) {
-  o_ = OpenView("GL0031", "SAMEUR");
-  ASSERT_NE(o_.view, 0u);
-  currency_ = "EUR";
+  ASSERT_NO_FATAL_FAILURE(UseSameur());
   const char* acct = "1000";
   const int64_t thirteen = Net(acct, 2024, 10, 13);
   const int64_t twelve = Net(acct, 2024, 10, 12);
