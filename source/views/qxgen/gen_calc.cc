@@ -339,6 +339,26 @@ class CompactLines {
   std::vector<Cell> cells_;
 };
 
+// Reads the lines as ReadLines does, held compact, and once the read has
+// ended hands each to `update(line, before)`, `before` the line as read;
+// the first failure stops.
+template <typename Bind, typename Update>
+host::Status UpdateLines(Ctx& c, int32_t sectNo, const std::string& where, Bind bind,
+                         const ColumnMask& cells, Update update) {
+  CompactLines lines(cells);
+  host::Status s =
+      ReadLinesEach(c, sectNo, where, bind, cells, [&](const Line& l) { lines.Add(l); });
+  if (s != 0) return s;
+  Line l, before;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    lines.Get(i, &l);
+    before = l;
+    s = update(l, before);
+    if (s != 0) return s;
+  }
+  return host::VIEW_OK;
+}
+
 // Writes the cells of `columns` (numbers 1..99, already checked) of a
 // line by its rowid, and GROUPBY when `withGroupBy`; prepared once. A
 // line none of whose written cells differs from `before` (the line as
@@ -911,22 +931,19 @@ host::Status CalcColumnsOfEveryRow(tmpl::ViewInstance* v, work::WorkDb& db,
   }
   if (!any) return host::VIEW_OK;
   const std::string org = Padded(scope.orgId, 6);
-  Lines lines;
-  s = ReadLines(
+  s = UpdateLines(
       *c, scope.sectNo, " AND (RECTYPE = 0 OR (RECTYPE = 1 AND ORGID = ?))",
-      [&](Statement& st) { return db.BindText(st, 3, org.data(), org.size()); }, cells, &lines);
+      [&](Statement& st) { return db.BindText(st, 3, org.data(), org.size()); }, cells,
+      [&](Line& l, const Line& before) {
+        const ColumnSet* set = nullptr;
+        ColumnWork* work = nullptr;
+        host::Status u = sets.Of(l.rowSeq, &set, &work);
+        if (u != 0 || set->order.empty()) return u;
+        u = work->calc.Line(&l.cells);
+        if (u == 0) u = work->writer.Write(l, before);
+        return u;
+      });
   if (s != 0) return s;
-  for (Line& l : lines) {
-    const ColumnSet* set = nullptr;
-    ColumnWork* work = nullptr;
-    s = sets.Of(l.rowSeq, &set, &work);
-    if (s != 0) return s;
-    if (set->order.empty()) continue;
-    const Line before = l;
-    s = work->calc.Line(&l.cells);
-    if (s == 0) s = work->writer.Write(l, before);
-    if (s != 0) return s;
-  }
   bool warned = false;
   sets.ForEach([&](const ColumnWork& w) { warned = warned || w.calc.warned(); });
   return WithWarning(s, warned);
@@ -949,9 +966,9 @@ host::Status CalcColumnsOfRow(tmpl::ViewInstance* v, work::WorkDb& db,
   // Account lines of every company; calculated-row lines of the company
   // whose calculated rows are written; no text lines.
   const std::string org = Padded(scope.orgId, 6);
-  const ColumnMask cells = CellsOf(set);
-  CompactLines lines(cells);
-  s = ReadLinesEach(
+  Calculator calc(v, set);
+  LineWriter writer(*c, set.CalcNumbers(), false);
+  s = UpdateLines(
       *c, scope.sectNo,
       firstNew > 0
           ? " AND (RECTYPE = 0 OR (RECTYPE = 1 AND ORGID = ?)) AND ROWSEQ = ? AND _rowid_ < ?"
@@ -963,18 +980,13 @@ host::Status CalcColumnsOfRow(tmpl::ViewInstance* v, work::WorkDb& db,
           b = Fail(v, 1, db.WithMessage("SQL error: %s\n"));
         return b;
       },
-      cells, [&](const Line& l) { lines.Add(l); });
+      CellsOf(set),
+      [&](Line& l, const Line& before) {
+        host::Status u = calc.Line(&l.cells);
+        if (u == 0) u = writer.Write(l, before);
+        return u;
+      });
   if (s != 0) return s;
-  Calculator calc(v, set);
-  LineWriter writer(*c, set.CalcNumbers(), false);
-  Line l, before;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    lines.Get(i, &l);
-    before = l;
-    s = calc.Line(&l.cells);
-    if (s == 0) s = writer.Write(l, before);
-    if (s != 0) return s;
-  }
   return WithWarning(s, calc.warned());
 }
 
@@ -1329,35 +1341,31 @@ struct RowPass {
     int16_t anyDec = -1;
     for (const ColumnSum& sum : sums)
       if (sum.read) anyDec = std::max(anyDec, sum.decimals);
-    Lines lines;
     const std::string org = Padded(scope.orgId, 6);
-    s = ReadLines(
+    return UpdateLines(
         c, scope.sectNo, " AND ROWSEQ = ? AND ORGID = ?",
         [&](Statement& st) {
           host::Status b = c.db.BindInt(st, 3, r.seqNo);
           if (b == 0) b = c.db.BindText(st, 4, org.data(), org.size());
           return b;
         },
-        CellsOf(*set), &lines);
-    if (s != 0) return s;
-    for (Line& l : lines) {
-      const Line before = l;
-      l.groupBy = GroupBy(r.seqNo);
-      for (const ColumnSum& sum : sums) {
-        const auto k = static_cast<size_t>(sum.column);
-        std::memcpy(l.cells.amount[k].data(), sum.amount, 10);
-        if (sum.read) {
-          l.cells.type[k] = sum.type;
-          l.cells.decimals[k] = sum.decimals;
-        } else if (anyDec >= 0) {
-          l.cells.decimals[k] = anyDec;
-        }
-      }
-      s = work->calc.Line(&l.cells);
-      if (s == 0) s = work->writer.Write(l, before);
-      if (s != 0) return s;
-    }
-    return host::VIEW_OK;
+        CellsOf(*set),
+        [&](Line& l, const Line& before) {
+          l.groupBy = GroupBy(r.seqNo);
+          for (const ColumnSum& sum : sums) {
+            const auto k = static_cast<size_t>(sum.column);
+            std::memcpy(l.cells.amount[k].data(), sum.amount, 10);
+            if (sum.read) {
+              l.cells.type[k] = sum.type;
+              l.cells.decimals[k] = sum.decimals;
+            } else if (anyDec >= 0) {
+              l.cells.decimals[k] = anyDec;
+            }
+          }
+          host::Status u = work->calc.Line(&l.cells);
+          if (u == 0) u = work->writer.Write(l, before);
+          return u;
+        });
   }
 
   // The section (ten digits), the row's SEQNO (ten digits), blanks: 125.
