@@ -1026,10 +1026,9 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
 // same section once more) gets its cells updated instead. With `calc`
 // (the row's calculation columns) and no line of the company's row there
 // yet, every line is written with its calculated cells as well, unless
-// one line's calculation is refused; *firstNew is then the rowid of the
-// first line written (else 0).
-host::Status WriteLines(RowContext& r, NewLineCalc* calc, sqlite3_int64* firstNew) {
-  *firstNew = 0;
+// one line's calculation is refused. `pass` tells what was written.
+host::Status WriteLines(RowContext& r, NewLineCalc* calc, AccountRowPass* pass) {
+  *pass = AccountRowPass{};
   if (r.pending.empty()) return host::VIEW_OK;
   bool any = false;
   host::Status s = r.lines.AnyLine(r.pending.front().key, &any);
@@ -1055,6 +1054,7 @@ host::Status WriteLines(RowContext& r, NewLineCalc* calc, sqlite3_int64* firstNe
       s = host::mergeStatus(s, r.lines.Exists(p.key, &there));
       if (host::isError(s)) return s;
       if (there) {
+        pass->updated = true;
         for (const LineCell& cell : p.cells) {
           s = host::mergeStatus(s, GEN_TRACED("qxgen4", r.lines.UpdateCell(p.key, cell)));
           if (host::isError(s)) return s;
@@ -1086,7 +1086,10 @@ host::Status WriteLines(RowContext& r, NewLineCalc* calc, sqlite3_int64* firstNe
         s, GEN_TRACED("qxgen4", r.lines.InsertAccountCells(r.row, p.key, line,
                                                            calculated ? withCalc[i] : p.cells)));
     if (host::isError(s)) return s;
-    if (calculated && i == 0) *firstNew = sqlite3_last_insert_rowid(r.db.handle());
+    if (pass->firstNew == 0) {
+      pass->firstNew = sqlite3_last_insert_rowid(r.db.handle());
+      pass->newCalculated = calculated;
+    }
   }
   return s;
 }
@@ -1225,8 +1228,8 @@ host::Status ProcessAccountRow(tmpl::ViewInstance* v, work::WorkDb& db, CompanyR
   scope.colSetId = c.colSetId;
   std::unique_ptr<NewLineCalc> calc;
   if (!calculated.empty() && !r.pending.empty()) calc = NewLineCalc::Make(v, db, cat, scope);
-  sqlite3_int64 firstNew = 0;
-  s = host::mergeStatus(s, WriteLines(r, calc.get(), &firstNew));
+  AccountRowPass pass;
+  s = host::mergeStatus(s, WriteLines(r, calc.get(), &pass));
   if (host::isError(s)) return s;
 
   int acctSeg = 0;
@@ -1238,10 +1241,7 @@ host::Status ProcessAccountRow(tmpl::ViewInstance* v, work::WorkDb& db, CompanyR
   }
 
   if (calculated.empty()) return s;
-  if (firstNew > 0)
-    return host::mergeStatus(s,
-                             GEN_TRACED("qxgen4", CalcColumnsBefore(v, db, cat, scope, firstNew)));
-  return host::mergeStatus(s, GEN_TRACED("qxgen4", CalcColumns(v, db, cat, scope)));
+  return host::mergeStatus(s, GEN_TRACED("qxgen4", CalcColumnsAfterPass(v, db, cat, scope, pass)));
 }
 
 }  // namespace qxgen

@@ -953,30 +953,81 @@ host::Status CalcColumnsOfEveryRow(tmpl::ViewInstance* v, work::WorkDb& db,
 
 namespace {
 
-// CalcColumns of one row; lines whose rowid is `firstNew` or above are left
-// out when `firstNew` is above 0.
+// The columns a calculation column reads.
+std::vector<int> ReadColumns(const ColumnDef& d) {
+  using namespace qxdesign::cold;
+  std::vector<int> out;
+  switch (d.calcType) {
+    case kCalcColumns:
+      for (size_t i = 0; i < kOperands; ++i) out.push_back(d.ops[i]);
+      break;
+    case kCalcRange:
+      for (int x = d.from; x >= 1 && x <= d.to; ++x) out.push_back(x);
+      break;
+    case kCalcPercent2: out = {d.per1, d.per2}; break;
+    case kCalcPercent1: out = {d.per1}; break;
+    case kCalcFormula:
+      for (const qxdesign::FormulaRef& r : qxdesign::FindFormulaRefs(d.formula))
+        out.push_back(r.number);
+      break;
+    default: break;
+  }
+  return out;
+}
+
+// True when working a line out twice gives what working it out once does:
+// every calculation column reads only ledger columns and calculation
+// columns worked out before it.
+bool Settled(const ColumnSet& set) {
+  std::array<int, kColumns + 1> position{};  // 0: not a calculation column
+  for (size_t i = 0; i < set.order.size(); ++i) {
+    const int n = set.order[i]->number;
+    if (n >= 1 && n <= kColumns) position[static_cast<size_t>(n)] = static_cast<int>(i) + 1;
+  }
+  for (size_t i = 0; i < set.order.size(); ++i)
+    for (const int x : ReadColumns(*set.order[i]))
+      if (x >= 1 && x <= kColumns && position[static_cast<size_t>(x)] > static_cast<int>(i))
+        return false;
+  return true;
+}
+
+// CalcColumns of one row, or of the lines of one company's pass over it
+// (see CalcColumnsAfterPass) when `pass` is given.
 host::Status CalcColumnsOfRow(tmpl::ViewInstance* v, work::WorkDb& db,
                               const work::WorkCatalogue& cat, const CalcScope& scope,
-                              sqlite3_int64 firstNew) {
+                              const AccountRowPass* pass) {
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
   ColumnSet set;
   host::Status s = ScopeColumnSet(v, db, cat, scope, &c, &hold, &set);
   if (s != 0 || set.order.empty()) return s;
   // Account lines of every company; calculated-row lines of the company
-  // whose calculated rows are written; no text lines.
+  // whose calculated rows are written; no text lines. After a pass, the
+  // account lines it inserted with their cells worked out are left out,
+  // and the earlier ones as well when they cannot change.
+  std::string where = " AND ROWSEQ = ? AND (RECTYPE = 1 AND ORGID = ? OR RECTYPE = 0";
+  sqlite3_int64 rowid = 0;
+  if (pass != nullptr && !pass->updated && Settled(set)) {
+    if (pass->newCalculated || pass->firstNew <= 0) {
+      where += " AND 0";
+    } else {
+      where += " AND _rowid_ >= ?";
+      rowid = pass->firstNew;
+    }
+  } else if (pass != nullptr && pass->newCalculated && pass->firstNew > 0) {
+    where += " AND _rowid_ < ?";
+    rowid = pass->firstNew;
+  }
+  where += ")";
   const std::string org = Padded(scope.orgId, 6);
   Calculator calc(v, set);
   LineWriter writer(*c, set.CalcNumbers(), false);
   s = UpdateLines(
-      *c, scope.sectNo,
-      firstNew > 0
-          ? " AND (RECTYPE = 0 OR (RECTYPE = 1 AND ORGID = ?)) AND ROWSEQ = ? AND _rowid_ < ?"
-          : " AND (RECTYPE = 0 OR (RECTYPE = 1 AND ORGID = ?)) AND ROWSEQ = ?",
+      *c, scope.sectNo, where,
       [&](Statement& st) {
-        host::Status b = db.BindText(st, 3, org.data(), org.size());
-        if (b == 0) b = db.BindInt(st, 4, scope.rowSeq);
-        if (b == 0 && firstNew > 0 && sqlite3_bind_int64(st.get(), 5, firstNew) != SQLITE_OK)
+        host::Status b = db.BindInt(st, 3, scope.rowSeq);
+        if (b == 0) b = db.BindText(st, 4, org.data(), org.size());
+        if (b == 0 && rowid > 0 && sqlite3_bind_int64(st.get(), 5, rowid) != SQLITE_OK)
           b = Fail(v, 1, db.WithMessage("SQL error: %s\n"));
         return b;
       },
@@ -995,14 +1046,14 @@ host::Status CalcColumnsOfRow(tmpl::ViewInstance* v, work::WorkDb& db,
 host::Status CalcColumns(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
                          const CalcScope& scope) {
   if (scope.rowSeq <= 0) return CalcColumnsOfEveryRow(v, db, cat, scope);
-  return CalcColumnsOfRow(v, db, cat, scope, 0);
+  return CalcColumnsOfRow(v, db, cat, scope, nullptr);
 }
 
-host::Status CalcColumnsBefore(tmpl::ViewInstance* v, work::WorkDb& db,
-                               const work::WorkCatalogue& cat, const CalcScope& scope,
-                               sqlite3_int64 firstNew) {
+host::Status CalcColumnsAfterPass(tmpl::ViewInstance* v, work::WorkDb& db,
+                                  const work::WorkCatalogue& cat, const CalcScope& scope,
+                                  const AccountRowPass& pass) {
   if (scope.rowSeq <= 0) return host::HOST_BAD_ARGUMENT;
-  return CalcColumnsOfRow(v, db, cat, scope, firstNew);
+  return CalcColumnsOfRow(v, db, cat, scope, &pass);
 }
 
 // --- calculated cells of new lines ----------------------------------------------------

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "design/colh_fields.h"
+#include "gen_line_calc.h"
 #include "gen_state.h"
 #include "gen_steps.h"
 #include "gen_view.h"
@@ -379,6 +380,65 @@ TEST_F(CalcTest, ColumnCalculationsOfEveryType) {
     }
     EXPECT_TRUE(Messages(2).empty());
   }
+}
+
+// After a company's pass over an account row, a line is worked out again
+// only when that can change it: the lines the pass inserted without their
+// calculated cells, every line when the pass updated one that was there,
+// and every line when the order lets a column read one worked out after
+// it (a second working-out then gives another amount). The company's
+// calculated-row lines are always worked out. Cells holding 7 show which
+// lines were left alone.
+TEST_F(CalcTest, AfterACompanysPassOnlyLinesThatCanChangeAreWorkedOutAgain) {
+  struct Case {
+    const char* name;
+    const char* order;  // "E,D" reads only what is worked out before; "D,E" does not
+    bool updated, newCalculated;
+    int64_t earlierD, earlierE, newD, newE;
+  };
+  const int64_t before = 100000, added = 200000, calcRow = 300000, mark = 7;
+  const Case cases[] = {
+      {"new lines worked out", "E,D", false, true, mark, mark, mark, mark},
+      {"new lines without cells", "E,D", false, false, mark, mark, added, added},
+      {"a line there updated", "E,D", true, true, before, before, mark, mark},
+      // D = E with E's amount from before the working-out, then E = A.
+      {"an order reading later columns", "D,E", false, true, mark, before, mark, mark},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(db_.EmptyTable("QXCOLD"), 0);
+    ASSERT_EQ(db_.EmptyTable("QXLINE"), 0);
+    Header(c.order);
+    Ledger({"A"});
+    Column({.id = "E", .function = 9, .cols = {"A"}});
+    Column({.id = "D", .function = 9, .cols = {"E"}});
+    const std::vector<CellSpec> marks = {{"D", mark}, {"E", mark}};
+    const auto with = [&](int64_t a) {
+      std::vector<CellSpec> cells = marks;
+      cells.push_back({"A", a});
+      return cells;
+    };
+    Line(10, "1", with(before), 0, "SAMEUR");   // an earlier company's line
+    Line(10, "K", with(calcRow), 1);            // the company's calculated-row line
+    Line(10, "K", with(calcRow), 1, "SAMEUR");  // another company's calculated-row line
+    Line(10, "2", with(added));                 // the line the pass inserted
+    AccountRowPass pass;
+    pass.updated = c.updated;
+    pass.newCalculated = c.newCalculated;
+    pass.firstNew = sqlite3_last_insert_rowid(db_.handle());
+    ASSERT_EQ(CalcColumnsAfterPass(v_, db_, cat_, RowScope(10), pass), 0)
+        << ::testing::PrintToString(Messages(3));
+    EXPECT_EQ(Read(10, "1", "D", "SAMEUR").amount, c.earlierD);
+    EXPECT_EQ(Read(10, "1", "E", "SAMEUR").amount, c.earlierE);
+    EXPECT_EQ(Read(10, "2", "D").amount, c.newD);
+    EXPECT_EQ(Read(10, "2", "E").amount, c.newE);
+    const int64_t calcRowD = std::string(c.order) == "E,D" ? calcRow : mark;
+    EXPECT_EQ(Read(10, "K", "D").amount, calcRowD);
+    EXPECT_EQ(Read(10, "K", "E").amount, calcRow);
+    EXPECT_EQ(Read(10, "K", "D", "SAMEUR").amount, mark);
+    EXPECT_EQ(Read(10, "K", "E", "SAMEUR").amount, mark);
+  }
+  EXPECT_EQ(CalcColumnsAfterPass(v_, db_, cat_, scope_, AccountRowPass{}), host::HOST_BAD_ARGUMENT);
 }
 
 // Operands naming columns the set does not define (allowed by an order

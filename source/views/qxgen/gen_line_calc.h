@@ -49,12 +49,23 @@ class NewLineCalc {
   std::unique_ptr<Impl> impl_;
 };
 
-// CalcColumns for one row (scope.rowSeq above 0) leaving out the lines
-// whose rowid is `firstNew` or above: lines inserted since with the cells
-// NewLineCalc worked out for them. HOST_BAD_ARGUMENT for rowSeq 0.
-host::Status CalcColumnsBefore(tmpl::ViewInstance* v, work::WorkDb& db,
-                               const work::WorkCatalogue& cat, const CalcScope& scope,
-                               sqlite3_int64 firstNew);
+// What one company's pass over an account row did to the row's lines.
+struct AccountRowPass {
+  bool updated = false;        // a line there before the pass got cells
+  sqlite3_int64 firstNew = 0;  // rowid of the first line inserted, 0 none
+  bool newCalculated = false;  // the inserted lines carry NewLineCalc's cells
+};
+
+// CalcColumns for one row (scope.rowSeq above 0) after a company's pass
+// over it. Left out: the lines the pass inserted with their calculated
+// cells, and the account lines from before the pass when the pass changed
+// none of them and working a line out again cannot change it (no
+// calculation column reads itself or one worked out after it), which keeps
+// a consolidation from working out every earlier company's lines once more
+// per company. HOST_BAD_ARGUMENT for rowSeq 0.
+host::Status CalcColumnsAfterPass(tmpl::ViewInstance* v, work::WorkDb& db,
+                                  const work::WorkCatalogue& cat, const CalcScope& scope,
+                                  const AccountRowPass& pass);
 
 }  // namespace qxgen
 
