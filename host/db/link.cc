@@ -78,7 +78,14 @@ int openConnection(const std::string& path, bool create, sqlite3** out, std::str
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, g_busyMs);
-    rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
+    // Statement journals and temporary tables in memory: every insert
+    // through a view runs in its own savepoint, and SQLite keeps the old
+    // image of each page the savepoint changes, in a temporary file once
+    // the journal outgrows its small in-memory buffer. Writing a run's
+    // 20,000 output rows made some 100,000 writes to that file, each
+    // thrown away when its savepoint was released.
+    rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;", nullptr, nullptr,
+                      nullptr);
   }
   if (rc == SQLITE_OK && (create || !empty))
     rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
