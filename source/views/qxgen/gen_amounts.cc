@@ -1047,6 +1047,7 @@ host::Status WriteLines(RowContext& r, NewLineCalc* calc, AccountRowPass* pass) 
     }
   }
   const bool calculated = !withCalc.empty();
+  pass->newCalculated = calculated;
   for (size_t i = 0; i < r.pending.size(); ++i) {
     const RowContext::Pending& p = r.pending[i];
     if (any) {
@@ -1086,10 +1087,7 @@ host::Status WriteLines(RowContext& r, NewLineCalc* calc, AccountRowPass* pass) 
         s, GEN_TRACED("qxgen4", r.lines.InsertAccountCells(r.row, p.key, line,
                                                            calculated ? withCalc[i] : p.cells)));
     if (host::isError(s)) return s;
-    if (pass->firstNew == 0) {
-      pass->firstNew = sqlite3_last_insert_rowid(r.db.handle());
-      pass->newCalculated = calculated;
-    }
+    if (pass->firstNew == 0) pass->firstNew = sqlite3_last_insert_rowid(r.db.handle());
   }
   return s;
 }

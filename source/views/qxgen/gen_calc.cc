@@ -615,6 +615,21 @@ host::Status ReadColumnSet(Ctx& c, const std::string& id, ColumnSet* set) {
   return OrderColumns(c.v, c.quiet, set);
 }
 
+// Hands `each` every column number column `d` refers to: its operands,
+// its range, its percentage bases and its formula's placeholders (a
+// reference only its calculation type reads is set only for that type; a
+// number can be 0 or out of 1..99).
+template <typename Each>
+void ForEachReference(const ColumnDef& d, Each each) {
+  for (int x : d.ops) each(x);
+  if (d.from >= 1 && d.to >= 1)
+    for (int x = d.from; x <= d.to; ++x) each(x);
+  each(d.per1);
+  each(d.per2);
+  if (d.function == kFunctionCalc && !d.formula.empty())
+    for (const qxdesign::FormulaRef& r : qxdesign::FindFormulaRefs(d.formula)) each(r.number);
+}
+
 // The columns whose cells the calculations of `set` read or write: its
 // own columns and every column one of them refers to.
 ColumnMask CellsOf(const ColumnSet& set) {
@@ -624,13 +639,7 @@ ColumnMask CellsOf(const ColumnSet& set) {
   };
   for (const ColumnDef& d : set.defs) {
     add(d.number);
-    for (int x : d.ops) add(x);
-    if (d.from >= 1 && d.to >= 1)
-      for (int x = d.from; x <= d.to; ++x) add(x);
-    add(d.per1);
-    add(d.per2);
-    if (d.function == kFunctionCalc && !d.formula.empty())
-      for (const qxdesign::FormulaRef& r : qxdesign::FindFormulaRefs(d.formula)) add(r.number);
+    ForEachReference(d, add);
   }
   return m;
 }
@@ -949,34 +958,8 @@ host::Status CalcColumnsOfEveryRow(tmpl::ViewInstance* v, work::WorkDb& db,
   return WithWarning(s, warned);
 }
 
-}  // namespace
-
-namespace {
-
-// The columns a calculation column reads.
-std::vector<int> ReadColumns(const ColumnDef& d) {
-  using namespace qxdesign::cold;
-  std::vector<int> out;
-  switch (d.calcType) {
-    case kCalcColumns:
-      for (size_t i = 0; i < kOperands; ++i) out.push_back(d.ops[i]);
-      break;
-    case kCalcRange:
-      for (int x = d.from; x >= 1 && x <= d.to; ++x) out.push_back(x);
-      break;
-    case kCalcPercent2: out = {d.per1, d.per2}; break;
-    case kCalcPercent1: out = {d.per1}; break;
-    case kCalcFormula:
-      for (const qxdesign::FormulaRef& r : qxdesign::FindFormulaRefs(d.formula))
-        out.push_back(r.number);
-      break;
-    default: break;
-  }
-  return out;
-}
-
 // True when working a line out twice gives what working it out once does:
-// every calculation column reads only ledger columns and calculation
+// every calculation column refers only to ledger columns and calculation
 // columns worked out before it.
 bool Settled(const ColumnSet& set) {
   std::array<int, kColumns + 1> position{};  // 0: not a calculation column
@@ -984,11 +967,13 @@ bool Settled(const ColumnSet& set) {
     const int n = set.order[i]->number;
     if (n >= 1 && n <= kColumns) position[static_cast<size_t>(n)] = static_cast<int>(i) + 1;
   }
+  bool settled = true;
   for (size_t i = 0; i < set.order.size(); ++i)
-    for (const int x : ReadColumns(*set.order[i]))
+    ForEachReference(*set.order[i], [&](int x) {
       if (x >= 1 && x <= kColumns && position[static_cast<size_t>(x)] > static_cast<int>(i))
-        return false;
-  return true;
+        settled = false;
+    });
+  return settled;
 }
 
 // CalcColumns of one row, or of the lines of one company's pass over it
