@@ -810,6 +810,16 @@ std::string KeyCondition(const ExtensionState* st, const char* op,
   return out;
 }
 
+// The conditions "key lowOp low AND key highOp high" on the base's key
+// field; empty when either does not render.
+std::string KeyRange(const ExtensionState* st, const char* lowOp,
+                     const std::vector<unsigned char>& low, const char* highOp,
+                     const std::vector<unsigned char>& high) {
+  const std::string from = KeyCondition(st, lowOp, low), to = KeyCondition(st, highOp, high);
+  if (from.empty() || to.empty()) return std::string();
+  return from + " AND " + to;
+}
+
 // Compares two base key values as the filters compare texts.
 int CompareKeys(const ExtensionState* st, const std::vector<unsigned char>& a,
                 const std::vector<unsigned char>& b) {
@@ -865,8 +875,7 @@ host::Status TakeRange(ViewInstance* v) {
     st->emptyRange = true;
   } else {
     if (OwnRowEnd(v, true, &high, &found) != host::VIEW_OK || !found) return host::VIEW_OK;
-    const std::string from = KeyCondition(st, ">=", low), to = KeyCondition(st, "<=", high);
-    if (!from.empty() && !to.empty()) text = from + " AND " + to;
+    text = KeyRange(st, ">=", low, "<=", high);
     st->emptyRange = false;
   }
   if (text.empty()) return host::VIEW_OK;
@@ -894,21 +903,17 @@ host::Status ExtendRange(ViewInstance* v, bool* more) {
     st->lowKey = up ? other : end;
     st->highKey = up ? end : other;
     st->emptyRange = false;
-    const std::string from = KeyCondition(st, ">=", st->lowKey),
-                      to = KeyCondition(st, "<=", st->highKey);
-    if (from.empty() || to.empty()) return host::VIEW_OK;
-    text = from + " AND " + to;
+    text = KeyRange(st, ">=", st->lowKey, "<=", st->highKey);
+    if (text.empty()) return host::VIEW_OK;
   } else if (up) {
     if (CompareKeys(st, end, st->highKey) <= 0) return host::VIEW_OK;
-    const std::string from = KeyCondition(st, ">", st->highKey), to = KeyCondition(st, "<=", end);
-    if (from.empty() || to.empty()) return host::VIEW_OK;
-    text = from + " AND " + to;
+    text = KeyRange(st, ">", st->highKey, "<=", end);
+    if (text.empty()) return host::VIEW_OK;
     st->highKey = end;
   } else {
     if (CompareKeys(st, end, st->lowKey) >= 0) return host::VIEW_OK;
-    const std::string from = KeyCondition(st, ">=", end), to = KeyCondition(st, "<", st->lowKey);
-    if (from.empty() || to.empty()) return host::VIEW_OK;
-    text = from + " AND " + to;
+    text = KeyRange(st, ">=", end, "<", st->lowKey);
+    if (text.empty()) return host::VIEW_OK;
     st->lowKey = end;
   }
   st->rangeText = std::move(text);
