@@ -23,6 +23,7 @@
 //   browse FILTER     start a browse (fetch then walks it)
 //   list FILTER [F...]  browse and fetch all: a header line, then one
 //                     tab-separated line per record (all fields when none named)
+//   count FILTER      print the number of records the filter selects
 //   detail OP ...     runs OP on the view's detail view (composite 0), which
 //                     is opened and composed with the view on first use
 //   try OP ...        runs OP (or detail OP) and goes on when it fails: its
@@ -78,7 +79,7 @@ constexpr OpDef kOps[] = {
     {"process", ArgKind::kNone},     {"post", ArgKind::kNone},
     {"cancel", ArgKind::kNone},      {"echo", ArgKind::kText},
     {"deleteall", ArgKind::kNone},   {"filterdelete", ArgKind::kFilter},
-    {"putsecret", ArgKind::kFields},
+    {"putsecret", ArgKind::kFields}, {"count", ArgKind::kFilter},
 };
 
 // The prefixes: boundaries between operations that ParseOps takes apart.
@@ -520,6 +521,10 @@ int Console::Run(const Op& op) {
     if (!host::isError(st)) std::printf("%s\n", found ? "yes" : "no");
   } else if (name == "list") {
     return List(v, op);
+  } else if (name == "count") {
+    int32_t count = 0;
+    st = host::viewFilterCount(v.rvh(), v.handle(), op.args[0].c_str(), 0, &count);
+    if (!host::isError(st)) std::printf("%d\n", static_cast<int>(count));
   } else if (name == "browse") {
     st = v.browse(op.args[0], true);
   } else if (name == "new") {

@@ -115,7 +115,13 @@ host::Status InitFields(ViewInstance* v) {
   // Leading header key fields (a detail view's share of its header's key)
   // keep their values; views other than details have none.
   const int32_t keep = LayerKeptFields(v);
-  for (int32_t t = 0; t < d.storedTableCount; ++t) {
+  // A view without stored tables (a process view) keeps its request in its
+  // one calculated table: it is cleared too, or a reused request would keep
+  // the last client's codes and ranges and a put of the same code would
+  // find nothing changed. Calculated tables beside stored ones are left
+  // alone: the view's calculated-fields hook fills them.
+  const int32_t cleared = d.storedTableCount > 0 ? d.storedTableCount : d.tableCount;
+  for (int32_t t = 0; t < cleared; ++t) {
     const TableDef& table = d.tables[t];
     for (int32_t i = t == 0 ? keep : 0; i < table.spec->fieldCount; ++i) {
       const host::FieldEntry& e = table.fields[i];

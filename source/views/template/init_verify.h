@@ -40,7 +40,8 @@ host::Status genInit(ViewInstance* v);
 host::Status genRecordClear(ViewInstance* v);
 host::Status genRecordGenerate(ViewInstance* v, int32_t select);
 
-// Stored fields to their empty values, then the list defaults.
+// Stored fields to their empty values (in a view without stored tables,
+// every field of its request table), then the list defaults.
 host::Status InitFields(ViewInstance* v);
 // Field f takes its list's first value when it has a list ('L'): text and
 // byte-string fields of size 1, 2 or 4 as a byte, 16-bit or 32-bit number,
