@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,9 +30,9 @@ namespace {
 // bounds (SEGnFROM among them) are never defaulted.
 bool RequestDefault(const std::string& name) {
   static const std::set<std::string> kNames = {
-      "FISCYR",  "FISCPER",  "CURNCODEFC", "CURNCODE", "RATETYPE",  "RATEEXCH",
-      "RATEDATE", "RATEOP",  "CURNDEC",    "NOCOPIES", "SWCONSOL",  "SORTBY",
-      "SORTBYSEG", "ACCTTO", "GROUPTO",    "GRPSORTTO", "COYTO"};
+      "FISCYR",    "FISCPER", "CURNCODEFC", "CURNCODE",  "RATETYPE", "RATEEXCH",
+      "RATEDATE",  "RATEOP",  "CURNDEC",    "NOCOPIES",  "SWCONSOL", "SORTBY",
+      "SORTBYSEG", "ACCTTO",  "GROUPTO",    "GRPSORTTO", "COYTO"};
   if (kNames.count(name) != 0) return true;
   return name.rfind("SEG", 0) == 0 && name.find("FROM") == std::string::npos;
 }
@@ -119,8 +121,7 @@ class ProcessViewInitTest : public testing::GenFieldsTest {
       Field f{};
       EXPECT_EQ(host::viewField(v.rvh, v.view, i, name, &f.number), 0);
       f.name.assign(name, sizeof name);
-      while (!f.name.empty() && (f.name.back() == ' ' || f.name.back() == '\0'))
-        f.name.pop_back();
+      while (!f.name.empty() && (f.name.back() == ' ' || f.name.back() == '\0')) f.name.pop_back();
       uint16_t t[4] = {};
       EXPECT_EQ(host::viewType(v.rvh, v.view, f.number, t), 0);
       f.type = t[0];
@@ -233,6 +234,36 @@ TEST_F(ProcessViewInitTest, InitAndRecordClearEmptyEveryFieldThenTheDefaults) {
       }
     }
   }
+}
+
+// The table above is every product view without a stored table: each view
+// of the installed view list is asked for its number of stored tables.
+TEST_F(ProcessViewInitTest, TheViewsWithoutStoredTablesAreThoseAbove) {
+  std::ifstream in(std::string(KLV_SOURCE_DIR) + "/source/install/qx.views");
+  ASSERT_TRUE(in.good());
+  std::set<std::string> without, listed;
+  std::string line;
+  int views = 0;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string id, module;
+    if (!(words >> id >> module) || id.rfind("QX", 0) != 0) continue;
+    SCOPED_TRACE(id);
+    ++views;
+    const uint32_t viewId = host::viewIdFromText(id.c_str());
+    host::RvHandle rvh = 0;
+    if (host::rvLoad(session_, viewId, &rvh) != 0) {
+      ASSERT_EQ(host::rvRegister(session_, viewId, module, 0), 0);
+      ASSERT_EQ(host::rvLoad(session_, viewId, &rvh), 0);
+    }
+    uint16_t tables = 99;
+    EXPECT_EQ(host::rvIdentify(rvh, session_, 5, nullptr, 0, &tables), 0);
+    host::rvRelease(rvh);
+    if (tables == 0) without.insert(id);
+  }
+  EXPECT_GT(views, 20);
+  for (const ProcessView& pv : kViews) listed.insert(pv.id);
+  EXPECT_EQ(without, listed);
 }
 
 }  // namespace
