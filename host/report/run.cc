@@ -97,24 +97,28 @@ Status readRunHead(HostSession& session, const std::string& seqno, RunData* out,
 Status readCalculationColumns(HostSession& session, const std::string& reportId, std::set<int>* out,
                               std::string* why) {
   out->clear();
-  if (reportId.empty() || reportId.find('"') != std::string::npos) return 0;
-  std::unique_ptr<HostView> spec, columns;
+  if (reportId.empty()) return 0;
+  // The column set's lines are read through its header, the detail
+  // composed with it (as a client of the design views reads them).
+  std::unique_ptr<HostView> spec, header, columns;
+  const LinkId link = session.companyLink();
   // A company without the product's design views prints its runs all the
   // same: no calculation column is known there.
-  if (session.openView("QX0190", session.companyLink(), &spec) != 0 ||
-      session.openView("QX0121", session.companyLink(), &columns) != 0) {
+  if (session.openView("QX0190", link, &spec) != 0 ||
+      session.openView("QX0120", link, &header) != 0 ||
+      session.openView("QX0121", link, &columns) != 0) {
     session.clearErrors();
     return 0;
   }
+  Status st = header->compose({columns.get()});
+  if (!isError(st)) st = columns->compose({header.get()});
   std::string colSetId;
-  Status st = spec->init();
+  if (!isError(st)) st = spec->init();
   if (!isError(st)) st = spec->put("REPTDEFID", reportId);
-  if (!isError(st)) {
-    st = spec->read();
-    if (st == DB_NOT_FOUND) {
-      session.clearErrors();
-      return 0;
-    }
+  if (!isError(st)) st = spec->read();
+  if (st == DB_NOT_FOUND) {
+    session.clearErrors();
+    return 0;
   }
   if (!isError(st)) st = spec->get("COLSETID", &colSetId);
   if (isError(st)) {
@@ -122,15 +126,22 @@ Status readCalculationColumns(HostSession& session, const std::string& reportId,
     return st;
   }
   while (!colSetId.empty() && colSetId.back() == ' ') colSetId.pop_back();
-  if (colSetId.empty() || colSetId.find('"') != std::string::npos) return 0;
-  st = columns->browse("COLSETID = \"" + colSetId + "\" AND FUNCTION = 9");
+  if (colSetId.empty()) return 0;
+  st = header->init();
+  if (!isError(st)) st = header->put("COLSETID", colSetId);
+  if (!isError(st)) st = header->read();
+  if (st == DB_NOT_FOUND) {
+    session.clearErrors();
+    return 0;
+  }
+  if (!isError(st)) st = columns->browse("FUNCTION = 9");
   std::set<int> found;
-  while (st == 0) {
+  while (!isError(st)) {
     st = columns->fetch();
     if (st != 0) break;
     std::string id;
     st = columns->get("COLID", &id);
-    if (st != 0) break;
+    if (isError(st)) break;
     const int n = ColumnNumber(id);
     if (n > 0) found.insert(n);
   }
