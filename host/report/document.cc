@@ -493,11 +493,11 @@ Status Builder::BodyLine(const Row& head, const Row& line, SectionRun* r) {
   if (line.integer("SECTNO") != s->number) return 0;
   if (line.integer("SUPRESS") != 0) return 0;
   const int type = line.integer("RECTYPE");
-  // Lines sharing a group-by value print once, as the group, with the
-  // group's totals, where the group's first line stands.
   // A row's text line is written once per company: a consolidated
   // section prints it once, where the row's first line stands.
   if (type == 2 && !r->printedTextRows.insert(line.integer("ROWSEQ")).second) return 0;
+  // Lines sharing a group-by value print once, as the group, with the
+  // group's totals, where the group's first line stands.
   const Row* total = nullptr;
   Row totalRow(&run_.totals, 0);
   const std::string& groupBy = line.text("GROUPBY");
@@ -685,8 +685,11 @@ Status buildRunDocument(HostSession& session, const std::string& seqno, const La
   RunData run;
   Status st = readRunHead(session, seqno, &run, why);
   if (st != 0) return st;
+  // The calculation columns matter only to a chart that plots the
+  // columns the layout does not name.
   const auto statement = ctx.parameters.find("STATEMENT");
-  if (statement != ctx.parameters.end()) {
+  if (layout.chart != ChartKind::kNone && layout.chartColumns.empty() &&
+      statement != ctx.parameters.end()) {
     st = readCalculationColumns(session, statement->second, &run.calculationColumns, why);
     if (st != 0) return st;
   }

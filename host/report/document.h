@@ -163,9 +163,10 @@ class DocumentBuilder : public LineSink {
 };
 
 // The document of run `seqno` printed through `layout`, read through the
-// session's company link: the run's head (readRunHead), the calculation
-// columns of the report specification named by the parameter STATEMENT
-// (readCalculationColumns; none without it) and its lines (readRunLines)
+// session's company link: the run's head (readRunHead), for a chart that
+// plots the columns the layout does not name the calculation columns of
+// the report specification named by the parameter STATEMENT
+// (readCalculationColumns; none without it), and its lines (readRunLines)
 // into a DocumentBuilder. 0 and *out set; the readers' and the builder's
 // statuses with *why.
 Status buildRunDocument(HostSession& session, const std::string& seqno, const Layout& layout,

@@ -56,6 +56,12 @@ bool RunNumber(const std::string& seqno, std::string* why) {
   return digits;
 }
 
+// A read that leaves a run's calculation columns unknown without being a
+// fault: no such record or table, or a user who may not look at it.
+bool Unknown(Status st) {
+  return st == DB_NOT_FOUND || st == DB_TABLE_MISSING || st == VIEW_NO_RIGHTS;
+}
+
 // The number (1 to 99) of column letters "A" to "CU"; 0 for anything else.
 int ColumnNumber(std::string id) {
   while (!id.empty() && id.back() == ' ') id.pop_back();
@@ -116,7 +122,7 @@ Status readCalculationColumns(HostSession& session, const std::string& reportId,
   if (!isError(st)) st = spec->init();
   if (!isError(st)) st = spec->put("REPTDEFID", reportId);
   if (!isError(st)) st = spec->read();
-  if (st == DB_NOT_FOUND) {
+  if (Unknown(st)) {
     session.clearErrors();
     return 0;
   }
@@ -130,7 +136,7 @@ Status readCalculationColumns(HostSession& session, const std::string& reportId,
   st = header->init();
   if (!isError(st)) st = header->put("COLSETID", colSetId);
   if (!isError(st)) st = header->read();
-  if (st == DB_NOT_FOUND) {
+  if (Unknown(st)) {
     session.clearErrors();
     return 0;
   }

@@ -77,8 +77,9 @@ Status readRunHead(HostSession& session, const std::string& seqno, RunData* out,
 // The calculation columns (FUNCTION 9) of the column set of report
 // specification `reportId` (QX0190's COLSETID, its columns in QX0121), as
 // column numbers 1 (A) to 99 (CU), into *out. 0 with *out empty when the
-// company has no such specification, column set or views; the views'
-// statuses otherwise, with *why saying what failed.
+// company has no such specification, column set or views, or the user
+// may not read them; the views' statuses otherwise, with *why saying what
+// failed.
 Status readCalculationColumns(HostSession& session, const std::string& reportId, std::set<int>* out,
                               std::string* why);
 

@@ -168,8 +168,8 @@ class SampleStatements : public ::testing::Test {
     ASSERT_EQ(Admin({"init"}), 0);
     ASSERT_EQ(Admin({"sample"}), 0);
     for (const char* org : {"SAMINC", "SAMLTD", "SAMEUR"}) ASSERT_EQ(Admin({"activate", org}), 0);
-    std::vector<std::string> group = {"view", "SAMINC", "QX0010", "init", "put", "GROUPID=SAMGRP",
-                                      "DESC=Sample group"};
+    std::vector<std::string> group = {"view", "SAMINC",         "QX0010",           "init",
+                                      "put",  "GROUPID=SAMGRP", "DESC=Sample group"};
     for (const char* org : {"SAMINC", "SAMLTD", "SAMEUR"}) {
       for (const std::string& w :
            {std::string("detail"), std::string("new"), std::string("detail"), std::string("put"),
@@ -226,20 +226,23 @@ TEST_F(SampleStatements, ConsolidatedBalanceSheetPrintsEachHeadingOnceWithTheSto
   std::vector<std::string> letters;
   for (const auto& r : Query(db, "SELECT WDTHA, WDTHB, WDTHC, WDTHD, WDTHE FROM QXHEAD" + where))
     for (size_t i = 0; i < r.size(); ++i)
-      if (std::atoi(r[i].c_str()) > 0) letters.push_back(std::string(1, static_cast<char>('A' + i)));
+      if (std::atoi(r[i].c_str()) > 0)
+        letters.push_back(std::string(1, static_cast<char>('A' + i)));
   ASSERT_EQ(letters.size(), 4u);
   std::map<std::string, std::vector<long long>> totals;
-  for (const auto& r : Query(db, "SELECT GROUPBY, GRPTTLA, GRPTTLB, GRPTTLC, GRPTTLD FROM QXTTLS" +
-                                     where))
+  for (const auto& r :
+       Query(db, "SELECT GROUPBY, GRPTTLA, GRPTTLB, GRPTTLC, GRPTTLD FROM QXTTLS" + where))
     for (size_t i = 1; i < r.size(); ++i) totals[r[0]].push_back(std::atoll(r[i].c_str()));
 
   // What the statement shows, line by line, from the stored lines in key
   // order: a row's text once, a group once with its totals.
-  std::string columns = "SECTNO, ROWSEQ, ORGID, RECTYPE, GROUPBY, TITLELFT, TITLECEN, TITLERGT, "
-                        "GROUPDESC, ACCTDESC, CURREVSIGN, PERREVSIGN, PERDECIMAL";
+  std::string columns =
+      "SECTNO, ROWSEQ, ORGID, RECTYPE, GROUPBY, TITLELFT, TITLECEN, TITLERGT, "
+      "GROUPDESC, ACCTDESC, CURREVSIGN, PERREVSIGN, PERDECIMAL";
   for (const std::string& l : letters) columns += ", COL" + l + ", COLTYPE" + l + ", COLDEC" + l;
-  const auto stored = Query(db, "SELECT " + columns + " FROM QXLINE" + where +
-                                    " AND SUPRESS = 0 ORDER BY SECTNO, ROWSEQ, SORTBY, ORGID, ACCTID");
+  const auto stored =
+      Query(db, "SELECT " + columns + " FROM QXLINE" + where +
+                    " AND SUPRESS = 0 ORDER BY SECTNO, ROWSEQ, SORTBY, ORGID, ACCTID");
   std::vector<PrintedLine> expected;
   std::map<std::string, int> headings;  // text -> times written
   std::set<std::string> rowsSeen, groupsSeen, companies;
@@ -259,8 +262,7 @@ TEST_F(SampleStatements, ConsolidatedBalanceSheetPrintsEachHeadingOnceWithTheSto
     p.text = Trim(r[8]).empty() ? Trim(r[9]) : Trim(r[8]);
     for (size_t i = 0; i < letters.size(); ++i) {
       const size_t at = 13 + 3 * i;
-      const long long amount =
-          total != totals.end() ? total->second[i] : std::atoll(r[at].c_str());
+      const long long amount = total != totals.end() ? total->second[i] : std::atoll(r[at].c_str());
       if (r[at + 1] == "1")  // a percentage: its own decimals, never scaled
         p.amounts.push_back(Printed(amount, r[11] == "1", 0, std::atoi(r[12].c_str())));
       else
@@ -300,8 +302,9 @@ TEST_F(SampleStatements, ConsolidatedBalanceSheetPrintsEachHeadingOnceWithTheSto
 TEST_F(SampleStatements, TrailingTwelvePeriodsChartPlotsThePeriodsWithoutTheirTotal) {
   const std::string run = Generate("ISTTPG", {});
   ASSERT_FALSE(run.empty()) << said_;
-  const auto spec = Query(data_ + "/SAMINC.db",
-                          "SELECT RPTFILE FROM QXREPT WHERE REPTDEFID = 'ISTTPG' AND SWRPTFILE = 1");
+  const auto spec =
+      Query(data_ + "/SAMINC.db",
+            "SELECT RPTFILE FROM QXREPT WHERE REPTDEFID = 'ISTTPG' AND SWRPTFILE = 1");
   ASSERT_EQ(spec.size(), 1u);
 
   host::HostSession session;
@@ -309,8 +312,7 @@ TEST_F(SampleStatements, TrailingTwelvePeriodsChartPlotsThePeriodsWithoutTheirTo
   ASSERT_EQ(session.signOn("ADMIN", kPassword, "SAMINC"), 0);
   host::report::Layout layout;
   std::string why;
-  ASSERT_EQ(host::report::loadLayout("QXLTRL01[" + Trim(spec[0][0]) + "]", data_, &layout, &why),
-            0)
+  ASSERT_EQ(host::report::loadLayout("QXLTRL01[" + Trim(spec[0][0]) + "]", data_, &layout, &why), 0)
       << why;
   ASSERT_EQ(layout.chart, host::report::ChartKind::kLines);
   host::report::PrintContext ctx;
