@@ -191,11 +191,12 @@ class SampleStatements : public ::testing::Test {
     return RunProgram(args, &said_);
   }
 
-  // Generates through QX0900 in SAMINC with `puts` after the report
-  // specification; answers the run number.
+  // Generates through QX0900 in SAMINC for period 12 of 2025 with `puts`
+  // after the report specification; answers the run number.
   std::string Generate(const std::string& spec, const std::vector<std::string>& puts) {
-    std::vector<std::string> args = {"view", "SAMINC", "QX0900", "put", "REPTDEFID=" + spec};
-    if (!puts.empty()) args.push_back("put");
+    // A closed year of the samples, whatever the day the test runs.
+    std::vector<std::string> args = {"view", "SAMINC",      "QX0900",    "put", "REPTDEFID=" + spec,
+                                     "put",  "FISCYR=2025", "FISCPER=12"};
     for (const std::string& p : puts) args.push_back(p);
     for (const char* w : {"process", "get", "SEQNO"}) args.push_back(w);
     EXPECT_EQ(Admin(args), 0) << said_;
