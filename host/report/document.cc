@@ -128,6 +128,7 @@ class Builder {
     Status status = 0;  // its first failure
     std::string why;
     std::set<std::string> printedGroups;  // the groups printed so far
+    std::set<int32_t> printedTextRows;    // the rows whose text line printed so far
     bool first = true;                    // no line printed yet
   };
 
@@ -252,8 +253,10 @@ bool Builder::Wants(const Row& line) {
   }
   const SectionRun& r = it->second;
   if (r.status != 0 || line.integer("SUPRESS") != 0) return false;
-  // A later line of a group with totals prints nothing of its own.
+  // A later line of a group with totals prints nothing of its own, nor
+  // does a later text line of a row (another company's, consolidated).
   const int type = line.integer("RECTYPE");
+  if (type == 2) return r.printedTextRows.count(line.integer("ROWSEQ")) == 0;
   const std::string& groupBy = line.text("GROUPBY");
   return !((type == 0 || type == 1) && !groupBy.empty() && totals_.count(groupBy) != 0 &&
            r.printedGroups.count(groupBy) != 0);
@@ -490,6 +493,9 @@ Status Builder::BodyLine(const Row& head, const Row& line, SectionRun* r) {
   if (line.integer("SECTNO") != s->number) return 0;
   if (line.integer("SUPRESS") != 0) return 0;
   const int type = line.integer("RECTYPE");
+  // A row's text line is written once per company: a consolidated
+  // section prints it once, where the row's first line stands.
+  if (type == 2 && !r->printedTextRows.insert(line.integer("ROWSEQ")).second) return 0;
   // Lines sharing a group-by value print once, as the group, with the
   // group's totals, where the group's first line stands.
   const Row* total = nullptr;
@@ -631,7 +637,18 @@ void Builder::ChartOf(Section* s) {
   Chart& c = s->chart;
   c.kind = layout_.chart;
   c.title = layout_.chartTitle;
-  for (int col : s->columns) c.categories.push_back(s->columnTitles[col]);
+  // The columns the layout names, as far as they print; else the printed
+  // columns but the calculation columns, whose amounts (a total, a
+  // variance) are no points of the lines across the others.
+  const std::set<int> printed(s->columns.begin(), s->columns.end());
+  if (!layout_.chartColumns.empty()) {
+    for (int col : layout_.chartColumns)
+      if (printed.count(col) != 0) c.columns.push_back(col);
+  } else {
+    for (int col : s->columns)
+      if (run_.calculationColumns.count(col) == 0) c.columns.push_back(col);
+  }
+  for (int col : c.columns) c.categories.push_back(s->columnTitles[col]);
   for (const Line& l : s->body) {
     if (!l.charted) continue;
     ChartSeries series;
@@ -640,7 +657,7 @@ void Builder::ChartOf(Section* s) {
       if (cell.column == 0) series.label = cell.text;
       if (cell.numeric) byColumn[cell.column] = std::strtod(cell.value.c_str(), nullptr);
     }
-    for (int col : s->columns) series.values.push_back(byColumn.count(col) ? byColumn[col] : 0);
+    for (int col : c.columns) series.values.push_back(byColumn.count(col) ? byColumn[col] : 0);
     c.series.push_back(std::move(series));
   }
 }
@@ -662,5 +679,25 @@ bool DocumentBuilder::wants(const Row& line) { return impl_->Wants(line); }
 void DocumentBuilder::take(const Row& line) { impl_->Take(line); }
 
 Status DocumentBuilder::finish(Document* out, std::string* why) { return impl_->Finish(out, why); }
+
+Status buildRunDocument(HostSession& session, const std::string& seqno, const Layout& layout,
+                        const PrintContext& ctx, Document* out, std::string* why) {
+  RunData run;
+  Status st = readRunHead(session, seqno, &run, why);
+  if (st != 0) return st;
+  // The calculation columns matter only to a chart that plots the
+  // columns the layout does not name.
+  const auto statement = ctx.parameters.find("STATEMENT");
+  if (layout.chart != ChartKind::kNone && layout.chartColumns.empty() &&
+      statement != ctx.parameters.end()) {
+    st = readCalculationColumns(session, statement->second, &run.calculationColumns, why);
+    if (st != 0) return st;
+  }
+  // The lines go into the document as they are read.
+  DocumentBuilder builder(run, layout, ctx);
+  st = readRunLines(session, run, &builder, nullptr, why);
+  if (st != 0) return st;
+  return builder.finish(out, why);
+}
 
 }  // namespace host::report

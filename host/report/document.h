@@ -84,7 +84,8 @@ struct ChartSeries {
 struct Chart {
   ChartKind kind = ChartKind::kNone;
   std::string title;
-  std::vector<std::string> categories;
+  std::vector<int> columns;             // the amount columns plotted, left to right
+  std::vector<std::string> categories;  // their heading words, one a column
   std::vector<ChartSeries> series;
 };
 
@@ -130,9 +131,13 @@ struct PrintContext {
 // page header rows, totals and headings (`run`, which must outlive the
 // builder) and its report lines as a LineSink takes them (readRunLines).
 // Lines sharing a group-by value that has totals print once per section,
-// as the group, where the group's first line stands: the builder wants
-// only that first line, and no suppressed line, so a run of many grouped
-// lines costs the memory of the lines it prints.
+// as the group, where the group's first line stands; the text line of a
+// row (a description or title, written once per company) prints once per
+// section, where the row's first text line stands. The builder wants only
+// those first lines, and no suppressed line, so a run of many grouped
+// lines costs the memory of the lines it prints. The chart of a graph
+// layout plots the columns the layout names (chart.columns), else the
+// printed columns that are not among run.calculationColumns.
 class DocumentBuilder : public LineSink {
  public:
   DocumentBuilder(const RunData& run, const Layout& layout, const PrintContext& ctx);
@@ -156,6 +161,16 @@ class DocumentBuilder : public LineSink {
   class Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The document of run `seqno` printed through `layout`, read through the
+// session's company link: the run's head (readRunHead), for a chart that
+// plots the columns the layout does not name the calculation columns of
+// the report specification named by the parameter STATEMENT
+// (readCalculationColumns; none without it), and its lines (readRunLines)
+// into a DocumentBuilder. 0 and *out set; the readers' and the builder's
+// statuses with *why.
+Status buildRunDocument(HostSession& session, const std::string& seqno, const Layout& layout,
+                        const PrintContext& ctx, Document* out, std::string* why);
 
 }  // namespace host::report
 

@@ -2,6 +2,7 @@
 // `key = value` format (layout.h).
 #include "layout.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -88,6 +89,40 @@ bool ParsePaper(const std::string& v, Layout* l) {
   return true;
 }
 
+// The number (1 to 99) of the column letters `v` (A to CU, either case).
+int ColumnNumber(const std::string& v) {
+  const std::string u = Trim(v);
+  int n = 0;
+  if (u.size() == 1 && std::isalpha(static_cast<unsigned char>(u[0]))) {
+    n = std::toupper(static_cast<unsigned char>(u[0])) - 'A' + 1;
+  } else if (u.size() == 2 && std::isalpha(static_cast<unsigned char>(u[0])) &&
+             std::isalpha(static_cast<unsigned char>(u[1]))) {
+    n = 27 + (std::toupper(static_cast<unsigned char>(u[0])) - 'A') * 26 +
+        (std::toupper(static_cast<unsigned char>(u[1])) - 'A');
+  }
+  return n >= 1 && n <= 99 ? n : 0;
+}
+
+// The columns of a chart.columns value: letters and FROM-TO ranges
+// separated by commas, each column once. False for an empty list, an
+// unknown letter or a range that runs backwards.
+bool ParseColumns(const std::string& v, std::vector<int>* out) {
+  std::vector<int> columns;
+  std::istringstream in(v);
+  std::string item;
+  while (std::getline(in, item, ',')) {
+    const size_t dash = item.find('-');
+    const int from = ColumnNumber(item.substr(0, dash));
+    const int to = dash == std::string::npos ? from : ColumnNumber(item.substr(dash + 1));
+    if (from == 0 || to == 0 || to < from) return false;
+    for (int c = from; c <= to; ++c)
+      if (std::find(columns.begin(), columns.end(), c) == columns.end()) columns.push_back(c);
+  }
+  if (columns.empty() || (!v.empty() && v.back() == ',')) return false;
+  *out = std::move(columns);
+  return true;
+}
+
 }  // namespace
 
 std::string layoutsFolder() { return installedFolder("KLV_LAYOUTS", "layouts"); }
@@ -143,6 +178,8 @@ Status parseLayout(const std::string& text, const std::string& file, bool user, 
       l->chartRows = v == "accounts" ? ChartRows::kAccounts
                      : v == "all"    ? ChartRows::kAll
                                      : ChartRows::kCalculated;
+    } else if (key == "chart.columns") {
+      ok = ParseColumns(value, &l->chartColumns);
     } else if (key == "chart.title") {
       l->chartTitle = value;
     } else {

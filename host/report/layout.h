@@ -18,6 +18,13 @@
 //   footer.audit   yes | no: the audit line when the run asks for it
 //   chart          none | bars | lines: a chart page after each section
 //   chart.rows     calculated | accounts | all: which lines are charted
+//   chart.columns  the amount columns the chart plots, in the order given:
+//                  column letters (A to CU) and ranges of them, separated
+//                  by commas ("A-L", "A, C, E-G"); a named column that does
+//                  not print is left out. Without it the chart plots the
+//                  printed columns that are no calculation columns of the
+//                  run's column set (a total beside the periods is no point
+//                  of their line)
 //   chart.title    the chart's heading
 //
 // A standard layout is the file NAME.rpt of the layouts folder (the setting
@@ -31,6 +38,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/status.h"
 
@@ -51,6 +59,7 @@ struct Layout {
   bool footerPages = true, footerAudit = true;
   ChartKind chart = ChartKind::kNone;
   ChartRows chartRows = ChartRows::kCalculated;
+  std::vector<int> chartColumns;  // chart.columns, 1 (A) to 99 (CU); empty: the default
   std::string chartTitle;
 };
 

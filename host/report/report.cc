@@ -139,9 +139,6 @@ Status Report::print() {
   if (st != 0) return Fail(st, why);
   const auto seqno = parameters_.find("SEQNO");
   if (seqno == parameters_.end()) return Fail(HOST_BAD_ARGUMENT, "the report names no run (SEQNO)");
-  report::RunData run;
-  st = report::readRunHead(session_, seqno->second, &run, &why);
-  if (st != 0) return Fail(st, why);
   report::PrintContext ctx;
   ctx.user = session_.userId();
   ctx.dateTime = Now();
@@ -149,14 +146,8 @@ Status Report::print() {
   ctx.parameters = parameters_;
   ctx.fontInstalled = report::fontInstalled;
   Document doc;
-  {
-    // The lines go into the document as they are read.
-    report::DocumentBuilder builder(run, layout, ctx);
-    st = report::readRunLines(session_, run, &builder, nullptr, &why);
-    if (st != 0) return Fail(st, why);
-    st = builder.finish(&doc, &why);
-    if (st != 0) return Fail(st, why);
-  }
+  st = report::buildRunDocument(session_, seqno->second, layout, ctx, &doc, &why);
+  if (st != 0) return Fail(st, why);
 
   if (destination_ == kPrinter) {
     std::string tmp = (fs::temp_directory_path() / "klv-print-XXXXXX").string();
@@ -187,7 +178,7 @@ Status Report::print() {
                          : std::string("report");
   for (char& c : name)
     if (c == '/' || c == '\\' || c == ' ' || static_cast<unsigned char>(c) < 0x20) c = '_';
-  const std::string path = (folder / (name + "_" + run.seqno + ".pdf")).string();
+  const std::string path = (folder / (name + "_" + seqno->second + ".pdf")).string();
   st = WriteWhole(
       path, [&](const std::string& p) { return report::writePdf(doc, p, &why); }, &why);
   if (st != 0) return Fail(st, why);

@@ -56,6 +56,23 @@ bool RunNumber(const std::string& seqno, std::string* why) {
   return digits;
 }
 
+// A read that leaves a run's calculation columns unknown without being a
+// fault: no such record or table, or a user who may not look at it.
+bool Unknown(Status st) {
+  return st == DB_NOT_FOUND || st == DB_TABLE_MISSING || st == VIEW_NO_RIGHTS;
+}
+
+// The number (1 to 99) of column letters "A" to "CU"; 0 for anything else.
+int ColumnNumber(std::string id) {
+  while (!id.empty() && id.back() == ' ') id.pop_back();
+  for (const char c : id)
+    if (c < 'A' || c > 'Z') return 0;
+  int n = 0;
+  if (id.size() == 1) n = id[0] - 'A' + 1;
+  if (id.size() == 2) n = 27 + (id[0] - 'A') * 26 + (id[1] - 'A');
+  return n >= 1 && n <= 99 ? n : 0;
+}
+
 }  // namespace
 
 const std::string& Row::text(const std::string& field) const {
@@ -80,6 +97,65 @@ Status readRunHead(HostSession& session, const std::string& seqno, RunData* out,
     st = ReadView(session, kHeadings[n], seqno, &r.headings[n], why);
   if (st != 0) return st;
   *out = std::move(r);
+  return 0;
+}
+
+Status readCalculationColumns(HostSession& session, const std::string& reportId, std::set<int>* out,
+                              std::string* why) {
+  out->clear();
+  if (reportId.empty()) return 0;
+  // The column set's lines are read through its header, the detail
+  // composed with it (as a client of the design views reads them).
+  std::unique_ptr<HostView> spec, header, columns;
+  const LinkId link = session.companyLink();
+  // A company without the product's design views prints its runs all the
+  // same: no calculation column is known there.
+  if (session.openView("QX0190", link, &spec) != 0 ||
+      session.openView("QX0120", link, &header) != 0 ||
+      session.openView("QX0121", link, &columns) != 0) {
+    session.clearErrors();
+    return 0;
+  }
+  Status st = header->compose({columns.get()});
+  if (!isError(st)) st = columns->compose({header.get()});
+  std::string colSetId;
+  if (!isError(st)) st = spec->init();
+  if (!isError(st)) st = spec->put("REPTDEFID", reportId);
+  if (!isError(st)) st = spec->read();
+  if (Unknown(st)) {
+    session.clearErrors();
+    return 0;
+  }
+  if (!isError(st)) st = spec->get("COLSETID", &colSetId);
+  if (isError(st)) {
+    *why = "cannot read the report specification " + reportId;
+    return st;
+  }
+  while (!colSetId.empty() && colSetId.back() == ' ') colSetId.pop_back();
+  if (colSetId.empty()) return 0;
+  st = header->init();
+  if (!isError(st)) st = header->put("COLSETID", colSetId);
+  if (!isError(st)) st = header->read();
+  if (Unknown(st)) {
+    session.clearErrors();
+    return 0;
+  }
+  if (!isError(st)) st = columns->browse("FUNCTION = 9");
+  std::set<int> found;
+  while (!isError(st)) {
+    st = columns->fetch();
+    if (st != 0) break;
+    std::string id;
+    st = columns->get("COLID", &id);
+    if (isError(st)) break;
+    const int n = ColumnNumber(id);
+    if (n > 0) found.insert(n);
+  }
+  if (!EndOfBrowse(st)) {
+    *why = "cannot read the columns of column set " + colSetId;
+    return st;
+  }
+  *out = std::move(found);
   return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,15 @@ struct RunData {
   RowSet head;         // QX0401: one row per section
   RowSet totals;       // QX0405
   RowSet headings[5];  // QX0411..QX0415
+  // The calculation columns (1 to 99) of the column set the run was made
+  // with, when known (readCalculationColumns): amounts worked out from the
+  // other columns, such as a total beside the periods.
+  std::set<int> calculationColumns;
 };
 
 // The fields of a report line that LineSink::wants sees.
-inline constexpr const char* kLineSelectFields[] = {"SECTNO", "SUPRESS", "RECTYPE", "GROUPBY"};
+inline constexpr const char* kLineSelectFields[] = {"SECTNO", "SUPRESS", "RECTYPE", "GROUPBY",
+                                                    "ROWSEQ"};
 
 // Takes the report lines (QX0400) of a run, in key order, as they are read.
 class LineSink {
@@ -67,6 +73,15 @@ class LineSink {
 // for a run number that is no number; the views' statuses. *why says what
 // failed.
 Status readRunHead(HostSession& session, const std::string& seqno, RunData* out, std::string* why);
+
+// The calculation columns (FUNCTION 9) of the column set of report
+// specification `reportId` (QX0190's COLSETID, its columns in QX0121), as
+// column numbers 1 (A) to 99 (CU), into *out. 0 with *out empty when the
+// company has no such specification, column set or views, or the user
+// may not read them; the views' statuses otherwise, with *why saying what
+// failed.
+Status readCalculationColumns(HostSession& session, const std::string& reportId, std::set<int>* out,
+                              std::string* why);
 
 // Reads the report lines of run `seqno` into `sink`: each line's
 // kLineSelectFields first, the rest only when the sink wants the line.
