@@ -225,7 +225,8 @@ TEST(WriteFileWhole, ReplacesTheFileOnlyWhenItIsWhole) {
          return Status{0};
        },
        HOST_IO_ERROR, file + " holds 10 bytes where 200000 were written"},
-      {"a whole file", [&](ByteSink* out, std::string*) {
+      {"a whole file",
+       [&](ByteSink* out, std::string*) {
          return out->write(fresh.data(), fresh.size()) ? Status{0} : HOST_IO_ERROR;
        },
        0, ""},
@@ -243,10 +244,10 @@ TEST(WriteFileWhole, ReplacesTheFileOnlyWhenItIsWhole) {
   const std::string link = scratch.path + "/link.pdf";
   fs::create_symlink(file, link);
   std::string why;
-  ASSERT_EQ(writeFileWhole(
-                link, [](ByteSink* out, std::string*) { return out->write("new", 3) ? 0 : 1; },
-                &why),
-            0)
+  ASSERT_EQ(
+      writeFileWhole(
+          link, [](ByteSink* out, std::string*) { return out->write("new", 3) ? 0 : 1; }, &why),
+      0)
       << why;
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(Content(file), "new");
@@ -266,9 +267,8 @@ TEST(WriteFileWhole, RefusesWhatIsNoRegularFile) {
       {fifo, "cannot write " + fifo + ": it exists and is not a regular file"},
       {folder, "cannot write " + folder + ": the name is a folder"},
       {folder + "/", "cannot write " + folder + "/: the name is a folder"},
-      {scratch.path + "/none/a.pdf",
-       "cannot write " + scratch.path + "/none/a.pdf: the folder " + scratch.path +
-           "/none does not exist"},
+      {scratch.path + "/none/a.pdf", "cannot write " + scratch.path + "/none/a.pdf: the folder " +
+                                         scratch.path + "/none does not exist"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
