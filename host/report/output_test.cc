@@ -131,7 +131,7 @@ const Format kFormats[] = {
 
 // Each format writes a whole file into a sink that takes everything; and
 // fails, saying the sink's cause, when the sink refuses a write at its
-// first byte, its second, half-way or at its very last byte.
+// first byte, its second, half-way or in its trailer.
 TEST(WriterStream, EveryFormatFailsWhereverItsStreamFails) {
   const Document doc = SmallDocument();
   for (const Format& f : kFormats) {
@@ -145,7 +145,10 @@ TEST(WriterStream, EveryFormatFailsWhereverItsStreamFails) {
     if (std::string(f.name) == "pdf") {
       EXPECT_NE(whole.bytes.find("%%EOF", size - 16), std::string::npos);
     }
-    for (const size_t limit : {size_t{0}, size_t{1}, size / 2, size - 1}) {
+    // (Near the end rather than at the last byte: the XLSX file holds its
+    // time of making, so its compressed size may differ by a byte or two
+    // between two writes.)
+    for (const size_t limit : {size_t{0}, size_t{1}, size / 2, size - 50}) {
       SCOPED_TRACE(testing::Message() << "the stream fails after " << limit << " of " << size);
       FailingSink failing(limit);
       why.clear();
