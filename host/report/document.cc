@@ -322,6 +322,18 @@ Status Builder::BuildSection(const Row& head, Section* s) {
             std::to_string(printable);
     return HOST_BAD_ARGUMENT;
   }
+  // The same for the height: between the top and bottom margins the page
+  // holds the footer (2.5 lines of the layout's font) and at least one
+  // report line (1.25 lines) under the headings' gap of 3 points.
+  const int64_t high = doc_->pageHeightMilli / 1000 - int64_t{doc_->marginTop} - doc_->marginBottom;
+  const int64_t line = static_cast<int64_t>(doc_->fontSize * 20 * (2.5 + 1.25) + 0.5) + 60;
+  if (high < line) {
+    *why_ = "cannot print " + where + ": the page prints " + std::to_string(high) +
+            " twips between its top and bottom margins, and one report line with the footer "
+            "needs " +
+            std::to_string(line);
+    return HOST_BAD_ARGUMENT;
+  }
   s->pageNumbers = head.integer("SWPAGENOS") != 0;
   s->audit = head.integer("SWAUDTINFO") != 0;
   PageHeader(head, s);

@@ -9,8 +9,11 @@
 //                  behind)
 //   margin.left, margin.right, margin.top, margin.bottom
 //                  default margins in twips (a run with margins of its own
-//                  replaces left and right); left and right of the standard
-//                  layouts leave the 2160 twips the generator lays out for
+//                  replaces all four, top and bottom at least 360); left and
+//                  right of the standard layouts leave the 2160 twips the
+//                  generator lays out for. A page whose margins leave no
+//                  room for the columns, or for one report line above the
+//                  footer, is refused when the run is printed
 //   font           the family of every text whose font is "<Default>", and
 //                  the fallback of a family no installed font answers
 //   font.size      its size in points
@@ -72,7 +75,8 @@ std::string layoutsFolder();
 // NUL or a control character, or a malformed bracket; HOST_IO_ERROR for a
 // file that is not found ("report layout file not found: NAME") or not
 // read; HOST_INVALID_NUMBER for a line the format does not allow. *why
-// says what is wrong.
+// says what is wrong, with the name and the refused line shown with their
+// control characters and the bytes that are no UTF-8 as \xHH.
 Status loadLayout(const std::string& name, const std::string& dataDir, Layout* out,
                   std::string* why);
 

@@ -109,4 +109,37 @@ TEST(LayoutTest, NamesThatCouldLeaveTheLayoutFoldersAreRefused) {
   EXPECT_EQ(why, "report layout file not found: QXNONE");
 }
 
+// A refused line is shown with its control characters, C1 controls and
+// the bytes that are no UTF-8 escaped, never raw: a layout file cannot
+// write terminal controls into a message. Printable text, UTF-8 included,
+// shows as it is.
+TEST(LayoutTest, RefusedLinesShowTheirUnprintableBytesEscaped) {
+  struct Case {
+    std::string line, shown;
+  } const cases[] = {
+      {"font.size = \x1b[2J\x1b]0;owned\x07", "font.size = \\x1B[2J\\x1B]0;owned\\x07"},
+      {"chart = bars\x7f", "chart = bars\\x7F"},
+      {"chart = lignes \xe9t\xe9", "chart = lignes \\xE9t\\xE9"},
+      {"chart = \xc2\x9b"
+       "31m",
+       "chart = \\xC2\\x9B31m"},
+      {"chart = \xed\xa0\x80", "chart = \\xED\\xA0\\x80"},
+      {"chart = lignes \xc3\xa9t\xc3\xa9 \\ fin", "chart = lignes \xc3\xa9t\xc3\xa9 \\\\ fin"},
+      {"chart\tbars", "chart\\x09bars"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    Layout l;
+    std::string why;
+    EXPECT_EQ(host::report::parseLayout("# comment\n" + c.line + "\n", "mine.rpt", true, &l, &why),
+              host::HOST_INVALID_NUMBER);
+    EXPECT_EQ(why, "report layout mine.rpt line 2: \"" + c.shown +
+                       "\" is not a setting a user layout may hold");
+  }
+  Layout l;
+  std::string why;
+  EXPECT_EQ(loadLayout("QXLTRP01[x\x1b[31m.rpt]", "", &l, &why), host::HOST_BAD_ARGUMENT);
+  EXPECT_EQ(why, "report layout name refused: QXLTRP01[x\\x1B[31m.rpt]");
+}
+
 }  // namespace

@@ -271,30 +271,38 @@ bool fontInstalled(const std::string& family) {
   return found;
 }
 
-Status writePdf(const Document& doc, const std::string& path, std::string* why) {
-  cairo_surface_t* surface =
-      cairo_pdf_surface_create(path.c_str(), static_cast<double>(doc.pageWidthMilli) / 20000.0,
-                               static_cast<double>(doc.pageHeightMilli) / 20000.0);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    *why = "cannot write " + path + ": " + cairo_status_to_string(cairo_surface_status(surface));
-    cairo_surface_destroy(surface);
+Status writePdf(const Document& doc, ByteSink* out, std::string* why) {
+  // Every byte cairo writes goes through the sink; a refused write puts the
+  // surface in error, and the sink says why.
+  const cairo_write_func_t sinkWrite = [](void* closure, const unsigned char* data,
+                                          unsigned int length) {
+    return static_cast<ByteSink*>(closure)->write(data, length) ? CAIRO_STATUS_SUCCESS
+                                                                : CAIRO_STATUS_WRITE_ERROR;
+  };
+  cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+      sinkWrite, out, static_cast<double>(doc.pageWidthMilli) / 20000.0,
+      static_cast<double>(doc.pageHeightMilli) / 20000.0);
+  cairo_status_t st = cairo_surface_status(surface);
+  if (st == CAIRO_STATUS_SUCCESS) {
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, doc.title.c_str());
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "KLV");
+    cairo_t* cr = cairo_create(surface);
+    {
+      PdfWriter w(doc, cr);
+      w.Draw(surface);
+    }
+    st = cairo_status(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    if (st == CAIRO_STATUS_SUCCESS) st = cairo_surface_status(surface);
+  }
+  cairo_surface_destroy(surface);
+  if (!out->failure().empty()) {
+    *why = out->failure();
     return HOST_IO_ERROR;
   }
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, doc.title.c_str());
-  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "KLV");
-  cairo_t* cr = cairo_create(surface);
-  {
-    PdfWriter w(doc, cr);
-    w.Draw(surface);
-  }
-  const cairo_status_t st = cairo_status(cr);
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  const cairo_status_t fin = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
-  if (st != CAIRO_STATUS_SUCCESS || fin != CAIRO_STATUS_SUCCESS) {
-    *why = "cannot write " + path + ": " +
-           cairo_status_to_string(st != CAIRO_STATUS_SUCCESS ? st : fin);
+  if (st != CAIRO_STATUS_SUCCESS) {
+    *why = std::string("cannot draw the PDF: ") + cairo_status_to_string(st);
     return HOST_IO_ERROR;
   }
   return 0;

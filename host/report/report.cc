@@ -2,18 +2,19 @@
 // destination.
 #include "host/report.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <functional>
 
 #include "document.h"
 #include "host/host_session.h"
 #include "host/message.h"
 #include "layout.h"
+#include "output.h"
 #include "run.h"
 #include "spool.h"
 #include "writers.h"
@@ -26,43 +27,13 @@ using report::Document;
 
 constexpr int kPrinter = 1, kFile = 2, kHostDestination = 5;
 
-// Writes `path` whole or not at all: `write` fills a temporary file of the
-// same folder, which replaces `path` only when it is complete.
-Status WriteWhole(const std::string& path, const std::function<Status(const std::string&)>& write,
-                  std::string* why) {
-  const fs::path target(path);
-  std::error_code ec;
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  if (!fs::is_directory(folder, ec)) {
-    *why = "cannot write " + path + ": the folder " + folder.string() + " does not exist";
-    return HOST_IO_ERROR;
-  }
-  std::string tmp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) {
-    *why = "cannot write in the folder " + folder.string();
-    return HOST_IO_ERROR;
-  }
-  ::close(fd);
-  Status st = write(tmp);
-  if (st == 0) {
-    fs::rename(tmp, target, ec);
-    if (ec) {
-      *why = "cannot write " + path + ": " + ec.message();
-      st = HOST_IO_ERROR;
-    }
-  }
-  if (st != 0) fs::remove(tmp, ec);
-  return st;
-}
-
-Status WriteFormat(const Document& doc, int format, const std::string& path, std::string* why) {
+Status WriteFormat(const Document& doc, int format, report::ByteSink* out, std::string* why) {
   switch (format) {
-    case 2: return report::writeRtf(doc, path, why);
-    case 3: return report::writeXls(doc, false, path, why);
-    case 4: return report::writeXls(doc, true, path, why);
-    case 5: return report::writeXlsx(doc, path, why);
-    default: return report::writePdf(doc, path, why);
+    case 2: return report::writeRtf(doc, out, why);
+    case 3: return report::writeXls(doc, false, out, why);
+    case 4: return report::writeXls(doc, true, out, why);
+    case 5: return report::writeXlsx(doc, out, why);
+    default: return report::writePdf(doc, out, why);
   }
 }
 
@@ -151,10 +122,16 @@ Status Report::print() {
 
   if (destination_ == kPrinter) {
     std::string tmp = (fs::temp_directory_path() / "klv-print-XXXXXX").string();
-    const int fd = ::mkstemp(tmp.data());
+    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return Fail(HOST_IO_ERROR, "cannot print: no temporary file");
-    ::close(fd);
-    st = report::writePdf(doc, tmp, &why);
+    {
+      report::FileSink sink(fd, tmp);
+      st = report::writePdf(doc, &sink, &why);
+      if (st == 0 && !sink.finish()) {
+        why = sink.failure();
+        st = HOST_IO_ERROR;
+      }
+    }
     if (st == 0) st = report::spoolPdf(tmp, title_, copies_, collate_, &why);
     std::error_code ec;
     fs::remove(tmp, ec);
@@ -163,8 +140,12 @@ Status Report::print() {
   if (destination_ == kFile) {
     if (fileName_.empty()) return Fail(HOST_BAD_ARGUMENT, "the report has no file name to write");
     const int format = format_;
-    st = WriteWhole(
-        fileName_, [&](const std::string& p) { return WriteFormat(doc, format, p, &why); }, &why);
+    st = report::writeFileWhole(
+        fileName_,
+        [&](report::ByteSink* out, std::string* failure) {
+          return WriteFormat(doc, format, out, failure);
+        },
+        &why);
     return st != 0 ? Fail(st, why) : 0;
   }
   // The host's own destination: a PDF in the user's default output folder.
@@ -179,8 +160,12 @@ Status Report::print() {
   for (char& c : name)
     if (c == '/' || c == '\\' || c == ' ' || static_cast<unsigned char>(c) < 0x20) c = '_';
   const std::string path = (folder / (name + "_" + seqno->second + ".pdf")).string();
-  st = WriteWhole(
-      path, [&](const std::string& p) { return report::writePdf(doc, p, &why); }, &why);
+  st = report::writeFileWhole(
+      path,
+      [&](report::ByteSink* out, std::string* failure) {
+        return report::writePdf(doc, out, failure);
+      },
+      &why);
   if (st != 0) return Fail(st, why);
   fileName_ = path;
   msgPostText(session_.id(), 1, "report written to " + path);

@@ -11,7 +11,6 @@
 // The chart page has no RTF form and is left out.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -251,14 +250,11 @@ std::string Rtf::Write() {
 
 std::string rtfEscape(const std::string& utf8) { return Escape(utf8); }
 
-Status writeRtf(const Document& doc, const std::string& path, std::string* why) {
+Status writeRtf(const Document& doc, ByteSink* out, std::string* why) {
   Rtf rtf(doc);
   const std::string text = rtf.Write();
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) {
-    *why = "cannot write " + path;
+  if (!out->write(text.data(), text.size())) {
+    *why = out->failure();
     return HOST_IO_ERROR;
   }
   return 0;

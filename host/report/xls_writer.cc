@@ -8,7 +8,7 @@
 #include <glib.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-output-memory.h>
 
 #include <algorithm>
 #include <array>
@@ -402,16 +402,12 @@ std::vector<unsigned char> Workbook::Bytes() {
 
 }  // namespace
 
-Status writeXls(const Document& doc, bool dataOnly, const std::string& path, std::string* why) {
+Status writeXls(const Document& doc, bool dataOnly, ByteSink* out, std::string* why) {
   Workbook wb(doc, dataOnly);
   const std::vector<unsigned char> bytes = wb.Bytes();
-  GError* err = nullptr;
-  GsfOutput* sink = gsf_output_stdio_new(path.c_str(), &err);
-  if (sink == nullptr) {
-    *why = "cannot write " + path + ": " + (err != nullptr ? err->message : "unknown error");
-    if (err != nullptr) g_error_free(err);
-    return HOST_IO_ERROR;
-  }
+  // The compound file is put together in memory, where libgsf's writes
+  // cannot fail for want of space, and then written through the sink.
+  GsfOutput* sink = gsf_output_memory_new();
   GsfOutfile* ole = gsf_outfile_msole_new(sink);
   GsfOutput* stream = gsf_outfile_new_child(ole, "Workbook", FALSE);
   bool ok = stream != nullptr && gsf_output_write(stream, bytes.size(), bytes.data());
@@ -422,9 +418,17 @@ Status writeXls(const Document& doc, bool dataOnly, const std::string& path, std
   ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
   g_object_unref(ole);
   if (!gsf_output_is_closed(sink)) ok = gsf_output_close(sink) && ok;
+  const guint8* file = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink));
+  const gsf_off_t size = gsf_output_size(sink);
+  ok = ok && file != nullptr && size > 0;
+  if (ok && !out->write(file, static_cast<size_t>(size))) {
+    g_object_unref(sink);
+    *why = out->failure();
+    return HOST_IO_ERROR;
+  }
   g_object_unref(sink);
   if (!ok) {
-    *why = "cannot write " + path;
+    *why = "libgsf could not put the XLS file together";
     return HOST_IO_ERROR;
   }
   return 0;

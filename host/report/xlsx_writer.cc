@@ -1,8 +1,16 @@
 // The XLSX writer: libxlsxwriter, one worksheet per section, laid out in
 // the pages of the PDF (grid.h, writers.h).
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "grid.h"
@@ -91,12 +99,44 @@ class Formats {
   std::map<std::string, lxw_format*> cache_;
 };
 
-}  // namespace
+// libxlsxwriter prints its failures on standard error itself, in lines of
+// its own; the writer says what failed in one line, so the library's
+// standard error goes to /dev/null while it works.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    ::dup2(saved_, 2);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
 
-Status writeXlsx(const Document& doc, const std::string& path, std::string* why) {
-  lxw_workbook* wb = workbook_new(path.c_str());
+ private:
+  int saved_ = -1;
+};
+
+// The workbook of `doc` written by libxlsxwriter into the file `path`;
+// *cause receives the errno of a failed close (0 when there is none).
+Status WriteWorkbook(const Document& doc, const std::string& path, int* cause, std::string* why) {
+  *cause = 0;
+  // The library's own scratch files go where the process keeps its
+  // temporary files.
+  std::string tmpdir = std::filesystem::temp_directory_path().string();
+  const QuietStderr quiet;
+  lxw_workbook_options options{};
+  options.tmpdir = tmpdir.data();
+  lxw_workbook* wb = workbook_new_opt(path.c_str(), &options);
   if (wb == nullptr) {
-    *why = "cannot write " + path;
+    *why = "libxlsxwriter cannot start the XLSX file";
     return HOST_IO_ERROR;
   }
   Formats formats(wb);
@@ -106,7 +146,7 @@ Status writeXlsx(const Document& doc, const std::string& path, std::string* why)
     lxw_worksheet* ws = workbook_add_worksheet(wb, g.name.c_str());
     if (ws == nullptr) {
       workbook_close(wb);
-      *why = "cannot add the worksheet " + g.name + " to " + path;
+      *why = "libxlsxwriter cannot add the worksheet " + g.name;
       return HOST_IO_ERROR;
     }
     worksheet_set_paper(ws, PaperCode(doc.paper));
@@ -143,9 +183,62 @@ Status writeXlsx(const Document& doc, const std::string& path, std::string* why)
       worksheet_set_h_pagebreaks(ws, breaks.data());
     }
   }
+  errno = 0;
   const lxw_error err = workbook_close(wb);
   if (err != LXW_NO_ERROR) {
-    *why = "cannot write " + path + ": " + lxw_strerror(err);
+    *cause = errno;
+    *why =
+        std::string("libxlsxwriter cannot write the XLSX file: ") +
+        (*cause != 0 ? writeFailure(*cause, "its scratch files in " + tmpdir) : lxw_strerror(err));
+    return HOST_IO_ERROR;
+  }
+  return 0;
+}
+
+}  // namespace
+
+Status writeXlsx(const Document& doc, ByteSink* out, std::string* why) {
+  // The library opens its file by name: an anonymous file in memory, named
+  // through /proc, which nothing else sees and which goes with its
+  // descriptor.
+  const int fd = ::memfd_create("klv-xlsx", MFD_CLOEXEC);
+  if (fd < 0) {
+    *why = std::string("cannot make the XLSX file in memory: ") + std::strerror(errno);
+    return HOST_IO_ERROR;
+  }
+  int cause = 0;
+  Status st = WriteWorkbook(doc, "/proc/self/fd/" + std::to_string(fd), &cause, why);
+  if (cause == EFBIG) {
+    // The file in memory passed the file size limit: the file it becomes
+    // would pass it too.
+    ::close(fd);
+    out->fail(EFBIG);
+    *why = out->failure();
+    return HOST_IO_ERROR;
+  }
+  std::string bytes;
+  if (st == 0) {
+    char buf[65536];
+    ssize_t n = 0;
+    off_t at = 0;
+    while ((n = ::pread(fd, buf, sizeof buf, at)) > 0) {
+      bytes.append(buf, static_cast<size_t>(n));
+      at += n;
+    }
+    struct stat info {};
+    // A whole archive ends in its closing record (22 bytes, no comment).
+    const bool whole = n == 0 && ::fstat(fd, &info) == 0 &&
+                       static_cast<uint64_t>(info.st_size) == bytes.size() && bytes.size() >= 22 &&
+                       bytes.compare(bytes.size() - 22, 4, "PK\x05\x06") == 0;
+    if (!whole) {
+      *why = "libxlsxwriter left an incomplete XLSX file";
+      st = HOST_IO_ERROR;
+    }
+  }
+  ::close(fd);
+  if (st != 0) return st;
+  if (!out->write(bytes.data(), bytes.size())) {
+    *why = out->failure();
     return HOST_IO_ERROR;
   }
   return 0;

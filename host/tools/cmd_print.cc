@@ -7,8 +7,16 @@
 // Without --layout the run prints through the standard layout of the paper
 // and orientation it was laid out for (the paper whose width gives the
 // run's page width with its margins).
+//
+// Before anything is signed on, generated or written, the run number must
+// be one (digits), and --out must name a file that may be replaced: not a
+// folder, not an existing file that is no regular file (a device, a FIFO,
+// a socket), nothing inside the data folder (links resolved), in a folder
+// that exists. The file is replaced only when it was written whole.
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "commands.h"
@@ -59,6 +67,44 @@ std::string LayoutOfRun(host::HostSession& hs, const std::string& seqno) {
   return "";
 }
 
+// True when `s` is a run number: 1 to 19 digits.
+bool RunNumber(const std::string& s) {
+  if (s.empty() || s.size() > 19) return false;
+  for (char c : s)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// True when `path` is `folder` or lies under it (both absolute, without
+// links, "." or "..").
+bool Inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  auto p = path.begin();
+  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+    if (f->empty()) continue;  // a trailing separator
+    if (p == path.end() || *p != *f) return false;
+  }
+  return true;
+}
+
+// Why `out` may not be printed into; "" when it may.
+std::string RefusedOut(const Context& ctx, const std::string& out) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (out.back() == '/' || fs::is_directory(out, ec))
+    return "--out " + out + ": the name is a folder; give the name of a file";
+  const fs::file_status status = fs::status(out, ec);
+  if (fs::exists(status) && !fs::is_regular_file(status))
+    return "--out " + out + " exists and is not a regular file; it is left alone";
+  const fs::path target = fs::weakly_canonical(fs::absolute(out, ec), ec);
+  if (ec) return "--out " + out + ": " + ec.message();
+  const fs::path data = fs::weakly_canonical(fs::absolute(ctx.dataDir, ec), ec);
+  if (!ec && Inside(target, data))
+    return "--out " + out + " lies in the data folder " + data.string() + "; print outside it";
+  if (!fs::is_directory(target.parent_path(), ec))
+    return "--out " + out + ": the folder " + target.parent_path().string() + " does not exist";
+  return "";
+}
+
 }  // namespace
 
 int cmdPrint(Context& ctx, const Args& args) {
@@ -92,6 +138,11 @@ int cmdPrint(Context& ctx, const Args& args) {
   }
   if (org.empty() || seqno.empty()) return usageError("print", "ORGID and SEQNO expected");
   if (out.empty()) return usageError("print", "--out FILE expected");
+  if (!RunNumber(seqno)) return usageError("print", "'" + seqno + "' is no run number (digits)");
+  if (const std::string why = RefusedOut(ctx, out); !why.empty()) {
+    std::fprintf(stderr, "klvadmin: print: %s\n", why.c_str());
+    return 1;
+  }
 
   host::HostSession hs;
   if (const int rc = signOnCompany(ctx, "print", org, user, &hs, 1); rc != 0) return rc;

@@ -12,11 +12,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -61,6 +63,85 @@ int RunProgram(const std::vector<std::string>& argv, std::string* out) {
   ::waitpid(pid, &status, 0);
   if (out != nullptr) *out = text;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A scratch folder of the test's own (mkdtemp under TMPDIR), outside the
+// installation, removed with everything in it.
+class Scratch {
+ public:
+  Scratch() {
+    std::string t = (fs::temp_directory_path() / "klv-print-XXXXXX").string();
+    if (::mkdtemp(t.data()) != nullptr) path = t;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  std::string path;
+};
+
+// Reads `fd` to its end.
+std::string ReadAll(int fd) {
+  std::string text;
+  char buf[4096];
+  ssize_t n = 0;
+  while ((n = ::read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+  return text;
+}
+
+// Runs `argv` (no shell) in a child process whose files may grow to
+// `fileLimit` bytes (0: no limit), with SIGXFSZ ignored so that a write
+// past the limit fails with EFBIG instead of ending the process. Answers
+// the exit status (-1 when it did not exit); *out and *err receive what it
+// wrote on standard output and standard error.
+int RunLimited(const std::vector<std::string>& argv, rlim_t fileLimit, std::string* out,
+               std::string* err) {
+  int o[2], e[2];
+  if (::pipe(o) != 0) return -1;
+  if (::pipe(e) != 0) return -1;
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (fileLimit != 0) {
+      const struct rlimit limit = {fileLimit, fileLimit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::dup2(o[1], 1);
+    ::dup2(e[1], 2);
+    ::close(o[0]), ::close(o[1]), ::close(e[0]), ::close(e[1]);
+    const int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, 0);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  ::close(o[1]);
+  ::close(e[1]);
+  *out = ReadAll(o[0]);
+  *err = ReadAll(e[0]);
+  ::close(o[0]);
+  ::close(e[0]);
+  int status = 0;
+  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The names in `folder`, sorted.
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+std::string Content(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
 }
 
 struct Word {
@@ -1564,6 +1645,10 @@ TEST_F(ReportEngine, KlvadminPrintsARun) {
   WriteStatement("41");
   WriteTwelvePeriods("45", 15840);
   const std::string klvadmin = std::string(KLV_PLUGIN_DIR) + "/../bin/klvadmin";
+  // Out of the data folder, where print writes.
+  const Scratch outside;
+  ASSERT_FALSE(outside.path.empty());
+  out_ = outside.path;
   ::setenv("KLV_ADMIN_PASSWORD", kPassword, 1);
   std::string said;
   EXPECT_EQ(
@@ -1582,6 +1667,159 @@ TEST_F(ReportEngine, KlvadminPrintsARun) {
             std::string::npos);
   const auto cells = Cells(out_ + "/b.xlsx", true);
   EXPECT_FALSE(cells.empty());
+}
+
+// klvadmin print into a file that cannot be written whole (its size limit
+// is reached half-way, as on a full disk): one line naming the file and
+// the cause, exit 1, and the old file kept byte for byte with nothing
+// beside it, in every format.
+TEST_F(ReportEngine, KlvadminPrintThatCannotFinishKeepsTheOldFile) {
+  WriteStatement("41");
+  const std::string klvadmin = std::string(KLV_PLUGIN_DIR) + "/../bin/klvadmin";
+  const Scratch outside;
+  ASSERT_FALSE(outside.path.empty());
+  ::setenv("KLV_ADMIN_PASSWORD", kPassword, 1);
+  const std::string old = std::string("%PDF-1.5 the old statement\n\x00\xff", 29);
+  for (const char* format : {"pdf", "rtf", "xls", "xls-data", "xlsx"}) {
+    SCOPED_TRACE(format);
+    const std::string whole = outside.path + "/whole." + format,
+                      target = outside.path + "/statement." + format;
+    std::string out, err;
+    ASSERT_EQ(RunLimited({klvadmin, "--data", dir_, "print", kCompany, "41", "--format", format,
+                          "--out", whole},
+                         0, &out, &err),
+              0)
+        << err;
+    const uintmax_t size = fs::file_size(whole);
+    std::ofstream(target, std::ios::binary) << old;
+    const std::set<std::string> before = Names(outside.path);
+    EXPECT_EQ(RunLimited({klvadmin, "--data", dir_, "print", kCompany, "41", "--format", format,
+                          "--out", target},
+                         size / 2, &out, &err),
+              1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err,
+              "klvadmin: print: " + target + " would pass the file size limit of this process\n");
+    EXPECT_EQ(Content(target), old);
+    EXPECT_EQ(Names(outside.path), before);
+  }
+  ::unsetenv("KLV_ADMIN_PASSWORD");
+}
+
+// klvadmin print refuses, in one line and before anything is printed, a
+// run number that is none and an --out that names what it would destroy:
+// a FIFO (or a device), a folder, a file of the data folder, directly or
+// through a link. The refused target, the data folder and the folder
+// printed into are left as they were.
+TEST_F(ReportEngine, KlvadminPrintRefusesWhatItWouldDestroy) {
+  WriteStatement("41");
+  const std::string klvadmin = std::string(KLV_PLUGIN_DIR) + "/../bin/klvadmin";
+  const Scratch outside;
+  ASSERT_FALSE(outside.path.empty());
+  const std::string& o = outside.path;
+  const std::string fifo = o + "/fifo.pdf", folder = o + "/folder";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(folder);
+  fs::create_symlink(dir_ + "/SAMINC.db", o + "/link.pdf");
+  fs::create_symlink(dir_, o + "/data");
+  const std::string data = fs::canonical(dir_).string();
+  struct Case {
+    std::string seqno, target;
+    int exit;
+    std::string line;
+  } const cases[] = {
+      {"abc", o + "/a.pdf", 2,
+       "klvadmin: print: 'abc' is no run number (digits) (see klvadmin print --help)"},
+      {"41;", o + "/a.pdf", 2,
+       "klvadmin: print: '41;' is no run number (digits) (see klvadmin print --help)"},
+      {"41", fifo, 1,
+       "klvadmin: print: --out " + fifo + " exists and is not a regular file; it is left alone"},
+      {"41", folder + "/", 1,
+       "klvadmin: print: --out " + folder + "/: the name is a folder; give the name of a file"},
+      {"41", folder, 1,
+       "klvadmin: print: --out " + folder + ": the name is a folder; give the name of a file"},
+      {"41", dir_ + "/SAMINC.db", 1,
+       "klvadmin: print: --out " + dir_ + "/SAMINC.db lies in the data folder " + data +
+           "; print outside it"},
+      {"41", o + "/link.pdf", 1,
+       "klvadmin: print: --out " + o + "/link.pdf lies in the data folder " + data +
+           "; print outside it"},
+      {"41", o + "/data/new.pdf", 1,
+       "klvadmin: print: --out " + o + "/data/new.pdf lies in the data folder " + data +
+           "; print outside it"},
+      {"41", o + "/none/a.pdf", 1,
+       "klvadmin: print: --out " + o + "/none/a.pdf: the folder " + o + "/none does not exist"},
+  };
+  ::setenv("KLV_ADMIN_PASSWORD", kPassword, 1);
+  const std::string company = Content(dir_ + "/SAMINC.db");
+  const std::set<std::string> dataNames = Names(dir_), outNames = Names(o);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    std::string out, err;
+    EXPECT_EQ(RunLimited({klvadmin, "--data", dir_, "print", kCompany, c.seqno, "--out", c.target},
+                         0, &out, &err),
+              c.exit);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, c.line + "\n");
+    EXPECT_EQ(Content(dir_ + "/SAMINC.db"), company);
+    EXPECT_EQ(Names(dir_), dataNames);
+    EXPECT_EQ(Names(o), outNames);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_symlink(o + "/link.pdf"));
+    EXPECT_TRUE(fs::is_empty(folder));
+  }
+  ::unsetenv("KLV_ADMIN_PASSWORD");
+}
+
+// The page's height is checked as its width is: margins that leave less
+// than one report line above the footer are refused, whether the layout
+// or the run sets them; deep margins that leave room still print.
+TEST_F(ReportEngine, APageWithoutRoomForOneLineIsRefused) {
+  WriteStatement("41");
+  WriteHead("48", 1,
+            {{"SWMARGINS", "1"},
+             {"MGNLEFT", "1080"},
+             {"MGNRIGHT", "1080"},
+             {"MGNTOP", "999999"},
+             {"MGNBOTTOM", "1080"}});
+  fs::create_directories(dir_ + "/layouts");
+  // Letter paper is 15840 twips high; a line with the footer needs
+  // 8 points x 20 x (2.5 + 1.25) + 60 = 660 twips.
+  const std::pair<const char*, const char*> layouts[] = {
+      {"top.rpt", "margin.top = 999999\n"},
+      {"bottom.rpt", "margin.bottom = 999999\n"},
+      {"short.rpt", "margin.top = 7000\nmargin.bottom = 8181\n"},
+      {"deep.rpt", "margin.top = 3000\nmargin.bottom = 3000\n"}};
+  for (const auto& [name, text] : layouts) std::ofstream(dir_ + "/layouts/" + name) << text;
+  struct Case {
+    const char* run;
+    const char* layout;
+    const char* prints;  // nullptr: the run prints
+  } const cases[] = {
+      {"41", "QXLTRP01[top.rpt]", "-985239"}, {"41", "QXLTRP01[bottom.rpt]", "-985239"},
+      {"41", "QXLTRP01[short.rpt]", "659"},   {"48", "QXLTRP01", "-985239"},
+      {"41", "QXLTRP01[deep.rpt]", nullptr},
+  };
+  for (const Case& c : cases) {
+    for (int format = 1; format <= 5; ++format) {
+      SCOPED_TRACE(testing::Message() << c.run << " " << c.layout << " format " << format);
+      session_->clearErrors();
+      const std::string file = out_ + "/page.out";
+      const host::Status st = Print(c.run, c.layout, format, file);
+      if (c.prints == nullptr) {
+        EXPECT_EQ(st, 0) << Errors();
+        EXPECT_TRUE(fs::is_regular_file(file));
+        fs::remove(file);
+        continue;
+      }
+      EXPECT_EQ(st, host::HOST_BAD_ARGUMENT);
+      EXPECT_EQ(Errors(), "cannot print run " + std::string(c.run) + " section 1 (layout " +
+                              c.layout + "): the page prints " + c.prints +
+                              " twips between its top and bottom margins, and one report line "
+                              "with the footer needs 660\n");
+      EXPECT_TRUE(fs::is_empty(out_)) << "a file was left behind";
+    }
+  }
 }
 
 // A file that cannot be completed is absent: an export into a folder that
