@@ -122,8 +122,7 @@ bool DestinationFolder::prepare(const fs::path& folder, const std::vector<std::s
   return checkTargets(folder, names, why);
 }
 
-bool checkTargets(const fs::path& folder, const std::vector<std::string>& names,
-                  std::string* why) {
+bool checkTargets(const fs::path& folder, const std::vector<std::string>& names, std::string* why) {
   for (const std::string& name : names) {
     const fs::path target = folder / name;
     std::error_code ec;
@@ -144,8 +143,8 @@ bool checkTargets(const fs::path& folder, const std::vector<std::string>& names,
   return true;
 }
 
-bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folder,
-                     std::string* why, RenameFile renameFile) {
+bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folder, std::string* why,
+                     RenameFile renameFile) {
   if (renameFile == nullptr) {
     renameFile = [](const fs::path& from, const fs::path& to, std::error_code* ec) {
       fs::rename(from, to, *ec);
@@ -233,7 +232,8 @@ bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folde
       fs::path aside = Reserve(folder, files[i].name, why);
       if (aside.empty() || ::unlink(aside.c_str()) != 0 ||
           ::link(final.c_str(), aside.c_str()) != 0) {
-        if (!aside.empty()) *why = "cannot keep " + final.string() + " aside: " + std::strerror(errno);
+        if (!aside.empty())
+          *why = "cannot keep " + final.string() + " aside: " + std::strerror(errno);
         undo();
         return false;
       }

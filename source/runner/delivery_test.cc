@@ -217,9 +217,11 @@ TEST(DeliverToFolder, AFailurePartWayLeavesTheOldSet) {
       return !*ec;
     };
     std::string why;
-    EXPECT_FALSE(deliverToFolder(
-        {{run / "1", "A.XLSX"}, {run / "2", "B.XLSX"}, {run / "3", "C.XLSX"}, {run / "4", "D.XLSX"}},
-        dest, &why, rename));
+    EXPECT_FALSE(deliverToFolder({{run / "1", "A.XLSX"},
+                                  {run / "2", "B.XLSX"},
+                                  {run / "3", "C.XLSX"},
+                                  {run / "4", "D.XLSX"}},
+                                 dest, &why, rename));
     EXPECT_NE(why.find(c.why), std::string::npos) << why;
     EXPECT_EQ(Snapshot(dest), before);
   }

@@ -303,8 +303,7 @@ Failure deliverSet(const SetSettings& set, const FilePlan& plan, const fs::path&
   out.subject = replaceVariables(mail.subject, rules);
   out.body = replaceVariables(mail.body, rules);
   out.attachments = files;
-  if (!sendMail(smtp, out, &why))
-    return Fail(interrupted() ? kExitReport : kExitDelivery, why);
+  if (!sendMail(smtp, out, &why)) return Fail(interrupted() ? kExitReport : kExitDelivery, why);
   return Failure{};
 }
 

@@ -346,8 +346,9 @@ bool sendMail(const SmtpSettings& smtp, const Mail& mail, std::string* why) {
     toHeader += (toHeader.empty() ? "" : ", ") + a;
   }
   curl_easy_setopt(c, CURLOPT_MAIL_RCPT, t.recipients);
-  for (const std::string& h : {DateHeader(), MessageIdHeader(mail.from), "From: " + mail.from,
-                               "To: " + toHeader, foldHeader("Subject", encodeSubject(mail.subject))}) {
+  for (const std::string& h :
+       {DateHeader(), MessageIdHeader(mail.from), "From: " + mail.from, "To: " + toHeader,
+        foldHeader("Subject", encodeSubject(mail.subject))}) {
     if (!Append(&t.headers, h)) return fail("out of memory");
   }
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, t.headers);

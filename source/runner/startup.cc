@@ -108,8 +108,8 @@ Failure checkRights(RunState& run) {
                 who + "QXCOMMINQ (or QXSETUP)" + where + "to read the report set and the options");
   // Reading each report's specification: the design views.
   if (!holds("QXCOMMINQ") && !holds("QXDESIGNER"))
-    return Fail(kExitFailure, who + "QXCOMMINQ (or QXDESIGNER)" + where +
-                                  "to read the report specifications");
+    return Fail(kExitFailure,
+                who + "QXCOMMINQ (or QXDESIGNER)" + where + "to read the report specifications");
   return Failure{};
 }
 

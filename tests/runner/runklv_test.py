@@ -152,7 +152,9 @@ def read_until(fd, text, limit=300):
 
 
 def allow_core():
-    resource.setrlimit(resource.RLIMIT_CORE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+    """Core files as large as the hard limit lets them be."""
+    _, hard = resource.getrlimit(resource.RLIMIT_CORE)
+    resource.setrlimit(resource.RLIMIT_CORE, (hard, hard))
 
 
 class Runklv(unittest.TestCase):
