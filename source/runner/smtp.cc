@@ -326,6 +326,10 @@ bool sendMail(const SmtpSettings& smtp, const Mail& mail, std::string* why) {
   curl_easy_setopt(c, CURLOPT_TIMEOUT, 600L);
   curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, StopOnInterrupt);
   curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  // The connection is closed with the transfer, while the callback above
+  // still watches it: a cached one would say QUIT at clean-up and wait for
+  // a server that may never answer.
+  curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
   // Credentials travel only over TLS: with a user, a server that offers no
   // STARTTLS is refused before the envelope is sent.
   if (!implicitTls && (smtp.ssl == 1 || !smtp.user.empty()))

@@ -76,14 +76,19 @@ TEST(FoldHeader, LongSubjectsFoldIntoShortLines) {
       EXPECT_LE(line.size(), 78u) << line;
       EXPECT_NE(line.find_first_not_of(' '), std::string::npos) << "a blank line";
       EXPECT_EQ(line.find('\n'), std::string::npos);
-      if (from > 0) EXPECT_EQ(line[0], ' ') << "a continuation line starts with a blank";
+      if (from > 0) {
+        EXPECT_EQ(line[0], ' ') << "a continuation line starts with a blank";
+      }
       unfolded += line;
       if (end == std::string::npos) break;
       from = end + 2;
     }
     EXPECT_EQ(unfolded, "Subject: " + value);
-    if (subject == words) EXPECT_EQ(value, subject) << "plain words stay plain";
-    if (subject != words && subject != "Short") EXPECT_EQ(value.rfind("=?UTF-8?B?", 0), 0u);
+    if (subject == words) {
+      EXPECT_EQ(value, subject) << "plain words stay plain";
+    } else if (subject != "Short") {
+      EXPECT_EQ(value.rfind("=?UTF-8?B?", 0), 0u);
+    }
   }
 }
 

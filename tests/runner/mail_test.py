@@ -168,8 +168,15 @@ class MailTest(unittest.TestCase):
                 self.assertEqual((run.returncode, run.stderr), (0, ""))
                 [msg] = self.received(sink)
                 self.assertEqual(str(msg["Subject"]), expanded)
-                header = sink.messages[0]["data"].split(b"\r\n\r\n", 1)[0]
-                for line in header.split(b"\r\n"):
+                header = sink.messages[0]["data"].split(b"\r\n\r\n", 1)[0].split(b"\r\n")
+                at = [i for i, line in enumerate(header) if line.startswith(b"Subject:")][0]
+                subject_lines = [header[at]]
+                for line in header[at + 1:]:
+                    if not line.startswith((b" ", b"\t")):
+                        break
+                    subject_lines.append(line)
+                self.assertGreater(len(subject_lines), 30)
+                for line in subject_lines:
                     self.assertLessEqual(len(line), 78, line)
 
     def test_transport_cases(self):

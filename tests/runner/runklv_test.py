@@ -338,9 +338,12 @@ insert
         proc = subprocess.Popen([RUNKLV, "ADMIN", "-", "SAMINC", set_id], env=e,
                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE, **popen)
+        self.addCleanup(proc.stderr.close)
+        self.addCleanup(proc.stdout.close)
         self.addCleanup(lambda: proc.poll() is None and proc.kill())
         proc.stdin.write((ADMIN_PASSWORD + "\n").encode())
         proc.stdin.close()
+        proc.stdin = None
         return proc, tmp
 
     def separate_pdfs(self):
@@ -722,7 +725,7 @@ insert
         env = dict(self.env, KLV_TRACE=trace)
         old = os.umask(0o022)
         try:
-            run = subprocess.run([KLVADMIN, "--data", self.data, "view", "SAMINC", "QX9999"],
+            run = subprocess.run([KLVADMIN, "--data", self.data, "identify", "QX9999"],
                                  env=env, capture_output=True, text=True)
         finally:
             os.umask(old)
