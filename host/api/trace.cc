@@ -1,9 +1,14 @@
 // The host trace. See host/trace.h.
 //
-// The file named by KLV_TRACE is opened on the first line (append mode) and
-// flushed after every line, so a trace survives a crash up to its last
-// call. The capture ring for tests is independent of the file.
+// The file named by KLV_TRACE is opened on the first line (append mode,
+// made with mode 0600 whatever the process's umask: a trace names users,
+// companies and files) and flushed after every line, so a trace survives a
+// crash up to its last call. With KLV_DEBUG_OUTPUT 1 every line goes to
+// stderr as well. The capture ring for tests is independent of both.
 #include "host/trace.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -33,7 +38,13 @@ std::FILE* traceFile() {
   if (!t.opened) {
     t.opened = true;
     const char* name = std::getenv("KLV_TRACE");
-    if (name && *name) t.file = std::fopen(name, "a");
+    if (name && *name) {
+      const int fd = ::open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        t.file = ::fdopen(fd, "a");
+        if (t.file == nullptr) ::close(fd);
+      }
+    }
   }
   return t.file;
 }
@@ -51,6 +62,10 @@ void traceLine(const std::string& line) {
     std::fputc('\n', f);
     std::fflush(f);
   }
+  if (const char* dbg = std::getenv("KLV_DEBUG_OUTPUT"); dbg && std::strcmp(dbg, "1") == 0) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+  }
 }
 
 void tracePrintf(const char* format, ...) {
@@ -64,14 +79,7 @@ void tracePrintf(const char* format, ...) {
   traceLine(std::string(buf, strnlen(buf, kTraceLineMax)));
 }
 
-void traceDebug(const std::string& line) {
-  traceLine(line);
-  const char* dbg = std::getenv("KLV_DEBUG_OUTPUT");
-  if (dbg && std::strcmp(dbg, "1") == 0) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-    std::fflush(stderr);
-  }
-}
+void traceDebug(const std::string& line) { traceLine(line); }
 
 void traceCapture(size_t capacity) {
   TraceState& t = state();

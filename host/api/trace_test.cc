@@ -1,6 +1,7 @@
 #include "host/trace.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -47,6 +48,24 @@ TEST_F(TraceTest, WritesLinesToTheFileNamedBySetting) {
   fs::remove(file);
 }
 
+// A trace names users, companies and files: its file is its owner's alone,
+// whatever umask the writing program runs under.
+TEST_F(TraceTest, TheFileIsMadePrivate) {
+  fs::path file =
+      fs::temp_directory_path() / ("klv_trace_mode_" + std::to_string(::getpid()) + ".log");
+  fs::remove(file);
+  setenv("KLV_TRACE", file.c_str(), 1);
+  host::traceReopen();
+  const mode_t saved = ::umask(0);
+  host::traceLine("one");
+  ::umask(saved);
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(fileLines(file), std::vector<std::string>{"one"});
+  fs::remove(file);
+}
+
 TEST_F(TraceTest, UnwritableFileDropsLinesQuietly) {
   setenv("KLV_TRACE", fs::temp_directory_path().c_str(), 1);  // a folder, not a file
   host::traceReopen();
@@ -77,6 +96,11 @@ TEST_F(TraceTest, DebugOutputGoesToStderrOnlyWhenSwitchedOn) {
   host::traceDebug("loud");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "loud\n");
   EXPECT_EQ(host::traceCaptured(), (std::vector<std::string>{"quiet", "loud"}));
+  // Every trace line, not only the views' debug lines.
+  ::testing::internal::CaptureStderr();
+  host::traceLine("a host line");
+  host::tracePrintf("ERRNUM #%d", 119);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "a host line\nERRNUM #119\n");
 }
 
 }  // namespace

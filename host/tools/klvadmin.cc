@@ -4,6 +4,8 @@
 //
 // The commands are one table below: name, arguments, one line of help and
 // the function that runs it. The global options come before the command.
+#include <sys/prctl.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -187,6 +189,10 @@ const Command* findCommand(const std::string& name) {
 
 int main(int argc, char** argv) {
   using namespace klvadmin;
+  // Most commands read a password or open a secret: none of it may end up
+  // in a core file, so no core is written for this process and no core
+  // handler gets its memory.
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
   Context ctx;
   if (const char* env = std::getenv("KLV_DATA"); env != nullptr) ctx.dataDir = env;
   bool help = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <string>
 
 #include "runner.h"
@@ -156,6 +157,117 @@ TEST(DeliverToFolder, RefusalsChangeNothing) {
   }
   // The staged file stays where it was after every refusal but the one
   // whose first file had already moved in; the run folder goes anyway.
+}
+
+// Whatever a folder holds, as names and contents, byte for byte.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(folder))
+    out[e.path().filename().string()] =
+        e.is_directory() ? std::string("<folder>") : readFile(e.path());
+  return out;
+}
+
+// A failure after some files took their places puts the earlier files back
+// and takes the new ones away; a target a folder is in the way of stops the
+// set before anything moves. Either way the folder holds what it held.
+TEST(DeliverToFolder, AFailurePartWayLeavesTheOldSet) {
+  ScratchFolder dir("deliver-partial");
+  const fs::path run = dir.path() / "run";
+  const fs::path dest = dir.path() / "dest";
+  struct Case {
+    const char* name;
+    int failingRename;  // 1-based; 0 none
+    bool folderInTheWay;
+    const char* why;
+  } const kCases[] = {
+      {"third rename fails", 3, false, "keeps its earlier files"},
+      {"first rename fails", 1, false, "keeps its earlier files"},
+      {"a folder in the way of the third file", 0, true, "a folder of that name is in the way"},
+  };
+  static int calls = 0;
+  static int failing = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(run);
+    fs::remove_all(dest);
+    fs::create_directories(run);
+    fs::create_directories(dest);
+    WriteText(run / "1", "new A");
+    WriteText(run / "2", "new B");
+    WriteText(run / "3", "new C");
+    WriteText(run / "4", "new D");
+    WriteText(dest / "A.XLSX", "old A");
+    WriteText(dest / "B.XLSX", "old B");
+    WriteText(dest / "keep.txt", "other");
+    if (c.folderInTheWay) {
+      fs::create_directories(dest / "C.XLSX");
+    } else {
+      WriteText(dest / "C.XLSX", "old C");
+    }
+    const auto before = Snapshot(dest);
+    calls = 0;
+    failing = c.failingRename;
+    auto rename = [](const fs::path& from, const fs::path& to, std::error_code* ec) {
+      if (++calls == failing) {
+        *ec = std::make_error_code(std::errc::io_error);
+        return false;
+      }
+      fs::rename(from, to, *ec);
+      return !*ec;
+    };
+    std::string why;
+    EXPECT_FALSE(deliverToFolder({{run / "1", "A.XLSX"},
+                                  {run / "2", "B.XLSX"},
+                                  {run / "3", "C.XLSX"},
+                                  {run / "4", "D.XLSX"}},
+                                 dest, &why, rename));
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    EXPECT_EQ(Snapshot(dest), before);
+  }
+}
+
+// Before the first report: the folder made (and removed again when the
+// set is not delivered), proved writable, its targets checked.
+TEST(DestinationFolder, PreparedBeforeTheFirstReport) {
+  ScratchFolder dir("destination");
+  WriteText(dir.path() / "file", "a file");
+  fs::create_directories(dir.path() / "busy" / "R.PDF");
+  struct Case {
+    const char* name;
+    fs::path folder;
+    bool ok;
+    const char* why;
+  } const kCases[] = {
+      {"a new folder", dir.path() / "new" / "deeper", true, ""},
+      {"a file", dir.path() / "file", false, "is not a folder"},
+      {"under a file", dir.path() / "file" / "sub", false, "cannot make destination folder"},
+      {"a target taken by a folder", dir.path() / "busy", false, "in the way"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const auto before = Snapshot(dir.path());
+    std::string why;
+    {
+      DestinationFolder d;
+      EXPECT_EQ(d.prepare(c.folder, {"R.PDF"}, &why), c.ok) << why;
+      EXPECT_NE(why.find(c.why), std::string::npos) << why;
+      if (c.ok) {
+        EXPECT_TRUE(fs::is_directory(c.folder));
+        EXPECT_EQ(listFolder(c.folder), std::vector<std::string>{}) << "the probe was left";
+      }
+    }
+    // Nothing delivered: what it made is gone again.
+    EXPECT_EQ(Snapshot(dir.path()), before);
+  }
+  // Kept once the set is delivered.
+  {
+    DestinationFolder d;
+    std::string why;
+    ASSERT_TRUE(d.prepare(dir.path() / "kept" / "KLV", {"R.PDF"}, &why)) << why;
+    d.keep();
+  }
+  EXPECT_TRUE(fs::is_directory(dir.path() / "kept" / "KLV"));
 }
 
 // A set's delivery into a folder after its last report: one merged PDF, or

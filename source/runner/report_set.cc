@@ -303,7 +303,7 @@ Failure deliverSet(const SetSettings& set, const FilePlan& plan, const fs::path&
   out.subject = replaceVariables(mail.subject, rules);
   out.body = replaceVariables(mail.body, rules);
   out.attachments = files;
-  if (!sendMail(smtp, out, &why)) return Fail(kExitDelivery, why);
+  if (!sendMail(smtp, out, &why)) return Fail(interrupted() ? kExitReport : kExitDelivery, why);
   return Failure{};
 }
 
@@ -433,6 +433,19 @@ ExitCode printGroup(RunState& run, const std::string& setId) {
     return stop(Fail(kExitFailure, "Report set " + setId + ": number of copies " +
                                        std::to_string(set.copies) + " is below 1"));
 
+  // The destination folder is made and proved writable now, with every
+  // name the set will take, so that a folder that cannot be used wastes no
+  // report; a folder made here goes again unless the set is delivered.
+  DestinationFolder destination;
+  if (set.delMethod == 3) {
+    const std::vector<std::string> names =
+        set.merged() ? std::vector<std::string>{plan.setFile} : plan.reportFiles;
+    if (!destination.prepare(plan.folder, names, &why))
+      return stop(Fail(kExitDelivery, "Report set " + setId + ": " + why));
+  }
+  // The SMTP password is held only while the e-mail is sent.
+  host::secretWipe(&smtp.password);
+
   // Every report's file goes into a private folder first; the folder goes
   // on every way out.
   RunFolder folder;
@@ -460,8 +473,14 @@ ExitCode printGroup(RunState& run, const std::string& setId) {
     return stop(Fail(kExitReport, "Report set " + setId +
                                       ": interrupted before delivery; "
                                       "nothing was delivered"));
+  if (set.delMethod == 4) {
+    f = getField(run, "QX0001", "EMAILPSWD", &smtp.password);
+    if (f.failed()) return stop(f);
+  }
   f = deliverSet(set, plan, folder.path(), written, smtp, mail, rules);
+  host::secretWipe(&smtp.password);
   if (f.failed()) return stop(f);
+  destination.keep();
   if (set.delMethod == 3)
     std::printf(
         "delivered into %s: %s\n", plan.folder.c_str(),

@@ -5,6 +5,7 @@
 // PASSWORD "-" reads the password from one line of standard input, so that
 // it need not stand in the process list; a password given in the command
 // line is overwritten there as soon as it is copied.
+#include <sys/prctl.h>
 #include <sys/stat.h>
 
 #include <csignal>
@@ -22,7 +23,14 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
-extern "C" void OnInterrupt(int) { g_interrupted = 1; }
+// SIGINT only raises the flag. Every other stop signal raises it too and
+// then passes itself on as SIGINT: during a generation the generator's
+// meter holds SIGINT and turns it into a cancel at its next poll, so a
+// hang-up, a closed pipe or a TERM stops a long generation as Ctrl-C does.
+extern "C" void OnInterrupt(int signal) {
+  g_interrupted = 1;
+  if (signal != SIGINT) ::raise(SIGINT);
+}
 
 }  // namespace
 
@@ -33,22 +41,26 @@ void catchInterrupts() {
   struct sigaction sa {};
   sa.sa_handler = OnInterrupt;
   sigemptyset(&sa.sa_mask);
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(signal, &sa, nullptr);
 }
 
 int runMain(int argc, char** argv) {
+  // The passwords it holds (the user's from the command line or standard
+  // input, the SMTP server's) must not end up in a core file: no core is
+  // written for this process, and no core handler gets its memory.
+  ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+  // Every file and folder the run makes is its user's alone.
+  ::umask(077);
   if (argc < 5) {
     std::fprintf(stderr,
                  "usage: runklv USER PASSWORD COMPANY REPORTSET  (PASSWORD \"-\" reads it from "
                  "standard input)\n");
     return kExitUsage;
   }
-  // Every file and folder the run makes is its user's alone.
-  ::umask(077);
-  // Ctrl-C or a TERM signal stops the run between its steps, with the
-  // clean-up of every other failure (during a generation the generator's
-  // meter takes Ctrl-C and cancels the run).
+  // Ctrl-C, TERM, a hang-up or a closed output pipe stops the run between
+  // its steps, with the clean-up of every other failure (during a
+  // generation the generator's meter takes them and cancels the run; an
+  // e-mail being sent is aborted).
   catchInterrupts();
   const std::string user = argv[1];
   std::string password;
@@ -66,6 +78,11 @@ int runMain(int argc, char** argv) {
     Failure f = signOn(run, user, &password, company);
     if (f.failed()) {
       showLine(run, f.message.empty() ? "Sign-on failed" : f.message);
+      return f.code;
+    }
+    f = checkRights(run);
+    if (f.failed()) {
+      showLine(run, f.message);
       return f.code;
     }
     f = openViews(run);

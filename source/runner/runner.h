@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -167,14 +168,49 @@ struct StagedFile {
   std::string name;  // a plain file name (plainFileName)
 };
 
+// How deliverToFolder renames a file into its place: true, or false and
+// *ec. Tests give one that fails part-way.
+using RenameFile = bool (*)(const std::filesystem::path& from, const std::filesystem::path& to,
+                            std::error_code* ec);
+
 // Moves `files` into `folder` (absolute, made with mode 0700 when missing)
-// whole or not at all: each file first goes under a temporary name in the
-// folder (a rename, or a copy when the two folders lie on different file
-// systems), and only when every one is there are they renamed to their
-// names, replacing files of the same names. On failure the temporary files
-// are removed and the folder is as it was. True, or false and *why.
+// whole or not at all: every target name is checked first (a folder or a
+// file that is neither regular nor a link in the way refuses the whole
+// set), then each file goes under a temporary name in the folder (a
+// rename, or a copy when the two folders lie on different file systems),
+// and only when every one is there are they renamed to their names,
+// replacing files of the same names. A replaced file is kept aside until
+// the last rename; a failure puts the replaced files back and takes the
+// new ones away. On failure the folder is as it was. True, or false and
+// *why.
 bool deliverToFolder(const std::vector<StagedFile>& files, const std::filesystem::path& folder,
-                     std::string* why);
+                     std::string* why, RenameFile renameFile = nullptr);
+
+// True when no target `folder`/NAME of `names` is in the way of a file:
+// each is missing, a regular file or a link. Else false and *why naming it.
+bool checkTargets(const std::filesystem::path& folder, const std::vector<std::string>& names,
+                  std::string* why);
+
+// The destination folder of a set, made ready before its first report:
+// the folders missing on its way made (mode 0700 under the run's umask),
+// proved writable with a probe file that is removed again, and every
+// target name checked (checkTargets). The folders it made are removed
+// again when the object goes, unless keep() was called after a delivery
+// (a folder that holds anything stays).
+class DestinationFolder {
+ public:
+  DestinationFolder() = default;
+  ~DestinationFolder();
+  DestinationFolder(const DestinationFolder&) = delete;
+  DestinationFolder& operator=(const DestinationFolder&) = delete;
+  // True, or false and *why.
+  bool prepare(const std::filesystem::path& folder, const std::vector<std::string>& names,
+               std::string* why);
+  void keep() { made_.clear(); }
+
+ private:
+  std::vector<std::filesystem::path> made_;  // outermost first
+};
 
 // True when `path`, resolved, lies directly in `folder`, resolved.
 bool insideFolder(const std::filesystem::path& path, const std::filesystem::path& folder);
@@ -213,9 +249,16 @@ bool plainAddress(const std::string& address, std::string* why);
 // readable. True, or false and *why.
 bool checkMail(const SmtpSettings& smtp, const Mail& mail, std::string* why);
 
-// The subject as a header value: as it is when ASCII, else RFC 2047
-// encoded words (UTF-8, base64), each at most 75 characters.
+// The subject as a header value: as it is when it is ASCII whose words
+// can be folded onto lines of 78 characters, else RFC 2047 encoded words
+// (UTF-8, base64), each at most 75 characters and the first short enough
+// for the header's first line.
 std::string encodeSubject(const std::string& subject);
+
+// The header "NAME: VALUE" folded as mail headers are: a line break goes
+// before a run of blanks wherever the line would pass 78 characters, so
+// that unfolding gives the value back; a word is never cut.
+std::string foldHeader(const std::string& name, const std::string& value);
 
 // Sends `mail`: SMTPS when ssl is 1 and the port 465, else STARTTLS when
 // ssl is 1 or a user is set (a server without STARTTLS is refused before
@@ -242,11 +285,12 @@ struct RunState {
   std::string runSeqNo;                 // SEQNO of the set's first report
 };
 
-// True once SIGINT or SIGTERM arrived outside a generation (during one the
-// generator's meter takes Ctrl-C and answers the run as cancelled). The
-// run stops before its next step, with its usual clean-up.
+// True once SIGINT, SIGTERM, SIGHUP or SIGPIPE arrived (during a
+// generation the generator's meter takes them as Ctrl-C and answers the
+// run as cancelled; an e-mail being sent is aborted). The run stops before
+// its next step, with its usual clean-up.
 bool interrupted();
-// Catches SIGINT and SIGTERM for interrupted().
+// Catches SIGINT, SIGTERM, SIGHUP and SIGPIPE for interrupted().
 void catchInterrupts();
 
 // Reports one failure: the session's collected messages, one line each
@@ -261,6 +305,13 @@ void showLine(RunState& run, const std::string& text);
 // date. The password is wiped afterwards.
 Failure signOn(RunState& run, const std::string& user, std::string* password,
                const std::string& company);
+
+// Checks, before any view is opened, that the signed-on user holds the
+// rights runklv needs in the company (unless security is off or the user
+// holds every right): QXREPORTER to generate, QXCOMMINQ or QXSETUP to read
+// the sets, messages and options, QXCOMMINQ or QXDESIGNER to read the
+// report specifications. The refusal names the missing right.
+Failure checkRights(RunState& run);
 
 // Opens the views and reads the company's records: QX0001, CS0001, GL0005,
 // the user in AS0003; composes the header and detail views.

@@ -122,6 +122,12 @@ struct Transfer {
   }
 };
 
+// Called by libcurl while it sends, at least about once a second even
+// when the server says nothing: a stop signal aborts the transfer.
+extern "C" int StopOnInterrupt(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return interrupted() ? 1 : 0;
+}
+
 bool Append(curl_slist** list, const std::string& item) {
   curl_slist* next = curl_slist_append(*list, item.c_str());
   if (next == nullptr) return false;
@@ -221,17 +227,44 @@ bool checkMail(const SmtpSettings& smtp, const Mail& mail, std::string* why) {
   return true;
 }
 
+namespace {
+
+// The longest line a header may have, and the room of a header's first
+// line after "Subject: ".
+constexpr size_t kHeaderLine = 78;
+constexpr size_t kFirstLineRoom = kHeaderLine - 9;
+
+// True when `subject` may stand in the header as it is: ASCII without
+// control characters, no text a reader would take for an encoded word, and
+// no word too long to be folded onto a line of its own.
+bool PlainSubject(const std::string& subject) {
+  if (subject.find("=?") != std::string::npos) return false;
+  size_t piece = 0;  // a run of blanks and the word behind it
+  bool inWord = false;
+  for (unsigned char c : subject) {
+    if (c >= 0x7F || (c < ' ' && c != '\t')) return false;
+    if (c == ' ' && inWord) {
+      piece = 0;
+      inWord = false;
+    }
+    if (c != ' ') inWord = true;
+    if (++piece > kFirstLineRoom - 1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string encodeSubject(const std::string& subject) {
-  bool ascii = true;
-  for (unsigned char c : subject)
-    if (c >= 0x80) ascii = false;
-  if (ascii) return subject;
-  // Encoded words of at most 75 characters: 45 bytes of text each, cut at
-  // character boundaries.
+  if (PlainSubject(subject)) return subject;
+  // Encoded words of at most 75 characters, cut at character boundaries:
+  // 45 bytes of text each (60 of base64), the first 39 bytes so that it
+  // fits on the header's first line behind "Subject: ".
   std::string out;
   size_t i = 0;
   while (i < subject.size()) {
-    size_t end = std::min(subject.size(), i + 45);
+    const size_t room = out.empty() ? 39 : 45;
+    size_t end = std::min(subject.size(), i + room);
     while (end < subject.size() && end > i &&
            (static_cast<unsigned char>(subject[end]) & 0xC0) == 0x80)
       --end;
@@ -239,6 +272,33 @@ std::string encodeSubject(const std::string& subject) {
     out += "=?UTF-8?B?" + Base64(subject.substr(i, end - i)) + "?=";
     i = end;
   }
+  return out;
+}
+
+std::string foldHeader(const std::string& name, const std::string& value) {
+  // Pieces: a run of blanks with the word behind it; a line is broken
+  // before a piece's blanks, which then start the next line.
+  std::string out = name + ":";
+  size_t line = out.size();
+  size_t i = 0;
+  bool first = true;
+  while (i < value.size()) {
+    size_t word = value.find_first_not_of(' ', i);
+    if (word == std::string::npos) word = value.size();
+    size_t end = value.find(' ', word);
+    if (end == std::string::npos) end = value.size();
+    std::string piece = value.substr(i, end - i);
+    if (first) piece = " " + piece;  // the blank after the colon
+    if (!first && line + piece.size() > kHeaderLine && word < end) {
+      out += "\r\n";
+      line = 0;
+    }
+    out += piece;
+    line += piece.size();
+    first = false;
+    i = end;
+  }
+  if (first) out += " ";
   return out;
 }
 
@@ -264,6 +324,12 @@ bool sendMail(const SmtpSettings& smtp, const Mail& mail, std::string* why) {
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
   curl_easy_setopt(c, CURLOPT_TIMEOUT, 600L);
+  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, StopOnInterrupt);
+  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  // The connection is closed with the transfer, while the callback above
+  // still watches it: a cached one would say QUIT at clean-up and wait for
+  // a server that may never answer.
+  curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
   // Credentials travel only over TLS: with a user, a server that offers no
   // STARTTLS is refused before the envelope is sent.
   if (!implicitTls && (smtp.ssl == 1 || !smtp.user.empty()))
@@ -284,8 +350,9 @@ bool sendMail(const SmtpSettings& smtp, const Mail& mail, std::string* why) {
     toHeader += (toHeader.empty() ? "" : ", ") + a;
   }
   curl_easy_setopt(c, CURLOPT_MAIL_RCPT, t.recipients);
-  for (const std::string& h : {DateHeader(), MessageIdHeader(mail.from), "From: " + mail.from,
-                               "To: " + toHeader, "Subject: " + encodeSubject(mail.subject)}) {
+  for (const std::string& h :
+       {DateHeader(), MessageIdHeader(mail.from), "From: " + mail.from, "To: " + toHeader,
+        foldHeader("Subject", encodeSubject(mail.subject))}) {
     if (!Append(&t.headers, h)) return fail("out of memory");
   }
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, t.headers);
@@ -308,6 +375,8 @@ bool sendMail(const SmtpSettings& smtp, const Mail& mail, std::string* why) {
 
   const CURLcode res = curl_easy_perform(c);
   if (res == CURLE_OK) return true;
+  if (res == CURLE_ABORTED_BY_CALLBACK)
+    return fail("interrupted before the server " + smtp.host + " accepted the e-mail");
   if (res == CURLE_USE_SSL_FAILED)
     return fail("the SMTP server " + smtp.host + " offers no STARTTLS; " +
                 (smtp.ssl == 1 ? std::string("the options ask for TLS (EMAILSSL 1)")

@@ -56,6 +56,42 @@ TEST(EncodeSubject, AsciiStaysNonAsciiBecomesShortWholeWords) {
   EXPECT_EQ(decoded, subject);
 }
 
+// A long subject goes out folded: every header line at most 78
+// characters, unfolding gives the header value back, and encoded words
+// stay whole (each at most 75 characters).
+TEST(FoldHeader, LongSubjectsFoldIntoShortLines) {
+  std::string words, oneWord, accents;
+  while (words.size() < 3000) words += "Statement  of the month ";
+  oneWord.assign(3000, 'x');
+  while (accents.size() < 3000) accents += "Période é€ ";
+  for (const std::string& subject : {words, oneWord, accents, std::string("Short")}) {
+    SCOPED_TRACE(subject.substr(0, 20));
+    const std::string value = encodeSubject(subject);
+    const std::string header = foldHeader("Subject", value);
+    size_t from = 0;
+    std::string unfolded;
+    for (;;) {
+      const size_t end = header.find("\r\n", from);
+      const std::string line = header.substr(from, end == std::string::npos ? end : end - from);
+      EXPECT_LE(line.size(), 78u) << line;
+      EXPECT_NE(line.find_first_not_of(' '), std::string::npos) << "a blank line";
+      EXPECT_EQ(line.find('\n'), std::string::npos);
+      if (from > 0) {
+        EXPECT_EQ(line[0], ' ') << "a continuation line starts with a blank";
+      }
+      unfolded += line;
+      if (end == std::string::npos) break;
+      from = end + 2;
+    }
+    EXPECT_EQ(unfolded, "Subject: " + value);
+    if (subject == words) {
+      EXPECT_EQ(value, subject) << "plain words stay plain";
+    } else if (subject != "Short") {
+      EXPECT_EQ(value.rfind("=?UTF-8?B?", 0), 0u);
+    }
+  }
+}
+
 TEST(SplitAddresses, Cases) {
   EXPECT_EQ(splitAddresses("a@x.example; b@y.example;;  c@z.example ;"),
             (std::vector<std::string>{"a@x.example", "b@y.example", "c@z.example"}));

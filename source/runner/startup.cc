@@ -4,6 +4,7 @@
 
 #include "host/crypto.h"
 #include "host/message.h"
+#include "host/security.h"
 #include "runner.h"
 
 namespace runner {
@@ -86,6 +87,29 @@ Failure signOn(RunState& run, const std::string& user, std::string* password,
   if (run.session.systemLink() == 0) return Fail(kExitFailure, "Unable to get System DB Link");
   run.defaultFolder =
       std::filesystem::path(run.session.dataDirectory()) / "USER" / run.session.userId() / "KLV";
+  return Failure{};
+}
+
+Failure checkRights(RunState& run) {
+  const host::SessionId s = run.session.id();
+  const host::SecurityLink link = run.session.companyLink();
+  bool on = false;
+  if (host::isError(host::secLinkState(s, link, &on)) || !on || host::secAllRights(s, link))
+    return Failure{};
+  auto holds = [&](const char* resource) { return host::secHoldsResource(s, link, resource); };
+  const std::string who = "User " + run.session.userId() + " lacks the right ";
+  const std::string where = " in company " + run.session.companyId() + ", which runklv needs ";
+  // Generating a report is the generation view's process: all its rights.
+  if (!holds("QXREPORTER"))
+    return Fail(kExitFailure, who + "QXREPORTER" + where + "to generate the reports");
+  // Reading the set, its e-mail and the options: the setup views.
+  if (!holds("QXCOMMINQ") && !holds("QXSETUP"))
+    return Fail(kExitFailure,
+                who + "QXCOMMINQ (or QXSETUP)" + where + "to read the report set and the options");
+  // Reading each report's specification: the design views.
+  if (!holds("QXCOMMINQ") && !holds("QXDESIGNER"))
+    return Fail(kExitFailure,
+                who + "QXCOMMINQ (or QXDESIGNER)" + where + "to read the report specifications");
   return Failure{};
 }
 

@@ -149,6 +149,36 @@ class MailTest(unittest.TestCase):
                               check=True).stdout
         self.assertLess(text.index("Balance Sheet page 2"), text.index("Income Statement page 1"))
 
+    def test_a_long_subject_arrives_whole_on_short_lines(self):
+        port, sink = self.serve("starttls")
+        words = ("$DESC for the month " * 200)[:2800].rstrip()
+        # (what, subject as stored, its variable rules, the subject expanded)
+        cases = [
+            ("3,000 characters of words once expanded", words,
+             ["--rule", "$DESC=Balance"], words.replace("$DESC", "Balance")),
+            ("one word of 3,000 characters", "x" * 3000, [], "x" * 3000),
+            ("3,000 characters, not ASCII", "Période é€ " * 273, [], "Période é€ " * 273),
+        ]
+        for what, subject, rules, expanded in cases:
+            with self.subTest(what):
+                self.assertGreaterEqual(len(expanded), 2900)
+                sink.messages.clear()
+                run = self.probe(port, ["--to", "board@x.example", "--subject", subject,
+                                        "--body", "B"] + rules + [self.xlsx2])
+                self.assertEqual((run.returncode, run.stderr), (0, ""))
+                [msg] = self.received(sink)
+                self.assertEqual(str(msg["Subject"]), expanded)
+                header = sink.messages[0]["data"].split(b"\r\n\r\n", 1)[0].split(b"\r\n")
+                at = [i for i, line in enumerate(header) if line.startswith(b"Subject:")][0]
+                subject_lines = [header[at]]
+                for line in header[at + 1:]:
+                    if not line.startswith((b" ", b"\t")):
+                        break
+                    subject_lines.append(line)
+                self.assertGreater(len(subject_lines), 30)
+                for line in subject_lines:
+                    self.assertLessEqual(len(line), 78, line)
+
     def test_transport_cases(self):
         # (name, server mode, certificate, client ssl, user, trusted, sent,
         #  text of the refusal, login expected)

@@ -20,12 +20,15 @@ import email.policy
 import os
 import random
 import re
+import resource
 import shutil
+import signal
 import socket
 import sqlite3
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -119,6 +122,39 @@ def pdf_pages(pdf):
 def pdf_text(pdf):
     return subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True,
                           check=True).stdout
+
+
+def snapshot(folder):
+    """Everything under `folder`: {relative path: bytes, or None for a
+    folder}."""
+    out = {}
+    for root, dirs, files in os.walk(folder):
+        for d in dirs:
+            out[os.path.relpath(os.path.join(root, d), folder)] = None
+        for f in files:
+            with open(os.path.join(root, f), "rb") as fh:
+                out[os.path.relpath(os.path.join(root, f), folder)] = fh.read()
+    return out
+
+
+def read_until(fd, text, limit=300):
+    """Reads `fd` until `text` came; answers what was read."""
+    got = b""
+    end = time.monotonic() + limit
+    while text.encode() not in got:
+        if time.monotonic() > end:
+            raise AssertionError("%r never came; got %r" % (text, got))
+        chunk = os.read(fd, 4096)
+        if not chunk:
+            raise AssertionError("output ended before %r; got %r" % (text, got))
+        got += chunk
+    return got.decode()
+
+
+def allow_core():
+    """Core files as large as the hard limit lets them be."""
+    _, hard = resource.getrlimit(resource.RLIMIT_CORE)
+    resource.setrlimit(resource.RLIMIT_CORE, (hard, hard))
 
 
 class Runklv(unittest.TestCase):
@@ -263,10 +299,18 @@ insert
         os.makedirs(path)
         return path
 
-    def runklv(self, set_id, env=None):
+    def runklv(self, set_id, env=None, user="ADMIN", password=ADMIN_PASSWORD):
         """Runs runklv on `set_id`: (exit, stdout, stderr). Afterwards the
         private temporary folder is empty, no output row is left, and no
         password is in anything it printed or traced."""
+        tmp, e = self.run_env(env)
+        run = subprocess.run([RUNKLV, user, "-", "SAMINC", set_id], input=password + "\n",
+                             env=e, capture_output=True, text=True, timeout=600)
+        self.assert_left_nothing(tmp, run.stdout + run.stderr)
+        return run.returncode, run.stdout, run.stderr
+
+    def run_env(self, env=None):
+        """A fresh private TMPDIR and the environment of one run."""
         tmp = self.folder("tmp")
         e = dict(self.env)
         e["TMPDIR"] = tmp
@@ -275,17 +319,32 @@ insert
         e["LSAN_OPTIONS"] = ":".join(
             o for o in [e.get("LSAN_OPTIONS", ""), "print_suppressions=0"] if o)
         e.update(env or {})
-        run = subprocess.run([RUNKLV, "ADMIN", "-", "SAMINC", set_id], input=ADMIN_PASSWORD + "\n",
-                             env=e, capture_output=True, text=True, timeout=600)
+        return tmp, e
+
+    def assert_left_nothing(self, tmp, printed):
         trace = ""
         if os.path.exists(self.env["KLV_TRACE"]):
             with open(self.env["KLV_TRACE"], errors="replace") as f:
                 trace = f.read()
         for secret in SECRETS:
-            self.assertNotIn(secret, run.stdout + run.stderr + trace)
+            self.assertNotIn(secret, printed + trace)
         self.assertEqual(os.listdir(tmp), [], "a private folder was left")
         self.assertEqual(sum(self.output_rows().values()), 0, self.output_rows())
-        return run.returncode, run.stdout, run.stderr
+
+    def start_runklv(self, set_id, env=None, **popen):
+        """Starts runklv on `set_id` with the password given: (process,
+        private TMPDIR)."""
+        tmp, e = self.run_env(env)
+        proc = subprocess.Popen([RUNKLV, "ADMIN", "-", "SAMINC", set_id], env=e,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, **popen)
+        self.addCleanup(proc.stderr.close)
+        self.addCleanup(proc.stdout.close)
+        self.addCleanup(lambda: proc.poll() is None and proc.kill())
+        proc.stdin.write((ADMIN_PASSWORD + "\n").encode())
+        proc.stdin.close()
+        proc.stdin = None
+        return proc, tmp
 
     def separate_pdfs(self):
         """The month-end reports as one PDF each: {report: path}."""
@@ -492,6 +551,187 @@ insert
                 self.assertEqual(stdout, "")
                 self.assertEqual(sink.messages, [])
 
+    # --- the destination folder before the first report ----------------------------------
+
+    def test_a_folder_that_cannot_take_the_set_stops_it_before_the_first_report(self):
+        scratch = self.folder("destination")
+        with open(os.path.join(scratch, "a-file"), "w") as f:
+            f.write("in the way")
+        taken = os.path.join(scratch, "taken")
+        os.makedirs(os.path.join(taken, "SAMINC_ISCYPY_2025_12.PDF"))
+        with open(os.path.join(taken, "SAMINC_BSCYPY_2025_12.PDF"), "wb") as f:
+            f.write(b"last month's balance sheet")
+        # (what, PRINTDIR, text of the refusal)
+        cases = [
+            ("PRINTDIR is a file", os.path.join(scratch, "a-file"), "is not a folder"),
+            ("PRINTDIR cannot be made", os.path.join(scratch, "a-file", "KLV"),
+             "cannot make destination folder"),
+            ("a folder in the way of the second file", taken, "in the way"),
+        ]
+        if os.geteuid() != 0:
+            locked = os.path.join(scratch, "locked")
+            os.makedirs(locked)
+            os.chmod(locked, 0o555)
+            self.addCleanup(os.chmod, locked, 0o755)
+            cases.append(("PRINTDIR is not writable", locked, "cannot write into"))
+        for what, printdir, refusal in cases:
+            with self.subTest(what):
+                before = snapshot(scratch)
+                self.set_fields("MONTHSEP", PRINTDIR=printdir)
+                code, stdout, stderr = self.runklv("MONTHSEP")
+                self.assertEqual(code, 5, stdout + stderr)
+                self.assertEqual(stdout, "", "a report ran")
+                self.assertRegex(stderr, r"^Warning: Report set MONTHSEP: [^\n]*%s[^\n]*\n$"
+                                 % re.escape(refusal))
+                self.assertEqual(snapshot(scratch), before)
+
+    def test_a_folder_made_for_a_set_that_fails_is_removed_again(self):
+        self.needs_printed_reports()
+        scratch = self.folder("made")
+        self.set_fields("FAILING", PRINTDIR=os.path.join(scratch, "new", "KLV"))
+        code, stdout, stderr = self.runklv("FAILING")
+        self.assertEqual(code, 4, stderr)
+        self.assertIn("report 2 of 2: BROKEN ... failed", stdout)
+        self.assertEqual(os.listdir(scratch), [])
+
+    # --- stop signals --------------------------------------------------------------------
+
+    def test_stop_signals_during_a_report_clean_up_and_deliver_nothing(self):
+        self.needs_printed_reports()
+        out = self.folder("signals")
+        with open(os.path.join(out, "SAMINC_BSCYPY_2025_12.PDF"), "wb") as f:
+            f.write(b"last month")
+        self.set_fields("MONTHSEP", PRINTDIR=out)
+        # (what, signal sent once the first report started; None closes the
+        # reading end of runklv's output instead, as `runklv ... | head -c1`)
+        cases = [("HUP", signal.SIGHUP), ("TERM", signal.SIGTERM), ("INT", signal.SIGINT),
+                 ("its output pipe closed", None)]
+        for what, sig in cases:
+            with self.subTest(what):
+                before = snapshot(out)
+                proc, tmp = self.start_runklv("MONTHSEP")
+                read_until(proc.stdout.fileno(), "report 1 of 2: BSCYPY ... ")
+                if sig is None:
+                    proc.stdout.close()
+                else:
+                    proc.send_signal(sig)
+                stderr = proc.stderr.read().decode()
+                code = proc.wait(timeout=300)
+                if sig is not None:
+                    proc.stdout.read()
+                self.assertEqual(code, 4, stderr)
+                self.assertRegex(stderr, r"^Warning: [^\n]*([Ii]nterrupted|cancelled)[^\n]*\n$")
+                self.assertEqual(snapshot(out), before)
+                self.assert_left_nothing(tmp, stderr)
+
+    def test_a_stop_signal_aborts_an_e_mail_the_server_never_answers(self):
+        self.needs_printed_reports()
+        # (what, signal, exit status)
+        cases = [("INT", signal.SIGINT), ("TERM", signal.SIGTERM), ("HUP", signal.SIGHUP)]
+        for what, sig in cases:
+            with self.subTest(what):
+                controller, port, sink = smtp_server.start(
+                    "starttls", self.cert, self.key, SMTP_USER, SMTP_PASSWORD,
+                    port=free_low_port(), stall=True)
+                self.addCleanup(controller.stop)
+                self.set_options(EMAILPORT=port, EMAILSSL=1, EMAILUSER=SMTP_USER)
+                proc, tmp = self.start_runklv("MAILXLSX")
+                self.assertTrue(sink.data_seen.wait(300), "the e-mail never reached DATA")
+                sent = time.monotonic()
+                proc.send_signal(sig)
+                # The transfer's time-out is 600 s and the server's longer: a
+                # run that waits for either is far past this bound.
+                stdout, stderr = proc.communicate(timeout=60)
+                self.assertLess(time.monotonic() - sent, 60)
+                self.assertEqual(proc.returncode, 4, stderr)
+                stderr = stderr.decode()
+                self.assertRegex(stderr, r"^Warning: Error from Functions\.SendEmail: "
+                                         r"interrupted before the server [^\n]*\n$")
+                self.assertNotIn("sent to", stdout.decode())
+                self.assert_left_nothing(tmp, stderr)
+
+    # --- secrets and core files ----------------------------------------------------------
+
+    def test_no_core_file_holds_a_password(self):
+        """runklv and klvadmin, killed with ABRT while they read a password
+        (part of it already in), with core files allowed, write none; the
+        process's memory is closed to others (its /proc files are root's)
+        while it waits."""
+        scratch = self.folder("cores")
+        env = dict(self.env)
+        env.pop("KLV_PASSWORD", None)
+        cases = [
+            ("runklv", [RUNKLV, "ADMIN", "-", "SAMINC", "MONTHEND"]),
+            ("klvadmin view --user", [KLVADMIN, "--data", self.data, "view", "SAMINC", "QX0001",
+                                      "--user", "INQ", "init"]),
+        ]
+        for what, argv in cases:
+            with self.subTest(what):
+                proc = subprocess.Popen(argv, env=env, cwd=scratch, stdin=subprocess.PIPE,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        preexec_fn=allow_core)
+                proc.stdin.write(b"adm1n-")
+                proc.stdin.flush()
+                time.sleep(1)
+                if os.geteuid() != 0:
+                    self.assertEqual(os.stat("/proc/%d/status" % proc.pid).st_uid, 0,
+                                     "the process can be dumped")
+                os.kill(proc.pid, signal.SIGABRT)
+                _, status = os.waitpid(proc.pid, 0)
+                proc.returncode = -signal.SIGABRT
+                proc.stdin.close()
+                self.assertTrue(os.WIFSIGNALED(status))
+                self.assertEqual(os.WTERMSIG(status), signal.SIGABRT)
+                self.assertFalse(os.WCOREDUMP(status), "a core was written")
+                self.assertEqual([n for n in os.listdir(scratch) if n.startswith("core")], [])
+        shutil.rmtree(os.path.join(self.dir, "tmp"), ignore_errors=True)
+
+    # --- rights and the trace ------------------------------------------------------------
+
+    def test_a_user_without_the_rights_is_refused_naming_the_right(self):
+        out = self.folder("rights")
+        self.set_fields("MONTHSEP", PRINTDIR=out)
+        # (user, the right the line names)
+        cases = [("INQ", "QXREPORTER"), ("REP", "QXCOMMINQ (or QXSETUP)")]
+        for user, right in cases:
+            with self.subTest(user):
+                code, stdout, stderr = self.runklv("MONTHSEP", user=user, password="inq-pa55")
+                self.assertEqual(code, 1, stdout + stderr)
+                self.assertEqual(stdout, "")
+                self.assertEqual(stderr, "Warning: User %s lacks the right %s in company SAMINC, "
+                                 "which runklv needs %s\n" % (
+                                     user, right, "to generate the reports" if user == "INQ"
+                                     else "to read the report set and the options"))
+                self.assertEqual(os.listdir(out), [])
+
+    def test_debug_output_copies_the_trace_to_stderr(self):
+        out = self.folder("debug")
+        trace = os.path.join(out, "trace.log")
+        self.set_fields("MONTHSEP", PRINTDIR=os.path.join(out, "files"))
+        code, stdout, stderr = self.runklv("MONTHSEP", {"KLV_DEBUG_OUTPUT": "1",
+                                                        "KLV_TRACE": trace})
+        with open(trace) as f:
+            lines = f.read().splitlines()
+        self.assertGreater(len(lines), 0)
+        self.assertEqual(os.stat(trace).st_mode & 0o777, 0o600)
+        at = 0
+        for line in lines:
+            found = stderr.find(line + "\n", at)
+            self.assertGreaterEqual(found, 0, "trace line %r is not on stderr" % line)
+            at = found + len(line) + 1
+
+    def test_the_trace_file_is_private_whoever_writes_it(self):
+        trace = os.path.join(self.folder("trace"), "admin-trace.log")
+        env = dict(self.env, KLV_TRACE=trace)
+        old = os.umask(0o022)
+        try:
+            run = subprocess.run([KLVADMIN, "--data", self.data, "identify", "QX9999"],
+                                 env=env, capture_output=True, text=True)
+        finally:
+            os.umask(old)
+        self.assertNotEqual(run.returncode, 0)
+        self.assertTrue(os.path.exists(trace), run.stderr)
+        self.assertEqual(os.stat(trace).st_mode & 0o777, 0o600)
 
 if __name__ == "__main__":
     RUNKLV, KLVADMIN, SETUP = (os.path.abspath(a) for a in sys.argv[1:4])

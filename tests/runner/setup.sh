@@ -4,7 +4,9 @@
 # the sample companies, the product activated in SAMINC, its options (the
 # SMTP password from KLV_SECRET_VALUE), recipients, a recipient group, the
 # report sets of sets.klv, and the user INQ (password KLV_PASSWORD) who
-# holds only the inquiry right QXCOMMINQ.
+# holds only the inquiry right QXCOMMINQ, the user REP (the same password)
+# who holds only the generation right QXREPORTER, and the user CLERK (the
+# same password) who holds both but not the setup right QXSETUP.
 set -eu
 klvadmin=$1
 data=$2
@@ -20,4 +22,8 @@ rm -rf "$data"
 "$klvadmin" --data "$data" view SAMINC QX0020 --script "$here/sets.klv" >/dev/null
 "$klvadmin" --data "$data" user add INQ >/dev/null
 "$klvadmin" --data "$data" user grant INQ QXCOMMINQ --company SAMINC >/dev/null
+"$klvadmin" --data "$data" user add REP >/dev/null
+"$klvadmin" --data "$data" user grant REP QXREPORTER --company SAMINC >/dev/null
+"$klvadmin" --data "$data" user add CLERK >/dev/null
+"$klvadmin" --data "$data" user grant CLERK QXREPORTER QXCOMMINQ --company SAMINC >/dev/null
 echo "runner test installation ready"

@@ -7,6 +7,9 @@ Modes:
   smtps     TLS from the first byte (implicit TLS); AUTH
   plain     no TLS at all; AUTH offered in the clear (for the refusal)
 
+With stall=True the server takes a message's data and then never answers
+it (until it is stopped); sink.data_seen is set once the data is in.
+
 Imported by the tests (start()), or run on its own for a manual try:
 
   python3 smtp_server.py --mode starttls --cert C --key K --dir D [--user U]
@@ -16,12 +19,14 @@ login, TLS), and runs until standard input closes. The password of --user
 is read from the setting SMTP_TEST_PASSWORD.
 """
 import argparse
+import asyncio
 import json
 import logging
 import os
 import socket
 import ssl
 import sys
+import threading
 import warnings
 
 from aiosmtpd.controller import Controller
@@ -36,7 +41,9 @@ logging.getLogger("mail.log").setLevel(logging.CRITICAL)
 class Sink:
     """Keeps what arrives: one dict per message."""
 
-    def __init__(self, user=None, password=None, folder=None):
+    def __init__(self, user=None, password=None, folder=None, stall=False):
+        self.stall = stall
+        self.data_seen = threading.Event()
         self.user = user
         self.password = password
         self.folder = folder
@@ -52,6 +59,9 @@ class Sink:
         return AuthResult(success=good, handled=False, auth_data=auth_data)
 
     async def handle_DATA(self, server, session, envelope):
+        if self.stall:
+            self.data_seen.set()
+            await asyncio.sleep(3600)
         login = session.auth_data.login.decode() if isinstance(
             session.auth_data, LoginPassword) else None
         message = {
@@ -79,10 +89,10 @@ def free_port():
         return s.getsockname()[1]
 
 
-def start(mode, cert, key, user=None, password=None, port=None, folder=None):
+def start(mode, cert, key, user=None, password=None, port=None, folder=None, stall=False):
     """Starts a server; answers (controller, port, sink). Stop with
     controller.stop()."""
-    sink = Sink(user, password, folder)
+    sink = Sink(user, password, folder, stall)
     port = port or free_port()
     context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
     context.load_cert_chain(cert, key)
