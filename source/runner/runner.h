@@ -397,8 +397,9 @@ Failure deleteRun(RunState& run, const std::string& seqNo, const std::string& wh
 // Removes the runs of the company whose maker (a runklv, host/runs.h) has
 // ended: left behind by a runklv that was killed or failed to delete its
 // run. Runs of a runklv still running and runs made through the console or
-// another client (no maker) are not touched. A run that cannot be removed
-// now is named in one line; the next runklv tries again.
+// another client (no maker) are not touched. Each run removed is named on
+// stdout; one that cannot be removed now is named in one line through
+// msgBox, and the next runklv tries again.
 void removeLeftOverRuns(RunState& run);
 
 // --- runklv.cc -----------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The runs runklv makes: each is deleted again by process command 1 of
 // the generator, and a run left behind by a runklv that died is removed by
 // the next one (host/runs.h keeps each run's maker).
+#include <cstdio>
 #include <string>
 
 #include "host/runs.h"
@@ -54,6 +55,9 @@ void removeLeftOverRuns(RunState& run) {
                                     std::to_string(r.maker.pid) + " cannot be removed now");
     // Not the set's failure: the next runklv tries again.
     if (f.failed()) showLine(run, f.message);
+    else
+      std::printf("removed run %s left behind by runklv process %lld\n", seqNo.c_str(),
+                  static_cast<long long>(r.maker.pid));
   }
 }
 

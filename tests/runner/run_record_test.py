@@ -165,6 +165,8 @@ class RunRecords(unittest.TestCase):
                     self.assertEqual((code, left), (1, [seqno]), text)
                     code, stdout, stderr = self.runklv()
                     self.assertEqual((code, stderr), (0, ""), stdout)
+                    self.assertRegex(stdout, r"^removed run %d left behind by runklv process "
+                                             r"\d+\nreport 1 of 2: " % seqno)
                 else:
                     self.assertEqual(stderr, "")
                 self.assertEqual(self.run_numbers(), set())
@@ -179,8 +181,12 @@ class RunRecords(unittest.TestCase):
         out = self.console("QX0900", "init", "put", "TYPE=0", "REPTDEFID=ISCYPY", "PROCESSCMD=0",
                            "process", "get", "SEQNO")
         console_run = int(re.search(r"SEQNO=(\d+)", out).group(1))
-        # A runklv that still runs (stopped while it prints).
-        live = self.start()
+        # A runklv that still runs (stopped while it prints), with a
+        # temporary folder of its own.
+        live_tmp = os.path.join(self.dir, "live-tmp")
+        os.makedirs(live_tmp, exist_ok=True)
+        self.addCleanup(shutil.rmtree, live_tmp, ignore_errors=True)
+        live = self.start(tmp=live_tmp)
         live_run = self.caught(live, {console_run})
         live.send_signal(signal.SIGSTOP)
         self.addCleanup(live.send_signal, signal.SIGCONT)
@@ -200,11 +206,13 @@ class RunRecords(unittest.TestCase):
             self.assertIn("left-over runs of SAMINC: 1 error(s) found", text)
             code, stdout, stderr = self.runklv()
             self.assertEqual((code, stderr), (0, ""), stdout)
+            self.assertEqual(re.findall(r"^removed run (\d+)", stdout, re.M), [str(dead_run)])
             self.assertEqual(self.run_numbers(), {console_run, live_run})
         finally:
             live.send_signal(signal.SIGCONT)
         code, stdout, stderr = self.finish(live)
         self.assertEqual((code, stderr), (0, ""), stdout)
+        self.assertEqual(os.listdir(live_tmp), [], "a private folder was left")
         self.assertEqual(self.run_numbers(), {console_run})
         code, left, text = self.check()
         self.assertEqual(left, [], text)
