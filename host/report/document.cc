@@ -12,6 +12,7 @@
 #include <set>
 
 #include "host/paper.h"
+#include "options.h"
 
 namespace host::report {
 namespace {
@@ -588,31 +589,10 @@ Status Builder::BodyLine(const Row& head, const Row& line, SectionRun* r) {
 }
 
 void Builder::Options(Section* s) {
-  const auto& p = ctx_.parameters;
-  auto get = [&](const char* k) {
-    const auto it = p.find(k);
-    return it == p.end() ? std::string() : it->second;
-  };
-  std::vector<std::pair<std::string, std::string>> rows = {
-      {"Report", get("STATEMENT")},
-      {"Fiscal year / period",
-       get("FISCYR") + (get("FISCPER").empty() ? "" : " / " + get("FISCPER"))},
-      {"Currency", get("PRESCURR")},
-      {"Sorted by", get("SORTBY")},
-      {"Accounts", get("ACCTFROM") + (get("ACCTTO").empty() ? "" : " to " + get("ACCTTO"))},
-      {"Account groups",
-       get("GROUPFROM") + (get("GROUPTO").empty() ? "" : " to " + get("GROUPTO"))},
-      {"Company group", get("COYGROUP")},
-      {"Companies", get("COYFROM") + (get("COYTO").empty() ? "" : " to " + get("COYTO"))},
-  };
-  for (int n = 1; n <= 10; ++n) {
-    const std::string k = std::to_string(n);
-    const std::string from = get(("SEG" + k + "FROM").c_str()),
-                      to = get(("SEG" + k + "TO").c_str());
-    if (from.empty() && to.empty()) continue;
-    std::string name = get(("SEG" + k + "DESC").c_str());
-    rows.emplace_back(name.empty() ? "Segment " + k : name, from + " to " + to);
-  }
+  // The request the run was made from; the parameters for a run that kept
+  // none.
+  const std::vector<std::pair<std::string, std::string>> rows =
+      ctx_.request.empty() ? parameterOptionLines(ctx_.parameters) : optionLines(ctx_.request);
   s->body.push_back(BlankLine(layout_.fontSize * 1.2));
   Line title;
   title.kind = LineKind::kOptions;
@@ -625,7 +605,6 @@ void Builder::Options(Section* s) {
   title.cells.push_back(t);
   s->body.push_back(title);
   for (const auto& [label, value] : rows) {
-    if (value.empty() || value == " to ") continue;
     Line l;
     l.kind = LineKind::kOptions;
     Cell a;

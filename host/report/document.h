@@ -123,7 +123,8 @@ struct PrintContext {
   std::string user;
   std::string dateTime;  // "2025-12-31 23:59"
   std::string title;
-  std::map<std::string, std::string> parameters;          // the report's parameters
+  std::map<std::string, std::string> parameters;  // the report's parameters
+  std::map<std::string, std::string> request;  // the run's stored request (host/runs.h), or empty
   std::function<bool(const std::string&)> fontInstalled;  // family -> installed
 };
 

@@ -13,6 +13,7 @@
 #include "document.h"
 #include "host/host_session.h"
 #include "host/message.h"
+#include "host/runs.h"
 #include "layout.h"
 #include "output.h"
 #include "run.h"
@@ -115,6 +116,14 @@ Status Report::print() {
   ctx.dateTime = Now();
   ctx.title = title_;
   ctx.parameters = parameters_;
+  // The request the run was made from, as the host keeps it with the run:
+  // the options block shows what was asked, whoever prints the run.
+  {
+    host::RunRecord record;
+    const long long number = std::strtoll(run.seqno.c_str(), nullptr, 10);
+    if (number > 0 && runRecordRead(session_.companyLink(), number, &record) == 0)
+      for (const auto& [field, value] : record.request) ctx.request[field] = value;
+  }
   ctx.fontInstalled = report::fontInstalled;
   Document doc;
   st = report::buildRunDocument(session_, seqno->second, layout, ctx, &doc, &why);

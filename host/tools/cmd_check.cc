@@ -13,6 +13,10 @@
 // or was cancelled). A check view answers its Process with 0 when it
 // found nothing and VIEW_CHECK_FAILED (1140) when it ran through and found
 // errors; any other error status means it stopped.
+//
+// After the check view, klvadmin names the runs a runklv left behind (the
+// host's run records whose maker has ended, host/runs.h), one error each,
+// and a line with their number when there are any; they count as errors.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -22,12 +26,37 @@
 #include "host/host_session.h"
 #include "host/longop.h"
 #include "host/message.h"
+#include "host/runs.h"
 
 namespace klvadmin {
 namespace {
 
 constexpr int kFound = 1;
 constexpr int kCouldNotRun = 2;
+
+// Names each run of the company whose maker has ended (a runklv that was
+// killed or could not delete its run's output), one error line each, and
+// answers their number. The next runklv on the company removes them.
+uint64_t LeftOverRuns(host::HostSession& hs, const std::string& org) {
+  std::vector<host::RunRecord> runs;
+  if (host::isError(host::runRecordList(hs.companyLink(), &runs))) {
+    for (const std::string& m : hs.errors())
+      std::printf("Error: the run records of %s cannot be read: %s\n", org.c_str(), m.c_str());
+    hs.clearErrors();
+    return 1;
+  }
+  uint64_t found = 0;
+  for (const host::RunRecord& r : runs) {
+    if (host::runMakerState(r.maker) != host::MakerState::kEnded) continue;
+    ++found;
+    std::printf(
+        "Error: run %lld (report %s, made %s UTC by user %s) was left behind by runklv process "
+        "%lld, which has ended; the next runklv on %s removes it\n",
+        static_cast<long long>(r.seqno), r.reportId.c_str(), r.made.c_str(), r.user.c_str(),
+        static_cast<long long>(r.maker.pid), org.c_str());
+  }
+  return found;
+}
 
 }  // namespace
 
@@ -85,6 +114,11 @@ int cmdCheck(Context& ctx, const Args& args) {
     std::printf("integrity check of %s: %llu error(s) found\n", org.c_str(),
                 static_cast<unsigned long long>(errors));
   }
+  const uint64_t leftOver = LeftOverRuns(hs, org);
+  if (leftOver > 0) {
+    std::printf("left-over runs of %s: %llu error(s) found\n", org.c_str(),
+                static_cast<unsigned long long>(leftOver));
+  }
   std::fflush(stdout);
   if (st == host::VIEW_CANCELLED) {
     std::fprintf(stderr, "klvadmin: check: the check was cancelled\n");
@@ -94,7 +128,7 @@ int cmdCheck(Context& ctx, const Args& args) {
     std::fprintf(stderr, "klvadmin: check: the check stopped before its end (status %d)\n", st);
     return kCouldNotRun;
   }
-  return st == host::VIEW_CHECK_FAILED || errors > 0 ? kFound : 0;
+  return st == host::VIEW_CHECK_FAILED || errors > 0 || leftOver > 0 ? kFound : 0;
 }
 
 }  // namespace klvadmin

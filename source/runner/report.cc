@@ -58,17 +58,8 @@ class RunOutput {
     if (NoRun(seqNo_)) return Failure{};
     const std::string seqNo = seqNo_;
     seqNo_.clear();
-    host::HostView* gen = run_.views["QX0900"];
-    host::Status st = gen->put("SEQNO", seqNo);
-    if (!host::isError(st)) st = gen->put("PROCESSCMD", "1");
-    if (!host::isError(st)) st = gen->process();
-    if (!host::isError(st)) {
-      run_.session.clearErrors();
-      return Failure{};
-    }
-    return Fail(kExitFailure,
-                "Report " + reportId_ + ": the output of run " + seqNo +
-                    " cannot be deleted: " + Collected(run_, "status " + std::to_string(st)));
+    return deleteRun(run_, seqNo,
+                     "Report " + reportId_ + ": the output of run " + seqNo + " cannot be deleted");
   }
 
  private:

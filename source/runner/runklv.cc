@@ -16,6 +16,7 @@
 
 #include "host/crypto.h"
 #include "host/password_input.h"
+#include "host/runs.h"
 #include "runner.h"
 
 namespace runner {
@@ -85,12 +86,16 @@ int runMain(int argc, char** argv) {
       showLine(run, f.message);
       return f.code;
     }
+    // The runs this program makes are its own: each is deleted before it
+    // ends, and one it leaves behind (killed) is the next runklv's to remove.
+    host::runSetTemporary(run.session.id(), true);
     f = openViews(run);
     if (f.failed()) {
       showLine(run, f.message);
       closeViews(run);
       return f.code;
     }
+    removeLeftOverRuns(run);
     const ExitCode code = printGroup(run, setId);
     closeViews(run);
     run.session.signOff();

@@ -435,6 +435,24 @@ struct ReportTarget {
 // cancelled generation, a failed print).
 Failure printGroupReport(RunState& run, const SetReport& report, const ReportTarget& target);
 
+// --- runs.cc -------------------------------------------------------------------
+
+// Deletes the output of run `seqNo` with the generator's process command 1:
+// the output views' rows and the run's record in one transaction, which
+// waits for another program's write lock up to the host's busy timeout. A
+// failure is kExitReport with one line: `what`, then the cause in the
+// user's words ("company SAMINC is busy: another program is writing to
+// it", "no space left on the device of FILE") or the views' messages.
+Failure deleteRun(RunState& run, const std::string& seqNo, const std::string& what);
+
+// Removes the runs of the company whose maker (a runklv, host/runs.h) has
+// ended: left behind by a runklv that was killed or failed to delete its
+// run. Runs of a runklv still running and runs made through the console or
+// another client (no maker) are not touched. Each run removed is named on
+// stdout; one that cannot be removed now is named in one line through
+// msgBox, and the next runklv tries again.
+void removeLeftOverRuns(RunState& run);
+
 // --- runklv.cc -----------------------------------------------------------------
 
 // The whole program over argv (the password word is overwritten in place).

@@ -13,8 +13,10 @@
 #include "host/longop.h"
 #include "host/message.h"
 #include "host/meter.h"
+#include "host/runs.h"
 #include "template/composites.h"
 #include "template/init_verify.h"
+#include "template/table_layer.h"
 #include "template/viewcalls.h"
 
 namespace qxgen {
@@ -83,16 +85,35 @@ host::Status DeleteReportRun(tmpl::ViewInstance* v) {
   State(v)->colsPositioned = false;
   static const int32_t kOutputs[] = {QXLINE,     QXHEAD,     QXTTLS,     QXHDR1, QXHDR1 + 1,
                                      QXHDR1 + 2, QXHDR1 + 3, QXHDR1 + 4, QXCUBE};
+  // The views are opened before the transaction begins, so that it is the
+  // only one they delete in.
   s = host::VIEW_OK;
   for (int32_t slot : kOutputs) {
     s = host::mergeStatus(s, GEN_TRACED("qxgen1", tmpl::OpenComposite(v, slot)));
     if (host::isError(s)) return s;
+  }
+  // One transaction for the whole run: its output and its record go
+  // together or stay together. Its begin waits for another program's
+  // write lock up to the host's busy timeout.
+  s = host::mergeStatus(s, GEN_TRACED("qxgen1", tmpl::fileTransBegin(v)));
+  if (host::isError(s)) return s;
+  for (int32_t slot : kOutputs) {
     s = host::mergeStatus(
         s, GEN_TRACED("qxgen1",
                       tmpl::viewExtendedFilterDelete(v->composites[slot], szStatement.c_str(), 0)));
-    if (host::isError(s)) return s;
+    if (host::isError(s)) break;
   }
-  return s;
+  if (!host::isError(s) && !negative && digits.size() <= 18) {
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen1",
+                      host::runRecordDelete(v->wLinkNo, static_cast<int64_t>(std::stoll(digits)))));
+  }
+  if (host::isError(s)) {
+    tmpl::fileTransRollback(v);
+    return s;
+  }
+  const host::Status c = GEN_TRACED("qxgen1", tmpl::fileTransCommit(v));
+  return host::isError(c) ? c : s;
 }
 
 host::Status GenProcessEtc(tmpl::ViewInstance* v) {

@@ -26,10 +26,14 @@ inline constexpr char kMsgBadCommand[] =
 host::Status GenProcessEtc(tmpl::ViewInstance* v);
 
 // Deletes the output of run SEQNO: filter-deletes "SEQNO = <digits>" in
-// QX0400, QX0401, QX0405, QX0411 to QX0415 and QX0410, in that order,
-// opening each slot when it is not open (so a fresh instance can delete a
-// run), stopping at the first error (traced). QX0420 keeps its rows.
-// Clears the columns-positioned flag.
+// QX0400, QX0401, QX0405, QX0411 to QX0415 and QX0410, in that order, and
+// the run's record (host/runs.h), all in one transaction of the instance:
+// the run goes whole or stays whole. Each slot is opened first when it is
+// not open (so a fresh instance can delete a run). The begin waits for
+// another program's write lock up to the host's busy timeout; the first
+// error (traced) rolls everything back and is answered (DB_LOCKED when
+// the lock stayed taken). QX0420 keeps its rows. Clears the
+// columns-positioned flag.
 host::Status DeleteReportRun(tmpl::ViewInstance* v);
 
 }  // namespace qxgen

@@ -4,9 +4,12 @@
 // client drives them. The session date is fixed at 2024-03-15.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -23,6 +26,7 @@
 #include "host/fiscal.h"
 #include "host/longop.h"
 #include "host/meter.h"
+#include "host/runs.h"
 #include "host/runtime.h"
 #include "host/trace.h"
 #include "samples/currencies.h"
@@ -733,6 +737,83 @@ TEST_F(GenSampleTest, DeleteRunRemovesOnlyItsRun) {
     EXPECT_EQ(run7, 0);
     EXPECT_EQ(run8, 1);
   }
+}
+
+// A run keeps the request it was made from in its record (host/runs.h),
+// with this process as its maker only when the session asks for that; the
+// delete of a run takes its output and its record in one transaction,
+// which waits for another connection's write lock within the busy timeout
+// and, past it, fails with the run left whole.
+TEST_F(GenSampleTest, ARunKeepsItsRequestAndGoesWhole) {
+  const View v = Gen();
+  ASSERT_EQ(Put(v, Text("REPTDEFID", "BSCYPY")), 0);
+  ASSERT_EQ(Put(v, Text("ACCTFROM", "1000")), 0);
+  ASSERT_EQ(Put(v, Num("PROCESSCMD", 0)), 0);
+  ASSERT_EQ(host::viewProcess(v.rvh, v.view), 0) << ::testing::PrintToString(TakeMessageTexts());
+  const int64_t kept = GetNumber(v, kSeqNo, 10);
+  host::RunRecord r;
+  ASSERT_EQ(host::runRecordRead(link_, kept, &r), 0);
+  EXPECT_EQ(r.reportId, "BSCYPY");
+  EXPECT_EQ(r.value("REPTDEFID"), "BSCYPY");
+  EXPECT_EQ(r.value("ACCTFROM"), "1000");
+  EXPECT_EQ(r.value("ACCTTO"), std::string(45, 'Z'));
+  EXPECT_EQ(r.value("SEQNO"), std::to_string(kept));
+  EXPECT_EQ(r.request.size(), static_cast<size_t>(kFieldCount));
+  EXPECT_TRUE(r.maker.none());
+
+  host::runSetTemporary(session_, true);
+  const host::Status made = host::viewProcess(v.rvh, v.view);
+  host::runSetTemporary(session_, false);
+  ASSERT_EQ(made, 0) << ::testing::PrintToString(TakeMessageTexts());
+  const int64_t run = GetNumber(v, kSeqNo, 10);
+  ASSERT_EQ(host::runRecordRead(link_, run, &r), 0);
+  EXPECT_EQ(r.maker.pid, getpid());
+  EXPECT_EQ(host::runMakerState(r.maker), host::MakerState::kRunning);
+
+  auto rows = [&](int64_t seqno) {
+    int32_t total = 0;
+    for (const char* id : {"QX0400", "QX0401", "QX0405", "QX0410", "QX0411"}) {
+      const View o = Open(id);
+      int32_t n = -1;
+      EXPECT_EQ(
+          host::viewFilterCount(o.rvh, o.view, ("SEQNO = " + std::to_string(seqno)).c_str(), 0, &n),
+          0);
+      total += n;
+    }
+    return total;
+  };
+  ASSERT_GT(rows(run), 0);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((*dir_ + "/SAMINC.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(Put(v, Num("PROCESSCMD", 1)), 0);
+  // Held past the busy timeout: nothing of the run goes.
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_TRUE(host::isError(host::viewProcess(v.rvh, v.view)));
+  TakeMessages();
+  EXPECT_EQ(host::lnkWriteProblem(link_),
+            "company SAMINC is busy: another program is writing to it");
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+  const int32_t whole = rows(run);
+  EXPECT_GT(whole, 0);
+  EXPECT_EQ(host::runRecordRead(link_, run, &r), 0);
+  // Released within the timeout: the delete waits and takes it all.
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  std::thread release([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  });
+  const host::Status deleted = host::viewProcess(v.rvh, v.view);
+  release.join();
+  sqlite3_close(other);
+  EXPECT_EQ(deleted, 0) << ::testing::PrintToString(TakeMessageTexts());
+  EXPECT_EQ(rows(run), 0);
+  EXPECT_EQ(host::runRecordRead(link_, run, &r), host::DB_NOT_FOUND);
+  // The other run is untouched until it is deleted in turn.
+  EXPECT_GT(rows(kept), 0);
+  ASSERT_EQ(Put(v, Num("SEQNO", kept)), 0);
+  EXPECT_EQ(host::viewProcess(v.rvh, v.view), 0);
+  EXPECT_EQ(rows(kept), 0);
+  EXPECT_EQ(host::runRecordRead(link_, kept, &r), host::DB_NOT_FOUND);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "host/link.h"
 #include "host/message.h"
 #include "host/meter.h"
+#include "host/runs.h"
 #include "host/trace.h"
 #include "template/composites.h"
 #include "template/filter_text.h"
@@ -96,6 +97,21 @@ host::Status BrowseAll(const tmpl::CompositeSlot& slot, const std::string& filte
     s = host::mergeStatus(s, each());
     if (host::isError(s)) return s;
   }
+}
+
+// Writes the run's record (host/runs.h): the request as the record holds
+// it now, the run number in SEQNO. Called inside the transfer's
+// transaction.
+host::Status WriteRunRecord(tmpl::ViewInstance* v, const unsigned char seqno[10]) {
+  int64_t number = 0;
+  host::Status s = host::decToScaled64(seqno, 10, &number);
+  if (host::isError(s)) return s;
+  std::vector<host::FieldEntry> fields;
+  const tmpl::ViewDescriptor& d = *v->desc;
+  for (int32_t n = 1; n <= tmpl::FieldCount(d); ++n)
+    if (tmpl::FieldValid(d, n) && d.attrs[n].tblNo == 0) fields.push_back(tmpl::FieldDef(d, n));
+  return host::runRecordWrite(v->wLinkNo, number, RequestText(v, kReptDefId, 12), fields.data(),
+                              fields.size(), v->images[0]);
 }
 
 // GenerateCompany with the reads on the instance's link inside one read
@@ -197,6 +213,7 @@ host::Status RunSteps(tmpl::ViewInstance* v, work::WorkDb& db) {
   std::memcpy(r.seqno, seqno, 10);
   r.reportId = RequestText(v, kReptDefId, 12);
   r.meter = st->run.meter;
+  r.record = [v, &seqno]() { return WriteRunRecord(v, seqno); };
   s = host::mergeStatus(s, GEN_TRACED("qxgen5", work::TransferRun(db, cat, r)));
   if (host::isError(s) || s == host::VIEW_CANCELLED) return s;
   host::meterSetText(st->run.meter, "Finished Generating Report...");

@@ -341,6 +341,10 @@ host::Status TransferRun(WorkDb& db, const WorkCatalogue& catalogue, const Trans
   }
   const Run run{db, r};
   host::Status kept = WriteAll(run, catalogue);
+  if (!host::isError(kept) && r.record) {
+    kept = host::mergeStatus(kept, r.record());
+    if (host::isError(kept)) Trace(kept, "qxgen5", __LINE__, "runRecordWrite (lpv)");
+  }
   // The run's last cancel poll: a cancel still leaves nothing behind.
   if (!host::isError(kept) && r.meter != 0 && host::meterCancelled(r.meter)) {
     host::msgPostText(db.session(), 1, kCancelledText);

@@ -12,6 +12,7 @@
 // cube row then goes into QX0420 too, with its code-and-description labels
 // (FormatLabel).
 //
+// The request's `record` is written last, in the same transaction.
 // The whole transfer runs in one file transaction of the instance (a level
 // of its link), which every output view opened on that link shares,
 // QX0420's delete included. The last cancel poll of the run comes
@@ -32,6 +33,7 @@
 #define QXGEN_WORK_TRANSFER_H
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +59,10 @@ struct TransferRequest {
   // The run's meter: per-row progress text and cancel test when a text
   // update is due, and the poll before the commit. 0: neither.
   host::MeterId meter = 0;
+  // Written in the same transaction after the rows (the run's record,
+  // host/runs.h), so that a run's output never stands without it; its
+  // failure rolls the transfer back. Empty: nothing.
+  std::function<host::Status()> record;
 };
 
 host::Status TransferRun(WorkDb& db, const WorkCatalogue& catalogue, const TransferRequest& r);

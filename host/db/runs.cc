@@ -1,0 +1,382 @@
+// Run records in the company database's RUNREC table (host/runs.h).
+//
+// Map: makers | the request's text | the table | write, read, list,
+// delete | a failed write's cause.
+#include "host/runs.h"
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "host/date.h"
+#include "host/decimal.h"
+#include "link_internal.h"
+
+namespace host {
+
+namespace {
+
+// --- makers ----------------------------------------------------------------------------------
+
+std::string FirstLine(const char* path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+std::string MachineName() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return "";
+  return name;
+}
+
+// The start time of process `pid` in clock ticks since boot (field 22 of
+// /proc/PID/stat), or 0 when there is no such process. The command name
+// (field 2) may hold blanks and parentheses: the fields after it are
+// counted from its last ')'.
+uint64_t ProcessStart(int64_t pid) {
+  if (pid <= 0) return 0;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return 0;
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(stat.substr(close + 1));
+  std::string field;
+  // Fields 3 (state) to 21, then 22.
+  for (int n = 3; n <= 21; ++n)
+    if (!(rest >> field)) return 0;
+  uint64_t start = 0;
+  if (!(rest >> start)) return 0;
+  return start;
+}
+
+std::set<SessionId>& TemporarySessions() {
+  static std::set<SessionId> sessions;
+  return sessions;
+}
+
+void ForgetSession(SessionId s) { TemporarySessions().erase(s); }
+
+// --- the request's text ---------------------------------------------------------------------
+
+std::string Latin1ToUtf8(const std::string& latin1) {
+  std::string out;
+  for (const char ch : latin1) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out += ch;
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string Trimmed(const char* p, size_t n) {
+  std::string s(p, n);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+// The text of one field of a record image; false for a type it does not
+// keep (real numbers and times are no part of a request).
+bool FieldText(const FieldEntry& f, const unsigned char* image, std::string* out) {
+  const unsigned char* p = image + f.offset;
+  switch (f.type) {
+    case kTypeText: {
+      std::string s(reinterpret_cast<const char*>(p), f.wLength);
+      const size_t nul = s.find('\0');
+      if (nul != std::string::npos) s.resize(nul);
+      *out = Latin1ToUtf8(Trimmed(s.data(), s.size()));
+      return true;
+    }
+    case kTypeDate: {
+      int32_t v = 0;
+      dateUnpack(p, &v);
+      *out = std::to_string(v);
+      return true;
+    }
+    case kTypeDecimal: *out = decToText(p, f.wLength, f.decimals); return true;
+    case kTypeInt16:
+    case kTypeBool: {
+      int16_t v = 0;
+      std::memcpy(&v, p, sizeof v);
+      *out = std::to_string(v);
+      return true;
+    }
+    case kTypeInt32: {
+      int32_t v = 0;
+      std::memcpy(&v, p, sizeof v);
+      *out = std::to_string(v);
+      return true;
+    }
+    case kTypeInt64: {
+      int64_t v = 0;
+      std::memcpy(&v, p, sizeof v);
+      *out = std::to_string(v);
+      return true;
+    }
+    default: return false;
+  }
+}
+
+std::string Escaped(const std::string& s) {
+  std::string out;
+  for (const char c : s) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else out += c;
+  }
+  return out;
+}
+
+std::string Unescaped(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\' || i + 1 == s.size()) {
+      out += s[i];
+      continue;
+    }
+    const char c = s[++i];
+    out += c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+  }
+  return out;
+}
+
+std::string RequestText(const FieldEntry* fields, size_t count, const unsigned char* image) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) {
+    const FieldEntry& f = fields[i];
+    std::string value;
+    if (!fieldIsSecret(f) && !FieldText(f, image, &value)) continue;
+    text += Trimmed(f.name, sizeof f.name) + "=" + Escaped(value) + "\n";
+  }
+  return text;
+}
+
+std::vector<std::pair<std::string, std::string>> ParseRequest(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    out.emplace_back(line.substr(0, eq), Unescaped(line.substr(eq + 1)));
+  }
+  return out;
+}
+
+// --- the table -----------------------------------------------------------------------------
+
+constexpr char kCreate[] =
+    "CREATE TABLE IF NOT EXISTS RUNREC (SEQNO INTEGER PRIMARY KEY, REPORTID TEXT NOT NULL, "
+    "MADE TEXT NOT NULL, USERID TEXT NOT NULL, MACHINE TEXT NOT NULL, BOOTID TEXT NOT NULL, "
+    "PID INTEGER NOT NULL, PSTART INTEGER NOT NULL, REQUEST TEXT NOT NULL)";
+
+// The company link behind `link`, or nullptr with *st set.
+db::Link* CompanyLink(LinkId link, Status* st) {
+  db::Link* l = db::linkFind(link);
+  *st = l == nullptr ? HOST_BAD_HANDLE : l->org.empty() ? HOST_BAD_ARGUMENT : 0;
+  return *st == 0 ? l : nullptr;
+}
+
+bool TableExists(db::Link* l) {
+  sqlite3_stmt* st = nullptr;
+  bool found = false;
+  if (sqlite3_prepare_v2(l->db,
+                         "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'RUNREC'", -1,
+                         &st, nullptr) == SQLITE_OK)
+    found = sqlite3_step(st) == SQLITE_ROW;
+  sqlite3_finalize(st);
+  return found;
+}
+
+// Runs one writing statement with its text values and integers bound in
+// order (`bind` binds them), inside the link's transaction rules.
+template <typename Bind>
+Status Write(db::Link* l, const char* sql, Bind bind) {
+  Status st = db::linkWriteCheck(l);
+  if (st != 0) return st;
+  sqlite3_stmt* stmt = nullptr;
+  int rc = sqlite3_prepare_v2(l->db, sql, -1, &stmt, nullptr);
+  if (rc != SQLITE_OK) return db::linkEngineError(l, rc, "prepare");
+  bind(stmt);
+  rc = sqlite3_step(stmt);
+  sqlite3_finalize(stmt);
+  db::linkChanged(l);
+  if (rc != SQLITE_DONE) {
+    st = db::linkEngineError(l, rc, "run record");
+    db::linkWriteFailed(l);
+    return st;
+  }
+  return 0;
+}
+
+std::string Column(sqlite3_stmt* st, int i) {
+  const unsigned char* t = sqlite3_column_text(st, i);
+  return t == nullptr ? std::string() : reinterpret_cast<const char*>(t);
+}
+
+void ReadRow(sqlite3_stmt* st, RunRecord* r, bool request) {
+  r->seqno = sqlite3_column_int64(st, 0);
+  r->reportId = Column(st, 1);
+  r->made = Column(st, 2);
+  r->user = Column(st, 3);
+  r->maker.machine = Column(st, 4);
+  r->maker.boot = Column(st, 5);
+  r->maker.pid = sqlite3_column_int64(st, 6);
+  r->maker.start = static_cast<uint64_t>(sqlite3_column_int64(st, 7));
+  r->request.clear();
+  if (request) r->request = ParseRequest(Column(st, 8));
+}
+
+// Reads the rows of `sql` (one bound integer when `seqno` is not 0).
+Status Read(db::Link* l, const char* sql, int64_t seqno, bool request,
+            std::vector<RunRecord>* out) {
+  out->clear();
+  db::linkResumeRead(l);
+  if (!TableExists(l)) return 0;
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(l->db, sql, -1, &st, nullptr);
+  if (rc != SQLITE_OK) return db::linkEngineError(l, rc, "prepare");
+  if (seqno != 0) sqlite3_bind_int64(st, 1, seqno);
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    RunRecord r;
+    ReadRow(st, &r, request);
+    out->push_back(std::move(r));
+  }
+  sqlite3_finalize(st);
+  if (rc != SQLITE_DONE) return db::linkEngineError(l, rc, "read run records");
+  return 0;
+}
+
+std::string UtcNow() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+  return buf;
+}
+
+}  // namespace
+
+RunMaker runThisProcess() {
+  RunMaker m;
+  m.machine = MachineName();
+  m.boot = FirstLine("/proc/sys/kernel/random/boot_id");
+  m.pid = static_cast<int64_t>(getpid());
+  m.start = ProcessStart(m.pid);
+  return m;
+}
+
+MakerState runMakerState(const RunMaker& maker) {
+  if (maker.none()) return MakerState::kNone;
+  if (maker.machine != MachineName()) return MakerState::kRunning;
+  if (maker.boot != FirstLine("/proc/sys/kernel/random/boot_id")) return MakerState::kEnded;
+  const uint64_t start = ProcessStart(maker.pid);
+  return start != 0 && start == maker.start ? MakerState::kRunning : MakerState::kEnded;
+}
+
+void runSetTemporary(SessionId s, bool temporary) {
+  static const bool hooked = [] {
+    sessionAddCloseHook(ForgetSession);
+    return true;
+  }();
+  (void)hooked;
+  if (temporary) TemporarySessions().insert(s);
+  else TemporarySessions().erase(s);
+}
+
+std::string RunRecord::value(const std::string& field) const {
+  for (const auto& [name, v] : request)
+    if (name == field) return v;
+  return "";
+}
+
+Status runRecordWrite(LinkId link, int64_t seqno, const std::string& reportId,
+                      const FieldEntry* fields, size_t count, const void* image) {
+  Status st = 0;
+  db::Link* l = CompanyLink(link, &st);
+  if (l == nullptr) return st;
+  if (seqno < 1 || (count > 0 && (fields == nullptr || image == nullptr))) return HOST_BAD_ARGUMENT;
+  const RunMaker maker = TemporarySessions().count(l->session) != 0 ? runThisProcess() : RunMaker{};
+  const std::string request = RequestText(fields, count, static_cast<const unsigned char*>(image));
+  const std::string made = UtcNow();
+  st = Write(l, kCreate, [](sqlite3_stmt*) {});
+  if (st != 0) return st;
+  return Write(l,
+               "INSERT OR REPLACE INTO RUNREC (SEQNO, REPORTID, MADE, USERID, MACHINE, BOOTID, "
+               "PID, PSTART, REQUEST) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+               [&](sqlite3_stmt* s) {
+                 sqlite3_bind_int64(s, 1, seqno);
+                 const std::string id = Trimmed(reportId.data(), reportId.size());
+                 sqlite3_bind_text(s, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+                 sqlite3_bind_text(s, 3, made.c_str(), -1, SQLITE_TRANSIENT);
+                 sqlite3_bind_text(s, 4, l->user.c_str(), -1, SQLITE_TRANSIENT);
+                 sqlite3_bind_text(s, 5, maker.machine.c_str(), -1, SQLITE_TRANSIENT);
+                 sqlite3_bind_text(s, 6, maker.boot.c_str(), -1, SQLITE_TRANSIENT);
+                 sqlite3_bind_int64(s, 7, maker.pid);
+                 sqlite3_bind_int64(s, 8, static_cast<int64_t>(maker.start));
+                 sqlite3_bind_text(s, 9, request.c_str(), -1, SQLITE_TRANSIENT);
+               });
+}
+
+Status runRecordRead(LinkId link, int64_t seqno, RunRecord* out) {
+  Status st = 0;
+  db::Link* l = CompanyLink(link, &st);
+  if (l == nullptr) return st;
+  if (out == nullptr || seqno < 1) return HOST_BAD_ARGUMENT;
+  std::vector<RunRecord> rows;
+  st = Read(l,
+            "SELECT SEQNO, REPORTID, MADE, USERID, MACHINE, BOOTID, PID, PSTART, REQUEST "
+            "FROM RUNREC WHERE SEQNO = ?",
+            seqno, true, &rows);
+  if (st != 0) return st;
+  if (rows.empty()) return DB_NOT_FOUND;
+  *out = std::move(rows.front());
+  return 0;
+}
+
+Status runRecordList(LinkId link, std::vector<RunRecord>* out) {
+  Status st = 0;
+  db::Link* l = CompanyLink(link, &st);
+  if (l == nullptr) return st;
+  if (out == nullptr) return HOST_BAD_ARGUMENT;
+  return Read(l,
+              "SELECT SEQNO, REPORTID, MADE, USERID, MACHINE, BOOTID, PID, PSTART, '' "
+              "FROM RUNREC ORDER BY SEQNO",
+              0, false, out);
+}
+
+Status runRecordDelete(LinkId link, int64_t seqno) {
+  Status st = 0;
+  db::Link* l = CompanyLink(link, &st);
+  if (l == nullptr) return st;
+  if (!TableExists(l)) return 0;
+  return Write(l, "DELETE FROM RUNREC WHERE SEQNO = ?",
+               [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 1, seqno); });
+}
+
+std::string lnkWriteProblem(LinkId link) {
+  db::Link* l = db::linkFind(link);
+  if (l == nullptr) return "";
+  const int primary = l->last.detail & 0xFF;
+  const std::string company = l->org.empty() ? "the system database" : "company " + l->org;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || l->last.status == DB_LOCKED)
+    return company + " is busy: another program is writing to it";
+  if (primary == SQLITE_FULL) return "no space left on the device of " + l->path;
+  return "";
+}
+
+}  // namespace host

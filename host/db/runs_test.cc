@@ -1,0 +1,136 @@
+// Run records (host/runs.h): what a run keeps of its request and its
+// maker, in the link's transaction, and which makers count as ended.
+#include "host/runs.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "test_fixture.h"
+
+namespace host::dbtest {
+namespace {
+
+class RunsTest : public DbTest {
+ protected:
+  // A request of a text, a number, a decimal and a date field.
+  std::vector<FieldEntry> fields_ = {
+      field("ACCTFROM", 0, 12, kTypeText), field("SORTBY", 12, 2, kTypeInt16),
+      field("SEQNO", 14, 10, kTypeDecimal), field("SECRET", 24, 4, kTypeText, kFieldSecret)};
+  std::vector<uint8_t> image_ = std::vector<uint8_t>(28, ' ');
+
+  void SetUp() override {
+    DbTest::SetUp();
+    memcpy(image_.data(), "A\\b\n\xe9", 5);  // a backslash, a line break, Latin-1 e-acute
+    const int16_t sortBy = 3;
+    memcpy(&image_[12], &sortBy, 2);
+    decFromScaled(&image_[14], 10, 42);
+    memcpy(&image_[24], "pw", 2);
+  }
+};
+
+TEST_F(RunsTest, KeepsTheRequestAndTheMakerOfATemporarySession) {
+  RunRecord r;
+  EXPECT_EQ(runRecordRead(link_, 42, &r), DB_NOT_FOUND);  // no table yet
+  std::vector<RunRecord> all;
+  ASSERT_EQ(runRecordList(link_, &all), 0);
+  EXPECT_TRUE(all.empty());
+
+  ASSERT_EQ(runRecordWrite(link_, 41, "KEPT", fields_.data(), fields_.size(), image_.data()), 0);
+  runSetTemporary(session_, true);
+  ASSERT_EQ(runRecordWrite(link_, 42, "BSCYPY  ", fields_.data(), fields_.size(), image_.data()),
+            0);
+  runSetTemporary(session_, false);
+
+  ASSERT_EQ(runRecordRead(link_, 42, &r), 0);
+  EXPECT_EQ(r.seqno, 42);
+  EXPECT_EQ(r.reportId, "BSCYPY");
+  EXPECT_EQ(r.user, "TESTER");
+  EXPECT_EQ(r.value("ACCTFROM"), "A\\b\n\xc3\xa9");
+  EXPECT_EQ(r.value("SORTBY"), "3");
+  EXPECT_EQ(r.value("SEQNO"), "42");
+  EXPECT_EQ(r.value("SECRET"), "");  // never stored
+  EXPECT_EQ(r.request.size(), 4u);
+  EXPECT_EQ(r.maker.pid, getpid());
+  EXPECT_NE(r.maker.start, 0u);
+  EXPECT_EQ(runMakerState(r.maker), MakerState::kRunning);
+
+  ASSERT_EQ(runRecordRead(link_, 41, &r), 0);
+  EXPECT_TRUE(r.maker.none());
+  EXPECT_EQ(runMakerState(r.maker), MakerState::kNone);
+
+  ASSERT_EQ(runRecordList(link_, &all), 0);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].seqno, 41);
+  EXPECT_EQ(all[1].seqno, 42);
+  EXPECT_TRUE(all[1].request.empty());
+
+  ASSERT_EQ(runRecordDelete(link_, 42), 0);
+  EXPECT_EQ(runRecordRead(link_, 42, &r), DB_NOT_FOUND);
+  EXPECT_EQ(runRecordDelete(link_, 42), 0);
+  EXPECT_EQ(runRecordWrite(link_, 0, "X", nullptr, 0, nullptr), HOST_BAD_ARGUMENT);
+}
+
+TEST_F(RunsTest, WrittenAndDeletedInTheLinksTransaction) {
+  int16_t lv = 0;
+  uint32_t id = 0;
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &id), 0);
+  ASSERT_EQ(runRecordWrite(link_, 7, "R", fields_.data(), fields_.size(), image_.data()), 0);
+  ASSERT_EQ(lnkRollbackTrans(link_, &lv, id), 0);
+  RunRecord r;
+  EXPECT_EQ(runRecordRead(link_, 7, &r), DB_NOT_FOUND);
+
+  ASSERT_EQ(runRecordWrite(link_, 7, "R", fields_.data(), fields_.size(), image_.data()), 0);
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &id), 0);
+  ASSERT_EQ(runRecordDelete(link_, 7), 0);
+  ASSERT_EQ(lnkRollbackTrans(link_, &lv, id), 0);
+  EXPECT_EQ(runRecordRead(link_, 7, &r), 0);
+}
+
+// A maker counts as ended only when it is known to be: a process that
+// exited, a reused process ID with another start time, an earlier boot;
+// a maker on another machine is left alone.
+TEST_F(RunsTest, MakerStates) {
+  const RunMaker self = runThisProcess();
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  RunMaker exited = self;
+  exited.pid = child;
+  RunMaker reused = self;
+  reused.start = self.start + 1;
+  RunMaker rebooted = self;
+  rebooted.boot = "another boot";
+  RunMaker elsewhere = self;
+  elsewhere.machine = self.machine + "-other";
+  elsewhere.pid = child;
+  const struct {
+    const char* what;
+    RunMaker maker;
+    MakerState want;
+  } cases[] = {{"this process", self, MakerState::kRunning},
+               {"an exited process", exited, MakerState::kEnded},
+               {"a reused process ID", reused, MakerState::kEnded},
+               {"an earlier boot", rebooted, MakerState::kEnded},
+               {"another machine", elsewhere, MakerState::kRunning},
+               {"no maker", RunMaker{}, MakerState::kNone}};
+  for (const auto& c : cases) EXPECT_EQ(runMakerState(c.maker), c.want) << c.what;
+}
+
+TEST_F(RunsTest, ABusyCompanyIsNamedInTheUsersWords) {
+  dbSetBusyTimeout(20);
+  LinkId other = 0;
+  ASSERT_EQ(lnkOpen(session_, "SAMINC", false, &other), 0);
+  dbSetBusyTimeout(2000);
+  int16_t lv = 0;
+  uint32_t id = 0, id2 = 0;
+  ASSERT_EQ(lnkBeginTrans(link_, &lv, &id), 0);
+  EXPECT_EQ(lnkBeginTrans(other, &lv, &id2), DB_LOCKED);
+  EXPECT_EQ(lnkWriteProblem(other), "company SAMINC is busy: another program is writing to it");
+  ASSERT_EQ(lnkCommitTrans(link_, &lv, id), 0);
+  EXPECT_EQ(lnkWriteProblem(link_), "");
+}
+
+}  // namespace
+}  // namespace host::dbtest

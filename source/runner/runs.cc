@@ -1,0 +1,64 @@
+// The runs runklv makes: each is deleted again by process command 1 of
+// the generator, and a run left behind by a runklv that died is removed by
+// the next one (host/runs.h keeps each run's maker).
+#include <cstdio>
+#include <string>
+
+#include "host/runs.h"
+#include "host/status.h"
+#include "runner.h"
+
+namespace runner {
+namespace {
+
+// The session's collected messages as one text (cleared), or `fallback`.
+std::string Collected(RunState& run, const std::string& fallback) {
+  std::string text;
+  for (const std::string& e : run.session.errors()) {
+    if (e.empty()) continue;
+    text += (text.empty() ? "" : " ") + e;
+  }
+  run.session.clearErrors();
+  return text.empty() ? fallback : text;
+}
+
+}  // namespace
+
+Failure deleteRun(RunState& run, const std::string& seqNo, const std::string& what) {
+  host::HostView* gen = run.views["QX0900"];
+  if (gen == nullptr) return Failure{kExitReport, what + ": view QX0900 is not open"};
+  host::Status st = gen->put("SEQNO", seqNo);
+  if (!host::isError(st)) st = gen->put("PROCESSCMD", "1");
+  if (!host::isError(st)) st = gen->process();
+  if (!host::isError(st)) {
+    run.session.clearErrors();
+    return Failure{};
+  }
+  // The cause in the user's words when the host knows it (a lock held
+  // past the busy timeout, a full disk); else what the views posted.
+  const std::string cause = host::lnkWriteProblem(run.session.companyLink());
+  const std::string posted = Collected(run, "status " + std::to_string(st));
+  return Failure{kExitReport, what + ": " + (cause.empty() ? posted : cause)};
+}
+
+void removeLeftOverRuns(RunState& run) {
+  std::vector<host::RunRecord> runs;
+  if (host::isError(host::runRecordList(run.session.companyLink(), &runs))) {
+    run.session.clearErrors();
+    return;
+  }
+  for (const host::RunRecord& r : runs) {
+    if (host::runMakerState(r.maker) != host::MakerState::kEnded) continue;
+    const std::string seqNo = std::to_string(r.seqno);
+    const Failure f = deleteRun(run, seqNo,
+                                "Run " + seqNo + " left behind by runklv process " +
+                                    std::to_string(r.maker.pid) + " cannot be removed now");
+    // Not the set's failure: the next runklv tries again.
+    if (f.failed()) showLine(run, f.message);
+    else
+      std::printf("removed run %s left behind by runklv process %lld\n", seqNo.c_str(),
+                  static_cast<long long>(r.maker.pid));
+  }
+}
+
+}  // namespace runner

@@ -1,0 +1,273 @@
+#!/usr/bin/python3
+"""The runs runklv makes, on a scratch installation of their own (setup.sh):
+deleted in one transaction that waits for another program's write lock,
+recorded with their maker so that a run left behind by a runklv that died
+is named by `klvadmin check` and removed by the next runklv, and printed
+with the request they were made from in their "Report options" block.
+
+  run_record_test.py RUNKLV KLVADMIN SETUP_SH
+
+The tests catch runklv between the commit of a report's output and its
+delete: they watch the company file (a reader never blocks the writer) for
+the run's page header rows and then act at once, while the report engine
+prints the run.
+"""
+import os
+import re
+import shutil
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+RUNKLV = KLVADMIN = SETUP = None
+ADMIN_PASSWORD = "adm1n-pa55"
+OUTPUT_TABLES = ["QXLINE", "QXHEAD", "QXHEAD2", "QXTTLS", "QXHDR1", "QXHDR2", "QXHDR3", "QXHDR4",
+                 "QXHDR5", "QXCUBE"]
+BUSY = "company SAMINC is busy: another program is writing to it"
+
+
+class RunRecords(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="klv-run-record-test-")
+        cls.addClassCleanup(shutil.rmtree, cls.dir, ignore_errors=True)
+        cls.data = os.path.join(cls.dir, "data")
+        cls.out = os.path.join(cls.dir, "out")
+        os.makedirs(cls.out)
+        cls.tmp = os.path.join(cls.dir, "tmp")
+        os.makedirs(cls.tmp)
+        cls.env = dict(os.environ)
+        cls.env.update({"KLV_ADMIN_PASSWORD": ADMIN_PASSWORD, "KLV_ADMIN_PASSWORD_FILE": "",
+                        "KLV_SESSION_DATE": "20251231", "KLV_DATA": cls.data,
+                        "KLV_SECRET_VALUE": "smtp-Pa55-w0rd", "KLV_PASSWORD": "inq-pa55",
+                        "KLV_DEBUG_OUTPUT": "", "KLV_TRACE": "", "TMPDIR": cls.tmp})
+        subprocess.run(["sh", SETUP, KLVADMIN, cls.data], env=cls.env, check=True,
+                       stdout=subprocess.DEVNULL)
+        # The balance sheet prints its report options, through a data
+        # definition that restricts the accounts.
+        cls.console("QX0130", "init", "put", "DATASETID=ACCTS", "DESC=Accounts 1000 to 3999",
+                    "ACCTFROM=1000", "ACCTTO=3999", "insert")
+        cls.console("QX0190", "put", "REPTDEFID=BSCYPY", "read", "put", "SWRPTOPTNS=1",
+                    "DATASETID=ACCTS", "update")
+        cls.console("QX0020", "init", "put", "GROUPID=RUNS", "DESC=Runs", "DELMETHOD=3",
+                    "FORMAT=0", "SWSINGLE=0", "PRINTDIR=" + cls.out,
+                    "detail", "new", "detail", "put", "REPTDEFID=BSCYPY", "detail", "insert",
+                    "detail", "new", "detail", "put", "REPTDEFID=ISCYPY", "detail", "insert",
+                    "insert")
+
+    def setUp(self):
+        self.addCleanup(self.assertEqual, os.listdir(self.tmp), [], "a private folder was left")
+        # Whatever a failed case left, the next starts without output rows.
+        self.addCleanup(self.delete_runs)
+        self.assertEqual(self.run_numbers(), set())
+
+    def delete_runs(self):
+        for seqno in self.run_numbers():
+            self.console("QX0900", "init", "put", "SEQNO=%d" % seqno, "PROCESSCMD=1", "process")
+
+    # --- helpers -----------------------------------------------------------------------
+
+    @classmethod
+    def console(cls, view, *ops):
+        run = subprocess.run([KLVADMIN, "--data", cls.data, "view", "SAMINC", view] + list(ops),
+                             env=cls.env, capture_output=True, text=True)
+        if run.returncode != 0:
+            raise AssertionError("klvadmin view %s %s: %s%s" % (view, ops, run.stdout, run.stderr))
+        return run.stdout
+
+    def db(self):
+        return sqlite3.connect(os.path.join(self.data, "SAMINC.db"), timeout=60,
+                               isolation_level=None)
+
+    def runs(self):
+        """The run numbers that have output rows, by table."""
+        with self.db() as c:
+            return {t: {r[0] for r in c.execute("SELECT DISTINCT SEQNO FROM " + t)}
+                    for t in OUTPUT_TABLES}
+
+    def run_numbers(self):
+        return set().union(*self.runs().values())
+
+    def start(self, set_id="RUNS", tmp=None):
+        env = dict(self.env)
+        env["TMPDIR"] = tmp or self.tmp
+        p = subprocess.Popen([RUNKLV, "ADMIN", "-", "SAMINC", set_id], env=env,
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True)
+        p.stdin.write(ADMIN_PASSWORD + "\n")
+        p.stdin.close()
+        p.stdin = None
+        self.addCleanup(lambda: p.poll() is None and (p.kill(), p.wait()))
+        return p
+
+    def caught(self, p, known):
+        """Waits until runklv `p` committed a run that is not in `known`:
+        its number."""
+        c = self.db()
+        try:
+            deadline = time.time() + 300
+            while time.time() < deadline and p.poll() is None:
+                new = {r[0] for r in c.execute("SELECT DISTINCT SEQNO FROM QXHEAD")} - known
+                if new:
+                    return new.pop()
+                time.sleep(0.001)
+        finally:
+            c.close()
+        self.fail("runklv ended before its run was seen: %s" % (p.communicate(),))
+
+    def finish(self, p):
+        stdout, stderr = p.communicate(timeout=600)
+        return p.returncode, stdout, stderr
+
+    def check(self):
+        run = subprocess.run([KLVADMIN, "--data", self.data, "check", "SAMINC"], env=self.env,
+                             capture_output=True, text=True)
+        left = re.findall(r"^Error: run (\d+) \(report \S+, .*left behind by runklv process",
+                          run.stdout, re.M)
+        return run.returncode, [int(n) for n in left], run.stdout
+
+    def runklv(self, set_id="RUNS"):
+        return self.finish(self.start(set_id))
+
+    # --- the delete waits for another program's write lock -----------------------------
+
+    def test_the_delete_waits_for_a_held_lock_within_the_busy_timeout(self):
+        # (what, seconds the lock is held, exit, stderr)
+        cases = [("released within the timeout", 0.5, 0, ""),
+                 ("held past the timeout", 3.5, 4,
+                  r"^Warning: Report BSCYPY: the output of run \d+ cannot be deleted: "
+                  + re.escape(BUSY) + r"\n$")]
+        for what, hold, exit_code, stderr_pattern in cases:
+            with self.subTest(what):
+                self.assertEqual(self.run_numbers(), set())
+                p = self.start()
+                seqno = self.caught(p, set())
+                holder = self.db()
+                holder.execute("BEGIN IMMEDIATE")
+                time.sleep(hold)
+                holder.execute("ROLLBACK")
+                holder.close()
+                code, stdout, stderr = self.finish(p)
+                self.assertEqual(code, exit_code, stdout + stderr)
+                if stderr_pattern:
+                    self.assertRegex(stderr, stderr_pattern)
+                    self.assertIn("report 1 of 2: BSCYPY ... failed", stdout)
+                    # The run stays whole, its runklv has ended: a finding of
+                    # the check, removed by the next runklv.
+                    self.assertEqual(self.run_numbers(), {seqno})
+                    runs = self.runs()
+                    self.assertTrue(seqno in runs["QXLINE"] and seqno in runs["QXHEAD"], runs)
+                    code, left, text = self.check()
+                    self.assertEqual((code, left), (1, [seqno]), text)
+                    code, stdout, stderr = self.runklv()
+                    self.assertEqual((code, stderr), (0, ""), stdout)
+                    self.assertRegex(stdout, r"^removed run %d left behind by runklv process "
+                                             r"\d+\nreport 1 of 2: " % seqno)
+                else:
+                    self.assertEqual(stderr, "")
+                self.assertEqual(self.run_numbers(), set())
+                code, left, text = self.check()
+                self.assertEqual(left, [], text)
+
+    # --- left-over runs ----------------------------------------------------------------
+
+    def test_a_dead_runners_run_is_named_and_removed_and_no_other(self):
+        self.assertEqual(self.run_numbers(), set())
+        # A run made through the console: it stays until it is deleted.
+        out = self.console("QX0900", "init", "put", "TYPE=0", "REPTDEFID=ISCYPY", "PROCESSCMD=0",
+                           "process", "get", "SEQNO")
+        console_run = int(re.search(r"SEQNO=(\d+)", out).group(1))
+        # A runklv that still runs (stopped while it prints), with a
+        # temporary folder of its own.
+        live_tmp = os.path.join(self.dir, "live-tmp")
+        os.makedirs(live_tmp, exist_ok=True)
+        self.addCleanup(shutil.rmtree, live_tmp, ignore_errors=True)
+        live = self.start(tmp=live_tmp)
+        live_run = self.caught(live, {console_run})
+        live.send_signal(signal.SIGSTOP)
+        self.addCleanup(live.send_signal, signal.SIGCONT)
+        # A runklv killed after its run was written (its private folder in
+        # a temporary folder of its own: nothing removes it after a kill).
+        dead_tmp = os.path.join(self.dir, "dead-tmp")
+        os.makedirs(dead_tmp, exist_ok=True)
+        self.addCleanup(shutil.rmtree, dead_tmp, ignore_errors=True)
+        dead = self.start(tmp=dead_tmp)
+        dead_run = self.caught(dead, {console_run, live_run})
+        dead.send_signal(signal.SIGKILL)
+        dead.wait()
+        try:
+            self.assertEqual(self.run_numbers(), {console_run, dead_run, live_run})
+            code, left, text = self.check()
+            self.assertEqual((code, left), (1, [dead_run]), text)
+            self.assertIn("left-over runs of SAMINC: 1 error(s) found", text)
+            code, stdout, stderr = self.runklv()
+            self.assertEqual((code, stderr), (0, ""), stdout)
+            self.assertEqual(re.findall(r"^removed run (\d+)", stdout, re.M), [str(dead_run)])
+            self.assertEqual(self.run_numbers(), {console_run, live_run})
+        finally:
+            live.send_signal(signal.SIGCONT)
+        code, stdout, stderr = self.finish(live)
+        self.assertEqual((code, stderr), (0, ""), stdout)
+        self.assertEqual(os.listdir(live_tmp), [], "a private folder was left")
+        self.assertEqual(self.run_numbers(), {console_run})
+        code, left, text = self.check()
+        self.assertEqual(left, [], text)
+        self.console("QX0900", "init", "put", "SEQNO=%d" % console_run, "PROCESSCMD=1", "process")
+        self.assertEqual(self.run_numbers(), set())
+
+    # --- the options block --------------------------------------------------------------
+
+    def options_block(self, pdf):
+        text = subprocess.run(["pdftotext", "-layout", pdf, "-"], capture_output=True, text=True,
+                              check=True).stdout
+        lines = text.splitlines()
+        at = [i for i, line in enumerate(lines) if line.strip() == "Report options"]
+        self.assertEqual(len(at), 1, text)
+        block = []
+        for line in lines[at[0] + 1:]:
+            if not line.strip() or "\f" in line:
+                break
+            block.append(re.split(r"\s{2,}", line.strip()))
+        return block
+
+    def test_the_options_block_shows_the_stored_request_in_both_programs(self):
+        for name in os.listdir(self.out):
+            os.remove(os.path.join(self.out, name))
+        p = self.start()
+        seqno = self.caught(p, set())
+        p.send_signal(signal.SIGSTOP)
+        printed = os.path.join(self.dir, "printed.pdf")
+        try:
+            run = subprocess.run([KLVADMIN, "--data", self.data, "print", "SAMINC", str(seqno),
+                                  "--out", printed], env=self.env, capture_output=True, text=True)
+        finally:
+            p.send_signal(signal.SIGCONT)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        code, stdout, stderr = self.finish(p)
+        self.assertEqual((code, stderr), (0, ""), stdout)
+        by_print = self.options_block(printed)
+        by_runklv = self.options_block(os.path.join(self.out, "SAMINC_BSCYPY_2025_12.PDF"))
+        self.assertEqual(by_print, by_runklv)
+        block = dict((row[0], row[-1]) for row in by_print)
+        self.assertEqual(block["Report"], "BSCYPY")
+        self.assertEqual(block["Fiscal year / period"], "2025 / 12")
+        self.assertEqual(block["Accounts"], "from 1000 to 3999")
+        self.assertEqual(block["Account groups"], "All")
+        # Only the segments SAMINC has, each unrestricted.
+        listed = self.console("GL0022", "list", "STATUSACTV = 1", "SEGDESC").splitlines()
+        names = [line.strip() for line in listed[1:] if line.strip()]
+        self.assertGreater(len(names), 0)
+        for name in names:
+            self.assertEqual(block.get(name), "All", (name, by_print))
+        self.assertEqual(len(by_print), 6 + len(names), by_print)
+        self.assertNotIn("ZZZ", repr(by_print))
+
+
+if __name__ == "__main__":
+    RUNKLV, KLVADMIN, SETUP = (os.path.abspath(a) for a in sys.argv[1:4])
+    del sys.argv[1:4]
+    unittest.main(verbosity=2)
