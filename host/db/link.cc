@@ -63,21 +63,69 @@ void createPrivateFile(const std::string& path) {
   }
 }
 
+// Why the company file `path`, open on `db`, is no company database: empty
+// (a company is never an empty file once made), not a database, damaged
+// (the engine finds a file cut short when it reads the first page), or a
+// database without the host's catalogue of tables (made by another
+// program). Empty when it is sound as far as opening needs. Reads only.
+std::string companyFileProblem(const std::string& path, sqlite3* db) {
+  struct stat sb;
+  if (stat(path.c_str(), &sb) == 0 && sb.st_size == 0) return "is empty (0 bytes)";
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(
+      db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'klv_tables'", -1,
+      &st, nullptr);
+  int64_t catalogued = 0;
+  if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+    catalogued = sqlite3_column_int64(st, 0);
+    rc = SQLITE_OK;
+  }
+  sqlite3_finalize(st);
+  if (rc == SQLITE_OK && catalogued > 0) {
+    rc = sqlite3_prepare_v2(db, "SELECT count(*) FROM klv_tables", -1, &st, nullptr);
+    if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+      catalogued = sqlite3_column_int64(st, 0);
+      rc = SQLITE_OK;
+    }
+    sqlite3_finalize(st);
+  }
+  if (rc != SQLITE_OK) {
+    const int primary = rc & 0xFF;
+    const std::string engine = sqlite3_errmsg(db);
+    // A lock held by another program is no fault of the file.
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return "";
+    if (primary == SQLITE_NOTADB) return "is not a database (" + engine + ")";
+    return "is damaged (" + engine + ")";
+  }
+  if (catalogued == 0) return "holds none of the host's tables (not made as a company)";
+  return "";
+}
+
 // Opens and prepares a connection: busy timeout, functions, and on a file
 // that holds a database WAL mode (a no-op when it is in WAL mode already).
 // A new file (create) gets WAL mode and the catalogue at once. An existing
 // file is not written by opening it: an empty one stays empty until a
 // table is created in it (linkPrepareForWrite), so that reading commands
-// never grow a file.
-int openConnection(const std::string& path, bool create, sqlite3** out, std::string* why) {
+// never grow a file. With `problem` the file must hold a company
+// (companyFileProblem), checked before anything could write to it; when
+// it does not, *problem says why and the answer is SQLITE_CORRUPT.
+int openConnection(const std::string& path, bool create, sqlite3** out, std::string* why,
+                   std::string* problem = nullptr) {
   sqlite3* db = nullptr;
   if (create) createPrivateFile(path);
   struct stat sb;
   const bool empty = stat(path.c_str(), &sb) == 0 && sb.st_size == 0;
   int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  if (rc == SQLITE_OK) sqlite3_busy_timeout(db, g_busyMs);
+  if (rc == SQLITE_OK && problem != nullptr) {
+    *problem = companyFileProblem(path, db);
+    if (!problem->empty()) {
+      sqlite3_close_v2(db);
+      return SQLITE_CORRUPT;
+    }
+  }
   if (rc == SQLITE_OK) {
-    sqlite3_busy_timeout(db, g_busyMs);
     // Statement journals and temporary tables in memory: every insert
     // through a view runs in its own savepoint, and SQLite keeps the old
     // image of each page the savepoint changes, in a temporary file once
@@ -385,7 +433,14 @@ Status lnkOpen(SessionId s, const char* org, bool create, LinkId* out) {
   }
   sqlite3* db = nullptr;
   std::string why;
-  int rc = openConnection(path, !exists, &db, &why);
+  // A company is checked on every open but its making (create), which
+  // also finishes a file an interrupted making left.
+  std::string problem;
+  int rc = openConnection(path, !exists, &db, &why, !system && !create ? &problem : nullptr);
+  if (!problem.empty()) {
+    msgPostText(s, 3, "Company file " + path + " " + problem + ": it cannot be used.");
+    return HOST_IO_ERROR;
+  }
   if (rc != SQLITE_OK) {
     msgPostText(s, 3, "Cannot open database file " + path + ": " + why + ".");
     return (rc & 0xFF) == SQLITE_BUSY ? DB_LOCKED : HOST_IO_ERROR;

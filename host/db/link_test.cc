@@ -119,12 +119,13 @@ TEST_F(DbTest, OpeningAnEmptyFileLeavesItEmpty) {
   const std::filesystem::path file = dir_ / "EMPTY.db";
   { std::ofstream(file.string()); }
   LinkId l = 0;
-  ASSERT_EQ(lnkOpen(session_, "EMPTY", false, &l), 0);
-  TableHandle h = 0;
-  EXPECT_EQ(tblOpen(l, &mixed_.ts, 0, &h), DB_TABLE_MISSING);
-  lnkClose(l);
+  // An empty file is no company: refused, and left empty.
+  EXPECT_EQ(lnkOpen(session_, "EMPTY", false, &l), HOST_IO_ERROR);
+  EXPECT_EQ(l, 0u);
   EXPECT_EQ(std::filesystem::file_size(file), 0u);
-  ASSERT_EQ(lnkOpen(session_, "EMPTY", false, &l), 0);
+  // The making of a company takes it and gives it its tables.
+  TableHandle h = 0;
+  ASSERT_EQ(lnkOpen(session_, "EMPTY", true, &l), 0);
   ASSERT_EQ(tblCreate(l, &mixed_.ts, mixed_.fields.data(), mixed_.keys.data()), 0);
   EXPECT_EQ(tblOpen(l, &mixed_.ts, 0, &h), 0);
   lnkClose(l);
@@ -194,7 +195,8 @@ TEST_F(DbTest, ClosingASessionClosesItsLinksAndRollsBack) {
   SessionId other = sessionOpen("OTHER", "SAMINC");
   ASSERT_NE(other, 0u);
   LinkId company = 0, sys = 0;
-  ASSERT_EQ(lnkOpen(other, "SAMINC", false, &company), 0);
+  // The fixture's company file holds no table yet: opened as its making.
+  ASSERT_EQ(lnkOpen(other, "SAMINC", true, &company), 0);
   ASSERT_EQ(lnkSystem(other, &sys), 0);
   int16_t level = 0;
   uint32_t id = 0;

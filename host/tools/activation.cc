@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "host/activate.h"
 #include "host/apprec.h"
+#include "host/link.h"
 #include "host/message.h"
 #include "host/runtime.h"
 #include "host/users.h"
@@ -70,6 +71,13 @@ int Check(Context& ctx, const std::string& org) {
     host::msgClear(ctx.session);
     return fail(ctx, "activate", "company " + org + " does not exist");
   }
+  // The application record is kept in the system database: the company's
+  // own file must still hold a company for the record to mean anything.
+  host::LinkId company = 0;
+  if (host::lnkOpen(ctx.session, org.c_str(), false, &company) != 0) {
+    return fail(ctx, "activate", "company " + org + " cannot be opened");
+  }
+  host::lnkClose(company);
   std::string version;
   int16_t level = 0;
   switch (ReadStanding(ctx.session, org, &version, &level)) {

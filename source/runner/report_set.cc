@@ -56,6 +56,102 @@ Failure ReadSettings(RunState& run, const std::string& view, SetSettings* s) {
 
 bool EndOfBrowse(host::Status st) { return st == host::VIEW_END || st == host::DB_END_OF_TABLE; }
 
+// Whether `view` holds a record keyed `code` in `field`; a lookup that
+// cannot run fails, naming the view.
+Failure RecordExists(RunState& run, const std::string& view, const std::string& field,
+                     const std::string& code, bool* found) {
+  host::HostView* v = run.views[view];
+  *found = false;
+  if (v == nullptr) return Fail(kExitFailure, "View " + view + " is not open");
+  if (host::isError(v->put(field, code)) || host::isError(v->exists(found))) {
+    std::string why;
+    for (const std::string& e : run.session.errors()) why += (why.empty() ? "" : " ") + e;
+    run.session.clearErrors();
+    return Fail(kExitFailure, "View " + view + ": " + field + " " + code + " cannot be looked up" +
+                                  (why.empty() ? "" : ": " + why));
+  }
+  run.session.clearErrors();
+  return Failure{};
+}
+
+// The lines of the detail view `lines` (composed with the header record
+// read last) whose `codeField` names no record of `lookup`: one phrase each
+// ("line 3000 names report specification GONE, which does not exist").
+// `what` names the record, `of` the header when the phrase needs it.
+Failure GoneLines(RunState& run, const std::string& lines, const std::string& codeField,
+                  const std::string& lookup, const std::string& lookupField,
+                  const std::string& what, const std::string& of, std::vector<std::string>* gone) {
+  host::HostView* v = run.views[lines];
+  const std::string unread = "View " + lines + ": the lines" + of + " cannot be read";
+  if (host::isError(v->recordClear()) || host::isError(v->browse("", true))) {
+    run.session.clearErrors();
+    return Fail(kExitFailure, unread);
+  }
+  std::vector<std::pair<std::string, std::string>> named;  // line number, code
+  for (;;) {
+    const host::Status st = v->fetch();
+    if (EndOfBrowse(st)) break;
+    if (host::isError(st)) {
+      run.session.clearErrors();
+      return Fail(kExitFailure, unread + " (status " + std::to_string(st) + ")");
+    }
+    std::string seq, code;
+    Failure f = getField(run, lines, "SEQNO", &seq);
+    if (!f.failed()) f = getField(run, lines, codeField, &code);
+    if (f.failed()) return f;
+    named.emplace_back(seq, code);
+  }
+  for (const auto& [seq, code] : named) {
+    const std::string line = "line " + seq + of;
+    if (code.find_first_not_of(' ') == std::string::npos) {
+      gone->push_back(line + " names no " + what);
+      continue;
+    }
+    bool found = false;
+    Failure f = RecordExists(run, lookup, lookupField, code, &found);
+    if (f.failed()) return f;
+    if (!found) gone->push_back(line + " names " + what + " " + code + ", which does not exist");
+  }
+  return Failure{};
+}
+
+// The check of the set's lines before anything is generated: a line whose
+// report specification is gone, and for e-mail a recipient or a member of
+// the recipient group that is gone, stops the set in one line naming
+// every such line. Such a line reads active with blank texts, so that it
+// comes here instead of a report being left out or fewer people mailed.
+Failure CheckSetLines(RunState& run, const SetSettings& set) {
+  std::vector<std::string> gone;
+  Failure f = GoneLines(run, "QX0021", "REPTDEFID", "QX0190", "REPTDEFID", "report specification",
+                        "", &gone);
+  if (f.failed()) return f;
+  if (set.delMethod == 4 && set.recipientType == 0 &&
+      set.recipient.find_first_not_of(' ') != std::string::npos) {
+    bool found = false;
+    f = RecordExists(run, "QX0035", "RECPID", set.recipient, &found);
+    if (f.failed()) return f;
+    if (!found) gone.push_back("recipient " + set.recipient + " does not exist");
+  } else if (set.delMethod == 4 && set.recipientType != 0 &&
+             set.recipientGroup.find_first_not_of(' ') != std::string::npos) {
+    bool found = false;
+    f = RecordExists(run, "QX0040", "GROUPID", set.recipientGroup, &found);
+    if (!f.failed() && found) f = readRecord(run, "QX0040", "GROUPID", set.recipientGroup);
+    if (f.failed()) return f;
+    if (!found) {
+      gone.push_back("recipient group " + set.recipientGroup + " does not exist");
+    } else {
+      f = GoneLines(run, "QX0041", "RECPID", "QX0035", "RECPID", "recipient",
+                    " of recipient group " + set.recipientGroup, &gone);
+      if (f.failed()) return f;
+    }
+  }
+  if (gone.empty()) return Failure{};
+  std::string text;
+  for (const std::string& g : gone) text += (text.empty() ? "" : "; ") + g;
+  return Fail(kExitFailure,
+              "Report set " + set.groupId + ": " + text + "; nothing was generated or sent");
+}
+
 // The active reports of the set that QX0020 holds, in line order, each
 // with its specification's file name and layout.
 Failure ActiveReports(RunState& run, std::vector<SetReport>* reports) {
@@ -378,6 +474,8 @@ ExitCode printGroup(RunState& run, const std::string& setId) {
     if (f.failed()) return stop(f);
   }
 
+  f = CheckSetLines(run, set);
+  if (f.failed()) return stop(f);
   std::vector<SetReport> reports;
   f = ActiveReports(run, &reports);
   if (f.failed()) return stop(f);

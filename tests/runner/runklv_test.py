@@ -733,6 +733,84 @@ insert
         self.assertTrue(os.path.exists(trace), run.stderr)
         self.assertEqual(os.stat(trace).st_mode & 0o777, 0o600)
 
+    # --- lines whose record is gone ----------------------------------------------------
+
+    def test_lines_whose_record_is_gone_stop_the_set(self):
+        """A set line whose report specification, or a recipient group line
+        whose recipient, was deleted after the line was written stops the set
+        before the first report, in one line naming every such line: nothing
+        generated, nothing delivered."""
+        port, sink = self.serve("starttls")
+        self.set_options(EMAILPORT=port, EMAILSSL=1, EMAILUSER=SMTP_USER)
+        # Two copies of BSCYPY and a recipient, each deleted once a line
+        # names it.
+        for copy in ("DOOMED1", "DOOMED2"):
+            self.console("QX0190", "put", "REPTDEFID=BSCYPY", "read", "put",
+                         "REPTDEFID=" + copy, "insert")
+        self.console("QX0035", "init", "put", "RECPID=LEAVER", "NAME=Leaves the company",
+                     "ADDRESS=leaver@saminc.example", "insert")
+        out = self.folder("gone")
+        with open(os.path.join(out, "kept.txt"), "w") as f:
+            f.write("not touched")
+        self.script("QX0040", """
+init
+put GROUPID=LEAVING "DESC=CFO and a leaver"
+detail new
+detail put RECPID=CFO
+detail insert
+detail new
+detail put RECPID=LEAVER
+detail insert
+insert
+""")
+        self.script("QX0020", """
+init
+put GROUPID=GONESPECS "DESC=Two reports deleted" DELMETHOD=3 FORMAT=0 SWSINGLE=0
+put PRINTDIR=%s
+detail new
+detail put REPTDEFID=BSCYPY
+detail insert
+detail new
+detail put REPTDEFID=DOOMED1
+detail insert
+detail new
+detail put REPTDEFID=ISCYPY
+detail insert
+detail new
+detail put REPTDEFID=DOOMED2
+detail insert
+insert
+init
+put GROUPID=GONEMAIL "DESC=A member deleted" DELMETHOD=4 FORMAT=0 SWSINGLE=1
+put SWETYPE=1 RECGROUP=LEAVING EMAILMSGID=MONTHLY
+detail new
+detail put REPTDEFID=BSCYPY
+detail insert
+insert
+""" % out)
+        for copy in ("DOOMED1", "DOOMED2"):
+            self.console("QX0190", "put", "REPTDEFID=" + copy, "read", "delete")
+        self.console("QX0035", "put", "RECPID=LEAVER", "read", "delete")
+        # (set, the one line on stderr)
+        cases = [
+            ("GONESPECS", "Warning: Report set GONESPECS: "
+             "line 2000 names report specification DOOMED1, which does not exist; "
+             "line 4000 names report specification DOOMED2, which does not exist; "
+             "nothing was generated or sent\n"),
+            ("GONEMAIL", "Warning: Report set GONEMAIL: "
+             "line 2000 of recipient group LEAVING names recipient LEAVER, which does not exist; "
+             "nothing was generated or sent\n"),
+        ]
+        for set_id, line in cases:
+            with self.subTest(set_id):
+                before = {n: open(os.path.join(out, n), "rb").read() for n in os.listdir(out)}
+                code, stdout, stderr = self.runklv(set_id)
+                self.assertEqual((code, stdout, stderr), (1, "", line))
+                after = {n: open(os.path.join(out, n), "rb").read() for n in os.listdir(out)}
+                self.assertEqual(after, before)
+                self.assertEqual(sink.messages, [])
+
+
 if __name__ == "__main__":
     RUNKLV, KLVADMIN, SETUP = (os.path.abspath(a) for a in sys.argv[1:4])
     del sys.argv[1:4]

@@ -54,11 +54,17 @@ void dbSetBusyTimeout(int ms);
 
 // Opens a link of session `s` to the system database (`org` nullptr or "")
 // or to the company database <org>.db. The file must exist unless `create`
-// is set, in which case an empty company database is made. On success *out
-// is the new link number. Errors: HOST_BAD_HANDLE (unknown session),
+// is set, in which case an empty company database is made. Without
+// `create` a company file must hold a company: a file that is empty, not a
+// database, damaged (cut short included) or a database without the host's
+// catalogue of tables is refused before anything is written to it
+// ("Company file <path> is empty (0 bytes): it cannot be used."). With
+// `create` (the making of a company) an existing file is taken as it is,
+// so that a making that was interrupted finishes. On success *out is the
+// new link number. Errors: HOST_BAD_HANDLE (unknown session),
 // HOST_BAD_ARGUMENT (no data directory, bad ORGID), HOST_IO_ERROR (file
-// missing or unreadable); the session gets one message naming the file.
-// Nothing stays open on failure.
+// missing, unreadable or no company); the session gets one message naming
+// the file. Nothing stays open on failure.
 Status lnkOpen(SessionId s, const char* org, bool create, LinkId* out);
 
 // The session's system link: opened on the first call and kept until

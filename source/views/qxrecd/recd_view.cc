@@ -106,7 +106,13 @@ static_assert(std::size(kComposites) == kCompositeCount, "composite list");
 host::Status recdCalcRecipientFields(tmpl::ViewInstance* v) {
   static constexpr tmpl::LookupCopy kCopies[] = {
       {kRecpName, kName, 60}, {kRecpAddress, kAddress, 50}, {kRecpActive, kSwactv, 2}};
-  return tmpl::CopyFromLookup(v, kRecipients, kRecpId, kCopies, std::size(kCopies), kName, kSwactv);
+  bool found = false;
+  const host::Status s = tmpl::CopyFromLookup(v, kRecipients, kRecpId, kCopies, std::size(kCopies),
+                                              kName, kSwactv, &found);
+  if (host::isError(s) || found) return s;
+  const int16_t active = 1;
+  std::memcpy(tmpl::FieldData(v, kSwactv, v->images), &active, sizeof active);
+  return s;
 }
 
 host::Status RecdPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint16_t) {

@@ -8,8 +8,8 @@
 //   3           RECPID   text        12    member recipient (QX0035), mask, no check
 //   4           NAME     text        60    calculated: the recipient's name
 //   5           ADDRESS  text        50    calculated: its e-mail address
-//   6           SWACTV   16-bit int  2     calculated: 1 when the recipient
-//                                          exists and is active, else 0
+//   6           SWACTV   16-bit int  2     calculated: the recipient's active
+//                                          switch; 1 when it does not exist
 // The audit stamp follows SEQNO in the table and is not a view field.
 //
 // Composites: 0 QX0040 (header); on demand QX0035 (recipients).
@@ -55,10 +55,11 @@ inline constexpr uint16_t kTextInactive = 1722;  // and 1723 Active
 extern const tmpl::ViewDescriptor kView;
 
 // The calculated-fields hook: NAME, ADDRESS and SWACTV of the line's
-// recipient. They are cleared first (SWACTV 0), then filled from the
-// recipient when RECPID names one: a line without a recipient, or whose
-// recipient no longer exists, shows blanks and is not active. A lookup
-// that fails answers its status.
+// recipient. They are cleared first, then filled from the recipient when
+// RECPID names one. A line without a recipient, or whose recipient no
+// longer exists, shows blanks and reads active (SWACTV 1; a new line
+// starts so): a run that mails to the group stops on it, naming it, rather
+// than mail to fewer people unseen. A lookup that fails answers its status.
 host::Status recdCalcRecipientFields(tmpl::ViewInstance* v);
 
 // The after-put hook: a put that changed RECPID recalculates.

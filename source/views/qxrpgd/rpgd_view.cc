@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "design/field_table.h"
+#include "template/init_verify.h"
 #include "template/lookup_record.h"
 #include "template/rights.h"
 #include "template/viewcalls.h"
@@ -38,6 +39,7 @@ constexpr auto BuildStored() {
   b.One("SEQNO", kTypeInt32, 4);
   b.Audit();
   b.One("REPTDEFID", kTypeText, 12, 0, &kSpecMask);
+  b.CheckLast(1, RpgdCheckReptDefId, 0);
   b.One("FILENAME", kTypeText, 255, 0, nullptr, kNotEnabled);
   if (b.count != kStoredFields || b.offset != kRecordLength) throw "QXRPGD layout";
   return b;
@@ -106,11 +108,23 @@ static_assert(std::size(kComposites) == kCompositeCount, "composite list");
 
 }  // namespace
 
+host::Status RpgdCheckReptDefId(tmpl::ViewInstance* v, int32_t, const void* value) {
+  const tmpl::LookupSpec spec = {
+      kReportSpecs, 1, 12, static_cast<const char*>(value), "Statement Code", 1, 1, 0, 0, 0};
+  if (tmpl::VerifyLookup(v, spec)) return host::VIEW_OK;
+  return host::isError(v->call.eValidation) ? v->call.eValidation : host::VIEW_CHECK_FAILED;
+}
+
 host::Status rpgdCalcReportFields(tmpl::ViewInstance* v) {
   static constexpr tmpl::LookupCopy kCopies[] = {
       {kSpecDesc, kDesc, 250}, {kSpecFileName, kRFileName, 120}, {kSpecActive, kSwactv, 2}};
-  return tmpl::CopyFromLookup(v, kReportSpecs, kReptDefId, kCopies, std::size(kCopies), kDesc,
-                              kRFileName);
+  bool found = false;
+  const host::Status s = tmpl::CopyFromLookup(v, kReportSpecs, kReptDefId, kCopies,
+                                              std::size(kCopies), kDesc, kRFileName, &found);
+  if (host::isError(s) || found) return s;
+  const int16_t active = 1;
+  std::memcpy(tmpl::FieldData(v, kSwactv, v->images), &active, sizeof active);
+  return s;
 }
 
 host::Status RpgdPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint16_t) {

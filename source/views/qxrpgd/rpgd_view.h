@@ -9,8 +9,8 @@
 //   3           REPTDEFID  text        12    report specification (QX0190), mask
 //   4           FILENAME   text        255   the line's file name (starts disabled)
 //   5           DESC       text        250   calculated: the specification's description
-//   6           SWACTV     16-bit int  2     calculated: 1 when the specification
-//                                            exists and is active, else 0
+//   6           SWACTV     16-bit int  2     calculated: the specification's
+//                                            active switch; 1 when it does not exist
 //   7           RFILENAME  text        120   calculated: its file name pattern
 // The audit stamp follows SEQNO in the table and is not a view field.
 //
@@ -57,11 +57,17 @@ inline constexpr uint16_t kTextInactive = 1422;  // and 1423 Active
 
 extern const tmpl::ViewDescriptor kView;
 
+// The field check of REPTDEFID: a report specification that exists
+// ("Invalid input. Statement Code <code> does not exist.", "... cannot be
+// blank."); an inactive one is accepted, its line is passed over by a run.
+host::Status RpgdCheckReptDefId(tmpl::ViewInstance* v, int32_t field, const void* value);
+
 // The calculated-fields hook: DESC, SWACTV and RFILENAME of the line's
-// report specification. They are cleared first (SWACTV 0), then filled
-// from the specification when REPTDEFID names one: a line without one, or
-// whose specification no longer exists, shows blanks and is not active. A
-// lookup that fails answers its status.
+// report specification. They are cleared first, then filled from the
+// specification when REPTDEFID names one. A line without one, or whose
+// specification no longer exists, shows blanks and reads active (SWACTV 1):
+// a run takes it and stops on it, naming it, rather than leave a report
+// out unseen. A lookup that fails answers its status.
 host::Status rpgdCalcReportFields(tmpl::ViewInstance* v);
 
 // The after-put hook: a put that changed REPTDEFID recalculates.

@@ -237,10 +237,11 @@ TEST_F(SetupViewsTest, ReportGroupRecordCheckPostsEveryFault) {
 
 // --- lines whose record is gone -------------------------------------------------------
 
-TEST_F(SetupViewsTest, RecipientLinesOfAMissingRecipientAreNotActive) {
+TEST_F(SetupViewsTest, RecipientLinesOfAMissingRecipientReadActiveAndBlank) {
   Insert("QX0035", "ANN", "Ann Example");
   Insert("QX0035", "BOB", "Bob Example");
-  InsertGroup("QX0040", "QX0041", "LINES", {"ANN", "BOB"});
+  Insert("QX0035", "CY", "Cy Example", 0);
+  InsertGroup("QX0040", "QX0041", "LINES", {"ANN", "BOB", "CY"});
   Remove("QX0035", "BOB");
   // A detail opened alone browses the lines of the group its key names.
   const View v = Open("QX0041");
@@ -249,24 +250,38 @@ TEST_F(SetupViewsTest, RecipientLinesOfAMissingRecipientAreNotActive) {
   ASSERT_EQ(host::viewFetch(v.rvh, v.view), 0);
   EXPECT_EQ(Text(v, 4), "Ann Example");
   EXPECT_EQ(I16(v, 6), 1);
-  // The next line's recipient is gone: nothing of Ann's stays.
+  // The next line's recipient is gone: nothing of Ann's stays, and the
+  // line reads active, so that a run mailing to the group meets it.
   ASSERT_EQ(host::viewFetch(v.rvh, v.view), 0);
   EXPECT_EQ(Text(v, 3), "BOB");
   EXPECT_EQ(Text(v, 4), "");
   EXPECT_EQ(Text(v, 5), "");
+  EXPECT_EQ(I16(v, 6), 1);
+  // An inactive recipient's line is inactive.
+  ASSERT_EQ(host::viewFetch(v.rvh, v.view), 0);
+  EXPECT_EQ(Text(v, 3), "CY");
+  EXPECT_EQ(Text(v, 4), "Cy Example");
   EXPECT_EQ(I16(v, 6), 0);
-  // The runner's filter passes over it.
+  // The runner's filter takes the gone recipient's line, not the inactive one.
   const View active = Open("QX0041");
   ASSERT_EQ(Put(active, 1, "LINES"), 0);
   ASSERT_EQ(host::viewBrowse(active.rvh, active.view, "SWACTV = 1", true), 0);
   ASSERT_EQ(host::viewFetch(active.rvh, active.view), 0);
   EXPECT_EQ(Text(active, 3), "ANN");
+  ASSERT_EQ(host::viewFetch(active.rvh, active.view), 0);
+  EXPECT_EQ(Text(active, 3), "BOB");
   EXPECT_NE(host::viewFetch(active.rvh, active.view), 0);
+  // A new line starts active, before it names anyone.
+  const View fresh = Open("QX0041");
+  ASSERT_EQ(host::viewInit(fresh.rvh, fresh.view), 0);
+  EXPECT_EQ(I16(fresh, 6), 1);
   TakeMessages();
 }
 
-TEST_F(SetupViewsTest, ReportLinesOfAMissingSpecificationAreNotActive) {
-  InsertGroup("QX0020", "QX0021", "SPECS", {"BSCYPY", "GONE"});
+TEST_F(SetupViewsTest, ReportLinesOfAMissingSpecificationReadActiveAndBlank) {
+  // ISP12G is deleted once the line names it.
+  InsertGroup("QX0020", "QX0021", "SPECS", {"BSCYPY", "ISP12G"});
+  Remove("QX0190", "ISP12G");
   const View v = Open("QX0021");
   ASSERT_EQ(Put(v, 1, "SPECS"), 0);
   ASSERT_EQ(host::viewBrowse(v.rvh, v.view, "", true), 0);
@@ -274,20 +289,49 @@ TEST_F(SetupViewsTest, ReportLinesOfAMissingSpecificationAreNotActive) {
   EXPECT_NE(Text(v, 5), "");
   EXPECT_EQ(I16(v, 6), 1);
   ASSERT_EQ(host::viewFetch(v.rvh, v.view), 0);
-  EXPECT_EQ(Text(v, 3), "GONE");
+  EXPECT_EQ(Text(v, 3), "ISP12G");
   EXPECT_EQ(Text(v, 5), "");
   EXPECT_EQ(Text(v, 7), "");
-  EXPECT_EQ(I16(v, 6), 0);
+  EXPECT_EQ(I16(v, 6), 1);
+  // The runner's filter takes both lines: the gone one stops the run.
   const View active = Open("QX0021");
-  int32_t n = -1;
-  ASSERT_EQ(host::viewFilterCount(active.rvh, active.view, "GROUPID = \"SPECS\"", 0, &n), 0);
-  EXPECT_EQ(n, 2);
   ASSERT_EQ(Put(active, 1, "SPECS"), 0);
   ASSERT_EQ(host::viewBrowse(active.rvh, active.view, "SWACTV = 1", true), 0);
   ASSERT_EQ(host::viewFetch(active.rvh, active.view), 0);
   EXPECT_EQ(Text(active, 3), "BSCYPY");
+  ASSERT_EQ(host::viewFetch(active.rvh, active.view), 0);
+  EXPECT_EQ(Text(active, 3), "ISP12G");
   EXPECT_NE(host::viewFetch(active.rvh, active.view), 0);
   TakeMessages();
+}
+
+TEST_F(SetupViewsTest, ReportLinesNameASpecificationThatExists) {
+  const View v = Open("QX0021");
+  ASSERT_EQ(host::viewInit(v.rvh, v.view), 0);
+  EXPECT_EQ(I16(v, 6), 1);
+  TakeMessageTexts();
+  // (what, code, refusal; none when accepted)
+  struct CodeCase {
+    const char* what;
+    const char* code;
+    const char* refusal;
+  };
+  const CodeCase cases[] = {
+      {"no such specification", "NOSUCH", "Invalid input. Statement Code NOSUCH does not exist."},
+      {"blank", "", "Invalid input. Statement Code cannot be blank."},
+      {"an active one", "BSCYPY", nullptr},
+  };
+  for (const CodeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const host::Status st = Put(v, 3, c.code);
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(st, 0);
+      EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{});
+    } else {
+      EXPECT_EQ(st, host::VIEW_CHECK_FAILED);
+      EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{c.refusal});
+    }
+  }
 }
 
 // --- e-mail messages ---------------------------------------------------------------

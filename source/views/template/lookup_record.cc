@@ -51,16 +51,17 @@ void ClearViewFields(ViewInstance* v, int32_t first, int32_t last) {
 }
 
 host::Status CopyFromLookup(ViewInstance* v, int32_t c, int32_t codeField, const LookupCopy* copies,
-                            size_t count, int32_t clearFirst, int32_t clearLast) {
+                            size_t count, int32_t clearFirst, int32_t clearLast, bool* found) {
+  if (found != nullptr) *found = false;
   ClearViewFields(v, clearFirst, clearLast);
   const host::FieldEntry& f = FieldDef(*v->desc, codeField);
   const unsigned char* code = FieldData(v, codeField, v->images);
   bool blank = true;
   for (uint16_t i = 0; i < f.wLength && blank; ++i) blank = code[i] == ' ' || code[i] == '\0';
   if (blank) return host::VIEW_OK;
-  bool found = false;
-  host::Status s = ReadLookupRecord(v, c, code, f.wLength, &found);
-  if (host::isError(s) || !found) return s;
+  bool read = false;
+  host::Status s = ReadLookupRecord(v, c, code, f.wLength, &read);
+  if (host::isError(s) || !read) return s;
   size_t total = 0;
   for (size_t i = 0; i < count; ++i) total += copies[i].size;
   std::vector<unsigned char> values(total);
@@ -75,6 +76,7 @@ host::Status CopyFromLookup(ViewInstance* v, int32_t c, int32_t codeField, const
     std::memcpy(FieldData(v, copies[i].to, v->images), values.data() + at, copies[i].size);
     at += copies[i].size;
   }
+  if (found != nullptr) *found = true;
   return host::VIEW_OK;
 }
 

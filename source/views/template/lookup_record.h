@@ -51,9 +51,11 @@ struct LookupCopy {
 // is not blank and composite `c` has a record with that code, copies the
 // `count` fields of `copies` from it. Nothing is copied unless every get
 // succeeds. 0 also when the code is blank or names no record (the fields
-// stay cleared); else the status of the read or get that failed.
+// stay cleared); else the status of the read or get that failed. `found`,
+// when given, tells whether the record was read and copied.
 host::Status CopyFromLookup(ViewInstance* v, int32_t c, int32_t codeField, const LookupCopy* copies,
-                            size_t count, int32_t clearFirst, int32_t clearLast);
+                            size_t count, int32_t clearFirst, int32_t clearLast,
+                            bool* found = nullptr);
 
 }  // namespace tmpl
 

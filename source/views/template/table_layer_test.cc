@@ -38,7 +38,8 @@ TEST_F(TableLayerTest, CreateWritesThePredefinedRecordInOneTransaction) {
 TEST_F(TableLayerTest, FailingHookLeavesNoTable) {
   host::SessionId failing = NewSession(qxtrec::kFailUser);
   host::LinkId link = 0;
-  ASSERT_EQ(host::lnkOpen(failing, "SAMLTD", false, &link), 0);
+  // A company without tables yet: opened as its making.
+  ASSERT_EQ(host::lnkOpen(failing, "SAMLTD", true, &link), 0);
   EXPECT_EQ(TableOp(host::OP_CREATE, failing, link), host::VIEW_REFUSED);
   EXPECT_FALSE(TableExists(link));
   EXPECT_FALSE(TableExists(link_));

@@ -1,0 +1,144 @@
+#!/usr/bin/python3
+"""A damaged or foreign company file is refused, never taken for a company.
+
+  company_file_test.py KLVADMIN RUNKLV
+
+On a scratch installation with the sample companies and SAMINC activated,
+SAMINC.db is replaced in turn by its first half, by an empty file, by a
+text file and by a database of another program. Every command that works
+on the company (activate --check, activate, check, print, the view console,
+runklv) must then fail with one line on stderr naming the file, and leave
+the file as it was, byte for byte. A company create interrupted after its
+file was made still finishes.
+"""
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import unittest
+
+KLVADMIN = RUNKLV = None
+ADMIN_PASSWORD = "adm1n-pa55"
+
+
+class CompanyFile(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="klv-company-file-test-")
+        cls.data = os.path.join(cls.dir, "data")
+        cls.env = dict(os.environ)
+        cls.env.update({"KLV_ADMIN_PASSWORD": ADMIN_PASSWORD, "KLV_ADMIN_PASSWORD_FILE": "",
+                        "KLV_SESSION_DATE": "20251231", "KLV_DATA": cls.data,
+                        "KLV_PASSWORD": "", "KLV_DEBUG_OUTPUT": "", "KLV_TRACE": "",
+                        "TMPDIR": cls.dir})
+        for args in (["init"], ["sample"], ["activate", "SAMINC"]):
+            run = cls.klvadmin(*args)
+            if run.returncode != 0:
+                raise AssertionError("klvadmin %s: %s%s" % (args, run.stdout, run.stderr))
+        cls.company = os.path.join(cls.data, "SAMINC.db")
+        # Every program has ended: the file holds the whole company.
+        if os.path.exists(cls.company + "-wal"):
+            raise AssertionError("SAMINC.db-wal is left after every program ended")
+        with open(cls.company, "rb") as f:
+            cls.sound = f.read()
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dir, ignore_errors=True)
+
+    @classmethod
+    def klvadmin(cls, *args):
+        return subprocess.run([KLVADMIN, "--data", cls.data] + list(args), env=cls.env,
+                              capture_output=True, text=True, stdin=subprocess.DEVNULL,
+                              timeout=300)
+
+    @classmethod
+    def runklv(cls):
+        return subprocess.run([RUNKLV, "ADMIN", "-", "SAMINC", "MONTHEND"], env=cls.env,
+                              input=ADMIN_PASSWORD + "\n", capture_output=True, text=True,
+                              timeout=300)
+
+    def put_company(self, content):
+        for suffix in ("-wal", "-shm"):
+            if os.path.exists(self.company + suffix):
+                os.remove(self.company + suffix)
+        with open(self.company, "wb") as f:
+            f.write(content)
+
+    def foreign_database(self):
+        path = os.path.join(self.dir, "foreign.db")
+        if os.path.exists(path):
+            os.remove(path)
+        with sqlite3.connect(path) as c:
+            c.execute("CREATE TABLE ledger (account TEXT, amount REAL)")
+            c.execute("INSERT INTO ledger VALUES ('1000', 12.5)")
+        c.close()
+        with open(path, "rb") as f:
+            return f.read()
+
+    def test_every_command_refuses_a_file_that_holds_no_company(self):
+        files = [
+            ("cut to half", self.sound[:len(self.sound) // 2], "is damaged"),
+            ("empty", b"", "is empty"),
+            ("a text file", b"ORGID;NAME\nSAMINC;Sample Inc.\n" * 200, "is not a database"),
+            ("another program's database", self.foreign_database(), "holds none of the host"),
+        ]
+        out = os.path.join(self.dir, "printed.pdf")
+        # (command, exit status)
+        commands = [
+            (["activate", "--check", "SAMINC"], 1),
+            (["activate", "SAMINC"], 1),
+            (["check", "SAMINC"], 2),
+            (["print", "SAMINC", "1", "--out", out], 1),
+            (["view", "SAMINC", "QX0020", "init"], 1),
+            ("runklv", 1),
+        ]
+        try:
+            for what, content, why in files:
+                for command, status in commands:
+                    with self.subTest(file=what, command=command):
+                        self.put_company(content)
+                        run = self.runklv() if command == "runklv" else self.klvadmin(*command)
+                        self.assertEqual(run.returncode, status, run.stdout + run.stderr)
+                        lines = run.stderr.splitlines()
+                        self.assertEqual(len(lines), 1, run.stderr)
+                        self.assertIn("Company file " + self.company + " " + why, lines[0])
+                        self.assertNotIn("activated at", run.stdout)
+                        self.assertNotIn("report 1 of", run.stdout)
+                        with open(self.company, "rb") as f:
+                            self.assertTrue(f.read() == content, "the company file was changed")
+                        self.assertFalse(os.path.exists(out), "something was printed")
+        finally:
+            self.put_company(self.sound)
+        # The sound file works again.
+        run = self.klvadmin("activate", "--check", "SAMINC")
+        self.assertEqual((run.returncode, run.stderr), (0, ""))
+        self.assertIn("activated at version", run.stdout)
+
+    def test_an_interrupted_company_create_finishes(self):
+        # The file a create made before it was stopped, without its tables.
+        for name, content in [("NEW_0", b""), ("NEW_1", None)]:
+            with self.subTest(name):
+                path = os.path.join(self.data, name + ".db")
+                if content is None:
+                    # Stopped after its first table.
+                    with sqlite3.connect(path) as c:
+                        c.execute("CREATE TABLE klv_tables(name TEXT PRIMARY KEY, reclen INTEGER, "
+                                  "kind INTEGER)")
+                    c.close()
+                else:
+                    with open(path, "wb") as f:
+                        f.write(content)
+                run = self.klvadmin("company", "create", name, "--currency", "USD")
+                self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+                self.assertIn("company %s is ready" % name, run.stdout)
+                run = self.klvadmin("view", name, "GL0110", "list", "")
+                self.assertEqual((run.returncode, run.stderr), (0, ""), run.stdout)
+
+
+if __name__ == "__main__":
+    KLVADMIN, RUNKLV = (os.path.abspath(a) for a in sys.argv[1:3])
+    del sys.argv[1:3]
+    unittest.main(verbosity=2)
