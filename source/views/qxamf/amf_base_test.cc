@@ -37,12 +37,13 @@ class AmfBaseTest : public AmfTest {
     if (status_ != 0) return;
     // Three accounts of the test base with values in their optional fields
     // (A~FLD00001 COSTCTR, A~FLD00002 PROJECT, A~FLD00003 REGION, T~FLD00001
-    // JOBNO, as the sample's locations number them).
-    Exec("INSERT INTO QXTBAS (ACCTID, AUDTDATE, AUDTTIME, AUDTUSER, AUDTORG, ACCTDESC, "
-         "A_FLD00001, A_FLD00002, A_FLD00003, T_FLD00001) VALUES "
-         "('X1000', 0, 0, '', '', 'Cash', '100', 'P1', 'EAST', 'J1'), "
-         "('X2000', 0, 0, '', '', 'Receivables', '200', 'P2', 'WEST', 'J2'), "
-         "('X3000', 0, 0, '', '', 'Inventory', '100', 'P2', 'EAST', 'J1')");
+    // JOBNO, as the sample's own locations in GL0500 number them).
+    Exec(
+        "INSERT INTO QXTBAS (ACCTID, AUDTDATE, AUDTTIME, AUDTUSER, AUDTORG, ACCTDESC, "
+        "A_FLD00001, A_FLD00002, A_FLD00003, T_FLD00001) VALUES "
+        "('X1000', 0, 0, '', '', 'Cash', '100', 'P1', 'EAST', 'J1'), "
+        "('X2000', 0, 0, '', '', 'Receivables', '200', 'P2', 'WEST', 'J2'), "
+        "('X3000', 0, 0, '', '', 'Inventory', '100', 'P2', 'EAST', 'J1')");
   }
 
   void TearDown() override {
@@ -134,15 +135,14 @@ TEST_F(AmfBaseTest, BrowseAndFirstFetchTakeTheBasesForm) {
     EXPECT_EQ(GetText(v, kAcctIdField, 45), "X3000") << b.base;
     EXPECT_EQ(host::viewFetch(v.rvh, v.view), host::VIEW_END) << b.base;
     const Log log = TakeLog(v);
-    const std::vector<int32_t> seen = log.Only({host::OP_BROWSE, host::OP_FILTER_SELECT,
-                                                host::OP_FILTER_FETCH, host::OP_INIT,
-                                                host::OP_FETCH, host::OP_FETCH_LOCK});
+    const std::vector<int32_t> seen =
+        log.Only({host::OP_BROWSE, host::OP_FILTER_SELECT, host::OP_FILTER_FETCH, host::OP_INIT,
+                  host::OP_FETCH, host::OP_FETCH_LOCK});
     const std::vector<int32_t> expected =
-        b.filterSelect
-            ? std::vector<int32_t>{host::OP_FILTER_SELECT, host::OP_FILTER_FETCH, host::OP_FETCH,
-                                   host::OP_FETCH}
-            : std::vector<int32_t>{host::OP_BROWSE, host::OP_INIT, host::OP_FETCH, host::OP_FETCH,
-                                   host::OP_FETCH};
+        b.filterSelect ? std::vector<int32_t>{host::OP_FILTER_SELECT, host::OP_FILTER_FETCH,
+                                              host::OP_FETCH, host::OP_FETCH}
+                       : std::vector<int32_t>{host::OP_BROWSE, host::OP_INIT, host::OP_FETCH,
+                                              host::OP_FETCH, host::OP_FETCH};
     EXPECT_EQ(seen, expected) << b.base;
     EXPECT_EQ(log.texts, "(ACCTDESC != \"Cash\")\n") << b.base;  // as the extension renders it
   }
@@ -165,7 +165,7 @@ TEST_F(AmfBaseTest, InstanceSecurityAsksTheBaseInItsForm) {
     if (b.filterSelect) {  // 50A and later: the base's own instance security
       EXPECT_TRUE(log.Has(host::OP_INSTANCE_SECURITY)) << b.base;
       EXPECT_EQ(rights, 0x1Fu) << b.base;  // the template's answer (no resources)
-    } else {  // older: op 20, whose answer the base makes its own
+    } else {                               // older: op 20, whose answer the base makes its own
       EXPECT_TRUE(log.Has(host::OP_SECURITY)) << b.base;
       EXPECT_FALSE(log.Has(host::OP_INSTANCE_SECURITY)) << b.base;
       EXPECT_EQ(rights, qxtbas::kRights) << b.base;
@@ -239,8 +239,8 @@ Identity Identify(host::SessionId session, int32_t namesSize) {
   out.level.assign(text, 3);
   EXPECT_EQ(host::rvIdentify(rvh, session, host::ID_TABLE_COUNT, nullptr, 0, &out.tables), 0);
   std::vector<char> names(static_cast<size_t>(namesSize) + 1, '\0');
-  out.namesStatus = host::rvIdentify(rvh, session, host::ID_TABLE_NAMES, names.data(), namesSize,
-                                     nullptr);
+  out.namesStatus =
+      host::rvIdentify(rvh, session, host::ID_TABLE_NAMES, names.data(), namesSize, nullptr);
   out.names = names.data();
   host::rvRelease(rvh);
   return out;
@@ -424,7 +424,8 @@ TEST_F(AmfBaseTest, OptionalFieldsReachTheBaseUnderTheirPlaces) {
   };
   const Case cases[] = {
       {"A.REGION = \"EAST\"", {"X1000", "X3000"}, "(A~FLD00003 = \"EAST\")"},
-      {"A.PROJECT = \"P2\" AND A.COSTCTR = \"100\"", {"X3000"},
+      {"A.PROJECT = \"P2\" AND A.COSTCTR = \"100\"",
+       {"X3000"},
        "((A~FLD00002 = \"P2\") AND (A~FLD00001 = \"100\"))"},
       {"T.JOBNO = \"J2\"", {"X2000"}, "(T~FLD00001 = \"J2\")"},
       {"ACCTDESC = \"Cash\"", {"X1000"}, "(ACCTDESC = \"Cash\")"},

@@ -16,7 +16,8 @@
 
 namespace qxamf {
 
-inline constexpr char kPostTrace[] = "WARNING: amfPost is no longer supported on non-revisioned views.";
+inline constexpr char kPostTrace[] =
+    "WARNING: amfPost is no longer supported on non-revisioned views.";
 inline constexpr char kRevisionPostTrace[] =
     "WARNING: amfRevisionPost is no longer supported on non-revisioned views.";
 inline constexpr char kFilterTooLong[] =

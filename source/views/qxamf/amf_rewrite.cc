@@ -80,8 +80,8 @@ host::Status RewriteOptionalFields(const OptionalFields& fields, std::string* te
 host::Status ReadOptionalFields(host::SessionId session, host::LinkId link, OptionalFields* out) {
   host::RvHandle rvh = 0;
   host::ViewHandle view = 0;
-  host::Status s = host::viewOpenById(session, host::viewIdFromText("GL0500"), link, 0, nullptr,
-                                      0, &rvh, &view);
+  host::Status s =
+      host::viewOpenById(session, host::viewIdFromText("GL0500"), link, 0, nullptr, 0, &rvh, &view);
   if (host::isError(s) || view == 0) return host::VIEW_CANNOT_LOAD;
   s = ReadLocation(rvh, view, 0, &out->account);
   if (!host::isError(s)) s = ReadLocation(rvh, view, 1, &out->transaction);

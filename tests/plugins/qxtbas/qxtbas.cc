@@ -39,7 +39,8 @@ const tmpl::ViewDescriptor& View() {
 // A_FLDnnnnn and T_FLDnnnnn and shown to clients (field list, filters) as
 // the account view names them.
 bool OptionalName(const char* p) {
-  return (p[0] == 'A' || p[0] == 'T') && (p[1] == '~' || p[1] == '_') && std::strncmp(p + 2, "FLD", 3) == 0;
+  return (p[0] == 'A' || p[0] == 'T') && (p[1] == '~' || p[1] == '_') &&
+         std::strncmp(p + 2, "FLD", 3) == 0;
 }
 std::string Stored(const char* text) {
   std::string s = text;
@@ -107,9 +108,8 @@ KLV_EXPORT int16_t rotoEntry(host::RotoRequest* r, int32_t size) {
       return host::VIEW_OK;
     default: break;
   }
-  if (r->lpArg1 != nullptr &&
-      (r->op == host::OP_BROWSE || r->op == host::OP_FILTER_SELECT ||
-       r->op == host::OP_FILTER_COUNT || r->op == host::OP_FILTER_DELETE)) {
+  if (r->lpArg1 != nullptr && (r->op == host::OP_BROWSE || r->op == host::OP_FILTER_SELECT ||
+                               r->op == host::OP_FILTER_COUNT || r->op == host::OP_FILTER_DELETE)) {
     std::string stored = Stored(static_cast<const char*>(r->lpArg1));
     host::RotoRequest copy = *r;
     copy.lpArg1 = stored.data();
