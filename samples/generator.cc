@@ -452,6 +452,29 @@ Status Writer::setup(const Plan& p) {
       TRY(put(rl));
     }
   }
+
+  // Optional-field locations: account fields (location 0) and a
+  // transaction field (location 1) that account filters may name as
+  // "A.name" and "T.name".
+  struct OptionalField {
+    int location;
+    const char* name;
+    const char* desc;
+  };
+  static constexpr OptionalField kOptionalFields[] = {
+      {0, "COSTCTR", "Cost centre"},
+      {0, "PROJECT", "Project"},
+      {0, "REGION", "Sales region"},
+      {1, "JOBNO", "Job number"},
+  };
+  Row ofl(tables::glOptFieldLocations());
+  for (const OptionalField& f : kOptionalFields) {
+    ofl.clear();
+    ofl.num("LOCATION", f.location);
+    ofl.text("OPTFIELD", f.name);
+    ofl.text("OPTFDESC", f.desc);
+    TRY(put(ofl));
+  }
   return 0;
 }
 

@@ -1,6 +1,6 @@
 // GL0500: optional-field locations (1 LOCATION, 2 OPTFIELD, 3 OPTFDESC),
 // browsed by the account extension ("LOCATION = 0") to rewrite filters on
-// optional fields. The sample installation keeps none.
+// optional fields. The sample companies keep four (samples/README.md).
 #include "host/tables/gl_tables.h"
 #include "host/views/common/table_view.h"
 

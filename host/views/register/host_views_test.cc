@@ -293,7 +293,7 @@ TEST_F(HostViewsTest, BrowseFiltersByName) {
        {"SAMINC", "SAMLTD"}},
       {"GL0021", "SAMINC", "IDSEG = \"000003\" AND SEGVAL >= \"02\"", 2, {"02", "03"}},
       {"GL0110", "SAMINC", "ROLLUPSW = 1", 1, {"1090", "6099"}},
-      {"GL0500", "SAMINC", "LOCATION = 0", 2, {}},
+      {"GL0500", "SAMINC", "LOCATION = 0", 2, {"COSTCTR", "PROJECT", "REGION"}},
   };
   for (const BrowseCase& c : cases) {
     SCOPED_TRACE(std::string(c.view) + " " + c.filter);

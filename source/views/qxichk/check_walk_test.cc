@@ -146,7 +146,8 @@ class CheckWalkTest : public tmpl::testing::SampleInstallTest {
     if (status_ == 0)
       status_ = host::registerStaticView(host::viewIdFromText(kViewId), Identify, Roto);
     // The tables of every view of the product (a view whose tables another
-    // view made already is skipped), and the options record.
+    // view made already is skipped; the account extension, which names its
+    // base's table GLAMF before its own, is not), and the options record.
     std::vector<const char*> ids(std::begin(kSubviewIds), std::end(kSubviewIds));
     for (const char* id : {"QX0410", "QX0420", "GL0110"}) ids.push_back(id);
     for (int c = 0; c < 3 && status_ == 0; ++c) {
@@ -158,14 +159,14 @@ class CheckWalkTest : public tmpl::testing::SampleInstallTest {
         std::string names(count * 8u, ' ');
         if (status_ == 0 && count > 0)
           status_ = host::rvIdentify(rvh, session_, 6, names.data(), count * 8, nullptr);
-        bool any = false;
+        bool all = true;
         for (uint16_t t = 0; t < count; ++t) {
           host::TableSpec spec{};
           std::memcpy(spec.name, names.data() + t * 8, 8);
           host::TableInfo info{};
-          any = any || host::tblProbe(links_[c], &spec, &info) == 0;
+          all = all && host::tblProbe(links_[c], &spec, &info) == 0;
         }
-        if (status_ == 0 && !any) status_ = host::viewCreate(rvh, session_, links_[c]);
+        if (status_ == 0 && !all) status_ = host::viewCreate(rvh, session_, links_[c]);
         if (rvh != 0) host::rvRelease(rvh);
         if (status_ != 0 && why_->empty()) *why_ = std::string("cannot create the tables of ") + id;
       }

@@ -1,6 +1,7 @@
 // The activation stages (activation.h).
 #include "activation.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,8 +32,24 @@ host::Status Report(const ActivationRun& run, host::Status s) {
   return tmpl::dbError(*run.desc, run.link, run.session, s);
 }
 
-// The names of entry e's stored tables (8 characters, blank-padded).
+host::Status ViewTableNames(ActivationRun& run, int e, std::vector<std::string>* names);
+
+// The names of entry e's stored tables (8 characters, blank-padded). The
+// account view is the product's extension over the host's accounts: it
+// names its base's tables before its own, and only its own are the
+// product's to create, probe and drop.
 host::Status TableNames(ActivationRun& run, int e, std::vector<std::string>* names) {
+  host::Status s = ViewTableNames(run, e, names);
+  if (host::isError(s) || e != kEntryAccounts) return s;
+  std::vector<std::string> base;
+  s = ViewTableNames(run, kEntryGlAccounts, &base);
+  if (host::isError(s)) return s;
+  for (const std::string& name : base)
+    names->erase(std::remove(names->begin(), names->end(), name), names->end());
+  return host::VIEW_OK;
+}
+
+host::Status ViewTableNames(ActivationRun& run, int e, std::vector<std::string>* names) {
   names->clear();
   host::RvHandle rvh = 0;
   host::Status s = run.views->Load(e, &rvh);

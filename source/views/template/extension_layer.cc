@@ -16,15 +16,19 @@
 #include "field_info.h"
 #include "filter_delete.h"
 #include "host/browse.h"
+#include "host/date.h"
+#include "host/decimal.h"
 #include "host/filter.h"
 #include "host/record.h"
 #include "host/runtime.h"
+#include "host/security.h"
 #include "host/statusmap.h"
 #include "hostmap.h"
 #include "init_verify.h"
 #include "messages.h"
 #include "notify.h"
 #include "open.h"
+#include "rights.h"
 #include "table_create.h"
 #include "table_layer.h"
 #include "view_browse.h"
@@ -64,6 +68,9 @@ struct ExtensionState {
   int32_t selectKey = 0;
   int32_t selectFlags = 0;
   bool rebrowse = false;
+  bool browsing = false;    // a browse was issued (re-issued after a key put)
+  bool firstFetch = false;  // the next base fetch is the first of its browse
+  int32_t order = 0;        // the base's current key (op 21 passed on)
   host::Status failed = 0;  // the browse's filter did not compile (mapped)
 
   // The extension's subscribers. They are kept here, not in the template's
@@ -108,6 +115,12 @@ const ExtensionDef& Def(const ViewInstance* v) { return *v->desc->extension; }
 ExtensionState* State(const ViewInstance* v) { return v->extensionState; }
 
 host::Status Mapped(int32_t op, host::Status s) { return host::rvMapViewErrorToExtended(op, s); }
+
+// True when the base's template build is `build` ("50A") or later. Older
+// bases know fewer operations, so some calls take an older form.
+bool BaseAtLeast(const ExtensionState* st, const char* build) {
+  return std::memcmp(st->baseBuild, build, 3) >= 0;
+}
 
 std::string Trimmed(const char* p, size_t n) {
   while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
@@ -239,6 +252,7 @@ host::Status BindBase(ViewInstance* v) {
 // --- the key copy and the own row ------------------------------------------------------
 
 host::Status InitOwn(ViewInstance* v, int32_t flags);
+host::Status BaseBrowse(ViewInstance* v);
 
 // Clears the own fields' change marks after the own row was read.
 void OwnRowRead(ViewInstance* v) {
@@ -401,11 +415,28 @@ host::Status ExtField(const ViewDescriptor& d, ViewInstance* v, host::RotoReques
   return host::VIEW_OK;
 }
 
+// Op 6. Base fields numbered above 65 answer 0 without a word. A word
+// that marks a segment of the current key marks it enabled and editable
+// too: the key is how a record is chosen, whatever the base says.
+inline constexpr int32_t kLastAttribField = 65;
+
 host::Status ExtAttribs(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
                         int32_t size) {
   const int32_t n = OwnField(v, r->lField);
-  if (n == 0) return Forward(d, v, r, size);
-  return genAttribs(v, n, static_cast<uint32_t*>(r->lpArg1));
+  host::Status s;
+  if (n != 0) {
+    s = genAttribs(v, n, static_cast<uint32_t*>(r->lpArg1));
+  } else {
+    if (r->lField > kLastAttribField) return host::VIEW_OK;
+    s = Forward(d, v, r, size);
+  }
+  if (!host::isError(s) && r->lpArg1 != nullptr) {
+    uint32_t word = 0;
+    std::memcpy(&word, r->lpArg1, sizeof word);
+    if (word & kAttrOrderKey) word |= kAttrEnabled | kAttrEditable;
+    std::memcpy(r->lpArg1, &word, sizeof word);
+  }
+  return s;
 }
 
 host::Status ExtType(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
@@ -420,10 +451,40 @@ host::Status ExtName(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest
   return genName(v, n, static_cast<char*>(r->lpArg1), static_cast<char*>(r->lpArg2));
 }
 
+// A 16-bit answer into the caller's buffer of `size` bytes.
+host::Status WriteWord(void* out, int32_t size, int16_t value) {
+  if (out == nullptr || size < static_cast<int32_t>(sizeof value)) return host::VIEW_BAD_SIZE;
+  std::memcpy(out, &value, sizeof value);
+  return host::VIEW_OK;
+}
+
+// Op 8. The unposted-revisions pseudo-field is the base's unposted flag
+// (its op -10103, bit 0); pseudo-field 999999995 answers 2 for an
+// extension; the instance words and the entity tag are the base's.
 host::Status ExtGet(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size) {
   const int32_t n = OwnField(v, r->lField);
-  if (n == 0) return Forward(d, v, r, size);
-  return genGet(v, n, r->lpArg1, static_cast<int32_t>(r->lParam));
+  if (n != 0) return genGet(v, n, r->lpArg1, static_cast<int32_t>(r->lParam));
+  if (r->lField == kPseudoOne) return WriteWord(r->lpArg1, static_cast<int32_t>(r->lParam), 2);
+  if (r->lField == kPseudoUnposted) {
+    int32_t count = 0;
+    host::RotoRequest q{};
+    q.op = host::OP_REVISION_UNPOSTED;
+    q.lpArg1 = &count;
+    const host::Status s = viewExtendedCall(State(v)->base, &q, sizeof q);
+    if (host::isError(s)) return s;
+    return host::mergeStatus(
+        s, WriteWord(r->lpArg1, static_cast<int32_t>(r->lParam), static_cast<int16_t>(count & 1)));
+  }
+  return Forward(d, v, r, size);
+}
+
+// Keeps the instance words of pseudo-fields 999999997, 999999994 and
+// 999999993 as put (the base gets them too).
+void KeepPseudoWord(ViewInstance* v, int32_t field, const void* value, int32_t size) {
+  if (value == nullptr) return;
+  if (field == kPseudoWord997 && size >= 2) std::memcpy(&v->pseudo997, value, 2);
+  if (field == kPseudoWord994 && size >= 4) std::memcpy(&v->pseudo994, value, 4);
+  if (field == kPseudoWord993 && size >= 2) std::memcpy(&v->pseudo993, value, 2);
 }
 
 // Op 9: an own field through the template's put; a base field into the
@@ -434,12 +495,32 @@ host::Status ExtPut(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest*
     return NotifyOwnPut(
         v, r->lField,
         genPut(v, n, r->lpArg1, static_cast<int32_t>(r->lParam), (r->wParam & 0xFFFF) != 0));
+  ExtensionState* st = State(v);
+  int seg = -1;
+  for (uint16_t i = 0; i < st->keySegments; ++i)
+    if (st->keyFields[i] == r->lField) seg = i;
+  if (seg < 0) {
+    const host::Status s = Forward(d, v, r, size);
+    if (!host::isError(s)) KeepPseudoWord(v, r->lField, r->lpArg1, static_cast<int32_t>(r->lParam));
+    return s;
+  }
+  // A key segment: the value before and after the put tells whether the
+  // base now stands on another key; then the own key follows and the
+  // browse starts again on the base from the new key.
+  std::vector<unsigned char> before(st->keySizes[seg]), after(st->keySizes[seg]);
+  const bool known = !host::isError(
+      viewExtendedGet(st->base, r->lField, before.data(), static_cast<int32_t>(before.size())));
   host::Status s = Forward(d, v, r, size);
   if (host::isError(s)) return s;
-  const ExtensionState* st = State(v);
-  for (uint16_t i = 0; i < st->keySegments; ++i)
-    if (st->keyFields[i] == r->lField) return host::mergeStatus(s, CopyBaseKey(v));
-  return s;
+  const host::Status g =
+      viewExtendedGet(st->base, r->lField, after.data(), static_cast<int32_t>(after.size()));
+  if (host::isError(g)) return g;
+  if (known && before == after) return s;
+  s = host::mergeStatus(s, CopyBaseKey(v));
+  if (host::isError(s) || !st->browsing || st->failed != 0) return s;
+  st->ranged = false;
+  st->rangePending = st->ownPart != nullptr;
+  return host::mergeStatus(s, BaseBrowse(v));
 }
 
 host::Status ExtVerify(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
@@ -695,8 +776,16 @@ host::Status BaseBrowse(ViewInstance* v) {
     ranged = st->baseText.empty() ? st->rangeText : "(" + st->baseText + ") AND " + st->rangeText;
     text = ranged.c_str();
   }
-  if (st->filterSelect)
-    return viewExtendedFilterSelect(st->base, st->selectKey, text, st->selectFlags);
+  st->browsing = true;
+  st->firstFetch = true;
+  // From build 50A on the base is browsed by a filter selection in the
+  // current order (a plain browse asks its direction in bit 0); an older
+  // base knows only the plain browse.
+  if (BaseAtLeast(st, "50A")) {
+    const int32_t key = st->filterSelect ? st->selectKey : st->order;
+    const int32_t flags = st->filterSelect ? st->selectFlags : (st->ascending ? 1 : 0);
+    return viewExtendedFilterSelect(st->base, key, text, flags);
+  }
   return viewExtendedBrowse(st->base, text, st->ascending);
 }
 
@@ -962,9 +1051,24 @@ host::Status ExtFilterSelect(const ViewDescriptor&, ViewInstance* v, host::RotoR
                 r->lField, (r->lField & 0x1) != 0);
 }
 
-// The base's next record of the browse: op 19, 33 or -10051.
+// The base's next record of the browse: op 19, 33 or -10051. The first
+// fetch of a browse is a filter fetch (the lock asked passed in bit 0) on a
+// base of build 50A or later, and an init followed by op 19 or 33 on an
+// older one.
 host::Status BaseNext(ViewInstance* v, int32_t op, int32_t flags) {
-  const CompositeSlot& b = State(v)->base;
+  ExtensionState* st = State(v);
+  const CompositeSlot& b = st->base;
+  const bool lock = op == host::OP_FETCH_LOCK || (op == host::OP_FILTER_FETCH && (flags & 0x1));
+  if (st->firstFetch) {
+    st->firstFetch = false;
+    if (BaseAtLeast(st, "50A"))
+      return Mapped(host::OP_FILTER_FETCH,
+                    host::viewFilterFetch(RvhOf(b), ViewOf(b), lock ? 1 : 0));
+    const host::Status i = viewExtendedInit(b);
+    if (host::isError(i)) return i;
+    if (lock) return Mapped(host::OP_FETCH_LOCK, host::viewFetchLock(RvhOf(b), ViewOf(b)));
+    return viewExtendedFetch(b);
+  }
   switch (op) {
     case host::OP_FETCH_LOCK: return Mapped(op, host::viewFetchLock(RvhOf(b), ViewOf(b)));
     case host::OP_FILTER_FETCH:
@@ -1242,6 +1346,103 @@ host::Status ExtCreate(const ViewDescriptor& d, ViewInstance*, host::RotoRequest
   return host::mergeStatus(s, fileAfterCreate(d, link, session));
 }
 
+// --- operations answered with the base's help ----------------------------------------------------
+
+// Op 21: the base's order; kept, so that a browse selects in it.
+host::Status ExtOrder(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
+                      int32_t size) {
+  const host::Status s = Forward(d, v, r, size);
+  if (!host::isError(s)) State(v)->order = static_cast<int32_t>(r->lParam);
+  return s;
+}
+
+// Op -10149: the base's table handles, then the own table's after them.
+host::Status ExtHandles(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
+                        int32_t size) {
+  uint16_t baseTables = 0;
+  host::Status s = host::rvIdentify(RvhOf(State(v)->base), v->hpib, host::ID_TABLE_COUNT, nullptr,
+                                    0, &baseTables);
+  if (host::isError(s)) return s;
+  const auto count = static_cast<int32_t>(r->lParam);
+  s = Forward(d, v, r, size);
+  if (host::isError(s) || count <= baseTables) return s;
+  if (r->lpArg1 == nullptr) return host::VIEW_BAD_SIZE;
+  const uint16_t own = OwnTable(v);
+  std::memcpy(static_cast<uint16_t*>(r->lpArg1) + baseTables, &own, sizeof own);
+  return s;
+}
+
+// Op -10002: every right while security is off for the instance's link;
+// else the base's rights, asked with op 20 of a base older than 50A.
+host::Status ExtInstanceSecurity(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
+                                 int32_t size) {
+  if (r->lpArg1 == nullptr) return host::VIEW_BAD_SIZE;
+  bool on = false;
+  host::Status s = host::secLinkState(v->hpib, v->wLinkNo, &on);
+  if (s != host::VIEW_OK) return s;
+  uint32_t rights = kRightsAll;
+  if (on) {
+    const ExtensionState* st = State(v);
+    if (BaseAtLeast(st, "50A")) return Forward(d, v, r, size);
+    s = Mapped(host::OP_SECURITY,
+               host::viewSecurity(RvhOf(st->base), v->hpib, v->wLinkNo, &rights));
+    if (host::isError(s)) return s;
+  }
+  std::memcpy(r->lpArg1, &rights, sizeof rights);
+  return s;
+}
+
+// Op -10250: an own field from its definition; a base field from the
+// base, through op 24 for a base older than 55A (the label cut to the
+// caller's size, at most 32 characters).
+host::Status ExtFieldName(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
+                          int32_t size) {
+  const int32_t n = OwnField(v, r->lField);
+  auto* name = static_cast<char*>(r->lpArg1);
+  auto* description = static_cast<char*>(r->lpArg2);
+  const auto room = static_cast<int32_t>(r->lParam);
+  if (n != 0) return genFieldName(v, n, name, description, room);
+  const ExtensionState* st = State(v);
+  if (BaseAtLeast(st, "55A")) return Forward(d, v, r, size);
+  if (name == nullptr) return host::VIEW_BAD_SIZE;
+  char label[33] = {};
+  const host::Status s = viewExtendedName(st->base, r->lField, name, label);
+  if (host::isError(s) || description == nullptr || room <= 0) return s;
+  size_t k = std::min<size_t>(static_cast<size_t>(room) - 1, 32);
+  while (k > 0 && (label[k - 1] == ' ' || label[k - 1] == '\0')) --k;
+  std::memcpy(description, label, k);
+  description[k] = '\0';
+  return s;
+}
+
+// Op -10251: an own field exists; any other is the base's to answer.
+host::Status ExtFieldExists(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
+                            int32_t size) {
+  if (OwnField(v, r->lField) == 0) return Forward(d, v, r, size);
+  if (r->lpArg1 == nullptr) return host::VIEW_BAD_SIZE;
+  const int32_t one = 1;
+  std::memcpy(r->lpArg1, &one, sizeof one);
+  return host::VIEW_OK;
+}
+
+// Ops 2 and 20 (no instance): the base loaded, asked and released. A base
+// that cannot be loaded answers VIEW_CANNOT_LOAD.
+host::Status ExtAskBase(const ViewDescriptor& d, ViewInstance*, host::RotoRequest* r, int32_t) {
+  const auto session = static_cast<host::SessionId>(r->lParam);
+  host::RvHandle rvh = 0;
+  if (host::rvLoad(session, BaseViewId(*d.extension), &rvh) != 0) return host::VIEW_CANNOT_LOAD;
+  host::Status s;
+  if (r->op == host::OP_COMPOSITES) {
+    s = host::viewComposites(rvh, session, static_cast<char*>(r->lpArg1),
+                             static_cast<uint16_t*>(r->lpArg2));
+  } else {
+    s = host::viewSecurity(rvh, session, static_cast<host::LinkNo>(r->wParam & 0xFFFF),
+                           static_cast<uint32_t*>(r->lpArg1));
+  }
+  host::rvRelease(rvh);
+  return Mapped(r->op, s);
+}
+
 // --- the handler table ---------------------------------------------------------------------------
 
 struct ExtensionSlot {
@@ -1285,6 +1486,13 @@ constexpr ExtensionSlot kExtensionOps[] = {
     {host::OP_FILTER_FETCH, ExtFetch},
     {host::OP_FILTER_COUNT, ExtFilterCount},
     {host::OP_FILTER_DELETE, ExtFilterDelete},
+    {host::OP_ORDER, ExtOrder},
+    {host::OP_HANDLES, ExtHandles},
+    {host::OP_INSTANCE_SECURITY, ExtInstanceSecurity},
+    {host::OP_FIELD_NAME, ExtFieldName},
+    {host::OP_FIELD_EXISTS, ExtFieldExists},
+    {host::OP_COMPOSITES, ExtAskBase},
+    {host::OP_SECURITY, ExtAskBase},
 };
 
 }  // namespace
@@ -1308,6 +1516,104 @@ host::Status CopyBaseKey(ViewInstance* v) {
   return host::VIEW_OK;
 }
 
+namespace {
+
+// A 5-byte packed date as yyyymmdd (0 when it does not read).
+int64_t DateValue(const unsigned char* packed) {
+  int64_t value = 0;
+  if (host::decToScaled64(packed, host::kDateSize, &value) != 0) return 0;
+  return value;
+}
+
+host::Status MergedIdentify(const ViewDescriptor& d, host::RotoRequest* r, int32_t size,
+                            host::RvHandle base) {
+  const auto session = static_cast<host::SessionId>(reinterpret_cast<uintptr_t>(r->lpv));
+  switch (r->op) {
+    case host::ID_BUILD: {
+      char baseBuild[3];
+      unsigned char baseDate[host::kDateSize] = {};
+      host::Status s = host::rvIdentify(base, session, host::ID_BUILD, baseBuild, 3, baseDate);
+      if (host::isError(s)) return s;
+      s = templateIdentify(d, r, size);
+      if (host::isError(s)) return s;
+      auto* out = reinterpret_cast<char*>(r->lParam);
+      auto* date = static_cast<unsigned char*>(r->lpArg1);
+      const int c = std::memcmp(baseBuild, out, 3);
+      if (c > 0 || (c == 0 && DateValue(baseDate) > DateValue(date))) {
+        std::memcpy(out, baseBuild, 3);
+        std::memcpy(date, baseDate, host::kDateSize);
+      }
+      return s;
+    }
+    case host::ID_LEVEL: {
+      char baseLevel[3];
+      host::Status s = host::rvIdentify(base, session, host::ID_LEVEL, baseLevel, 3, nullptr);
+      if (host::isError(s)) return s;
+      s = templateIdentify(d, r, size);
+      if (host::isError(s)) return s;
+      auto* out = reinterpret_cast<char*>(r->lParam);
+      if (std::memcmp(baseLevel, out, 3) > 0) std::memcpy(out, baseLevel, 3);
+      return s;
+    }
+    case host::ID_TABLE_COUNT: {
+      if (r->lpArg1 == nullptr) return host::VIEW_BAD_SIZE;
+      uint16_t count = 0;
+      const host::Status s =
+          host::rvIdentify(base, session, host::ID_TABLE_COUNT, nullptr, 0, &count);
+      if (host::isError(s)) return s;
+      count = static_cast<uint16_t>(count + d.storedTableCount);
+      std::memcpy(r->lpArg1, &count, sizeof count);
+      return s;
+    }
+    default: {  // ID_TABLE_NAMES
+      constexpr int32_t kName = 8;
+      char* out = reinterpret_cast<char*>(r->lParam);
+      const int32_t room = r->lField;
+      if (room < 0) return host::VIEW_BAD_SIZE;
+      uint16_t count = 0;
+      host::Status s = host::rvIdentify(base, session, host::ID_TABLE_COUNT, nullptr, 0, &count);
+      if (host::isError(s)) return s;
+      std::vector<char> names(static_cast<size_t>(count) * kName + 1, ' ');
+      s = host::rvIdentify(base, session, host::ID_TABLE_NAMES, names.data(),
+                           static_cast<int32_t>(count) * kName, nullptr);
+      if (host::isError(s)) return s;
+      names.resize(static_cast<size_t>(count) * kName);
+      for (int32_t t = 0; t < d.storedTableCount; ++t)
+        names.insert(names.end(), d.tables[t].spec->name, d.tables[t].spec->name + kName);
+      const size_t total = names.size() / kName;
+      const size_t fit = std::min(total, static_cast<size_t>(room / kName));
+      if (fit > 0 && out == nullptr) return host::VIEW_BAD_SIZE;
+      if (fit > 0) std::memcpy(out, names.data(), fit * kName);
+      return fit < total ? host::VIEW_BAD_SIZE : host::VIEW_OK;
+    }
+  }
+}
+
+}  // namespace
+
+int16_t ExtensionIdentify(const ViewDescriptor& d, host::RotoRequest* r, int32_t size) noexcept {
+  if (r == nullptr || size < host::kRotoHeaderSize || d.extension == nullptr)
+    return host::VIEW_BAD_SIZE;
+  if (r->op != host::ID_BUILD && r->op != host::ID_LEVEL && r->op != host::ID_TABLE_COUNT &&
+      r->op != host::ID_TABLE_NAMES)
+    return templateIdentify(d, r, size);
+  if ((r->op == host::ID_BUILD || r->op == host::ID_LEVEL) &&
+      (r->lParam == 0 || r->lField < 3 || (r->op == host::ID_BUILD && r->lpArg1 == nullptr)))
+    return host::VIEW_BAD_SIZE;
+  const auto session = static_cast<host::SessionId>(reinterpret_cast<uintptr_t>(r->lpv));
+  host::RvHandle base = 0;
+  if (host::rvLoad(session, BaseViewId(*d.extension), &base) != 0) {
+    // The build and level are asked when the module loads: without its
+    // base the extension still loads on its own answers, so that its open
+    // can name the missing base and its table can still be dropped.
+    if (r->op == host::ID_BUILD || r->op == host::ID_LEVEL) return templateIdentify(d, r, size);
+    return host::VIEW_CANNOT_LOAD;
+  }
+  const host::Status s = MergedIdentify(d, r, size, base);
+  host::rvRelease(base);
+  return s;
+}
+
 CompositeSlot ExtensionBase(const ViewInstance* v) {
   const ExtensionState* st = State(v);
   return st != nullptr ? st->base : CompositeSlot{};
@@ -1317,9 +1623,6 @@ OpHandler ExtensionHandler(const ViewDescriptor& d, int32_t op) {
   if (d.layer != LayerKind::kExtension || d.extension == nullptr) return nullptr;
   for (const ExtensionSlot& s : kExtensionOps)
     if (s.op == op) return s.handler;
-  // Operations without an instance that the layer does not serve keep the
-  // template's answer; every other is the base's.
-  if (op == host::OP_COMPOSITES || op == host::OP_SECURITY) return nullptr;
   return Forward;
 }
 

@@ -85,6 +85,19 @@ OpHandler ExtensionHandler(const ViewDescriptor& d, int32_t op);
 // is blanked. 0, or the base's status of the first failing get.
 host::Status CopyBaseKey(ViewInstance* v);
 
+// identifyEntry of an extension build: the base (as the registry names it
+// for the served view) is loaded and its answers merged with the own:
+//   1  the later build of the two (build first, then date) with its date
+//   2  the higher level
+//   5  the base's table count + the own stored tables
+//   6  the base's table names, then the own; VIEW_BAD_SIZE when the
+//      caller's buffer cannot hold them all (the names that fit are written)
+// Any other request is the template's. A base that cannot be loaded
+// answers VIEW_CANNOT_LOAD to 5 and 6; 1 and 2 are then the extension's
+// own answers (the module must load to report the missing base at open
+// and to drop its table).
+int16_t ExtensionIdentify(const ViewDescriptor& d, host::RotoRequest* r, int32_t size) noexcept;
+
 // The base instance bound to an open extension instance (rvh, view both 0
 // when none is bound).
 CompositeSlot ExtensionBase(const ViewInstance* v);

@@ -1,0 +1,31 @@
+// The entry points of QX0310: the template's extension build, with what
+// the account extension adds in front of it:
+//   browse (op 18)        the filter's optional-field names rewritten
+//                         (amf_rewrite.h) before the browse
+//   post (op 25)          traced as unsupported on this view, then the
+//                         base's post; the own change marks cleared on
+//                         success
+//   revision post         traced the same way, then the base's
+//   identification        the base's answers merged (ExtensionIdentify)
+#ifndef QXAMF_AMF_ENTRY_H
+#define QXAMF_AMF_ENTRY_H
+
+#include <cstdint>
+
+#include "host/roto.h"
+
+namespace qxamf {
+
+inline constexpr char kPostTrace[] =
+    "WARNING: amfPost is no longer supported on non-revisioned views.";
+inline constexpr char kRevisionPostTrace[] =
+    "WARNING: amfRevisionPost is no longer supported on non-revisioned views.";
+inline constexpr char kFilterTooLong[] =
+    "The filter is longer than 512 characters once its optional fields are named.";
+
+int16_t AmfRoto(host::RotoRequest* r, int32_t size) noexcept;
+int16_t AmfIdentify(host::RotoRequest* r, int32_t size) noexcept;
+
+}  // namespace qxamf
+
+#endif  // QXAMF_AMF_ENTRY_H
