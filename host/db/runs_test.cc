@@ -121,7 +121,8 @@ TEST_F(RunsTest, MakerStates) {
 TEST_F(RunsTest, ABusyCompanyIsNamedInTheUsersWords) {
   dbSetBusyTimeout(20);
   LinkId other = 0;
-  ASSERT_EQ(lnkOpen(session_, "SAMINC", false, &other), 0);
+  // The fixture's company holds no host tables yet: open it as its making.
+  ASSERT_EQ(lnkOpen(session_, "SAMINC", true, &other), 0);
   dbSetBusyTimeout(2000);
   int16_t lv = 0;
   uint32_t id = 0, id2 = 0;

@@ -120,7 +120,7 @@ Status Report::print() {
   // the options block shows what was asked, whoever prints the run.
   {
     host::RunRecord record;
-    const long long number = std::strtoll(run.seqno.c_str(), nullptr, 10);
+    const long long number = std::strtoll(seqno->second.c_str(), nullptr, 10);
     if (number > 0 && runRecordRead(session_.companyLink(), number, &record) == 0)
       for (const auto& [field, value] : record.request) ctx.request[field] = value;
   }
