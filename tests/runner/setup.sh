@@ -4,7 +4,8 @@
 # the sample companies, the product activated in SAMINC, its options (the
 # SMTP password from KLV_SECRET_VALUE), recipients, a recipient group, the
 # report sets of sets.klv, and the user INQ (password KLV_PASSWORD) who
-# holds only the inquiry right QXCOMMINQ.
+# holds only the inquiry right QXCOMMINQ. The sets deliver into DATA/reports,
+# so that nothing is written outside DATA.
 set -eu
 klvadmin=$1
 data=$2
@@ -17,7 +18,9 @@ rm -rf "$data"
 "$klvadmin" --data "$data" view SAMINC QX0035 --script "$here/recipients.klv" >/dev/null
 "$klvadmin" --data "$data" view SAMINC QX0040 --script "$here/recipient_groups.klv" >/dev/null
 "$klvadmin" --data "$data" view SAMINC QX0190 --script "$here/specs.klv" >/dev/null
-"$klvadmin" --data "$data" view SAMINC QX0020 --script "$here/sets.klv" >/dev/null
+sed "s|@REPORTS@|$data/reports|g" "$here/sets.klv" >"$data/sets.klv"
+"$klvadmin" --data "$data" view SAMINC QX0020 --script "$data/sets.klv" >/dev/null
+rm -f "$data/sets.klv"
 "$klvadmin" --data "$data" user add INQ >/dev/null
 "$klvadmin" --data "$data" user grant INQ QXCOMMINQ --company SAMINC >/dev/null
 echo "runner test installation ready"
