@@ -2,6 +2,19 @@
 # Builds and runs every test: the optimised build, then the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, with a short fuzz run of
 # the filter parser in between. Warnings are errors here.
+#
+# Each test phase runs with TMPDIR pointed at build/<kind>/tmp, emptied
+# first: every test makes its scratch folder there and removes it, so the
+# phase fails when anything is left in it afterwards.
+#
+# Left out of the sanitizer phase (tests/report and bench/report leave them
+# out of that build), and why:
+#   report.libreoffice  only reads the RTF, XLS and XLSX files the engine
+#                       printed back with LibreOffice, an outside program;
+#                       the same files are printed and read back with the
+#                       test readers by report_engine_tests in both phases.
+#   report_bench.s      a benchmark of the optimised build; its figures are
+#                       checked in both phases by report_bench.floor.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The build's packages and what the tests read their results with
@@ -9,11 +22,32 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh --tests
 jobs=$(nproc)
 
+# run_tests KIND [VAR=VALUE...] [-- CTEST-ARGS...]: ctest in build/KIND with
+# the settings given and TMPDIR in the build tree, then the check that the
+# tests left nothing there.
+run_tests() {
+  local kind=$1
+  shift
+  local settings=()
+  while (($#)) && [ "$1" != "--" ]; do settings+=("$1"); shift; done
+  shift || true
+  local tmp="$PWD/build/$kind/tmp"
+  rm -rf "$tmp"
+  mkdir -p "$tmp"
+  (cd "build/$kind" && env "${settings[@]}" TMPDIR="$tmp" ctest "$@")
+  local left
+  left=$(cd "$tmp" && ls -A)
+  if [ -n "$left" ]; then
+    echo "test: the $kind tests left in $tmp:" $left >&2
+    exit 1
+  fi
+}
+
 # The sources keep the house style (.clang-format).
 bash scripts/format.sh --check
 
 bash scripts/build.sh release -DKLV_WERROR=ON
-(cd build/release && ctest -j"$jobs" --output-on-failure --timeout 600)
+run_tests release -- -j"$jobs" --output-on-failure --timeout 600
 
 # The filter parser under libFuzzer, briefly, from its fixed seed corpus.
 bash scripts/fuzz.sh 30
@@ -21,7 +55,7 @@ bash scripts/fuzz.sh 30
 bash scripts/build.sh sanitize -DKLV_WERROR=ON
 # Leak detection stays on; the suppressions name third-party libraries only
 # (fontconfig keeps its caches until the process ends).
-(cd build/sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
-   LSAN_OPTIONS=suppressions="$PWD/../../scripts/lsan.supp" \
-   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-   ctest -j"$jobs" --output-on-failure --timeout 900)
+run_tests sanitize ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+  LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  -- -j"$jobs" --output-on-failure --timeout 900

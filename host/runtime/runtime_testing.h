@@ -22,8 +22,8 @@ class RuntimeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("KLV_PLUGIN_DIR", KLV_PLUGIN_DIR, 1);
-    char pattern[] = "/tmp/klv-runtime-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "klv-runtime-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     session_ = sessionOpen("TESTER", "SAMINC");
     ASSERT_NE(session_, 0u);

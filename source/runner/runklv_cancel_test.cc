@@ -1,9 +1,10 @@
 // Ctrl-C during a generation, scripted through the meter: runklv runs in
-// this process on the scratch installation of the command-line tests
-// (KLV_DATA, set MONTHEND) with the k-th cancel poll answering "cancelled",
-// for k = 1, 2, 4, ... until a run gets past every poll. Every cancelled
-// run ends with exit 4 and the generator's message, delivers nothing,
-// leaves no output row of any run and no private folder.
+// this process on a copy of the command-line tests' installation (KLV_DATA,
+// set MONTHEND delivering into a folder of the test's own) with the k-th
+// cancel poll answering "cancelled", for k = 1, 2, 4, ... until a run gets
+// past every poll. Every cancelled run ends with exit 4 and the generator's
+// message, delivers nothing, leaves no output row of any run and no private
+// folder; the run that gets through delivers the set.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -45,6 +46,25 @@ int OutputRows(const fs::path& db) {
   return total;
 }
 
+// Points report set `set` of the company file at `folder`; false when no
+// set was changed.
+bool SetPrintDir(const fs::path& db, const std::string& set, const fs::path& folder) {
+  sqlite3* c = nullptr;
+  bool done = false;
+  if (sqlite3_open_v2(db.c_str(), &c, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(c, "UPDATE QXRPGH SET PRINTDIR = ?1 WHERE TRIM(GROUPID) = ?2", -1, &st,
+                           nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(st, 1, folder.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, set.c_str(), -1, SQLITE_TRANSIENT);
+      done = sqlite3_step(st) == SQLITE_DONE && sqlite3_changes(c) == 1;
+    }
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(c);
+  return done;
+}
+
 // Runs runklv on `set` in this process; its standard output and error
 // go into *out and *err.
 int RunInProcess(const std::string& set, const fs::path& scratch, std::string* out,
@@ -76,21 +96,26 @@ int RunInProcess(const std::string& set, const fs::path& scratch, std::string* o
 }
 
 TEST(RunklvCancel, CtrlCDuringGenerationDeliversNothingAndLeavesNothing) {
-  const char* data = std::getenv("KLV_DATA");
-  ASSERT_NE(data, nullptr) << "KLV_DATA names the scratch installation";
-  const fs::path db = fs::path(data) / "SAMINC.db";
+  ASSERT_NE(std::getenv("KLV_DATA"), nullptr) << "KLV_DATA names the scratch installation";
+  const std::string installed = std::getenv("KLV_DATA");
   testing::ScratchFolder scratch("cancel");
+  // The runs write output rows and deliver: into a copy of the
+  // installation, never into the one the other command-line tests share.
+  const fs::path data = scratch.path() / "data";
+  fs::copy(installed, data, fs::copy_options::recursive);
+  const fs::path db = data / "SAMINC.db";
+  const fs::path folder = scratch.path() / "out";
+  fs::create_directories(folder);
+  ASSERT_TRUE(SetPrintDir(db, "MONTHEND", folder));
   const fs::path tmp = scratch.path() / "tmp";
   fs::create_directories(tmp);
+  const std::string savedTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
   ::setenv("TMPDIR", tmp.c_str(), 1);
-  // MONTHEND delivers into this folder (sets.klv).
-  const fs::path folder = "/tmp/klv-runklv-test-out";
-  const bool existed = fs::exists(folder);
-  const std::vector<std::string> before =
-      existed ? testing::listFolder(folder) : std::vector<std::string>{};
+  ::setenv("KLV_DATA", data.c_str(), 1);
   ASSERT_EQ(OutputRows(db), 0);
 
   int cancelled = 0;
+  bool delivered = false;
   for (int64_t k = 1; k <= (int64_t{1} << 20); k *= 2) {
     SCOPED_TRACE(k);
     std::string out, err;
@@ -99,21 +124,28 @@ TEST(RunklvCancel, CtrlCDuringGenerationDeliversNothingAndLeavesNothing) {
     host::meterScriptCancel(0);
     EXPECT_EQ(testing::listFolder(tmp), std::vector<std::string>{}) << "a private folder was left";
     EXPECT_EQ(OutputRows(db), 0) << "a run's output was left";
-    EXPECT_EQ(fs::exists(folder), existed);
-    if (existed) {
-      EXPECT_EQ(testing::listFolder(folder), before);
-    }
     EXPECT_EQ(err.find("adm1n-pa55"), std::string::npos);
-    if (err.find("Print run cancelled by user.") == std::string::npos) break;
+    if (err.find("Print run cancelled by user.") == std::string::npos) {
+      // Past every poll: the set arrives, merged into one file.
+      EXPECT_EQ(code, 0) << err;
+      EXPECT_EQ(testing::listFolder(folder).size(), 1u) << out;
+      delivered = true;
+      break;
+    }
     ++cancelled;
     EXPECT_EQ(code, kExitReport) << err;
+    EXPECT_EQ(testing::listFolder(folder), std::vector<std::string>{})
+        << "a cancelled run delivered";
     // One line on stderr, and the report's progress line ends "failed".
     EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
     EXPECT_NE(out.find(" ... failed\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("delivered"), std::string::npos) << out;
   }
   EXPECT_GE(cancelled, 1) << "no run was cancelled";
-  ::unsetenv("TMPDIR");
+  EXPECT_TRUE(delivered) << "no run got past every poll";
+  ::setenv("KLV_DATA", installed.c_str(), 1);
+  if (savedTmp.empty()) ::unsetenv("TMPDIR");
+  else ::setenv("TMPDIR", savedTmp.c_str(), 1);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 # report sets of sets.klv, and the user INQ (password KLV_PASSWORD) who
 # holds only the inquiry right QXCOMMINQ, the user REP (the same password)
 # who holds only the generation right QXREPORTER, and the user CLERK (the
-# same password) who holds both but not the setup right QXSETUP.
+# same password) who holds both but not the setup right QXSETUP. The sets
+# deliver into DATA/reports, so that nothing is written outside DATA.
 set -eu
 klvadmin=$1
 data=$2
@@ -19,7 +20,9 @@ rm -rf "$data"
 "$klvadmin" --data "$data" view SAMINC QX0035 --script "$here/recipients.klv" >/dev/null
 "$klvadmin" --data "$data" view SAMINC QX0040 --script "$here/recipient_groups.klv" >/dev/null
 "$klvadmin" --data "$data" view SAMINC QX0190 --script "$here/specs.klv" >/dev/null
-"$klvadmin" --data "$data" view SAMINC QX0020 --script "$here/sets.klv" >/dev/null
+sed "s|@REPORTS@|$data/reports|g" "$here/sets.klv" >"$data/sets.klv"
+"$klvadmin" --data "$data" view SAMINC QX0020 --script "$data/sets.klv" >/dev/null
+rm -f "$data/sets.klv"
 "$klvadmin" --data "$data" user add INQ >/dev/null
 "$klvadmin" --data "$data" user grant INQ QXCOMMINQ --company SAMINC >/dev/null
 "$klvadmin" --data "$data" user add REP >/dev/null

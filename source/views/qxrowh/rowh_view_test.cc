@@ -143,8 +143,8 @@ class RowhModule : public ::testing::Test {
 
   void SetUp() override {
     setenv("KLV_PLUGIN_DIR", KLV_PLUGIN_DIR, 1);
-    char pattern[] = "/tmp/klv-rowh-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "klv-rowh-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     session_ = host::sessionOpen("DESIGNER", "SAMLTD");
     ASSERT_NE(session_, 0u);

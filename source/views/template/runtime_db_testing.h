@@ -45,8 +45,8 @@ class RuntimeDbTest : public ::testing::Test {
 
   void SetUp() override {
     setenv("KLV_PLUGIN_DIR", KLV_PLUGIN_DIR, 1);
-    char pattern[] = "/tmp/klv-views-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern = (std::filesystem::temp_directory_path() / "klv-views-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     previousDir_ = host::dbDirectory();
     session_ = host::sessionOpen(user_, company_);

@@ -22,8 +22,9 @@ class ViewCallsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("KLV_PLUGIN_DIR", KLV_PLUGIN_DIR, 1);
-    char pattern[] = "/tmp/klv-viewcalls-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "klv-viewcalls-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     session_ = host::sessionOpen("TESTER", "SAMLTD");
     ASSERT_EQ(host::rvRegistryCreate(session_, dir_), 0);
