@@ -678,10 +678,16 @@ Status buildRunDocument(HostSession& session, const std::string& seqno, const La
   if (st != 0) return st;
   // The calculation columns matter only to a chart that plots the
   // columns the layout does not name.
-  const auto statement = ctx.parameters.find("STATEMENT");
+  // The specification is the STATEMENT parameter, or else the one of the
+  // request the run was made from (a print that passes only the run).
+  std::string specification;
+  if (const auto p = ctx.parameters.find("STATEMENT"); p != ctx.parameters.end())
+    specification = p->second;
+  else if (const auto r = ctx.request.find("REPTDEFID"); r != ctx.request.end())
+    specification = r->second;
   if (layout.chart != ChartKind::kNone && layout.chartColumns.empty() &&
-      statement != ctx.parameters.end()) {
-    st = readCalculationColumns(session, statement->second, &run.calculationColumns, why);
+      specification.find_first_not_of(' ') != std::string::npos) {
+    st = readCalculationColumns(session, specification, &run.calculationColumns, why);
     if (st != 0) return st;
   }
   // The lines go into the document as they are read.

@@ -23,7 +23,7 @@ std::string SortedBy(const std::map<std::string, std::string>& r) {
   if (sortBy == "1") {
     const std::string seg = Get(r, "SORTBYSEG");
     for (int n = 1; n <= 10; ++n) {
-      char want[8];
+      char want[16];
       std::snprintf(want, sizeof want, "%06d", n);
       if (seg == want) return Get(r, "SEG" + std::to_string(n) + "DESC");
     }

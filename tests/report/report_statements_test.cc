@@ -20,6 +20,7 @@
 
 #include "host/host_session.h"
 #include "host/report/document.h"
+#include "host/runs.h"
 
 extern char** environ;
 
@@ -316,37 +317,53 @@ TEST_F(SampleStatements, TrailingTwelvePeriodsChartPlotsThePeriodsWithoutTheirTo
   ASSERT_EQ(host::report::loadLayout("QXLTRL01[" + Trim(spec[0][0]) + "]", data_, &layout, &why), 0)
       << why;
   ASSERT_EQ(layout.chart, host::report::ChartKind::kLines);
-  host::report::PrintContext ctx;
-  ctx.user = "ADMIN";
-  ctx.parameters = {{"SEQNO", run}, {"STATEMENT", "ISTTPG"}};
-  Document doc;
-  ASSERT_EQ(host::report::buildRunDocument(session, run, layout, ctx, &doc, &why), 0) << why;
-  ASSERT_EQ(doc.sections.size(), 1u);
-  const host::report::Section& s = doc.sections[0];
-  ASSERT_EQ(s.columns.size(), 13u) << "twelve periods and their total print";
-  const host::report::Chart& chart = s.chart;
-  const std::vector<int> periods = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-  EXPECT_EQ(chart.columns, periods);
-  EXPECT_EQ(chart.categories.size(), 12u);
-  ASSERT_FALSE(chart.series.empty());
-  for (const host::report::ChartSeries& series : chart.series) {
-    SCOPED_TRACE(series.label);
-    ASSERT_EQ(series.values.size(), 12u);
-    // The points are the line's printed period amounts; its total prints
-    // in column M and is no point.
-    const host::report::Line* line = nullptr;
-    for (const host::report::Line& l : s.body)
-      if (l.charted && !l.cells.empty() && l.cells[0].text == series.label) line = &l;
-    ASSERT_NE(line, nullptr);
-    std::map<int, double> cells;
-    for (const host::report::Cell& c : line->cells)
-      if (c.numeric) cells[c.column] = std::strtod(c.value.c_str(), nullptr);
-    ASSERT_EQ(cells.size(), 13u);
-    for (int c = 1; c <= 12; ++c) EXPECT_EQ(series.values[static_cast<size_t>(c - 1)], cells[c]);
-    double sum = 0;
-    for (double v : series.values) sum += v;
-    if (sum != 0) {
-      EXPECT_NEAR(cells[13], sum, 12.0) << "column M is the periods' total";
+  // The specification comes from the STATEMENT parameter (as runklv passes
+  // it) or from the request kept with the run (klvadmin print passes only
+  // the run number).
+  host::RunRecord record;
+  ASSERT_EQ(host::runRecordRead(session.companyLink(), std::stoll(run), &record), 0);
+  ASSERT_EQ(record.value("REPTDEFID"), "ISTTPG");
+  const struct {
+    const char* what;
+    std::map<std::string, std::string> parameters;
+    std::map<std::string, std::string> request;
+  } cases[] = {{"the STATEMENT parameter", {{"SEQNO", run}, {"STATEMENT", "ISTTPG"}}, {}},
+               {"the run's stored request", {{"SEQNO", run}}, record.request}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    host::report::PrintContext ctx;
+    ctx.user = "ADMIN";
+    ctx.parameters = c.parameters;
+    ctx.request = c.request;
+    Document doc;
+    ASSERT_EQ(host::report::buildRunDocument(session, run, layout, ctx, &doc, &why), 0) << why;
+    ASSERT_EQ(doc.sections.size(), 1u);
+    const host::report::Section& s = doc.sections[0];
+    ASSERT_EQ(s.columns.size(), 13u) << "twelve periods and their total print";
+    const host::report::Chart& chart = s.chart;
+    const std::vector<int> periods = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    EXPECT_EQ(chart.columns, periods);
+    EXPECT_EQ(chart.categories.size(), 12u);
+    ASSERT_FALSE(chart.series.empty());
+    for (const host::report::ChartSeries& series : chart.series) {
+      SCOPED_TRACE(series.label);
+      ASSERT_EQ(series.values.size(), 12u);
+      // The points are the line's printed period amounts; its total prints
+      // in column M and is no point.
+      const host::report::Line* line = nullptr;
+      for (const host::report::Line& l : s.body)
+        if (l.charted && !l.cells.empty() && l.cells[0].text == series.label) line = &l;
+      ASSERT_NE(line, nullptr);
+      std::map<int, double> cells;
+      for (const host::report::Cell& c : line->cells)
+        if (c.numeric) cells[c.column] = std::strtod(c.value.c_str(), nullptr);
+      ASSERT_EQ(cells.size(), 13u);
+      for (int c = 1; c <= 12; ++c) EXPECT_EQ(series.values[static_cast<size_t>(c - 1)], cells[c]);
+      double sum = 0;
+      for (double v : series.values) sum += v;
+      if (sum != 0) {
+        EXPECT_NEAR(cells[13], sum, 12.0) << "column M is the periods' total";
+      }
     }
   }
 }
