@@ -15,17 +15,6 @@ namespace {
 
 Failure Fail(ExitCode code, std::string message) { return Failure{code, std::move(message)}; }
 
-// The session's collected messages as one text (cleared), or `fallback`.
-std::string Collected(RunState& run, const std::string& fallback) {
-  std::string text;
-  for (const std::string& e : run.session.errors()) {
-    if (e.empty()) continue;
-    text += (text.empty() ? "" : " ") + e;
-  }
-  run.session.clearErrors();
-  return text.empty() ? fallback : text;
-}
-
 // A run number field as the request holds it: "0" for none.
 bool RunNumber(RunState& run, std::string* seqNo) {
   host::HostView* gen = run.views["QX0900"];
@@ -81,12 +70,12 @@ Failure Generate(RunState& run, const SetReport& report, const ReportTarget& tar
   host::Status st = gen->put("REPTDEFID", report.reportId);
   if (host::isError(st))
     return Fail(kExitReport, where + "the generator refuses the report: " +
-                                 Collected(run, "status " + std::to_string(st)));
+                                 collectedErrors(run, "status " + std::to_string(st)));
   run.session.clearErrors();
   st = gen->verify();
   if (host::isError(st))
     return Fail(kExitReport, where + "the request does not pass its check: " +
-                                 Collected(run, "status " + std::to_string(st)));
+                                 collectedErrors(run, "status " + std::to_string(st)));
   run.session.clearErrors();
 
   // Generation. A run that got its number keeps it in SEQNO even when it
@@ -101,9 +90,9 @@ Failure Generate(RunState& run, const SetReport& report, const ReportTarget& tar
     if (numbered && seqNo != before) output.Hold(seqNo);
     if (st == host::VIEW_CANCELLED)
       return Fail(kExitReport,
-                  where + Collected(run, "generation cancelled") + " Nothing was delivered.");
-    return Fail(kExitReport,
-                where + "generation failed: " + Collected(run, "status " + std::to_string(st)));
+                  where + collectedErrors(run, "generation cancelled") + " Nothing was delivered.");
+    return Fail(kExitReport, where + "generation failed: " +
+                                 collectedErrors(run, "status " + std::to_string(st)));
   }
   if (!numbered || NoRun(seqNo))
     return Fail(kExitReport, where + "the generator gave no run number");
@@ -123,7 +112,7 @@ Failure Generate(RunState& run, const SetReport& report, const ReportTarget& tar
   if (host::isError(st) && st != host::DB_NOT_FOUND)
     return Fail(kExitFailure,
                 "The company profile of " + run.session.companyId() +
-                    " cannot be read: " + Collected(run, "status " + std::to_string(st)));
+                    " cannot be read: " + collectedErrors(run, "status " + std::to_string(st)));
   VariableRules params;
   std::string why;
   if (!reportParameters(request, multicurrency, &params, &why))
@@ -134,11 +123,12 @@ Failure Generate(RunState& run, const SetReport& report, const ReportTarget& tar
   for (const auto& [name, value] : params) {
     st = object.setParameter(name, value);
     if (host::isError(st))
-      return Fail(kExitReport, where + "report parameter " + name +
-                                   " refused: " + Collected(run, "status " + std::to_string(st)));
+      return Fail(kExitReport, where + "report parameter " + name + " refused: " +
+                                   collectedErrors(run, "status " + std::to_string(st)));
   }
   auto refused = [&](const std::string& what) {
-    return Fail(kExitReport, where + what + ": " + Collected(run, "refused by the report object"));
+    return Fail(kExitReport,
+                where + what + ": " + collectedErrors(run, "refused by the report object"));
   };
   switch (target.delMethod) {
     case 1:
@@ -168,7 +158,7 @@ Failure Generate(RunState& run, const SetReport& report, const ReportTarget& tar
   st = object.print();
   if (host::isError(st))
     return Fail(kExitReport,
-                where + "printing failed: " + Collected(run, "status " + std::to_string(st)));
+                where + "printing failed: " + collectedErrors(run, "status " + std::to_string(st)));
   // The engine's own destinations post the file's path; it is no failure.
   run.session.clearErrors();
   if (target.delMethod == 3 || target.delMethod == 4) {

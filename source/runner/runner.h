@@ -300,6 +300,10 @@ void showSessionErrors(RunState& run, const std::string& fallback);
 // One line through host::msgBox.
 void showLine(RunState& run, const std::string& text);
 
+// The session's collected messages joined into one text (the collection
+// cleared), or `fallback` when there are none.
+std::string collectedErrors(RunState& run, const std::string& fallback = std::string());
+
 // Signs on: initialises the session on KLV_DATA, finds `company` in the
 // organisation list (exactly, case-sensitive), signs on with the session
 // date. The password is wiped afterwards.

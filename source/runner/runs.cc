@@ -9,21 +9,6 @@
 #include "runner.h"
 
 namespace runner {
-namespace {
-
-// The session's collected messages as one text (cleared), or `fallback`.
-std::string Collected(RunState& run, const std::string& fallback) {
-  std::string text;
-  for (const std::string& e : run.session.errors()) {
-    if (e.empty()) continue;
-    text += (text.empty() ? "" : " ") + e;
-  }
-  run.session.clearErrors();
-  return text.empty() ? fallback : text;
-}
-
-}  // namespace
-
 Failure deleteRun(RunState& run, const std::string& seqNo, const std::string& what) {
   host::HostView* gen = run.views["QX0900"];
   if (gen == nullptr) return Failure{kExitReport, what + ": view QX0900 is not open"};
@@ -37,7 +22,7 @@ Failure deleteRun(RunState& run, const std::string& seqNo, const std::string& wh
   // The cause in the user's words when the host knows it (a lock held
   // past the busy timeout, a full disk); else what the views posted.
   const std::string cause = host::lnkWriteProblem(run.session.companyLink());
-  const std::string posted = Collected(run, "status " + std::to_string(st));
+  const std::string posted = collectedErrors(run, "status " + std::to_string(st));
   return Failure{kExitReport, what + ": " + (cause.empty() ? posted : cause)};
 }
 

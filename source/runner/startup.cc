@@ -30,17 +30,6 @@ constexpr ViewRow kViews[] = {
     {"GL0005", false},  // the G/L options
 };
 
-// The session's collected messages as one text, the collection cleared.
-std::string Collected(RunState& run) {
-  std::string text;
-  for (const std::string& e : run.session.errors()) {
-    if (e.empty()) continue;
-    text += (text.empty() ? "" : " ") + e;
-  }
-  run.session.clearErrors();
-  return text;
-}
-
 Failure Fail(ExitCode code, std::string message) { return Failure{code, std::move(message)}; }
 
 }  // namespace
@@ -48,6 +37,16 @@ Failure Fail(ExitCode code, std::string message) { return Failure{code, std::mov
 host::HostView* Views::operator[](const std::string& id) const {
   auto it = open.find(id);
   return it == open.end() ? nullptr : it->second.get();
+}
+
+std::string collectedErrors(RunState& run, const std::string& fallback) {
+  std::string text;
+  for (const std::string& e : run.session.errors()) {
+    if (e.empty()) continue;
+    text += (text.empty() ? "" : " ") + e;
+  }
+  run.session.clearErrors();
+  return text.empty() ? fallback : text;
 }
 
 void showLine(RunState& run, const std::string& text) { host::msgBox(run.session.id(), 2, text); }
@@ -74,15 +73,16 @@ Failure signOn(RunState& run, const std::string& user, std::string* password,
     ~Wipe() { host::secretWipe(p); }
   } wipe{password};
   if (run.session.initialise("", "QX", "QX9999", "67A") != 0)
-    return Fail(kExitFailure, Collected(run));
+    return Fail(kExitFailure, collectedErrors(run));
   std::vector<std::string> ids;
-  if (host::isError(run.session.organisations(&ids))) return Fail(kExitFailure, Collected(run));
+  if (host::isError(run.session.organisations(&ids)))
+    return Fail(kExitFailure, collectedErrors(run));
   bool found = false;
   for (const std::string& id : ids) found = found || id == company;
   if (!found) return Fail(kExitSignOn, "Company " + company + " not found.");
   const host::Status st = run.session.signOn(user, *password, company, 0);
-  if (st == host::HOST_SIGNON_REFUSED) return Fail(kExitSignOn, Collected(run));
-  if (st != 0) return Fail(kExitFailure, Collected(run));
+  if (st == host::HOST_SIGNON_REFUSED) return Fail(kExitSignOn, collectedErrors(run));
+  if (st != 0) return Fail(kExitFailure, collectedErrors(run));
   if (run.session.companyLink() == 0) return Fail(kExitFailure, "Unable to get Company DB Link");
   if (run.session.systemLink() == 0) return Fail(kExitFailure, "Unable to get System DB Link");
   run.defaultFolder =
@@ -118,7 +118,7 @@ Failure getField(RunState& run, const std::string& view, const std::string& fiel
   host::HostView* v = run.views[view];
   if (v == nullptr) return Fail(kExitFailure, "View " + view + " is not open");
   if (host::isError(v->get(field, value))) {
-    std::string why = Collected(run);
+    std::string why = collectedErrors(run);
     return Fail(kExitFailure, "View " + view + ": field " + field + " cannot be read" +
                                   (why.empty() ? "" : ": " + why));
   }
@@ -146,13 +146,13 @@ Failure readRecord(RunState& run, const std::string& view, const std::string& fi
   if (v == nullptr) return Fail(kExitFailure, "View " + view + " is not open");
   const std::string key = field + " " + value;
   if (host::isError(v->put(field, value))) {
-    std::string why = Collected(run);
+    std::string why = collectedErrors(run);
     return Fail(kExitFailure,
                 "View " + view + ": " + key + " cannot be read" + (why.empty() ? "" : ": " + why));
   }
   const host::Status st = v->read();
   if (host::isError(st)) {
-    std::string why = Collected(run);
+    std::string why = collectedErrors(run);
     if (st == host::DB_NOT_FOUND || why.empty())
       return Fail(kExitFailure, "View " + view + ": there is no record " + key);
     return Fail(kExitFailure, "View " + view + ": " + key + " cannot be read: " + why);
@@ -165,7 +165,7 @@ Failure openViews(RunState& run) {
     std::unique_ptr<host::HostView> v;
     const host::LinkId link = row.system ? run.session.systemLink() : run.session.companyLink();
     if (host::isError(run.session.openView(row.id, link, &v))) {
-      std::string why = Collected(run);
+      std::string why = collectedErrors(run);
       return Fail(kExitFailure, "View " + std::string(row.id) + " cannot be opened" +
                                     (why.empty() ? "" : ": " + why));
     }
@@ -179,7 +179,7 @@ Failure openViews(RunState& run) {
     if (host::isError(v->init()) ||
         (profile && host::isError(v->put("ORGID", run.session.companyId()))) ||
         host::isError(v->read())) {
-      std::string why = Collected(run);
+      std::string why = collectedErrors(run);
       return Fail(kExitFailure, "View " + std::string(id) + ": the record of company " +
                                     run.session.companyId() + " cannot be read" +
                                     (why.empty() ? "" : ": " + why));
@@ -191,7 +191,7 @@ Failure openViews(RunState& run) {
       {"QX0020", "QX0021"}, {"QX0021", "QX0020"}, {"QX0040", "QX0041"}, {"QX0041", "QX0040"}};
   for (const auto& [a, b] : kPairs) {
     if (host::isError(run.views[a]->compose({run.views[b]}))) {
-      std::string why = Collected(run);
+      std::string why = collectedErrors(run);
       return Fail(kExitFailure, "View " + std::string(a) + " cannot be composed with " + b +
                                     (why.empty() ? "" : ": " + why));
     }

@@ -21,6 +21,7 @@
 #include "host/host_session.h"
 #include "host/report/document.h"
 #include "host/runs.h"
+#include "report_fixture.h"
 
 extern char** environ;
 
@@ -28,36 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using host::report::Document;
+using klvtest::RunProgram;
 
 constexpr char kPassword[] = "statements-adm1n";
-
-// Runs `argv` (no shell); standard output into *out. Answers the exit
-// status (-1 when it did not run).
-int RunProgram(const std::vector<std::string>& argv, std::string* out) {
-  int fds[2];
-  if (::pipe(fds) != 0) return -1;
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-  posix_spawn_file_actions_addclose(&fa, fds[0]);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  ::close(fds[1]);
-  std::string text;
-  char buf[65536];
-  ssize_t n = 0;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-  ::close(fds[0]);
-  if (rc != 0) return -1;
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  if (out != nullptr) *out = text;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string Trim(const std::string& s) {
   const size_t b = s.find_first_not_of(' ');
@@ -328,7 +302,9 @@ TEST_F(SampleStatements, TrailingTwelvePeriodsChartPlotsThePeriodsWithoutTheirTo
     std::map<std::string, std::string> parameters;
     std::map<std::string, std::string> request;
   } cases[] = {{"the STATEMENT parameter", {{"SEQNO", run}, {"STATEMENT", "ISTTPG"}}, {}},
-               {"the run's stored request", {{"SEQNO", run}}, record.request}};
+               {"the run's stored request",
+                {{"SEQNO", run}},
+                {record.request.begin(), record.request.end()}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     host::report::PrintContext ctx;
