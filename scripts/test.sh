@@ -54,8 +54,9 @@ bash scripts/fuzz.sh 30
 
 bash scripts/build.sh sanitize -DKLV_WERROR=ON
 # Leak detection stays on; the suppressions name third-party libraries only
-# (fontconfig keeps its caches until the process ends).
+# (fontconfig keeps its caches until the process ends). Their use is not
+# printed: tests compare what the programs write to standard error.
 run_tests sanitize ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
-  LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp" \
+  LSAN_OPTIONS=suppressions="$PWD/scripts/lsan.supp":print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   -- -j"$jobs" --output-on-failure --timeout 900
