@@ -84,8 +84,11 @@ void addCalculatedColumns(const Statement& statement, Figures* figures) {
   std::set<std::pair<int, std::string>> lines;  // (section, row)
   for (const auto& [k, v] : *figures) lines.insert({k.section, k.row});
   for (const auto& [section, row] : lines) {
+    // Named locals for the lambda: clang 14 cannot capture a structured binding.
+    const int lineSection = section;
+    const std::string& lineRow = row;
     auto at = [&](const char* col) {
-      auto it = figures->find(Key{section, row, col});
+      auto it = figures->find(Key{lineSection, lineRow, col});
       return it == figures->end() ? 0 : it->second;
     };
     if (twelve) {

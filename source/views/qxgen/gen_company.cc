@@ -43,13 +43,13 @@ constexpr int16_t kSortByCompany = 3;
 constexpr host::Status kRefused = 1000;
 
 // Fields of the views read here.
-constexpr int32_t kReptId = 1, kReptRowSet = 8, kReptColSet = 9, kReptDataSet = 10;  // QX0190
-constexpr int32_t kSetId = 1, kSetDesc = 2;                    // QX0110, QX0120, QX0130
-constexpr int32_t kColhProcessCmd = 378, kColhTopoSort = 381;  // QX0120
+constexpr int32_t kReptRowSet = 8, kReptColSet = 9, kReptDataSet = 10;  // QX0190
+constexpr int32_t kSetId = 1, kSetDesc = 2;                             // QX0110, QX0120, QX0130
+constexpr int32_t kColhProcessCmd = 378, kColhTopoSort = 381;           // QX0120
 constexpr int16_t kCmdCalcOrder = 4;
 constexpr size_t kTopoSortBytes = 300;
-constexpr int32_t kOptUnits = 10;                   // QX0001
-constexpr int32_t kSegValId = 1, kSegValValue = 2;  // GL0021
+constexpr int32_t kOptUnits = 10;    // QX0001
+constexpr int32_t kSegValValue = 2;  // GL0021
 constexpr size_t kSegValueBytes = 15;
 
 constexpr char kMsgNotActivated[] =

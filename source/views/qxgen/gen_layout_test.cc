@@ -39,7 +39,6 @@ using qxdesign::Num;
 using qxdesign::Text;
 using work::WorkTableId;
 
-constexpr int64_t kInch = 1000;  // one page unit (inch or centimetre), 3 decimals
 constexpr int32_t kRunNumber = 4711;
 
 // A definition record of design view `view` with every field at its empty

@@ -21,8 +21,6 @@ using work::RowBuffer;
 using work::WorkColumn;
 using work::WorkTable;
 
-constexpr int kSeverityError = 3;
-
 // The row's print switches copied into a line; a text line leaves SUPRAUDT
 // at its default.
 constexpr const char* kPrintSwitches[] = {

@@ -805,10 +805,11 @@ void TieoutTest::TieOutCompany(int company) {
   // The statements' identities, on the figures checked above.
   for (const auto& [period, f] : figures) {
     SCOPED_TRACE(org + " period " + std::to_string(period));
+    const Figures& periodFigures = f;  // clang 14 cannot capture a structured binding
     auto at = [&](const std::string& k) {
-      const auto it = f.x.find(k);
-      EXPECT_NE(it, f.x.end()) << k;
-      return it == f.x.end() ? __int128{0} : it->second;
+      const auto it = periodFigures.x.find(k);
+      EXPECT_NE(it, periodFigures.x.end()) << k;
+      return it == periodFigures.x.end() ? __int128{0} : it->second;
     };
     for (const char* bs : {"BSCYPY", "BSYTDPT"}) {
       // Total assets against total liabilities and equity (raw signs; as

@@ -29,7 +29,6 @@ using host::ViewHandle;
 
 constexpr uint32_t kHeaderId = host::viewIdFromText("QX9970");
 constexpr uint32_t kTestViewId = host::viewIdFromText("QX9990");
-constexpr uint32_t kNoVersionId = host::viewIdFromText("QX9981");
 constexpr uint32_t kVersionedId = host::viewIdFromText("QX9982");
 constexpr uint32_t kDetailViewId = host::viewIdFromText("QX9969");
 
