@@ -21,7 +21,6 @@ namespace qxamf::testing {
 namespace {
 
 constexpr int32_t kDescField = 2;
-constexpr int32_t kRegionField = 5;  // A~FLD00003
 
 class AmfBaseTest : public AmfTest {
  protected:
