@@ -30,11 +30,23 @@ OUTPUT_TABLES = ["QXLINE", "QXHEAD", "QXHEAD2", "QXTTLS", "QXHDR1", "QXHDR2", "Q
 BUSY = "company SAMINC is busy: another program is writing to it"
 
 
+def remove_tree(path):
+    """Removes `path` whole: a runner that was told to stop may still close
+    its files while the tree goes, so a removal that raced it is tried
+    again."""
+    for _ in range(50):
+        shutil.rmtree(path, ignore_errors=True)
+        if not os.path.exists(path):
+            return
+        time.sleep(0.1)
+    shutil.rmtree(path)
+
+
 class RunRecords(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.dir = tempfile.mkdtemp(prefix="klv-run-record-test-")
-        cls.addClassCleanup(shutil.rmtree, cls.dir, ignore_errors=True)
+        cls.addClassCleanup(remove_tree, cls.dir)
         cls.data = os.path.join(cls.dir, "data")
         cls.out = os.path.join(cls.dir, "out")
         os.makedirs(cls.out)
@@ -185,7 +197,7 @@ class RunRecords(unittest.TestCase):
         # temporary folder of its own.
         live_tmp = os.path.join(self.dir, "live-tmp")
         os.makedirs(live_tmp, exist_ok=True)
-        self.addCleanup(shutil.rmtree, live_tmp, ignore_errors=True)
+        self.addCleanup(remove_tree, live_tmp)
         live = self.start(tmp=live_tmp)
         live_run = self.caught(live, {console_run})
         live.send_signal(signal.SIGSTOP)
@@ -194,7 +206,7 @@ class RunRecords(unittest.TestCase):
         # a temporary folder of its own: nothing removes it after a kill).
         dead_tmp = os.path.join(self.dir, "dead-tmp")
         os.makedirs(dead_tmp, exist_ok=True)
-        self.addCleanup(shutil.rmtree, dead_tmp, ignore_errors=True)
+        self.addCleanup(remove_tree, dead_tmp)
         dead = self.start(tmp=dead_tmp)
         dead_run = self.caught(dead, {console_run, live_run})
         dead.send_signal(signal.SIGKILL)

@@ -133,12 +133,13 @@ TEST_F(NewerBuildTest, Int64FieldsStartFromTheirListAndRoundTripThroughTheTable)
   for (int64_t value : values) {
     SCOPED_TRACE(value);
     const std::string code = "R" + std::to_string(i++);
-    ASSERT_EQ(InsertRecord(code, value, -value - 1), 0);
+    // The total is ~value (-value - 1, which overflows for the smallest).
+    ASSERT_EQ(InsertRecord(code, value, ~value), 0);
     ASSERT_EQ(Op(host::OP_INIT, v_), 0);
     ASSERT_EQ(PutText(v_, qxtnew::kCode, code), 0);
     ASSERT_EQ(Op(host::OP_READ, v_), 0);
     EXPECT_EQ(GetInt64(qxtnew::kBig), value);
-    EXPECT_EQ(GetInt64(qxtnew::kTotal), -value - 1);
+    EXPECT_EQ(GetInt64(qxtnew::kTotal), ~value);
   }
 }
 
