@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 
+#include "codec.h"
 #include "host/date.h"
 #include "host/decimal.h"
 #include "link_internal.h"
@@ -67,20 +68,6 @@ void ForgetSession(SessionId s) { TemporarySessions().erase(s); }
 
 // --- the request's text ---------------------------------------------------------------------
 
-std::string Latin1ToUtf8(const std::string& latin1) {
-  std::string out;
-  for (const char ch : latin1) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80) {
-      out += ch;
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 std::string Trimmed(const char* p, size_t n) {
   std::string s(p, n);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
@@ -92,13 +79,7 @@ std::string Trimmed(const char* p, size_t n) {
 bool FieldText(const FieldEntry& f, const unsigned char* image, std::string* out) {
   const unsigned char* p = image + f.offset;
   switch (f.type) {
-    case kTypeText: {
-      std::string s(reinterpret_cast<const char*>(p), f.wLength);
-      const size_t nul = s.find('\0');
-      if (nul != std::string::npos) s.resize(nul);
-      *out = Latin1ToUtf8(Trimmed(s.data(), s.size()));
-      return true;
-    }
+    case kTypeText: *out = db::textToUtf8(reinterpret_cast<const char*>(p), f.wLength); return true;
     case kTypeDate: {
       int32_t v = 0;
       dateUnpack(p, &v);
