@@ -32,9 +32,48 @@ struct FontSpec {
   double size = 8;  // points
   bool bold = false, italic = false, underline = false, strike = false;
   Rgb color;
+  bool operator==(const FontSpec& o) const {
+    return family == o.family && size == o.size && bold == o.bold && italic == o.italic &&
+           underline == o.underline && strike == o.strike && color == o.color;
+  }
 };
 
 enum class Align { kLeft, kCenter, kRight, kJustify };
+
+// A stretch of a cell's text in one font: the text of a marked-up (HTML or
+// rich text) header or line text, with '\n' where the markup breaks the
+// line.
+struct TextRun {
+  std::string text;
+  FontSpec font;
+};
+
+// How a header or line text is read (the TXTINTRP and TXTINTERPN fields).
+enum class TextKind { kPlain = 0, kHtml = 1, kRichText = 2 };
+
+// The runs of `text` read as `kind` over the cell's font `base`.
+//
+// HTML: <b> and <strong>, <i> and <em>, <u> and <ins>, <s>, <strike> and
+// <del>, <font color="..."> and <span style="color: ...; font-weight:
+// bold; font-style: italic; text-decoration: underline"> set the font of
+// what they enclose; <br> and the end of <p> or <div> break the line; the
+// entities &amp; &lt; &gt; &quot; &apos; &nbsp; and &#n; / &#xh; are
+// their characters. A colour is #rgb, #rrggbb or one of the sixteen basic
+// colour names (and orange).
+//
+// Rich text: groups { } keep the font they change; \b \i \ul \strike
+// (each ended by a trailing 0, \ulnone too), \plain (the cell's font) and
+// \cfN (colour N of the text's own {\colortbl ...}, 0 the cell's colour)
+// set it; \par and \line break the line; \'hh and \uN are characters,
+// \\ \{ \} the characters themselves. The header of a whole RTF
+// document ({\rtf1\ansi ..., the font, style and information groups) and
+// the control words of fonts, sizes and paragraph layout, which the cell
+// gives, are passed over.
+//
+// Any other tag, entity or control word prints as its text. Plain text
+// (and any other kind) is one run of the text as it is. Runs of the same
+// font are joined; empty runs are dropped.
+std::vector<TextRun> interpretText(const std::string& text, TextKind kind, const FontSpec& base);
 
 // Rules: 0 none, 1 thin, 2 medium, 3 thick, 4 double.
 inline constexpr int kRuleDouble = 4;
@@ -51,10 +90,14 @@ struct Cell {
   FontSpec font;
   int ruleTop = 0, ruleBottom = 0;
   int ruleLeft = 0, ruleRight = 0;  // at the cell's edges
+  Rgb border;                       // the colour of its rules
   bool filled = false;
   Rgb fill;
   bool wrap = false;   // grows to more lines; else a long text ends in an ellipsis
   int32_t indent = 0;  // twips
+  // A marked-up text: its runs, whose texts joined are `text`; empty for
+  // a plain text, which prints in `font`.
+  std::vector<TextRun> runs;
 };
 
 enum class LineKind { kPageHeader, kHeading, kTitle, kBody, kBlank, kOptions };
@@ -65,15 +108,18 @@ struct Line {
   bool filled = false;
   Rgb fill;
   int ruleTop = 0, ruleBottom = 0;  // across the page (page header lines)
+  Rgb border;                       // their colour
   // A new page before or after the line; a page header line's breaks end
   // the section's lead pages (pages.h).
   bool breakBefore = false, breakAfter = false;
   bool resetPageNumber = false;                     // the page this line starts is page 1
   bool keepWithNext = false;                        // never the last line of a page
   int printPages = 0, fromPage = 1, toPage = 9999;  // 0 every page, 1 the first, 2 a range
-  bool atBottom = false;  // page header line printed at the foot of the page
-  double height = 0;      // points of a blank line (kBlank)
-  bool charted = false;   // a line of the chart
+  // Printed at the foot of its page: a page header line on every page it
+  // prints on, a report line on the page where it falls (pages.h).
+  bool atBottom = false;
+  double height = 0;     // points of a blank line (kBlank)
+  bool charted = false;  // a line of the chart
 };
 
 struct ChartSeries {

@@ -1,5 +1,6 @@
 // The document model over runs held in memory (no views): the lines a
-// consolidated section prints once, and the columns a chart plots.
+// consolidated section prints once, the columns a chart plots, marked-up
+// texts read into runs, lines printed at the foot and the colour of rules.
 #include "document.h"
 
 #include <gtest/gtest.h>
@@ -291,6 +292,143 @@ TEST(DocumentChart, ChartColumnsKeyRefusesWhatNamesNoColumns) {
   ASSERT_EQ(parseLayout("chart.columns = Z-AB, CU, b\n", "user.rpt", true, &layout, &why), 0)
       << why;
   EXPECT_EQ(layout.chartColumns, (std::vector<int>{26, 27, 28, 99, 2}));
+}
+
+// --- marked-up texts -----------------------------------------------------------------
+
+// The runs as "flags:text" joined by "|": b bold, i italic, u underline, s
+// struck, #rrggbb a colour other than black.
+std::string Describe(const std::vector<TextRun>& runs) {
+  std::string out;
+  for (const TextRun& r : runs) {
+    std::string flags = std::string(r.font.bold ? "b" : "") + (r.font.italic ? "i" : "") +
+                        (r.font.underline ? "u" : "") + (r.font.strike ? "s" : "");
+    if (!(r.font.color == Rgb{})) {
+      char c[8];
+      std::snprintf(c, sizeof c, "#%02x%02x%02x", r.font.color.r, r.font.color.g, r.font.color.b);
+      flags += c;
+    }
+    out += (out.empty() ? "" : "|") + flags + ":" + r.text;
+  }
+  return out;
+}
+
+TEST(DocumentText, MarkupReadsIntoRunsAndAnythingElsePrintsAsItsText) {
+  const struct {
+    TextKind kind;
+    const char* text;
+    const char* runs;
+  } cases[] = {
+      {TextKind::kHtml, "Net <b>profit</b> for <i>2025</i>", ":Net |b:profit|: for |i:2025"},
+      {TextKind::kHtml, "<B>Bold</B><br/>Next<BR>Last", "b:Bold|:\nNext\nLast"},
+      {TextKind::kHtml, "<font color=\"#c00000\">Loss</font> &amp; <u>gain</u>",
+       "#c00000:Loss|: & |u:gain"},
+      {TextKind::kHtml, "<span style=\"color: red; font-weight: bold\">R</span><s>x</s>",
+       "b#ff0000:R|s:x"},
+      {TextKind::kHtml, "<b><i>both</i> bold</b> <em>it</em><strong>st</strong>",
+       "bi:both|b: bold|: |i:it|b:st"},
+      {TextKind::kHtml, "<script>x</script> <blink>y", ":<script>x</script> <blink>y"},
+      {TextKind::kHtml, "a < b &unknown; &#65;&#x42; &lt;b&gt;", ":a < b &unknown; AB <b>"},
+      {TextKind::kHtml, "<p>One</p><p>Two</p>", ":One\nTwo"},
+      {TextKind::kHtml, "<b>unclosed", "b:unclosed"},
+      {TextKind::kHtml, "</b>stray <b >x</b>   ", ":stray |b:x"},
+      {TextKind::kHtml, "<font color=\"nocolour\">same</font>", ":same"},
+      {TextKind::kRichText,
+       "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red192\\green0\\blue0;}"
+       "\\pard Net {\\b profit}\\par {\\cf1 Loss}\\par}",
+       ":Net |b:profit|:\n|#c00000:Loss"},
+      {TextKind::kRichText, "\\b Bold\\b0  plain \\i it\\i0", "b:Bold|: plain |i:it"},
+      {TextKind::kRichText, "\\ul under\\ulnone , \\strike gone\\strike0", "u:under|:, |s:gone"},
+      {TextKind::kRichText, "a\\line b\\'e9\\u8364? \\{x\\}", ":a\nb\xC3\xA9\xE2\x82\xAC {x}"},
+      {TextKind::kRichText, "\\foo bar {\\*\\generator Me;}end", ":\\foo bar end"},
+      {TextKind::kRichText, "x}{\\b bold", ":x}|b:bold"},
+      {TextKind::kRichText, "\\cf1 red <b>", ":red <b>"},
+      {TextKind::kPlain, "<b>x</b> \\b y", ":<b>x</b> \\b y"},
+  };
+  FontSpec base;
+  base.family = "DejaVu Sans";
+  for (const auto& c : cases)
+    EXPECT_EQ(Describe(interpretText(c.text, c.kind, base)), c.runs) << c.text;
+  // The markup changes what it names and keeps the rest of the cell's font.
+  base.bold = true;
+  base.size = 11;
+  const std::vector<TextRun> runs =
+      interpretText("<span style='font-weight: normal'>n</span>b", TextKind::kHtml, base);
+  EXPECT_EQ(Describe(runs), ":n|b:b");
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].font.size, 11);
+  EXPECT_EQ(runs[0].font.family, "DejaVu Sans");
+}
+
+// The interpretation fields of a page header line (TXTINTRPn), a heading
+// line (TXTINTRP) and a report line (TXTINTERPN) read their texts; a plain
+// text keeps its markup as text. A report line asking for the foot of its
+// page goes there with its blank lines, and the rules of its cells take
+// their group's border colour.
+TEST(DocumentText, InterpretationFootAndRuleColoursOfTheLines) {
+  RunData run;
+  run.seqno = "9";
+  Fields head = Head(1, 1);
+  head["TEXT1"] = "<i>Sample</i> Group";
+  head["TXTINTRP1"] = "1";
+  head["TEXT2"] = "<b>as it is</b>";
+  head["BRDRRED2"] = "0";
+  head["BRDRGRN2"] = "128";
+  head["BRDRBLU2"] = "0";
+  head["LINEBOT2"] = "1";
+  run.head = MakeRows({head});
+  run.headings[0] =
+      MakeRows({{{"SECTNO", "1"}, {"COLA", "{\\b Net}"}, {"TXTINTRP", "2"}, {"WDTHA", "600"}}});
+  const std::vector<Fields> lines = {{{"SECTNO", "1"},
+                                      {"ROWSEQ", "1"},
+                                      {"GROUPBY", GroupBy(1, 1)},
+                                      {"RECTYPE", "0"},
+                                      {"GROUPDESC", "Cash <u>at bank</u>"},
+                                      {"TXTINTERPN", "1"},
+                                      {"TXTLINEBOT", "1"},
+                                      {"TXTBDRCRED", "200"},
+                                      {"CURLINETOP", "2"},
+                                      {"CURBDRCBLU", "255"},
+                                      {"COLA", "1.000"}},
+                                     {{"SECTNO", "1"},
+                                      {"ROWSEQ", "2"},
+                                      {"GROUPBY", GroupBy(1, 2)},
+                                      {"RECTYPE", "2"},
+                                      {"GROUPDESC", "Footnote"},
+                                      {"PRNTBOTTOM", "1"},
+                                      {"BLNKLINBFR", "1"}},
+                                     {{"SECTNO", "1"},
+                                      {"ROWSEQ", "3"},
+                                      {"GROUPBY", GroupBy(1, 3)},
+                                      {"RECTYPE", "0"},
+                                      {"GROUPDESC", "Later"},
+                                      {"COLA", "2.000"}}};
+  const Document doc = Build(run, Layout{}, lines);
+  ASSERT_EQ(doc.sections.size(), 1u);
+  const Section& s = doc.sections[0];
+  ASSERT_GE(s.header.size(), 2u);
+  EXPECT_EQ(s.header[0].cells[0].text, "Sample Group");
+  EXPECT_EQ(Describe(s.header[0].cells[0].runs), "i:Sample|: Group");
+  EXPECT_EQ(s.header[1].cells[0].text, "<b>as it is</b>");
+  EXPECT_TRUE(s.header[1].cells[0].runs.empty());
+  EXPECT_EQ(s.header[1].border, (Rgb{0, 128, 0}));
+  ASSERT_EQ(s.headings.size(), 1u);
+  ASSERT_EQ(s.headings[0].cells.size(), 1u);
+  EXPECT_EQ(Describe(s.headings[0].cells[0].runs), "b:Net");
+  EXPECT_EQ(s.columnTitles.at(1), "Net");
+  ASSERT_EQ(s.body.size(), 4u);
+  const Line& cash = s.body[0];
+  ASSERT_EQ(cash.cells.size(), 2u);
+  EXPECT_EQ(cash.cells[0].text, "Cash at bank");
+  EXPECT_EQ(Describe(cash.cells[0].runs), ":Cash |u:at bank");
+  EXPECT_EQ(cash.cells[0].border, (Rgb{200, 0, 0}));
+  EXPECT_EQ(cash.cells[1].border, (Rgb{0, 0, 255}));
+  EXPECT_FALSE(cash.atBottom);
+  EXPECT_TRUE(s.body[1].atBottom) << "the foot line's blank line before it";
+  EXPECT_EQ(s.body[1].kind, LineKind::kBlank);
+  EXPECT_TRUE(s.body[2].atBottom);
+  EXPECT_EQ(s.body[2].cells[0].text, "Footnote");
+  EXPECT_FALSE(s.body[3].atBottom);
 }
 
 }  // namespace

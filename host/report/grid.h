@@ -6,7 +6,9 @@
 // As laid out, the grid holds the section's pages as the PDF prints them
 // (pages.h), one after the other with a page break before each: each
 // page's page header lines and column headings, its report lines, the
-// page header lines of its foot and a footer row with the audit line and
+// lines of its foot (the report lines that ask for the foot of their page,
+// then the page header lines printed there: the foot of a page in a sheet
+// is the last rows of its block) and a footer row with the audit line and
 // "Page n of N". So every page header line is on the pages it asks for,
 // and the page numbers restart where the run asks, as in the PDF.
 #ifndef HOST_REPORT_GRID_H

@@ -9,9 +9,35 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace host::report {
+namespace {
+
+int Channel(int v) { return std::clamp(v, 0, 255); }
+
+// The runs of a marked-up cell as pango markup: each run a span that names
+// its whole font; the texts escaped, so that nothing in them is markup.
+std::string RunMarkup(const std::vector<TextRun>& runs) {
+  std::string m;
+  for (const TextRun& r : runs) {
+    char colour[8];
+    std::snprintf(colour, sizeof colour, "#%02x%02x%02x", Channel(r.font.color.r),
+                  Channel(r.font.color.g), Channel(r.font.color.b));
+    m += std::string("<span weight=\"") + (r.font.bold ? "bold" : "normal") + "\" style=\"" +
+         (r.font.italic ? "italic" : "normal") + "\" underline=\"" +
+         (r.font.underline ? "single" : "none") + "\" strikethrough=\"" +
+         (r.font.strike ? "true" : "false") + "\" foreground=\"" + colour + "\">";
+    gchar* text = g_markup_escape_text(r.text.c_str(), -1);
+    m += text;
+    g_free(text);
+    m += "</span>";
+  }
+  return m;
+}
+
+}  // namespace
 
 PangoLayout* cellLayout(cairo_t* cr, const Cell& c, double width) {
   PangoLayout* layout = pango_cairo_create_layout(cr);
@@ -33,7 +59,7 @@ PangoLayout* cellLayout(cairo_t* cr, const Cell& c, double width) {
   pango_font_description_set_style(fd, c.font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   pango_layout_set_font_description(layout, fd);
   pango_font_description_free(fd);
-  if (c.font.underline || c.font.strike) {
+  if (c.runs.empty() && (c.font.underline || c.font.strike)) {
     PangoAttrList* attrs = pango_attr_list_new();
     if (c.font.underline)
       pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
@@ -61,7 +87,19 @@ PangoLayout* cellLayout(cairo_t* cr, const Cell& c, double width) {
       pango_layout_set_justify(layout, TRUE);
       break;
   }
-  pango_layout_set_text(layout, c.text.c_str(), -1);
+  // A marked-up text prints its runs; a text pango cannot take as markup
+  // (no valid UTF-8) prints as plain text.
+  PangoAttrList* attrs = nullptr;
+  char* text = nullptr;
+  if (!c.runs.empty() &&
+      pango_parse_markup(RunMarkup(c.runs).c_str(), -1, 0, &attrs, &text, nullptr, nullptr)) {
+    pango_layout_set_text(layout, text, -1);
+    pango_layout_set_attributes(layout, attrs);
+    pango_attr_list_unref(attrs);
+    g_free(text);
+  } else {
+    pango_layout_set_text(layout, c.text.c_str(), -1);
+  }
   return layout;
 }
 
@@ -151,6 +189,9 @@ class Paginator {
   // (and the headings unless `bare`); `reset` numbers it 1.
   PrintedPage& NewPage(const Section& s, const std::vector<const Line*>& header, bool bare,
                        bool reset);
+  // Puts report line `l` at the foot of `page`, under the report lines at
+  // its foot so far and above the page header lines printed there.
+  void AtFoot(PrintedPage* page, const Line& l);
 
   const Document& d_;
   cairo_t* cr_;
@@ -158,6 +199,7 @@ class Paginator {
   Pagination p_;
   double top_ = 0;
   double y_ = 0, limit_ = 0;
+  size_t footLines_ = 0;  // the report lines at the foot of the page being laid out
   int group_ = -1;
   std::vector<int> groupOf_;
   std::map<const Line*, double> heights_;
@@ -201,7 +243,21 @@ PrintedPage& Paginator::NewPage(const Section& s, const std::vector<const Line*>
   p_.pages.push_back(std::move(p));
   groupOf_.push_back(group_);
   y_ = p_.pages.back().bodyTop;
+  footLines_ = 0;
   return p_.pages.back();
+}
+
+void Paginator::AtFoot(PrintedPage* page, const Line& l) {
+  const double h = Height(l);
+  page->bottom.insert(page->bottom.begin() + static_cast<std::ptrdiff_t>(footLines_),
+                      PlacedLine{&l, 0, h});
+  ++footLines_;
+  limit_ -= h;
+  double at = limit_;
+  for (PlacedLine& pl : page->bottom) {
+    pl.y = at;
+    at += pl.h;
+  }
 }
 
 Pagination Paginator::Run() {
@@ -221,6 +277,15 @@ Pagination Paginator::Run() {
       if (l.breakBefore && !page->body.empty())
         page = &NewPage(s, header, false, l.resetPageNumber);
       const double h = Height(l);
+      if (l.atBottom) {
+        // A line printed at the foot of its page (with its blank lines):
+        // on the next page when the report lines left no room for it.
+        if (y_ + h > limit_ && !page->body.empty()) page = &NewPage(s, header, false, false);
+        AtFoot(page, l);
+        if (l.breakAfter && i + 1 < s.body.size() && !s.body[i + 1].breakBefore)
+          NewPage(s, header, false, s.body[i + 1].resetPageNumber);
+        continue;
+      }
       // A line kept with the next (a title) goes to the next page unless
       // it, the lines kept with it (and the blank lines after them) and
       // the first line after them all fit; a run longer than a page is

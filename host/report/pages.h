@@ -13,6 +13,12 @@
 // every page of the statement. The column headings print on every
 // statement page they ask for, never on a lead page or the chart page.
 //
+// A report line that asks to print at the foot of its page (PRNTBOTTOM,
+// with its blank lines) prints at the foot of the page where it falls,
+// above the page header lines printed there, and the report lines of that
+// page stop above it; when the page has no room left for it, it prints at
+// the foot of the next page.
+//
 // Page numbers run on from section to section and start again at 1 on
 // the page where a line (a page header line or a report line) asks for
 // it; "of N" counts the pages numbered together.
@@ -47,7 +53,7 @@ struct PrintedPage {
   bool chart = false;              // the section's chart page
   std::vector<PlacedLine> top;     // page header lines, then column headings
   std::vector<PlacedLine> body;    // report lines (none on lead and chart pages)
-  std::vector<PlacedLine> bottom;  // page header lines printed at the foot
+  std::vector<PlacedLine> bottom;  // at the foot: report lines, then page header lines
   double bodyTop = 0;              // where the body (or the chart) starts
 };
 

@@ -33,8 +33,8 @@ class PdfWriter {
 
  private:
   void DrawLine(const Line& l, double y, double h);
-  void DrawRule(double x0, double x1, double y, int rule);
-  void DrawSideRule(double x, double y0, double y1, int rule, double inward);
+  void DrawRule(double x0, double x1, double y, int rule, const Rgb& colour = Rgb{});
+  void DrawSideRule(double x, double y0, double y1, int rule, double inward, const Rgb& colour);
   void DrawText(const Cell& c, double y, double lineH, double lead = -1);
   void DrawFooter(const PrintedPage& p);
   void DrawChart(const Section& s, double y);
@@ -45,9 +45,9 @@ class PdfWriter {
   double left_ = 0;
 };
 
-void PdfWriter::DrawRule(double x0, double x1, double y, int rule) {
+void PdfWriter::DrawRule(double x0, double x1, double y, int rule, const Rgb& colour) {
   if (rule <= 0) return;
-  cairo_set_source_rgb(cr_, 0, 0, 0);
+  cairo_set_source_rgb(cr_, colour.r / 255.0, colour.g / 255.0, colour.b / 255.0);
   const double w = rule == 2 ? 1.0 : rule == 3 ? 1.5 : 0.5;
   cairo_set_line_width(cr_, w);
   cairo_move_to(cr_, x0, y);
@@ -86,18 +86,19 @@ void PdfWriter::DrawText(const Cell& c, double y, double lineH, double lead) {
     g_object_unref(layout);
   }
   // Rules span the text of the cell, not its padding.
-  DrawRule(x + kCellPad + Pt(c.indent), x + Pt(c.width) - kCellPad, y + 0.25, c.ruleTop);
+  DrawRule(x + kCellPad + Pt(c.indent), x + Pt(c.width) - kCellPad, y + 0.25, c.ruleTop, c.border);
   DrawRule(x + kCellPad + Pt(c.indent), x + Pt(c.width) - kCellPad,
-           y + lineH - ruleSpace(c.ruleBottom) + 0.25, c.ruleBottom);
+           y + lineH - ruleSpace(c.ruleBottom) + 0.25, c.ruleBottom, c.border);
   // Side rules stand on the cell's edges, the height of the line; a double
   // one's second stroke lies inside the cell.
-  DrawSideRule(x, y, y + lineH, c.ruleLeft, 1.5);
-  DrawSideRule(x + Pt(c.width), y, y + lineH, c.ruleRight, -1.5);
+  DrawSideRule(x, y, y + lineH, c.ruleLeft, 1.5, c.border);
+  DrawSideRule(x + Pt(c.width), y, y + lineH, c.ruleRight, -1.5, c.border);
 }
 
-void PdfWriter::DrawSideRule(double x, double y0, double y1, int rule, double inward) {
+void PdfWriter::DrawSideRule(double x, double y0, double y1, int rule, double inward,
+                             const Rgb& colour) {
   if (rule <= 0) return;
-  cairo_set_source_rgb(cr_, 0, 0, 0);
+  cairo_set_source_rgb(cr_, colour.r / 255.0, colour.g / 255.0, colour.b / 255.0);
   cairo_set_line_width(cr_, rule == 2 ? 1.0 : rule == 3 ? 1.5 : 0.5);
   cairo_move_to(cr_, x, y0);
   cairo_line_to(cr_, x, y1);
@@ -115,7 +116,7 @@ void PdfWriter::DrawLine(const Line& l, double y, double h) {
     cairo_rectangle(cr_, left_, y, width, h);
     cairo_fill(cr_);
   }
-  DrawRule(left_, left_ + width, y + 0.25, l.ruleTop);
+  DrawRule(left_, left_ + width, y + 0.25, l.ruleTop, l.border);
   const double inner = y + ruleSpace(l.ruleTop);
   double lead = 0;
   for (const Cell& c : l.cells) lead = std::max(lead, ruleSpace(c.ruleTop));
@@ -131,7 +132,7 @@ void PdfWriter::DrawLine(const Line& l, double y, double h) {
     const double drop = (c.font.size - size) * 0.8;
     DrawText(fitted, inner, h - ruleSpace(l.ruleTop) - ruleSpace(l.ruleBottom), lead + drop);
   }
-  DrawRule(left_, left_ + width, y + h - ruleSpace(l.ruleBottom) + 0.25, l.ruleBottom);
+  DrawRule(left_, left_ + width, y + h - ruleSpace(l.ruleBottom) + 0.25, l.ruleBottom, l.border);
 }
 
 void PdfWriter::DrawFooter(const PrintedPage& p) {

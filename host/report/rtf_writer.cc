@@ -9,6 +9,9 @@
 // is one table row of the height the PDF gives it, whose cells run from
 // the left margin; gaps between the generator's cells become empty cells.
 // The chart page has no RTF form and is left out.
+//
+// A marked-up text is one group per run, each in its whole font, its line
+// breaks \line; a rule that is not black names its colour (\brdrcf).
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -98,6 +101,33 @@ class Rtf {
     if (f.strike) s += "\\strike";
     return s;
   }
+  // The text of cell `c` in `size` points: one group in its font, or for a
+  // marked-up text one group per run, its line breaks as \line.
+  std::string Text(const Cell& c, double size) {
+    if (c.runs.empty()) {
+      FontSpec font = c.font;
+      font.size = size;
+      return "{" + CharFormat(font) + " " + Escape(c.text) + "}";
+    }
+    std::string out;
+    for (const TextRun& r : c.runs) {
+      FontSpec font = r.font;
+      font.size = size;
+      out += "{" + CharFormat(font) + " ";
+      size_t at = 0;
+      for (size_t br = r.text.find('\n'); br != std::string::npos; br = r.text.find('\n', at)) {
+        out += Escape(r.text.substr(at, br - at)) + "\\line ";
+        at = br + 1;
+      }
+      out += Escape(r.text.substr(at)) + "}";
+    }
+    return out;
+  }
+  // The colour of a rule, when it is not black (the readers' own).
+  std::string RuleColour(int rule, const Rgb& colour) {
+    if (rule <= 0 || colour == Rgb{}) return "";
+    return "\\brdrcf" + std::to_string(ColorIndex(colour));
+  }
   void Row(const Line& l, double height, std::ostringstream& o);
   void Paragraph(const Line& l, double height, std::ostringstream& o);
   void Put(const Line& l, double height, std::ostringstream& o) {
@@ -137,18 +167,20 @@ void Rtf::Row(const Line& l, double height, std::ostringstream& o) {
     }
     const int32_t right = std::clamp(c->x + c->width, x + 1, std::max(page, x + 1));
     if (l.filled || c->filled) o << "\\clcbpat" << ColorIndex(c->filled ? c->fill : l.fill);
-    o << Border("t", std::max(c->ruleTop, l.ruleTop))
-      << Border("b", std::max(c->ruleBottom, l.ruleBottom)) << Border("l", c->ruleLeft)
-      << Border("r", c->ruleRight) << "\\cellx" << right << "\n";
+    const int top = std::max(c->ruleTop, l.ruleTop), bottom = std::max(c->ruleBottom, l.ruleBottom);
+    o << Border("t", top) << RuleColour(top, c->ruleTop >= l.ruleTop ? c->border : l.border)
+      << Border("b", bottom)
+      << RuleColour(bottom, c->ruleBottom >= l.ruleBottom ? c->border : l.border)
+      << Border("l", c->ruleLeft) << RuleColour(c->ruleLeft, c->border) << Border("r", c->ruleRight)
+      << RuleColour(c->ruleRight, c->border) << "\\cellx" << right << "\n";
     const char* align = c->align == Align::kRight     ? "\\qr"
                         : c->align == Align::kCenter  ? "\\qc"
                         : c->align == Align::kJustify ? "\\qj"
                                                       : "\\ql";
     content << "\\pard\\intbl" << align;
     if (c->indent > 0) content << "\\li" << c->indent;
-    FontSpec font = c->font;
-    if (pages_ != nullptr) font.size = pages_->fontSize(*c);  // an amount set smaller to fit
-    content << "{" << CharFormat(font) << " " << Escape(c->text) << "}\\cell\n";
+    // An amount may be set smaller to fit.
+    content << Text(*c, pages_ != nullptr ? pages_->fontSize(*c) : c->font.size) << "\\cell\n";
     edge = right;
   }
   // Every row reaches the right margin, so that the rows of one table
@@ -175,7 +207,7 @@ void Rtf::Paragraph(const Line& l, double height, std::ostringstream& o) {
         : c.align == Align::kCenter  ? "\\qc"
         : c.align == Align::kJustify ? "\\qj"
                                      : "\\ql");
-  const auto side = [&](const char* name, int rule) {
+  const auto side = [&](const char* name, int rule, const Rgb& colour) {
     if (rule <= 0) return;
     o << "\\brdr" << name
       << (rule == kRuleDouble ? "\\brdrdb"
@@ -184,17 +216,19 @@ void Rtf::Paragraph(const Line& l, double height, std::ostringstream& o) {
       << "\\brdrw"
       << (rule == 2   ? 20
           : rule == 3 ? 30
-                      : 10);
+                      : 10)
+      << RuleColour(rule, colour);
   };
-  side("t", std::max(c.ruleTop, l.ruleTop));
-  side("b", std::max(c.ruleBottom, l.ruleBottom));
-  side("l", c.ruleLeft);
-  side("r", c.ruleRight);
+  side("t", std::max(c.ruleTop, l.ruleTop), c.ruleTop >= l.ruleTop ? c.border : l.border);
+  side("b", std::max(c.ruleBottom, l.ruleBottom),
+       c.ruleBottom >= l.ruleBottom ? c.border : l.border);
+  side("l", c.ruleLeft, c.border);
+  side("r", c.ruleRight, c.border);
   if (l.filled || c.filled) {
     const int colour = ColorIndex(c.filled ? c.fill : l.fill);
     o << "\\cbpat" << colour << "\\cfpat" << colour << "\\shading10000";
   }
-  o << "{" << CharFormat(c.font) << " " << Escape(c.text) << "}\\par\n";
+  o << Text(c, c.font.size) << "\\par\n";
 }
 
 void Rtf::Footer(const PrintedPage& p, std::ostringstream& o) {

@@ -5,6 +5,10 @@
 // (XF) collected from the grids; the workbook globals (with the sheets'
 // stream offsets patched in when the sheets are written); one sheet per
 // section; the shared string table; writeXls.
+//
+// A marked-up text is a rich string of the shared string table: a
+// formatting run (a font of the font table) where each of its runs starts.
+// The rules of a cell take one colour, from the palette.
 #include <glib.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
@@ -102,10 +106,21 @@ struct FontKey {
 struct XfKey {
   int font, format, align, indent, top, bottom, left, right, fill;
   bool wrap, shrink;
+  int border = 8;  // the palette index of the rules' colour
   bool operator<(const XfKey& o) const {
-    return std::tie(font, format, align, indent, top, bottom, left, right, fill, wrap, shrink) <
-           std::tie(o.font, o.format, o.align, o.indent, o.top, o.bottom, o.left, o.right, o.fill,
-                    o.wrap, o.shrink);
+    return std::tie(font, format, align, indent, top, bottom, left, right, fill, wrap, shrink,
+                    border) < std::tie(o.font, o.format, o.align, o.indent, o.top, o.bottom, o.left,
+                                       o.right, o.fill, o.wrap, o.shrink, o.border);
+  }
+};
+
+// A shared string: its text and, for a marked-up text, its formatting runs
+// (the UTF-16 position where each run starts and the run's font).
+struct SharedString {
+  std::string text;
+  std::vector<std::pair<unsigned, unsigned>> runs;
+  bool operator<(const SharedString& o) const {
+    return std::tie(text, runs) < std::tie(o.text, o.runs);
   }
 };
 
@@ -128,6 +143,8 @@ class Workbook {
   std::vector<unsigned char> Bytes();
 
  private:
+  // The palette index of colour `c`. Index 8 stays black, the colour of
+  // the rules that name none.
   int Color(const Rgb& c) {
     if (c == Rgb{}) return 8;
     for (size_t i = 0; i < palette_.size(); ++i)
@@ -135,6 +152,11 @@ class Workbook {
     if (palette_.size() >= 56) return 8;
     palette_.push_back(c);
     return static_cast<int>(palette_.size()) + 7;
+  }
+  int Font(const FontSpec& f) {
+    return Font(FontKey{f.family, static_cast<int>(f.size * 20),
+                        f.color == Rgb{} ? 0x7FFF : Color(f.color), f.bold, f.italic, f.underline,
+                        f.strike});
   }
   int Font(const FontKey& k) {
     const auto it = fontIndex_.find(k);
@@ -157,9 +179,7 @@ class Workbook {
     XfKey k{0, Format(g.format), 0, 0, 0, 0, 0, 0, -1, false, false};
     const Cell* c = g.cell;
     if (c != nullptr && !dataOnly_) {
-      k.font = Font(FontKey{c->font.family, static_cast<int>(c->font.size * 20),
-                            c->font.color == Rgb{} ? 0x7FFF : Color(c->font.color), c->font.bold,
-                            c->font.italic, c->font.underline, c->font.strike});
+      k.font = Font(c->font);
       k.align = c->align == Align::kLeft     ? 1
                 : c->align == Align::kCenter ? 2
                 : c->align == Align::kRight  ? 3
@@ -169,6 +189,7 @@ class Workbook {
       k.bottom = c->ruleBottom;
       k.left = c->ruleLeft;
       k.right = c->ruleRight;
+      if (k.top > 0 || k.bottom > 0 || k.left > 0 || k.right > 0) k.border = Color(c->border);
       k.fill = c->filled ? Color(c->fill) : -1;
       k.wrap = c->wrap;
       k.shrink = g.numeric;  // an amount wider than its column is set smaller, never cut
@@ -192,7 +213,7 @@ class Workbook {
   void XfRecord(Stream* s, const XfKey& k, bool style);
   void Globals(Stream* s, std::vector<size_t>* sheetOffsets);
   void Sheet(Stream* s, const Grid& g);
-  int Sst(const std::string& text) {
+  int Sst(const SharedString& text) {
     ++sstTotal_;
     const auto it = sstIndex_.find(text);
     if (it != sstIndex_.end()) return it->second;
@@ -200,6 +221,22 @@ class Workbook {
     sst_.push_back(text);
     sstIndex_.emplace(text, index);
     return index;
+  }
+  // The shared string of text cell `g`: a marked-up text (as laid out)
+  // with a formatting run where each of its runs starts.
+  SharedString Shared(const GridCell& g) {
+    SharedString s{g.text, {}};
+    if (dataOnly_ || g.cell == nullptr || g.cell->runs.empty()) return s;
+    size_t at = 0;
+    for (const TextRun& r : g.cell->runs) {
+      s.runs.emplace_back(static_cast<unsigned>(at), static_cast<unsigned>(Font(r.font)));
+      size_t units = 0;
+      Utf16(r.text, &units);
+      at += units;
+    }
+    // Runs past the text's 32767 characters would be refused.
+    while (!s.runs.empty() && s.runs.back().first >= std::min<size_t>(at, 32767)) s.runs.pop_back();
+    return s;
   }
 
   const Document& doc_;
@@ -212,9 +249,9 @@ class Workbook {
   std::map<std::string, int> formatIndex_;
   std::vector<XfKey> xfs_;
   std::map<XfKey, int> xfIndex_;
-  std::vector<Rgb> palette_;
-  std::vector<std::string> sst_;
-  std::map<std::string, int> sstIndex_;
+  std::vector<Rgb> palette_{Rgb{}};  // from index 8
+  std::vector<SharedString> sst_;
+  std::map<SharedString, int> sstIndex_;
   uint32_t sstTotal_ = 0;
 };
 
@@ -227,9 +264,10 @@ void Workbook::XfRecord(Stream* s, const XfKey& k, bool style) {
   b.U8(0);
   b.U8(static_cast<unsigned>(k.indent) | (k.shrink ? 0x10 : 0));
   b.U8(style ? 0 : 0xFC);
+  const uint32_t border = static_cast<uint32_t>(k.border);
   b.U32(LineStyle(k.left) | (LineStyle(k.right) << 4) | (LineStyle(k.top) << 8) |
-        (LineStyle(k.bottom) << 12) | (8u << 16) | (8u << 23));
-  b.U32(8u | (8u << 7) | (k.fill >= 0 ? (1u << 26) : 0));
+        (LineStyle(k.bottom) << 12) | (border << 16) | (border << 23));
+  b.U32(border | (border << 7) | (k.fill >= 0 ? (1u << 26) : 0));
   b.U16((k.fill >= 0 ? static_cast<unsigned>(k.fill) : 64u) | (65u << 7));
   s->Record(0x00E0, b);
 }
@@ -269,7 +307,7 @@ void Workbook::Globals(Stream* s, std::vector<size_t>* sheetOffsets) {
   b = Buffer();
   b.U16(0x8000), b.U8(0), b.U8(0xFF);
   s->Record(0x0293, b);
-  if (!palette_.empty()) {
+  if (palette_.size() > 1) {
     b = Buffer();
     b.U16(56);
     for (size_t i = 0; i < 56; ++i) {
@@ -291,9 +329,20 @@ void Workbook::Globals(Stream* s, std::vector<size_t>* sheetOffsets) {
   b = Buffer();
   b.U32(sstTotal_), b.U32(static_cast<uint32_t>(sst_.size()));
   unsigned id = 0x00FC;
-  for (const std::string& t : sst_) {
+  for (const SharedString& t : sst_) {
     Buffer one;
-    LongString(&one, t);
+    if (t.runs.empty()) {
+      LongString(&one, t.text);
+    } else {
+      // A rich string: the text, then each run's start and font.
+      size_t n = 0;
+      const std::vector<unsigned char> u = Utf16(t.text, &n);
+      one.U16(static_cast<unsigned>(n));
+      one.U8(0x09);
+      one.U16(static_cast<unsigned>(t.runs.size()));
+      one.Bytes(u);
+      for (const auto& [at, font] : t.runs) one.U16(at), one.U16(font);
+    }
     if (b.data.size() + one.data.size() > kMaxRecordData) {
       s->Record(id, b);
       b = Buffer();
@@ -345,7 +394,7 @@ void Workbook::Sheet(Stream* s, const Grid& g) {
         b.F64(cell.number);
         s->Record(0x0203, b);
       } else if (!cell.text.empty()) {
-        b.U32(static_cast<uint32_t>(Sst(cell.text)));
+        b.U32(static_cast<uint32_t>(Sst(Shared(cell))));
         s->Record(0x00FD, b);
       } else if (cell.lastCol > cell.col) {
         s->Record(0x0201, b);

@@ -1,5 +1,6 @@
 // The XLSX writer: libxlsxwriter, one worksheet per section, laid out in
-// the pages of the PDF (grid.h, writers.h).
+// the pages of the PDF (grid.h, writers.h). A marked-up text is a rich
+// string, each run in its font; rules that are not black name their colour.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <vector>
 
 #include "grid.h"
 #include "host/paper.h"
@@ -56,7 +58,7 @@ class Formats {
              std::to_string(ColorOf(c->font.color)) + "|" +
              std::to_string(static_cast<int>(c->align)) + "|" + std::to_string(c->ruleTop) +
              std::to_string(c->ruleBottom) + std::to_string(c->ruleLeft) +
-             std::to_string(c->ruleRight) + "|" +
+             std::to_string(c->ruleRight) + "|" + std::to_string(ColorOf(c->border)) + "|" +
              std::to_string(c->filled ? ColorOf(c->fill) : -1) + "|" + std::to_string(c->indent) +
              std::to_string(c->wrap);
     }
@@ -82,6 +84,10 @@ class Formats {
       if (c->ruleBottom > 0) format_set_bottom(f, Border(c->ruleBottom));
       if (c->ruleLeft > 0) format_set_left(f, Border(c->ruleLeft));
       if (c->ruleRight > 0) format_set_right(f, Border(c->ruleRight));
+      // Black rules keep the colour unset: the readers draw them black.
+      if (ColorOf(c->border) != 0 &&
+          (c->ruleTop > 0 || c->ruleBottom > 0 || c->ruleLeft > 0 || c->ruleRight > 0))
+        format_set_border_color(f, static_cast<lxw_color_t>(ColorOf(c->border)));
       if (c->filled) {
         format_set_pattern(f, LXW_PATTERN_SOLID);
         format_set_bg_color(f, ColorOf(c->fill));
@@ -90,6 +96,25 @@ class Formats {
       if (c->wrap) format_set_text_wrap(f);
       if (g.numeric) format_set_shrink(f);  // an amount wider than its column is set smaller
     }
+    cache_.emplace(key, f);
+    return f;
+  }
+  // The font of one run of a rich string.
+  lxw_format* OfFont(const FontSpec& font) {
+    const std::string key = "run|" + font.family + "|" + std::to_string(font.size) + "|" +
+                            std::to_string(font.bold) + std::to_string(font.italic) +
+                            std::to_string(font.underline) + std::to_string(font.strike) + "|" +
+                            std::to_string(ColorOf(font.color));
+    const auto it = cache_.find(key);
+    if (it != cache_.end()) return it->second;
+    lxw_format* f = workbook_add_format(wb_);
+    format_set_font_name(f, font.family.c_str());
+    format_set_font_size(f, font.size);
+    if (font.bold) format_set_bold(f);
+    if (font.italic) format_set_italic(f);
+    if (font.underline) format_set_underline(f, LXW_UNDERLINE_SINGLE);
+    if (font.strike) format_set_font_strikeout(f);
+    if (ColorOf(font.color) != 0) format_set_font_color(f, ColorOf(font.color));
     cache_.emplace(key, f);
     return f;
   }
@@ -168,7 +193,31 @@ Status WriteWorkbook(const Document& doc, const std::string& path, int* cause, s
       for (const GridCell& cell : row.cells) {
         lxw_format* f = formats.Of(cell);
         const lxw_col_t c = static_cast<lxw_col_t>(cell.col);
-        if (cell.numeric) {
+        const Cell* rich = cell.cell != nullptr && !cell.cell->runs.empty() ? cell.cell : nullptr;
+        if (rich != nullptr && rich->runs.size() == 1) {
+          // One run: a plain string in the run's font.
+          Cell one = *rich;
+          one.font = rich->runs.front().font;
+          one.runs.clear();
+          GridCell g = cell;
+          g.cell = &one;
+          f = formats.Of(g);
+          rich = nullptr;
+        }
+        if (rich != nullptr) {
+          // A marked-up text: a rich string, each run in its font, over a
+          // merged range when it spans columns.
+          std::vector<lxw_rich_string_tuple> parts;
+          for (const TextRun& r : rich->runs)
+            parts.push_back(
+                lxw_rich_string_tuple{formats.OfFont(r.font), const_cast<char*>(r.text.c_str())});
+          std::vector<lxw_rich_string_tuple*> list;
+          for (lxw_rich_string_tuple& t : parts) list.push_back(&t);
+          list.push_back(nullptr);
+          if (cell.lastCol > cell.col)
+            worksheet_merge_range(ws, rr, c, rr, static_cast<lxw_col_t>(cell.lastCol), "", f);
+          worksheet_write_rich_string(ws, rr, c, list.data(), f);
+        } else if (cell.numeric) {
           worksheet_write_number(ws, rr, c, cell.number, f);
         } else if (cell.lastCol > cell.col) {
           worksheet_merge_range(ws, rr, c, rr, static_cast<lxw_col_t>(cell.lastCol),

@@ -1424,6 +1424,429 @@ TEST_F(ReportPages, PageHeaderLinesPrintOnTheirPagesInEveryFormat) {
   EXPECT_EQ(Cells(data, false).size(), 2u * (kPagedLines + 1));
 }
 
+// --- rule colours, marked-up texts and lines at the foot of the page ----------------
+
+// An image of page 1 of a PDF, in colour, `scale` pixels a point.
+struct Picture {
+  int w = 0, h = 0;
+  double scale = 1;
+  std::vector<unsigned char> rgb;
+  // Whether a pixel in the box (points) satisfies `want`.
+  template <typename F>
+  bool Any(double x0, double y0, double x1, double y1, F want) const {
+    const int top = std::max(0, static_cast<int>(y0 * scale)),
+              bottom = std::min(h - 1, static_cast<int>(y1 * scale));
+    const int left = std::max(0, static_cast<int>(x0 * scale)),
+              right = std::min(w - 1, static_cast<int>(x1 * scale));
+    for (int y = top; y <= bottom; ++y)
+      for (int x = left; x <= right; ++x) {
+        const unsigned char* p =
+            &rgb[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3];
+        if (want(p[0], p[1], p[2])) return true;
+      }
+    return false;
+  }
+};
+
+Picture Render(const std::string& pdf, const std::string& base, int dpi) {
+  Picture pic;
+  pic.scale = dpi / 72.0;
+  EXPECT_EQ(RunProgram({"pdftoppm", "-r", std::to_string(dpi), "-f", "1", "-l", "1", "-singlefile",
+                        pdf, base},
+                       nullptr),
+            0);
+  std::ifstream image(base + ".ppm", std::ios::binary);
+  std::string magic;
+  int max = 0;
+  image >> magic >> pic.w >> pic.h >> max;
+  image.get();
+  pic.rgb.resize(static_cast<size_t>(pic.w) * static_cast<size_t>(pic.h) * 3);
+  image.read(reinterpret_cast<char*>(pic.rgb.data()), static_cast<std::streamsize>(pic.rgb.size()));
+  EXPECT_TRUE(magic == "P6" && image) << pdf;
+  return pic;
+}
+
+bool Red(int r, int g, int b) { return r > 150 && g < 100 && b < 100; }
+bool Blue(int r, int g, int b) { return b > 120 && r < 90 && g < 90; }
+bool Dark(int r, int g, int b) { return r < 100 && g < 100 && b < 100; }
+
+// The colours of an RTF file's colour table, by index (1 the first).
+std::vector<std::string> RtfColours(const std::string& rtf) {
+  std::vector<std::string> out = {"auto"};
+  const size_t at = rtf.find("{\\colortbl;");
+  if (at == std::string::npos) return out;
+  const size_t end = rtf.find('}', at);
+  std::istringstream in(rtf.substr(at + 11, end - at - 11));
+  std::string entry;
+  while (std::getline(in, entry, ';')) out.push_back(entry);
+  return out;
+}
+
+// The rules of a cell take the colour of their group: TXT red on the left
+// of the description, CUR blue under the amount; black where the line
+// names none (BDRCRED, BDRCGRN, BDRCBLU of each group).
+TEST_F(ReportEngine, RulesTakeTheirBorderColourInEveryFormat) {
+  WriteHead("53", 1,
+            {{"XPOSA", "4320"}, {"WDTHA", "1780"}, {"SWRPTOPTNS", "0"}, {"SWAUDTINFO", "0"}});
+  Insert("QX0411", {{"SEQNO", "53"}, {"SECTNO", "1"}, {"COLA", "Amount"}, {"WDTHA", "1780"}});
+  const struct {
+    const char* rowseq;
+    const char* desc;
+    const char* red;
+    const char* blue;
+  } lines[] = {{"1", "Coloured", "255", "255"}, {"2", "Black", "0", "0"}};
+  for (const auto& l : lines)
+    Insert("QX0400", {{"SEQNO", "53"},
+                      {"SECTNO", "1"},
+                      {"ROWSEQ", l.rowseq},
+                      {"GROUPBY", l.rowseq},
+                      {"RECTYPE", "0"},
+                      {"GROUPDESC", l.desc},
+                      {"COLA", "5000.000"},
+                      {"TXTLINELFT", "3"},
+                      {"TXTBDRCOLR", "16"},
+                      {"TXTBDRCRED", l.red},
+                      {"CURLINEBOT", "2"},
+                      {"CURBDRCOLR", "16"},
+                      {"CURBDRCBLU", l.blue}});
+  // "text left-colour bottom-colour" of the description cells and of the
+  // amounts after them, colours as rrggbb, "-" for a side without a rule.
+  const char* kColours = R"(
+import sys
+def hexa(rgb): return '%02x%02x%02x' % tuple(rgb) if rgb else '000000'
+if sys.argv[1].endswith('.xlsx'):
+    import openpyxl
+    ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+    def col(side):
+        if side.style is None: return '-'
+        c = side.color
+        return c.rgb[-6:].lower() if c is not None and c.type == 'rgb' else '000000'
+    for row in ws.iter_rows():
+        if row[0].value in ('Coloured', 'Black'):
+            print('%s\t%s %s' % (row[0].value, col(row[0].border.left), col(row[0].border.bottom)))
+            print('%s amount\t%s %s' % (row[0].value, col(row[1].border.left), col(row[1].border.bottom)))
+else:
+    import xlrd
+    wb = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+    ws = wb.sheet_by_index(0)
+    def cols(r, c):
+        b = wb.xf_list[ws.cell_xf_index(r, c)].border
+        def one(style, index): return hexa(wb.colour_map.get(index)) if style else '-'
+        return '%s %s' % (one(b.left_line_style, b.left_colour_index), one(b.bottom_line_style, b.bottom_colour_index))
+    for r in range(ws.nrows):
+        v = ws.cell_value(r, 0)
+        if v in ('Coloured', 'Black'):
+            print('%s\t%s' % (v, cols(r, 0)))
+            print('%s amount\t%s' % (v, cols(r, 1)))
+)";
+  const std::string want =
+      "Coloured\tff0000 -\n"
+      "Coloured amount\t- 0000ff\n"
+      "Black\t000000 -\n"
+      "Black amount\t- 000000\n";
+  for (const char* name : {"colours.xlsx", "colours.xls"}) {
+    const std::string file = out_ + "/" + name;
+    ASSERT_EQ(Print("53", "QXLTRP01", file[file.size() - 1] == 'x' ? 5 : 3, file), 0) << Errors();
+    std::string said;
+    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", kColours, file}, &said), 0) << file;
+    EXPECT_EQ(said, want) << file;
+  }
+  // RTF: the coloured rules name their colour in the colour table; the
+  // black ones none.
+  const std::string rtf = out_ + "/colours.rtf";
+  ASSERT_EQ(Print("53", "QXLTRP01", 2, rtf), 0) << Errors();
+  const std::string text = Content(rtf);
+  const std::vector<std::string> colours = RtfColours(text);
+  const auto ruleColour = [&](const std::string& rule) {
+    const size_t at = text.find(rule + "\\brdrcf");
+    if (at == std::string::npos) return std::string("none");
+    const size_t n = static_cast<size_t>(std::atoi(text.c_str() + at + rule.size() + 7));
+    return n < colours.size() ? colours[n] : "bad index";
+  };
+  EXPECT_EQ(ruleColour("\\clbrdrl\\brdrth\\brdrw30"), "\\red255\\green0\\blue0");
+  EXPECT_EQ(ruleColour("\\clbrdrb\\brdrs\\brdrw20"), "\\red0\\green0\\blue255");
+  EXPECT_NE(text.find("\\clbrdrl\\brdrth\\brdrw30\\cellx"), std::string::npos)
+      << "the black rule of \"Black\" names no colour";
+  // PDF: red at the left margin beside "Coloured", blue under its amount;
+  // black beside "Black".
+  const std::string pdf = out_ + "/colours.pdf";
+  ASSERT_EQ(Print("53", "QXLTRP01", 1, pdf), 0) << Errors();
+  const Picture pic = Render(pdf, out_ + "/colours", 72);
+  int pages = 0;
+  const std::vector<Word> words = PdfWords(pdf, &pages);
+  const Word* coloured = nullptr;
+  const Word* black = nullptr;
+  for (const Word& w : words) {
+    if (w.text == "Coloured") coloured = &w;
+    if (w.text == "Black") black = &w;
+  }
+  ASSERT_TRUE(coloured != nullptr && black != nullptr);
+  EXPECT_TRUE(pic.Any(52, coloured->yMin, 56, coloured->yMax, Red));
+  EXPECT_FALSE(pic.Any(52, black->yMin, 56, black->yMax, Red));
+  EXPECT_TRUE(pic.Any(52, black->yMin, 56, black->yMax, Dark));
+  // The amount column runs from 54 + 216 points; its bottom rule lies
+  // under the line's text.
+  EXPECT_TRUE(pic.Any(275, coloured->yMax, 350, coloured->yMax + 6, Blue));
+  EXPECT_FALSE(pic.Any(275, black->yMax, 350, black->yMax + 6, Blue));
+}
+
+// Texts whose interpretation field says HTML (1) or rich text (2) print
+// their bold, italic, underline, colour and line breaks in every format;
+// any other markup, and a plain text's (0), prints as its text.
+TEST_F(ReportEngine, MarkedUpTextsPrintTheirRunsInEveryFormat) {
+  WriteHead("54", 1,
+            {{"XPOSA", "4320"},
+             {"WDTHA", "1780"},
+             {"SWRPTOPTNS", "0"},
+             {"SWAUDTINFO", "0"},
+             {"TEXT1", "<b>Sample</b> <i>Inc.</i> <blink>"},
+             {"TXTINTRP1", "1"},
+             {"FNTSTYL1", "0"},
+             {"FNTNAME1", ""},
+             {"TEXT2", "<b>Income</b> Statement"}});
+  Insert("QX0411", {{"SEQNO", "54"}, {"SECTNO", "1"}, {"COLA", "Amount"}, {"WDTHA", "1780"}});
+  const struct {
+    const char* desc;
+    const char* kind;
+  } lines[] = {
+      {"<b>Strongword</b> <font color=\"#c00000\">Redword</font><br>Nextline &amp; more", "1"},
+      {"Strongword plain", "0"},
+      {"{\\colortbl;\\red0\\green0\\blue192;}Rich {\\b\\cf1 Blueword}\\line {\\ul Underword} "
+       "<i>notitalic</i>",
+       "2"},
+      {"<b>Markup</b> stays", "0"}};
+  int rowseq = 0;
+  for (const auto& l : lines) {
+    ++rowseq;
+    Insert("QX0400", {{"SEQNO", "54"},
+                      {"SECTNO", "1"},
+                      {"ROWSEQ", std::to_string(rowseq)},
+                      {"GROUPBY", std::to_string(rowseq)},
+                      {"RECTYPE", "0"},
+                      {"GROUPDESC", l.desc},
+                      {"TXTINTERPN", l.kind},
+                      {"COLA", "1.000"}});
+  }
+  // Each text cell of interest: its text, then its runs as
+  // "position:flags" (b, i, u, a colour rrggbb other than black).
+  const char* kRuns = R"py(
+import sys, re, zipfile
+marks = ('Sample', 'Income', 'Strongword', 'Rich', 'Markup')
+def wanted(v): return isinstance(v, str) and any(m in v for m in marks)
+if sys.argv[1].endswith('.xlsx'):
+    import openpyxl
+    ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+    xml = zipfile.ZipFile(sys.argv[1]).read('xl/sharedStrings.xml').decode()
+    rich = {}
+    for si in re.findall(r'<si>(.*?)</si>', xml, re.S):
+        runs = re.findall(r'<r>(.*?)</r>', si, re.S)
+        if not runs: continue
+        text, out = '', []
+        for r in runs:
+            t = ''.join(re.findall(r'<t[^>]*>(.*?)</t>', r, re.S))
+            t = t.replace('&lt;', '<').replace('&gt;', '>').replace('&amp;', '&')
+            flags = ('b' if '<b/>' in r else '') + ('i' if '<i/>' in r else '') + ('u' if '<u/>' in r else '')
+            c = re.search(r'<color rgb="FF([0-9A-F]{6})"', r)
+            if c and c.group(1) != '000000': flags += c.group(1).lower()
+            out.append('%d:%s' % (len(text), flags))
+            text += t
+        rich[text] = ' '.join(out)
+    for row in ws.iter_rows():
+        for c in row:
+            if wanted(c.value): print('%r\t%s' % (c.value, rich.get(c.value, '')))
+else:
+    import xlrd
+    wb = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+    ws = wb.sheet_by_index(0)
+    for r in range(ws.nrows):
+        for c in range(ws.ncols):
+            v = ws.cell_value(r, c)
+            if not wanted(v): continue
+            out = []
+            for pos, fi in ws.rich_text_runlist_map.get((r, c), []):
+                f = wb.font_list[fi]
+                flags = ('b' if f.weight >= 700 else '') + ('i' if f.italic else '') + ('u' if f.underline_type else '')
+                rgb = wb.colour_map.get(f.colour_index)
+                if rgb and tuple(rgb) != (0, 0, 0): flags += '%02x%02x%02x' % tuple(rgb)
+                out.append('%d:%s' % (pos, flags))
+            print('%r\t%s' % (v, ' '.join(out)))
+)py";
+  const std::string want =
+      "'Sample Inc. <blink>'\t0:b 6: 7:i 11:\n"
+      "'<b>Income</b> Statement'\t\n"
+      "'Strongword Redword\\nNextline & more'\t0:b 10: 11:c00000 18:\n"
+      "'Strongword plain'\t\n"
+      "'Rich Blueword\\nUnderword <i>notitalic</i>'\t0: 5:b0000c0 13: 14:u 23:\n"
+      "'<b>Markup</b> stays'\t\n";
+  for (const char* name : {"marked.xlsx", "marked.xls"}) {
+    const std::string file = out_ + "/" + name;
+    ASSERT_EQ(Print("54", "QXLTRP01", file[file.size() - 1] == 'x' ? 5 : 3, file), 0) << Errors();
+    std::string said;
+    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", kRuns, file}, &said), 0) << file;
+    EXPECT_EQ(said, want) << file;
+  }
+  // RTF: a group per run, the breaks as \line, the markup's characters
+  // escaped where RTF would read them.
+  const std::string rtf = out_ + "/marked.rtf";
+  ASSERT_EQ(Print("54", "QXLTRP01", 2, rtf), 0) << Errors();
+  const std::string text = Content(rtf);
+  const std::vector<std::string> colours = RtfColours(text);
+  // The group that holds `words`, from its "{" to them.
+  const auto group = [&](const std::string& words) {
+    const size_t at = text.find(" " + words + "}");
+    if (at == std::string::npos) return std::string("missing");
+    const size_t open = text.rfind('{', at);
+    return text.substr(open, at - open);
+  };
+  const auto colourOf = [&](const std::string& g) {
+    const size_t at = g.find("\\cf");
+    const size_t n =
+        at == std::string::npos ? 0 : static_cast<size_t>(std::atoi(g.c_str() + at + 3));
+    return n < colours.size() ? colours[n] : "bad index";
+  };
+  EXPECT_NE(group("Sample").find("\\b"), std::string::npos);
+  EXPECT_NE(group("Inc.").find("\\i"), std::string::npos);
+  EXPECT_EQ(group("Inc.").find("\\b"), std::string::npos);
+  EXPECT_NE(group("Strongword").find("\\b"), std::string::npos);
+  EXPECT_EQ(colourOf(group("Redword")), "\\red192\\green0\\blue0");
+  EXPECT_NE(text.find("\\line Nextline & more}"), std::string::npos);
+  EXPECT_EQ(colourOf(group("Blueword")), "\\red0\\green0\\blue192");
+  EXPECT_NE(group("Blueword").find("\\b"), std::string::npos);
+  EXPECT_NE(group("Underword").find("\\ul"), std::string::npos);
+  EXPECT_NE(text.find(" <i>notitalic</i>}"), std::string::npos);
+  EXPECT_NE(text.find(" <b>Markup</b> stays}"), std::string::npos);
+  EXPECT_NE(text.find(" <b>Income</b> Statement}"), std::string::npos);
+  // PDF: the texts without their markup, the other markup as text; the
+  // bold word wider than the same word plain, the coloured words in their
+  // colours, the broken line under its first.
+  const std::string pdf = out_ + "/marked.pdf";
+  ASSERT_EQ(Print("54", "QXLTRP01", 1, pdf), 0) << Errors();
+  int pages = 0;
+  const std::vector<Word> words = PdfWords(pdf, &pages);
+  const std::string all = PageText(words, 1);
+  for (const char* shown : {"Sample Inc. <blink>", "<b>Income</b> Statement", "<i>notitalic</i>",
+                            "<b>Markup</b> stays", "Nextline & more"})
+    EXPECT_NE(all.find(shown), std::string::npos) << shown << " in " << all;
+  for (const char* gone : {"<b>Strongword", "<font", "<br>", "colortbl", "\\line", "&amp;"})
+    EXPECT_EQ(all.find(gone), std::string::npos) << gone << " in " << all;
+  std::vector<const Word*> strong;
+  const Word* red = nullptr;
+  const Word* blue = nullptr;
+  const Word* next = nullptr;
+  for (const Word& w : words) {
+    if (w.text == "Strongword") strong.push_back(&w);
+    if (w.text == "Redword") red = &w;
+    if (w.text == "Blueword") blue = &w;
+    if (w.text == "Nextline") next = &w;
+  }
+  ASSERT_EQ(strong.size(), 2u);
+  ASSERT_TRUE(red != nullptr && blue != nullptr && next != nullptr);
+  EXPECT_GT(strong[0]->xMax - strong[0]->xMin, (strong[1]->xMax - strong[1]->xMin) * 1.03)
+      << "the bold word is no wider than the plain one";
+  EXPECT_GT(next->yMin, strong[0]->yMax - 1);
+  EXPECT_NEAR(next->xMin, strong[0]->xMin, 1.0);
+  const Picture pic = Render(pdf, out_ + "/marked", 216);
+  EXPECT_TRUE(pic.Any(red->xMin, red->yMin, red->xMax, red->yMax,
+                      [](int r, int g, int b) { return r > 120 && g < 80 && b < 80; }));
+  EXPECT_TRUE(pic.Any(blue->xMin, blue->yMin, blue->xMax, blue->yMax, Blue));
+  EXPECT_FALSE(pic.Any(next->xMin, next->yMin, next->xMax, next->yMax, Red));
+}
+
+// A report line that asks for the foot of its page (PRNTBOTTOM) prints
+// there, on the page where it falls, under that page's last report line
+// and above the page header line printed at the foot; the report lines
+// after it go on on that page. In the spreadsheets, the foot of a page is
+// the last rows of the page's block, before its footer row and page break.
+TEST_F(ReportEngine, ALineAtTheFootPrintsUnderItsPagesLastLineInEveryFormat) {
+  constexpr int kLines = 120, kFoot = 20;
+  WriteHead("55", 1,
+            {{"XPOSA", "4320"},
+             {"WDTHA", "1780"},
+             {"SWRPTOPTNS", "0"},
+             {"TEXT4", "Pagefoot line"},
+             {"PRNTBTTM4", "1"}});
+  Insert("QX0411", {{"SEQNO", "55"}, {"SECTNO", "1"}, {"COLA", "Amount"}, {"WDTHA", "1780"}});
+  for (int i = 1; i <= kLines; ++i) {
+    char id[16];
+    std::snprintf(id, sizeof id, "%04d", i);
+    const bool foot = i == kFoot;
+    Insert("QX0400", {{"SEQNO", "55"},
+                      {"SECTNO", "1"},
+                      {"ROWSEQ", std::to_string(i)},
+                      {"GROUPBY", id},
+                      {"RECTYPE", foot ? "1" : "0"},
+                      {"PRNTBOTTOM", foot ? "1" : "0"},
+                      {"GROUPDESC", foot ? std::string("Footline") : std::string("Account") + id},
+                      {"COLA", std::to_string(i) + ".000"}});
+  }
+  // PDF: on page 1 only, under every account line of the page and above
+  // the page header's foot line; the accounts after it on page 1 too.
+  const std::string pdf = out_ + "/foot.pdf";
+  ASSERT_EQ(Print("55", "QXLTRP01", 1, pdf), 0) << Errors();
+  int pages = 0;
+  const std::vector<Word> words = PdfWords(pdf, &pages);
+  ASSERT_GE(pages, 2);
+  int footPage = 0, feet = 0, lastOnFirst = 0;
+  double footY = 0, pagefootY = 0, lowest = 0;
+  for (const Word& w : words) {
+    if (w.text == "Footline") footPage = w.page, footY = w.yMin, ++feet;
+    if (w.page != 1) continue;
+    if (w.text == "Pagefoot") pagefootY = w.yMin;
+    if (w.text.rfind("Account", 0) == 0) {
+      lowest = std::max(lowest, w.yMax);
+      lastOnFirst = std::max(lastOnFirst, std::atoi(w.text.c_str() + 7));
+    }
+  }
+  EXPECT_EQ(feet, 1);
+  EXPECT_EQ(footPage, 1);
+  EXPECT_GT(footY, lowest);
+  EXPECT_LT(footY, pagefootY);
+  EXPECT_GT(lastOnFirst, kFoot + 5);
+  // RTF: in the footer of the first page, before the page header's foot
+  // line, and in no other page.
+  const std::string rtf = out_ + "/foot.rtf";
+  ASSERT_EQ(Print("55", "QXLTRP01", 2, rtf), 0) << Errors();
+  const std::vector<PageFacts> rtfPages = RtfPages(rtf);
+  const std::string text = Content(rtf);
+  const size_t first = text.find("\\sectd"), second = text.find("\\sectd", first + 1);
+  const std::string page1 = text.substr(first, second - first);
+  const size_t footer = page1.find("{\\footer"), footline = page1.find("Footline"),
+               pagefoot = page1.find("Pagefoot"), account = page1.find("Account0001");
+  ASSERT_NE(footline, std::string::npos);
+  EXPECT_TRUE(footer < footline && footline < pagefoot && pagefoot < account)
+      << footer << " " << footline << " " << pagefoot << " " << account;
+  EXPECT_EQ(text.find("Footline", second), std::string::npos);
+  ASSERT_GE(rtfPages.size(), 2u);
+  EXPECT_EQ(rtfPages[0].lastAccount, lastOnFirst);
+  // XLS and XLSX: the last rows of the first page's block.
+  const char* kRows = R"(
+import sys
+if sys.argv[1].endswith('.xlsx'):
+    import openpyxl
+    ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+    breaks = [b.id for b in ws.row_breaks.brk]
+    cells = [(c.row - 1, c.value) for row in ws.iter_rows() for c in row if isinstance(c.value, str)]
+else:
+    import xlrd
+    ws = xlrd.open_workbook(sys.argv[1], formatting_info=True).sheet_by_index(0)
+    breaks = [b[0] for b in ws.horizontal_page_breaks]
+    cells = [(r, ws.cell_value(r, c)) for r in range(ws.nrows) for c in range(ws.ncols) if isinstance(ws.cell_value(r, c), str) and ws.cell_value(r, c)]
+end = min(breaks)
+page = [(r, v) for r, v in cells if r < end]
+acc = [r for r, v in page if v.startswith('Account')]
+foot = [r for r, v in cells if v == 'Footline']
+pf = [r for r, v in page if v.startswith('Pagefoot')]
+print('%d %d %d %d' % (len(foot), foot[0] < end and foot[0] > max(acc), pf[0] > foot[0], max(int(v[7:]) for r, v in page if v.startswith('Account'))))
+)";
+  for (const char* name : {"foot.xlsx", "foot.xls"}) {
+    const std::string file = out_ + "/" + name;
+    ASSERT_EQ(Print("55", "QXLTRP01", file[file.size() - 1] == 'x' ? 5 : 3, file), 0) << Errors();
+    std::string said;
+    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", kRows, file}, &said), 0) << file;
+    EXPECT_EQ(said, "1 1 1 " + std::to_string(lastOnFirst) + "\n") << file;
+  }
+}
+
 // --- charts ---------------------------------------------------------------------
 
 // A landscape run of twelve period columns laid out for `paper` (letter or
