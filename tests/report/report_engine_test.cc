@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -1483,6 +1484,20 @@ TEST_F(ReportEngine, GraphLayoutsPrintTheirChartPageOnTheRunsPaper) {
     EXPECT_NE(chart.find("Gross margin"), std::string::npos) << chart;
     EXPECT_NE(chart.find("Net income"), std::string::npos) << chart;
     EXPECT_NE(chart.find("P12"), std::string::npos) << chart;
+    // The value axis, bottom to top, in round steps over the calculated
+    // lines' 2 to 36: its labels are the numbers left of the plot (the
+    // left margin is 25.2 points, the plot starts 50 points in).
+    std::vector<std::pair<double, std::string>> axis;
+    for (const Word& w : words) {
+      bool number = false;
+      ParseAmount(w.text, &number);
+      if (w.page == 2 && w.xMax < 25.2 + 49 && number) axis.emplace_back(-w.yMin, w.text);
+    }
+    std::sort(axis.begin(), axis.end());
+    std::vector<std::string> labels;
+    for (const auto& [y, text] : axis) labels.push_back(text);
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{"0", "5", "10", "15", "20", "25", "30", "35", "40"}));
     if (const char* look = std::getenv("KLV_REPORT_NEW_REFERENCE"); look != nullptr)
       fs::copy_file(pdf, fs::path(look) / (std::string(c.run) + c.title[0] + ".pdf"),
                     fs::copy_options::overwrite_existing);
