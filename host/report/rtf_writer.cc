@@ -219,9 +219,12 @@ void Rtf::Footer(const PrintedPage& p, std::ostringstream& o) {
 // PDF's chart ends.
 bool Rtf::Picture(const PrintedPage& p, std::ostringstream& o, std::string* why) {
   const double width = d_.printableWidth() / 20.0;
-  // Less a little for the paragraph's own spacing, so that the picture
-  // never pushes the footer onto another page.
-  const double height = std::max(chartBottom(*pages_, p) - p.bodyTop - 6, 1.0);
+  // Less the paragraph's own spacing and two footer lines: a reader that
+  // sets the footer inside the page's body (LibreOffice) leaves the
+  // picture less room than the PDF's chart has, and a picture too high
+  // for its page moves whole onto the next.
+  const double height =
+      std::max(chartBottom(*pages_, p) - p.bodyTop - 6 - 2 * d_.fontSize * 1.25, 1.0);
   std::string png;
   int pw = 0, ph = 0;
   if (!chartPng(d_, p.section->chart, width, height, 2.0, &png, &pw, &ph, why)) return false;
