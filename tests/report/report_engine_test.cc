@@ -1507,6 +1507,49 @@ TEST_F(ReportEngine, GraphLayoutsPrintTheirChartPageOnTheRunsPaper) {
   }
 }
 
+// A chart over columns the layout names out of their order and apart
+// (C, A, L): in the XLSX each series refers to exactly those cells of its
+// line's row, in the layout's order, and is named by the line's
+// description cell (read with openpyxl: the chart's kind, then per series
+// its name and values, and its categories).
+TEST_F(ReportEngine, XlsxChartSeriesReferTheNamedColumnsCellsInTheirOrder) {
+  WriteTwelvePeriods("45", 15840);
+  fs::create_directories(dir_ + "/layouts");
+  std::ofstream(dir_ + "/layouts/apart.rpt")
+      << "chart = lines\nchart.rows = calculated\nchart.columns = C, A, L\n";
+  const std::string xlsx = out_ + "/apart.xlsx";
+  ASSERT_EQ(Print("45", "QXLTRL01[apart.rpt]", 5, xlsx), 0) << Errors();
+  static const char kChart[] = R"(
+import re, sys, openpyxl
+from openpyxl.utils.cell import range_boundaries
+wb = openpyxl.load_workbook(sys.argv[1])
+def cells(formula):
+    out = []
+    for part in formula.strip('()').split(','):
+        m = re.match(r"^'?(.*?)'?!(.*)$", part)
+        ws = wb[m.group(1).replace("''", "'")]
+        c0, r0, c1, r1 = range_boundaries(m.group(2).replace('$', ''))
+        for r in range(r0, r1 + 1):
+            for c in range(c0, c1 + 1):
+                v = ws.cell(row=r, column=c).value
+                out.append('' if v is None else str(v).strip())
+    return out
+for ws in wb.worksheets:
+    for ch in ws._charts:
+        print(ch.tagname)
+        for s in ch.series:
+            print('|'.join(cells(s.tx.strRef.f) + cells(s.val.numRef.f)))
+            # A union of cells has no cached values: its kind is not known.
+            print('|'.join(cells((s.cat.strRef or s.cat.numRef).f)))
+)";
+  std::string said;
+  ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", kChart, xlsx}, &said), 0) << said;
+  EXPECT_EQ(said,
+            "lineChart\n"
+            "Gross margin|6|2|24\nP3|P1|P12\n"
+            "Net income|9|3|36\nP3|P1|P12\n");
+}
+
 // --- destinations and refusals ------------------------------------------------------
 
 TEST_F(ReportEngine, FolderPrinterTakesOneJobWithItsCopiesAndCollation) {
