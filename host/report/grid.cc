@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "chart.h"
 #include "pages.h"
 
 namespace host::report {
@@ -61,6 +62,7 @@ std::vector<int32_t> Widths(const Section& s) {
 // across the page go on its cells (copies kept in *owned).
 GridRow RowOf(const Section& s, const Line& l, std::deque<Cell>* owned) {
   GridRow r;
+  r.line = &l;
   r.blank = l.kind == LineKind::kBlank || l.cells.empty();
   const bool own = l.ruleTop > 0 || l.ruleBottom > 0 || l.filled;
   for (const Cell& c : l.cells) {
@@ -129,6 +131,12 @@ Grid sheetGrid(const Document& doc, const Section& s, const Pagination& pages) {
     const size_t first = g.rows.size();
     for (const PlacedLine& pl : p.top) g.rows.push_back(RowOf(s, *pl.line, &g.owned));
     for (const PlacedLine& pl : p.body) g.rows.push_back(RowOf(s, *pl.line, &g.owned));
+    if (p.chart) {
+      g.chartRow = static_cast<int>(g.rows.size());
+      g.chartRows =
+          std::max(1, static_cast<int>((chartBottom(pages, p) - p.bodyTop) / kChartRowPoints));
+      for (int i = 0; i < g.chartRows; ++i) g.rows.emplace_back().blank = true;
+    }
     for (const PlacedLine& pl : p.bottom) g.rows.push_back(RowOf(s, *pl.line, &g.owned));
     // The footer: the audit line on the left, the page number on the right.
     const std::string audit = auditText(doc, p), number = pageNumberText(doc, p);

@@ -35,19 +35,26 @@ struct GridRow {
   std::vector<GridCell> cells;
   bool pageBreakBefore = false;
   bool blank = false;
+  const Line* line = nullptr;  // the document's line the row prints, if any
 };
 
 struct Pagination;
+
+inline constexpr double kChartRowPoints = 15;  // a spreadsheet row of the default height
 
 struct Grid {
   std::string name;             // the worksheet's name
   std::vector<int32_t> widths;  // column widths in twips
   std::vector<GridRow> rows;
   std::deque<Cell> owned;  // cells made for the grid: footers, page header lines with rules
+  // A chart page (pages laid out with charts): the empty rows left for the
+  // chart, from chartRow on, each a row of the default height.
+  int chartRow = -1, chartRows = 0;
 };
 
-// The grid of section `s`, as laid out on the pages `pages` of `doc`
-// (paginated without charts).
+// The grid of section `s`, as laid out on the pages `pages` of `doc`. A
+// chart page of `pages` (paginated with charts) puts its page header lines,
+// the empty rows the chart takes (kChartRowPoints each) and its footer.
 Grid sheetGrid(const Document& doc, const Section& s, const Pagination& pages);
 
 // The data-only grid of section `s`: one heading row (the description and

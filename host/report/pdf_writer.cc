@@ -1,16 +1,15 @@
 // The PDF writer: cairo draws, pango sets the text (writers.h).
 //
 // Map: drawing a page of the pagination (pages.h: page header, column
-// headings, body, footer); the chart page; writePdf.
+// headings, body, footer, the chart of a chart page: chart.h); writePdf.
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
-#include <cstdio>
 
+#include "chart.h"
 #include "pages.h"
 #include "writers.h"
 
@@ -37,7 +36,6 @@ class PdfWriter {
   void DrawSideRule(double x, double y0, double y1, int rule, double inward, const Rgb& colour);
   void DrawText(const Cell& c, double y, double lineH, double lead = -1);
   void DrawFooter(const PrintedPage& p);
-  void DrawChart(const Section& s, double y);
 
   const Document& d_;
   cairo_t* cr_;
@@ -154,102 +152,12 @@ void PdfWriter::DrawFooter(const PrintedPage& p) {
   for (const PlacedLine& pl : p.bottom) DrawLine(*pl.line, pl.y, pl.h);
 }
 
-// Bars per column, or a line per charted line across the columns, with
-// the column headings under the axis and the lines' descriptions as the
-// legend.
-void PdfWriter::DrawChart(const Section& s, double y) {
-  static const double kColours[][3] = {{0.16, 0.38, 0.65}, {0.85, 0.42, 0.13}, {0.22, 0.58, 0.27},
-                                       {0.75, 0.20, 0.22}, {0.50, 0.35, 0.65}, {0.45, 0.45, 0.45}};
-  const Chart& ch = s.chart;
-  const double x0 = left_ + 50, x1 = left_ + Pt(d_.printableWidth()) - 10;
-  Cell title;
-  title.font.family = d_.font;
-  title.font.size = d_.fontSize + 4;
-  title.font.bold = true;
-  title.width = d_.printableWidth();
-  title.align = Align::kCenter;
-  title.text = ch.title;
-  DrawText(title, y, title.font.size * 1.4);
-  const double legendH = (static_cast<double>(ch.series.size()) + 1) * d_.fontSize * 1.4;
-  const double top = y + title.font.size * 2, bottom = p_.bodyBottom - legendH - d_.fontSize * 3;
-  if (bottom - top < 60) return;
-  double lo = 0, hi = 0;
-  for (const ChartSeries& se : ch.series)
-    for (double v : se.values) lo = std::min(lo, v), hi = std::max(hi, v);
-  if (hi == lo) hi = lo + 1;
-  const auto Y = [&](double v) { return bottom - (v - lo) / (hi - lo) * (bottom - top); };
-  // Axes and the grid of five steps, labelled with their values.
-  Cell label;
-  label.font.family = d_.font;
-  label.font.size = d_.fontSize - 1;
-  cairo_set_line_width(cr_, 0.3);
-  for (int i = 0; i <= 5; ++i) {
-    const double v = lo + (hi - lo) * i / 5;
-    cairo_set_source_rgb(cr_, 0.8, 0.8, 0.8);
-    cairo_move_to(cr_, x0, Y(v));
-    cairo_line_to(cr_, x1, Y(v));
-    cairo_stroke(cr_);
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f", v);
-    label.text = text;
-    label.x = 0;
-    label.width = 960;
-    label.align = Align::kRight;
-    DrawText(label, Y(v) - d_.fontSize * 0.6, d_.fontSize);
-  }
-  DrawRule(x0, x1, Y(0), 1);
-  const size_t n = ch.categories.size();
-  if (n == 0) return;
-  const double slot = (x1 - x0) / static_cast<double>(n);
-  for (size_t k = 0; k < n; ++k) {
-    label.text = ch.categories[k];
-    label.x = static_cast<int32_t>((x0 + slot * static_cast<double>(k) - left_) * 20);
-    label.width = static_cast<int32_t>(slot * 20);
-    label.align = Align::kCenter;
-    label.wrap = true;
-    DrawText(label, bottom + 3, d_.fontSize * 2);
-  }
-  const size_t m = ch.series.size();
-  for (size_t si = 0; si < m; ++si) {
-    const double* rgb = kColours[si % 6];
-    cairo_set_source_rgb(cr_, rgb[0], rgb[1], rgb[2]);
-    const ChartSeries& se = ch.series[si];
-    if (ch.kind == ChartKind::kBars) {
-      const double bw = slot * 0.8 / static_cast<double>(m);
-      for (size_t k = 0; k < se.values.size() && k < n; ++k) {
-        const double bx =
-            x0 + slot * static_cast<double>(k) + slot * 0.1 + bw * static_cast<double>(si);
-        const double a = Y(0), b = Y(se.values[k]);
-        cairo_rectangle(cr_, bx, std::min(a, b), bw, std::fabs(a - b));
-      }
-      cairo_fill(cr_);
-    } else {
-      cairo_set_line_width(cr_, 1.2);
-      for (size_t k = 0; k < se.values.size() && k < n; ++k) {
-        const double px = x0 + slot * (static_cast<double>(k) + 0.5);
-        if (k == 0) cairo_move_to(cr_, px, Y(se.values[k]));
-        else cairo_line_to(cr_, px, Y(se.values[k]));
-      }
-      cairo_stroke(cr_);
-    }
-    // The legend: a swatch and the line's description.
-    const double ly = bottom + d_.fontSize * 3 + static_cast<double>(si) * d_.fontSize * 1.4;
-    cairo_rectangle(cr_, x0, ly + 1, 8, d_.fontSize * 0.8);
-    cairo_fill(cr_);
-    Cell legend = label;
-    legend.wrap = false;
-    legend.align = Align::kLeft;
-    legend.text = se.label;
-    legend.x = static_cast<int32_t>((x0 + 12 - left_) * 20);
-    legend.width = static_cast<int32_t>((x1 - x0 - 12) * 20);
-    DrawText(legend, ly, d_.fontSize * 1.2);
-  }
-}
-
 void PdfWriter::Draw(cairo_surface_t* surface) {
   for (const PrintedPage& p : p_.pages) {
     for (const PlacedLine& pl : p.top) DrawLine(*pl.line, pl.y, pl.h);
-    if (p.chart) DrawChart(*p.section, p.bodyTop + 3);
+    if (p.chart)
+      drawChart(cr_, d_, p.section->chart, left_, p.bodyTop + 3, left_ + Pt(d_.printableWidth()),
+                chartBottom(p_, p));
     for (const PlacedLine& pl : p.body) DrawLine(*pl.line, pl.y, pl.h);
     DrawFooter(p);
     cairo_show_page(cr_);

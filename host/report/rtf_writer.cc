@@ -8,7 +8,8 @@
 // "Page n of N" (as text: the page is known). Every line
 // is one table row of the height the PDF gives it, whose cells run from
 // the left margin; gaps between the generator's cells become empty cells.
-// The chart page has no RTF form and is left out.
+// The chart page prints the chart as a PNG picture (chart.h) the size of
+// the PDF's chart, under the page's page header lines.
 //
 // A marked-up text is one group per run, each in its whole font, its line
 // breaks \line; a rule that is not black names its colour (\brdrcf).
@@ -17,6 +18,7 @@
 #include <map>
 #include <sstream>
 
+#include "chart.h"
 #include "host/paper.h"
 #include "pages.h"
 #include "writers.h"
@@ -74,7 +76,8 @@ std::string Border(const char* side, int rule) {
 class Rtf {
  public:
   explicit Rtf(const Document& d) : d_(d) {}
-  std::string Write();
+  // The document; "" and *why when the chart's picture cannot be drawn.
+  std::string Write(std::string* why);
 
  private:
   int FontIndex(const std::string& family) {
@@ -136,6 +139,7 @@ class Rtf {
   }
   const Pagination* pages_ = nullptr;
   void Footer(const PrintedPage& p, std::ostringstream& o);
+  bool Picture(const PrintedPage& p, std::ostringstream& o, std::string* why);
 
   const Document& d_;
   std::map<std::string, int> fonts_;
@@ -244,8 +248,34 @@ void Rtf::Footer(const PrintedPage& p, std::ostringstream& o) {
   o << "\\par}\n";
 }
 
-std::string Rtf::Write() {
-  const Pagination pages = paginate(d_, false);
+// The chart of chart page `p` as a PNG picture (\pngblip, its bytes in
+// hex), as wide as the printable page and reaching down to where the
+// PDF's chart ends.
+bool Rtf::Picture(const PrintedPage& p, std::ostringstream& o, std::string* why) {
+  const double width = d_.printableWidth() / 20.0;
+  // Less the paragraph's own spacing and two footer lines: a reader that
+  // sets the footer inside the page's body (LibreOffice) leaves the
+  // picture less room than the PDF's chart has, and a picture too high
+  // for its page moves whole onto the next.
+  const double height =
+      std::max(chartBottom(*pages_, p) - p.bodyTop - 6 - 2 * d_.fontSize * 1.25, 1.0);
+  std::string png;
+  int pw = 0, ph = 0;
+  if (!chartPng(d_, p.section->chart, width, height, 2.0, &png, &pw, &ph, why)) return false;
+  o << "\\pard\\plain\\ql{\\pict\\pngblip\\picw" << pw << "\\pich" << ph << "\\picwgoal"
+    << static_cast<int>(width * 20) << "\\pichgoal" << static_cast<int>(height * 20) << "\n";
+  static const char kHex[] = "0123456789abcdef";
+  for (size_t i = 0; i < png.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(png[i]);
+    o << kHex[b >> 4] << kHex[b & 15];
+    if (i % 64 == 63) o << "\n";
+  }
+  o << "}\\par\n";
+  return true;
+}
+
+std::string Rtf::Write(std::string* why) {
+  const Pagination pages = paginate(d_, true);
   pages_ = &pages;
   std::ostringstream body;
   const int64_t w = d_.pageWidthMilli / 1000, h = d_.pageHeightMilli / 1000;
@@ -265,6 +295,7 @@ std::string Rtf::Write() {
     if (!p.lead)
       body << "\\pard\\plain\\sl-60\\slmult0\\fs2\\par\n";  // the space under the headings
     for (const PlacedLine& pl : p.body) Row(*pl.line, pl.h, body);
+    if (p.chart && !Picture(p, body, why)) return "";
   }
   std::ostringstream o;
   o << "{\\rtf1\\ansi\\ansicpg1252\\deff0\n{\\fonttbl";
@@ -286,7 +317,8 @@ std::string rtfEscape(const std::string& utf8) { return Escape(utf8); }
 
 Status writeRtf(const Document& doc, ByteSink* out, std::string* why) {
   Rtf rtf(doc);
-  const std::string text = rtf.Write();
+  const std::string text = rtf.Write(why);
+  if (text.empty()) return HOST_IO_ERROR;
   if (!out->write(text.data(), text.size())) {
     *why = out->failure();
     return HOST_IO_ERROR;

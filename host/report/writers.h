@@ -25,7 +25,8 @@ Status writePdf(const Document& doc, ByteSink* out, std::string* why);
 
 // RTF written directly: the page in twips, one table row per line with
 // cell edges at the generator's positions, the heading rows repeated on
-// every page, non-ASCII characters escaped.
+// every page, non-ASCII characters escaped, a chart page's chart as a PNG
+// picture.
 Status writeRtf(const Document& doc, ByteSink* out, std::string* why);
 
 // XLS: BIFF8 records in the "Workbook" stream of an OLE2 file, put
@@ -34,7 +35,8 @@ Status writeRtf(const Document& doc, ByteSink* out, std::string* why);
 // header and the formatting.
 Status writeXls(const Document& doc, bool dataOnly, ByteSink* out, std::string* why);
 
-// XLSX through libxlsxwriter: one worksheet per section. The library
+// XLSX through libxlsxwriter: one worksheet per section, a chart page's
+// chart a chart of the workbook over the sheet's cells. The library
 // writes its own file: it writes into an anonymous file in memory, whose
 // bytes, once the library closed them without error and they end in the
 // archive's closing record, go into `out`.

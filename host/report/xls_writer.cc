@@ -28,6 +28,39 @@
 namespace host::report {
 namespace {
 
+// The BIFF8 records the writer puts, by record id.
+namespace rec {
+constexpr unsigned kEof = 0x000A;          // EOF: the end of a substream
+constexpr unsigned kHPageBreaks = 0x001B;  // HORIZONTALPAGEBREAKS: page breaks above rows
+constexpr unsigned kFont = 0x0031;         // FONT: one font of the font table
+constexpr unsigned kContinue = 0x003C;     // CONTINUE: the rest of a record past the size limit
+constexpr unsigned kWindow1 = 0x003D;      // WINDOW1: the workbook window
+constexpr unsigned kCodePage = 0x0042;     // CODEPAGE: the strings' code page
+constexpr unsigned kColInfo = 0x007D;      // COLINFO: a column's width
+constexpr unsigned kBoundSheet = 0x0085;   // BOUNDSHEET: a sheet's name and stream offset
+constexpr unsigned kPalette = 0x0092;      // PALETTE: the colours of indexes 8 to 63
+constexpr unsigned kSetup = 0x00A1;        // SETUP: paper, orientation, page setup
+constexpr unsigned kXf = 0x00E0;           // XF: a cell format (font, number format, borders)
+constexpr unsigned kMergedCells = 0x00E5;  // MERGEDCELLS: up to 1026 merged ranges
+constexpr unsigned kSst = 0x00FC;          // SST: the shared string table
+constexpr unsigned kLabelSst = 0x00FD;     // LABELSST: a text cell, by shared string index
+constexpr unsigned kDimensions = 0x0200;   // DIMENSIONS: the rows and columns a sheet uses
+constexpr unsigned kBlank = 0x0201;        // BLANK: an empty cell with a format
+constexpr unsigned kNumber = 0x0203;       // NUMBER: a cell holding a number
+constexpr unsigned kWindow2 = 0x023E;      // WINDOW2: a sheet's window (grid lines, selection)
+constexpr unsigned kStyle = 0x0293;        // STYLE: a cell style ("Normal")
+constexpr unsigned kFormat = 0x041E;       // FORMAT: a number format string and its index
+constexpr unsigned kBof = 0x0809;          // BOF: a substream begins
+// BOF's fields: the BIFF version and the substream's kind.
+constexpr unsigned kBiff8 = 0x0600;
+constexpr unsigned kGlobals = 0x0005;    // the workbook globals
+constexpr unsigned kSheet = 0x0010;      // a worksheet
+constexpr unsigned kBuild = 0x0DBB;      // the build that wrote the file, as BIFF8 writers give it
+constexpr unsigned kBuildYear = 0x07CC;  // and its year (1996)
+// CODEPAGE's value: the strings are UTF-16.
+constexpr unsigned kUtf16 = 0x04B0;
+}  // namespace rec
+
 constexpr size_t kMaxRecordData = 8224;
 
 class Buffer {
@@ -269,20 +302,21 @@ void Workbook::XfRecord(Stream* s, const XfKey& k, bool style) {
         (LineStyle(k.bottom) << 12) | (border << 16) | (border << 23));
   b.U32(border | (border << 7) | (k.fill >= 0 ? (1u << 26) : 0));
   b.U16((k.fill >= 0 ? static_cast<unsigned>(k.fill) : 64u) | (65u << 7));
-  s->Record(0x00E0, b);
+  s->Record(rec::kXf, b);
 }
 
 void Workbook::Globals(Stream* s, std::vector<size_t>* sheetOffsets) {
   Buffer b;
-  b.U16(0x0600), b.U16(0x0005), b.U16(0x0DBB), b.U16(0x07CC), b.U32(0), b.U32(6);
-  s->Record(0x0809, b);
+  b.U16(rec::kBiff8), b.U16(rec::kGlobals), b.U16(rec::kBuild), b.U16(rec::kBuildYear), b.U32(0),
+      b.U32(6);
+  s->Record(rec::kBof, b);
   b = Buffer();
-  b.U16(0x04B0);
-  s->Record(0x0042, b);
+  b.U16(rec::kUtf16);
+  s->Record(rec::kCodePage, b);
   b = Buffer();
   b.U16(0), b.U16(0), b.U16(0x3000), b.U16(0x2000), b.U16(0x0038), b.U16(0), b.U16(0), b.U16(1),
       b.U16(0x0258);
-  s->Record(0x003D, b);
+  s->Record(rec::kWindow1, b);
   for (const FontKey& f : fonts_) {
     b = Buffer();
     b.U16(static_cast<unsigned>(f.height));
@@ -292,13 +326,13 @@ void Workbook::Globals(Stream* s, std::vector<size_t>* sheetOffsets) {
     b.U16(0);
     b.U8(f.underline ? 1 : 0), b.U8(0), b.U8(0), b.U8(0);
     ShortString(&b, f.family);
-    s->Record(0x0031, b);
+    s->Record(rec::kFont, b);
   }
   for (size_t i = 0; i < formats_.size(); ++i) {
     b = Buffer();
     b.U16(static_cast<unsigned>(164 + i));
     LongString(&b, formats_[i]);
-    s->Record(0x041E, b);
+    s->Record(rec::kFormat, b);
   }
   const XfKey plain{0, 0, 0, 0, 0, 0, 0, 0, -1, false, false};
   for (int i = 0; i < 15; ++i) XfRecord(s, plain, true);
@@ -306,7 +340,7 @@ void Workbook::Globals(Stream* s, std::vector<size_t>* sheetOffsets) {
   for (const XfKey& k : xfs_) XfRecord(s, k, false);
   b = Buffer();
   b.U16(0x8000), b.U8(0), b.U8(0xFF);
-  s->Record(0x0293, b);
+  s->Record(rec::kStyle, b);
   if (palette_.size() > 1) {
     b = Buffer();
     b.U16(56);
@@ -315,20 +349,20 @@ void Workbook::Globals(Stream* s, std::vector<size_t>* sheetOffsets) {
       b.U8(static_cast<unsigned>(c.r)), b.U8(static_cast<unsigned>(c.g)),
           b.U8(static_cast<unsigned>(c.b)), b.U8(0);
     }
-    s->Record(0x0092, b);
+    s->Record(rec::kPalette, b);
   }
   for (const Grid& g : grids_) {
     sheetOffsets->push_back(s->Size() + 4);  // where the offset field lies
     b = Buffer();
     b.U32(0), b.U8(0), b.U8(0);
     ShortString(&b, g.name);
-    s->Record(0x0085, b);
+    s->Record(rec::kBoundSheet, b);
   }
   // The shared strings; a record that would pass the size limit goes on
   // in a CONTINUE record, always at a string's start.
   b = Buffer();
   b.U32(sstTotal_), b.U32(static_cast<uint32_t>(sst_.size()));
-  unsigned id = 0x00FC;
+  unsigned id = rec::kSst;
   for (const SharedString& t : sst_) {
     Buffer one;
     if (t.runs.empty()) {
@@ -346,18 +380,19 @@ void Workbook::Globals(Stream* s, std::vector<size_t>* sheetOffsets) {
     if (b.data.size() + one.data.size() > kMaxRecordData) {
       s->Record(id, b);
       b = Buffer();
-      id = 0x003C;
+      id = rec::kContinue;
     }
     b.Bytes(one.data);
   }
   s->Record(id, b);
-  s->Record(0x000A, Buffer());
+  s->Record(rec::kEof, Buffer());
 }
 
 void Workbook::Sheet(Stream* s, const Grid& g) {
   Buffer b;
-  b.U16(0x0600), b.U16(0x0010), b.U16(0x0DBB), b.U16(0x07CC), b.U32(0), b.U32(6);
-  s->Record(0x0809, b);
+  b.U16(rec::kBiff8), b.U16(rec::kSheet), b.U16(rec::kBuild), b.U16(rec::kBuildYear), b.U32(0),
+      b.U32(6);
+  s->Record(rec::kBof, b);
   if (!dataOnly_) {
     b = Buffer();
     const unsigned paper = doc_.paper == kPaperLegal ? 5
@@ -367,19 +402,19 @@ void Workbook::Sheet(Stream* s, const Grid& g) {
     b.U16(paper), b.U16(100), b.U16(1), b.U16(1), b.U16(0);
     b.U16(doc_.orientation == kLandscape ? 0x0000 : 0x0002);
     b.U16(600), b.U16(600), b.F64(0.3), b.F64(0.3), b.U16(1);
-    s->Record(0x00A1, b);
+    s->Record(rec::kSetup, b);
   }
   b = Buffer();
   b.U32(0), b.U32(static_cast<uint32_t>(g.rows.size())), b.U16(0),
       b.U16(static_cast<unsigned>(g.widths.size()));
   b.U16(0);
-  s->Record(0x0200, b);
+  s->Record(rec::kDimensions, b);
   for (size_t c = 0; c < g.widths.size(); ++c) {
     b = Buffer();
     b.U16(static_cast<unsigned>(c)), b.U16(static_cast<unsigned>(c));
     b.U16(static_cast<unsigned>(std::min<int32_t>(g.widths[c] * 256 / 105, 65535)));
     b.U16(15), b.U16(0), b.U16(0);
-    s->Record(0x007D, b);
+    s->Record(rec::kColInfo, b);
   }
   std::vector<std::array<unsigned, 4>> merged;
   std::vector<unsigned> breaks;
@@ -392,12 +427,12 @@ void Workbook::Sheet(Stream* s, const Grid& g) {
       b.U16(static_cast<unsigned>(r)), b.U16(static_cast<unsigned>(cell.col)), b.U16(xf);
       if (cell.numeric) {
         b.F64(cell.number);
-        s->Record(0x0203, b);
+        s->Record(rec::kNumber, b);
       } else if (!cell.text.empty()) {
         b.U32(static_cast<uint32_t>(Sst(Shared(cell))));
-        s->Record(0x00FD, b);
+        s->Record(rec::kLabelSst, b);
       } else if (cell.lastCol > cell.col) {
-        s->Record(0x0201, b);
+        s->Record(rec::kBlank, b);
       }
       if (!cell.numeric && cell.lastCol > cell.col) {
         merged.push_back({static_cast<unsigned>(r), static_cast<unsigned>(r),
@@ -405,7 +440,7 @@ void Workbook::Sheet(Stream* s, const Grid& g) {
         for (int c = cell.col + 1; c <= cell.lastCol; ++c) {
           b = Buffer();
           b.U16(static_cast<unsigned>(r)), b.U16(static_cast<unsigned>(c)), b.U16(xf);
-          s->Record(0x0201, b);
+          s->Record(rec::kBlank, b);
         }
       }
     }
@@ -414,20 +449,20 @@ void Workbook::Sheet(Stream* s, const Grid& g) {
     b = Buffer();
     b.U16(static_cast<unsigned>(breaks.size()));
     for (unsigned r : breaks) b.U16(r), b.U16(0), b.U16(255);
-    s->Record(0x001B, b);
+    s->Record(rec::kHPageBreaks, b);
   }
   b = Buffer();
   b.U16(0x06B6), b.U16(0), b.U16(0), b.U16(0x40), b.U16(0), b.U16(0), b.U16(0), b.U32(0);
-  s->Record(0x023E, b);
+  s->Record(rec::kWindow2, b);
   for (size_t i = 0; i < merged.size(); i += 1000) {
     b = Buffer();
     const size_t n = std::min<size_t>(1000, merged.size() - i);
     b.U16(static_cast<unsigned>(n));
     for (size_t j = i; j < i + n; ++j)
       for (unsigned v : merged[j]) b.U16(v);
-    s->Record(0x00E5, b);
+    s->Record(rec::kMergedCells, b);
   }
-  s->Record(0x000A, Buffer());
+  s->Record(rec::kEof, Buffer());
 }
 
 std::vector<unsigned char> Workbook::Bytes() {

@@ -13,8 +13,10 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <vector>
 
+#include "chart.h"
 #include "grid.h"
 #include "host/paper.h"
 #include "pages.h"
@@ -149,6 +151,100 @@ class QuietStderr {
   int saved_ = -1;
 };
 
+// --- the chart ------------------------------------------------------------------------
+
+// A sheet name as a formula names it: quoted, its quotes doubled.
+std::string SheetRef(const std::string& name) {
+  std::string q = "'";
+  for (char c : name) q += c == '\'' ? std::string("''") : std::string(1, c);
+  return q + "'";
+}
+
+// Cells (row, columns) of sheet `sheet` as one formula: a range when the
+// columns follow each other left to right, else their union.
+std::string CellsFormula(const std::string& sheet, int row, const std::vector<int>& cols) {
+  const auto Cell = [&](int col) {
+    char ref[32];
+    lxw_rowcol_to_cell_abs(ref, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), 1, 1);
+    return SheetRef(sheet) + "!" + ref;
+  };
+  bool runs = true;
+  for (size_t i = 1; i < cols.size(); ++i) runs = runs && cols[i] == cols[i - 1] + 1;
+  if (runs) {
+    char last[32];
+    lxw_rowcol_to_cell_abs(last, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(cols.back()),
+                           1, 1);
+    return "=" + Cell(cols.front()) + (cols.size() > 1 ? std::string(":") + last : "");
+  }
+  std::string f = "=(";
+  for (size_t i = 0; i < cols.size(); ++i) f += (i ? "," : "") + Cell(cols[i]);
+  return f + ")";
+}
+
+// The chart of section `s` as a chart of the workbook, in the rows its
+// chart page leaves in the sheet: each series over the cells of its line's
+// row that hold the plotted amounts, named by the line's description cell,
+// across the column headings' cells, on the chart's own round value axis.
+void AddChart(lxw_workbook* wb, lxw_worksheet* ws, const Document& doc, const Section& s,
+              const Grid& g) {
+  const Chart& ch = s.chart;
+  std::vector<int> cols;  // the grid columns of the plotted amount columns
+  for (int col : ch.columns)
+    for (size_t i = 0; i < s.columns.size(); ++i)
+      if (s.columns[i] == col) cols.push_back(static_cast<int>(i) + 1);
+  if (cols.empty() || g.chartRow < 0) return;
+  lxw_chart* chart =
+      workbook_add_chart(wb, ch.kind == ChartKind::kBars ? LXW_CHART_COLUMN : LXW_CHART_LINE);
+  if (chart == nullptr) return;
+  if (!ch.title.empty()) chart_title_set_name(chart, ch.title.c_str());
+  // The headings: the heading row of the first page with the most texts
+  // over the plotted columns.
+  std::set<const Line*> headings;
+  for (const Line& l : s.headings) headings.insert(&l);
+  const auto Heading = [&](const Line* l) { return headings.count(l) != 0; };
+  int headingRow = -1, most = 0;
+  for (size_t r = 0; r < g.rows.size(); ++r) {
+    if (!Heading(g.rows[r].line)) {
+      if (headingRow >= 0 || most > 0) break;
+      continue;
+    }
+    int texts = 0;
+    for (const GridCell& c : g.rows[r].cells)
+      texts += !c.text.empty() && std::find(cols.begin(), cols.end(), c.col) != cols.end();
+    if (texts > most) most = texts, headingRow = static_cast<int>(r);
+  }
+  const std::string categories =
+      headingRow >= 0 ? CellsFormula(g.name, headingRow, cols) : std::string();
+  size_t next = 0;
+  for (const Line& l : s.body) {
+    if (!l.charted) continue;
+    size_t r = next;
+    while (r < g.rows.size() && g.rows[r].line != &l) ++r;
+    if (r == g.rows.size()) continue;
+    next = r + 1;
+    const std::string values = CellsFormula(g.name, static_cast<int>(r), cols);
+    lxw_chart_series* series =
+        chart_add_series(chart, categories.empty() ? nullptr : categories.c_str(), values.c_str());
+    if (series == nullptr) continue;
+    bool named = false;
+    for (const GridCell& c : g.rows[r].cells)
+      if (c.col == 0 && !c.numeric && !c.text.empty()) named = true;
+    if (named) chart_series_set_name_range(series, g.name.c_str(), static_cast<lxw_row_t>(r), 0);
+  }
+  const AxisScale axis = chartAxis(ch);
+  chart_axis_set_min(chart->y_axis, axis.lo);
+  chart_axis_set_max(chart->y_axis, axis.hi);
+  chart_axis_set_major_unit(chart->y_axis, axis.step);
+  chart_axis_major_gridlines_set_visible(chart->y_axis, LXW_TRUE);
+  chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
+  // As wide as the printable page, as high as the rows left for it
+  // (libxlsxwriter's chart is 480 by 288 pixels before scaling).
+  lxw_chart_options options{};
+  options.x_scale = doc.printableWidth() / 20.0 * 96 / 72 / 480;
+  options.y_scale = g.chartRows * kChartRowPoints * 96 / 72 / 288;
+  worksheet_insert_chart_opt(ws, static_cast<lxw_row_t>(g.chartRow), 0, chart, &options);
+}
+
 // The workbook of `doc` written by libxlsxwriter into the file `path`;
 // *cause receives the errno of a failed close (0 when there is none).
 Status WriteWorkbook(const Document& doc, const std::string& path, int* cause, std::string* why) {
@@ -165,7 +261,9 @@ Status WriteWorkbook(const Document& doc, const std::string& path, int* cause, s
     return HOST_IO_ERROR;
   }
   Formats formats(wb);
-  const Pagination pages = paginate(doc, false);
+  // The chart pages too: a graph specification's chart follows its
+  // statement, on a page of its own, as in the PDF.
+  const Pagination pages = paginate(doc, true);
   for (const Section& s : doc.sections) {
     const Grid g = sheetGrid(doc, s, pages);
     lxw_worksheet* ws = workbook_add_worksheet(wb, g.name.c_str());
@@ -227,6 +325,7 @@ Status WriteWorkbook(const Document& doc, const std::string& path, int* cause, s
         }
       }
     }
+    if (g.chartRow >= 0) AddChart(wb, ws, doc, s, g);
     if (!breaks.empty()) {
       breaks.push_back(0);
       worksheet_set_h_pagebreaks(ws, breaks.data());

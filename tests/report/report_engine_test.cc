@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
@@ -1906,6 +1907,20 @@ TEST_F(ReportEngine, GraphLayoutsPrintTheirChartPageOnTheRunsPaper) {
     EXPECT_NE(chart.find("Gross margin"), std::string::npos) << chart;
     EXPECT_NE(chart.find("Net income"), std::string::npos) << chart;
     EXPECT_NE(chart.find("P12"), std::string::npos) << chart;
+    // The value axis, bottom to top, in round steps over the calculated
+    // lines' 2 to 36: its labels are the numbers left of the plot (the
+    // left margin is 25.2 points, the plot starts 50 points in).
+    std::vector<std::pair<double, std::string>> axis;
+    for (const Word& w : words) {
+      bool number = false;
+      ParseAmount(w.text, &number);
+      if (w.page == 2 && w.xMax < 25.2 + 49 && number) axis.emplace_back(-w.yMin, w.text);
+    }
+    std::sort(axis.begin(), axis.end());
+    std::vector<std::string> labels;
+    for (const auto& [y, text] : axis) labels.push_back(text);
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{"0", "5", "10", "15", "20", "25", "30", "35", "40"}));
     if (const char* look = std::getenv("KLV_REPORT_NEW_REFERENCE"); look != nullptr)
       fs::copy_file(pdf, fs::path(look) / (std::string(c.run) + c.title[0] + ".pdf"),
                     fs::copy_options::overwrite_existing);
@@ -1913,6 +1928,49 @@ TEST_F(ReportEngine, GraphLayoutsPrintTheirChartPageOnTheRunsPaper) {
     ASSERT_EQ(RunProgram({"pdfinfo", pdf}, &info), 0);
     EXPECT_NE(info.find(std::string(" ") + c.size + " pts"), std::string::npos) << info;
   }
+}
+
+// A chart over columns the layout names out of their order and apart
+// (C, A, L): in the XLSX each series refers to exactly those cells of its
+// line's row, in the layout's order, and is named by the line's
+// description cell (read with openpyxl: the chart's kind, then per series
+// its name and values, and its categories).
+TEST_F(ReportEngine, XlsxChartSeriesReferTheNamedColumnsCellsInTheirOrder) {
+  WriteTwelvePeriods("45", 15840);
+  fs::create_directories(dir_ + "/layouts");
+  std::ofstream(dir_ + "/layouts/apart.rpt")
+      << "chart = lines\nchart.rows = calculated\nchart.columns = C, A, L\n";
+  const std::string xlsx = out_ + "/apart.xlsx";
+  ASSERT_EQ(Print("45", "QXLTRL01[apart.rpt]", 5, xlsx), 0) << Errors();
+  static const char kChart[] = R"(
+import re, sys, openpyxl
+from openpyxl.utils.cell import range_boundaries
+wb = openpyxl.load_workbook(sys.argv[1])
+def cells(formula):
+    out = []
+    for part in formula.strip('()').split(','):
+        m = re.match(r"^'?(.*?)'?!(.*)$", part)
+        ws = wb[m.group(1).replace("''", "'")]
+        c0, r0, c1, r1 = range_boundaries(m.group(2).replace('$', ''))
+        for r in range(r0, r1 + 1):
+            for c in range(c0, c1 + 1):
+                v = ws.cell(row=r, column=c).value
+                out.append('' if v is None else str(v).strip())
+    return out
+for ws in wb.worksheets:
+    for ch in ws._charts:
+        print(ch.tagname)
+        for s in ch.series:
+            print('|'.join(cells(s.tx.strRef.f) + cells(s.val.numRef.f)))
+            # A union of cells has no cached values: its kind is not known.
+            print('|'.join(cells((s.cat.strRef or s.cat.numRef).f)))
+)";
+  std::string said;
+  ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", kChart, xlsx}, &said), 0) << said;
+  EXPECT_EQ(said,
+            "lineChart\n"
+            "Gross margin|6|2|24\nP3|P1|P12\n"
+            "Net income|9|3|36\nP3|P1|P12\n");
 }
 
 // --- destinations and refusals ------------------------------------------------------
