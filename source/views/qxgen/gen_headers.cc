@@ -15,6 +15,7 @@
 // Map: the page header row; the heading rows and cube labels; the steps.
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -206,9 +207,72 @@ host::Status LabelCubeRows(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& 
   return host::mergeStatus(s, WriteLabels(v, db, c, hd.cols));
 }
 
-host::Status GenerateHeaders(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c) {
+namespace {
+
+// The title texts' context of company `c`'s section: its company block
+// (the group's name in a consolidation over a company group), its
+// calendar and report period, the request's ranges and choices, the
+// page's segment values and the definitions' codes and descriptions.
+host::Status TitleContext(tmpl::ViewInstance* v, const CompanyRun& c, const Headings& hd,
+                          HeaderContext* ctx) {
   GeneratorState* gs = State(v);
   const RunState& run = gs->run;
+  const HeaderChoice& choice = hd.choice;
+  std::string groupName;
+  const host::Status s = InOrder({
+      [&] { return GroupName(v, choice, &groupName); },
+      [&] { return SegmentValueDescs(v, &ctx->curSegValue); },
+  });
+  if (host::isError(s)) return s;
+  ctx->company =
+      headerCompany(choice, CompanyBlock(c.profile), CompanyBlock(gs->company), groupName);
+  ctx->calendar = hd.calendar;
+  ctx->fiscalYear = hd.year;
+  ctx->fiscalPeriod = c.fiscPeriod;
+  ctx->sessionDate = host::sessionDate(v->hpib);
+  ctx->systemDate = host::dateToday();
+  ctx->systemTime = host::timeNow();
+  ctx->reportType = tmpl::RecordInt16(v, kRptType);
+  ctx->swConsol = choice.swConsol;
+  ctx->sortBy = choice.sortBy;
+  ctx->sortBySeg = RequestText(v, kSortBySeg, 6);
+  ctx->acctFrom = RequestText(v, kAcctFrom, 45);
+  ctx->acctTo = RequestText(v, kAcctTo, 45);
+  ctx->groupFrom = RequestText(v, kGroupFrom, 12);
+  ctx->groupTo = RequestText(v, kGroupTo, 12);
+  for (int n = 1; n <= kSegments; ++n) {
+    const auto i = static_cast<size_t>(n - 1);
+    ctx->segDesc[i] = RequestText(v, SegDesc(n), 60);
+    ctx->segFrom[i] = RequestText(v, SegFrom(n), 15);
+    ctx->segTo[i] = RequestText(v, SegTo(n), 15);
+  }
+  ctx->reportCode = RequestText(v, kReptDefId, 12);
+  ctx->reportDesc = run.rept.Empty() ? RequestText(v, kReptDefIdD, 250)
+                                     : RecText(run.rept, DesignView::kRept, "DESC");
+  ctx->rowSetId =
+      run.rowh.Empty() ? run.rowSetId : RecText(run.rowh, DesignView::kRowh, "ROWSETID");
+  ctx->rowDesc = run.rowh.Empty() ? run.rowSetDesc : RecText(run.rowh, DesignView::kRowh, "DESC");
+  ctx->colSetId =
+      run.colh.Empty() ? run.colSetId : RecText(run.colh, DesignView::kColh, "COLSETID");
+  ctx->colDesc = run.colh.Empty() ? run.colSetDesc : RecText(run.colh, DesignView::kColh, "DESC");
+  ctx->dataSetId =
+      run.data.Empty() ? run.dataSetId : RecText(run.data, DesignView::kData, "DATASETID");
+  ctx->dataDesc = run.data.Empty() ? run.dataSetDesc : RecText(run.data, DesignView::kData, "DESC");
+  ctx->rounding = hd.rounding;
+  ctx->rateType = RequestText(v, kRateType, 2);
+  std::memcpy(ctx->rateExch.data(), tmpl::FieldData(v, kRateExch, v->images), ctx->rateExch.size());
+  int32_t rateDate = 0;
+  if (host::dateUnpack(tmpl::FieldData(v, kRateDate, v->images), &rateDate) != host::VIEW_OK)
+    rateDate = 0;
+  ctx->rateDate = rateDate;
+  return s;
+}
+
+}  // namespace
+
+host::Status GenerateHeaders(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c) {
+  assert(v != nullptr && db.IsOpen());
+  const RunState& run = State(v)->run;
   work::WorkCatalogue local;
   const work::WorkCatalogue* cat = c.cat;
   if (cat == nullptr) {
@@ -223,8 +287,6 @@ host::Status GenerateHeaders(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun
   host::Status s = PrepareHeadings(v, db, c, locale, &hd);
   if (host::isError(s)) return s;
   const std::vector<HeadingColumn>& cols = hd.cols;
-  const HeaderChoice& choice = hd.choice;
-  const int year = hd.year;
 
   bool exists = false;
   s = host::mergeStatus(
@@ -238,64 +300,19 @@ host::Status GenerateHeaders(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun
   // The title texts.
   HeaderContext ctx;
   ctx.locale = &locale;
-  std::string groupName;
-  s = host::mergeStatus(s, GroupName(v, choice, &groupName));
+  s = host::mergeStatus(s, TitleContext(v, c, hd, &ctx));
   if (host::isError(s)) return s;
-  ctx.company =
-      headerCompany(choice, CompanyBlock(c.profile), CompanyBlock(gs->company), groupName);
-  ctx.calendar = hd.calendar;
-  ctx.fiscalYear = year;
-  ctx.fiscalPeriod = c.fiscPeriod;
-  ctx.sessionDate = host::sessionDate(v->hpib);
-  ctx.systemDate = host::dateToday();
-  ctx.systemTime = host::timeNow();
-  ctx.reportType = tmpl::RecordInt16(v, kRptType);
-  ctx.swConsol = choice.swConsol;
-  ctx.sortBy = choice.sortBy;
-  ctx.sortBySeg = RequestText(v, kSortBySeg, 6);
-  ctx.acctFrom = RequestText(v, kAcctFrom, 45);
-  ctx.acctTo = RequestText(v, kAcctTo, 45);
-  ctx.groupFrom = RequestText(v, kGroupFrom, 12);
-  ctx.groupTo = RequestText(v, kGroupTo, 12);
-  for (int n = 1; n <= kSegments; ++n) {
-    const auto i = static_cast<size_t>(n - 1);
-    ctx.segDesc[i] = RequestText(v, SegDesc(n), 60);
-    ctx.segFrom[i] = RequestText(v, SegFrom(n), 15);
-    ctx.segTo[i] = RequestText(v, SegTo(n), 15);
-  }
-  s = host::mergeStatus(s, SegmentValueDescs(v, &ctx.curSegValue));
-  if (host::isError(s)) return s;
-  ctx.reportCode = RequestText(v, kReptDefId, 12);
-  ctx.reportDesc = run.rept.Empty() ? RequestText(v, kReptDefIdD, 250)
-                                    : RecText(run.rept, DesignView::kRept, "DESC");
-  ctx.rowSetId = run.rowh.Empty() ? run.rowSetId : RecText(run.rowh, DesignView::kRowh, "ROWSETID");
-  ctx.rowDesc = run.rowh.Empty() ? run.rowSetDesc : RecText(run.rowh, DesignView::kRowh, "DESC");
-  ctx.colSetId = run.colh.Empty() ? run.colSetId : RecText(run.colh, DesignView::kColh, "COLSETID");
-  ctx.colDesc = run.colh.Empty() ? run.colSetDesc : RecText(run.colh, DesignView::kColh, "DESC");
-  ctx.dataSetId =
-      run.data.Empty() ? run.dataSetId : RecText(run.data, DesignView::kData, "DATASETID");
-  ctx.dataDesc = run.data.Empty() ? run.dataSetDesc : RecText(run.data, DesignView::kData, "DESC");
-  ctx.rounding = hd.rounding;
-  ctx.rateType = RequestText(v, kRateType, 2);
-  std::memcpy(ctx.rateExch.data(), tmpl::FieldData(v, kRateExch, v->images), ctx.rateExch.size());
-  int32_t rateDate = 0;
-  if (host::dateUnpack(tmpl::FieldData(v, kRateDate, v->images), &rateDate) != host::VIEW_OK)
-    rateDate = 0;
-  ctx.rateDate = rateDate;
-
   std::array<std::string, kTitleTexts> texts;
   for (int k = 1; k <= kTitleTexts; ++k)
     texts[static_cast<size_t>(k - 1)] = expandHeader(
         RecPadded(run.rept, DesignView::kRept, "TEXT" + std::to_string(k), kHeaderTextWidth), ctx);
 
   s = host::mergeStatus(s, InsertHeader(v, db, (*cat)[WorkTableId::kHead], c, texts));
-  if (host::isError(s)) return s;
-  for (int n = 1; n <= kHeadingLines; ++n) {
+  for (int n = 1; n <= kHeadingLines && !host::isError(s); ++n) {
     const auto t = static_cast<WorkTableId>(static_cast<int>(WorkTableId::kHdr1) + n - 1);
     s = host::mergeStatus(s, InsertHeadingRow(v, db, (*cat)[t], n, c, cols));
-    if (host::isError(s)) return s;
   }
-  return host::mergeStatus(s, WriteLabels(v, db, c, cols));
+  return host::isError(s) ? s : host::mergeStatus(s, WriteLabels(v, db, c, cols));
 }
 
 }  // namespace qxgen

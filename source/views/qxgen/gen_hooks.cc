@@ -49,10 +49,6 @@ void SetText(tmpl::ViewInstance* v, int32_t n, const std::string& text) {
 std::string Text(tmpl::ViewInstance* v, int32_t n) {
   return std::string(reinterpret_cast<const char*>(At(v, n)), Width(v, n));
 }
-std::string Trimmed(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
 void SetRate(tmpl::ViewInstance* v, int64_t rate) {
   host::decFromScaled(At(v, kRateExch), kRateSize, rate);
 }
@@ -77,9 +73,9 @@ host::Status putetc_rateinfo(tmpl::ViewInstance* v) {
   host::dateUnpack(At(v, kRateDate), &date);
   host::RateRecord rate;
   int result = host::kRateNone;
-  s = GEN_TRACED(kSource,
-                 host::rateLookup(system, Trimmed(Text(v, kCurnCode)), Trimmed(Text(v, kRateType)),
-                                  State(v)->company.homeCurrency, date, &rate, &result));
+  s = GEN_TRACED(kSource, host::rateLookup(system, RequestText(v, kCurnCode, Width(v, kCurnCode)),
+                                           RequestText(v, kRateType, Width(v, kRateType)),
+                                           State(v)->company.homeCurrency, date, &rate, &result));
   if (host::isError(s)) return s;
   tmpl::SetRecordInt16(v, kSwRate, 0);
   switch (result) {
@@ -122,7 +118,8 @@ host::Status putetc_curncode(tmpl::ViewInstance* v) {
   host::Status s = GEN_TRACED(kSource, host::lnkSystem(v->hpib, &system));
   if (host::isError(s)) return s;
   host::CurrencyRecord currency;
-  if (host::currencyRead(system, Trimmed(Text(v, kCurnCode)), &currency) == host::VIEW_OK)
+  if (host::currencyRead(system, RequestText(v, kCurnCode, Width(v, kCurnCode)), &currency) ==
+      host::VIEW_OK)
     tmpl::SetRecordInt16(v, kCurnDec, currency.decimals);
   return host::VIEW_OK;
 }

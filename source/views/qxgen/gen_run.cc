@@ -99,6 +99,73 @@ host::Status WriteRunRecord(tmpl::ViewInstance* v, const unsigned char seqno[10]
                               fields.size(), v->images[0]);
 }
 
+// --- the company list ------------------------------------------------------------------
+
+// The members of the company groups from COYGROUP to COYGROUP, each with
+// its member's rate type.
+host::Status GroupMembers(tmpl::ViewInstance* v, std::vector<RunCompany>* out) {
+  const std::string group = tmpl::FilterQuote(RequestText(v, kCoyGroup, 12));
+  const std::string filter = "GROUPID >= " + group + " AND GROUPID <= " + group;
+  tmpl::CompositeSlot head{}, lines{};
+  char groupId[12];
+  // The lines' browse keeps to the group their record holds.
+  const auto eachMember = [&]() -> host::Status {
+    char org[6], rate[2];
+    const host::Status m = InOrder({
+        [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedGet(lines, kCoyOrgId, org, 6)); },
+        [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedGet(lines, kCoyRateType, rate, 2)); },
+    });
+    if (!host::isError(m)) out->push_back({Trimmed(org, 6), Trimmed(rate, 2)});
+    return m;
+  };
+  const auto eachGroup = [&]() -> host::Status {
+    return InOrder({
+        [&] {
+          return GEN_TRACED(kTraceView, tmpl::viewExtendedGet(head, kCoyGroupId, groupId, 12));
+        },
+        [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedRecordClear(lines)); },
+        [&] {
+          return GEN_TRACED(kTraceView,
+                            tmpl::viewExtendedPut(lines, kCoyGroupId, groupId, 12, false));
+        },
+        [&] { return BrowseAll(lines, filter, kTraceView, eachMember); },
+    });
+  };
+  return InOrder({
+      [&] { return OpenSlot(v, QXCOYH, &head); },
+      [&] { return OpenSlot(v, QXCOYD, &lines); },
+      [&] { return BrowseAll(head, filter, kTraceView, eachGroup); },
+  });
+}
+
+// The companies (ORGTYPE 1) of AS0020 from COYFROM to COYTO, each with
+// GL0005's default rate type.
+host::Status RangeCompanies(tmpl::ViewInstance* v, std::vector<RunCompany>* out) {
+  tmpl::CompositeSlot opt{}, orgs{};
+  char rate[2] = {' ', ' '};
+  const std::string filter =
+      "ORGTYPE = 1 AND ORGID >= " + tmpl::FilterQuote(RequestText(v, kCoyFrom, 6)) +
+      " AND ORGID <= " + tmpl::FilterQuote(RequestText(v, kCoyTo, 6));
+  return InOrder({
+      [&] { return OpenSlot(v, GLOPT, &opt); },
+      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedInit(opt)); },
+      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedRead(opt)); },
+      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedGet(opt, kDflRateType, rate, 2)); },
+      [&] { return OpenSlot(v, ASORGS, &orgs); },
+      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedInit(orgs)); },
+      [&] {
+        const std::string rateType = Trimmed(rate, 2);
+        return BrowseAll(orgs, filter, kTraceView, [&]() -> host::Status {
+          char org[6];
+          const host::Status m =
+              GEN_TRACED(kTraceView, tmpl::viewExtendedGet(orgs, kOrgId, org, 6));
+          if (!host::isError(m)) out->push_back({Trimmed(org, 6), rateType});
+          return m;
+        });
+      },
+  });
+}
+
 // --- the run as a table of steps -----------------------------------------------------------
 
 // What the steps of a run share.
@@ -279,72 +346,11 @@ constexpr Step<Run> kRunSteps[] = {
 host::Status CompanyList(tmpl::ViewInstance* v, std::vector<RunCompany>* out) {
   assert(v != nullptr && out != nullptr);
   out->clear();
-  GeneratorState* st = State(v);
-  if (tmpl::RecordInt16(v, kSortBy) != kSortByCompany) {
-    out->push_back({st->company.orgId, st->company.rateType});
-    return host::VIEW_OK;
-  }
-  if (tmpl::RecordInt16(v, kSwCoyGrp) != 0) {
-    const std::string group = tmpl::FilterQuote(RequestText(v, kCoyGroup, 12));
-    const std::string filter = "GROUPID >= " + group + " AND GROUPID <= " + group;
-    tmpl::CompositeSlot head{}, lines{};
-    char groupId[12];
-    // The lines' browse keeps to the group their record holds.
-    const auto member = [&]() -> host::Status {
-      char org[6], rate[2];
-      const host::Status m = InOrder({
-          [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedGet(lines, kCoyOrgId, org, 6)); },
-          [&] {
-            return GEN_TRACED(kTraceView, tmpl::viewExtendedGet(lines, kCoyRateType, rate, 2));
-          },
-      });
-      if (!host::isError(m)) out->push_back({Trimmed(org, 6), Trimmed(rate, 2)});
-      return m;
-    };
-    const auto group_ = [&]() -> host::Status {
-      return InOrder({
-          [&] {
-            return GEN_TRACED(kTraceView, tmpl::viewExtendedGet(head, kCoyGroupId, groupId, 12));
-          },
-          [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedRecordClear(lines)); },
-          [&] {
-            return GEN_TRACED(kTraceView,
-                              tmpl::viewExtendedPut(lines, kCoyGroupId, groupId, 12, false));
-          },
-          [&] { return BrowseAll(lines, filter, kTraceView, member); },
-      });
-    };
-    return InOrder({
-        [&] { return OpenSlot(v, QXCOYH, &head); },
-        [&] { return OpenSlot(v, QXCOYD, &lines); },
-        [&] { return BrowseAll(head, filter, kTraceView, group_); },
-    });
-  }
-  // A company range: the companies of the installation, with the default
-  // rate type of the G/L options.
-  tmpl::CompositeSlot opt{}, orgs{};
-  char rate[2] = {' ', ' '};
-  const std::string filter =
-      "ORGTYPE = 1 AND ORGID >= " + tmpl::FilterQuote(RequestText(v, kCoyFrom, 6)) +
-      " AND ORGID <= " + tmpl::FilterQuote(RequestText(v, kCoyTo, 6));
-  return InOrder({
-      [&] { return OpenSlot(v, GLOPT, &opt); },
-      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedInit(opt)); },
-      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedRead(opt)); },
-      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedGet(opt, kDflRateType, rate, 2)); },
-      [&] { return OpenSlot(v, ASORGS, &orgs); },
-      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedInit(orgs)); },
-      [&] {
-        const std::string rateType = Trimmed(rate, 2);
-        return BrowseAll(orgs, filter, kTraceView, [&]() -> host::Status {
-          char org[6];
-          const host::Status m =
-              GEN_TRACED(kTraceView, tmpl::viewExtendedGet(orgs, kOrgId, org, 6));
-          if (!host::isError(m)) out->push_back({Trimmed(org, 6), rateType});
-          return m;
-        });
-      },
-  });
+  if (tmpl::RecordInt16(v, kSortBy) == kSortByCompany)
+    return tmpl::RecordInt16(v, kSwCoyGrp) != 0 ? GroupMembers(v, out) : RangeCompanies(v, out);
+  const GeneratorState* st = State(v);
+  out->push_back({st->company.orgId, st->company.rateType});
+  return host::VIEW_OK;
 }
 
 host::Status GenerateReportRun(tmpl::ViewInstance* v) {

@@ -24,6 +24,9 @@ std::string Trimmed(const void* p, size_t n) {
   return s;
 }
 std::string RequestText(tmpl::ViewInstance* v, int32_t field, size_t n) {
+  // A field of the request, read at no more than its width.
+  assert(v != nullptr && field >= 1 && field <= kFieldCount);
+  assert(n <= tmpl::FieldDef(*v->desc, field).wLength);
   return Trimmed(tmpl::FieldData(v, field, v->images), n);
 }
 std::string Padded(std::string s, size_t n) {
@@ -49,6 +52,7 @@ bool Consolidating(tmpl::ViewInstance* v) {
 }
 
 const unsigned char* RunSeqNo(tmpl::ViewInstance* v) {
+  assert(v != nullptr);
   return tmpl::FieldData(v, kSeqNo, v->images);
 }
 
