@@ -19,8 +19,9 @@
 namespace qxgen {
 
 // What a step answers to end its table early with the running status (the
-// rest does not apply: a blank company, a section already positioned).
-inline constexpr host::Status kStepsDone = host::VIEW_SKIP;
+// rest does not apply: a blank company, a section already positioned). No
+// host call answers it, so a status passed up from one never ends a walk.
+inline constexpr host::Status kStepsDone = -32767;
 
 // One step of a table over a context of type Context.
 template <typename Context>
