@@ -63,7 +63,10 @@ TEST(GenWalk, StatusesMergeAndTheFailingStepIsTracedWithItsCallText) {
        10,
        {0, 1},
        {}},
-      {"the first step's error", {1234, 0, 0, 0}, 1234, {0},
+      {"the first step's error",
+       {1234, 0, 0, 0},
+       1234,
+       {0},
        {"ERRNUM #1234 IN 'qxgen4' LINE #1 EXECUTING 'First (lpv)'"}},
   };
   for (const Case& c : cases) {
