@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gen_state.h"
+#include "gen_steps.h"
 #include "gen_view.h"
 #include "host/currency.h"
 #include "host/date.h"
@@ -28,15 +29,6 @@ constexpr int kSeverityError = 3;
 // The looked-up views' key and active switch.
 constexpr int32_t kLookupKey = 1;
 constexpr int32_t kLookupActive = 3;
-
-std::string FieldText(const tmpl::ViewInstance* v, int32_t n, size_t width) {
-  return std::string(reinterpret_cast<const char*>(tmpl::FieldData(v, n, v->images)), width);
-}
-
-std::string Trimmed(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
 
 // A required lookup of a 12-character code.
 host::Status RequiredLookup(tmpl::ViewInstance* v, int32_t slot, const void* value,
@@ -101,9 +93,8 @@ host::Status GenCheckRateExch(tmpl::ViewInstance* v, int32_t, const void* value)
   if (host::isError(s)) return s;
   host::RateRecord found;
   int result = host::kRateNone;
-  s = host::rateLookup(system, Trimmed(FieldText(v, kCurnCode, 3)),
-                       Trimmed(FieldText(v, kRateType, 2)), State(v)->company.homeCurrency, date,
-                       &found, &result);
+  s = host::rateLookup(system, RequestText(v, kCurnCode, 3), RequestText(v, kRateType, 2),
+                       State(v)->company.homeCurrency, date, &found, &result);
   if (host::isError(s)) return s;
   if (result == host::kRateFound && host::rateOutsideSpread(rate, found))
     host::msgPostText(v->hpib, kSeverityWarning, kMsgRateOutsideSpread);

@@ -8,18 +8,11 @@
 
 #include <cstdint>
 
+#include "gen_view.h"
 #include "host/status.h"
 #include "template/instance.h"
 
 namespace qxgen {
-
-inline constexpr char kMsgFiscalYearBlank[] = "Invalid input. Fiscal Year cannot be blank.";
-inline constexpr char kMsgFiscalYearMissing[] = "Invalid input. Fiscal Year %s does not exist.";
-inline constexpr char kMsgRateNotPositive[] =
-    "Invalid Input. The exchange rate can not be zero or negative.";
-inline constexpr char kMsgRateOutsideSpread[] =
-    "Warning. The exchange rate entered lies outside the spread specified in the currency "
-    "tables.";
 
 // REPTDEFID (12): unless TYPE is 1, an active report specification (QX0190),
 // "Statement Code", blank refused.

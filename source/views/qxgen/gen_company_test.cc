@@ -205,7 +205,8 @@ class GenCompanyTest : public testing::GenFieldsTest {
     host::Status status = 0;
     std::vector<std::string> messages;
     int64_t seqno = 0;
-    std::vector<std::string> trace;  // the run's "QX0900 ..." trace lines
+    std::vector<std::string> trace;     // the run's "QX0900 ..." trace lines
+    std::vector<std::string> failures;  // its "ERRNUM ..." lines, the part after "IN "
   };
   // Runs specification `spec` (none: the one `v` holds) with `puts` on
   // instance `v` (a new one when none is given).
@@ -221,8 +222,11 @@ class GenCompanyTest : public testing::GenFieldsTest {
     TakeMessages();
     host::traceCapture(100000);
     r.status = host::viewProcess(v.rvh, v.view);
-    for (const std::string& line : host::traceCaptured())
+    for (const std::string& line : host::traceCaptured()) {
       if (line.rfind("QX0900 ", 0) == 0) r.trace.push_back(line);
+      if (line.rfind("ERRNUM #", 0) == 0 && line.find(" IN ") != std::string::npos)
+        r.failures.push_back(line.substr(line.find(" IN ") + 4));
+    }
     host::traceCapture(0);
     r.messages = TakeMessageTexts();
     unsigned char packed[10] = {};
@@ -480,6 +484,57 @@ TEST_F(GenCompanyTest, ACompanyThatCannotBeReportedIsRefused) {
     EXPECT_TRUE(Lines(r.seqno).empty());
   }
   testing::RemoveActivation(session_, "SAMLTD");
+}
+
+// --- the trace of a failing step ----------------------------------------------------------------
+
+// A step of the run, of a company or of a section that fails is traced
+// with the call text of its table under "qxgen4": each table on the way
+// up names its own step, innermost first.
+TEST_F(GenCompanyTest, AFailingStepTracesItsCallText) {
+  RowSet("RGONE2",
+         {{Num("SEQNO", 10), Text("ROWID", "ALL"), Text("DESC", "Accounts"), Num("TYPE", 0)}});
+  Spec("GCGONE2", "RGONE2", "NETPER");
+  Exec("DELETE FROM QXROWH WHERE ROWSETID = 'RGONE2'", "SAMINC");
+  TakeMessages();
+  struct Case {
+    const char* what;
+    const char* spec;
+    std::vector<FieldValue> puts;
+    std::vector<std::string> calls;  // the steps traced, innermost first
+  };
+  const Case cases[] = {
+      {"the definitions", "GCGONE2", {}, {"OpenAndReadViews (lpv, lpGenMtr)"}},
+      {"a company that is not activated",
+       "GCSUPP",
+       {Num("SORTBY", 3), Num("SWCOYGRP", 0), Text("COYFROM", "SAMLTD"), Text("COYTO", "SAMLTD")},
+       {"GenerateReport (lpv, lpGenMtr, ORGID, GLOPT_DFLRATETYP)"}},
+      {"a section whose rows switch to a circular column set",
+       "GCLOOP",
+       {},
+       {"BrowseRows (lpv, lpGenMtr, QXLINE_SECTNO, szFilter, szORGID, szRATETYPE)",
+        "GenerateReportPage (lpv, lpGenMtr, LinkNo, szORGID, szRATETYPE, GLASV1_SEGVAL, "
+        "GLASV2_SEGVAL, GLASV3_SEGVAL, GLASV4_SEGVAL, szSortSeg1, szSortSeg2, szSortSeg3, "
+        "szSortSeg4)",
+        "GenerateReport (lpv, lpGenMtr, lpv->CompanyInfo.sOrgID, lpv->CompanyInfo.sRateType)"}},
+  };
+  testing::RemoveActivation(session_, "SAMLTD");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Run r = Generate(c.spec, c.puts);
+    ASSERT_TRUE(host::isError(r.status)) << r.status;
+    std::vector<std::string> steps;
+    for (const std::string& f : r.failures) {
+      if (f.rfind("'qxgen4' LINE #", 0) != 0) continue;
+      const size_t at = f.find(" EXECUTING '");
+      ASSERT_NE(at, std::string::npos) << f;
+      // Only the steps' own call texts, not the calls inside them.
+      const std::string call = f.substr(at + 12, f.size() - at - 13);
+      for (const std::string& want : c.calls)
+        if (call == want) steps.push_back(call);
+    }
+    EXPECT_EQ(steps, c.calls) << ::testing::PrintToString(r.failures);
+  }
 }
 
 // --- column IDs ------------------------------------------------------------------------------

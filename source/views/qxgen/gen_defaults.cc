@@ -21,7 +21,7 @@
 namespace qxgen {
 namespace {
 
-constexpr const char* kSource = "qxgen";
+constexpr const char* kSource = kTraceView;
 constexpr int kSeverityError = 3;
 
 unsigned char* At(tmpl::ViewInstance* v, int32_t n) { return tmpl::FieldData(v, n, v->images); }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gen_state.h"
+#include "gen_steps.h"
 #include "gen_trace.h"
 #include "gen_view.h"
 #include "host/currency.h"
@@ -27,7 +28,7 @@
 namespace qxgen {
 namespace {
 
-constexpr const char* kSource = "qxgen";
+constexpr const char* kSource = kTraceView;
 constexpr int kSeverityWarning = 2;
 constexpr int kSeverityError = 3;
 constexpr int kRateSize = 8;
@@ -47,10 +48,6 @@ void SetText(tmpl::ViewInstance* v, int32_t n, const std::string& text) {
 }
 std::string Text(tmpl::ViewInstance* v, int32_t n) {
   return std::string(reinterpret_cast<const char*>(At(v, n)), Width(v, n));
-}
-std::string Trimmed(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
 }
 void SetRate(tmpl::ViewInstance* v, int64_t rate) {
   host::decFromScaled(At(v, kRateExch), kRateSize, rate);
@@ -76,9 +73,9 @@ host::Status putetc_rateinfo(tmpl::ViewInstance* v) {
   host::dateUnpack(At(v, kRateDate), &date);
   host::RateRecord rate;
   int result = host::kRateNone;
-  s = GEN_TRACED(kSource,
-                 host::rateLookup(system, Trimmed(Text(v, kCurnCode)), Trimmed(Text(v, kRateType)),
-                                  State(v)->company.homeCurrency, date, &rate, &result));
+  s = GEN_TRACED(kSource, host::rateLookup(system, RequestText(v, kCurnCode, Width(v, kCurnCode)),
+                                           RequestText(v, kRateType, Width(v, kRateType)),
+                                           State(v)->company.homeCurrency, date, &rate, &result));
   if (host::isError(s)) return s;
   tmpl::SetRecordInt16(v, kSwRate, 0);
   switch (result) {
@@ -121,7 +118,8 @@ host::Status putetc_curncode(tmpl::ViewInstance* v) {
   host::Status s = GEN_TRACED(kSource, host::lnkSystem(v->hpib, &system));
   if (host::isError(s)) return s;
   host::CurrencyRecord currency;
-  if (host::currencyRead(system, Trimmed(Text(v, kCurnCode)), &currency) == host::VIEW_OK)
+  if (host::currencyRead(system, RequestText(v, kCurnCode, Width(v, kCurnCode)), &currency) ==
+      host::VIEW_OK)
     tmpl::SetRecordInt16(v, kCurnDec, currency.decimals);
   return host::VIEW_OK;
 }
@@ -199,12 +197,13 @@ tmpl::FieldBlock* Begin(tmpl::ViewInstance* v, int32_t slot) {
 // Opens composite `slot`, puts the 12-character `code` into its key field
 // 1 (verified) and reads the record.
 host::Status ReadByCode(tmpl::ViewInstance* v, int32_t slot, const char* code) {
-  host::Status s = GEN_TRACED(kSource, tmpl::OpenComposite(v, slot));
-  if (host::isError(s)) return s;
-  s = host::mergeStatus(
-      s, GEN_TRACED(kSource, tmpl::viewExtendedPut(v->composites[slot], 1, code, 12, true)));
-  if (host::isError(s)) return s;
-  return host::mergeStatus(s, GEN_TRACED(kSource, tmpl::viewExtendedRead(v->composites[slot])));
+  return InOrder({
+      [&] { return GEN_TRACED(kSource, tmpl::OpenComposite(v, slot)); },
+      [&] {
+        return GEN_TRACED(kSource, tmpl::viewExtendedPut(v->composites[slot], 1, code, 12, true));
+      },
+      [&] { return GEN_TRACED(kSource, tmpl::viewExtendedRead(v->composites[slot])); },
+  });
 }
 
 // QX0130 fields 7..21 (switches and ranges), then SEGnFROM, SEGnTO and
@@ -242,9 +241,10 @@ host::Status PutEtc_GROUPID(tmpl::ViewInstance* v) {
 host::Status PutEtc_REPTDEFID(tmpl::ViewInstance* v) {
   char code[12];
   std::memcpy(code, At(v, kReptDefId), sizeof code);
-  host::Status s = GEN_TRACED(kSource, tmpl::OpenComposite(v, QXDATA));
-  if (host::isError(s)) return s;
-  s = host::mergeStatus(s, ReadByCode(v, QXREPT, code));
+  host::Status s = InOrder({
+      [&] { return GEN_TRACED(kSource, tmpl::OpenComposite(v, QXDATA)); },
+      [&] { return ReadByCode(v, QXREPT, code); },
+  });
   if (host::isError(s)) return s;
 
   // QX0190's fields; the delivery fields only for a single specification.
@@ -260,20 +260,19 @@ host::Status PutEtc_REPTDEFID(tmpl::ViewInstance* v) {
         {36, kFormat},    {68, kFileName},   {37, kPrintDir}, {38, kNoCopies},  {39, kCollate}};
     copies.insert(copies.end(), delivery.begin(), delivery.end());
   }
-  s = host::mergeStatus(s, BlockGet(v, copies, lpBlock));
-  if (host::isError(s)) return s;
-
-  // The data definition, or the data defaults without one.
-  if (tmpl::IsBlank(dataSetId, 12)) {
-    InitQXDATA(v);
-  } else {
-    s = host::mergeStatus(s, ReadByCode(v, QXDATA, dataSetId));
-    if (host::isError(s)) return s;
-    s = host::mergeStatus(s, BlockGetQXDATA(v));
-    if (host::isError(s)) return s;
-  }
-  // The specification's currency as a put of CURNCODE would take it.
-  return host::mergeStatus(s, CurrencyChanged(v));
+  return host::mergeStatus(
+      s, InOrder({
+             [&] { return BlockGet(v, copies, lpBlock); },
+             // The data definition, or the data defaults without one.
+             [&] {
+               if (!tmpl::IsBlank(dataSetId, 12)) return ReadByCode(v, QXDATA, dataSetId);
+               InitQXDATA(v);
+               return host::VIEW_OK;
+             },
+             [&] { return tmpl::IsBlank(dataSetId, 12) ? host::VIEW_OK : BlockGetQXDATA(v); },
+             // The specification's currency as a put of CURNCODE would take it.
+             [&] { return CurrencyChanged(v); },
+         }));
 }
 
 }  // namespace

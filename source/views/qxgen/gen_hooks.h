@@ -6,24 +6,12 @@
 
 #include <cstdint>
 
+#include "gen_view.h"
 #include "host/status.h"
 #include "template/descriptor.h"
 #include "template/instance.h"
 
 namespace qxgen {
-
-inline constexpr char kMsgNoRate[] =
-    "Exchange rate information does not exist for this Rate Type and Date. \n\nCheck that you "
-    "specified correct currency information, or add the rate information you need in the "
-    "Currency window in Common Services.";
-inline constexpr char kMsgRateOverflow[] = "Currency conversion overflow.";
-
-inline constexpr char kMsgFileNameBlank[] = "Invalid input. File Name cannot be blank.";
-inline constexpr char kMsgFolderBlank[] = "Invalid input. Destination Folder cannot be blank.";
-inline constexpr char kMsgMessageBlank[] = "Invalid input. E-mail Message ID cannot be blank.";
-inline constexpr char kMsgRecipientBlank[] = "Invalid input. E-mail Recipient ID cannot be blank.";
-inline constexpr char kMsgRecGroupBlank[] =
-    "Invalid input. E-mail Recipient Group ID cannot be blank.";
 
 // After a put that changed its field (nothing otherwise):
 //   REPTDEFID  the specification (QX0190) and its data definition (QX0130,

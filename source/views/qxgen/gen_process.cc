@@ -1,6 +1,7 @@
 // Process of QX0900 (gen_process.h).
 #include "gen_process.h"
 
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,53 +16,35 @@
 #include "host/meter.h"
 #include "host/runs.h"
 #include "template/composites.h"
-#include "template/init_verify.h"
 #include "template/table_layer.h"
 #include "template/viewcalls.h"
 
 namespace qxgen {
 namespace {
 
-constexpr int kSeverityInfo = 1;
 constexpr int kSeverityError = 3;
 
 // The host's long-operation bracket around a command, on the instance's
 // link under the view's ID.
 host::Status LongOpBracketBegin(tmpl::ViewInstance* v) {
-  return GEN_TRACED("qxgen", host::longOpBegin(v->hpib, v->wLinkNo, v->viewId));
+  return GEN_TRACED(kTraceView, host::longOpBegin(v->hpib, v->wLinkNo, v->viewId));
 }
 void LongOpBracketEnd(tmpl::ViewInstance* v) {
-  GEN_TRACED("qxgen", host::longOpEnd(v->hpib, v->wLinkNo));
+  GEN_TRACED(kTraceView, host::longOpEnd(v->hpib, v->wLinkNo));
 }
 
-host::Status CancelledByUser(tmpl::ViewInstance* v) {
-  host::msgPostText(v->hpib, kSeverityInfo, kMsgCancelled);
-  return host::VIEW_CANCELLED;
-}
-
-std::string Trimmed(const unsigned char* p, size_t n) {
-  std::string s(reinterpret_cast<const char*>(p), n);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
-
-// Command 0: the meter, the cancel poll, the request's check.
+// Command 0: the meter and the cancel poll; the run checks the request
+// first.
 host::Status Generate(tmpl::ViewInstance* v) {
   GeneratorState* st = State(v);
   st->ResetRun();
   char title[64];
   std::snprintf(title, sizeof title, "Generating Report %s ...",
-                Trimmed(tmpl::FieldData(v, kReptDefId, v->images), 12).c_str());
+                RequestText(v, kReptDefId, 12).c_str());
   const host::MeterId lpGenMtr = host::meterOpen(v->hpib, title);
   st->run.meter = lpGenMtr;
   host::meterSetText(lpGenMtr, "ProcessEtc...");
-  host::Status s;
-  if (host::meterCancelled(lpGenMtr)) {
-    s = CancelledByUser(v);
-  } else {
-    s = GEN_TRACED("qxgen4", tmpl::xxxVerify(v, 1));
-    if (!host::isError(s)) s = host::mergeStatus(s, GenerateReportRun(v));
-  }
+  const host::Status s = host::meterCancelled(lpGenMtr) ? CancelledByUser(v) : GenerateReportRun(v);
   if (lpGenMtr != 0) host::meterClose(lpGenMtr);
   st->run.meter = 0;
   return s;
@@ -70,6 +53,7 @@ host::Status Generate(tmpl::ViewInstance* v) {
 }  // namespace
 
 host::Status DeleteReportRun(tmpl::ViewInstance* v) {
+  assert(v != nullptr && State(v) != nullptr);
   // The run number as digits (up to 19 of them, beyond 64 bits).
   __int128 seqno = 0;
   host::Status s = host::decToScaled(tmpl::FieldData(v, kSeqNo, v->images), 10, &seqno);
@@ -89,30 +73,30 @@ host::Status DeleteReportRun(tmpl::ViewInstance* v) {
   // only one they delete in.
   s = host::VIEW_OK;
   for (int32_t slot : kOutputs) {
-    s = host::mergeStatus(s, GEN_TRACED("qxgen1", tmpl::OpenComposite(v, slot)));
+    s = host::mergeStatus(s, GEN_TRACED(kTraceDelete, tmpl::OpenComposite(v, slot)));
     if (host::isError(s)) return s;
   }
   // One transaction for the whole run: its output and its record go
   // together or stay together. Its begin waits for another program's
   // write lock up to the host's busy timeout.
-  s = host::mergeStatus(s, GEN_TRACED("qxgen1", tmpl::fileTransBegin(v)));
+  s = host::mergeStatus(s, GEN_TRACED(kTraceDelete, tmpl::fileTransBegin(v)));
   if (host::isError(s)) return s;
   for (int32_t slot : kOutputs) {
     s = host::mergeStatus(
-        s, GEN_TRACED("qxgen1",
+        s, GEN_TRACED(kTraceDelete,
                       tmpl::viewExtendedFilterDelete(v->composites[slot], szStatement.c_str(), 0)));
     if (host::isError(s)) break;
   }
   if (!host::isError(s) && !negative && digits.size() <= 18) {
     s = host::mergeStatus(
-        s, GEN_TRACED("qxgen1",
+        s, GEN_TRACED(kTraceDelete,
                       host::runRecordDelete(v->wLinkNo, static_cast<int64_t>(std::stoll(digits)))));
   }
   if (host::isError(s)) {
     tmpl::fileTransRollback(v);
     return s;
   }
-  const host::Status c = GEN_TRACED("qxgen1", tmpl::fileTransCommit(v));
+  const host::Status c = GEN_TRACED(kTraceDelete, tmpl::fileTransCommit(v));
   return host::isError(c) ? c : s;
 }
 

@@ -14,14 +14,11 @@
 #ifndef QXGEN_GEN_PROCESS_H
 #define QXGEN_GEN_PROCESS_H
 
+#include "gen_view.h"
 #include "host/status.h"
 #include "template/instance.h"
 
 namespace qxgen {
-
-inline constexpr char kMsgCancelled[] = "Print run cancelled by user.";
-inline constexpr char kMsgBadCommand[] =
-    "Invalid input. Process command %d is not one of 0 (generate), 1 (delete a run), 5 or 6.";
 
 host::Status GenProcessEtc(tmpl::ViewInstance* v);
 

@@ -1,27 +1,30 @@
-// The generation run of QX0900 (gen_run.h).
+// The generation run of QX0900 (gen_run.h): GenerateReportRun as a table
+// of steps, the company list and the run number.
+//
+// Map: fields and the work views; the run number; the company list; the
+// run as a table of steps; the consolidation pass as a table of steps.
 #include "gen_run.h"
 
+#include <cassert>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "gen_process.h"
 #include "gen_state.h"
 #include "gen_steps.h"
 #include "gen_trace.h"
 #include "gen_view.h"
+#include "gen_walk.h"
 #include "host/decimal.h"
-#include "host/link.h"
 #include "host/message.h"
 #include "host/meter.h"
 #include "host/runs.h"
 #include "host/trace.h"
 #include "template/composites.h"
 #include "template/filter_text.h"
+#include "template/init_verify.h"
 #include "template/table_layer.h"
 #include "template/viewcalls.h"
-#include "work/load.h"
 #include "work/transfer.h"
 #include "work/work_catalogue.h"
 #include "work/work_db.h"
@@ -30,7 +33,8 @@ namespace qxgen {
 namespace {
 
 constexpr int kSeverityError = 3;
-constexpr int16_t kSortByCompany = 3;
+
+// --- fields and the work views ---------------------------------------------------------
 
 // Fields of the views the run reads.
 constexpr int32_t kCoyGroupId = 1, kCoyOrgId = 3, kCoyRateType = 4;  // QX0010, QX0011
@@ -54,49 +58,30 @@ work::ViewOpener WorkViews(tmpl::ViewInstance* v) {
   };
 }
 
-// GetSequenceNumber: reads CS0020's next number as the run's, puts the one
-// after it back and updates, in a transaction of its own. The caller has
-// begun the transaction and commits or rolls back.
-host::Status GetSequenceNumber(tmpl::ViewInstance* v, unsigned char seqno[10]) {
-  GeneratorState* st = State(v);
-  host::meterSetText(st->run.meter, "Getting Sequence Number...");
-  if (host::meterCancelled(st->run.meter)) return CancelledByUser(v);
-  tmpl::CompositeSlot seq{};
-  host::Status s = OpenSlot(v, CSSEQN, &seq);
-  if (host::isError(s)) return s;
-  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedInit(seq)));
-  if (host::isError(s)) return s;
-  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedRead(seq)));
-  if (host::isError(s)) return s;
-  unsigned char next[10] = {};
-  s = host::mergeStatus(s,
-                        GEN_TRACED("qxgen", tmpl::viewExtendedGet(seq, kNextSequence, next, 10)));
-  if (host::isError(s)) return s;
-  std::memcpy(seqno, next, 10);
-  unsigned char one[10] = {};
-  host::decFromScaled(one, 10, 1);
-  s = host::mergeStatus(s, GEN_TRACED("qxgen", host::decAdd(next, 10, 0, one, 10, 0)));
-  if (host::isError(s)) return s;
-  s = host::mergeStatus(
-      s, GEN_TRACED("qxgen", tmpl::viewExtendedPut(seq, kNextSequence, next, 10, true)));
-  if (host::isError(s)) return s;
-  return host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedUpdate(seq)));
-}
+// --- the run number -------------------------------------------------------------------
 
-// Fetches every record of the browse `filter` in `slot`, calling `each`
-// after each fetch. Only VIEW_END ends the loop.
-template <typename Each>
-host::Status BrowseAll(const tmpl::CompositeSlot& slot, const std::string& filter, Each each) {
-  host::Status s = GEN_TRACED("qxgen", tmpl::viewExtendedBrowse(slot, filter.c_str(), true));
-  if (host::isError(s)) return s;
-  for (;;) {
-    const host::Status f = tmpl::viewExtendedFetch(slot);
-    if (f == host::VIEW_END) return s;
-    s = host::mergeStatus(s, f);
-    if (host::isError(s)) return GEN_TRACED("qxgen", s);
-    s = host::mergeStatus(s, each());
-    if (host::isError(s)) return s;
-  }
+// GetSequenceNumber: reads CS0020's next number as the run's and puts the
+// one after it back. The caller has begun the transaction and commits or
+// rolls back.
+host::Status GetSequenceNumber(tmpl::ViewInstance* v, unsigned char seqno[10]) {
+  tmpl::CompositeSlot seq{};
+  unsigned char next[10] = {};
+  return InOrder({
+      [&] { return OpenSlot(v, CSSEQN, &seq); },
+      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedInit(seq)); },
+      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedRead(seq)); },
+      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedGet(seq, kNextSequence, next, 10)); },
+      [&] {
+        std::memcpy(seqno, next, 10);
+        unsigned char one[10] = {};
+        host::decFromScaled(one, 10, 1);
+        return GEN_TRACED(kTraceView, host::decAdd(next, 10, 0, one, 10, 0));
+      },
+      [&] {
+        return GEN_TRACED(kTraceView, tmpl::viewExtendedPut(seq, kNextSequence, next, 10, true));
+      },
+      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedUpdate(seq)); },
+  });
 }
 
 // Writes the run's record (host/runs.h): the request as the record holds
@@ -114,189 +99,269 @@ host::Status WriteRunRecord(tmpl::ViewInstance* v, const unsigned char seqno[10]
                               fields.size(), v->images[0]);
 }
 
+// --- the company list ------------------------------------------------------------------
+
+// The members of the company groups from COYGROUP to COYGROUP, each with
+// its member's rate type.
+host::Status GroupMembers(tmpl::ViewInstance* v, std::vector<RunCompany>* out) {
+  const std::string group = tmpl::FilterQuote(RequestText(v, kCoyGroup, 12));
+  const std::string filter = "GROUPID >= " + group + " AND GROUPID <= " + group;
+  tmpl::CompositeSlot head{}, lines{};
+  char groupId[12];
+  // The lines' browse keeps to the group their record holds.
+  const auto eachMember = [&]() -> host::Status {
+    char org[6], rate[2];
+    const host::Status m = InOrder({
+        [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedGet(lines, kCoyOrgId, org, 6)); },
+        [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedGet(lines, kCoyRateType, rate, 2)); },
+    });
+    if (!host::isError(m)) out->push_back({Trimmed(org, 6), Trimmed(rate, 2)});
+    return m;
+  };
+  const auto eachGroup = [&]() -> host::Status {
+    return InOrder({
+        [&] {
+          return GEN_TRACED(kTraceView, tmpl::viewExtendedGet(head, kCoyGroupId, groupId, 12));
+        },
+        [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedRecordClear(lines)); },
+        [&] {
+          return GEN_TRACED(kTraceView,
+                            tmpl::viewExtendedPut(lines, kCoyGroupId, groupId, 12, false));
+        },
+        [&] { return BrowseAll(lines, filter, kTraceView, eachMember); },
+    });
+  };
+  return InOrder({
+      [&] { return OpenSlot(v, QXCOYH, &head); },
+      [&] { return OpenSlot(v, QXCOYD, &lines); },
+      [&] { return BrowseAll(head, filter, kTraceView, eachGroup); },
+  });
+}
+
+// The companies (ORGTYPE 1) of AS0020 from COYFROM to COYTO, each with
+// GL0005's default rate type.
+host::Status RangeCompanies(tmpl::ViewInstance* v, std::vector<RunCompany>* out) {
+  tmpl::CompositeSlot opt{}, orgs{};
+  char rate[2] = {' ', ' '};
+  const std::string filter =
+      "ORGTYPE = 1 AND ORGID >= " + tmpl::FilterQuote(RequestText(v, kCoyFrom, 6)) +
+      " AND ORGID <= " + tmpl::FilterQuote(RequestText(v, kCoyTo, 6));
+  return InOrder({
+      [&] { return OpenSlot(v, GLOPT, &opt); },
+      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedInit(opt)); },
+      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedRead(opt)); },
+      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedGet(opt, kDflRateType, rate, 2)); },
+      [&] { return OpenSlot(v, ASORGS, &orgs); },
+      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedInit(orgs)); },
+      [&] {
+        const std::string rateType = Trimmed(rate, 2);
+        return BrowseAll(orgs, filter, kTraceView, [&]() -> host::Status {
+          char org[6];
+          const host::Status m =
+              GEN_TRACED(kTraceView, tmpl::viewExtendedGet(orgs, kOrgId, org, 6));
+          if (!host::isError(m)) out->push_back({Trimmed(org, 6), rateType});
+          return m;
+        });
+      },
+  });
+}
+
+// --- the run as a table of steps -----------------------------------------------------------
+
+// What the steps of a run share.
+struct Run {
+  Run(tmpl::ViewInstance* v_, work::WorkDb& db_) : v(v_), db(db_) {}
+  tmpl::ViewInstance* v;
+  work::WorkDb& db;
+  work::WorkCatalogue cat;
+  unsigned char seqno[10] = {};
+  std::vector<RunCompany> companies;
+  std::string lastGenerated;  // the last company generated (a blank ORGID generates nothing)
+};
+
+host::Status RunStart(Run& r) {
+  GeneratorState* st = State(r.v);
+  st->run.sectNo = 1;
+  // Column positions belong to the run that made them.
+  st->colsPositioned = false;
+  return host::VIEW_OK;
+}
+host::Status RunVerify(Run& r) { return tmpl::xxxVerify(r.v, 1); }
+host::Status RunOpenWorkDb(Run& r) { return GEN_TRACED(kTraceWork, r.db.Open()); }
+host::Status RunCreateTables(Run& r) {
+  return InOrder({
+      [&] { return GEN_TRACED(kTraceWork, work::BuildCatalogue(&r.cat)); },
+      [&] { return GEN_TRACED(kTraceWork, r.db.CreateTables(r.cat)); },
+  });
+}
+// The run number, committed on its own. A zero run number is refused with
+// its message.
+host::Status RunNumberStep(Run& r) {
+  tmpl::ViewInstance* v = r.v;
+  host::Status s = GEN_TRACED(kTraceView, tmpl::fileTransBegin(v));
+  if (host::isError(s)) return s;
+  host::Status q = GetSequenceNumber(v, r.seqno);
+  bool zero = false;
+  if (!host::isError(q)) {
+    int64_t number = 0;
+    q = host::mergeStatus(q, host::decToScaled64(r.seqno, 10, &number));
+    zero = !host::isError(q) && number == 0;
+  }
+  if (host::isError(q) || zero) {
+    GEN_TRACED(kTraceView, tmpl::fileTransRollback(v));
+    if (!zero) return q;
+    host::msgPostText(v->hpib, kSeverityError, kMsgNoSequence);
+    return host::HOST_BAD_ARGUMENT;
+  }
+  s = host::mergeStatus(s, q);
+  s = host::mergeStatus(s, GEN_TRACED(kTraceView, tmpl::fileTransCommit(v)));
+  if (!host::isError(s)) std::memcpy(tmpl::FieldData(v, kSeqNo, v->images), r.seqno, 10);
+  return s;
+}
+host::Status RunDefinitions(Run& r) { return OpenAndReadViews(r.v); }
+host::Status RunPopulate(Run& r) { return PopulateWorkTables(r.v, r.db, r.cat); }
+
 // GenerateCompany with the reads on the instance's link inside one read
 // level of the link: they take the file locks once and see one snapshot.
 // The pass's writes on that link (the account synchronisation) run as they
 // would without it (host/link.h); the level ends before the transfer.
-host::Status GenerateCompanyReading(tmpl::ViewInstance* v, work::WorkDb& db,
-                                    const work::WorkCatalogue& cat, const RunCompany& c) {
+host::Status GenerateCompanyReading(Run& r, const RunCompany& c) {
+  tmpl::ViewInstance* v = r.v;
   int16_t level = 0;
   uint32_t id = 0;
   const bool reading = host::lnkBeginReadTrans(v->wLinkNo, &level, &id) == 0;
-  const host::Status s = GenerateCompany(v, db, cat, c);
+  const host::Status s = GenerateCompany(v, r.db, r.cat, c);
   if (reading) host::lnkCommitTrans(v->wLinkNo, &level, id);
   return s;
 }
 
-// The run's steps after the work tables exist; the caller closes the work
-// database whatever this answers.
-host::Status RunSteps(tmpl::ViewInstance* v, work::WorkDb& db) {
-  GeneratorState* st = State(v);
-  st->run.sectNo = 1;
-  // Column positions belong to the run that made them.
-  st->colsPositioned = false;
-  work::WorkCatalogue cat;
-  host::Status s = GEN_TRACED("qxgen5", work::BuildCatalogue(&cat));
-  if (host::isError(s)) return s;
-  s = host::mergeStatus(s, GEN_TRACED("qxgen5", db.CreateTables(cat)));
-  if (host::isError(s)) return s;
+// The call a failing company traces, by how the request chooses the
+// companies.
+const char* GenerateReportCall(tmpl::ViewInstance* v) {
+  if (tmpl::RecordInt16(v, kSortBy) != kSortByCompany)
+    return "GenerateReport (lpv, lpGenMtr, lpv->CompanyInfo.sOrgID, lpv->CompanyInfo.sRateType)";
+  return tmpl::RecordInt16(v, kSwCoyGrp) != 0
+             ? "GenerateReport (lpv, lpGenMtr, ORGID, QXCOYD_RATETYPE)"
+             : "GenerateReport (lpv, lpGenMtr, ORGID, GLOPT_DFLRATETYP)";
+}
 
-  // The run number, committed on its own.
-  unsigned char seqno[10] = {};
-  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::fileTransBegin(v)));
-  if (host::isError(s)) return s;
-  host::Status q = GetSequenceNumber(v, seqno);
-  bool zero = false;
-  if (!host::isError(q) && q != host::VIEW_CANCELLED) {
-    int64_t number = 0;
-    q = host::mergeStatus(q, host::decToScaled64(seqno, 10, &number));
-    zero = !host::isError(q) && number == 0;
-  }
-  if (host::isError(q) || q == host::VIEW_CANCELLED || zero) {
-    GEN_TRACED("qxgen", tmpl::fileTransRollback(v));
-    if (zero) {
-      host::msgPostText(v->hpib, kSeverityError, kMsgNoSequence);
-      return host::HOST_BAD_ARGUMENT;
-    }
-    return q;
-  }
-  s = host::mergeStatus(s, q);
-  s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::fileTransCommit(v)));
-  if (host::isError(s)) return s;
-  std::memcpy(tmpl::FieldData(v, kSeqNo, v->images), seqno, 10);
-
-  s = host::mergeStatus(s, OpenAndReadViews(v, db, cat));
-  if (host::isError(s)) return s;
-
-  std::vector<RunCompany> companies;
-  s = host::mergeStatus(s, CompanyList(v, &companies));
-  if (host::isError(s)) return s;
-  // The last company actually generated (a blank ORGID generates nothing).
-  std::string lastGenerated;
-  for (const RunCompany& c : companies) {
+// The company loop: every company of the list, the cancel polled before
+// each; a failing company is traced with the call of its kind.
+host::Status RunCompanies(Run& r) {
+  tmpl::ViewInstance* v = r.v;
+  host::Status s = CompanyList(v, &r.companies);
+  const char* call = GenerateReportCall(v);
+  for (size_t i = 0; i < r.companies.size() && !host::isError(s); ++i) {
+    const RunCompany& c = r.companies[i];
     host::tracePrintf("QX0900 run company %s rate type %s", c.orgId.c_str(), c.rateType.c_str());
-    if (host::meterCancelled(st->run.meter)) return CancelledByUser(v);
-    s = host::mergeStatus(s, GenerateCompanyReading(v, db, cat, c));
-    if (host::isError(s) || s == host::VIEW_CANCELLED) return s;
-    if (!c.orgId.empty()) lastGenerated = c.orgId;
+    if (host::meterCancelled(State(v)->run.meter)) return CancelledByUser(v);
+    const host::Status g = GenerateCompanyReading(r, c);
+    s = host::mergeStatus(s, TraceFailed(g, kTraceSteps, static_cast<int>(i + 1), call));
+    if (!host::isError(s) && !c.orgId.empty()) r.lastGenerated = c.orgId;
   }
-  const bool consolidate =
-      tmpl::RecordInt16(v, kSortBy) == kSortByCompany && tmpl::RecordInt16(v, kSwConsol) == 1;
-  if (consolidate && !lastGenerated.empty()) {
-    // The consolidated calculations on section 1 with the last company's
-    // calculated-row lines, then zero suppression on the final amounts.
-    CalcScope scope;
-    scope.orgId = lastGenerated;
-    scope.colSetId = st->run.colSetId;
-    s = host::mergeStatus(s, CalcRows(v, db, cat, scope));
-    if (!host::isError(s)) s = host::mergeStatus(s, CalcColumns(v, db, cat, scope));
-    if (!host::isError(s)) s = host::mergeStatus(s, CalcPercentages(v, db, cat, scope));
-    if (!host::isError(s)) s = host::mergeStatus(s, CalcTotals(v, db, cat, scope));
-    if (!host::isError(s)) s = host::mergeStatus(s, SuppressZerosAndBreakPages(v, db, cat));
-    if (!host::isError(s)) s = host::mergeStatus(s, ConsolidatedCube(v, db, cat, companies));
-    if (host::isError(s) || s == host::VIEW_CANCELLED) return s;
-  }
+  return s;
+}
 
-  // downloadTablesSqlite: the whole run in one transaction; its last cancel
-  // poll comes before the commit.
-  // The output views are opened before the transaction begins, so that the
-  // transaction is the only one they write in.
+// --- the consolidation pass as a table of steps ---------------------------------------------
+
+// The consolidated calculations on section 1 with the last company's
+// calculated-row lines, then zero suppression on the final amounts and
+// the cube of the consolidated lines.
+CalcScope ConsolidationScope(const Run& r) {
+  CalcScope scope;
+  scope.orgId = r.lastGenerated;
+  scope.colSetId = State(r.v)->run.colSetId;
+  return scope;
+}
+host::Status PassRows(Run& r) { return CalcRows(r.v, r.db, r.cat, ConsolidationScope(r)); }
+host::Status PassColumns(Run& r) { return CalcColumns(r.v, r.db, r.cat, ConsolidationScope(r)); }
+host::Status PassPercentages(Run& r) {
+  return CalcPercentages(r.v, r.db, r.cat, ConsolidationScope(r));
+}
+host::Status PassTotals(Run& r) { return CalcTotals(r.v, r.db, r.cat, ConsolidationScope(r)); }
+host::Status PassZeros(Run& r) { return SuppressZerosAndBreakPages(r.v, r.db, r.cat); }
+host::Status PassCube(Run& r) { return ConsolidatedCube(r.v, r.db, r.cat, r.companies); }
+
+constexpr Step<Run> kConsolidationSteps[] = {
+    {"row calculations", nullptr, "CalcRows (lpv, lpGenMtr, QXLINE_SECTNO, ORGID)", PassRows},
+    {"column calculations", nullptr, "CalcColumns (lpv, lpGenMtr, QXLINE_SECTNO, ORGID)",
+     PassColumns},
+    {"percentages", nullptr, "CalcPercentages (lpv, lpGenMtr, QXLINE_SECTNO)", PassPercentages},
+    {"totals", nullptr, "CalcTotals (lpv, lpGenMtr, QXLINE_SECTNO)", PassTotals},
+    {"zero suppression", nullptr, "SetAllZerosSwitch (lpv, lpGenMtr)", PassZeros},
+    {"cube", nullptr, "GenerateQXCUBE (lpv, lpGenMtr, QXLINE_SECTNO, ORGID)", PassCube},
+};
+
+// Only in a consolidation that generated a company.
+host::Status RunConsolidation(Run& r) {
+  if (!Consolidating(r.v) || r.lastGenerated.empty()) return host::VIEW_OK;
+  return WalkSteps(r.v, kTraceSteps, kConsolidationSteps, r);
+}
+
+// downloadTablesSqlite: the whole run in one transaction; its last cancel
+// poll comes before the commit. The output views are opened before the
+// transaction begins, so that the transaction is the only one they write
+// in.
+host::Status RunTransfer(Run& r) {
+  tmpl::ViewInstance* v = r.v;
+  host::Status s = host::VIEW_OK;
   for (const char* id : {"QX0400", "QX0401", "QX0405", "QX0410", "QX0411", "QX0412", "QX0413",
                          "QX0414", "QX0415", "QX0420"}) {
     tmpl::CompositeSlot out{};
     s = host::mergeStatus(s, WorkViews(v)(id, &out));
     if (host::isError(s)) return s;
   }
-  work::TransferRequest r;
-  r.instance = v;
-  r.open = WorkViews(v);
-  std::memcpy(r.seqno, seqno, 10);
-  r.reportId = RequestText(v, kReptDefId, 12);
-  r.meter = st->run.meter;
-  r.record = [v, &seqno]() { return WriteRunRecord(v, seqno); };
-  s = host::mergeStatus(s, GEN_TRACED("qxgen5", work::TransferRun(db, cat, r)));
-  if (host::isError(s) || s == host::VIEW_CANCELLED) return s;
-  host::meterSetText(st->run.meter, "Finished Generating Report...");
-  return s;
+  work::TransferRequest t;
+  t.instance = v;
+  t.open = WorkViews(v);
+  std::memcpy(t.seqno, r.seqno, 10);
+  t.reportId = RequestText(v, kReptDefId, 12);
+  t.meter = State(v)->run.meter;
+  t.record = [&r]() { return WriteRunRecord(r.v, r.seqno); };
+  return host::mergeStatus(s, GEN_TRACED(kTraceWork, work::TransferRun(r.db, r.cat, t)));
 }
+host::Status RunFinish(Run& r) {
+  host::meterSetText(State(r.v)->run.meter, "Finished Generating Report...");
+  return host::VIEW_OK;
+}
+
+// GenerateReportRun, in this order; the work database is closed after the
+// walk, whatever it answered.
+constexpr Step<Run> kRunSteps[] = {
+    {"start", nullptr, nullptr, RunStart},
+    {"request check", nullptr, "genVerify (lpv)", RunVerify},
+    {"work database", nullptr, "openSqlite (lpv)", RunOpenWorkDb},
+    {"work tables", nullptr, "createTablesSqlite (lpv)", RunCreateTables},
+    {"run number", "Getting Sequence Number...", nullptr, RunNumberStep},
+    {"definitions", "Opening Views...", "OpenAndReadViews (lpv, lpGenMtr)", RunDefinitions},
+    {"row and column lines", nullptr, "populateTablesSqlite (lpv)", RunPopulate},
+    {"companies", nullptr, nullptr, RunCompanies},
+    {"consolidation", nullptr, nullptr, RunConsolidation},
+    {"transfer", nullptr, "downloadTablesSqlite (lpv, lpGenMtr)", RunTransfer},
+    {"finish", nullptr, nullptr, RunFinish},
+};
 
 }  // namespace
 
 host::Status CompanyList(tmpl::ViewInstance* v, std::vector<RunCompany>* out) {
+  assert(v != nullptr && out != nullptr);
   out->clear();
-  GeneratorState* st = State(v);
-  if (tmpl::RecordInt16(v, kSortBy) != kSortByCompany) {
-    out->push_back({st->company.orgId, st->company.rateType});
-    return host::VIEW_OK;
-  }
-  host::Status s = host::VIEW_OK;
-  if (tmpl::RecordInt16(v, kSwCoyGrp) != 0) {
-    const std::string group = tmpl::FilterQuote(RequestText(v, kCoyGroup, 12));
-    const std::string filter = "GROUPID >= " + group + " AND GROUPID <= " + group;
-    tmpl::CompositeSlot head{}, lines{};
-    s = OpenSlot(v, QXCOYH, &head);
-    if (!host::isError(s)) s = host::mergeStatus(s, OpenSlot(v, QXCOYD, &lines));
-    if (host::isError(s)) return s;
-    return host::mergeStatus(
-        s, BrowseAll(head, filter, [&]() -> host::Status {
-          char groupId[12];
-          host::Status g =
-              GEN_TRACED("qxgen", tmpl::viewExtendedGet(head, kCoyGroupId, groupId, 12));
-          if (host::isError(g)) return g;
-          // The lines' browse keeps to the group their record holds.
-          g = host::mergeStatus(g, GEN_TRACED("qxgen", tmpl::viewExtendedRecordClear(lines)));
-          if (host::isError(g)) return g;
-          g = host::mergeStatus(g, GEN_TRACED("qxgen", tmpl::viewExtendedPut(lines, kCoyGroupId,
-                                                                             groupId, 12, false)));
-          if (host::isError(g)) return g;
-          return host::mergeStatus(
-              g, BrowseAll(lines, filter, [&]() -> host::Status {
-                char org[6], rate[2];
-                host::Status m =
-                    GEN_TRACED("qxgen", tmpl::viewExtendedGet(lines, kCoyOrgId, org, 6));
-                if (!host::isError(m))
-                  m = host::mergeStatus(
-                      m, GEN_TRACED("qxgen", tmpl::viewExtendedGet(lines, kCoyRateType, rate, 2)));
-                if (!host::isError(m)) out->push_back({Trimmed(org, 6), Trimmed(rate, 2)});
-                return m;
-              }));
-        }));
-  }
-  // A company range: the companies of the installation, with the default
-  // rate type of the G/L options.
-  tmpl::CompositeSlot opt{}, orgs{};
-  s = OpenSlot(v, GLOPT, &opt);
-  if (!host::isError(s)) s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedInit(opt)));
-  if (!host::isError(s)) s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedRead(opt)));
-  char rate[2] = {' ', ' '};
-  if (!host::isError(s))
-    s = host::mergeStatus(s,
-                          GEN_TRACED("qxgen", tmpl::viewExtendedGet(opt, kDflRateType, rate, 2)));
-  if (!host::isError(s)) s = host::mergeStatus(s, OpenSlot(v, ASORGS, &orgs));
-  if (!host::isError(s))
-    s = host::mergeStatus(s, GEN_TRACED("qxgen", tmpl::viewExtendedInit(orgs)));
-  if (host::isError(s)) return s;
-  const std::string filter =
-      "ORGTYPE = 1 AND ORGID >= " + tmpl::FilterQuote(RequestText(v, kCoyFrom, 6)) +
-      " AND ORGID <= " + tmpl::FilterQuote(RequestText(v, kCoyTo, 6));
-  const std::string rateType = Trimmed(rate, 2);
-  return host::mergeStatus(s, BrowseAll(orgs, filter, [&]() -> host::Status {
-                             char org[6];
-                             const host::Status m =
-                                 GEN_TRACED("qxgen", tmpl::viewExtendedGet(orgs, kOrgId, org, 6));
-                             if (!host::isError(m)) out->push_back({Trimmed(org, 6), rateType});
-                             return m;
-                           }));
+  if (tmpl::RecordInt16(v, kSortBy) == kSortByCompany)
+    return tmpl::RecordInt16(v, kSwCoyGrp) != 0 ? GroupMembers(v, out) : RangeCompanies(v, out);
+  const GeneratorState* st = State(v);
+  out->push_back({st->company.orgId, st->company.rateType});
+  return host::VIEW_OK;
 }
 
 host::Status GenerateReportRun(tmpl::ViewInstance* v) {
+  assert(v != nullptr && State(v) != nullptr);
   work::WorkDb db(v->hpib);
-  host::Status s = GEN_TRACED("qxgen5", db.Open());
-  if (!host::isError(s)) s = RunSteps(v, db);
+  Run r(v, db);
+  host::Status s = WalkSteps(v, kTraceSteps, kRunSteps, r);
   // The work database goes on every path; a close that is not clean fails a
   // run that had not failed.
   const host::Status c = db.Close();
-  if (c != 0 && !host::isError(s) && s != host::VIEW_CANCELLED) s = GEN_TRACED("qxgen5", c);
+  if (c != 0 && !host::isError(s)) s = GEN_TRACED(kTraceWork, c);
   return s;
 }
 

@@ -17,22 +17,13 @@
 #ifndef QXGEN_GEN_RUN_H
 #define QXGEN_GEN_RUN_H
 
-#include <string>
 #include <vector>
 
+#include "gen_steps.h"
 #include "host/status.h"
 #include "template/instance.h"
 
 namespace qxgen {
-
-inline constexpr char kMsgNoSequence[] = "Internal Error. Could not get a sequence number.";
-
-// One company the run reports: ORGID (6) and its rate type (2), trimmed.
-struct RunCompany {
-  std::string orgId;
-  std::string rateType;
-  bool operator==(const RunCompany&) const = default;
-};
 
 // The companies of the run, in the order the loop visits them:
 //   SORTBY 3 with SWCOYGRP on: the members of the company groups from
@@ -44,6 +35,11 @@ struct RunCompany {
 // A fetch ends a browse only with VIEW_END; any other error fails the list.
 host::Status CompanyList(tmpl::ViewInstance* v, std::vector<RunCompany>* out);
 
+// The run, as the table of steps in gen_run.cc: the request's check
+// ("genVerify (lpv)"), the work database and its tables, the run number,
+// the definitions ("Opening Views..."), the row and column lines, the
+// company loop, the consolidation pass, the transfer. A failing step is
+// traced with its call text under "qxgen4" (gen_trace.h).
 host::Status GenerateReportRun(tmpl::ViewInstance* v);
 
 }  // namespace qxgen

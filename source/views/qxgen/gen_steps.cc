@@ -1,8 +1,11 @@
-// The company's views (gen_steps.h).
+// The helpers the steps share and the company's views (gen_steps.h).
 #include "gen_steps.h"
 
-#include "gen_process.h"
+#include <cassert>
+#include <cstdio>
+
 #include "gen_trace.h"
+#include "gen_view.h"
 #include "host/message.h"
 #include "host/roto.h"
 #include "host/runtime.h"
@@ -21,6 +24,9 @@ std::string Trimmed(const void* p, size_t n) {
   return s;
 }
 std::string RequestText(tmpl::ViewInstance* v, int32_t field, size_t n) {
+  // A field of the request, read at no more than its width.
+  assert(v != nullptr && field >= 1 && field <= kFieldCount);
+  assert(n <= tmpl::FieldDef(*v->desc, field).wLength);
   return Trimmed(tmpl::FieldData(v, field, v->images), n);
 }
 std::string Padded(std::string s, size_t n) {
@@ -28,13 +34,56 @@ std::string Padded(std::string s, size_t n) {
   return s;
 }
 
+std::string FormatText(const char* format, const std::string& a, const std::string& b,
+                       const std::string& c) {
+  char out[512];
+  std::snprintf(out, sizeof out, format, a.c_str(), b.c_str(), c.c_str());
+  return out;
+}
+
 host::Status CancelledByUser(tmpl::ViewInstance* v) {
+  assert(v != nullptr);
   host::msgPostText(v->hpib, kSeverityInfo, kMsgCancelled);
   return host::VIEW_CANCELLED;
 }
 
+bool Consolidating(tmpl::ViewInstance* v) {
+  return tmpl::RecordInt16(v, kSortBy) == kSortByCompany && tmpl::RecordInt16(v, kSwConsol) == 1;
+}
+
+const unsigned char* RunSeqNo(tmpl::ViewInstance* v) {
+  assert(v != nullptr);
+  return tmpl::FieldData(v, kSeqNo, v->images);
+}
+
+host::Status InOrder(std::initializer_list<std::function<host::Status()>> calls) {
+  host::Status s = host::VIEW_OK;
+  for (const std::function<host::Status()>& call : calls) {
+    s = host::mergeStatus(s, call());
+    if (host::isError(s)) return s;
+  }
+  return s;
+}
+
+host::Status BrowseAll(const tmpl::CompositeSlot& slot, const std::string& filter,
+                       const char* source, const std::function<host::Status()>& each) {
+  assert(slot.view != nullptr);
+  host::Status s = TraceFailed(tmpl::viewExtendedBrowse(slot, filter.c_str(), true), source,
+                               __LINE__, "viewExtendedBrowse (slot, filter, true)");
+  if (host::isError(s)) return s;
+  for (;;) {
+    const host::Status f = tmpl::viewExtendedFetch(slot);
+    if (f == host::VIEW_END) return s;
+    s = host::mergeStatus(s, f);
+    if (host::isError(s)) return TraceFailed(s, source, __LINE__, "viewExtendedFetch (slot)");
+    s = host::mergeStatus(s, each());
+    if (host::isError(s)) return s;
+  }
+}
+
 host::Status OpenSlot(tmpl::ViewInstance* v, int32_t slot, tmpl::CompositeSlot* out) {
-  const host::Status s = GEN_TRACED("qxgen", tmpl::OpenComposite(v, slot));
+  assert(v != nullptr && slot >= 0 && slot < kSlotCount);
+  const host::Status s = GEN_TRACED(kTraceView, tmpl::OpenComposite(v, slot));
   if (host::isError(s)) return s;
   *out = v->composites[slot];
   return s;
@@ -42,6 +91,7 @@ host::Status OpenSlot(tmpl::ViewInstance* v, int32_t slot, tmpl::CompositeSlot* 
 
 host::Status CompanyView(tmpl::ViewInstance* v, CompanyRun& c, const char* viewId,
                          tmpl::CompositeSlot* out) {
+  assert(c.link != 0);
   for (const auto& [id, slot] : c.views)
     if (id == viewId) {
       *out = slot;
@@ -50,8 +100,8 @@ host::Status CompanyView(tmpl::ViewInstance* v, CompanyRun& c, const char* viewI
   host::RvHandle rvh = 0;
   host::ViewHandle view = 0;
   const host::Status s =
-      GEN_TRACED("qxgen", host::viewOpenById(v->hpib, host::viewIdFromText(viewId), c.link, 0,
-                                             nullptr, 0, &rvh, &view));
+      GEN_TRACED(kTraceView, host::viewOpenById(v->hpib, host::viewIdFromText(viewId), c.link, 0,
+                                                nullptr, 0, &rvh, &view));
   if (host::isError(s)) return s;
   if (view == 0) return host::HOST_PLUGIN_FAULT;
   const tmpl::CompositeSlot slot{tmpl::SlotHandle(rvh), tmpl::SlotHandle(view)};

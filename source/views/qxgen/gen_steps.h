@@ -1,19 +1,23 @@
 // The steps of a generation run, shared by the files that build them:
 //
-//   gen_run.cc      the run: run number, definitions, company loop, the
-//                   consolidation pass, the transfer into the output views
-//   gen_company.cc  the definition records and row and column sets of the
-//                   run; one company: its link, activation and access checks,
-//                   calendar mapping, rate date, page sections and their
-//                   account filters, the row walk, text and calculated-row
-//                   lines, column-set switches, zero suppression, page
-//                   breaks
-//   gen_amounts.cc  account rows: one line per selected account with the
-//                   signed, translated amount of every ledger column
-//   gen_calc.cc     column and row calculations, row arithmetic, group
-//                   totals and percentages
-//   gen_headers.cc  page headers and column headings
-//   gen_layout.cc   column positions, the cube
+//   gen_walk.h       the walk of a table of steps
+//   gen_run.cc       the run as a table: run number, definitions, company
+//                    loop, the consolidation pass, the transfer into the
+//                    output views
+//   gen_definitions.cc  the definition records and the row and column sets
+//                    of the run
+//   gen_company.cc   one company as a table: its link, activation and
+//                    access checks, calendar mapping, page-break segments,
+//                    its sections; a consolidation's cube
+//   gen_sections.cc  one section as a table: its account filter, the row
+//                    walk and text lines, calculations, cube, headers and
+//                    positions; zero suppression and page breaks
+//   gen_amounts.cc   account rows: one line per selected account with the
+//                    signed, translated amount of every ledger column
+//   gen_calc.cc      column and row calculations, row arithmetic, group
+//                    totals and percentages
+//   gen_headers.cc, gen_heading_texts.cc  page headers and column headings
+//   gen_layout.cc    column positions, the cube
 //
 // Every step answers a host status; an error stops the run (the caller
 // passes it on), VIEW_CANCELLED after "Print run cancelled by user.".
@@ -22,13 +26,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "gen_run.h"
 #include "host/fiscal.h"
 #include "host/link.h"
 #include "host/status.h"
@@ -37,6 +42,16 @@
 #include "work/work_db.h"
 
 namespace qxgen {
+
+// SORTBY of a report by company.
+inline constexpr int16_t kSortByCompany = 3;
+
+// One company the run reports: ORGID (6) and its rate type (2), trimmed.
+struct RunCompany {
+  std::string orgId;
+  std::string rateType;
+  bool operator==(const RunCompany&) const = default;
+};
 
 // What the account rows read once per company (gen_amounts.cc): fiscal
 // sets, money changers and descriptions; released with the CompanyRun.
@@ -70,8 +85,26 @@ std::string Trimmed(const void* p, size_t n);
 std::string RequestText(tmpl::ViewInstance* v, int32_t field, size_t n);
 // `s` blank-padded (or cut) to `n` bytes.
 std::string Padded(std::string s, size_t n);
-// Posts "Print run cancelled by user." and answers VIEW_CANCELLED.
+// `format` (up to three %s) with `a`, `b` and `c`, cut to 511 characters.
+std::string FormatText(const char* format, const std::string& a, const std::string& b = {},
+                       const std::string& c = {});
+// Posts "Print run cancelled by user." (severity 1) and answers
+// VIEW_CANCELLED; the one place a cancel of the generator is answered.
 host::Status CancelledByUser(tmpl::ViewInstance* v);
+// Whether the request consolidates: SORTBY 3 and SWCONSOL 1.
+bool Consolidating(tmpl::ViewInstance* v);
+// The run number (SEQNO, 10 packed bytes) in the request record.
+const unsigned char* RunSeqNo(tmpl::ViewInstance* v);
+// Runs `calls` in order, merging each answer into a running status
+// (host::mergeStatus), and stops at the first error. Answers the running
+// status. For a few calls whose arguments differ; a step of its own gets a
+// row in a table (gen_walk.h).
+host::Status InOrder(std::initializer_list<std::function<host::Status()>> calls);
+// Browses `slot` with `filter` (ascending; traced under `source`) and
+// calls `each` after every fetch, merging its answers; only VIEW_END ends
+// the loop, any other failing fetch is traced and answered.
+host::Status BrowseAll(const tmpl::CompositeSlot& slot, const std::string& filter,
+                       const char* source, const std::function<host::Status()>& each);
 // The open composite in `slot` (gen_view.h Slot), opened on demand.
 host::Status OpenSlot(tmpl::ViewInstance* v, int32_t slot, tmpl::CompositeSlot* out);
 
@@ -83,12 +116,17 @@ host::Status CompanyView(tmpl::ViewInstance* v, CompanyRun& c, const char* viewI
 // Closes every view CompanyView opened for `c`.
 void CloseCompanyViews(tmpl::ViewInstance* v, CompanyRun& c);
 
-// --- gen_company.cc ---------------------------------------------------------
-// OpenAndReadViews: the specification's definition records and its row set
-// and column set, their lines loaded into QXROWD and QXCOLD; the row set's
-// and column set's IDs and descriptions into the run state.
-host::Status OpenAndReadViews(tmpl::ViewInstance* v, work::WorkDb& db,
-                              const work::WorkCatalogue& cat);
+// --- gen_definitions.cc -----------------------------------------------------
+// OpenAndReadViews: fresh instances of the run's views, the options record
+// (made with its defaults when missing; UNITS into the state), the row
+// set, column set and company group views composed with their lines, the
+// definition records (ReadDefinitions) and the G/L options. A column set
+// whose calculations are circular answers 2 after the view's message.
+host::Status OpenAndReadViews(tmpl::ViewInstance* v);
+// populateTablesSqlite: the row set's lines into QXROWD, the column set's
+// into an emptied QXCOLD, its column IDs checked.
+host::Status PopulateWorkTables(tmpl::ViewInstance* v, work::WorkDb& db,
+                                const work::WorkCatalogue& cat);
 // The definition records of the run (report specification, row set, column
 // set, data definition) read into the state; the data definition emptied
 // on every run.
@@ -100,6 +138,7 @@ host::Status ReadDefinitions(tmpl::ViewInstance* v);
 // circular answers 2 after the view's message.
 host::Status LoadColumnSet(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
                            const std::string& colSetId);
+// --- gen_company.cc ---------------------------------------------------------
 // GenerateReport for one company of the run (not consolidated: with its
 // calculations, headers, positions and cube per section).
 host::Status GenerateCompany(tmpl::ViewInstance* v, work::WorkDb& db,
@@ -111,10 +150,6 @@ host::Status GenerateCompany(tmpl::ViewInstance* v, work::WorkDb& db,
 host::Status ConsolidatedCube(tmpl::ViewInstance* v, work::WorkDb& db,
                               const work::WorkCatalogue& cat,
                               const std::vector<RunCompany>& companies);
-// SetAllZerosSwitch then the page breaks, once per company outside a
-// consolidation and once after the consolidation pass in one.
-host::Status SuppressZerosAndBreakPages(tmpl::ViewInstance* v, work::WorkDb& db,
-                                        const work::WorkCatalogue& cat);
 
 // The report period of the request (`year`, `period` 0 to 15 of the
 // session calendar on `sessionLink`) in the calendar of the company on
@@ -137,6 +172,27 @@ struct PeriodMapping {
 // 0 (the flags say what was found); the status of a failing calendar read.
 host::Status MapReportPeriod(host::LinkId sessionLink, host::LinkId companyLink,
                              const std::string& year, int16_t period, PeriodMapping* out);
+
+// --- gen_sections.cc --------------------------------------------------------
+// GenerateReportPage: one section of company `c` with the values `values`
+// of the page-break segments `breakSegs` (segment numbers): its rows, and
+// outside a consolidation its calculations and cube, then its headers;
+// the section number advances (outside a consolidation) and the columns
+// are positioned (in a consolidation once).
+host::Status GenerateReportPage(tmpl::ViewInstance* v, work::WorkDb& db,
+                                const work::WorkCatalogue& cat, CompanyRun& c,
+                                const std::vector<int>& breakSegs,
+                                const std::vector<std::string>& values);
+// The account filter of a section: the request's account, group and
+// sort-code ranges, then each segment's range, or its page value when the
+// segment breaks pages (`values` beside `breakSegs`).
+std::string SectionFilter(tmpl::ViewInstance* v, const std::vector<int>& breakSegs,
+                          const std::vector<std::string>& values);
+// SetAllZerosSwitch (meter text "Set All Zeros Switch...", the cancel
+// polled) then the page breaks, once per company outside a consolidation
+// and once after the consolidation pass in one.
+host::Status SuppressZerosAndBreakPages(tmpl::ViewInstance* v, work::WorkDb& db,
+                                        const work::WorkCatalogue& cat);
 
 // --- gen_amounts.cc ---------------------------------------------------------
 // ProcessRowTypeFisc: the account row whose QXROWD work row has SEQNO

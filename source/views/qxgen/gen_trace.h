@@ -10,6 +10,18 @@
 
 namespace qxgen {
 
+// The source names of the failure traces. They are the names of the
+// modules the generator was first built from, kept so that a trace reads
+// as it always has and a trace reader can tell the parts apart:
+//   qxgen   the view's own calls (run number, company list, opening slots)
+//   qxgen1  the deletion of a run
+//   qxgen4  the steps of a run, a company and a section, the definitions
+//   qxgen5  the work database and the transfer into the output views
+inline constexpr char kTraceView[] = "qxgen";
+inline constexpr char kTraceDelete[] = "qxgen1";
+inline constexpr char kTraceSteps[] = "qxgen4";
+inline constexpr char kTraceWork[] = "qxgen5";
+
 // The longest line TracePrintf writes; a longer text is cut there.
 inline constexpr size_t kTraceMaxChars = 1997;
 

@@ -163,7 +163,57 @@ inline constexpr int16_t kCmdNothing6 = 6;
 // The label text of PROCESSCMD (every other field's is kTextBase + 3 + n).
 inline constexpr uint16_t kProcessCmdLabel = 9137;
 
+// The view's descriptor: every hook wired in (qxgen.cc, the top of the
+// folder).
 extern const tmpl::ViewDescriptor kView;
+
+// --- message texts ---------------------------------------------------------
+
+// Process and the run (gen_process.h, gen_run.h).
+inline constexpr char kMsgCancelled[] = "Print run cancelled by user.";
+inline constexpr char kMsgBadCommand[] =
+    "Invalid input. Process command %d is not one of 0 (generate), 1 (delete a run), 5 or 6.";
+inline constexpr char kMsgNoSequence[] = "Internal Error. Could not get a sequence number.";
+
+// The request's field checks (gen_checks.h).
+inline constexpr char kMsgFiscalYearBlank[] = "Invalid input. Fiscal Year cannot be blank.";
+inline constexpr char kMsgFiscalYearMissing[] = "Invalid input. Fiscal Year %s does not exist.";
+inline constexpr char kMsgRateNotPositive[] =
+    "Invalid Input. The exchange rate can not be zero or negative.";
+inline constexpr char kMsgRateOutsideSpread[] =
+    "Warning. The exchange rate entered lies outside the spread specified in the currency "
+    "tables.";
+
+// The put hooks and the record check (gen_hooks.h).
+inline constexpr char kMsgNoRate[] =
+    "Exchange rate information does not exist for this Rate Type and Date. \n\nCheck that you "
+    "specified correct currency information, or add the rate information you need in the "
+    "Currency window in Common Services.";
+inline constexpr char kMsgRateOverflow[] = "Currency conversion overflow.";
+inline constexpr char kMsgFileNameBlank[] = "Invalid input. File Name cannot be blank.";
+inline constexpr char kMsgFolderBlank[] = "Invalid input. Destination Folder cannot be blank.";
+inline constexpr char kMsgMessageBlank[] = "Invalid input. E-mail Message ID cannot be blank.";
+inline constexpr char kMsgRecipientBlank[] = "Invalid input. E-mail Recipient ID cannot be blank.";
+inline constexpr char kMsgRecGroupBlank[] =
+    "Invalid input. E-mail Recipient Group ID cannot be blank.";
+
+// A company that cannot be reported, and a column set that names no
+// column (gen_company.cc, gen_definitions.cc).
+inline constexpr char kMsgNotActivated[] =
+    "Incorrect procedure. You must activate KLV in company %s before you can report on it.";
+inline constexpr char kMsgOldVersion[] =
+    "Incorrect procedure. Incompatible version of KLV active in company %s.";
+inline constexpr char kMsgNoAccess[] = "Incorrect procedure. User %s may not use company %s.";
+inline constexpr char kMsgNoProfile[] = "Incorrect procedure. Company %s has no company profile.";
+inline constexpr char kMsgPeriods[] =
+    "Incorrect procedure. Company %s has %d fiscal periods a year; only 12 or 13 can be reported.";
+inline constexpr char kMsgNoPeriodOfDate[] =
+    "Incorrect procedure. The fiscal calendar of company %s has no period holding %s.";
+inline constexpr char kMsgNoReportPeriod[] =
+    "Incorrect procedure. Fiscal year %s period %d is not in the calendar of company %s.";
+inline constexpr char kMsgSyncFailed[] =
+    "Incorrect procedure. The accounts of company %s could not be brought in step (status %d).";
+inline constexpr char kMsgBadColumn[] = "Invalid column ID \"%s\" in column set %s.";
 
 // The two FISCPER lists: 0..12, 14 and 15 for a year of 12 periods; 0..13,
 // 14 and 15 for one of 13.
