@@ -3,7 +3,9 @@
 # and the view plug-ins an installation needs (nothing else), and runs the
 # main job on the default data directory (or the one named by $1): sets up
 # an installation with the sample companies, activates the product in
-# them, writes SAMINC's sample report sets (samples/report_sets.klv) and
+# them, writes SAMINC's sample column set and report specification with
+# selection criteria (samples/criteria_columns.klv, criteria_report.klv)
+# and its sample report sets (samples/report_sets.klv) and
 # prints them with runklv as the administrator: once as one merged PDF and
 # once as one XLSX file per report, into the folder named by $2 (default:
 # reports/ beside the data directory). Ends with the installation folder,
@@ -101,6 +103,14 @@ echo "Chart of accounts of SAMINC (view GL0110):"
 # changes nothing).
 printed=0
 if [ "$unavailable" = 0 ]; then
+  # The sample column set and specification whose amounts use selection
+  # criteria, written while the specification is missing.
+  if [ "$("$klvadmin" --data "$data" view SAMINC QX0190 put REPTDEFID=ISPROV exists)" != yes ]; then
+    stage "writing the sample column set PROVACT of SAMINC" \
+      "$klvadmin" --data "$data" view SAMINC QX0120 --script samples/criteria_columns.klv
+    stage "writing the sample report specification ISPROV of SAMINC" \
+      "$klvadmin" --data "$data" view SAMINC QX0190 --script samples/criteria_report.klv
+  fi
   exists() { "$klvadmin" --data "$data" view SAMINC QX0020 put "GROUPID=$1" exists; }
   if [ "$(exists SAMPLEPDF)" != yes ] || [ "$(exists SAMPLEXLSX)" != yes ]; then
     stage "writing the sample report sets SAMPLEPDF and SAMPLEXLSX of SAMINC" \

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fiscal_criteria.h"
 #include "host/decimal.h"
 #include "host/record.h"
 #include "host/tables/cs_tables.h"
@@ -110,7 +111,7 @@ host::Status AmountReader::calendarShape(host::CalendarShape* shape) {
 }
 
 host::Status AmountReader::addSet(const FiscalSetKey& k, int year, char designator,
-                                  host::FiscalYearSet* into) {
+                                  const host::Filter* criteria, host::FiscalYearSet* into) {
   const TableLayout& t = host::tables::glFiscalSets();
   std::vector<unsigned char>& rec = sets_.record;
   if (rec.empty()) rec.assign(t.recordLength(), ' ');
@@ -124,6 +125,15 @@ host::Status AmountReader::addSet(const FiscalSetKey& k, int year, char designat
   host::Status st = read(&sets_, t.spec());
   if (st == host::DB_NOT_FOUND) return 0;
   if (st != 0) return st;
+  if (criteria != nullptr) {
+    const auto at = [&](const host::FieldEntry* e) {
+      return reinterpret_cast<const char*>(rec.data() + e->offset);
+    };
+    st = criteriaSelect(criteria,
+                        {at(F().year), at(F().designator), at(F().currency), at(F().currencyType)});
+    if (st == host::FILTER_NO_MATCH) return 0;  // outside the criteria: as if missing
+    if (st != 0) return st;
+  }
   auto value = [&](const host::FieldEntry* e, __int128* sum) {
     __int128 v = 0;
     host::Status s = host::decToScaled(rec.data() + e->offset, e->wLength, &v);
@@ -136,12 +146,13 @@ host::Status AmountReader::addSet(const FiscalSetKey& k, int year, char designat
   return 0;
 }
 
-host::Status AmountReader::amount(const FiscalSetKey& key, int code, int n, unsigned char out[10]) {
+host::Status AmountReader::amount(const FiscalSetKey& key, int code, int n, unsigned char out[10],
+                                  const host::Filter* criteria) {
   host::CalendarShape shape;
   host::Status st = calendarShape(&shape);
   if (st != 0) return st;
   const host::FiscalSetSource source = [&](int year, char designator, host::FiscalYearSet* into) {
-    return addSet(key, year, designator, into);
+    return addSet(key, year, designator, criteria, into);
   };
   const host::FiscalAmountKey k{key.year, key.period, key.designator, key.designator2};
   return host::fiscalPeriodAmount(shape, k, code, n, source, out);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/filter.h"
 #include "host/fiscal_amounts.h"
 #include "host/fiscal_periods.h"
 #include "host/link.h"
@@ -67,8 +68,11 @@ class AmountReader {
   AmountReader(const AmountReader&) = delete;
   AmountReader& operator=(const AmountReader&) = delete;
 
-  // As fiscalAmount on the reader's link; same statuses.
-  host::Status amount(const FiscalSetKey& key, int code, int n, unsigned char out[10]);
+  // As fiscalAmount on the reader's link; same statuses. With `criteria`
+  // (a filter over the key fields, fiscal_criteria.h) a set that does not
+  // meet them counts as missing.
+  host::Status amount(const FiscalSetKey& key, int code, int n, unsigned char out[10],
+                      const host::Filter* criteria = nullptr);
 
  private:
   struct Kept {
@@ -76,7 +80,8 @@ class AmountReader {
     std::vector<unsigned char> record;
   };
   host::Status calendarShape(host::CalendarShape* shape);
-  host::Status addSet(const FiscalSetKey& k, int year, char designator, host::FiscalYearSet* into);
+  host::Status addSet(const FiscalSetKey& k, int year, char designator,
+                      const host::Filter* criteria, host::FiscalYearSet* into);
   // Reads the record of key 0 in kept->record through the kept handle of
   // table `spec`, opening it first when needed and once more when the
   // handle went away.

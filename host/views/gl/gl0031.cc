@@ -13,8 +13,8 @@
 //   9            SCURNDEC    int16      GLAFS
 //   10           OPENBAL     dec 10.3   GLAFS
 //   11..25       NETPERD1..15 dec 10.3  GLAFS
-//   225          SWSELCRIT   int16      calculated: 1 restrict by a browse filter
-//   227          SELPCT      int16      calculated: percentage of the selection
+//   225          SWSELCRIT   int16      calculated: 1 selection criteria in force
+//   227          SELPCT      int16      calculated: percent of a selected amount answered
 //   228          SWROLLUP    int16      calculated: 1 include rollup members
 // Numbers 26..224 and 226 are no fields.
 //
@@ -26,8 +26,17 @@
 // 0..99: a column's FIELDNAME and FIELDHASH) is a 10-byte packed decimal
 // with 3 decimals, computed for the key block put before: fields 1, 3, 4,
 // 5, year field 2 + field 7, second designator 6, report period 8
-// (fiscal_amounts.h). Fields 225, 227 and 228 are kept for the caller and
-// change no amount yet.
+// (fiscal_amounts.h). Field 228 is kept for the caller and changes no
+// amount yet.
+//
+// Selection criteria: a browse made while field 225 is 1 compiles its
+// filter, which may name only fields 2 to 5 (fiscal_criteria.h; any other
+// field refuses the browse with one message and FILTER_NO_FIELD), and
+// keeps it. While field 225 stays 1, Read and Exists find a set only when
+// it meets the criteria, and an amount adds up only the sets that meet
+// them (a set outside them counts as missing), scaled to field 227
+// percent (0 to 100; 100 the whole amount). A browse while 225 is 0, or
+// a refused one, drops the criteria; putting 225 = 0 suspends them.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +45,9 @@
 #include <vector>
 
 #include "fiscal_amounts.h"
+#include "fiscal_criteria.h"
+#include "host/filter.h"
+#include "host/message.h"
 #include "host/roto.h"
 #include "host/table.h"
 #include "host/tables/gl_tables.h"
@@ -43,6 +55,7 @@
 #include "host/views/common/table_view.h"
 #include "template/instance.h"
 #include "template/messages.h"
+#include "template/view_browse.h"
 
 namespace {
 
@@ -73,13 +86,47 @@ constexpr host::FieldEntry kCalcFields[] = {
 constexpr host::TableSpec kCalcSpec = {
     {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, 11, 6, 0, host::kTableCalculated, 0, 0};
 constexpr int kCalcYearOffset = 1;
+constexpr int kCalcSelCrit = 3;
+constexpr int kCalcSelPct = 4;
+constexpr int kSeverityError = 3;
 
-// The instance's amount reader: the table handles its amount gets keep
-// from one get to the next, on the instance's link.
-void* NewReader(tmpl::ViewInstance* v) {
-  return new (std::nothrow) gl0031::AmountReader(v->wLinkNo);
+// The instance's state: the amount reader (the table handles its amount
+// gets keep from one get to the next, on the instance's link) and the
+// selection criteria of the last browse made while field 225 was 1.
+struct FiscalSetState {
+  explicit FiscalSetState(host::LinkId link) : reader(link) {}
+  gl0031::AmountReader reader;
+  host::FilterHolder criteria;
+};
+
+void* NewState(tmpl::ViewInstance* v) { return new (std::nothrow) FiscalSetState(v->wLinkNo); }
+void DeleteState(void* state) { delete static_cast<FiscalSetState*>(state); }
+
+int16_t CalcInt16(const tmpl::ViewInstance* v, int i) {
+  int16_t x = 0;
+  std::memcpy(&x, v->images[1] + kCalcFields[i].offset, sizeof x);
+  return x;
 }
-void DeleteReader(void* state) { delete static_cast<gl0031::AmountReader*>(state); }
+
+// The criteria in force: those kept while field 225 is 1, else none.
+const host::Filter* Criteria(const tmpl::ViewInstance* v) {
+  const auto* st = tmpl::ViewState<FiscalSetState>(v);
+  if (st == nullptr || st->criteria.get() == nullptr || CalcInt16(v, kCalcSelCrit) != 1)
+    return nullptr;
+  return st->criteria.get();
+}
+
+// Field checks of 225 (0 or 1) and 227 (0 to 100).
+host::Status CheckRange(tmpl::ViewInstance* v, int32_t field, const void* value) {
+  int16_t x = 0;
+  std::memcpy(&x, value, sizeof x);
+  const int16_t top = field == 225 ? 1 : 100;
+  if (x >= 0 && x <= top) return host::VIEW_OK;
+  host::msgPostText(v->hpib, kSeverityError,
+                    field == 225 ? "Selection criteria switch must be 0 or 1."
+                                 : "Selection percentage must be from 0 to 100.");
+  return host::VIEW_CHECK_FAILED;
+}
 
 class FiscalSetView {
  public:
@@ -93,6 +140,8 @@ class FiscalSetView {
       attrs_[n].tblNo = 0, attrs_[n].fieldIndex = t.viewField(n - 3);
     const int32_t calc[] = {kDesignator2, kYearOffset, kPeriod, kSelCrit, kSelPct, kRollup};
     for (int i = 0; i < 6; ++i) attrs_[calc[i]].tblNo = 1, attrs_[calc[i]].fieldIndex = i;
+    attrs_[kSelCrit].check = CheckRange;
+    attrs_[kSelPct].check = CheckRange;
     key_.nameText = static_cast<uint16_t>(kTextBase + 2);
     key_.segmentCount = 5;
     for (int i = 0; i < 5; ++i) key_.fields[i] = i + 1;
@@ -116,10 +165,20 @@ class FiscalSetView {
                    .verifyEtc = tmpl::NoHook,
                    .afterOpen = tmpl::NoHook,
                    .afterCreate = tmpl::NoHook,
-                   .newState = NewReader,
-                   .deleteState = DeleteReader};
+                   .newState = NewState,
+                   .deleteState = DeleteState};
   }
   const tmpl::ViewDescriptor& descriptor() const { return desc_; }
+  // The name of view field n (blanks removed), or its number.
+  std::string name(int32_t n) const {
+    const host::FieldEntry* e = nullptr;
+    if (n >= 1 && n <= kFieldCount && attrs_[n].tblNo == 0)
+      e = &glFiscalSets().fields()[static_cast<size_t>(attrs_[n].fieldIndex)];
+    else if (n >= 1 && n <= kFieldCount && attrs_[n].tblNo == 1)
+      e = &kCalcFields[attrs_[n].fieldIndex];
+    if (e == nullptr) return std::to_string(n);
+    return host::textFromField(e->name, sizeof e->name);
+  }
 
  private:
   static constexpr int32_t kTextBase = 61050;
@@ -129,9 +188,62 @@ class FiscalSetView {
   tmpl::ViewDescriptor desc_{};
 };
 
-const tmpl::ViewDescriptor& View() {
+const FiscalSetView& TheView() {
   static const FiscalSetView view;
-  return view.descriptor();
+  return view;
+}
+const tmpl::ViewDescriptor& View() { return TheView().descriptor(); }
+
+// Whether the key in the record image (year field 2 already moved by the
+// offset) meets the criteria in force: 0 yes or none in force,
+// FILTER_NO_MATCH no, or the evaluation's error.
+host::Status KeyMeetsCriteria(const tmpl::ViewInstance* v) {
+  const host::Filter* f = Criteria(v);
+  if (f == nullptr) return 0;
+  const host::tables::TableLayout& t = glFiscalSets();
+  const auto at = [&](const char* name) {
+    return reinterpret_cast<const char*>(v->images[0] + t.field(name).offset);
+  };
+  return gl0031::criteriaSelect(f, {at("FSCSYR"), at("FSCSDSG"), at("FSCSCURN"), at("FSCSCURTYP")});
+}
+
+// Read and Exists under the criteria in force: a set outside them is not
+// found.
+int16_t KeyedLookUp(tmpl::ViewInstance* v, host::RotoRequest* r, int32_t size) {
+  const host::Status m = KeyMeetsCriteria(v);
+  if (m == 0) return tmpl::templateRoto(View(), r, size);
+  if (m != host::FILTER_NO_MATCH) return m;
+  v->located = false;
+  if (r->op != host::OP_EXISTS) return host::DB_NOT_FOUND;
+  if (r->lpArg1 == nullptr) return host::VIEW_BAD_SIZE;
+  const int32_t none = 0;
+  std::memcpy(r->lpArg1, &none, sizeof none);
+  return host::VIEW_OK;
+}
+
+// A browse: while field 225 is 1 its filter becomes the criteria, when it
+// names only the criteria fields; any browse first drops the criteria
+// kept. A filter that does not compile is left to the browse, which
+// reports it.
+int16_t Browse(host::RotoRequest* r, int32_t size) {
+  auto* v = static_cast<tmpl::ViewInstance*>(r->lpv);
+  auto* st = v != nullptr && v->images != nullptr ? tmpl::ViewState<FiscalSetState>(v) : nullptr;
+  if (st == nullptr) return tmpl::templateRoto(View(), r, size);
+  st->criteria.reset(nullptr);
+  if (CalcInt16(v, kCalcSelCrit) != 1) return tmpl::templateRoto(View(), r, size);
+  const char* text = static_cast<const char*>(r->lpArg1);
+  host::FilterHolder f;
+  host::FilterError err;
+  if (host::filterCompile(text, tmpl::FilterLookupField, v, f.out(), &err) == 0) {
+    int32_t other = 0;
+    if (!gl0031::criteriaFieldsOnly(f.get(), &other)) {
+      host::msgPostText(v->hpib, kSeverityError, gl0031::criteriaRefusal(TheView().name(other)));
+      return host::FILTER_NO_FIELD;
+    }
+  }
+  const int16_t s = tmpl::templateRoto(View(), r, size);
+  if (!host::isError(s)) st->criteria.reset(f.release());
+  return s;
 }
 
 // Runs a read or exists on the year field 2 + field 7, then puts the
@@ -148,11 +260,11 @@ int16_t WithYearOffset(host::RotoRequest* r, int32_t size) {
   std::memcpy(put, year, 4);
   int y = 0;
   if (offset == 0 || std::sscanf(put, "%4d", &y) != 1 || y + offset < 1 || y + offset > 9999)
-    return tmpl::templateRoto(View(), r, size);
+    return KeyedLookUp(v, r, size);
   char shifted[5];
   std::snprintf(shifted, sizeof shifted, "%04d", y + offset);
   std::memcpy(year, shifted, 4);
-  const int16_t st = tmpl::templateRoto(View(), r, size);
+  const int16_t st = KeyedLookUp(v, r, size);
   std::memcpy(v->images[0] + e.offset, put, 4);
   return st;
 }
@@ -197,10 +309,12 @@ int16_t AmountOp(host::RotoRequest* r) {
   }
   if (r->lParam < 10) return host::VIEW_BAD_SIZE;
   unsigned char amount[10];
-  auto* reader = tmpl::ViewState<gl0031::AmountReader>(v);
-  const host::Status st = reader != nullptr
-                              ? reader->amount(KeyOf(v), code, n, amount)
-                              : gl0031::fiscalAmount(v->wLinkNo, KeyOf(v), code, n, amount);
+  auto* state = tmpl::ViewState<FiscalSetState>(v);
+  const host::Filter* criteria = Criteria(v);
+  host::Status st = state != nullptr ? state->reader.amount(KeyOf(v), code, n, amount, criteria)
+                                     : gl0031::fiscalAmount(v->wLinkNo, KeyOf(v), code, n, amount);
+  if (st == 0 && criteria != nullptr)
+    st = gl0031::scaleToPercent(amount, CalcInt16(v, kCalcSelPct));
   if (st != 0) return tmpl::dbErrorV(v, st);
   std::memcpy(r->lpArg1, amount, sizeof amount);
   return host::VIEW_OK;
@@ -215,6 +329,7 @@ KLV_EXPORT int16_t rotoEntry(host::RotoRequest* request, int32_t size) {
   if (request != nullptr && (request->op == host::OP_READ || request->op == host::OP_EXISTS ||
                              request->op == host::OP_READ_LOCK))
     return WithYearOffset(request, size);
+  if (request != nullptr && request->op == host::OP_BROWSE) return Browse(request, size);
   if (request != nullptr && (request->op == host::OP_GET || request->op == host::OP_TYPE) &&
       gl0031::isAmountField(request->lField))
     return AmountOp(request);

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "design/column_codes.h"
+#include "gen_criteria.h"
 #include "gen_line_calc.h"
 #include "gen_lines.h"
 #include "gen_process.h"
@@ -98,7 +99,6 @@ namespace {
 using work::RowBuffer;
 using work::WorkTableId;
 
-constexpr int kSeverityWarning = 2;
 constexpr int kSeverityError = 3;
 constexpr int16_t kSortByCompany = 3;
 constexpr host::Status kNoRate = 100;
@@ -107,21 +107,17 @@ constexpr char kMsgNoRate[] =
     "Incorrect Procedure. No exchange rate found for Rate Type %s and Source Currency %s.";
 constexpr char kMsgBadColumnId[] =
     "Incorrect procedure. Column ID \"%s\" of column set %s is not a column from A to CU.";
-constexpr char kMsgSelCrit[] =
-    "Column %s of column set %s has selection criteria; the fiscal sets hold no posting detail, so "
-    "its amounts are those of every posting.";
 
 // Fields of the host views read here.
 constexpr int32_t kAcctId = 1, kAcctDesc = 3, kAcctType = 4, kAcctBal = 5, kAcctGrpCod = 16,
                   kAcctFmttd = 22, kAcSegVal01 = 23, kAcctSegVal = 33, kAcctGrpScd = 34;  // GL0110
 constexpr int32_t kFsAcct = 1, kFsYear = 2, kFsDsg = 3, kFsCur = 4, kFsCurType = 5, kFsDsg2 = 6,
-                  kFsYearOff = 7, kFsPeriod = 8, kFsPostings = 225, kFsPostingLimit = 227,
-                  kFsRollup = 228;                               // GL0031
-constexpr int32_t kGrpCode = 1, kGrpDesc = 2, kGrpCategory = 4;  // GL0055
-constexpr int32_t kSvSeg = 1, kSvValue = 2, kSvDesc = 3;         // GL0021
-constexpr int32_t kOptAcctSeg = 7;                               // GL0005
-constexpr int32_t kOrgId = 0, kOrgDesc = 1;                      // AS0020
-constexpr int32_t kCoyGroupId = 1, kCoyOrgId = 3;                // QX0010, QX0011
+                  kFsYearOff = 7, kFsPeriod = 8, kFsRollup = 228;  // GL0031
+constexpr int32_t kGrpCode = 1, kGrpDesc = 2, kGrpCategory = 4;    // GL0055
+constexpr int32_t kSvSeg = 1, kSvValue = 2, kSvDesc = 3;           // GL0021
+constexpr int32_t kOptAcctSeg = 7;                                 // GL0005
+constexpr int32_t kOrgId = 0, kOrgDesc = 1;                        // AS0020
+constexpr int32_t kCoyGroupId = 1, kCoyOrgId = 3;                  // QX0010, QX0011
 
 // --- values ---------------------------------------------------------------------------
 
@@ -789,17 +785,6 @@ void AddFilterPart(std::string* filter, const std::string& part, bool whole = fa
   *filter += whole ? part : "(" + part + ")";
 }
 
-// Warns once per run about a column of FUNCTION 5 to 8 with selection
-// criteria.
-void WarnSelCrit(RowContext& r, const std::string& colId) {
-  RunState& run = State(r.v)->run;
-  const std::string key = r.c.colSetId + "/" + colId;
-  for (const std::string& k : run.selCritWarned)
-    if (k == key) return;
-  run.selCritWarned.push_back(key);
-  host::msgPostText(r.v->hpib, kSeverityWarning, Format(kMsgSelCrit, colId, r.c.colSetId));
-}
-
 // The accounts of the row under account filter `filter`, in GL0110's
 // order: browsed on the first column that asks for them, with their group
 // and segment value descriptions looked up.
@@ -920,38 +905,23 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
   s = host::mergeStatus(s, RowAccounts(r, p.filter, &accounts));
   if (!host::isError(s)) s = host::mergeStatus(s, CompanyView(v, r.c, "GL0031", &sets));
   if (host::isError(s)) return s;
-  if (function >= 5 && function <= 8 && !p.selCrit.empty()) WarnSelCrit(r, colId);
+  bool criteria = false;  // amounts under selection criteria are GL0031's own
+  s = host::mergeStatus(s, BeginColumnCriteria(sets, function, p.selCrit, &criteria));
+  if (host::isError(s)) return s;
   const bool periodCode =
-      p.amountField >= host::periodAmountField(1, 0) &&
+      !criteria && p.amountField >= host::periodAmountField(1, 0) &&
       p.amountField <= host::periodAmountField(host::kPeriodCodeMax, host::kPeriodNumberMax);
 
   const host::MeterId meter = st->run.meter;
   const std::string rowId = row.Text("ROWID");
   const unsigned char* seqNo = tmpl::FieldData(v, kSeqNo, v->images);
   const int32_t swAmount = row.Int("SWAMOUNT");
-  bool first = true;
   for (const Account& a : *accounts) {
     if (meter != 0 && host::meterTextDue(meter)) {
       host::meterSetText(meter, "Processing:   Row " + rowId + "   Column " + colId +
                                     "   Account " + Trimmed(a.fmttd, 45));
       if (host::meterCancelled(meter)) return CancelledByUser(v);
     }
-
-    // Selection criteria browse the sets once per column; the amounts
-    // are those of every posting.
-    if (function >= 5 && function <= 8 && first) {
-      const int16_t one = 1, hundred = 100;
-      s = host::mergeStatus(
-          s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(sets, kFsPostings, &one, 2, true)));
-      if (!host::isError(s))
-        s = host::mergeStatus(
-            s, GEN_TRACED("qxgen4", tmpl::viewExtendedBrowse(sets, p.selCrit.c_str(), true)));
-      if (!host::isError(s))
-        s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(sets, kFsPostingLimit,
-                                                                            &hundred, 2, true)));
-      if (host::isError(s)) return s;
-    }
-    first = false;
 
     // Whether the set is there, then the amount.
     LineCell cell = p.cell;

@@ -195,16 +195,19 @@ class AmountsTest : public tmpl::testing::SampleInstallTest {
 
   // The amount of period code (code, n) for report period `p` of year `y`
   // over the sets of (acct, dsg [+ P], cur, type); nullopt when the set of
-  // year y is not stored.
+  // year y is not stored. With `keep`, only the sets (year, designator) it
+  // keeps count, and nullopt when it drops the set of year y.
   static std::optional<int64_t> Expected(const char* org, const std::string& acct, int y, char dsg,
                                          bool plusP, const std::string& cur, char type, int code,
-                                         int n, int p, host::CalendarShape shape) {
-    if (!Set(org, acct, y, dsg, cur, type)) return std::nullopt;
+                                         int n, int p, host::CalendarShape shape,
+                                         const std::function<bool(int, char)>& keep = nullptr) {
+    if (!Set(org, acct, y, dsg, cur, type) || (keep && !keep(y, dsg))) return std::nullopt;
     auto set = [&](int year) {
       FiscalSet s;
       std::vector<char> dsgs{dsg};
       if (plusP) dsgs.push_back('P');
       for (char d : dsgs) {
+        if (keep && !keep(year, d)) continue;
         if (auto f = Set(org, acct, year, d, cur, type)) {
           s.open += f->open;
           for (int i = 1; i <= 15; ++i) s.net[i] += f->net[i];
@@ -1068,33 +1071,117 @@ TEST_F(AmountsTest, ColumnIdsAreCheckedBeforeTheyNameCells) {
   }
 }
 
-// Columns of FUNCTION 5 to 8 with selection criteria read what 1 to 4
-// read, with one warning per column and run.
-TEST_F(AmountsTest, SelectionCriteriaGetOneWarningPerRun) {
+// Columns of FUNCTION 5 to 8 add up only the fiscal sets their selection
+// criteria select: the provisional set of a second designator P, the
+// earlier year of a range over a year end, the key's own set (no line).
+// A column without criteria after one with them reads every set again; a
+// criteria filter naming a field that is not a fiscal-set key field
+// stops the row with one message.
+TEST_F(AmountsTest, SelectionCriteriaNarrowTheFiscalSets) {
   const Accounts a = Pick([](const std::string& sql) { return One("SAMINC", sql); });
+  ASSERT_FALSE(a.revenue.empty() || a.provisional.empty());
+  const auto actualsOnly = [](int, char d) { return d == 'A'; };
+  const auto only2024 = [](int y, char) { return y == 2024; };
+  struct Case {
+    const char* what;
+    int16_t function;
+    const char* selCrit;
+    int16_t rptType;  // 1: designator 0 reads A with P
+    const char* year;
+    int16_t period;
+    int16_t code;
+    std::function<bool(int, char)> keep;  // the sets the criteria select
+  };
+  const Case cases[] = {
+      {"actuals without the provisional set", 6, "FSCSDSG = \"A\"", 1, "2026", 12, 1, actualsOnly},
+      {"both designators named", 6, "FSCSDSG = \"A\" OR FSCSDSG = \"P\"", 1, "2026", 12, 1,
+       nullptr},
+      {"twelve periods over the year end, 2024 only", 5, "FSCSYR = \"2024\"", 0, "2024", 3, 38,
+       only2024},
+      {"the key's own set outside the criteria", 7, "FSCSYR >= \"2025\" AND FSCSCURN = \"USD\"", 0,
+       "2024", 3, 1, [](int y, char) { return y >= 2025; }},
+      {"the currency type of the column", 8, "FSCSCURTYP = \"F\" AND NOT FSCSDSG = \"Q\"", 1,
+       "2026", 12, 18, nullptr},
+  };
+  bool narrowed = false;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Request(0, 0, 0, k.rptType, "USD");
+    Row row;
+    row.filter = AccountFilter({a.revenue, a.provisional});
+    Column crit;
+    crit.function = k.function;
+    crit.designator = "0";
+    crit.code = k.code;
+    crit.selCrit = k.selCrit;
+    Column plain = crit;  // the same amounts without criteria, after them
+    plain.colId = "B";
+    plain.selCrit = "";
+    Load(row, {crit, plain});
+    CompanyRun& c = Company(0, k.year, k.period);
+    TakeMessages();
+    ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
+    EXPECT_TRUE(TakeMessages().empty());
+    const auto cellsA = Cells("A"), cellsB = Cells("B");
+    std::vector<std::string> outside;  // accounts whose own set the criteria drop
+    for (const std::string& acct : {a.revenue, a.provisional}) {
+      SCOPED_TRACE(acct);
+      const int y = std::stoi(k.year);
+      const std::optional<int64_t> all =
+          Expected("SAMINC", acct, y, 'A', k.rptType != 0, "USD", 'F', k.code, 0, k.period, k12);
+      const std::optional<int64_t> selected = Expected(
+          "SAMINC", acct, y, 'A', k.rptType != 0, "USD", 'F', k.code, 0, k.period, k12, k.keep);
+      ASSERT_TRUE(all.has_value());
+      // The sign rule of the column's function.
+      const bool credit =
+          One("SAMINC", "SELECT ACCTBAL FROM GLAMF WHERE ACCTID = '" + acct + "'") == "2";
+      const auto shown = [&](int64_t x) {
+        switch (k.function) {
+          case 5: return credit ? -x : x;
+          case 7: return x < 0 ? int64_t{0} : x;
+          case 8: return x > 0 ? int64_t{0} : -x;
+          default: return x;
+        }
+      };
+      ASSERT_NE(cellsB.find(acct), cellsB.end());
+      EXPECT_EQ(cellsB.at(acct).amount, shown(*all)) << "the column without criteria";
+      const auto it = cellsA.find(acct);
+      if (!selected) {
+        // Column B's line, with no cell of A (the table's zero).
+        ASSERT_NE(it, cellsA.end());
+        EXPECT_EQ(it->second.amount, 0);
+        outside.push_back(acct);
+        continue;
+      }
+      ASSERT_NE(it, cellsA.end());
+      EXPECT_EQ(it->second.amount, shown(*selected));
+      if (*selected != *all) narrowed = true;
+    }
+    if (outside.empty()) continue;
+    // Alone, the column writes no line for an account whose own set is
+    // outside its criteria.
+    Load(row, {crit});
+    ASSERT_EQ(ProcessAccountRow(v_, db_, Company(0, k.year, k.period), 10), 0);
+    const auto alone = Cells("A");
+    for (const std::string& acct : outside) EXPECT_EQ(alone.count(acct), 0u) << acct;
+    narrowed = true;
+  }
+  EXPECT_TRUE(narrowed) << "no case where the criteria change an amount";
+
+  // A criteria filter that names the account is refused.
   Row row;
   row.filter = AccountFilter({a.revenue});
-  Column detail;
-  detail.function = 6;
-  detail.selCrit = "FSCSCURTYP = \"F\"";
-  State(v_)->ResetRun();
-  for (int pass = 0; pass < 2; ++pass) {
-    SCOPED_TRACE(pass);
-    Load(row, {detail});
-    CompanyRun& c = Company(0, "2024", 3);
-    TakeMessages();
-    EXPECT_EQ(ProcessAccountRow(v_, db_, c, 10), 0);
-    const std::vector<host::Message> m = TakeMessages();
-    if (pass == 0) {
-      ASSERT_EQ(m.size(), 1u);
-      EXPECT_EQ(m[0].severity, 2);
-      EXPECT_NE(m[0].text.find("Column A of column set AMOUNTS"), std::string::npos) << m[0].text;
-    } else {
-      EXPECT_TRUE(m.empty());
-    }
-    EXPECT_EQ(Cells().at(a.revenue).amount,
-              *Expected("SAMINC", a.revenue, 2024, 'A', false, "USD", 'F', 1, 0, 3, k12));
-  }
+  Column bad;
+  bad.function = 6;
+  bad.selCrit = "ACCTID = \"1000\"";
+  Load(row, {bad});
+  CompanyRun& c = Company(0, "2024", 3);
+  TakeMessages();
+  EXPECT_EQ(ProcessAccountRow(v_, db_, c, 10), host::FILTER_NO_FIELD);
+  EXPECT_EQ(TakeMessageTexts(),
+            std::vector<std::string>{"Selection criteria of fiscal sets may name only FSCSYR, "
+                                     "FSCSDSG, FSCSCURN and FSCSCURTYP, not ACCTID."});
+  EXPECT_TRUE(Cells().empty());
 }
 
 }  // namespace

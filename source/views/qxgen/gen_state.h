@@ -57,9 +57,6 @@ struct RunState {
   // The definition records, read at the start of the run (the column set
   // header again at every column-set switch).
   DefinitionRecord rept, rowh, colh, data;
-  // Columns (column set/column ID) already warned about selection
-  // criteria the fiscal sets cannot apply: one warning per run each.
-  std::vector<std::string> selCritWarned;
   // Calculations already warned about in this run (a formula without a
   // number, a calculation row left out): one warning per run each.
   std::vector<std::string> calcWarned;
