@@ -31,7 +31,7 @@ function(klv_add_view_plugin name)
   set_target_properties(${name} PROPERTIES
     PREFIX "lib" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PRIVATE qxtemplate qxhost ${P_LIBS})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL
+  target_link_options(${name} PRIVATE ${KLV_NO_UNDEFINED} -Wl,--exclude-libs,ALL
                       -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/plugin_exports.map)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS
                ${CMAKE_SOURCE_DIR}/cmake/plugin_exports.map)

@@ -12,9 +12,19 @@ case "$kind" in
   # Optimised without debug information, and the sanitizer build with line
   # tables only: both keep the test run short on small machines.
   release)  args=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG") ;;
-  sanitize) args=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DKLV_SANITIZE=ON -DKLV_EXPRTK=ON) ;;
+  # The sanitizer build uses clang: it compiles this tree in well under half
+  # the time GCC takes with the sanitizers on.
+  sanitize) args=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DKLV_SANITIZE=ON -DKLV_EXPRTK=ON)
+            export CC=clang CXX=clang++ ;;
   *) echo "build: unknown build kind '$kind' (release or sanitize)" >&2; exit 2 ;;
 esac
+# CMake keeps the compiler a tree was first configured with; a tree made
+# with another one is configured afresh.
+cache="build/$kind/CMakeCache.txt"
+if [ -n "${CXX:-}" ] && [ -f "$cache" ] &&
+   ! grep -qx "CMAKE_CXX_COMPILER:[A-Z]*=$(command -v "$CXX")" "$cache"; then
+  rm -rf "$cache" "build/$kind/CMakeFiles"
+fi
 # A compiler cache, where the machine has one, makes a rebuild after a small
 # change (or a test run in a second clone) cost seconds instead of minutes.
 # Paths are hashed relative to the tree, so clones in other folders share it.
