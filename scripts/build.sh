@@ -12,8 +12,8 @@ case "$kind" in
   # Optimised without debug information, and the sanitizer build with line
   # tables only: both keep the test run short on small machines.
   release)  args=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG") ;;
-  # The sanitizer build uses clang: it compiles this tree in well under half
-  # the time GCC takes with the sanitizers on.
+  # The sanitizer build uses clang: with the sanitizers on it compiles this
+  # tree in about a quarter less processor time than GCC.
   sanitize) args=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1" -DKLV_SANITIZE=ON -DKLV_EXPRTK=ON)
             export CC=clang CXX=clang++ ;;
   *) echo "build: unknown build kind '$kind' (release or sanitize)" >&2; exit 2 ;;
