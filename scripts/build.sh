@@ -31,6 +31,9 @@ fi
 if command -v ccache >/dev/null && [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ]; then
   export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
   export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+  # The test programs share a precompiled header (cmake/klv_helpers.cmake),
+  # which the cache takes only when told that its use is safe here.
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 fi
 cmake -S . -B "build/$kind" -G Ninja "${args[@]}" "$@" >/dev/null
 cmake --build "build/$kind" ${KLV_BUILD_TARGET:+--target "$KLV_BUILD_TARGET"}
