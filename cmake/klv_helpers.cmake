@@ -1,13 +1,44 @@
+# klv_use_test_pch(TARGET): TARGET's files are compiled with the test
+# framework's precompiled header (they include it themselves as well).
+function(klv_use_test_pch name)
+  target_precompile_headers(${name} REUSE_FROM klv_test_pch)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC 12 takes the standard library's own inlined string copies, read
+    # from a precompiled header, for the test file's code and reports them
+    # as out of bounds; the product's files keep the warning.
+    target_compile_options(${name} PRIVATE -fpch-preprocess -Wno-array-bounds
+                           -Wno-stringop-overflow -Wno-stringop-overread -Wno-restrict)
+  endif()
+endfunction()
+
 # klv_add_test(NAME SOURCES src... [LIBS lib...])
 # Builds one GoogleTest executable and registers each of its tests with CTest.
 #
 # TEST_FILTER (optional) is a gtest filter that chooses which of the
 # program's tests CTest discovers ("-Suite.*" leaves a suite out: one that
 # a case of its own runs, with the setting it needs).
+#
+# The test framework's headers are compiled once per build tree, by
+# klv_test_pch, and every test program reuses that precompiled header:
+# parsing them again in each of some 170 test files cost more processor
+# time than any source file of the product.
+add_library(klv_test_pch OBJECT ${CMAKE_CURRENT_LIST_DIR}/test_pch.cc)
+target_link_libraries(klv_test_pch PRIVATE GTest::gtest GTest::gmock)
+target_precompile_headers(klv_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+# Compiled as the test programs are (position-independent executable code),
+# since a precompiled header serves only files compiled the same way.
+set_target_properties(klv_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+target_compile_options(klv_test_pch PRIVATE -fPIE)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # Lets a compiler cache hash the header's use instead of refusing the file.
+  target_compile_options(klv_test_pch PRIVATE -fpch-preprocess)
+endif()
+
 function(klv_add_test name)
   cmake_parse_arguments(T "" "TEST_FILTER" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  klv_use_test_pch(${name})
   # Tests include the test plug-ins and sample writers by their path from
   # the top of the tree ("tests/plugins/qxtest/qxtest_view.h").
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
@@ -31,7 +62,7 @@ function(klv_add_view_plugin name)
   set_target_properties(${name} PROPERTIES
     PREFIX "lib" CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_link_libraries(${name} PRIVATE qxtemplate qxhost ${P_LIBS})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined -Wl,--exclude-libs,ALL
+  target_link_options(${name} PRIVATE ${KLV_NO_UNDEFINED} -Wl,--exclude-libs,ALL
                       -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/plugin_exports.map)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS
                ${CMAKE_SOURCE_DIR}/cmake/plugin_exports.map)
