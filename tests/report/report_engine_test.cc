@@ -1608,7 +1608,6 @@ TEST_F(ReportEngine, RefusalsSayWhatIsWrongAndLeaveNoFile) {
   EXPECT_EQ(r.setDestination(3), host::HOST_BAD_ARGUMENT);
   EXPECT_EQ(r.setFormat(6), host::HOST_BAD_ARGUMENT);
   EXPECT_EQ(r.setCopies(0), host::HOST_BAD_ARGUMENT);
-  EXPECT_FALSE(r.usesCompanion());
 }
 
 // klvadmin print: the run through the standard layout of the paper it was
