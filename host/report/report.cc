@@ -103,6 +103,11 @@ Status Report::Fail(Status st, const std::string& why) {
   return st;
 }
 
+Status checkReportLayout(const std::string& name, const std::string& dataDir, std::string* why) {
+  report::Layout layout;
+  return report::loadLayout(name, dataDir, &layout, why);
+}
+
 Status Report::print() {
   if (!session_.signedOn()) return HOST_BAD_HANDLE;
   std::string why;

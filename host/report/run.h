@@ -1,14 +1,24 @@
 // A generated run as the output views answer it: the rows of one run
 // number, read through HostSession and HostView like any client (texts in
 // UTF-8, numbers as decimal text).
+//
+// The engine reads only the fields it prints, and names them once: the
+// printed-field tables of run.cc list them per output view. When a view
+// is opened on a run, every field of its table is resolved against the
+// view's layout (name to field number, type and size), and a view that
+// lacks one refuses the run with a message naming the field. A row is then
+// one fetch and one block get (viewBlockGet) of all those fields, its
+// values taken from the block by their resolved places.
 #ifndef HOST_REPORT_RUN_H
 #define HOST_REPORT_RUN_H
 
+#include <cassert>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/status.h"
@@ -21,15 +31,29 @@ namespace host::report {
 
 // The rows of one view: field names once, values per row.
 struct RowSet {
-  std::map<std::string, size_t> index;  // field name -> position
+  std::unordered_map<std::string, size_t> index;  // field name -> position
   std::vector<std::vector<std::string>> rows;
+  // True for a set read from an output view: `index` then holds every
+  // field the engine prints from that view, and nothing else. A set made
+  // by hand (a test's) may leave printed fields out.
+  bool checked = false;
 };
 
-// One row of a RowSet, read by field name. A name the view does not have
-// reads as "" (and 0).
+// True when the engine prints field `name` from one of the output views
+// (a name of the printed-field tables).
+bool printedField(const std::string& name);
+
+// The printed fields of output view `viewId` ("QX0400" ... "QX0415"), in
+// the order a row's block holds them; empty for another view.
+std::vector<std::string> printedFields(const std::string& viewId);
+
+// One row of a RowSet, read by field name. `field` must be a printed
+// field (printedField), and one of the set's view when the set is checked:
+// asking for another is a fault of the caller (asserted). A printed field
+// that a hand-made set leaves out reads as "" (and 0).
 class Row {
  public:
-  Row(const RowSet* set, size_t row) : set_(set), row_(row) {}
+  Row(const RowSet* set, size_t row) : set_(set), row_(row) { assert(set != nullptr); }
   const std::string& text(const std::string& field) const;
   int32_t integer(const std::string& field) const;
 
@@ -53,7 +77,8 @@ struct RunData {
   std::set<int> calculationColumns;
 };
 
-// The fields of a report line that LineSink::wants sees.
+// The fields of a report line that LineSink::wants sees (printed fields
+// of QX0400).
 inline constexpr const char* kLineSelectFields[] = {"SECTNO", "SUPRESS", "RECTYPE", "GROUPBY",
                                                     "ROWSEQ"};
 
@@ -70,8 +95,9 @@ class LineSink {
 
 // Reads the page header rows, totals and heading lines of run `seqno` (1
 // to 19 digits) through the session's company link. 0; HOST_BAD_ARGUMENT
-// for a run number that is no number; the views' statuses. *why says what
-// failed.
+// for a run number that is no number; VIEW_BAD_FIELD when one of the views
+// lacks a field the engine prints from it; the views' statuses. *why says
+// what failed (the view and the field for a missing one).
 Status readRunHead(HostSession& session, const std::string& seqno, RunData* out, std::string* why);
 
 // The calculation columns (FUNCTION 9) of the column set of report
@@ -83,12 +109,13 @@ Status readRunHead(HostSession& session, const std::string& seqno, RunData* out,
 Status readCalculationColumns(HostSession& session, const std::string& reportId, std::set<int>* out,
                               std::string* why);
 
-// Reads the report lines of run `seqno` into `sink`: each line's
-// kLineSelectFields first, the rest only when the sink wants the line.
-// *count (may be nullptr) receives the number of lines read. 0;
-// HOST_BAD_ARGUMENT for a run number that is no number; DB_NOT_FOUND when
-// the run has neither a page header row (`run.head`) nor a line; the
-// views' statuses. *why says what failed.
+// Reads the report lines of run `seqno` into `sink` (not null): each
+// line in one block get, its kLineSelectFields converted first, the rest
+// only when the sink wants the line. *count (may be nullptr) receives the
+// number of lines read. 0; HOST_BAD_ARGUMENT for a run number that is no
+// number; VIEW_BAD_FIELD (before any line) when QX0400 lacks a field the
+// engine prints; DB_NOT_FOUND when the run has neither a page header row
+// (`run.head`) nor a line; the views' statuses. *why says what failed.
 Status readRunLines(HostSession& session, const RunData& run, LineSink* sink, size_t* count,
                     std::string* why);
 

@@ -339,6 +339,10 @@ Status FromText(uint16_t type, uint16_t size, uint16_t decimals, const std::stri
 
 }  // namespace
 
+std::string fieldValueText(const uint16_t type[4], const unsigned char* value) {
+  return ToText(type[0], type[1], type[2], value);
+}
+
 // --- get and put ---------------------------------------------------------------------------
 
 Status HostView::get(int32_t field, std::string* value) {

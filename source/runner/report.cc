@@ -118,7 +118,8 @@ Failure Generate(RunState& run, const SetReport& report, const ReportTarget& tar
   if (!reportParameters(request, multicurrency, &params, &why))
     return Fail(kExitReport, where + why);
 
-  // One report object, one print call.
+  // One report object, one print call. It prints by itself: no companion
+  // object takes part, so the runner makes none.
   host::Report object(run.session, report.layoutName, "", "KLV Print Report Set");
   for (const auto& [name, value] : params) {
     st = object.setParameter(name, value);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/crypto.h"
-#include "layout.h"
+#include "host/report.h"
 #include "runner.h"
 
 namespace runner {
@@ -404,9 +404,8 @@ Failure deliverSet(const SetSettings& set, const FilePlan& plan, const fs::path&
 }
 
 bool checkLayout(const std::string& layoutName, const std::string& dataDir, std::string* why) {
-  host::report::Layout layout;
   std::string message;
-  if (host::isError(host::report::loadLayout(layoutName, dataDir, &layout, &message))) {
+  if (host::isError(host::checkReportLayout(layoutName, dataDir, &message))) {
     *why = message.empty() ? "report layout " + layoutName + " cannot be used" : message;
     return false;
   }

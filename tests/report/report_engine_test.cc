@@ -852,6 +852,43 @@ TEST_F(ReportEngine, ALineWithoutItsPageHeaderIsTheFaultNamed) {
   EXPECT_TRUE(fs::is_empty(out_));
 }
 
+// An output view without a field the report prints refuses the run when
+// the engine opens it, naming the view and the field, and nothing is
+// written (the field never prints as blank). The doubles are real output
+// views registered under another view's ID: the group totals served by a
+// heading lines' module (no group key), the report lines by the totals'
+// module (no line flags).
+TEST_F(ReportEngine, AnOutputViewWithoutAPrintedFieldRefusesTheRunNamingIt) {
+  struct Case {
+    const char* viewId;
+    const char* module;
+    const char* missing;
+  };
+  const Case cases[] = {{"QX0405", "libqxhdr1.so", "GROUPBY"},
+                        {"QX0400", "libqxttls.so", "SUPRESS"}};
+  WriteStatement("41");
+  const std::string path = out_ + "/refused.pdf";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.viewId);
+    const uint32_t id = host::viewIdFromText(c.viewId);
+    host::ViewRegistration own;
+    ASSERT_EQ(host::rvLookup(id, &own), 0);
+    ASSERT_EQ(host::rvRegister(session_->id(), id, c.module, 0), 0) << Errors();
+    session_->clearErrors();
+    EXPECT_EQ(Print("41", "QXLTRP01", 1, path), host::VIEW_BAD_FIELD);
+    const std::vector<std::string> errors = session_->errors();
+    ASSERT_EQ(errors.size(), 1u) << Errors();
+    EXPECT_EQ(errors[0], std::string("cannot print run 41: the output view ") + c.viewId +
+                             " has no field " + c.missing + ", which the report prints");
+    EXPECT_TRUE(fs::is_empty(out_));
+    ASSERT_EQ(host::rvRegister(session_->id(), id, own.module, 0), 0) << Errors();
+  }
+  // With its own views again the run prints.
+  session_->clearErrors();
+  EXPECT_EQ(Print("41", "QXLTRP01", 1, path), 0) << Errors();
+  EXPECT_TRUE(fs::is_regular_file(path));
+}
+
 // --- text that does not fit, titles at the foot of a page ------------------------------
 
 // A description longer than its column wraps inside the column when the
@@ -2089,7 +2126,6 @@ TEST_F(ReportEngine, RefusalsSayWhatIsWrongAndLeaveNoFile) {
   EXPECT_EQ(r.setDestination(3), host::HOST_BAD_ARGUMENT);
   EXPECT_EQ(r.setFormat(6), host::HOST_BAD_ARGUMENT);
   EXPECT_EQ(r.setCopies(0), host::HOST_BAD_ARGUMENT);
-  EXPECT_FALSE(r.usesCompanion());
 }
 
 // klvadmin print: the run through the standard layout of the paper it was

@@ -223,6 +223,12 @@ std::string latin1ToUtf8(const std::string& latin1);
 // nullptr) naming the first such character ("'€' (U+20AC)") or byte.
 Status utf8ToLatin1(const std::string& utf8, std::string* latin1, std::string* refused);
 
+// The text HostView::get answers for a field value: `type` is the field's
+// answer of viewType (type, size, decimals), `value` its `type[1]` bytes as
+// a get or block get (viewBlockGet) leaves them. For a reader that fetches
+// many fields in one block get and converts only those it uses.
+std::string fieldValueText(const uint16_t type[4], const unsigned char* value);
+
 // True when `text` is well-formed UTF-8.
 bool utf8Valid(const std::string& text);
 

@@ -61,9 +61,6 @@ class Report {
   void setFileName(const std::string& path);
   const std::string& fileName() const { return fileName_; }
 
-  // Whether the companion object of the original platform is used: never.
-  bool usesCompanion() const { return false; }
-
   // Prints the report. 0 when it is at its destination; an error status
   // with one message in the session's collection otherwise: the layout
   // (HOST_BAD_ARGUMENT: empty or refused name; HOST_IO_ERROR: not found),
@@ -84,6 +81,17 @@ class Report {
   int format_ = 1;
   std::string fileName_;
 };
+
+// Checks report layout `name` as print loads it: the name, the standard
+// layout's file and the user layout in its brackets (looked up in the
+// `layouts` folder of data directory `dataDir` first), and every line of
+// both. 0 when print would accept the layout; otherwise the status print
+// would answer for it (HOST_BAD_ARGUMENT for a refused name, HOST_IO_ERROR
+// for a file not found or not read, HOST_INVALID_NUMBER for a line the
+// format does not allow) with *why saying what is wrong. Posts nothing.
+// A program that prints many reports calls it before the first one, so
+// that a wrong layout stops it before anything is generated.
+Status checkReportLayout(const std::string& name, const std::string& dataDir, std::string* why);
 
 }  // namespace host
 
