@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "design/account_sync.h"
 #include "design/column_codes.h"
 #include "design/view_fields.h"
 #include "gen_lines.h"
@@ -25,7 +26,6 @@
 #include "host/session.h"
 #include "host/trace.h"
 #include "host/users.h"
-#include "qxamf/amf_sync.h"
 #include "template/composites.h"
 #include "template/fieldblock.h"
 #include "template/filter_text.h"
