@@ -13,8 +13,8 @@
 #include "host/roto.h"
 #include "host/table.h"
 #include "host/text.h"
-#include "qxcolh_view.h"
-#include "template/header_layer.h"
+#include "qxcolh_fields.h"
+#include "template/copy_set.h"
 #include "template/records.h"
 #include "template/viewcalls.h"
 

@@ -27,8 +27,8 @@
 //     filter names only header key fields, else header by header.
 //   - Dirty (operation 12) answers 1 while the header record or the
 //     detail's pending lines hold unsaved changes.
-//   - CopySet copies a whole set (header and lines) to a new key in one
-//     transaction.
+//   - CopySet (copy_set.h) copies a whole set (header and lines) to a new
+//     key in one transaction.
 //
 // A header that has no detail attached (never composed, composed with no
 // view, or its detail was closed by its owner) works on its own table,
@@ -37,12 +37,13 @@
 // so the lines go with their header whoever deletes it.
 //
 // Map: the dispatch hook; compose; key pass-down; cascades; dirty; the
-// record operations; filter delete; copy of a set.
+// record operations; filter delete.
 #ifndef TEMPLATE_HEADER_LAYER_H
 #define TEMPLATE_HEADER_LAYER_H
 
 #include <cstdint>
 
+#include "copy_set.h"
 #include "descriptor.h"
 #include "host/filter.h"
 #include "host/roto.h"
@@ -125,12 +126,8 @@ host::Status HeaderAfterRead(ViewInstance* v);
 
 // --- dirty -------------------------------------------------------------------
 
-// *out = 1 when the detail answers pseudo-field 999999996 (unposted lines)
-// with a value other than 0, else 0. The detail's error is returned.
-host::Status DetailsDirty(ViewInstance* v, int32_t* out);
-
 // Operation 12: *out = the record-changed flag; when 0 and the view is a
-// header, DetailsDirty.
+// header, DetailsDirty (copy_set.h).
 host::Status genDirty(ViewInstance* v, int32_t* out);
 
 // --- record operations -----------------------------------------------------------
@@ -179,28 +176,6 @@ host::Status HeaderDeleteAll(ViewInstance* v);
 // reset, the record neither located nor locked, changes cleared; the
 // browse filter in force before the call is kept.
 host::Status HeaderFilterDelete(ViewInstance* v, const char* text, int32_t flags);
-
-// --- copy of a set -------------------------------------------------------------
-
-// What CopySet needs to know of a header view and its lines.
-struct CopySetSpec {
-  int32_t keyField;                    // header view field holding the set key (key 0)
-  int32_t copyToField;                 // view field holding the target key (same size)
-  const host::TableSpec* detailTable;  // the lines' table; key 0 starts with the set key
-  int32_t existsMessage;               // message number: the target set exists
-  int32_t blankMessage;                // message number: the target key is blank
-};
-
-// Copies the set whose key the record image holds (header row and every
-// line) to the key in spec.copyToField, in one transaction on the
-// instance's link: the target must not exist (message existsMessage,
-// severity 3, status 1) and must not be blank (blankMessage, status 1); a
-// blank source copies nothing (0). The source header must exist (119
-// reported otherwise). Rows are copied field for field, with the target
-// key; the host stamps each inserted row. Buffers have the stored record
-// length of each table. Any failure rolls the whole copy back (reported,
-// answered mapped). Success clears the record-changed flag.
-host::Status CopySet(ViewInstance* v, const CopySetSpec& spec);
 
 }  // namespace tmpl
 

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "design/field_table.h"
-#include "template/header_layer.h"
+#include "template/copy_set.h"
 #include "template/instance.h"
 #include "template/rights.h"
 
