@@ -14,8 +14,8 @@
 #include "host/table.h"
 #include "host/text.h"
 #include "qxcolh_fields.h"
-#include "template/copy_set.h"
 #include "template/records.h"
+#include "template/set_ops.h"
 #include "template/viewcalls.h"
 
 namespace qxcolh {

@@ -15,8 +15,8 @@
 #include "host/text.h"
 #include "qxrowh_fields.h"
 #include "renumber.h"
-#include "template/copy_set.h"
 #include "template/messages.h"
+#include "template/set_ops.h"
 #include "template/table_layer.h"
 #include "template/viewcalls.h"
 

@@ -40,17 +40,17 @@
 
 #include <cstdint>
 
-#include "copy_set.h"
 #include "descriptor.h"
 #include "instance.h"
 #include "layer_ops.h"
+#include "set_ops.h"
 
 namespace tmpl {
 
 // Open flag 0x80: no line cache (the detail reads and writes the table).
 inline constexpr int32_t kOpenNoLineCache = 0x80;
 
-// The line step and the no-room message are in copy_set.h. A delete of the
+// The line step and the no-room message are in set_ops.h. A delete of the
 // lines of no header (no header key fixed) refused:
 inline constexpr int32_t kMsgNoHeaderKey = 22681;
 

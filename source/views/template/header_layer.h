@@ -27,7 +27,7 @@
 //     filter names only header key fields, else header by header.
 //   - Dirty (operation 12) answers 1 while the header record or the
 //     detail's pending lines hold unsaved changes.
-//   - CopySet (copy_set.h) copies a whole set (header and lines) to a new
+//   - CopySet (set_ops.h) copies a whole set (header and lines) to a new
 //     key in one transaction.
 //
 // A header that has no detail attached (never composed, composed with no
@@ -43,7 +43,6 @@
 
 #include <cstdint>
 
-#include "copy_set.h"
 #include "descriptor.h"
 #include "host/filter.h"
 #include "host/roto.h"
@@ -52,12 +51,13 @@
 #include "host/table.h"
 #include "instance.h"
 #include "layer_ops.h"
+#include "set_ops.h"
 
 namespace tmpl {
 
-// The detail composite of a header view (DTL_CMP_COUNT is 1).
-inline constexpr int32_t kDetailComposite = 0;
-inline constexpr int32_t kDetailCompositeCount = 1;
+// The detail composite (kDetailComposite), the header's own insert and
+// update, MapOpToDetails, HeaderAfterRead, DetailsDirty and CopySet are
+// declared in set_ops.h, the public face of this layer.
 
 // The most key segments a detail key may have.
 inline constexpr int32_t kMaxCmpKeySegments = 10;
@@ -104,11 +104,6 @@ host::Status PutCmpFields(ViewInstance* v);
 
 // --- cascades --------------------------------------------------------------
 
-// Sends operation `op` (25 post, 26 cancel, -10150 delete all) without
-// arguments to the detail; 0 when none is attached. The answer is mapped
-// for `op`.
-host::Status MapOpToDetails(ViewInstance* v, int32_t op);
-
 // Deletes the lines of the header whose key the record image holds: a
 // filter delete on the detail whose filter names each header key value
 // (in the detail's field names). 0 without a detail or a mapping. Errors
@@ -120,27 +115,13 @@ host::Status DeleteDetailLines(ViewInstance* v);
 // down with its new value. 0 for views that are no header.
 host::Status HeaderAfterInit(ViewInstance* v);
 
-// The cascade after a record was read or fetched: cancel, then every
-// mapped field passed down.
-host::Status HeaderAfterRead(ViewInstance* v);
-
 // --- dirty -------------------------------------------------------------------
 
 // Operation 12: *out = the record-changed flag; when 0 and the view is a
-// header, DetailsDirty (copy_set.h).
+// header, DetailsDirty (set_ops.h).
 host::Status genDirty(ViewInstance* v, int32_t* out);
 
 // --- record operations -----------------------------------------------------------
-
-// Operation 15 / 16: one transaction level of the instance around the
-// template's insert (update, with its maintenance stamp) of the header row
-// and the post of the detail's lines (operation 25). Committed when both
-// succeeded; otherwise rolled back, and the record image, change marks,
-// verified, located and locked flags are put back as they were before the
-// call. VIEW_NO_MEMORY (message 32703) when the copy of the record cannot
-// be made (nothing written).
-host::Status HeaderInsert(ViewInstance* v);
-host::Status HeaderUpdate(ViewInstance* v);
 
 // The table part of deleting one header: its lines (DeleteDetailLines),
 // then its row (DeleteBody).

@@ -5,9 +5,9 @@
 #include <iterator>
 
 #include "design/field_table.h"
-#include "template/copy_set.h"
 #include "template/instance.h"
 #include "template/rights.h"
+#include "template/set_ops.h"
 
 namespace qxthdr {
 namespace {

@@ -1,13 +1,15 @@
-// What a view built on the header and detail layers (a set header with its
-// lines) uses of them from its own code: the copy of a whole set, the
-// pending-lines test, and the numbering of new lines.
+// What the commands of a view built on the header and detail layers (a set
+// header with its lines) use of them from the view's own code: the detail
+// composite, the header's writes with its lines, the cascades to the
+// lines, the pending-lines test, the copy of a whole set, and the
+// numbering of new lines.
 //
 // A public header of the template: product views include it (and never
 // header_layer.h or detail_layer.h, the layers' own headers); the layers
 // include it for the declarations they implement. See CMakeLists.txt beside
 // this file for the list of public headers.
-#ifndef TEMPLATE_COPY_SET_H
-#define TEMPLATE_COPY_SET_H
+#ifndef TEMPLATE_SET_OPS_H
+#define TEMPLATE_SET_OPS_H
 
 #include <cstdint>
 
@@ -16,6 +18,33 @@
 #include "instance.h"
 
 namespace tmpl {
+
+// --- the detail composite (header layer) ----------------------------------------
+
+// The detail composite of a header view (DTL_CMP_COUNT is 1).
+inline constexpr int32_t kDetailComposite = 0;
+inline constexpr int32_t kDetailCompositeCount = 1;
+
+// --- writes and cascades (header layer) ------------------------------------------
+
+// Operation 15 / 16: one transaction level of the instance around the
+// template's insert (update, with its maintenance stamp) of the header row
+// and the post of the detail's lines (operation 25). Committed when both
+// succeeded; otherwise rolled back, and the record image, change marks,
+// verified, located and locked flags are put back as they were before the
+// call. VIEW_NO_MEMORY (message 32703) when the copy of the record cannot
+// be made (nothing written).
+host::Status HeaderInsert(ViewInstance* v);
+host::Status HeaderUpdate(ViewInstance* v);
+
+// Sends operation `op` (25 post, 26 cancel, -10150 delete all) without
+// arguments to the detail; 0 when none is attached. The answer is mapped
+// for `op`.
+host::Status MapOpToDetails(ViewInstance* v, int32_t op);
+
+// The cascade after a record was read or fetched: cancel, then every
+// mapped field passed down.
+host::Status HeaderAfterRead(ViewInstance* v);
 
 // --- line numbers (detail layer) ------------------------------------------------
 
@@ -55,4 +84,4 @@ host::Status CopySet(ViewInstance* v, const CopySetSpec& spec);
 
 }  // namespace tmpl
 
-#endif  // TEMPLATE_COPY_SET_H
+#endif  // TEMPLATE_SET_OPS_H
