@@ -8,8 +8,8 @@
 #include "host/message.h"
 #include "host/status.h"
 #include "host/trace.h"
-#include "template/extension_layer.h"
 #include "template/instance.h"
+#include "template/layer_defs.h"
 
 namespace qxamf {
 namespace {

@@ -1,11 +1,11 @@
 // QX0310 browses and counts with filters that name GRPCAT and the base's
-// fields, after the accounts were kept in step (amf_sync.h); the expected
+// fields, after the accounts were kept in step (design/account_sync.h); the expected
 // accounts come from an SQL join of the sample tables.
 #include <string>
 #include <vector>
 
-#include "amf_sync.h"
 #include "amf_testing.h"
+#include "design/account_sync.h"
 
 namespace qxamf::testing {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "amf_sync.h"
 #include "amf_testing.h"
+#include "design/account_sync.h"
 
 namespace qxamf::testing {
 namespace {

@@ -1,11 +1,11 @@
-// Keeping QXAMF in step with GLAMF (amf_sync.h), and how the view meets an
+// Keeping QXAMF in step with GLAMF (design/account_sync.h), and how the view meets an
 // account whose QXAMF row is missing.
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "amf_sync.h"
 #include "amf_testing.h"
+#include "design/account_sync.h"
 
 namespace qxamf::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 #include <iterator>
 
-#include "amf_sync.h"
+#include "design/account_sync.h"
 #include "design/field_table.h"
 #include "template/instance.h"
 
@@ -100,6 +100,7 @@ const tmpl::ViewDescriptor kView = {
             .afterCreate = SetGroupCategories,
         },
     .extension = &kExtension,
+    .postTraceName = "amf",
 };
 
 }  // namespace qxamf

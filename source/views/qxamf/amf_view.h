@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "template/descriptor.h"
-#include "template/extension_layer.h"
+#include "template/layer_defs.h"
 
 namespace qxamf {
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "amf_entry.h"
 #include "amf_testing.h"
 #include "host/roto.h"
 
@@ -16,6 +17,17 @@ TEST_F(AmfViewTest, ShowsTheBaseFieldsFollowedByGrpcat) {
   uint16_t count = 0;
   ASSERT_EQ(host::viewFieldCount(v.rvh, v.view, &count), 0);
   EXPECT_EQ(count, kBaseFieldCount + 1);
+  // Without an instance the extension has no base to count: the module
+  // refuses instead of answering its own table's field count.
+  for (int32_t op : {host::OP_FIELD_COUNT, host::OP_KEY_COUNT}) {
+    SCOPED_TRACE(op);
+    uint16_t word = 0xBEEF;
+    host::RotoRequest r{};
+    r.op = op;
+    r.lpArg1 = &word;
+    EXPECT_EQ(AmfRoto(&r, sizeof r), host::HOST_BAD_HANDLE);
+    EXPECT_EQ(word, 0xBEEF);
+  }
 
   char name[10];
   int32_t id = 0;

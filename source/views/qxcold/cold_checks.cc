@@ -18,7 +18,7 @@
 #include "host/link.h"
 #include "host/message.h"
 #include "host/text.h"
-#include "qxcold_view.h"
+#include "qxcold_fields.h"
 
 namespace qxcold {
 

@@ -6,7 +6,7 @@
 
 #include "column_amount.h"
 #include "column_filter.h"
-#include "qxcold_view.h"
+#include "qxcold_fields.h"
 
 namespace qxcold {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "qxcold_view.h"
+#include "qxcold_fields.h"
 #include "template/account_segments.h"
 
 namespace qxcold {

@@ -3,7 +3,7 @@
 
 #include "host/message.h"
 #include "host/text.h"
-#include "qxcold_view.h"
+#include "qxcold_fields.h"
 
 namespace qxcold {
 

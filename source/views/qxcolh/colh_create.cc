@@ -13,7 +13,7 @@
 #include "host/runtime.h"
 #include "host/table.h"
 #include "predefined_columns.h"
-#include "qxcolh_view.h"
+#include "qxcolh_fields.h"
 #include "template/composites.h"
 #include "template/messages.h"
 #include "template/viewcalls.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "design/palette.h"
-#include "qxcolh_view.h"
+#include "qxcolh_fields.h"
 #include "template/stamps.h"
 
 namespace qxcolh {

@@ -13,9 +13,9 @@
 #include "host/roto.h"
 #include "host/table.h"
 #include "host/text.h"
-#include "qxcolh_view.h"
-#include "template/header_layer.h"
+#include "qxcolh_fields.h"
 #include "template/records.h"
+#include "template/set_ops.h"
 #include "template/viewcalls.h"
 
 namespace qxcolh {

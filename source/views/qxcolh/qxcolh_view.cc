@@ -65,6 +65,7 @@ const tmpl::ViewDescriptor kView = {
             .afterOpen = tmpl::NoHook,
             .afterCreate = ColhAfterCreate,
         },
+    .postTraceName = "colh",
 };
 
 }  // namespace qxcolh

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "coyd_view.h"
 #include "host/link.h"
 #include "host/message.h"
+#include "qxcoyd_fields.h"
 #include "template/composites.h"
 #include "template/init_verify.h"
 #include "template/lookup_record.h"

@@ -108,6 +108,7 @@ const tmpl::ViewDescriptor kView = {
             .afterOpen = tmpl::NoHook,
             .afterCreate = tmpl::NoHook,
         },
+    .postTraceName = "coyh",
 };
 
 }  // namespace qxcoyh

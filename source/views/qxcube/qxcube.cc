@@ -57,6 +57,7 @@ const tmpl::ViewDescriptor kView = {
     .security = nullptr,
     .securityCount = 0,
     .hooks = qxdesign::kOutputHooks,
+    .postTraceName = "cube",
 };
 
 }  // namespace qxcube

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "data_view.h"
 #include "host/date.h"
 #include "host/decimal.h"
 #include "host/message.h"
 #include "host/session.h"
+#include "qxdata_fields.h"
 #include "template/account_segments.h"
 #include "template/composites.h"
 #include "template/field_access.h"

@@ -70,6 +70,7 @@ const tmpl::ViewDescriptor kView = {
             .afterOpen = tmpl::NoHook,
             .afterCreate = dataCreateDefault,
         },
+    .postTraceName = "data",
 };
 
 }  // namespace qxdata

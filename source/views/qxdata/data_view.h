@@ -9,39 +9,12 @@
 #ifndef QXDATA_DATA_VIEW_H
 #define QXDATA_DATA_VIEW_H
 
-#include <cstdint>
-
-#include "design/data_fields.h"
+#include "qxdata_fields.h"
 #include "template/descriptor.h"
 
 namespace qxdata {
 
-inline constexpr char kViewId[] = "QX0130";
-// The view's fields (design/data_fields.h).
-using qxdesign::data::Field;
-using enum qxdesign::data::Field;
-using qxdesign::data::kCalcFields;
-using qxdesign::data::kCalcRecordLength;
-using qxdesign::data::kRecordLength;
-using qxdesign::data::kSegments;
-using qxdesign::data::kStoredFields;
-using qxdesign::data::kTextBase;
-using qxdesign::data::SegDesc;
-using qxdesign::data::SegFrom;
-using qxdesign::data::SegId;
-using qxdesign::data::SegLen;
-using qxdesign::data::SegSwCon;
-using qxdesign::data::SegTo;
-using qxdesign::data::SegType;
-
-enum Composite : int32_t {
-  kSegmentsView = 0,  // GL0022
-  kGroupsView = 1,    // QX0010
-  kCompositeCount = 2,
-};
-
-// SORTBY 3 generates one report per company.
-inline constexpr int16_t kSortByCompany = 3;
+// The names the view's modules share are in qxdata_fields.h.
 
 extern const tmpl::ViewDescriptor kView;
 

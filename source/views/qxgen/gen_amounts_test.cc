@@ -17,6 +17,7 @@
 #include <tuple>
 #include <vector>
 
+#include "design/account_sync.h"
 #include "design/predefined_sets.h"
 #include "gen_state.h"
 #include "gen_steps.h"
@@ -25,7 +26,6 @@
 #include "host/fiscal.h"
 #include "host/fiscal_periods.h"
 #include "host/message.h"
-#include "qxamf/amf_sync.h"
 #include "samples/chart.h"
 #include "samples/currencies.h"
 #include "template/filter_text.h"

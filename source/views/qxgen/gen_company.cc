@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "design/account_sync.h"
+#include "design/column_codes.h"
+#include "design/view_fields.h"
+#include "gen_lines.h"
 #include "gen_state.h"
 #include "gen_steps.h"
 #include "gen_trace.h"
@@ -21,7 +25,8 @@
 #include "host/session.h"
 #include "host/trace.h"
 #include "host/users.h"
-#include "qxamf/amf_sync.h"
+#include "template/composites.h"
+#include "template/fieldblock.h"
 #include "template/filter_text.h"
 #include "template/viewcalls.h"
 

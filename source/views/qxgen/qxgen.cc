@@ -15,7 +15,7 @@
 #include "gen_hooks.h"
 #include "gen_process.h"
 #include "gen_state.h"
-#include "template/process_layer.h"
+#include "template/layer_defs.h"
 #include "template/rights.h"
 
 namespace qxgen {
@@ -257,7 +257,8 @@ const tmpl::ViewDescriptor kView = {
     .level = tmpl::kLevel56A,
     .layer = tmpl::LayerKind::kProcess,
     .flags = tmpl::kViewCheckRights | tmpl::kViewDirtyInline | tmpl::kViewNoComposites |
-             tmpl::kViewSaveNesting | tmpl::kViewLateInit | tmpl::kViewTrace,
+             tmpl::kViewSaveNesting | tmpl::kViewLateInit | tmpl::kViewTrace |
+             tmpl::kViewQuietPost,
     .tables = kTables,
     .tableCount = std::size(kTables),
     .storedTableCount = 0,

@@ -79,6 +79,7 @@ const tmpl::ViewDescriptor kView = {
     .security = nullptr,
     .securityCount = 0,
     .hooks = qxdesign::kOutputHooks,
+    .postTraceName = "head",
 };
 
 }  // namespace qxhead

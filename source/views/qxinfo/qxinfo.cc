@@ -52,6 +52,7 @@ const tmpl::ViewDescriptor kView = {
     .security = nullptr,
     .securityCount = 0,
     .hooks = qxdesign::kOutputHooks,
+    .postTraceName = "info",
 };
 
 }  // namespace qxinfo

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "design/account_sync.h"
 #include "host/message.h"
 #include "host/roto.h"
 #include "host/table.h"
-#include "qxamf/amf_sync.h"
 #include "template/messages.h"
 
 namespace qxinit {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "activation.h"
-#include "template/process_layer.h"
+#include "template/layer_defs.h"
 #include "template/rights.h"
 
 namespace qxinit {

@@ -192,6 +192,7 @@ const tmpl::ViewDescriptor kView = {
               .afterCreate = msgCreateDefault,
               .calcFields = msgCalcBody,
               .beforeDelete = msgCheckDelete},
+    .postTraceName = "msg",
 };
 
 }  // namespace qxmsg

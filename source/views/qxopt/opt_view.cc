@@ -117,6 +117,7 @@ const tmpl::ViewDescriptor kView = {
               .verifyEtc = tmpl::NoHook,
               .afterOpen = tmpl::NoHook,
               .afterCreate = tmpl::NoHook},
+    .postTraceName = "opt",
 };
 
 }  // namespace qxopt

@@ -104,6 +104,7 @@ const tmpl::ViewDescriptor kView = {
               .verifyEtc = tmpl::NoHook,
               .afterOpen = tmpl::NoHook,
               .afterCreate = tmpl::NoHook},
+    .postTraceName = "rech",
 };
 
 }  // namespace qxrech

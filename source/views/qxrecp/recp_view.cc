@@ -101,6 +101,7 @@ const tmpl::ViewDescriptor kView = {
               .verifyEtc = tmpl::NoHook,
               .afterOpen = tmpl::NoHook,
               .afterCreate = tmpl::NoHook},
+    .postTraceName = "recp",
 };
 
 }  // namespace qxrecp

@@ -92,6 +92,7 @@ const tmpl::ViewDescriptor kView = {
             .afterOpen = tmpl::NoHook,
             .afterCreate = ReptAfterCreate,
         },
+    .postTraceName = "rept",
 };
 
 }  // namespace qxrept

@@ -7,7 +7,7 @@
 
 #include "host/message.h"
 #include "host/text.h"
-#include "qxrept_view.h"
+#include "qxrept_fields.h"
 #include "template/init_verify.h"
 #include "template/lookup_record.h"
 #include "template/rate_type_check.h"

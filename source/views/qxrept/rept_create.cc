@@ -5,7 +5,7 @@
 
 #include "design/predefined_insert.h"
 #include "predefined_specs.h"
-#include "qxrept_view.h"
+#include "qxrept_fields.h"
 #include "rept_hooks.h"
 #include "template/init_verify.h"
 

@@ -12,7 +12,7 @@
 #include "host/message.h"
 #include "host/table.h"
 #include "host/text.h"
-#include "qxrept_view.h"
+#include "qxrept_fields.h"
 #include "rept_rules.h"
 #include "template/composites.h"
 #include "template/stamps.h"

@@ -10,10 +10,10 @@
 #include "host/message.h"
 #include "host/record.h"
 #include "host/table.h"
+#include "qxrowd_fields.h"
 #include "row_defaults.h"
 #include "row_masks.h"
 #include "row_palette.h"
-#include "rowd_view.h"
 #include "template/detail_lookup.h"
 #include "template/init_verify.h"
 
@@ -37,7 +37,7 @@ std::string Trim(const void* p, size_t n) {
 }
 
 std::string FieldText(tmpl::ViewInstance* v, int32_t n) {
-  return Trim(tmpl::FieldData(v, n, v->images), tmpl::FieldDef(kView, n).wLength);
+  return Trim(tmpl::FieldData(v, n, v->images), tmpl::FieldDef(*v->desc, n).wLength);
 }
 
 int16_t FieldI16(tmpl::ViewInstance* v, int32_t n) {
@@ -47,7 +47,7 @@ int16_t FieldI16(tmpl::ViewInstance* v, int32_t n) {
 }
 
 void SetText(tmpl::ViewInstance* v, int32_t n, const std::string& text) {
-  const size_t size = tmpl::FieldDef(kView, n).wLength;
+  const size_t size = tmpl::FieldDef(*v->desc, n).wLength;
   unsigned char* at = tmpl::FieldData(v, n, v->images);
   std::memset(at, ' ', size);
   std::memcpy(at, text.data(), std::min(size, text.size()));
@@ -72,14 +72,14 @@ host::Status Refuse(tmpl::ViewInstance* v, const char* format, const std::string
 host::Status FindRow(tmpl::ViewInstance* v, const std::string& id, bool* found, int16_t* type) {
   *found = false;
   std::vector<unsigned char> probe(v->images[0], v->images[0] + v->imageLength[0]);
-  unsigned char* at = probe.data() + tmpl::FieldDef(kView, kRowId).offset;
+  unsigned char* at = probe.data() + tmpl::FieldDef(*v->desc, kRowId).offset;
   std::memset(at, ' ', kRowIdSize);
   std::memcpy(at, id.data(), std::min(id.size(), kRowIdSize));
   std::vector<unsigned char> line(probe.size());
   const host::Status s =
       tmpl::DetailFindLine(v, kKeyRowId, probe.data(), v->images[0], line.data(), found);
   if (s == host::VIEW_OK && *found)
-    std::memcpy(type, line.data() + tmpl::FieldDef(kView, kType).offset, sizeof *type);
+    std::memcpy(type, line.data() + tmpl::FieldDef(*v->desc, kType).offset, sizeof *type);
   return s;
 }
 
@@ -152,7 +152,7 @@ bool rowdRecordFilter(tmpl::ViewInstance* v, std::string* out) {
   for (int p = 1; p <= 5; ++p) {
     const int32_t f = SelCritPiece(p);
     row.selCrit.append(reinterpret_cast<const char*>(tmpl::FieldData(v, f, v->images)),
-                       tmpl::FieldDef(kView, f).wLength);
+                       tmpl::FieldDef(*v->desc, f).wLength);
   }
   row.selCrit = Trim(row.selCrit.data(), row.selCrit.size());
   for (int k = 1; k <= kSegments; ++k) row.segLen[k - 1] = FieldI16(v, SegLen(k));
@@ -171,12 +171,12 @@ host::Status rowdCalcFields(tmpl::ViewInstance* v) {
   for (int p = 1; p <= 5; ++p) {
     const int32_t f = SelCritPiece(p);
     selCrit.append(reinterpret_cast<const char*>(tmpl::FieldData(v, f, v->images)),
-                   tmpl::FieldDef(kView, f).wLength);
+                   tmpl::FieldDef(*v->desc, f).wLength);
   }
   for (int p = 1; p <= 3; ++p) {
     const int32_t f = FormulaPiece(p);
     formula.append(reinterpret_cast<const char*>(tmpl::FieldData(v, f, v->images)),
-                   tmpl::FieldDef(kView, f).wLength);
+                   tmpl::FieldDef(*v->desc, f).wLength);
   }
   SetText(v, kSelCrit, selCrit);
   SetText(v, kFormula, formula);
@@ -195,11 +195,11 @@ host::Status rowdPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint1
   if (field == kSelCrit || field == kFormula) {
     const int pieces = field == kSelCrit ? 5 : 3;
     const unsigned char* whole = tmpl::FieldData(v, field, v->images);
-    const size_t size = tmpl::FieldDef(kView, field).wLength;
+    const size_t size = tmpl::FieldDef(*v->desc, field).wLength;
     size_t at = 0;
     for (int p = 1; p <= pieces; ++p) {
       const int32_t f = field == kSelCrit ? SelCritPiece(p) : FormulaPiece(p);
-      const size_t n = tmpl::FieldDef(kView, f).wLength;
+      const size_t n = tmpl::FieldDef(*v->desc, f).wLength;
       unsigned char* piece = tmpl::FieldData(v, f, v->images);
       for (size_t i = 0; i < n; ++i) {
         const unsigned char c = at + i < size ? whole[at + i] : ' ';

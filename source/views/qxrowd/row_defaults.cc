@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "host/runtime.h"
-#include "rowd_view.h"
+#include "qxrowd_fields.h"
 #include "template/account_segments.h"
 #include "template/field_access.h"
 
@@ -17,7 +17,7 @@ namespace {
 bool HasSegmentView(tmpl::ViewInstance* v) {
   if (v->composites[kSegmentsLookup].view != nullptr) return true;
   host::ViewRegistration registration;
-  const uint32_t id = host::viewIdFromText(kView.composites[kSegmentsLookup].viewId);
+  const uint32_t id = host::viewIdFromText(v->desc->composites[kSegmentsLookup].viewId);
   return host::rvLookup(id, &registration) != host::HOST_VIEW_UNKNOWN;
 }
 
@@ -40,7 +40,7 @@ host::Status rowdInitSegments(tmpl::ViewInstance* v) {
       // segment that is not active must not keep what an earlier record
       // showed.
       for (int32_t f : {SegId(k), SegDesc(k)})
-        std::memset(tmpl::FieldData(v, f, v->images), ' ', tmpl::FieldDef(kView, f).wLength);
+        std::memset(tmpl::FieldData(v, f, v->images), ' ', tmpl::FieldDef(*v->desc, f).wLength);
       std::memset(tmpl::FieldData(v, SegLen(k), v->images), 0, sizeof(int16_t));
       continue;
     }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "account_filter.h"
-#include "rowd_view.h"
+#include "qxrowd_fields.h"
 
 namespace qxrowd {
 namespace {
@@ -65,7 +65,7 @@ void rowdResetSelection(tmpl::ViewInstance* v, int n) {
   const int width = rowdSelectionWidth(tmpl::RecordInt16(v, SelectBy(n)), lengths);
   tmpl::SetRecordInt16(v, SelType(n), kSelRange);
   for (int32_t f : {SelectFr(n), SelectTo(n)}) {
-    const size_t size = tmpl::FieldDef(kView, f).wLength;
+    const size_t size = tmpl::FieldDef(*v->desc, f).wLength;
     unsigned char* at = tmpl::FieldData(v, f, v->images);
     std::memset(at, ' ', size);
     if (f == SelectTo(n)) std::memset(at, 'Z', std::min(size, static_cast<size_t>(width)));

@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "design/palette.h"
-#include "rowd_view.h"
+#include "qxrowd_fields.h"
 #include "template/instance.h"
 
 namespace qxrowd {

@@ -6,8 +6,8 @@
 
 #include "host/message.h"
 #include "host/runtime.h"
+#include "qxrowd_fields.h"
 #include "row_checks.h"
-#include "rowd_view.h"
 #include "template/composites.h"
 #include "template/viewcalls.h"
 
@@ -66,7 +66,7 @@ const char* rowdSelCritMessage(const std::string& hostText) {
 
 host::Status rowdCheckSelCrit(tmpl::ViewInstance* v, int32_t field, const void* value) {
   if (rowdReferencesPass(v)) return host::VIEW_OK;
-  const std::string text = FilterText(value, tmpl::FieldDef(kView, field).wLength);
+  const std::string text = FilterText(value, tmpl::FieldDef(*v->desc, field).wLength);
   // No condition selects every account: nothing the engine could refuse,
   // and no need for the account view (every row that is not fiscal data
   // has a blank FILTER).
@@ -78,7 +78,7 @@ host::Status rowdCheckSelCrit(tmpl::ViewInstance* v, int32_t field, const void* 
   // cannot run there either.
   if (v->composites[kAccountsView].view == nullptr) {
     host::ViewRegistration registration;
-    const uint32_t id = host::viewIdFromText(kView.composites[kAccountsView].viewId);
+    const uint32_t id = host::viewIdFromText(v->desc->composites[kAccountsView].viewId);
     if (host::rvLookup(id, &registration) == host::HOST_VIEW_UNKNOWN) return host::VIEW_OK;
   }
 

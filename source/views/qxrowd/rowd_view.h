@@ -13,47 +13,12 @@
 #ifndef QXROWD_ROWD_VIEW_H
 #define QXROWD_ROWD_VIEW_H
 
-#include <cstdint>
-
-#include "account_filter.h"
-#include "design/rowd_fields.h"
+#include "qxrowd_fields.h"
 #include "template/descriptor.h"
 
 namespace qxrowd {
 
-// The view's fields (design/rowd_fields.h).
-using qxdesign::rowd::Field;
-using qxdesign::rowd::kCalcFieldCount;
-using qxdesign::rowd::kCalcRecordLength;
-using qxdesign::rowd::kStoredFieldCount;
-using qxdesign::rowd::kStoredRecordLength;
-using qxdesign::rowd::kStoredViewFields;
-using qxdesign::rowd::kTextBase;
-using qxdesign::rowd::kViewFieldCount;
-using enum qxdesign::rowd::Field;
-using qxdesign::rowd::FormulaPiece;
-using qxdesign::rowd::GrpCatFr;
-using qxdesign::rowd::GrpCatTo;
-using qxdesign::rowd::kRowRefs;
-using qxdesign::rowd::Member;
-using qxdesign::rowd::OptField;
-using qxdesign::rowd::Row;
-using qxdesign::rowd::RowOp;
-using qxdesign::rowd::Section;
-using qxdesign::rowd::SegDesc;
-using qxdesign::rowd::SegId;
-using qxdesign::rowd::SegLen;
-using qxdesign::rowd::SegType;
-using qxdesign::rowd::SelCritPiece;
-using qxdesign::rowd::SelectBy;
-using qxdesign::rowd::SelectFr;
-using qxdesign::rowd::SelectTo;
-using qxdesign::rowd::SelType;
-using enum qxdesign::rowd::Member;
-using enum qxdesign::rowd::Section;
-using qxdesign::rowd::kSectionFirstField;
-using qxdesign::rowd::kSectionMembers;
-using qxdesign::rowd::SectionField;
+// The names the view's modules share are in qxrowd_fields.h.
 
 // The view's definition (rowd_view.cc).
 extern const tmpl::ViewDescriptor kView;

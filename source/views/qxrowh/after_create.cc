@@ -10,7 +10,7 @@
 #include "host/record.h"
 #include "host/table.h"
 #include "predefined.h"
-#include "rowh_view.h"
+#include "qxrowh_fields.h"
 #include "template/init_verify.h"
 #include "template/messages.h"
 #include "template/table_layer.h"

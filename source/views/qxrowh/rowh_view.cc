@@ -99,6 +99,7 @@ const tmpl::ViewDescriptor kView = {
             .afterOpen = tmpl::NoHook,
             .afterCreate = rowhInsertPredefinedSets,
         },
+    .postTraceName = "rowh",
 };
 
 }  // namespace qxrowh

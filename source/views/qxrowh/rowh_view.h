@@ -13,38 +13,12 @@
 #ifndef QXROWH_ROWH_VIEW_H
 #define QXROWH_ROWH_VIEW_H
 
-#include <cstdint>
-
-#include "design/rowh_fields.h"
+#include "qxrowh_fields.h"
 #include "template/descriptor.h"
 
 namespace qxrowh {
 
-// The view's fields (design/rowh_fields.h).
-using qxdesign::rowh::CustCol;
-using qxdesign::rowh::Field;
-using enum qxdesign::rowh::Field;
-using qxdesign::rowh::kCalcFieldCount;
-using qxdesign::rowh::kCalcRecordLength;
-using qxdesign::rowh::kCustomColours;
-using qxdesign::rowh::kStoredFieldCount;
-using qxdesign::rowh::kStoredRecordLength;
-using qxdesign::rowh::kTextBase;
-using qxdesign::rowh::kViewFieldCount;
-
-// PROCESSCMD values.
-enum Command : int16_t {
-  kCmdNone = 0,
-  kCmdCalcOrder = 1,
-  kCmdRenumber = 2,
-  kCmdMoveUp = 3,
-  kCmdMoveDown = 4,
-  kCmdCopySet = 5,
-};
-
-// The defaults of the renumbering arguments on a new record.
-inline constexpr int16_t kDefaultRenStart = 10;
-inline constexpr int16_t kDefaultRenStep = 10;
+// The names the view's modules share are in qxrowh_fields.h.
 
 // The view's definition (rowh_view.cc).
 extern const tmpl::ViewDescriptor kView;

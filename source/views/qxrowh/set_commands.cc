@@ -13,11 +13,10 @@
 #include "host/record.h"
 #include "host/table.h"
 #include "host/text.h"
+#include "qxrowh_fields.h"
 #include "renumber.h"
-#include "rowh_view.h"
-#include "template/detail_layer.h"
-#include "template/header_layer.h"
 #include "template/messages.h"
+#include "template/set_ops.h"
 #include "template/table_layer.h"
 #include "template/viewcalls.h"
 

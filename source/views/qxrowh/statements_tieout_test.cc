@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
+#include "design/account_sync.h"
 #include "design/rowd_fields.h"
 #include "host/link.h"
 #include "host/runtime.h"
-#include "qxamf/amf_sync.h"
 #include "template/sample_install_testing.h"
 
 namespace qxrowh {

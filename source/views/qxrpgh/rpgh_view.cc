@@ -264,6 +264,7 @@ const tmpl::ViewDescriptor kView = {
               .afterOpen = tmpl::NoHook,
               .afterCreate = tmpl::NoHook,
               .calcFields = rpghCalcDescriptions},
+    .postTraceName = "rpgh",
 };
 
 }  // namespace qxrpgh

@@ -51,6 +51,7 @@ const tmpl::ViewDescriptor kView = {
     .security = nullptr,
     .securityCount = 0,
     .hooks = qxdesign::kOutputHooks,
+    .postTraceName = "ttls",
 };
 
 }  // namespace qxttls

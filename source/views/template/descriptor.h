@@ -36,8 +36,8 @@ namespace tmpl {
 
 struct ViewInstance;
 struct ViewDescriptor;
-struct ExtensionDef;  // extension_layer.h
-struct ProcessDef;    // process_layer.h
+struct ExtensionDef;  // layer_defs.h
+struct ProcessDef;    // layer_defs.h
 
 // --- hooks ---------------------------------------------------------------
 
@@ -178,6 +178,8 @@ inline constexpr uint32_t kViewLateInit =
     0x0020;  // the open initialises the record after its last step
 inline constexpr uint32_t kViewTrace =
     0x0040;  // failed checks, notifications and filter texts are traced (view_trace.h)
+inline constexpr uint32_t kViewQuietPost =
+    0x0080;  // post and revision post write no "no longer supported" trace (revisions.h)
 
 // Template builds: the identification answer of request 1.
 inline constexpr uint16_t kBuild63A = 0x63A;  // dated 2014-08-15
@@ -260,6 +262,11 @@ struct ViewDescriptor {
   // (the right its Process needs); nullptr for a process view that adds
   // nothing and for every other layer.
   const ProcessDef* process = nullptr;
+
+  // The name the view's post and revision-post trace lines give it
+  // ("colh" for QX0120: "WARNING: colhPost is no longer supported ...");
+  // nullptr: its view ID. Views flagged kViewQuietPost write no such line.
+  const char* postTraceName = nullptr;
 };
 
 // Number of view fields and keys (operations 4 and 22, and the field-count

@@ -43,18 +43,15 @@
 #include "descriptor.h"
 #include "instance.h"
 #include "layer_ops.h"
+#include "set_ops.h"
 
 namespace tmpl {
 
 // Open flag 0x80: no line cache (the detail reads and writes the table).
 inline constexpr int32_t kOpenNoLineCache = 0x80;
 
-// Step of the line numbers given to new lines.
-inline constexpr int32_t kLineStep = 1000;
-
-// Messages: no room for a new line after line %s; a delete of the lines of
-// no header (no header key fixed) refused.
-inline constexpr int32_t kMsgNoLineRoom = 22680;
+// The line step and the no-room message are in set_ops.h. A delete of the
+// lines of no header (no header key fixed) refused:
 inline constexpr int32_t kMsgNoHeaderKey = 22681;
 
 // The detail build's handler of operation `op` for view `d`, or nullptr

@@ -248,11 +248,15 @@ host::Status Dispatch(const ViewDescriptor& d, host::RotoRequest* r, int32_t siz
     return mapFinal(op, h ? h(d, nullptr, r, size) : host::VIEW_NOT_SUPPORTED);
   }
 
+  // Without an instance: the operations answered without one take the
+  // same handler as with one (the layer's record first), so an operation
+  // answers the same on both paths; a handler that needs its instance
+  // refuses then (HOST_BAD_HANDLE) as the instance operations do.
   if (v == nullptr) {
-    host::Status s = host::VIEW_NOT_SUPPORTED;
-    if (slot != nullptr && !slot->needsInstance) s = slot->handler(d, nullptr, r, size);
-    else if (slot != nullptr) s = host::HOST_BAD_HANDLE;
-    return mapFinal(op, s);
+    if (slot == nullptr) return mapFinal(op, host::VIEW_NOT_SUPPORTED);
+    if (slot->needsInstance) return mapFinal(op, host::HOST_BAD_HANDLE);
+    const OpHandler h = Choose(d, LayerOpsFor(d.layer), slot, op);
+    return mapFinal(op, h ? h(d, nullptr, r, size) : host::VIEW_NOT_SUPPORTED);
   }
   if (!LiveInstance(d, v)) return mapFinal(op, host::HOST_BAD_HANDLE);
   if (slot != nullptr && slot->cls == C::kClose && v->call.inCall != 0)

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "layer_defs.h"
 #include "messages.h"
 #include "testing.h"
 #include "tests/plugins/qxtest/qxtest_view.h"
@@ -107,6 +108,60 @@ TEST_F(DispatchTest, UnbuiltOperationsAnswer103WithoutMessage) {
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(v->call.inCall, 0);
   EXPECT_EQ(Close(v), 0);
+}
+
+// The operations answered without an instance take the handler the
+// instance path takes, the layer's record first, for every layer kind: the
+// layers that leave them to the common code answer the definition's counts
+// on both paths; the extension, whose counts are its bound base's plus its
+// own, cannot answer without its instance and refuses, as it did not: it
+// answered its own definition's field count, a number no instance gives.
+TEST(DispatchWithoutInstance, EveryLayerKindAnswersAsItsInstancePathDoes) {
+  static const ExtensionDef kExt = {"QX9998", "QX9999", 1, 1, {2}, {100}};
+  struct Case {
+    const char* name;
+    LayerKind layer;
+    host::Status fieldCount;  // status of op 4; answer 3 when 0
+    host::Status keyCount;    // status of op 22; answer 1 when 0
+    host::Status reserved;    // status of -10004
+  };
+  const Case cases[] = {
+      {"plain", LayerKind::kPlain, 0, 0, 0},
+      {"no composite", LayerKind::kNoComposite, 0, 0, 0},
+      {"header", LayerKind::kHeader, 0, 0, 0},
+      {"header-lines", LayerKind::kHeaderLines, 0, 0, 0},
+      {"detail", LayerKind::kDetail, 0, 0, 0},
+      {"two-table", LayerKind::kTwoTable, 0, 0, 0},
+      {"process", LayerKind::kProcess, 0, 0, 0},
+      {"extension", LayerKind::kExtension, host::HOST_BAD_HANDLE, host::HOST_BAD_HANDLE,
+       host::HOST_BAD_HANDLE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewDescriptor d{};
+    std::memcpy(d.viewId, "QX9998", 7);
+    d.layer = c.layer;
+    d.fieldCount = 3;
+    d.keyCount = 1;
+    d.tableCount = d.storedTableCount = c.layer == LayerKind::kTwoTable ? 2 : 1;
+    if (c.layer == LayerKind::kExtension) d.extension = &kExt;
+    const struct {
+      int32_t op;
+      host::Status status;
+      uint16_t answer;
+    } ops[] = {{host::OP_FIELD_COUNT, c.fieldCount, 3},
+               {host::OP_KEY_COUNT, c.keyCount, 1},
+               {host::OP_RESERVED_10004, c.reserved, 0}};
+    for (const auto& o : ops) {
+      SCOPED_TRACE(o.op);
+      uint16_t word = 0xBEEF;
+      host::RotoRequest r = Request(o.op, nullptr);
+      r.lpArg1 = &word;
+      EXPECT_EQ(templateRoto(d, &r, sizeof r), o.status);
+      if (o.status == 0 && o.op != host::OP_RESERVED_10004) EXPECT_EQ(word, o.answer);
+      else EXPECT_EQ(word, 0xBEEF);
+    }
+  }
 }
 
 TEST(OpTable, EveryCodeFindsItsOwnSlot) {

@@ -385,11 +385,18 @@ host::Status NotifyOwnPut(ViewInstance* v, int32_t id, host::Status s) {
 
 // --- field operations ------------------------------------------------------------------
 
+// The handlers below answer through the base bound to the instance. The
+// dispatch also asks them for the operations answered without an instance
+// (field and key counts, the reserved codes): without one there is no base
+// to ask, so they refuse as the instance operations do, rather than answer
+// the own definition's counts.
 host::Status Forward(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t size) {
+  if (v == nullptr) return host::HOST_BAD_HANDLE;
   return viewExtendedCall(State(v)->base, r, size);
 }
 
 host::Status ExtFieldCount(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
+  if (v == nullptr) return host::HOST_BAD_HANDLE;
   if (r->lpArg1 == nullptr) return host::VIEW_BAD_SIZE;
   const auto n = static_cast<uint16_t>(State(v)->fields.size() + Def(v).ownCount);
   std::memcpy(r->lpArg1, &n, sizeof n);
@@ -397,6 +404,7 @@ host::Status ExtFieldCount(const ViewDescriptor&, ViewInstance* v, host::RotoReq
 }
 
 host::Status ExtKeyCount(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {
+  if (v == nullptr) return host::HOST_BAD_HANDLE;
   if (r->lpArg1 == nullptr) return host::VIEW_BAD_SIZE;
   std::memcpy(r->lpArg1, &State(v)->baseKeyCount, sizeof(uint16_t));
   return host::VIEW_OK;

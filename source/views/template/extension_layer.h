@@ -56,23 +56,13 @@
 #include "descriptor.h"
 #include "host/status.h"
 #include "instance.h"
+#include "layer_defs.h"
 #include "layer_ops.h"
 
 namespace tmpl {
 
-inline constexpr int kMaxExtensionFields = 4;
-
-// What makes a template build an extension. The descriptor's table 0 is the
-// own table; its key 0 is one text field (keyField) that holds the base's
-// key-0 values.
-struct ExtensionDef {
-  char servedViewId[7];                    // the view ID clients open ("GL0110")
-  char baseViewId[7];                      // the base when the registry names none for servedViewId
-  int32_t keyField;                        // the own table's view field holding the base key
-  int32_t ownCount;                        // own fields shown after the base's
-  int32_t ownFields[kMaxExtensionFields];  // their view fields in the descriptor
-  uint32_t ownFieldIds[kMaxExtensionFields];  // the IDs clients address them by
-};
+// The definition a view declares (ExtensionDef, kMaxExtensionFields) is in
+// layer_defs.h.
 
 // The handler of `op` for an extension build, or nullptr when `d` is not
 // one or the template's own handler serves the operation (drop). Every op
@@ -85,18 +75,7 @@ OpHandler ExtensionHandler(const ViewDescriptor& d, int32_t op);
 // is blanked. 0, or the base's status of the first failing get.
 host::Status CopyBaseKey(ViewInstance* v);
 
-// identifyEntry of an extension build: the base (as the registry names it
-// for the served view) is loaded and its answers merged with the own:
-//   1  the later build of the two (build first, then date) with its date
-//   2  the higher level
-//   5  the base's table count + the own stored tables
-//   6  the base's table names, then the own; VIEW_BAD_SIZE when the
-//      caller's buffer cannot hold them all (the names that fit are written)
-// Any other request is the template's. A base that cannot be loaded
-// answers VIEW_CANNOT_LOAD to 5 and 6; 1 and 2 are then the extension's
-// own answers (the module must load to report the missing base at open
-// and to drop its table).
-int16_t ExtensionIdentify(const ViewDescriptor& d, host::RotoRequest* r, int32_t size) noexcept;
+// identifyEntry of an extension build, ExtensionIdentify, is in layer_defs.h.
 
 // The base instance bound to an open extension instance (rvh, view both 0
 // when none is bound).

@@ -59,18 +59,6 @@ bool Mapped(const ViewInstance* v) {
 
 host::Status MapDb(ViewInstance* v, host::Status s) { return mapDatabaseError(v->wLinkNo, s); }
 
-// Ends a write's transaction level: commit when `s` is no error, else roll
-// back (a failed commit leaves nothing open, so no rollback follows it).
-host::Status EndWrite(ViewInstance* v, host::Status s) {
-  if (!host::isError(s)) {
-    const host::Status c = fileCommit(v);
-    if (c != host::VIEW_OK) return host::mergeStatus(s, MapDb(v, c));
-    return s;
-  }
-  fileRollback(v);
-  return s;
-}
-
 // A copy of what a header write changes in the instance: the record
 // images, the attribute words and the record flags. Restored when the
 // write is rolled back, so the user's record is as it was before the call.

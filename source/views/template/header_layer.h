@@ -27,8 +27,8 @@
 //     filter names only header key fields, else header by header.
 //   - Dirty (operation 12) answers 1 while the header record or the
 //     detail's pending lines hold unsaved changes.
-//   - CopySet copies a whole set (header and lines) to a new key in one
-//     transaction.
+//   - CopySet (set_ops.h) copies a whole set (header and lines) to a new
+//     key in one transaction.
 //
 // A header that has no detail attached (never composed, composed with no
 // view, or its detail was closed by its owner) works on its own table,
@@ -37,7 +37,7 @@
 // so the lines go with their header whoever deletes it.
 //
 // Map: the dispatch hook; compose; key pass-down; cascades; dirty; the
-// record operations; filter delete; copy of a set.
+// record operations; filter delete.
 #ifndef TEMPLATE_HEADER_LAYER_H
 #define TEMPLATE_HEADER_LAYER_H
 
@@ -51,12 +51,13 @@
 #include "host/table.h"
 #include "instance.h"
 #include "layer_ops.h"
+#include "set_ops.h"
 
 namespace tmpl {
 
-// The detail composite of a header view (DTL_CMP_COUNT is 1).
-inline constexpr int32_t kDetailComposite = 0;
-inline constexpr int32_t kDetailCompositeCount = 1;
+// The detail composite (kDetailComposite), the header's own insert and
+// update, MapOpToDetails, HeaderAfterRead, DetailsDirty and CopySet are
+// declared in set_ops.h, the public face of this layer.
 
 // The most key segments a detail key may have.
 inline constexpr int32_t kMaxCmpKeySegments = 10;
@@ -103,11 +104,6 @@ host::Status PutCmpFields(ViewInstance* v);
 
 // --- cascades --------------------------------------------------------------
 
-// Sends operation `op` (25 post, 26 cancel, -10150 delete all) without
-// arguments to the detail; 0 when none is attached. The answer is mapped
-// for `op`.
-host::Status MapOpToDetails(ViewInstance* v, int32_t op);
-
 // Deletes the lines of the header whose key the record image holds: a
 // filter delete on the detail whose filter names each header key value
 // (in the detail's field names). 0 without a detail or a mapping. Errors
@@ -119,31 +115,13 @@ host::Status DeleteDetailLines(ViewInstance* v);
 // down with its new value. 0 for views that are no header.
 host::Status HeaderAfterInit(ViewInstance* v);
 
-// The cascade after a record was read or fetched: cancel, then every
-// mapped field passed down.
-host::Status HeaderAfterRead(ViewInstance* v);
-
 // --- dirty -------------------------------------------------------------------
 
-// *out = 1 when the detail answers pseudo-field 999999996 (unposted lines)
-// with a value other than 0, else 0. The detail's error is returned.
-host::Status DetailsDirty(ViewInstance* v, int32_t* out);
-
 // Operation 12: *out = the record-changed flag; when 0 and the view is a
-// header, DetailsDirty.
+// header, DetailsDirty (set_ops.h).
 host::Status genDirty(ViewInstance* v, int32_t* out);
 
 // --- record operations -----------------------------------------------------------
-
-// Operation 15 / 16: one transaction level of the instance around the
-// template's insert (update, with its maintenance stamp) of the header row
-// and the post of the detail's lines (operation 25). Committed when both
-// succeeded; otherwise rolled back, and the record image, change marks,
-// verified, located and locked flags are put back as they were before the
-// call. VIEW_NO_MEMORY (message 32703) when the copy of the record cannot
-// be made (nothing written).
-host::Status HeaderInsert(ViewInstance* v);
-host::Status HeaderUpdate(ViewInstance* v);
 
 // The table part of deleting one header: its lines (DeleteDetailLines),
 // then its row (DeleteBody).
@@ -179,28 +157,6 @@ host::Status HeaderDeleteAll(ViewInstance* v);
 // reset, the record neither located nor locked, changes cleared; the
 // browse filter in force before the call is kept.
 host::Status HeaderFilterDelete(ViewInstance* v, const char* text, int32_t flags);
-
-// --- copy of a set -------------------------------------------------------------
-
-// What CopySet needs to know of a header view and its lines.
-struct CopySetSpec {
-  int32_t keyField;                    // header view field holding the set key (key 0)
-  int32_t copyToField;                 // view field holding the target key (same size)
-  const host::TableSpec* detailTable;  // the lines' table; key 0 starts with the set key
-  int32_t existsMessage;               // message number: the target set exists
-  int32_t blankMessage;                // message number: the target key is blank
-};
-
-// Copies the set whose key the record image holds (header row and every
-// line) to the key in spec.copyToField, in one transaction on the
-// instance's link: the target must not exist (message existsMessage,
-// severity 3, status 1) and must not be blank (blankMessage, status 1); a
-// blank source copies nothing (0). The source header must exist (119
-// reported otherwise). Rows are copied field for field, with the target
-// key; the host stamps each inserted row. Buffers have the stored record
-// length of each table. Any failure rolls the whole copy back (reported,
-// answered mapped). Success clears the record-changed flag.
-host::Status CopySet(ViewInstance* v, const CopySetSpec& spec);
 
 }  // namespace tmpl
 

@@ -58,19 +58,12 @@
 #include "host/runtime.h"
 #include "host/status.h"
 #include "instance.h"
+#include "layer_defs.h"
 #include "layer_ops.h"
 
 namespace tmpl {
 
-// What a process view adds to the layer (ViewDescriptor::process).
-struct ProcessDef {
-  // The right Process needs: the user must hold every bit of
-  // processRight->rights through processRight's resource (and its AND
-  // chain), as SecurityPermissions counts it; a user holding all rights on
-  // the link, and a link with security off, always do. nullptr: anyone may
-  // run Process.
-  const SecurityEntry* processRight;
-};
+// The definition a view declares (ProcessDef) is in layer_defs.h.
 
 // --- the dispatch hook --------------------------------------------------------
 
@@ -78,17 +71,8 @@ struct ProcessDef {
 // when the template's common handler serves it (or `d` is no process view).
 OpHandler ProcessHandler(const ViewDescriptor& d, int32_t op);
 
-// --- subviews ----------------------------------------------------------------------
-
-// Opens subview c unless it is open: OpenComposite (composites.h). 0 when
-// it is open; 100 after the composite message naming the view ID when its
-// plug-in cannot be loaded; HOST_BAD_ARGUMENT for c outside the table;
-// the open's error otherwise (the slot stays empty).
-host::Status OpenSubview(ViewInstance* v, int32_t c);
-
-// The runtime handles of open subview c (0 when it is not open).
-host::RvHandle SubviewRvh(const ViewInstance* v, int32_t c);
-host::ViewHandle SubviewView(const ViewInstance* v, int32_t c);
+// The subview calls a process hook makes (OpenSubview, SubviewRvh,
+// SubviewView) are in layer_defs.h.
 
 // --- bodies ---------------------------------------------------------------------------
 

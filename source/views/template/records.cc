@@ -18,7 +18,6 @@
 #include "rights.h"
 #include "stamps.h"
 #include "table_layer.h"
-#include "view_browse.h"
 
 namespace tmpl {
 
@@ -130,20 +129,6 @@ host::Status CheckEntityTag(ViewInstance* v) {
   return host::VIEW_STALE_RECORD;
 }
 
-// Ends the write's transaction level: commit when `s` is no error, else
-// roll back. A failed commit already left nothing behind on the link, so
-// it is not followed by a rollback. Returns `s` merged with the ending's
-// mapped status.
-host::Status EndWrite(ViewInstance* v, host::Status s) {
-  if (!host::isError(s)) {
-    host::Status c = fileCommit(v);
-    if (c != host::VIEW_OK) return host::mergeStatus(s, MapDb(v, c));
-    return s;
-  }
-  fileRollback(v);
-  return s;
-}
-
 // Makes the record the image names the handle's current record before a
 // write. A record this instance holds (located and locked) is re-positioned
 // by its key 0, which names exactly one record: the write then goes to
@@ -165,6 +150,16 @@ host::Status Reposition(ViewInstance* v) {
 }
 
 }  // namespace
+
+host::Status EndWrite(ViewInstance* v, host::Status s) {
+  if (!host::isError(s)) {
+    host::Status c = fileCommit(v);
+    if (c != host::VIEW_OK) return host::mergeStatus(s, MapDb(v, c));
+    return s;
+  }
+  fileRollback(v);
+  return s;
+}
 
 // --- read and exists ----------------------------------------------------------------------
 
@@ -289,30 +284,7 @@ host::Status DeleteWith(ViewInstance* v, host::Status (*body)(ViewInstance* v)) 
   return s;
 }
 
-// --- delete all and unlock ----------------------------------------------------------------
-
-host::Status genDeleteAll(ViewInstance* v) {
-  host::Status s = CheckRights(v, host::OP_DELETE_ALL);
-  if (s != host::VIEW_OK) return s;
-  host::Status t = fileTransBegin(v);
-  if (t != host::VIEW_OK) return MapDb(v, t);
-  s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETING, host::OP_DELETE_ALL, 0));
-  // A view that guards its records with a before-delete hook has every
-  // record offered to it, as a single delete would; a veto rolls the whole
-  // delete back.
-  if (!host::isError(s)) {
-    s = host::mergeStatus(
-        s, v->desc->hooks.beforeDelete != nullptr ? DeleteEachRecord(v) : MapDb(v, fileEmpty(v)));
-  }
-  if (!host::isError(s))
-    s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETED, host::OP_DELETE_ALL, 0));
-  s = EndWrite(v, s);
-  if (host::isError(s)) return s;
-  // The image stays as it was, but no stored record carries it any more.
-  v->located = false;
-  v->locked = false;
-  return s;
-}
+// --- unlock ----------------------------------------------------------------------------
 
 host::Status genUnlock(ViewInstance* v) {
   host::Status s = MapDb(v, fileUnlock(v));
@@ -348,10 +320,6 @@ host::Status OpUpdate(const ViewDescriptor&, ViewInstance* v, host::RotoRequest*
 
 host::Status OpDelete(const ViewDescriptor&, ViewInstance* v, host::RotoRequest*, int32_t) {
   return genDelete(v);
-}
-
-host::Status OpDeleteAll(const ViewDescriptor&, ViewInstance* v, host::RotoRequest*, int32_t) {
-  return genDeleteAll(v);
 }
 
 host::Status OpUnlock(const ViewDescriptor&, ViewInstance* v, host::RotoRequest*, int32_t) {

@@ -1,5 +1,5 @@
 // Record operations: read by key (with or without lock), existence,
-// insert, update, delete, delete all and unlock of the current record of a
+// insert, update, delete and unlock of the current record of a
 // view instance's first stored table.
 //
 // Each operation checks the caller's right first (CheckRights, message
@@ -96,10 +96,12 @@ host::Status DeleteWith(ViewInstance* v, host::Status (*body)(ViewInstance* v));
 // and locked, then the host's delete.
 host::Status DeleteBody(ViewInstance* v);
 
-// Operation -10150: RECORD_DELETING, every record of the table in one host
-// call, RECORD_DELETED, in one transaction, committed when the status is
-// no error. The record image and the browse state are left as they were.
-host::Status genDeleteAll(ViewInstance* v);
+// Ends a write's transaction level (opened with fileBegin or
+// fileTransBegin): commit when `s` is no error, else roll back. A failed
+// commit already left nothing behind on the link, so it is not followed by
+// a rollback. Returns `s` merged with the ending's status, mapped for the
+// link.
+host::Status EndWrite(ViewInstance* v, host::Status s);
 
 // Operation 35: the host's unlock of the current record; locked 0.
 host::Status genUnlock(ViewInstance* v);
@@ -111,7 +113,6 @@ host::Status OpReadLock(const ViewDescriptor& d, ViewInstance* v, host::RotoRequ
 host::Status OpInsert(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
 host::Status OpUpdate(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
 host::Status OpDelete(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
-host::Status OpDeleteAll(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
 host::Status OpUnlock(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
 
 }  // namespace tmpl

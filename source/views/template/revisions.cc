@@ -2,8 +2,6 @@
 // process (revisions.h).
 #include "revisions.h"
 
-#include <cstring>
-
 #include "host/trace.h"
 #include "hostmap.h"
 #include "init_verify.h"
@@ -12,19 +10,6 @@
 
 namespace tmpl {
 namespace {
-
-// The trace prefix of each view that writes one.
-struct PrefixEntry {
-  const char* viewId;
-  const char* prefix;
-};
-
-constexpr PrefixEntry kPrefixes[] = {
-    {"QX0120", "colh"}, {"QX0110", "rowh"}, {"QX0190", "rept"}, {"QX0310", "amf"},
-    {"QX0130", "data"}, {"QX0020", "rpgh"}, {"QX0040", "rech"}, {"QX0010", "coyh"},
-    {"QX0030", "msg"},  {"QX0401", "head"}, {"QX0001", "opt"},  {"QX0420", "info"},
-    {"QX0035", "recp"}, {"QX0410", "cube"}, {"QX0405", "ttls"},
-};
 
 // REVISION_POSTING, then REVISION_POSTED, after the trace line.
 host::Status PostBody(ViewInstance* v, const char* what, int32_t level) {
@@ -40,11 +25,9 @@ host::Status PostBody(ViewInstance* v, const char* what, int32_t level) {
 
 std::string PostTracePrefix(const ViewDescriptor& d, bool* traces) {
   *traces = false;
-  if (LayerOpsFor(d.layer).quietPost || std::strcmp(d.viewId, "QX0900") == 0) return "";
+  if (LayerOpsFor(d.layer).quietPost || (d.flags & kViewQuietPost) != 0) return "";
   *traces = true;
-  for (const PrefixEntry& e : kPrefixes)
-    if (std::strcmp(d.viewId, e.viewId) == 0) return e.prefix;
-  return d.viewId;
+  return d.postTraceName != nullptr ? d.postTraceName : d.viewId;
 }
 
 host::Status genPost(ViewInstance* v) { return PostBody(v, kPostObsolete, 1); }

@@ -26,10 +26,10 @@ inline constexpr const char* kPostObsolete = "Post is no longer supported on non
 inline constexpr const char* kRevisionPostObsolete =
     "RevisionPost is no longer supported on non-revisioned views.";
 
-// The view's prefix in those trace lines ("colh" for QX0120, ...). Views
-// that write no trace (the report generator QX0900 and detail views)
-// answer "" through `traces` = false. A view not in the list names itself
-// by its view ID.
+// The view's prefix in those trace lines: the name its descriptor declares
+// (ViewDescriptor::postTraceName, "colh" for QX0120), else its view ID.
+// Views that write no trace (flagged kViewQuietPost, and the layers that
+// keep pending lines) answer "" through `traces` = false.
 std::string PostTracePrefix(const ViewDescriptor& d, bool* traces);
 
 // Operation 25: the trace line, then REVISION_POSTING (info 1, extra 0)

@@ -2,6 +2,7 @@
 // test view QX9974.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,39 @@ TEST_F(RevisionsTest, PostAndRevisionPostTraceAndNotifyWithoutChangingData) {
   EXPECT_EQ(GetText(v, qxtbrw::kName, qxtbrw::kNameSize), rows_[4].name);
   EXPECT_EQ(TableCount(), rows_.size());
   EXPECT_TRUE(Messages().empty());
+}
+
+// The post trace names a view as its descriptor declares: its own trace
+// name, else its view ID; a view flagged quiet and the layers that keep
+// pending lines write none. The template itself names no view.
+TEST(PostTracePrefix, ComesFromTheDescriptor) {
+  struct Case {
+    const char* viewId;
+    LayerKind layer;
+    uint32_t flags;
+    const char* postTraceName;
+    const char* prefix;
+    bool traces;
+  };
+  const Case cases[] = {
+      {"QX0120", LayerKind::kHeaderLines, 0, "colh", "colh", true},
+      {"QX0401", LayerKind::kPlain, 0, "head", "head", true},
+      {"QX0900", LayerKind::kProcess, kViewQuietPost, nullptr, "", false},
+      {"QX0900", LayerKind::kProcess, 0, nullptr, "QX0900", true},
+      {"QX9974", LayerKind::kPlain, kViewCheckRights, nullptr, "QX9974", true},
+      {"QX0111", LayerKind::kDetail, 0, "rowd", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.viewId) + " " + (c.postTraceName ? c.postTraceName : "(none)"));
+    ViewDescriptor d{};
+    std::snprintf(d.viewId, sizeof d.viewId, "%s", c.viewId);
+    d.layer = c.layer;
+    d.flags = c.flags;
+    d.postTraceName = c.postTraceName;
+    bool traces = !c.traces;
+    EXPECT_EQ(PostTracePrefix(d, &traces), c.prefix);
+    EXPECT_EQ(traces, c.traces);
+  }
 }
 
 TEST_F(RevisionsTest, SubscriberRefusingPostingStopsThePost) {

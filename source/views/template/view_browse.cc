@@ -539,6 +539,30 @@ host::Status DeleteEachRecord(ViewInstance* v) {
   return s;
 }
 
+host::Status genDeleteAll(ViewInstance* v) {
+  host::Status s = CheckRights(v, host::OP_DELETE_ALL);
+  if (s != host::VIEW_OK) return s;
+  host::Status t = fileTransBegin(v);
+  if (t != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, t);
+  s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETING, host::OP_DELETE_ALL, 0));
+  // A view that guards its records with a before-delete hook has every
+  // record offered to it, as a single delete would; a veto rolls the whole
+  // delete back.
+  if (!host::isError(s)) {
+    s = host::mergeStatus(s, v->desc->hooks.beforeDelete != nullptr
+                                 ? DeleteEachRecord(v)
+                                 : mapDatabaseError(v->wLinkNo, fileEmpty(v)));
+  }
+  if (!host::isError(s))
+    s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETED, host::OP_DELETE_ALL, 0));
+  s = EndWrite(v, s);
+  if (host::isError(s)) return s;
+  // The image stays as it was, but no stored record carries it any more.
+  v->located = false;
+  v->locked = false;
+  return s;
+}
+
 host::Status genFilterDelete(ViewInstance* v, const char* text, int32_t flags) {
   host::Status s = CheckRights(v, host::OP_FILTER_DELETE);
   if (s != host::VIEW_OK) return s;
@@ -628,6 +652,10 @@ host::Status OpFilterCount(const ViewDescriptor&, ViewInstance* v, host::RotoReq
   const host::Status s = genFilterCount(v, static_cast<const char*>(r->lpArg1), r->lField, &count);
   std::memcpy(r->lpArg2, &count, sizeof count);
   return s;
+}
+
+host::Status OpDeleteAll(const ViewDescriptor&, ViewInstance* v, host::RotoRequest*, int32_t) {
+  return genDeleteAll(v);
 }
 
 host::Status OpFilterDelete(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t) {

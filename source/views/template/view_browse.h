@@ -195,6 +195,15 @@ host::Status DeleteRowsByFilter(ViewInstance* v, const host::Filter* f);
 // answered mapped.
 host::Status RefuseFilterDelete(ViewInstance* v);
 
+// Operation -10150: RECORD_DELETING, every record of the table in one host
+// call, RECORD_DELETED, in one transaction, committed when the status is
+// no error. The record image and the browse state are left as they were.
+// A view with a before-delete hook has its records deleted one by one
+// (DeleteEachRecord) instead. It sits here rather than beside the single
+// record operations (records.h) because it walks the table with the
+// browse, which itself deletes through records.h.
+host::Status genDeleteAll(ViewInstance* v);
+
 // Delete-all of a view with a before-delete hook: every record, one by one,
 // offered to the hook first; the first veto ends the walk with its status.
 // The caller holds the transaction and rolls it back on an error, so a veto
@@ -219,6 +228,7 @@ host::Status OpFilterSelect(const ViewDescriptor& d, ViewInstance* v, host::Roto
                             int32_t);
 host::Status OpFilterFetch(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
 host::Status OpFilterCount(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
+host::Status OpDeleteAll(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t);
 host::Status OpFilterDelete(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
                             int32_t);
 

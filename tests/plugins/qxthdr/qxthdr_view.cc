@@ -5,9 +5,9 @@
 #include <iterator>
 
 #include "design/field_table.h"
-#include "template/header_layer.h"
 #include "template/instance.h"
 #include "template/rights.h"
+#include "template/set_ops.h"
 
 namespace qxthdr {
 namespace {

@@ -9,7 +9,7 @@
 #include "host/alloc.h"
 #include "template/composites.h"
 #include "template/instance.h"
-#include "template/process_layer.h"
+#include "template/layer_defs.h"
 #include "template/rights.h"
 #include "template/table_layer.h"
 

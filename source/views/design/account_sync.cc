@@ -1,5 +1,5 @@
-// Keeping QXAMF in step with GLAMF (amf_sync.h).
-#include "amf_sync.h"
+// Keeping QXAMF in step with GLAMF (account_sync.h).
+#include "account_sync.h"
 
 #include <cstring>
 #include <map>

@@ -1,7 +1,12 @@
 // Keeping the account extension's table QXAMF in step with the host's
-// account table GLAMF, as the generator does before each company run.
-#ifndef QXAMF_AMF_SYNC_H
-#define QXAMF_AMF_SYNC_H
+// account table GLAMF, as the generator does before each company run and
+// data activation does when it prepares a company.
+//
+// It lives in the design library, which the account extension (QX0310),
+// the generator and data activation all link, so that no plug-in links
+// another's code. It keeps the namespace of the table it keeps in step.
+#ifndef DESIGN_ACCOUNT_SYNC_H
+#define DESIGN_ACCOUNT_SYNC_H
 
 #include <cstdint>
 #include <string>
@@ -51,4 +56,4 @@ host::Status qxamfSyncAccounts(host::LinkId link, int64_t* added = nullptr,
 
 }  // namespace qxamf
 
-#endif  // QXAMF_AMF_SYNC_H
+#endif  // DESIGN_ACCOUNT_SYNC_H
