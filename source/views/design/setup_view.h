@@ -1,8 +1,8 @@
 // The one shell of the setup and design views: the header-and-lines views
 // (company groups QX0010/QX0011, report groups QX0020/QX0021, recipient
 // groups QX0040/QX0041, row sets QX0110/QX0111, column sets QX0120/QX0121),
-// the record views beside them (recipients QX0035, e-mail messages QX0036,
-// options QX0050, data definitions QX0130, report specifications QX0190).
+// the record views beside them (recipients QX0035, e-mail messages QX0030,
+// options QX0001, data definitions QX0130, report specifications QX0190).
 //
 // Each of them is one stored table (two for QX0190), with its key fields
 // first, then the audit stamp, then the rest, optionally followed by a
