@@ -94,8 +94,9 @@ constexpr std::array<uint16_t, K + 2> FirstFieldsKeySpec() {
 // --- field places ------------------------------------------------------------------
 
 // Where the V view fields of a setup view lie: fields 1..keys are stored
-// fields 0..keys-1; the next up to `storedFields` follow the audit stamp;
-// the rest are the calculated record's (table 1), in order.
+// fields 0..keys-1; fields keys+1..storedFields (the last stored view
+// field) follow the audit stamp; the rest are the calculated record's
+// (table 1), in order.
 template <size_t V>
 constexpr std::array<FieldPlace, V + 1> SetupPlaces(int32_t keys, int32_t storedFields) {
   std::array<FieldPlace, V + 1> p{};
