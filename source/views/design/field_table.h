@@ -126,27 +126,37 @@ constexpr uint16_t FieldOffset(const std::array<host::FieldEntry, N>& entries,
 template <size_t N>
 constexpr host::TableSpec StoredTableSpec(std::string_view name, const FieldTableBuilder<N>& b,
                                           uint16_t keys, uint16_t key0Segments) {
-  host::TableSpec t{};
+  host::TableSpec t = {
+      .name = {},
+      .recordLength = b.offset,
+      .fieldCount = static_cast<uint16_t>(b.count),
+      .keyCount = keys,
+      .kind = host::kTableStored,
+      .key0Segments = key0Segments,
+      .reserved = 0,
+  };
   for (size_t i = 0; i < sizeof t.name; ++i) t.name[i] = i < name.size() ? name[i] : ' ';
-  t.recordLength = b.offset;
-  t.fieldCount = static_cast<uint16_t>(b.count);
-  t.keyCount = keys;
-  t.kind = host::kTableStored;
-  t.key0Segments = key0Segments;
-  t.reserved = 0;
   return t;
 }
 
-// The host definition of a view's calculated record built by `b`: no
-// name, no keys.
+// The host definition of a calculated record of `recordLength` bytes and
+// `fieldCount` fields: no name, no keys.
+constexpr host::TableSpec CalculatedTableSpec(uint16_t recordLength, uint16_t fieldCount) {
+  return {
+      .name = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
+      .recordLength = recordLength,
+      .fieldCount = fieldCount,
+      .keyCount = 0,
+      .kind = host::kTableCalculated,
+      .key0Segments = 0,
+      .reserved = 0,
+  };
+}
+
+// The host definition of a view's calculated record built by `b`.
 template <size_t N>
 constexpr host::TableSpec CalcTableSpec(const FieldTableBuilder<N>& b) {
-  host::TableSpec t{};
-  for (char& c : t.name) c = ' ';
-  t.recordLength = b.offset;
-  t.fieldCount = static_cast<uint16_t>(b.count);
-  t.kind = host::kTableCalculated;
-  return t;
+  return CalculatedTableSpec(b.offset, static_cast<uint16_t>(b.count));
 }
 
 // Where one view field lives: table number and index in that table.

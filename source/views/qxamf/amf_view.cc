@@ -25,13 +25,15 @@ constexpr auto BuildStored() {
 constexpr auto kStored = BuildStored();
 constexpr auto kStoredEntries = kStored.Entries();
 
-constexpr host::TableSpec kSpec = {{'Q', 'X', 'A', 'M', 'F', ' ', ' ', ' '},
-                                   kRecordLength,
-                                   kStoredFields,
-                                   1,
-                                   host::kTableStored,
-                                   1,
-                                   0};
+constexpr host::TableSpec kSpec = {
+    .name = {'Q', 'X', 'A', 'M', 'F', ' ', ' ', ' '},
+    .recordLength = kRecordLength,
+    .fieldCount = kStoredFields,
+    .keyCount = 1,
+    .kind = host::kTableStored,
+    .key0Segments = 1,
+    .reserved = 0,
+};
 
 // Key 0: ACCTID (field index 0), unique.
 constexpr uint16_t kKeySpec[] = {0, 1, 0};

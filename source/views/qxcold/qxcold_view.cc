@@ -12,6 +12,7 @@
 #include "cold_segments.h"
 #include "cold_verify.h"
 #include "design/cold_fields.h"
+#include "design/setup_view.h"
 #include "template/rights.h"
 
 namespace qxcold {
@@ -49,43 +50,21 @@ constexpr auto& kSecurity = tmpl::kDesignerSecurity;
 
 }  // namespace
 
-static_assert(std::size(kComposites) == 1 + 0 + 0 + 1, "every composite is in one category");
-
-const tmpl::ViewDescriptor kView = {
+const tmpl::ViewDescriptor kView = qxdesign::SetupDescriptor({
     .viewId = "QX0121",
     .textBase = kTextBase,
-    .build = tmpl::kBuild63A,
-    .buildDate = 20140815,
-    .level = tmpl::kLevel56A,
     .layer = tmpl::LayerKind::kDetail,
-    .flags = tmpl::kViewCheckRights,
     .tables = qxdesign::cold::kTables,
-    .tableCount = std::size(qxdesign::cold::kTables),
-    .storedTableCount = 1,
     .keys = qxdesign::cold::kKeys,
-    .keyCount = std::size(qxdesign::cold::kKeys),
-    .attrs = kAttrs.data(),
-    .fieldCount = kFieldCount,
-    .fieldList = nullptr,
+    .attrs = kAttrs,
     .composites = kComposites,
     .headerComposites = 1,
-    .detailComposites = 0,
-    .hierarchyComposites = 0,
-    .onDemandComposites = 1,
     .security = kSecurity,
-    .securityCount = std::size(kSecurity),
-    .hooks =
-        {
-            .initNonBlankFields = ColdInitNonBlankFields,
-            .putEtc = ColdPutEtc,
-            .processEtc = tmpl::NoHook,
-            .verifyEtc = ColdVerifyEtc,
-            .afterOpen = tmpl::NoHook,
-            .afterCreate = tmpl::NoHook,
-            .calcFields = ColdCalcFields,
-            .beforeDelete = nullptr,
-            .getEtc = ColdGetEtc,
-        },
-};
+    .hooks = {.initNonBlankFields = ColdInitNonBlankFields,
+              .putEtc = ColdPutEtc,
+              .verifyEtc = ColdVerifyEtc,
+              .calcFields = ColdCalcFields,
+              .getEtc = ColdGetEtc},
+});
 
 }  // namespace qxcold

@@ -10,6 +10,7 @@
 #include "colh_process.h"
 #include "colh_verify.h"
 #include "design/colh_fields.h"
+#include "design/setup_view.h"
 #include "template/rights.h"
 
 namespace qxcolh {
@@ -31,41 +32,22 @@ constexpr auto& kSecurity = tmpl::kDesignerSecurity;
 
 }  // namespace
 
-static_assert(std::size(kComposites) == 0 + 1 + 0 + 2, "every composite is in one category");
-
-const tmpl::ViewDescriptor kView = {
+const tmpl::ViewDescriptor kView = qxdesign::SetupDescriptor({
     .viewId = "QX0120",
     .textBase = kTextBase,
-    .build = tmpl::kBuild63A,
-    .buildDate = 20140815,
-    .level = tmpl::kLevel56A,
     .layer = tmpl::LayerKind::kHeaderLines,
-    .flags = tmpl::kViewCheckRights,
     .tables = qxdesign::colh::kTables,
-    .tableCount = std::size(qxdesign::colh::kTables),
-    .storedTableCount = 1,
     .keys = qxdesign::colh::kKeys,
-    .keyCount = std::size(qxdesign::colh::kKeys),
-    .attrs = kAttrs.data(),
-    .fieldCount = kFieldCount,
-    .fieldList = nullptr,
+    .attrs = kAttrs,
     .composites = kComposites,
-    .headerComposites = 0,
     .detailComposites = 1,
-    .hierarchyComposites = 0,
-    .onDemandComposites = 2,
     .security = kSecurity,
-    .securityCount = std::size(kSecurity),
-    .hooks =
-        {
-            .initNonBlankFields = ColhInitNonBlankFields,
-            .putEtc = ColhPutEtc,
-            .processEtc = ColhProcessEtc,
-            .verifyEtc = ColhVerifyEtc,
-            .afterOpen = tmpl::NoHook,
-            .afterCreate = ColhAfterCreate,
-        },
+    .hooks = {.initNonBlankFields = ColhInitNonBlankFields,
+              .putEtc = ColhPutEtc,
+              .processEtc = ColhProcessEtc,
+              .verifyEtc = ColhVerifyEtc,
+              .afterCreate = ColhAfterCreate},
     .postTraceName = "colh",
-};
+});
 
 }  // namespace qxcolh

@@ -1,11 +1,10 @@
 // The definition data of QX0011 (coyd_view.h).
 #include "coyd_view.h"
 
-#include <array>
 #include <iterator>
 
 #include "coyd_hooks.h"
-#include "design/field_table.h"
+#include "design/setup_view.h"
 #include "template/rights.h"
 
 namespace qxcoyd {
@@ -13,7 +12,6 @@ namespace {
 
 using host::kTypeDate;
 using host::kTypeInt16;
-using host::kTypeInt32;
 using host::kTypeText;
 
 constexpr int16_t kPeriodValues[] = {0, 12, 13};
@@ -21,20 +19,18 @@ constexpr uint16_t kPeriodTexts[] = {kTextPeriods, kTextPeriods + 1, kTextPeriod
 constexpr int16_t kQuarterValues[] = {0, 1, 2, 3, 4};
 constexpr uint16_t kQuarterTexts[] = {kTextQuarter, kTextQuarter + 1, kTextQuarter + 2,
                                       kTextQuarter + 3, kTextQuarter + 4};
-constexpr tmpl::EditRecord kPeriods = {'L', 3, 0, kPeriodValues, kPeriodTexts};
-constexpr tmpl::EditRecord kQuarter = {'L', 5, 0, kQuarterValues, kQuarterTexts};
-constexpr tmpl::EditRecord kGroupMask = {'M', 1, kMaskGroupId, nullptr, nullptr};
-constexpr tmpl::EditRecord kOrgMask = {'M', 1, kMaskOrgId, nullptr, nullptr};
-constexpr tmpl::EditRecord kRateTypeMask = {'M', 1, kMaskRateType, nullptr, nullptr};
-constexpr tmpl::EditRecord kHomeCurMask = {'M', 1, kMaskHomeCur, nullptr, nullptr};
+constexpr tmpl::EditRecord kPeriods = qxdesign::ListOf(kPeriodValues, kPeriodTexts);
+constexpr tmpl::EditRecord kQuarter = qxdesign::ListOf(kQuarterValues, kQuarterTexts);
+constexpr tmpl::EditRecord kGroupMask = qxdesign::MaskOf(kMaskGroupId);
+constexpr tmpl::EditRecord kOrgMask = qxdesign::MaskOf(kMaskOrgId);
+constexpr tmpl::EditRecord kRateTypeMask = qxdesign::MaskOf(kMaskRateType);
+constexpr tmpl::EditRecord kHomeCurMask = qxdesign::MaskOf(kMaskHomeCur);
 
 constexpr uint32_t kFlag10 = tmpl::kAttrStatic10;
 
 constexpr auto BuildStored() {
   qxdesign::FieldTableBuilder<kStoredFields> b;
-  b.One("GROUPID", kTypeText, 12, 0, &kGroupMask);
-  b.One("SEQNO", kTypeInt32, 4);
-  b.Audit();
+  qxdesign::GroupLineKey(b, &kGroupMask);
   b.One("ORGID", kTypeText, 6, 0, &kOrgMask);
   b.CheckLast(1, CoydCheckOrgId, 0);
   b.One("RATETYPE", kTypeText, 2, 0, &kRateTypeMask);
@@ -58,26 +54,12 @@ constexpr auto BuildCalculated() {
 constexpr auto kCalc = BuildCalculated();
 constexpr auto kCalcEntries = kCalc.Entries();
 
-constexpr host::TableSpec kSpec = {{'Q', 'X', 'C', 'O', 'Y', 'D', ' ', ' '},
-                                   kRecordLength,
-                                   kStoredFields,
-                                   1,
-                                   host::kTableStored,
-                                   2,
-                                   0};
-constexpr host::TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
-                                       kCalcRecordLength,
-                                       kCalcFields,
-                                       0,
-                                       host::kTableCalculated,
-                                       0,
-                                       0};
-
-// Key 0: GROUPID, SEQNO (field indexes 0 and 1), unique.
-constexpr uint16_t kKeySpec[] = {0, 2, 0, 1};
+constexpr host::TableSpec kSpec = qxdesign::StoredTableSpec("QXCOYD", kStored, 1, 2);
+constexpr host::TableSpec kCalcSpec = qxdesign::CalcTableSpec(kCalc);
+constexpr auto kKeySpec = qxdesign::FirstFieldsKeySpec<2>();  // GROUPID, SEQNO, unique
 
 constexpr tmpl::TableDef kTables[] = {
-    {&kSpec, kStoredEntries.data(), kKeySpec, sizeof kKeySpec / sizeof kKeySpec[0]},
+    {&kSpec, kStoredEntries.data(), kKeySpec.data(), kKeySpec.size()},
     {&kCalcSpec, kCalcEntries.data(), nullptr, 0},
 };
 
@@ -85,20 +67,11 @@ constexpr tmpl::ViewKey kKeys[] = {
     {static_cast<uint16_t>(kTextBase + 2), 2, {kGroupId, kSeqno}},
 };
 
-// View fields 1 and 2 are stored fields 0 and 1; 3 and 4 are 6 and 7
-// (after the audit stamp); 5..9 the calculated fields.
-constexpr auto BuildPlaces() {
-  std::array<qxdesign::FieldPlace, kFieldCount + 1> p{};
-  p[0] = {-1, 0};
-  p[kGroupId] = {0, 0};
-  p[kSeqno] = {0, 1};
-  p[kOrgId] = {0, 6};
-  p[kRateType] = {0, 7};
-  for (int32_t n = kDesc; n <= kFieldCount; ++n) p[n] = {1, n - kDesc};
-  return p;
-}
+// View fields 1 and 2 are the key; 3 and 4 follow the audit stamp; 5..9
+// the calculated fields.
 constexpr const qxdesign::BuiltField* kBuilt[] = {kStored.fields.data(), kCalc.fields.data()};
-constexpr auto kAttrs = qxdesign::BuildAttrs<kFieldCount>(BuildPlaces(), kBuilt, kTextBase + 3);
+constexpr auto kAttrs = qxdesign::BuildAttrs<kFieldCount>(
+    qxdesign::SetupPlaces<kFieldCount>(2, kRateType), kBuilt, kTextBase + 3);
 
 // The organisations, rate types and currency tables are kept in the
 // system database: those lookups go through the session's system link.
@@ -114,43 +87,19 @@ static_assert(sizeof kComposites / sizeof kComposites[0] == kCompositeCount, "co
 
 }  // namespace
 
-static_assert(std::size(kComposites) == 1 + 0 + 0 + kCompositeCount - 1,
-              "every composite is in one category");
-
-const tmpl::ViewDescriptor kView = {
+const tmpl::ViewDescriptor kView = qxdesign::SetupDescriptor({
     .viewId = "QX0011",
     .textBase = kTextBase,
-    .build = tmpl::kBuild63A,
-    .buildDate = 20140815,
-    .level = tmpl::kLevel56A,
     .layer = tmpl::LayerKind::kDetail,
     // The lines refuse what their header would refuse the same user.
     .flags = tmpl::kViewCheckRights,
     .tables = kTables,
-    .tableCount = std::size(kTables),
-    .storedTableCount = 1,
     .keys = kKeys,
-    .keyCount = std::size(kKeys),
-    .attrs = kAttrs.data(),
-    .fieldCount = kFieldCount,
-    .fieldList = nullptr,
+    .attrs = kAttrs,
     .composites = kComposites,
     .headerComposites = 1,
-    .detailComposites = 0,
-    .hierarchyComposites = 0,
-    .onDemandComposites = kCompositeCount - 1,
     .security = tmpl::kSetupSecurity,
-    .securityCount = tmpl::kSecurityListCount,
-    .hooks =
-        {
-            .initNonBlankFields = tmpl::NoHook,
-            .putEtc = CoydPutEtc,
-            .processEtc = tmpl::NoHook,
-            .verifyEtc = tmpl::NoHook,
-            .afterOpen = tmpl::NoHook,
-            .afterCreate = tmpl::NoHook,
-            .calcFields = coydCalcCompanyFields,
-        },
-};
+    .hooks = {.putEtc = CoydPutEtc, .calcFields = coydCalcCompanyFields},
+});
 
 }  // namespace qxcoyd

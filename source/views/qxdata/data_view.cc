@@ -8,6 +8,7 @@
 
 #include "data_hooks.h"
 #include "design/data_fields.h"
+#include "design/setup_view.h"
 #include "template/rights.h"
 #include "template/stamps.h"
 
@@ -34,43 +35,21 @@ static_assert(sizeof kComposites / sizeof kComposites[0] == kCompositeCount, "co
 
 }  // namespace
 
-static_assert(std::size(kComposites) == 0 + 0 + 0 + kCompositeCount,
-              "every composite is in one category");
-
-const tmpl::ViewDescriptor kView = {
+const tmpl::ViewDescriptor kView = qxdesign::SetupDescriptor({
     .viewId = "QX0130",
     .textBase = kTextBase,
-    .build = tmpl::kBuild63A,
-    .buildDate = 20140815,
-    .level = tmpl::kLevel56A,
     .layer = tmpl::LayerKind::kPlain,
     .flags = tmpl::kViewCheckRights | tmpl::kViewDirtyInline | tmpl::kViewNoComposites |
              tmpl::kViewStampOnUpdate,
     .tables = qxdesign::data::kTables,
-    .tableCount = std::size(qxdesign::data::kTables),
-    .storedTableCount = 1,
     .keys = qxdesign::data::kKeys,
-    .keyCount = std::size(qxdesign::data::kKeys),
-    .attrs = kAttrs.data(),
-    .fieldCount = kFieldCount,
-    .fieldList = nullptr,
+    .attrs = kAttrs,
     .composites = kComposites,
-    .headerComposites = 0,
-    .detailComposites = 0,
-    .hierarchyComposites = 0,
-    .onDemandComposites = kCompositeCount,
     .security = tmpl::kDesignerSecurity,
-    .securityCount = tmpl::kSecurityListCount,
-    .hooks =
-        {
-            .initNonBlankFields = DataInitNonBlankFields,
-            .putEtc = DataPutEtc,
-            .processEtc = tmpl::NoHook,
-            .verifyEtc = tmpl::NoHook,
-            .afterOpen = tmpl::NoHook,
-            .afterCreate = dataCreateDefault,
-        },
+    .hooks = {.initNonBlankFields = DataInitNonBlankFields,
+              .putEtc = DataPutEtc,
+              .afterCreate = dataCreateDefault},
     .postTraceName = "data",
-};
+});
 
 }  // namespace qxdata

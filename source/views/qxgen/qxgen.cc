@@ -257,8 +257,7 @@ const tmpl::ViewDescriptor kView = {
     .level = tmpl::kLevel56A,
     .layer = tmpl::LayerKind::kProcess,
     .flags = tmpl::kViewCheckRights | tmpl::kViewDirtyInline | tmpl::kViewNoComposites |
-             tmpl::kViewSaveNesting | tmpl::kViewLateInit | tmpl::kViewTrace |
-             tmpl::kViewQuietPost,
+             tmpl::kViewSaveNesting | tmpl::kViewLateInit | tmpl::kViewTrace | tmpl::kViewQuietPost,
     .tables = kTables,
     .tableCount = std::size(kTables),
     .storedTableCount = 0,

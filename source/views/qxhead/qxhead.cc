@@ -17,13 +17,18 @@ using qxdesign::kHead2FirstField;
 using qxdesign::kHeadKeys;
 using qxdesign::kHeadViewFields;
 
-constexpr int32_t kTextBase = 10000;  // B+2 the key's name, B+2+n field n's label
+constexpr qxdesign::OutputViewDef kDef = {
+    .viewId = "QX0401",
+    .table = "QXHEAD",
+    .textBase = 10000,  // B+2 the key's name, B+2+n field n's label
+    .postTraceName = "head",
+};
 
 constexpr auto kHead = qxdesign::HeadTable();
 constexpr auto kHeadEntries = kHead.Entries();
 constexpr auto kLines = qxdesign::Head2Table();
 constexpr auto kLinesEntries = kLines.Entries();
-constexpr host::TableSpec kHeadSpec = qxdesign::OutputSpec("QXHEAD", kHead, kHeadKeys);
+constexpr host::TableSpec kHeadSpec = qxdesign::OutputSpec(kDef.table, kHead, kHeadKeys);
 constexpr host::TableSpec kLinesSpec = qxdesign::OutputSpec("QXHEAD2", kLines, kHeadKeys);
 constexpr auto kKeySpec = qxdesign::OutputKeySpec<kHeadKeys>();
 
@@ -31,7 +36,7 @@ constexpr tmpl::TableDef kTables[] = {
     {&kHeadSpec, kHeadEntries.data(), kKeySpec.data(), kKeySpec.size()},
     {&kLinesSpec, kLinesEntries.data(), kKeySpec.data(), kKeySpec.size()},
 };
-constexpr tmpl::ViewKey kKeys[] = {qxdesign::OutputKey(kTextBase + 2, kHeadKeys)};
+constexpr tmpl::ViewKey kKeys[] = {qxdesign::OutputKey(kDef.textBase + 2, kHeadKeys)};
 
 // View fields 1..223 are QXHEAD's stored fields without the audit stamp;
 // 224..628 are QXHEAD2's after its key and audit stamp.
@@ -50,37 +55,13 @@ static_assert(kHead2FirstField - 1 + kLines.count - qxdesign::kAuditFields - kHe
               "QXHEAD2's view fields follow QXHEAD's");
 
 constexpr const qxdesign::BuiltField* kBuiltTables[] = {kHead.fields.data(), kLines.fields.data()};
-constexpr auto kAttrs =
-    qxdesign::BuildAttrs<kHeadViewFields>(BuildPlaces(), kBuiltTables, kTextBase + 2);
+constexpr auto kAttrs = qxdesign::BuildAttrs<kHeadViewFields>(BuildPlaces(), kBuiltTables,
+                                                              qxdesign::OutputLabelBase(kDef));
 
 }  // namespace
 
-const tmpl::ViewDescriptor kView = {
-    .viewId = "QX0401",
-    .textBase = kTextBase,
-    .build = tmpl::kBuild63A,
-    .buildDate = 20140815,
-    .level = tmpl::kLevel56A,
-    .layer = tmpl::LayerKind::kTwoTable,
-    .flags = qxdesign::kOutputViewFlags,
-    .tables = kTables,
-    .tableCount = static_cast<int32_t>(std::size(kTables)),
-    .storedTableCount = static_cast<int32_t>(std::size(kTables)),
-    .keys = kKeys,
-    .keyCount = static_cast<int32_t>(std::size(kKeys)),
-    .attrs = kAttrs.data(),
-    .fieldCount = kHeadViewFields,
-    .fieldList = nullptr,
-    .composites = nullptr,
-    .headerComposites = 0,
-    .detailComposites = 0,
-    .hierarchyComposites = 0,
-    .onDemandComposites = 0,
-    .security = nullptr,
-    .securityCount = 0,
-    .hooks = qxdesign::kOutputHooks,
-    .postTraceName = "head",
-};
+const tmpl::ViewDescriptor kView = qxdesign::OutputDescriptor(
+    kDef, kTables, static_cast<int32_t>(std::size(kTables)), kKeys, kAttrs.data(), kHeadViewFields);
 
 }  // namespace qxhead
 

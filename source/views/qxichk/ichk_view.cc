@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "check_walk.h"
+#include "design/field_table.h"
 #include "host/roto.h"
 #include "template/composites.h"
 #include "template/viewcalls.h"
@@ -14,13 +15,7 @@ namespace {
 using host::kTypeBool;
 using host::kTypeInt16;
 
-constexpr host::TableSpec kSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
-                                   kRecordLength,
-                                   kFieldCount,
-                                   0,
-                                   host::kTableCalculated,
-                                   0,
-                                   0};
+constexpr host::TableSpec kSpec = qxdesign::CalculatedTableSpec(kRecordLength, kFieldCount);
 
 constexpr host::FieldEntry kFields[] = {
     {{'R', 'E', 'C', 'I', 'D', ' ', ' ', ' ', ' ', ' '}, 0, 2, kTypeInt16, 0},

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "activation.h"
+#include "design/field_table.h"
 #include "host/apprec.h"
 #include "host/link.h"
 #include "host/meter.h"
@@ -25,13 +26,7 @@ using host::kTypeBool;
 using host::kTypeInt16;
 using host::kTypeText;
 
-constexpr host::TableSpec kSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
-                                   kRecordLength,
-                                   kFieldCount,
-                                   0,
-                                   host::kTableCalculated,
-                                   0,
-                                   0};
+constexpr host::TableSpec kSpec = qxdesign::CalculatedTableSpec(kRecordLength, kFieldCount);
 
 constexpr host::FieldEntry kFields[] = {
     {{'O', 'P', 'E', 'R', 'A', 'T', 'I', 'O', 'N', ' '}, 0, 2, kTypeInt16, 0},

@@ -4,12 +4,11 @@
 // the descriptor.
 #include "msg_view.h"
 
-#include <array>
 #include <cstring>
 #include <iterator>
 #include <string>
 
-#include "design/field_table.h"
+#include "design/setup_view.h"
 #include "host/message.h"
 #include "template/field_access.h"
 #include "template/init_verify.h"
@@ -32,33 +31,21 @@ const char kDefaultBody[] =
 
 namespace {
 
-using host::kTypeDate;
-using host::kTypeInt16;
 using host::kTypeText;
 
 constexpr int kSeverityError = 3;
 // The before-delete hook's answer that stops a delete.
 constexpr host::Status kDeleteRefused = 2;
 
-constexpr int16_t kActiveValues[] = {0, 1};
-constexpr uint16_t kActiveTexts[] = {kTextInactive, kTextInactive + 1};
-constexpr tmpl::EditRecord kActive = {'L', std::size(kActiveValues), 0, kActiveValues,
-                                      kActiveTexts};
-constexpr tmpl::EditRecord kMsgMask = {'M', 1, kMaskMsgId, nullptr, nullptr};
+constexpr tmpl::EditRecord kMsgMask = qxdesign::MaskOf(kMaskMsgId);
 
-constexpr uint32_t kFlag10 = tmpl::kAttrStatic10;
 // The parts start without the enabled attribute: clients use BODY.
 constexpr uint32_t kNotEnabled = tmpl::kAttrEnabled;
 
 constexpr auto BuildStored() {
   qxdesign::FieldTableBuilder<kStoredFields> b;
-  b.One("MSGID", kTypeText, 16, 0, &kMsgMask);
-  b.Audit();
-  b.One("TEXTDESC", kTypeText, 60);
-  b.One("SWACTV", kTypeInt16, 2, 0, &kActive);
-  b.One("DATEINAC", kTypeDate, 5, 0, nullptr, kFlag10);
-  b.One("DATELASTMN", kTypeDate, 5, 0, nullptr, kFlag10);
-  b.One("LASTMNBY", kTypeText, 12, 0, nullptr, kFlag10);
+  qxdesign::SetupRecordHead(b, "MSGID", 16, &kMsgMask, "TEXTDESC",
+                            &qxdesign::SwitchList<kTextInactive>::kList);
   b.One("SUBJECT", kTypeText, kPartSize);
   b.Family("BODY", 1, kPartCount, kTypeText, kPartSize, 0, nullptr, kNotEnabled);
   if (b.count != kStoredFields || b.offset != kRecordLength) throw "QXMSG layout";
@@ -76,21 +63,12 @@ constexpr auto BuildCalculated() {
 constexpr auto kCalc = BuildCalculated();
 constexpr auto kCalcEntries = kCalc.Entries();
 
-constexpr host::TableSpec kSpec = {{'Q', 'X', 'M', 'S', 'G', ' ', ' ', ' '},
-                                   kRecordLength,
-                                   kStoredFields,
-                                   1,
-                                   host::kTableStored,
-                                   1,
-                                   0};
-constexpr host::TableSpec kCalcSpec = {
-    {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, kBodySize, 1, 0, host::kTableCalculated, 0, 0};
-
-// Key 0: MSGID, unique.
-constexpr uint16_t kKeySpec[] = {0, 1, 0};
+constexpr host::TableSpec kSpec = qxdesign::StoredTableSpec("QXMSG", kStored, 1, 1);
+constexpr host::TableSpec kCalcSpec = qxdesign::CalcTableSpec(kCalc);
+constexpr auto kKeySpec = qxdesign::FirstFieldsKeySpec<1>();  // MSGID, unique
 
 constexpr tmpl::TableDef kTables[] = {
-    {&kSpec, kStoredEntries.data(), kKeySpec, std::size(kKeySpec)},
+    {&kSpec, kStoredEntries.data(), kKeySpec.data(), kKeySpec.size()},
     {&kCalcSpec, kCalcEntries.data(), nullptr, 0},
 };
 
@@ -98,18 +76,11 @@ constexpr tmpl::ViewKey kKeys[] = {
     {static_cast<uint16_t>(kTextBase + 2), 1, {kMsgId}},
 };
 
-// View field 1 is stored field 0; 2..17 are stored fields 5..20 (after the
-// audit stamp); 18 the calculated BODY.
-constexpr auto BuildPlaces() {
-  std::array<qxdesign::FieldPlace, kFieldCount + 1> p{};
-  p[0] = {-1, 0};
-  p[kMsgId] = {0, 0};
-  for (int32_t n = kTextDesc; n <= kBody10; ++n) p[n] = {0, n + 3};
-  p[kBody] = {1, 0};
-  return p;
-}
+// View field 1 is stored field 0; 2..17 follow the audit stamp; 18 the
+// calculated BODY.
 constexpr const qxdesign::BuiltField* kBuilt[] = {kStored.fields.data(), kCalc.fields.data()};
-constexpr auto kAttrs = qxdesign::BuildAttrs<kFieldCount>(BuildPlaces(), kBuilt, kTextBase + 3);
+constexpr auto kAttrs = qxdesign::BuildAttrs<kFieldCount>(
+    qxdesign::SetupPlaces<kFieldCount>(1, kBody10), kBuilt, kTextBase + 3);
 
 host::Status PutText(tmpl::ViewInstance* v, int32_t field, const char* text, size_t size) {
   std::string value(text);
@@ -161,38 +132,21 @@ host::Status msgCheckDelete(tmpl::ViewInstance* v) {
 
 // --- the descriptor ----------------------------------------------------------------
 
-const tmpl::ViewDescriptor kView = {
+const tmpl::ViewDescriptor kView = qxdesign::SetupDescriptor({
     .viewId = "QX0030",
     .textBase = kTextBase,
-    .build = tmpl::kBuild63A,
-    .buildDate = 20140815,
-    .level = tmpl::kLevel56A,
     .layer = tmpl::LayerKind::kPlain,
     .flags = tmpl::kViewCheckRights | tmpl::kViewDirtyInline | tmpl::kViewNoComposites,
     .tables = kTables,
-    .tableCount = std::size(kTables),
-    .storedTableCount = 1,
     .keys = kKeys,
-    .keyCount = std::size(kKeys),
-    .attrs = kAttrs.data(),
-    .fieldCount = kFieldCount,
-    .fieldList = nullptr,
-    .composites = nullptr,
-    .headerComposites = 0,
-    .detailComposites = 0,
-    .hierarchyComposites = 0,
-    .onDemandComposites = 0,
+    .attrs = kAttrs,
     .security = tmpl::kSetupSecurity,
-    .securityCount = std::size(tmpl::kSetupSecurity),
     .hooks = {.initNonBlankFields = tmpl::StampNewRecord,
               .putEtc = msgAfterPut,
-              .processEtc = tmpl::NoHook,
-              .verifyEtc = tmpl::NoHook,
-              .afterOpen = tmpl::NoHook,
               .afterCreate = msgCreateDefault,
               .calcFields = msgCalcBody,
               .beforeDelete = msgCheckDelete},
     .postTraceName = "msg",
-};
+});
 
 }  // namespace qxmsg

@@ -1,11 +1,10 @@
 // The definition data and the one hook of QX0001 (opt_view.h).
 #include "opt_view.h"
 
-#include <array>
 #include <cstring>
 #include <iterator>
 
-#include "design/field_table.h"
+#include "design/setup_view.h"
 #include "template/rights.h"
 
 namespace qxopt {
@@ -20,10 +19,9 @@ constexpr int16_t kSenderValues[] = {0, 1, 2};
 constexpr uint16_t kSenderTexts[] = {kTextSender, kTextSender + 1, kTextSender + 2};
 constexpr int16_t kUnitValues[] = {kUnitInches, kUnitCentimetres};
 constexpr uint16_t kUnitTexts[] = {kTextUnits, kTextUnits + 1};
-constexpr tmpl::EditRecord kNoYes = {'L', std::size(kNoYesValues), 0, kNoYesValues, kNoYesTexts};
-constexpr tmpl::EditRecord kSender = {'L', std::size(kSenderValues), 0, kSenderValues,
-                                      kSenderTexts};
-constexpr tmpl::EditRecord kUnitList = {'L', std::size(kUnitValues), 0, kUnitValues, kUnitTexts};
+constexpr tmpl::EditRecord kNoYes = qxdesign::ListOf(kNoYesValues, kNoYesTexts);
+constexpr tmpl::EditRecord kSender = qxdesign::ListOf(kSenderValues, kSenderTexts);
+constexpr tmpl::EditRecord kUnitList = qxdesign::ListOf(kUnitValues, kUnitTexts);
 
 constexpr auto BuildStored() {
   qxdesign::FieldTableBuilder<kStoredFields> b;
@@ -45,36 +43,21 @@ constexpr auto BuildStored() {
 constexpr auto kStored = BuildStored();
 constexpr auto kStoredEntries = kStored.Entries();
 
-constexpr host::TableSpec kSpec = {{'Q', 'X', 'O', 'P', 'T', ' ', ' ', ' '},
-                                   kRecordLength,
-                                   kStoredFields,
-                                   1,
-                                   host::kTableStored,
-                                   1,
-                                   0};
-
-// Key 0: OPTIONID, unique.
-constexpr uint16_t kKeySpec[] = {0, 1, 0};
+constexpr host::TableSpec kSpec = qxdesign::StoredTableSpec("QXOPT", kStored, 1, 1);
+constexpr auto kKeySpec = qxdesign::FirstFieldsKeySpec<1>();  // OPTIONID, unique
 
 constexpr tmpl::TableDef kTables[] = {
-    {&kSpec, kStoredEntries.data(), kKeySpec, std::size(kKeySpec)},
+    {&kSpec, kStoredEntries.data(), kKeySpec.data(), kKeySpec.size()},
 };
 
 constexpr tmpl::ViewKey kKeys[] = {
     {static_cast<uint16_t>(kTextBase + 2), 1, {kOptionIdField}},
 };
 
-// View field 1 is stored field 0; 2..10 are stored fields 5..13 (after
-// the audit stamp).
-constexpr auto BuildPlaces() {
-  std::array<qxdesign::FieldPlace, kFieldCount + 1> p{};
-  p[0] = {-1, 0};
-  p[1] = {0, 0};
-  for (int32_t n = 2; n <= kFieldCount; ++n) p[n] = {0, n + 3};
-  return p;
-}
+// View field 1 is stored field 0; 2..10 follow the audit stamp.
 constexpr const qxdesign::BuiltField* kBuilt[] = {kStored.fields.data()};
-constexpr auto kAttrs = qxdesign::BuildAttrs<kFieldCount>(BuildPlaces(), kBuilt, kTextBase + 3);
+constexpr auto kAttrs = qxdesign::BuildAttrs<kFieldCount>(
+    qxdesign::SetupPlaces<kFieldCount>(1, kFieldCount), kBuilt, kTextBase + 3);
 
 constexpr tmpl::CompositeEntry kComposites[] = {
     {"CS0001", 0x40, 0, 0},  // 0 company profile (on demand)
@@ -88,36 +71,18 @@ host::Status optInitRecord(tmpl::ViewInstance* v) {
   return host::VIEW_OK;
 }
 
-const tmpl::ViewDescriptor kView = {
+const tmpl::ViewDescriptor kView = qxdesign::SetupDescriptor({
     .viewId = "QX0001",
     .textBase = kTextBase,
-    .build = tmpl::kBuild63A,
-    .buildDate = 20140815,
-    .level = tmpl::kLevel56A,
     .layer = tmpl::LayerKind::kPlain,
     .flags = tmpl::kViewCheckRights | tmpl::kViewDirtyInline | tmpl::kViewNoComposites,
     .tables = kTables,
-    .tableCount = std::size(kTables),
-    .storedTableCount = 1,
     .keys = kKeys,
-    .keyCount = std::size(kKeys),
-    .attrs = kAttrs.data(),
-    .fieldCount = kFieldCount,
-    .fieldList = nullptr,
+    .attrs = kAttrs,
     .composites = kComposites,
-    .headerComposites = 0,
-    .detailComposites = 0,
-    .hierarchyComposites = 0,
-    .onDemandComposites = std::size(kComposites),
     .security = tmpl::kSetupSecurity,
-    .securityCount = std::size(tmpl::kSetupSecurity),
-    .hooks = {.initNonBlankFields = optInitRecord,
-              .putEtc = nullptr,
-              .processEtc = tmpl::NoHook,
-              .verifyEtc = tmpl::NoHook,
-              .afterOpen = tmpl::NoHook,
-              .afterCreate = tmpl::NoHook},
+    .hooks = {.initNonBlankFields = optInitRecord},
     .postTraceName = "opt",
-};
+});
 
 }  // namespace qxopt

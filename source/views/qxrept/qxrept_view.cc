@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "design/rept_fields.h"
+#include "design/setup_view.h"
 #include "rept_checks.h"
 #include "rept_create.h"
 #include "rept_hooks.h"
@@ -50,49 +51,27 @@ constexpr tmpl::CompositeEntry kComposites[] = {
     {"QX0111", kLookup, 0, 0},  // 10 row set details
     {"QX0121", kLookup, 0, 0},  // 11 column details
 };
-constexpr int32_t kCompositeCount = sizeof kComposites / sizeof kComposites[0];
 
 // The design views' list: QXDESIGNER for every right, QXCOMMINQ to read.
 constexpr auto& kSecurity = tmpl::kDesignerSecurity;
 
 }  // namespace
 
-static_assert(std::size(kComposites) == 0 + 0 + 0 + kCompositeCount,
-              "every composite is in one category");
-
-const tmpl::ViewDescriptor kView = {
+const tmpl::ViewDescriptor kView = qxdesign::SetupDescriptor({
     .viewId = "QX0190",
     .textBase = kTextBase,
-    .build = tmpl::kBuild63A,
-    .buildDate = 20140815,
-    .level = tmpl::kLevel56A,
     .layer = tmpl::LayerKind::kTwoTable,
-    .flags = tmpl::kViewCheckRights,
     .tables = qxdesign::rept::kTables,
-    .tableCount = std::size(qxdesign::rept::kTables),
-    .storedTableCount = 2,
+    .storedTables = 2,
     .keys = qxdesign::rept::kKeys,
-    .keyCount = std::size(qxdesign::rept::kKeys),
-    .attrs = kAttrs.data(),
-    .fieldCount = kFieldCount,
-    .fieldList = nullptr,
+    .attrs = kAttrs,
     .composites = kComposites,
-    .headerComposites = 0,
-    .detailComposites = 0,
-    .hierarchyComposites = 0,
-    .onDemandComposites = kCompositeCount,
     .security = kSecurity,
-    .securityCount = std::size(kSecurity),
-    .hooks =
-        {
-            .initNonBlankFields = ReptInitNonBlankFields,
-            .putEtc = ReptPutEtc,
-            .processEtc = tmpl::NoHook,
-            .verifyEtc = ReptVerifyEtc,
-            .afterOpen = tmpl::NoHook,
-            .afterCreate = ReptAfterCreate,
-        },
+    .hooks = {.initNonBlankFields = ReptInitNonBlankFields,
+              .putEtc = ReptPutEtc,
+              .verifyEtc = ReptVerifyEtc,
+              .afterCreate = ReptAfterCreate},
     .postTraceName = "rept",
-};
+});
 
 }  // namespace qxrept

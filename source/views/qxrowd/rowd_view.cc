@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "design/rowd_fields.h"
+#include "design/setup_view.h"
 #include "row_checks.h"
 #include "row_masks.h"
 #include "row_palette.h"
@@ -77,45 +78,22 @@ constexpr tmpl::CompositeEntry kComposites[] = {
 
 }  // namespace
 
-static_assert(std::size(kComposites) == 1 + 0 + 0 + 5, "every composite is in one category");
-
-const tmpl::ViewDescriptor kView = {
+const tmpl::ViewDescriptor kView = qxdesign::SetupDescriptor({
     .viewId = "QX0111",
     .textBase = kTextBase,
-    .build = tmpl::kBuild63A,
-    .buildDate = 20140815,
-    .level = tmpl::kLevel56A,
     .layer = tmpl::LayerKind::kDetail,
-    .flags = tmpl::kViewCheckRights,
     .tables = kTables,
-    .tableCount = std::size(kTables),
-    .storedTableCount = 1,
     .keys = kKeys,
-    .keyCount = std::size(kKeys),
     .attrs = kAttrs.a,
-    .fieldCount = kViewFieldCount,
-    .fieldList = nullptr,
     .composites = kComposites,
     .headerComposites = 1,
-    .detailComposites = 0,
-    .hierarchyComposites = 0,
-    .onDemandComposites = 5,
     // The lines take the header's rights: writing them needs QXDESIGNER.
     .security = tmpl::kDesignerSecurity,
-    .securityCount = tmpl::kSecurityListCount,
-    .hooks =
-        {
-            .initNonBlankFields = rowdInitNonBlankFields,
-            .putEtc = rowdPutEtc,
-            .processEtc = tmpl::NoHook,
-            .verifyEtc = rowdVerifyEtc,
-            .afterOpen = tmpl::NoHook,
-            .afterCreate = tmpl::NoHook,
-            .calcFields = rowdCalcFields,
-            .beforeDelete = nullptr,
-            .getEtc = nullptr,
-            .presentationEtc = rowdPresentationEtc,
-        },
-};
+    .hooks = {.initNonBlankFields = rowdInitNonBlankFields,
+              .putEtc = rowdPutEtc,
+              .verifyEtc = rowdVerifyEtc,
+              .calcFields = rowdCalcFields,
+              .presentationEtc = rowdPresentationEtc},
+});
 
 }  // namespace qxrowd

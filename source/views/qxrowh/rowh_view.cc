@@ -6,6 +6,7 @@
 
 #include "after_create.h"
 #include "design/rowh_fields.h"
+#include "design/setup_view.h"
 #include "set_commands.h"
 #include "template/instance.h"
 #include "template/rights.h"
@@ -65,41 +66,22 @@ host::Status InitNonBlankFields(tmpl::ViewInstance* v) {
 
 }  // namespace
 
-static_assert(std::size(kComposites) == 0 + 1 + 0 + 4, "every composite is in one category");
-
-const tmpl::ViewDescriptor kView = {
+const tmpl::ViewDescriptor kView = qxdesign::SetupDescriptor({
     .viewId = "QX0110",
     .textBase = kTextBase,
-    .build = tmpl::kBuild63A,
-    .buildDate = 20140815,
-    .level = tmpl::kLevel56A,
     .layer = tmpl::LayerKind::kHeaderLines,
     .flags = tmpl::kViewCheckRights | tmpl::kViewStampOnUpdate,
     .tables = kTables,
-    .tableCount = std::size(kTables),
-    .storedTableCount = 1,
     .keys = kKeys,
-    .keyCount = std::size(kKeys),
     .attrs = kAttrs.a,
-    .fieldCount = kViewFieldCount,
-    .fieldList = nullptr,
     .composites = kComposites,
-    .headerComposites = 0,
     .detailComposites = 1,
-    .hierarchyComposites = 0,
-    .onDemandComposites = 4,
     .security = tmpl::kDesignerSecurity,
-    .securityCount = tmpl::kSecurityListCount,
-    .hooks =
-        {
-            .initNonBlankFields = InitNonBlankFields,
-            .putEtc = tmpl::StampAfterPut,
-            .processEtc = rowhProcessEtc,
-            .verifyEtc = tmpl::NoHook,
-            .afterOpen = tmpl::NoHook,
-            .afterCreate = rowhInsertPredefinedSets,
-        },
+    .hooks = {.initNonBlankFields = InitNonBlankFields,
+              .putEtc = tmpl::StampAfterPut,
+              .processEtc = rowhProcessEtc,
+              .afterCreate = rowhInsertPredefinedSets},
     .postTraceName = "rowh",
-};
+});
 
 }  // namespace qxrowh

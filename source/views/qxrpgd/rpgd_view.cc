@@ -1,11 +1,10 @@
 // The definition data and the hooks of QX0021 (rpgd_view.h).
 #include "rpgd_view.h"
 
-#include <array>
 #include <cstring>
 #include <iterator>
 
-#include "design/field_table.h"
+#include "design/setup_view.h"
 #include "template/init_verify.h"
 #include "template/lookup_record.h"
 #include "template/rights.h"
@@ -15,7 +14,6 @@ namespace qxrpgd {
 namespace {
 
 using host::kTypeInt16;
-using host::kTypeInt32;
 using host::kTypeText;
 
 // Fields of QX0190, as clients number them.
@@ -23,21 +21,15 @@ constexpr int32_t kSpecDesc = 2;
 constexpr int32_t kSpecActive = 3;
 constexpr int32_t kSpecFileName = 68;
 
-constexpr int16_t kActiveValues[] = {0, 1};
-constexpr uint16_t kActiveTexts[] = {kTextInactive, kTextInactive + 1};
-constexpr tmpl::EditRecord kActive = {'L', std::size(kActiveValues), 0, kActiveValues,
-                                      kActiveTexts};
-constexpr tmpl::EditRecord kGroupMask = {'M', 1, kMaskGroupId, nullptr, nullptr};
-constexpr tmpl::EditRecord kSpecMask = {'M', 1, kMaskReptDefId, nullptr, nullptr};
+constexpr tmpl::EditRecord kGroupMask = qxdesign::MaskOf(kMaskGroupId);
+constexpr tmpl::EditRecord kSpecMask = qxdesign::MaskOf(kMaskReptDefId);
 
 constexpr uint32_t kFlag10 = tmpl::kAttrStatic10;
 constexpr uint32_t kNotEnabled = tmpl::kAttrEnabled;
 
 constexpr auto BuildStored() {
   qxdesign::FieldTableBuilder<kStoredFields> b;
-  b.One("GROUPID", kTypeText, 12, 0, &kGroupMask);
-  b.One("SEQNO", kTypeInt32, 4);
-  b.Audit();
+  qxdesign::GroupLineKey(b, &kGroupMask);
   b.One("REPTDEFID", kTypeText, 12, 0, &kSpecMask);
   b.CheckLast(1, RpgdCheckReptDefId, 0);
   b.One("FILENAME", kTypeText, 255, 0, nullptr, kNotEnabled);
@@ -50,7 +42,7 @@ constexpr auto kStoredEntries = kStored.Entries();
 constexpr auto BuildCalculated() {
   qxdesign::FieldTableBuilder<kCalcFields> b;
   b.One("DESC", kTypeText, 250, 0, nullptr, kFlag10);
-  b.One("SWACTV", kTypeInt16, 2, 0, &kActive, kFlag10);
+  b.One("SWACTV", kTypeInt16, 2, 0, &qxdesign::SwitchList<kTextInactive>::kList, kFlag10);
   b.One("RFILENAME", kTypeText, 120, 0, nullptr, kFlag10);
   if (b.count != kCalcFields || b.offset != kCalcRecordLength) throw "calculated layout";
   return b;
@@ -58,26 +50,12 @@ constexpr auto BuildCalculated() {
 constexpr auto kCalc = BuildCalculated();
 constexpr auto kCalcEntries = kCalc.Entries();
 
-constexpr host::TableSpec kSpec = {{'Q', 'X', 'R', 'P', 'G', 'D', ' ', ' '},
-                                   kRecordLength,
-                                   kStoredFields,
-                                   1,
-                                   host::kTableStored,
-                                   2,
-                                   0};
-constexpr host::TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
-                                       kCalcRecordLength,
-                                       kCalcFields,
-                                       0,
-                                       host::kTableCalculated,
-                                       0,
-                                       0};
-
-// Key 0: GROUPID, SEQNO (field indexes 0 and 1), unique.
-constexpr uint16_t kKeySpec[] = {0, 2, 0, 1};
+constexpr host::TableSpec kSpec = qxdesign::StoredTableSpec("QXRPGD", kStored, 1, 2);
+constexpr host::TableSpec kCalcSpec = qxdesign::CalcTableSpec(kCalc);
+constexpr auto kKeySpec = qxdesign::FirstFieldsKeySpec<2>();  // GROUPID, SEQNO, unique
 
 constexpr tmpl::TableDef kTables[] = {
-    {&kSpec, kStoredEntries.data(), kKeySpec, std::size(kKeySpec)},
+    {&kSpec, kStoredEntries.data(), kKeySpec.data(), kKeySpec.size()},
     {&kCalcSpec, kCalcEntries.data(), nullptr, 0},
 };
 
@@ -85,20 +63,11 @@ constexpr tmpl::ViewKey kKeys[] = {
     {static_cast<uint16_t>(kTextBase + 2), 2, {kGroupId, kSeqno}},
 };
 
-// View fields 1 and 2 are stored fields 0 and 1; 3 and 4 are 6 and 7
-// (after the audit stamp); 5..7 the calculated fields.
-constexpr auto BuildPlaces() {
-  std::array<qxdesign::FieldPlace, kFieldCount + 1> p{};
-  p[0] = {-1, 0};
-  p[kGroupId] = {0, 0};
-  p[kSeqno] = {0, 1};
-  p[kReptDefId] = {0, 6};
-  p[kFileName] = {0, 7};
-  for (int32_t n = kDesc; n <= kFieldCount; ++n) p[n] = {1, n - kDesc};
-  return p;
-}
+// View fields 1 and 2 are the key; 3 and 4 follow the audit stamp; 5..7
+// the calculated fields.
 constexpr const qxdesign::BuiltField* kBuilt[] = {kStored.fields.data(), kCalc.fields.data()};
-constexpr auto kAttrs = qxdesign::BuildAttrs<kFieldCount>(BuildPlaces(), kBuilt, kTextBase + 3);
+constexpr auto kAttrs = qxdesign::BuildAttrs<kFieldCount>(
+    qxdesign::SetupPlaces<kFieldCount>(2, kFileName), kBuilt, kTextBase + 3);
 
 constexpr tmpl::CompositeEntry kComposites[] = {
     {"QX0020", 0, 0, 0},     // 0 the group (header)
@@ -132,37 +101,19 @@ host::Status RpgdPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint1
   return host::VIEW_OK;
 }
 
-const tmpl::ViewDescriptor kView = {
+const tmpl::ViewDescriptor kView = qxdesign::SetupDescriptor({
     .viewId = "QX0021",
     .textBase = kTextBase,
-    .build = tmpl::kBuild63A,
-    .buildDate = 20140815,
-    .level = tmpl::kLevel56A,
     .layer = tmpl::LayerKind::kDetail,
     // The lines refuse what their header would refuse the same user.
     .flags = tmpl::kViewCheckRights,
     .tables = kTables,
-    .tableCount = std::size(kTables),
-    .storedTableCount = 1,
     .keys = kKeys,
-    .keyCount = std::size(kKeys),
-    .attrs = kAttrs.data(),
-    .fieldCount = kFieldCount,
-    .fieldList = nullptr,
+    .attrs = kAttrs,
     .composites = kComposites,
     .headerComposites = 1,
-    .detailComposites = 0,
-    .hierarchyComposites = 0,
-    .onDemandComposites = kCompositeCount - 1,
     .security = tmpl::kSetupSecurity,
-    .securityCount = std::size(tmpl::kSetupSecurity),
-    .hooks = {.initNonBlankFields = tmpl::NoHook,
-              .putEtc = RpgdPutEtc,
-              .processEtc = tmpl::NoHook,
-              .verifyEtc = tmpl::NoHook,
-              .afterOpen = tmpl::NoHook,
-              .afterCreate = tmpl::NoHook,
-              .calcFields = rpgdCalcReportFields},
-};
+    .hooks = {.putEtc = RpgdPutEtc, .calcFields = rpgdCalcReportFields},
+});
 
 }  // namespace qxrpgd

@@ -4,12 +4,11 @@
 // after put and record check; the descriptor.
 #include "rpgh_view.h"
 
-#include <array>
 #include <cstring>
 #include <iterator>
 #include <string>
 
-#include "design/field_table.h"
+#include "design/setup_view.h"
 #include "host/message.h"
 #include "host/text.h"
 #include "rpgh_rules.h"
@@ -21,7 +20,6 @@
 namespace qxrpgh {
 namespace {
 
-using host::kTypeDate;
 using host::kTypeInt16;
 using host::kTypeText;
 
@@ -40,29 +38,22 @@ constexpr uint16_t kFormatTexts[] = {kTextFormat, kTextFormat + 1, kTextFormat +
 constexpr int16_t kWebValues[] = {0, 1, 2};
 constexpr uint16_t kWebTexts[] = {kTextWeb, kTextWeb + 1, kTextWeb + 2};
 
-constexpr tmpl::EditRecord kActive = {'L', std::size(kNoYesValues), 0, kNoYesValues, kActiveTexts};
-constexpr tmpl::EditRecord kNoYes = {'L', std::size(kNoYesValues), 0, kNoYesValues, kNoYesTexts};
-constexpr tmpl::EditRecord kEType = {'L', std::size(kNoYesValues), 0, kNoYesValues, kETypeTexts};
-constexpr tmpl::EditRecord kMethod = {'L', std::size(kFiveValues), 0, kFiveValues, kMethodTexts};
-constexpr tmpl::EditRecord kFormatList = {'L', std::size(kFiveValues), 0, kFiveValues,
-                                          kFormatTexts};
-constexpr tmpl::EditRecord kWeb = {'L', std::size(kWebValues), 0, kWebValues, kWebTexts};
-constexpr tmpl::EditRecord kGroupMask = {'M', 1, kMaskGroupId, nullptr, nullptr};
-constexpr tmpl::EditRecord kRecipientMask = {'M', 1, kMaskRecipient, nullptr, nullptr};
-constexpr tmpl::EditRecord kRecGroupMask = {'M', 1, kMaskRecGroup, nullptr, nullptr};
-constexpr tmpl::EditRecord kMsgMask = {'M', 1, kMaskMsgId, nullptr, nullptr};
+constexpr tmpl::EditRecord kActive = qxdesign::ListOf(kNoYesValues, kActiveTexts);
+constexpr tmpl::EditRecord kNoYes = qxdesign::ListOf(kNoYesValues, kNoYesTexts);
+constexpr tmpl::EditRecord kEType = qxdesign::ListOf(kNoYesValues, kETypeTexts);
+constexpr tmpl::EditRecord kMethod = qxdesign::ListOf(kFiveValues, kMethodTexts);
+constexpr tmpl::EditRecord kFormatList = qxdesign::ListOf(kFiveValues, kFormatTexts);
+constexpr tmpl::EditRecord kWeb = qxdesign::ListOf(kWebValues, kWebTexts);
+constexpr tmpl::EditRecord kGroupMask = qxdesign::MaskOf(kMaskGroupId);
+constexpr tmpl::EditRecord kRecipientMask = qxdesign::MaskOf(kMaskRecipient);
+constexpr tmpl::EditRecord kRecGroupMask = qxdesign::MaskOf(kMaskRecGroup);
+constexpr tmpl::EditRecord kMsgMask = qxdesign::MaskOf(kMaskMsgId);
 
 constexpr uint32_t kFlag10 = tmpl::kAttrStatic10;
 
 constexpr auto BuildStored() {
   qxdesign::FieldTableBuilder<kStoredFields> b;
-  b.One("GROUPID", kTypeText, 12, 0, &kGroupMask);
-  b.Audit();
-  b.One("DESC", kTypeText, 60);
-  b.One("SWACTV", kTypeInt16, 2, 0, &kActive);
-  b.One("DATEINAC", kTypeDate, 5, 0, nullptr, kFlag10);
-  b.One("DATELASTMN", kTypeDate, 5, 0, nullptr, kFlag10);
-  b.One("LASTMNBY", kTypeText, 12, 0, nullptr, kFlag10);
+  qxdesign::SetupRecordHead(b, "GROUPID", 12, &kGroupMask, "DESC", &kActive);
   b.One("DELMETHOD", kTypeInt16, 2, 0, &kMethod);
   b.One("FORMAT", kTypeInt16, 2, 0, &kFormatList);
   b.One("SWSINGLE", kTypeInt16, 2, 0, &kNoYes);
@@ -96,26 +87,12 @@ constexpr auto BuildCalculated() {
 constexpr auto kCalc = BuildCalculated();
 constexpr auto kCalcEntries = kCalc.Entries();
 
-constexpr host::TableSpec kSpec = {{'Q', 'X', 'R', 'P', 'G', 'H', ' ', ' '},
-                                   kRecordLength,
-                                   kStoredFields,
-                                   1,
-                                   host::kTableStored,
-                                   1,
-                                   0};
-constexpr host::TableSpec kCalcSpec = {{' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
-                                       kCalcRecordLength,
-                                       kCalcFields,
-                                       0,
-                                       host::kTableCalculated,
-                                       0,
-                                       0};
-
-// Key 0: GROUPID, unique.
-constexpr uint16_t kKeySpec[] = {0, 1, 0};
+constexpr host::TableSpec kSpec = qxdesign::StoredTableSpec("QXRPGH", kStored, 1, 1);
+constexpr host::TableSpec kCalcSpec = qxdesign::CalcTableSpec(kCalc);
+constexpr auto kKeySpec = qxdesign::FirstFieldsKeySpec<1>();  // GROUPID, unique
 
 constexpr tmpl::TableDef kTables[] = {
-    {&kSpec, kStoredEntries.data(), kKeySpec, std::size(kKeySpec)},
+    {&kSpec, kStoredEntries.data(), kKeySpec.data(), kKeySpec.size()},
     {&kCalcSpec, kCalcEntries.data(), nullptr, 0},
 };
 
@@ -123,18 +100,11 @@ constexpr tmpl::ViewKey kKeys[] = {
     {static_cast<uint16_t>(kTextBase + 2), 1, {kGroupId}},
 };
 
-// View field 1 is stored field 0; 2..19 are stored fields 5..22 (after the
-// audit stamp); 20..22 the calculated fields.
-constexpr auto BuildPlaces() {
-  std::array<qxdesign::FieldPlace, kFieldCount + 1> p{};
-  p[0] = {-1, 0};
-  p[kGroupId] = {0, 0};
-  for (int32_t n = kDesc; n <= kSwContents; ++n) p[n] = {0, n + 3};
-  for (int32_t n = kRecpName; n <= kFieldCount; ++n) p[n] = {1, n - kRecpName};
-  return p;
-}
+// View field 1 is stored field 0; 2..19 follow the audit stamp; 20..22
+// the calculated fields.
 constexpr const qxdesign::BuiltField* kBuilt[] = {kStored.fields.data(), kCalc.fields.data()};
-constexpr auto kAttrs = qxdesign::BuildAttrs<kFieldCount>(BuildPlaces(), kBuilt, kTextBase + 3);
+constexpr auto kAttrs = qxdesign::BuildAttrs<kFieldCount>(
+    qxdesign::SetupPlaces<kFieldCount>(1, kSwContents), kBuilt, kTextBase + 3);
 
 constexpr tmpl::CompositeEntry kComposites[] = {
     {"QX0021", 0, 0, 0},     // 0 the group's report lines (detail)
@@ -234,37 +204,21 @@ host::Status rpghVerify(tmpl::ViewInstance* v) {
 
 // --- the descriptor ----------------------------------------------------------------
 
-const tmpl::ViewDescriptor kView = {
+const tmpl::ViewDescriptor kView = qxdesign::SetupDescriptor({
     .viewId = "QX0020",
     .textBase = kTextBase,
-    .build = tmpl::kBuild63A,
-    .buildDate = 20140815,
-    .level = tmpl::kLevel56A,
     .layer = tmpl::LayerKind::kHeaderLines,
-    .flags = tmpl::kViewCheckRights,
     .tables = kTables,
-    .tableCount = std::size(kTables),
-    .storedTableCount = 1,
     .keys = kKeys,
-    .keyCount = std::size(kKeys),
-    .attrs = kAttrs.data(),
-    .fieldCount = kFieldCount,
-    .fieldList = nullptr,
+    .attrs = kAttrs,
     .composites = kComposites,
-    .headerComposites = 0,
     .detailComposites = 1,
-    .hierarchyComposites = 0,
-    .onDemandComposites = kCompositeCount - 1,
     .security = tmpl::kSetupSecurity,
-    .securityCount = std::size(tmpl::kSetupSecurity),
     .hooks = {.initNonBlankFields = rpghInitRecord,
               .putEtc = rpghAfterPut,
-              .processEtc = tmpl::NoHook,
               .verifyEtc = rpghVerify,
-              .afterOpen = tmpl::NoHook,
-              .afterCreate = tmpl::NoHook,
               .calcFields = rpghCalcDescriptions},
     .postTraceName = "rpgh",
-};
+});
 
 }  // namespace qxrpgh
