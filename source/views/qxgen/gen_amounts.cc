@@ -52,6 +52,7 @@
 #include "template/fieldblock.h"
 #include "template/filter_text.h"
 #include "template/viewcalls.h"
+#include "work/columns.h"
 
 namespace qxgen {
 
@@ -125,38 +126,11 @@ constexpr int32_t kCoyGroupId = 1, kCoyOrgId = 3;                // QX0010, QX00
 
 // --- values ---------------------------------------------------------------------------
 
-// Reads columns of a work row by name.
-struct Fields {
-  const RowBuffer& b;
-  int Col(const char* name) const { return b.table().Find(name); }
-  std::string Text(const char* name) const {
-    const int c = Col(name);
-    return c < 0 ? std::string() : b.Text(static_cast<size_t>(c));
-  }
-  // The text at its full width (trailing blanks kept).
-  std::string Full(const char* name) const {
-    const int c = Col(name);
-    if (c < 0) return std::string();
-    return std::string(reinterpret_cast<const char*>(b.at(static_cast<size_t>(c))),
-                       b.table().columns[static_cast<size_t>(c)].size);
-  }
-  int32_t Int(const char* name) const {
-    const int c = Col(name);
-    if (c < 0) return 0;
-    const work::WorkColumn& w = b.table().columns[static_cast<size_t>(c)];
-    if (w.kind == work::ColumnKind::kInt16) {
-      int16_t v = 0;
-      std::memcpy(&v, b.at(static_cast<size_t>(c)), sizeof v);
-      return v;
-    }
-    if (w.kind == work::ColumnKind::kInt32) {
-      int32_t v = 0;
-      std::memcpy(&v, b.at(static_cast<size_t>(c)), sizeof v);
-      return v;
-    }
-    return 0;
-  }
-};
+// Rows of QXROWD and QXCOLD, read by columns fixed at compile time.
+using RowdRow = work::Row<WorkTableId::kRowd>;
+using ColdRow = work::Row<WorkTableId::kCold>;
+using work::ColdId;
+using work::RowdId;
 
 // One account as GL0110 answers it (texts at their widths).
 struct Account {
@@ -391,22 +365,23 @@ host::Status CurrencyDecimals(RowContext& r, const std::string& code, int16_t* o
 
 // Whether the column applies to the company: COYREFTYPE 1 a company or a
 // range, 2 a company group's members, anything else every company.
-host::Status ColumnApplies(RowContext& r, const Fields& col, bool* applies) {
+host::Status ColumnApplies(RowContext& r, const ColdRow& col, bool* applies) {
   const std::string org = r.c.id.orgId;
   *applies = true;
-  switch (col.Int("COYREFTYPE")) {
+  switch (col.Int(ColdId("COYREFTYPE"))) {
     case 1: {
-      const std::string from = Padded(col.Text("ORGID"), 6), to = Padded(col.Text("ORGIDTO"), 6);
+      const std::string from = Padded(col.Text(ColdId("ORGID")), 6),
+                        to = Padded(col.Text(ColdId("ORGIDTO")), 6);
       const std::string me = Padded(org, 6);
-      if (col.Int("COYRANGE") != 0) *applies = !(me < from) && !(me > to);
-      else *applies = col.Text("ORGID").empty() || from == me;
+      if (col.Int(ColdId("COYRANGE")) != 0) *applies = !(me < from) && !(me > to);
+      else *applies = col.Text(ColdId("ORGID")).empty() || from == me;
       return host::VIEW_OK;
     }
     case 2: break;
     default: return host::VIEW_OK;
   }
   *applies = false;
-  const std::string group = tmpl::FilterQuote(Padded(col.Text("GROUPID"), 12));
+  const std::string group = tmpl::FilterQuote(Padded(col.Text(ColdId("GROUPID")), 12));
   const std::string filter = "GROUPID >= " + group + " AND GROUPID <= " + group;
   tmpl::CompositeSlot head{}, lines{};
   host::Status s = OpenSlot(r.v, QXCOYH2, &head);
@@ -727,10 +702,10 @@ host::Status TranslateToReport(RowContext& r, const std::string& from, const std
 
 // The sort key (60), the group-by key (125) and the group description of
 // the account's line for the row's CONSOLBY and SORTORD.
-host::Status LineKeys(RowContext& r, const Fields& row, const Account& a,
+host::Status LineKeys(RowContext& r, const RowdRow& row, const Account& a,
                       const RowContext::Group& group, std::string* sortBy, AccountLine* line) {
-  const int32_t consolBy = row.Int("CONSOLBY");
-  const int32_t sortOrd = row.Int("SORTORD");
+  const int32_t consolBy = row.Int(RowdId("CONSOLBY"));
+  const int32_t sortOrd = row.Int(RowdId("SORTORD"));
   std::string sort;
   if (consolBy == 0 || consolBy == 1) {
     switch (sortOrd) {
@@ -765,7 +740,7 @@ host::Status LineKeys(RowContext& r, const Fields& row, const Account& a,
       rest = Padded(r.c.id.orgId, 6);
       s = CompanyDesc(r, &line->groupDesc);
       break;
-    case 5: line->groupDesc = row.Text("DESC"); break;
+    case 5: line->groupDesc = row.Text(RowdId("DESC")); break;
     default:
       if (consolBy >= 6 && consolBy <= 15) {
         const int seg = consolBy - 5;
@@ -853,8 +828,8 @@ host::Status RowAccounts(RowContext& r, const std::string& filter,
 // column's account filter that has the column's fiscal set, gathered into
 // the row's pending lines.
 host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber) {
-  const Fields col{colBuf};
-  const Fields row{r.row};
+  const ColdRow col{colBuf};
+  const RowdRow row{r.row};
   tmpl::ViewInstance* v = r.v;
   const GeneratorState* st = State(v);
 
@@ -863,31 +838,31 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
   if (host::isError(s) || !applies) return s;
 
   ColumnPlan p;
-  p.function = col.Int("FUNCTION");
+  p.function = col.Int(ColdId("FUNCTION"));
   const int32_t function = p.function;
-  const std::string designator = col.Text("DESIGNATOR");
-  const std::string curTypeText = col.Text("CURTYPE");
+  const std::string designator = col.Text(ColdId("DESIGNATOR"));
+  const std::string curTypeText = col.Text(ColdId("CURTYPE"));
   const char curType = curTypeText.empty() ? ' ' : curTypeText[0];
-  p.currency = col.Text("CURID");
+  p.currency = col.Text(ColdId("CURID"));
   if (p.currency.empty() || curType == 'F' || curType == '0') p.currency = r.c.profile.homeCurrency;
   p.keyCurType = curType == 'R' || curType == '0' ? 'F' : curType;
   const int16_t rptType = tmpl::RecordInt16(v, kRptType);
   if (!FiscalDesignators(designator.empty() ? ' ' : designator[0], curType, rptType, &p.dsg,
                          &p.dsg2))
     return s;  // a designator that names no fiscal set reads none
-  p.amountField = col.Int("IDXFRFISC");
+  p.amountField = col.Int(ColdId("IDXFRFISC"));
   if (p.amountField <= 0) return s;  // no period code: nothing to read
   const bool quantity = designator == "Q" || designator == "O" || designator == "U";
   const int16_t colType = designator == "Q" || designator == "O" ? 2 : 0;
-  const std::string rptYr = col.Text("RPTYR");
+  const std::string rptYr = col.Text(ColdId("RPTYR"));
   p.year = Padded(rptYr.empty() ? r.c.fiscYear : rptYr, 4);
-  p.yearOffset = static_cast<int16_t>(col.Int("RPTYROFF"));
+  p.yearOffset = static_cast<int16_t>(col.Int(ColdId("RPTYROFF")));
   p.keyYear = KeyYear(p.year, p.yearOffset);
   p.amountYear = std::atoi(p.year.c_str()) + p.yearOffset;
-  const int32_t consolBy = row.Int("CONSOLBY");
-  p.rollup = function <= 4 && (consolBy == 1 || col.Int("ROLLUPSW") == 1) ? 1 : 0;
-  p.selCrit = col.Text("SELCRIT");
-  p.colId = col.Text("COLID");
+  const int32_t consolBy = row.Int(RowdId("CONSOLBY"));
+  p.rollup = function <= 4 && (consolBy == 1 || col.Int(ColdId("ROLLUPSW")) == 1) ? 1 : 0;
+  p.selCrit = col.Text(ColdId("SELCRIT"));
+  p.colId = col.Text(ColdId("COLID"));
   const std::string& colId = p.colId;
 
   // The translation stages that apply to the column.
@@ -911,8 +886,8 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
   if (host::isError(s)) return s;
 
   AddFilterPart(&p.filter, r.c.pageFilter);
-  AddFilterPart(&p.filter, row.Text("FILTER"));
-  AddFilterPart(&p.filter, col.Text("FILTER"));
+  AddFilterPart(&p.filter, row.Text(RowdId("FILTER")));
+  AddFilterPart(&p.filter, col.Text(ColdId("FILTER")));
   if (p.rollup == 1) AddFilterPart(&p.filter, "(ROLLUPSW != 1)", true);
 
   const std::vector<Account>* accounts = nullptr;
@@ -926,9 +901,9 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
       p.amountField <= host::periodAmountField(host::kPeriodCodeMax, host::kPeriodNumberMax);
 
   const host::MeterId meter = st->run.meter;
-  const std::string rowId = row.Text("ROWID");
+  const std::string rowId = row.Text(RowdId("ROWID"));
   const unsigned char* seqNo = tmpl::FieldData(v, kSeqNo, v->images);
-  const int32_t swAmount = row.Int("SWAMOUNT");
+  const int32_t swAmount = row.Int(RowdId("SWAMOUNT"));
   bool first = true;
   for (const Account& a : *accounts) {
     if (meter != 0 && host::meterTextDue(meter)) {
@@ -1087,7 +1062,7 @@ host::Status WriteLines(RowContext& r, NewLineCalc* calc, AccountRowPass* pass) 
         s, GEN_TRACED("qxgen4", r.lines.InsertAccountCells(r.row, p.key, line,
                                                            calculated ? withCalc[i] : p.cells)));
     if (host::isError(s)) return s;
-    if (pass->firstNew == 0) pass->firstNew = sqlite3_last_insert_rowid(r.db.handle());
+    if (pass->firstNew == 0) pass->firstNew = r.db.LastInsertRowid();
   }
   return s;
 }
@@ -1112,8 +1087,8 @@ host::Status GenAcctSegDescs(RowContext& r) {
   std::vector<std::pair<std::string, std::string>> groups;  // GROUPBY, common prefix
   for (;;) {
     const int rc = r.db.Step(q);
-    if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) return rc;
+    if (rc == work::kDone) break;
+    if (rc != work::kRow) return rc;
     char groupBy[125], desc[60];
     work::ColumnText(q.get(), 0, groupBy, sizeof groupBy);
     work::ColumnText(q.get(), 1, desc, sizeof desc);
@@ -1143,7 +1118,7 @@ host::Status GenAcctSegDescs(RowContext& r) {
     if (!host::isError(s)) s = r.db.BindInt(u, 4, r.rowSeq);
     if (!host::isError(s)) s = r.db.BindText(u, 5, groupBy.data(), groupBy.size());
     if (host::isError(s)) return s;
-    if (r.db.Step(u) != SQLITE_DONE) return 1;
+    if (r.db.Step(u) != work::kDone) return 1;
   }
   return host::VIEW_OK;
 }
@@ -1160,8 +1135,8 @@ host::Status SelectRows(work::WorkDb& db, const work::WorkTable& table, const st
   if (host::isError(s)) return s;
   for (;;) {
     const int rc = db.Step(q);
-    if (rc == SQLITE_DONE) return host::VIEW_OK;
-    if (rc != SQLITE_ROW) return rc;
+    if (rc == work::kDone) return host::VIEW_OK;
+    if (rc != work::kRow) return rc;
     out->emplace_back(table);
     out->back().Read(q.get());
   }
@@ -1194,11 +1169,12 @@ host::Status ProcessAccountRow(tmpl::ViewInstance* v, work::WorkDb& db, CompanyR
   // Every column ID is checked before any amount is written.
   std::vector<int> numbers;
   for (const RowBuffer& col : columns) {
-    const Fields f{col};
-    const int n = qxdesign::ColumnNumber(f.Full("COLID"));
+    const ColdRow f{col};
+    const int n = qxdesign::ColumnNumber(f.Full(ColdId("COLID")));
     if (n < 1 || n > qxdesign::kMaxColumns) {
-      host::msgPostText(v->hpib, kSeverityError,
-                        Format(kMsgBadColumnId, f.Text("COLID"), f.Text("COLSETID")));
+      host::msgPostText(
+          v->hpib, kSeverityError,
+          Format(kMsgBadColumnId, f.Text(ColdId("COLID")), f.Text(ColdId("COLSETID"))));
       return host::VIEW_CHECK_FAILED;
     }
     numbers.push_back(n);
@@ -1233,7 +1209,7 @@ host::Status ProcessAccountRow(tmpl::ViewInstance* v, work::WorkDb& db, CompanyR
   int acctSeg = 0;
   s = host::mergeStatus(s, AccountSegment(r, &acctSeg));
   if (host::isError(s)) return s;
-  if (acctSeg > 0 && Fields{rows.front()}.Int("CONSOLBY") == acctSeg + 5) {
+  if (acctSeg > 0 && RowdRow{rows.front()}.Int(RowdId("CONSOLBY")) == acctSeg + 5) {
     s = host::mergeStatus(s, GEN_TRACED("qxgen4", GenAcctSegDescs(r)));
     if (host::isError(s)) return s;
   }

@@ -11,8 +11,6 @@
 // from zero); only formulas work on doubles, their placeholders bound as
 // variables of one compiled formula (formula.h), so no text, locale or
 // buffer size ever stands between an amount and a formula.
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <array>
 #include <bitset>
@@ -38,6 +36,7 @@
 #include "host/decimal.h"
 #include "host/message.h"
 #include "host/meter.h"
+#include "work/columns.h"
 
 namespace qxgen {
 namespace {
@@ -131,18 +130,6 @@ std::string TrimRight(std::string s) {
   return s;
 }
 
-// The column positions of a work table by name; a name the table lacks
-// leaves ok false.
-struct Positions {
-  const WorkTable* table = nullptr;
-  bool ok = true;
-  int operator()(const std::string& name) {
-    const int c = table->Find(name);
-    if (c < 0) ok = false;
-    return c;
-  }
-};
-
 // 128-bit thousandths of a packed amount (invalid bytes read as 0).
 __int128 Scaled(const unsigned char* amount) {
   __int128 x = 0;
@@ -178,7 +165,7 @@ struct Cells {
 // A line as a pass reads it: its row, its group, and the cells the pass
 // asked for (the others stay 0 and are never written back).
 struct Line {
-  sqlite3_int64 rowid = 0;  // the line's _rowid_ in QXLINE (it has a column ROWID)
+  int64_t rowid = 0;  // the line's _rowid_ in QXLINE (it has a column ROWID)
   int32_t rowSeq = 0;
   int16_t recType = 0;
   std::string groupBy;  // as stored (full width)
@@ -191,6 +178,10 @@ using Lines = std::deque<Line>;
 
 // The columns (numbers 1..99) whose cells a pass reads.
 using ColumnMask = std::bitset<kColumns + 1>;
+
+// Lines are written back by SQLite's _rowid_, which a column of that name
+// would hide.
+static_assert(!work::Has<WorkTableId::kLine>("_ROWID_"));
 
 // Where the columns of QXLINE stand in its catalogue entry.
 struct LineColumns {
@@ -212,20 +203,18 @@ struct Ctx {
 host::Status MakeCtx(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
                      Ctx** out, std::unique_ptr<Ctx>* hold) {
   auto c = std::make_unique<Ctx>(Ctx{v, db, cat, tmpl::FieldData(v, kSeqNo, v->images), {}});
-  Positions p{&cat[WorkTableId::kLine]};
-  c->lc.rowSeq = p("ROWSEQ");
-  c->lc.recType = p("RECTYPE");
-  c->lc.groupBy = p("GROUPBY");
-  // Lines are written back by SQLite's _rowid_, which a column of that
-  // name would hide.
-  if (cat[WorkTableId::kLine].Find("_ROWID_") >= 0) return host::HOST_BAD_ARGUMENT;
+  constexpr WorkTableId kT = WorkTableId::kLine;
+  c->lc.rowSeq = work::Col<kT>("ROWSEQ");
+  c->lc.recType = work::Col<kT>("RECTYPE");
+  c->lc.groupBy = work::Col<kT>("GROUPBY");
+  constexpr work::ColumnFamily amount = work::Letters<kT>("COL"),
+                               decimals = work::Letters<kT>("COLDEC"),
+                               type = work::Letters<kT>("COLTYPE");
   for (int x = 1; x <= kColumns; ++x) {
-    const std::string name = qxdesign::ColumnName(x);
-    c->lc.amount[static_cast<size_t>(x)] = p("COL" + name);
-    c->lc.decimals[static_cast<size_t>(x)] = p("COLDEC" + name);
-    c->lc.type[static_cast<size_t>(x)] = p("COLTYPE" + name);
+    c->lc.amount[static_cast<size_t>(x)] = static_cast<int>(amount.At(x));
+    c->lc.decimals[static_cast<size_t>(x)] = static_cast<int>(decimals.At(x));
+    c->lc.type[static_cast<size_t>(x)] = static_cast<int>(type.At(x));
   }
-  if (!p.ok) return host::HOST_BAD_ARGUMENT;
   *out = c.get();
   *hold = std::move(c);
   return host::VIEW_OK;
@@ -266,8 +255,8 @@ host::Status ReadLinesEach(Ctx& c, int32_t sectNo, const std::string& where, Bin
   const size_t groupBySize = t.columns[static_cast<size_t>(c.lc.groupBy)].size;
   int rc;
   Line l;
-  while ((rc = c.db.Step(st)) == SQLITE_ROW) {
-    l.rowid = sqlite3_column_int64(st.get(), 0);
+  while ((rc = c.db.Step(st)) == work::kRow) {
+    l.rowid = work::ColumnInt64(st.get(), 0);
     l.rowSeq = intAt(1, c.lc.rowSeq);
     l.recType = static_cast<int16_t>(intAt(2, c.lc.recType));
     l.groupBy.assign(groupBySize, ' ');
@@ -281,7 +270,7 @@ host::Status ReadLinesEach(Ctx& c, int32_t sectNo, const std::string& where, Bin
     }
     take(l);
   }
-  return rc == SQLITE_DONE ? host::VIEW_OK : static_cast<host::Status>(rc);
+  return rc == work::kDone ? host::VIEW_OK : static_cast<host::Status>(rc);
 }
 
 template <typename Bind>
@@ -324,7 +313,7 @@ class CompactLines {
 
  private:
   struct Head {
-    sqlite3_int64 rowid;
+    int64_t rowid;
     int32_t rowSeq;
     int16_t recType;
     std::string groupBy;
@@ -398,11 +387,11 @@ class LineWriter {
       if (s == 0) s = c_.db.BindInt(st_, i++, static_cast<uint16_t>(l.cells.type[k]));
     }
     if (s != 0) return s;
-    const int bound = sqlite3_bind_int64(st_.get(), i, l.rowid);
-    if (bound != SQLITE_OK) return Fail(c_.v, 1, c_.db.WithMessage("SQL error: %s\n"));
+    const int bound = c_.db.BindRowid(st_, i, l.rowid);
+    if (bound != 0) return Fail(c_.v, 1, c_.db.WithMessage("SQL error: %s\n"));
     const int rc = c_.db.Step(st_);
-    if (rc == SQLITE_DONE) return host::VIEW_OK;
-    if (rc == SQLITE_ROW) return Fail(c_.v, 1, c_.db.WithMessage("SQL error: %s\n"));
+    if (rc == work::kDone) return host::VIEW_OK;
+    if (rc == work::kRow) return Fail(c_.v, 1, c_.db.WithMessage("SQL error: %s\n"));
     return static_cast<host::Status>(rc);
   }
 
@@ -532,27 +521,32 @@ host::Status OrderColumns(tmpl::ViewInstance* v, bool quiet, ColumnSet* set) {
 host::Status ReadColumnSet(Ctx& c, const std::string& id, ColumnSet* set) {
   set->id = TrimRight(id);
   const WorkTable& t = c.cat[WorkTableId::kCold];
-  Positions p{&t};
-  const int colSetId = p("COLSETID"), colId = p("COLID"), function = p("FUNCTION"),
-            calcType = p("CALCTYPE"), fieldName = p("FIELDNAME"), fieldHash = p("FIELDHASH"),
-            printCtrl = p("PRINTCTRL"), swIncNonP = p("SWINCNONP");
+  constexpr WorkTableId kT = WorkTableId::kCold;
+  constexpr int colId = work::Col<kT>("COLID"), function = work::Col<kT>("FUNCTION"),
+                calcType = work::Col<kT>("CALCTYPE"), fieldName = work::Col<kT>("FIELDNAME"),
+                fieldHash = work::Col<kT>("FIELDHASH"), printCtrl = work::Col<kT>("PRINTCTRL"),
+                swIncNonP = work::Col<kT>("SWINCNONP");
+  constexpr work::ColumnFamily hdrTo = work::Numbered<kT>("HDRTO", qxdesign::cold::kHeadingLines);
+  constexpr work::ColumnFamily operand = work::Numbered<kT>("COL", kOperands);
+  constexpr work::ColumnFamily operandOp = work::Numbered<kT>("COL", kOperands, "OP");
+  constexpr work::ColumnFamily formulaPart = work::Numbered<kT>("FORMULA", 4);
   // Reference fields in the order of ColumnLine::refs.
   std::array<int, qxdesign::cold::kRefCount> refs{};
   for (int i = 0; i < qxdesign::cold::kHeadingLines; ++i)
-    refs[static_cast<size_t>(qxdesign::cold::kRefHdrTo1 + i)] = p("HDRTO" + std::to_string(i + 1));
+    refs[static_cast<size_t>(qxdesign::cold::kRefHdrTo1 + i)] = static_cast<int>(hdrTo.At(i + 1));
   std::array<int, kOperands> opSign{};
   for (int i = 0; i < kOperands; ++i) {
-    refs[static_cast<size_t>(qxdesign::cold::kRefCol1 + i)] = p("COL" + std::to_string(i + 1));
-    opSign[static_cast<size_t>(i)] = p("COL" + std::to_string(i + 1) + "OP");
+    refs[static_cast<size_t>(qxdesign::cold::kRefCol1 + i)] = static_cast<int>(operand.At(i + 1));
+    opSign[static_cast<size_t>(i)] = static_cast<int>(operandOp.At(i + 1));
   }
-  refs[qxdesign::cold::kRefColFrom] = p("COLFROM");
-  refs[qxdesign::cold::kRefColTo] = p("COLTO");
-  refs[qxdesign::cold::kRefColPer1] = p("COLPER1");
-  refs[qxdesign::cold::kRefColPer2] = p("COLPER2");
+  refs[qxdesign::cold::kRefColFrom] = work::Col<kT>("COLFROM");
+  refs[qxdesign::cold::kRefColTo] = work::Col<kT>("COLTO");
+  refs[qxdesign::cold::kRefColPer1] = work::Col<kT>("COLPER1");
+  refs[qxdesign::cold::kRefColPer2] = work::Col<kT>("COLPER2");
   std::array<int, 5> formula{};
-  for (int i = 0; i < 5; ++i)
-    formula[static_cast<size_t>(i)] = p("FORMULA" + std::to_string(i + 1));
-  if (!p.ok || colSetId < 0) return host::HOST_BAD_ARGUMENT;
+  for (int i = 0; i < 4; ++i)
+    formula[static_cast<size_t>(i)] = static_cast<int>(formulaPart.At(i + 1));
+  formula[4] = work::Col<kT>("FORMULA5");
 
   Statement st;
   host::Status s = c.db.Prepare("SELECT * FROM QXCOLD WHERE COLSETID = ? ORDER BY COLID", &st,
@@ -561,7 +555,7 @@ host::Status ReadColumnSet(Ctx& c, const std::string& id, ColumnSet* set) {
   if (s == 0) s = c.db.BindText(st, 1, key.data(), key.size());
   if (s != 0) return s;
   int rc;
-  while ((rc = c.db.Step(st)) == SQLITE_ROW) {
+  while ((rc = c.db.Step(st)) == work::kRow) {
     ColumnDef d;
     const std::string code = TextAt(st.get(), t, colId);
     d.colId = TrimRight(code);
@@ -583,7 +577,7 @@ host::Status ReadColumnSet(Ctx& c, const std::string& id, ColumnSet* set) {
     set->index[static_cast<size_t>(d.number)] = static_cast<int>(set->defs.size()) + 1;
     set->defs.push_back(std::move(d));
   }
-  if (rc != SQLITE_DONE) return static_cast<host::Status>(rc);
+  if (rc != work::kDone) return static_cast<host::Status>(rc);
   st.Finalize();
 
   // The references each calculation column uses, checked once.
@@ -991,7 +985,7 @@ host::Status CalcColumnsOfRow(tmpl::ViewInstance* v, work::WorkDb& db,
   // account lines it inserted with their cells worked out are left out,
   // and the earlier ones as well when they cannot change.
   std::string where = " AND ROWSEQ = ? AND (RECTYPE = 1 AND ORGID = ? OR RECTYPE = 0";
-  sqlite3_int64 rowid = 0;
+  int64_t rowid = 0;
   if (pass != nullptr && !pass->updated && Settled(set)) {
     if (pass->newCalculated || pass->firstNew <= 0) {
       where += " AND 0";
@@ -1012,7 +1006,7 @@ host::Status CalcColumnsOfRow(tmpl::ViewInstance* v, work::WorkDb& db,
       [&](Statement& st) {
         host::Status b = db.BindInt(st, 3, scope.rowSeq);
         if (b == 0) b = db.BindText(st, 4, org.data(), org.size());
-        if (b == 0 && rowid > 0 && sqlite3_bind_int64(st.get(), 5, rowid) != SQLITE_OK)
+        if (b == 0 && rowid > 0 && db.BindRowid(st, 5, rowid) != 0)
           b = Fail(v, 1, db.WithMessage("SQL error: %s\n"));
         return b;
       },
@@ -1112,13 +1106,11 @@ host::Status SumLines(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkC
   for (const ColumnSum& sum : *sums)
     if (sum.column < 1 || sum.column > kColumns) return host::HOST_BAD_ARGUMENT;
   if (first < 1 || first > last || sums->empty()) return host::VIEW_OK;
-  const WorkTable& t = cat[WorkTableId::kLine];
   std::string sql = "SELECT ";
   std::vector<std::array<int, 3>> at;  // result columns of each sum
   int next = 0;
   for (const ColumnSum& sum : *sums) {
     const std::string n = qxdesign::ColumnName(sum.column);
-    if (t.Find("COL" + n) < 0) return host::HOST_BAD_ARGUMENT;
     sql += std::string(next == 0 ? "" : ", ") + "COL" + n + ", COLDEC" + n + ", COLTYPE" + n;
     at.push_back({next, next + 1, next + 2});
     next += 3;
@@ -1134,7 +1126,7 @@ host::Status SumLines(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkC
   if (s == 0) s = db.BindInt(st, 4, last);
   if (s != 0) return s;
   int rc;
-  while ((rc = db.Step(st)) == SQLITE_ROW) {
+  while ((rc = db.Step(st)) == work::kRow) {
     for (size_t i = 0; i < sums->size(); ++i) {
       ColumnSum& sum = (*sums)[i];
       unsigned char amount[10];
@@ -1151,7 +1143,7 @@ host::Status SumLines(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkC
       sum.read = true;
     }
   }
-  return rc == SQLITE_DONE ? host::VIEW_OK : static_cast<host::Status>(rc);
+  return rc == work::kDone ? host::VIEW_OK : static_cast<host::Status>(rc);
 }
 
 }  // namespace
@@ -1178,8 +1170,8 @@ host::Status GetRowSeq(work::WorkDb& db, const std::string& rowId, int32_t* seq)
   if (s == 0) s = db.BindText(st, 1, key.data(), key.size());
   if (s != 0) return s;
   const int rc = db.Step(st);
-  if (rc == SQLITE_ROW) *seq = work::ColumnInt32(st.get(), 0);
-  return rc == SQLITE_ROW || rc == SQLITE_DONE ? host::VIEW_OK : static_cast<host::Status>(rc);
+  if (rc == work::kRow) *seq = work::ColumnInt32(st.get(), 0);
+  return rc == work::kRow || rc == work::kDone ? host::VIEW_OK : static_cast<host::Status>(rc);
 }
 
 // --- CalcRows ---------------------------------------------------------------------------
@@ -1189,20 +1181,25 @@ namespace {
 // The rows of the row set in SEQNO order, as the order check sees them.
 host::Status ReadRows(Ctx& c, std::vector<qxdesign::rowd::RowRefs>* out) {
   const WorkTable& t = c.cat[WorkTableId::kRowd];
-  Positions p{&t};
-  const int seqNo = p("SEQNO"), rowId = p("ROWID"), type = p("TYPE"), calcType = p("CALCTYPE"),
-            rowFrom = p("ROWFROM"), rowTo = p("ROWTO"), baseRow = p("BASEROW");
+  constexpr WorkTableId kT = WorkTableId::kRowd;
+  constexpr int seqNo = work::Col<kT>("SEQNO"), rowId = work::Col<kT>("ROWID"),
+                type = work::Col<kT>("TYPE"), calcType = work::Col<kT>("CALCTYPE"),
+                rowFrom = work::Col<kT>("ROWFROM"), rowTo = work::Col<kT>("ROWTO"),
+                baseRow = work::Col<kT>("BASEROW");
+  constexpr work::ColumnFamily rowRef = work::Numbered<kT>("ROW", qxdesign::rowd::kRowRefCount);
+  constexpr work::ColumnFamily formulaPart = work::Numbered<kT>("FORMULA", 3);
   std::array<int, qxdesign::rowd::kRowRefCount> rows{};
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = p("ROW" + std::to_string(i + 1));
+  for (size_t i = 0; i < rows.size(); ++i)
+    rows[i] = static_cast<int>(rowRef.At(static_cast<int>(i) + 1));
   std::array<int, 3> formula{};
-  for (size_t i = 0; i < formula.size(); ++i) formula[i] = p("FORMULA" + std::to_string(i + 1));
-  if (!p.ok) return host::HOST_BAD_ARGUMENT;
+  for (size_t i = 0; i < formula.size(); ++i)
+    formula[i] = static_cast<int>(formulaPart.At(static_cast<int>(i) + 1));
   Statement st;
   host::Status s =
       c.db.Prepare("SELECT * FROM QXROWD ORDER BY SEQNO", &st, "SQL SELECT error: %s  ");
   if (s != 0) return s;
   int rc;
-  while ((rc = c.db.Step(st)) == SQLITE_ROW) {
+  while ((rc = c.db.Step(st)) == work::kRow) {
     qxdesign::rowd::RowRefs r;
     r.seqNo = IntAt(st.get(), t, seqNo);
     r.rowId = TrimRight(TextAt(st.get(), t, rowId));
@@ -1217,28 +1214,29 @@ host::Status ReadRows(Ctx& c, std::vector<qxdesign::rowd::RowRefs>* out) {
     r.formula = TrimRight(f);
     out->push_back(std::move(r));
   }
-  return rc == SQLITE_DONE ? host::VIEW_OK : static_cast<host::Status>(rc);
+  return rc == work::kDone ? host::VIEW_OK : static_cast<host::Status>(rc);
 }
 
 // The sign of operand i of a list row (ROWnOP), read apart from RowRefs.
 host::Status ReadRowSigns(Ctx& c, std::map<int32_t, std::array<bool, 10>>* out) {
   const WorkTable& t = c.cat[WorkTableId::kRowd];
-  Positions p{&t};
-  const int seqNo = p("SEQNO");
+  constexpr WorkTableId kT = WorkTableId::kRowd;
+  constexpr int seqNo = work::Col<kT>("SEQNO");
+  constexpr work::ColumnFamily rowOp = work::Numbered<kT>("ROW", 10, "OP");
   std::array<int, 10> ops{};
-  for (size_t i = 0; i < ops.size(); ++i) ops[i] = p("ROW" + std::to_string(i + 1) + "OP");
-  if (!p.ok) return host::HOST_BAD_ARGUMENT;
+  for (size_t i = 0; i < ops.size(); ++i)
+    ops[i] = static_cast<int>(rowOp.At(static_cast<int>(i) + 1));
   Statement st;
   host::Status s = c.db.Prepare("SELECT * FROM QXROWD WHERE TYPE = 1 ORDER BY SEQNO", &st,
                                 "SQL SELECT error: %s  ");
   if (s != 0) return s;
   int rc;
-  while ((rc = c.db.Step(st)) == SQLITE_ROW) {
+  while ((rc = c.db.Step(st)) == work::kRow) {
     std::array<bool, 10> sub{};
     for (size_t i = 0; i < ops.size(); ++i) sub[i] = IntAt(st.get(), t, ops[i]) != 0;
     out->emplace(IntAt(st.get(), t, seqNo), sub);
   }
-  return rc == SQLITE_DONE ? host::VIEW_OK : static_cast<host::Status>(rc);
+  return rc == work::kDone ? host::VIEW_OK : static_cast<host::Status>(rc);
 }
 
 // What the row calculations keep per column set: the calculator and the
@@ -1631,6 +1629,9 @@ host::Status CalcPercentages(tmpl::ViewInstance* v, work::WorkDb& db,
 
 namespace {
 
+// Every column number names a group-total column GRPTTLA..GRPTTLCU.
+static_assert(work::Letters<WorkTableId::kTotals>("GRPTTL").count == kColumns);
+
 // What the total pass keeps per column set: its columns, its calculator
 // and the three statements on QXTTLS, prepared on first use.
 struct TotalWork {
@@ -1642,7 +1643,6 @@ struct TotalWork {
     std::string names, marks, sets;
     for (int x : numbers) {
       const std::string n = "GRPTTL" + qxdesign::ColumnName(x);
-      if (ctx.cat[WorkTableId::kTotals].Find(n) < 0) return host::HOST_BAD_ARGUMENT;
       names += ", " + n;
       marks += ",?";
       sets += std::string(sets.empty() ? "" : ", ") + n + " = ?";
@@ -1736,11 +1736,11 @@ host::Status CalcTotals(tmpl::ViewInstance* v, work::WorkDb& db, const work::Wor
           if (w == 0) w = db.BindText(exists, 2, groupBy.data(), groupBy.size());
           if (w != 0) return w;
           const int rc = db.Step(exists);
-          if (rc != SQLITE_ROW && rc != SQLITE_DONE) return static_cast<host::Status>(rc);
-          Statement& write = rc == SQLITE_ROW ? update : insert;
+          if (rc != work::kRow && rc != work::kDone) return static_cast<host::Status>(rc);
+          Statement& write = rc == work::kRow ? update : insert;
           write.Reset();
           int i = 1;
-          if (rc == SQLITE_DONE) {
+          if (rc == work::kDone) {
             w = db.BindBlob(write, i++, c->seqNo, 10);
             if (w == 0) w = db.BindText(write, i++, groupBy.data(), groupBy.size());
             if (w == 0) w = db.BindInt(write, i++, scope.sectNo);
@@ -1749,14 +1749,14 @@ host::Status CalcTotals(tmpl::ViewInstance* v, work::WorkDb& db, const work::Wor
           for (int x : numbers)
             if (w == 0)
               w = db.BindBlob(write, i++, cells.amount[static_cast<size_t>(x)].data(), 10);
-          if (rc == SQLITE_ROW) {
+          if (rc == work::kRow) {
             if (w == 0) w = db.BindBlob(write, i++, c->seqNo, 10);
             if (w == 0) w = db.BindText(write, i++, groupBy.data(), groupBy.size());
           }
           if (w != 0) return w;
           const int done = db.Step(write);
-          if (done == SQLITE_ROW) return Fail(v, 1, db.WithMessage("SQL error: %s\n"));
-          if (done != SQLITE_DONE) return static_cast<host::Status>(done);
+          if (done == work::kRow) return Fail(v, 1, db.WithMessage("SQL error: %s\n"));
+          if (done != work::kDone) return static_cast<host::Status>(done);
         }
         return host::Status{host::VIEW_OK};
       });

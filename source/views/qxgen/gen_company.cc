@@ -5,6 +5,8 @@
 // column sets; the company's checks and calendar; page sections and their
 // filters; the row walk and its text lines; zero suppression and page
 // breaks; the company step.
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>

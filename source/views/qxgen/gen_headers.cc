@@ -18,6 +18,8 @@
 // Map: field lookups by name; the company's calendar; the column set's
 // headings; the header texts' context; the page header row; the heading
 // rows and cube labels; the step.
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>

@@ -20,8 +20,6 @@
 // Map: measures; the definition records' fields; the columns of a set;
 // the page and the description column; positions; heading cells; the
 // cube.
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -43,6 +41,7 @@
 #include "host/meter.h"
 #include "host/paper.h"
 #include "text_vars.h"
+#include "work/columns.h"
 
 namespace qxgen {
 namespace {
@@ -195,18 +194,19 @@ struct SetColumn {
   std::array<int, kHeadingLines> bgIndex{}, bgRed{}, bgGreen{}, bgBlue{};
 };
 
-// Where the columns read here lie in a work table's rows.
-class Columns {
- public:
-  explicit Columns(const work::WorkTable& t) : table_(t) {}
-  int operator()(std::string_view name) const { return table_.Find(name); }
-  int operator()(const std::string& prefix, int n) const {
-    return table_.Find(prefix + std::to_string(n));
-  }
-
- private:
-  const work::WorkTable& table_;
-};
+// The columns read here, fixed at compile time (work/columns.h).
+consteval int Cold(std::string_view name) {
+  return static_cast<int>(work::Col<WorkTableId::kCold>(name));
+}
+consteval int Rowd(std::string_view name) {
+  return static_cast<int>(work::Col<WorkTableId::kRowd>(name));
+}
+consteval int Line(std::string_view name) {
+  return static_cast<int>(work::Col<WorkTableId::kLine>(name));
+}
+consteval int Cube(std::string_view name) {
+  return static_cast<int>(work::Col<WorkTableId::kCube>(name));
+}
 
 std::vector<unsigned char> PackedAt(sqlite3_stmt* st, int col) {
   std::vector<unsigned char> p(work::kPackedBytes);
@@ -225,7 +225,6 @@ std::string TextAt(sqlite3_stmt* st, int col, size_t n) {
 host::Status ReadColumns(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
                          const std::string& setId, std::vector<SetColumn>* out) {
   out->clear();
-  const Columns col(cat[WorkTableId::kCold]);
   std::string sql = "SELECT * FROM QXCOLD WHERE FUNCTION > 0";
   if (!setId.empty()) sql += " AND COLSETID = ?";
   sql += " ORDER BY COLSETID, COLID";
@@ -239,39 +238,45 @@ host::Status ReadColumns(tmpl::ViewInstance* v, work::WorkDb& db, const work::Wo
   }
   for (;;) {
     const int r = db.Step(st);
-    if (r == SQLITE_DONE) break;
-    if (r != SQLITE_ROW) return r;
+    if (r == work::kDone) break;
+    if (r != work::kRow) return r;
     sqlite3_stmt* h = st.get();
     SetColumn c;
-    c.setId = Trimmed(TextAt(h, col("COLSETID"), 12).data(), 12);
-    c.code = TextAt(h, col("COLID"), 3);
+    c.setId = Trimmed(TextAt(h, Cold("COLSETID"), 12).data(), 12);
+    c.code = TextAt(h, Cold("COLID"), 3);
     c.number = qxdesign::ColumnNumber(c.code);
     if (c.number < 1) {
       PostError(v, Format(kMsgBadColumnId, c.setId.c_str(), Trimmed(c.code.data(), 3).c_str()));
       return host::VIEW_CHECK_FAILED;
     }
-    c.function = work::ColumnInt16(h, col("FUNCTION"));
-    c.fieldName = work::ColumnInt16(h, col("FIELDNAME"));
-    c.fieldHash = work::ColumnInt16(h, col("FIELDHASH"));
-    c.printCtrl = work::ColumnInt16(h, col("PRINTCTRL"));
-    c.colWCtrl = work::ColumnInt16(h, col("COLWCTRL"));
-    c.swXPos = work::ColumnInt16(h, col("SWXPOS"));
-    c.width = PackedAt(h, col("COLWIDTH"));
-    c.extra = PackedAt(h, col("COLEXTSPAC"));
-    c.xpos = PackedAt(h, col("COLXPOS"));
+    c.function = work::ColumnInt16(h, Cold("FUNCTION"));
+    c.fieldName = work::ColumnInt16(h, Cold("FIELDNAME"));
+    c.fieldHash = work::ColumnInt16(h, Cold("FIELDHASH"));
+    c.printCtrl = work::ColumnInt16(h, Cold("PRINTCTRL"));
+    c.colWCtrl = work::ColumnInt16(h, Cold("COLWCTRL"));
+    c.swXPos = work::ColumnInt16(h, Cold("SWXPOS"));
+    c.width = PackedAt(h, Cold("COLWIDTH"));
+    c.extra = PackedAt(h, Cold("COLEXTSPAC"));
+    c.xpos = PackedAt(h, Cold("COLXPOS"));
+    constexpr WorkTableId kT = WorkTableId::kCold;
+    constexpr work::ColumnFamily hdrTo = work::Numbered<kT>("HDRTO", kHeadingLines),
+                                 bgCol = work::Numbered<kT>("BDRBGCOL", kHeadingLines),
+                                 bgRed = work::Numbered<kT>("BDRBGRED", kHeadingLines),
+                                 bgGrn = work::Numbered<kT>("BDRBGGRN", kHeadingLines),
+                                 bgBlu = work::Numbered<kT>("BDRBGBLU", kHeadingLines);
     for (int n = 1; n <= kHeadingLines; ++n) {
       const size_t i = static_cast<size_t>(n - 1);
-      const std::string to = TextAt(h, col("HDRTO", n), 3);
+      const std::string to = TextAt(h, static_cast<int>(hdrTo.At(n)), 3);
       c.spanTo[i] = qxdesign::ColumnNumber(to);
       if (c.spanTo[i] == qxdesign::kNotAColumn) {
         PostError(v, Format(kMsgBadSpan, Trimmed(c.code.data(), 3).c_str(), c.setId.c_str(), n,
                             Trimmed(to.data(), 3).c_str()));
         return host::VIEW_CHECK_FAILED;
       }
-      c.bgIndex[i] = work::ColumnInt16(h, col("BDRBGCOL", n));
-      c.bgRed[i] = work::ColumnInt16(h, col("BDRBGRED", n));
-      c.bgGreen[i] = work::ColumnInt16(h, col("BDRBGGRN", n));
-      c.bgBlue[i] = work::ColumnInt16(h, col("BDRBGBLU", n));
+      c.bgIndex[i] = work::ColumnInt16(h, static_cast<int>(bgCol.At(n)));
+      c.bgRed[i] = work::ColumnInt16(h, static_cast<int>(bgRed.At(n)));
+      c.bgGreen[i] = work::ColumnInt16(h, static_cast<int>(bgGrn.At(n)));
+      c.bgBlue[i] = work::ColumnInt16(h, static_cast<int>(bgBlu.At(n)));
     }
     out->push_back(std::move(c));
   }
@@ -295,8 +300,8 @@ host::Status SetsInTable(work::WorkDb& db, std::vector<std::string>* out) {
   if (s != host::VIEW_OK) return s;
   for (;;) {
     const int r = db.Step(st);
-    if (r == SQLITE_DONE) return host::VIEW_OK;
-    if (r != SQLITE_ROW) return r;
+    if (r == work::kDone) return host::VIEW_OK;
+    if (r != work::kRow) return r;
     out->push_back(Trimmed(TextAt(st.get(), 0, 12).data(), 12));
   }
 }
@@ -484,8 +489,8 @@ host::Status UpdateSection(tmpl::ViewInstance* v, work::WorkDb& db, const std::s
   s = db.BindBlob(st, i++, RunNumber(v), work::kPackedBytes);
   if (s == host::VIEW_OK) s = db.BindInt(st, i, sectNo);
   if (s != host::VIEW_OK) return s;
-  if (db.Step(st) != SQLITE_DONE) return 1;  // "SQL error: %s\n" posted
-  if (changed != nullptr) *changed = sqlite3_changes(db.handle()) > 0;
+  if (db.Step(st) != work::kDone) return 1;  // "SQL error: %s\n" posted
+  if (changed != nullptr) *changed = db.Changes() > 0;
   return host::VIEW_OK;
 }
 
@@ -553,7 +558,9 @@ const work::WorkTable& HeadingTable(const work::WorkCatalogue& cat, int n) {
 host::Status ReadHeadingRow(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
                             int n, int32_t sectNo, const char* failText, HeadingRow* out) {
   const work::WorkTable& t = HeadingTable(cat, n);
-  const Columns col(t);
+  // The five heading tables share their columns.
+  constexpr WorkTableId kT = WorkTableId::kHdr1;
+  constexpr work::ColumnFamily heading = work::Letters<kT>("COL");
   *out = HeadingRow{};
   work::Statement st;
   host::Status s =
@@ -563,13 +570,13 @@ host::Status ReadHeadingRow(tmpl::ViewInstance* v, work::WorkDb& db, const work:
   if (s == host::VIEW_OK) s = db.BindInt(st, 2, sectNo);
   if (s != host::VIEW_OK) return s;
   const int r = db.Step(st);
-  if (r == SQLITE_DONE) return host::VIEW_OK;
-  if (r != SQLITE_ROW) return r;
+  if (r == work::kDone) return host::VIEW_OK;
+  if (r != work::kRow) return r;
   out->found = true;
-  out->spanLike = work::ColumnInt16(st.get(), col("SPANLIKE"));
+  out->spanLike = work::ColumnInt16(st.get(), static_cast<int>(work::Col<kT>("SPANLIKE")));
   for (int x = 1; x <= kColumns; ++x)
     out->text[static_cast<size_t>(x)] =
-        TextAt(st.get(), col("COL" + qxdesign::ColumnName(x)), kHeadingWidth);
+        TextAt(st.get(), static_cast<int>(heading.At(x)), kHeadingWidth);
   return host::VIEW_OK;
 }
 
@@ -665,20 +672,19 @@ constexpr int kRowChangeColSet = 8, kRowResetColSet = 9;
 host::Status RowColumnSets(work::WorkDb& db, const work::WorkCatalogue& cat,
                            const std::string& reportSet, std::map<int32_t, std::string>* out) {
   out->clear();
-  const Columns col(cat[WorkTableId::kRowd]);
   work::Statement st;
   host::Status s = db.Prepare("SELECT * FROM QXROWD ORDER BY SEQNO", &st, "SQL SELECT error: %s  ");
   if (s != host::VIEW_OK) return s;
   std::string current = reportSet;
   for (;;) {
     const int r = db.Step(st);
-    if (r == SQLITE_DONE) return host::VIEW_OK;
-    if (r != SQLITE_ROW) return r;
-    const int32_t seq = work::ColumnInt32(st.get(), col("SEQNO"));
+    if (r == work::kDone) return host::VIEW_OK;
+    if (r != work::kRow) return r;
+    const int32_t seq = work::ColumnInt32(st.get(), Rowd("SEQNO"));
     (*out)[seq] = current;
-    const int type = work::ColumnInt16(st.get(), col("TYPE"));
+    const int type = work::ColumnInt16(st.get(), Rowd("TYPE"));
     if (type == kRowChangeColSet) {
-      const std::string id = Trimmed(TextAt(st.get(), col("COLSETID"), 12).data(), 12);
+      const std::string id = Trimmed(TextAt(st.get(), Rowd("COLSETID"), 12).data(), 12);
       if (!id.empty()) current = id;
     } else if (type == kRowResetColSet) {
       current = reportSet;
@@ -783,7 +789,6 @@ host::Status GenerateCube(tmpl::ViewInstance* v, work::WorkDb& db, const work::W
   // rows' lines.
   const work::WorkTable& lineTable = cat[WorkTableId::kLine];
   const work::WorkTable& cubeTable = cat[WorkTableId::kCube];
-  const Columns line(lineTable), cube(cubeTable);
   work::Statement lines, insert;
   s = db.Prepare(
       "SELECT * FROM QXLINE WHERE SEQNO = ? AND SECTNO = ? AND ORGID = ? AND (RECTYPE = ? OR "
@@ -801,64 +806,69 @@ host::Status GenerateCube(tmpl::ViewInstance* v, work::WorkDb& db, const work::W
   if (s != host::VIEW_OK) return s;
 
   // Columns copied from the line as they are: cube name, line name.
-  static constexpr std::pair<const char*, const char*> kSame[] = {
-      {"SECTNO", "SECTNO"},         {"ROWSEQ", "ROWSEQ"},         {"ROWID", "ROWID"},
-      {"ORGID", "ORGID"},           {"ACCTID", "ACCTID"},         {"GROUPBY", "GROUPBY"},
-      {"GROUPDESC", "GROUPDESC"},   {"ACCTDESC", "ACCTDESC"},     {"NORMALBAL", "ACCTBAL"},
-      {"ACCTFMTTD", "ACCTFMTTD"},   {"ACCTGRPCOD", "ACCTGRPCOD"}, {"ACCTGRPSCD", "ACCTGRPSCD"},
-      {"ACCTGRPDES", "ACCTGRPDES"}, {"ACCTGRPCAT", "ACCTGRPCAT"}, {"ACCGRPCATD", "ACCGRPCATD"},
-      {"ACCTSEGVAL", "ACCTSEGVAL"}};
-  std::vector<std::pair<int, int>> same;
-  for (const auto& [to, from] : kSame) same.emplace_back(cube(to), line(from));
-  for (int n = 1; n <= 10; ++n) {
-    const std::string two = (n < 10 ? "0" : "") + std::to_string(n);
-    same.emplace_back(cube("SEGVAL" + two), line("ACSEGVAL" + two));
-    same.emplace_back(cube("SEGVAL" + two + "D"), line("SEGVALD" + two));
-  }
-  for (const auto& [to, from] : same)
-    if (to < 0 || from < 0 ||
-        cubeTable.columns[static_cast<size_t>(to)].size !=
-            lineTable.columns[static_cast<size_t>(from)].size)
+  static constexpr std::pair<int, int> kSame[] = {
+      {Cube("SECTNO"), Line("SECTNO")},         {Cube("ROWSEQ"), Line("ROWSEQ")},
+      {Cube("ROWID"), Line("ROWID")},           {Cube("ORGID"), Line("ORGID")},
+      {Cube("ACCTID"), Line("ACCTID")},         {Cube("GROUPBY"), Line("GROUPBY")},
+      {Cube("GROUPDESC"), Line("GROUPDESC")},   {Cube("ACCTDESC"), Line("ACCTDESC")},
+      {Cube("NORMALBAL"), Line("ACCTBAL")},     {Cube("ACCTFMTTD"), Line("ACCTFMTTD")},
+      {Cube("ACCTGRPCOD"), Line("ACCTGRPCOD")}, {Cube("ACCTGRPSCD"), Line("ACCTGRPSCD")},
+      {Cube("ACCTGRPDES"), Line("ACCTGRPDES")}, {Cube("ACCTGRPCAT"), Line("ACCTGRPCAT")},
+      {Cube("ACCGRPCATD"), Line("ACCGRPCATD")}, {Cube("ACCTSEGVAL"), Line("ACCTSEGVAL")},
+      {Cube("SEGVAL01"), Line("ACSEGVAL01")},   {Cube("SEGVAL01D"), Line("SEGVALD01")},
+      {Cube("SEGVAL02"), Line("ACSEGVAL02")},   {Cube("SEGVAL02D"), Line("SEGVALD02")},
+      {Cube("SEGVAL03"), Line("ACSEGVAL03")},   {Cube("SEGVAL03D"), Line("SEGVALD03")},
+      {Cube("SEGVAL04"), Line("ACSEGVAL04")},   {Cube("SEGVAL04D"), Line("SEGVALD04")},
+      {Cube("SEGVAL05"), Line("ACSEGVAL05")},   {Cube("SEGVAL05D"), Line("SEGVALD05")},
+      {Cube("SEGVAL06"), Line("ACSEGVAL06")},   {Cube("SEGVAL06D"), Line("SEGVALD06")},
+      {Cube("SEGVAL07"), Line("ACSEGVAL07")},   {Cube("SEGVAL07D"), Line("SEGVALD07")},
+      {Cube("SEGVAL08"), Line("ACSEGVAL08")},   {Cube("SEGVAL08D"), Line("SEGVALD08")},
+      {Cube("SEGVAL09"), Line("ACSEGVAL09")},   {Cube("SEGVAL09D"), Line("SEGVALD09")},
+      {Cube("SEGVAL10"), Line("ACSEGVAL10")},   {Cube("SEGVAL10D"), Line("SEGVALD10")}};
+  for (const auto& [to, from] : kSame)
+    if (cubeTable.columns[static_cast<size_t>(to)].size !=
+        lineTable.columns[static_cast<size_t>(from)].size)
       return host::HOST_BAD_ARGUMENT;  // the catalogue and this table disagree
+  constexpr work::ColumnFamily amountOf = work::Letters<WorkTableId::kLine>("COL"),
+                               typeOf = work::Letters<WorkTableId::kLine>("COLTYPE");
 
   work::RowBuffer in(lineTable), out(cubeTable);
   const std::string name = fitField(coyName, 60);
-  std::memcpy(out.at(static_cast<size_t>(cube("SEQNO"))), RunNumber(v), work::kPackedBytes);
-  std::memcpy(out.at(static_cast<size_t>(cube("COYNAME"))), name.data(), name.size());
+  std::memcpy(out.at(static_cast<size_t>(Cube("SEQNO"))), RunNumber(v), work::kPackedBytes);
+  std::memcpy(out.at(static_cast<size_t>(Cube("COYNAME"))), name.data(), name.size());
   // The labels start blank: the headers step writes them (GenerateHeaders,
   // LabelCubeRows).
-  for (int n = 1; n <= kHeadingLines; ++n)
-    std::memset(out.at(static_cast<size_t>(cube("LABEL", n))), ' ', kHeadingWidth);
+  constexpr work::ColumnFamily label = work::Numbered<WorkTableId::kCube>("LABEL", kHeadingLines);
+  for (int n = 1; n <= kHeadingLines; ++n) std::memset(out.at(label.At(n)), ' ', kHeadingWidth);
   for (;;) {
     const int r = db.Step(lines);
-    if (r == SQLITE_DONE) break;
-    if (r != SQLITE_ROW) return r;
+    if (r == work::kDone) break;
+    if (r != work::kRow) return r;
     in.Read(lines.get());
-    for (const auto& [to, from] : same)
+    for (const auto& [to, from] : kSame)
       std::memcpy(out.at(static_cast<size_t>(to)), in.at(static_cast<size_t>(from)),
                   cubeTable.columns[static_cast<size_t>(to)].size);
     const std::string word =
-        AccountTypeWord(static_cast<char>(*in.at(static_cast<size_t>(line("ACCTTYPE")))));
-    std::memcpy(out.at(static_cast<size_t>(cube("ACCTTYPE"))), word.data(), word.size());
+        AccountTypeWord(static_cast<char>(*in.at(static_cast<size_t>(Line("ACCTTYPE")))));
+    std::memcpy(out.at(static_cast<size_t>(Cube("ACCTTYPE"))), word.data(), word.size());
     int16_t reverse[3] = {};
-    std::memcpy(&reverse[0], in.at(static_cast<size_t>(line("CURREVSIGN"))), 2);
-    std::memcpy(&reverse[1], in.at(static_cast<size_t>(line("PERREVSIGN"))), 2);
-    std::memcpy(&reverse[2], in.at(static_cast<size_t>(line("NUMREVSIGN"))), 2);
+    std::memcpy(&reverse[0], in.at(static_cast<size_t>(Line("CURREVSIGN"))), 2);
+    std::memcpy(&reverse[1], in.at(static_cast<size_t>(Line("PERREVSIGN"))), 2);
+    std::memcpy(&reverse[2], in.at(static_cast<size_t>(Line("NUMREVSIGN"))), 2);
     int32_t rowSeq = 0;
-    std::memcpy(&rowSeq, in.at(static_cast<size_t>(line("ROWSEQ"))), 4);
+    std::memcpy(&rowSeq, in.at(static_cast<size_t>(Line("ROWSEQ"))), 4);
 
     for (const SetColumn& col : setOfRow(rowSeq)) {
-      const std::string letters = qxdesign::ColumnName(col.number);
       const std::string code = qxdesign::ColumnCode(col.number);
-      std::memcpy(out.at(static_cast<size_t>(cube("COLID"))), code.data(), code.size());
-      unsigned char* amount = out.at(static_cast<size_t>(cube("AMOUNT")));
-      std::memcpy(amount, in.at(static_cast<size_t>(line("COL" + letters))), work::kPackedBytes);
+      std::memcpy(out.at(static_cast<size_t>(Cube("COLID"))), code.data(), code.size());
+      unsigned char* amount = out.at(static_cast<size_t>(Cube("AMOUNT")));
+      std::memcpy(amount, in.at(amountOf.At(col.number)), work::kPackedBytes);
       int16_t type = 0;
-      std::memcpy(&type, in.at(static_cast<size_t>(line("COLTYPE" + letters))), 2);
+      std::memcpy(&type, in.at(typeOf.At(col.number)), 2);
       if (type >= 0 && type <= 2 && reverse[type] != 0) host::decNegate(amount, 10);
       s = host::mergeStatus(s, out.BindAll(db, insert));
       if (host::isError(s)) return GEN_TRACED("qxgen4", s);
-      if (db.Step(insert) != SQLITE_DONE) return 1;  // "SQL error: %s\n" posted
+      if (db.Step(insert) != work::kDone) return 1;  // "SQL error: %s\n" posted
       insert.Reset();
     }
   }

@@ -1,14 +1,21 @@
 // The work database (work_db.h).
 #include "work_db.h"
 
+#include <sqlite3.h>
+
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
+#include "engine.h"
 #include "host/decimal.h"
 #include "host/message.h"
 #include "host/trace.h"
 
 namespace qxgen::work {
+
+static_assert(kRow == SQLITE_ROW && kDone == SQLITE_DONE);
+
 namespace {
 
 constexpr size_t kMessageMax = 255;
@@ -99,7 +106,7 @@ void WorkDb::Post(int severity, const std::string& text) const {
 }
 
 std::string WorkDb::WithMessage(const char* format) const {
-  return Format(format, db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory");
+  return Format(format, db_ != nullptr ? engine::ErrMsg(db_) : "out of memory");
 }
 
 host::Status WorkDb::Open() {
@@ -259,7 +266,7 @@ host::Status WorkDb::Prepare(const std::string& sql, Statement* out, const char*
     }
   }
   sqlite3_stmt* s = nullptr;
-  const int rc = sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+  const int rc = engine::Prepare(db_, sql.c_str(), &s);
   if (rc != SQLITE_OK) {
     if (s != nullptr) sqlite3_finalize(s);
     Post(3, WithMessage(failText));
@@ -296,7 +303,8 @@ bool WorkDb::SeenFirst(const std::string& sql) {
 }
 
 int WorkDb::Step(Statement& st) {
-  const int rc = sqlite3_step(st.get());
+  assert(st.get() != nullptr);  // a prepared statement
+  const int rc = engine::Step(st.get());
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
   Post(3, WithMessage("SQL error: %s\n"));
   return rc;
@@ -306,15 +314,15 @@ namespace {
 // The message of a failed text bind, answering SQLite's code.
 host::Status TextBindFailed(const WorkDb& db, int rc) {
   char buf[kMessageMax + 1];
-  std::snprintf(buf, sizeof buf, "SQL error %d: %s   ", rc, sqlite3_errmsg(db.handle()));
+  std::snprintf(buf, sizeof buf, "SQL error %d: %s   ", rc, engine::ErrMsg(db.handle()));
   db.Post(3, buf);
   return static_cast<host::Status>(rc);
 }
 }  // namespace
 
 host::Status WorkDb::BindText(Statement& st, int index, const void* text, size_t length) {
-  const int rc = sqlite3_bind_text(st.get(), index, static_cast<const char*>(text),
-                                   static_cast<int>(length), SQLITE_TRANSIENT);
+  const int rc = engine::BindText(st.get(), index, static_cast<const char*>(text),
+                                  static_cast<int>(length), SQLITE_TRANSIENT);
   return rc == SQLITE_OK ? host::VIEW_OK : TextBindFailed(*this, rc);
 }
 
@@ -328,13 +336,32 @@ host::Status BindFailed(const WorkDb& db, int index, int rc) {
 }  // namespace
 
 host::Status WorkDb::BindInt(Statement& st, int index, int32_t value) {
-  const int rc = sqlite3_bind_int(st.get(), index, value);
+  const int rc = engine::BindInt(st.get(), index, value);
   return rc == SQLITE_OK ? host::VIEW_OK : BindFailed(*this, index, rc);
+}
+
+host::Status WorkDb::BindInt64(Statement& st, int index, int64_t value) {
+  const int rc = engine::BindInt64(st.get(), index, value);
+  return rc == SQLITE_OK ? host::VIEW_OK : BindFailed(*this, index, rc);
+}
+
+int WorkDb::BindRowid(Statement& st, int index, int64_t rowid) {
+  return engine::BindInt64(st.get(), index, rowid);
+}
+
+int WorkDb::Changes() const {
+  assert(db_ != nullptr);  // an open connection
+  return sqlite3_changes(db_);
+}
+
+int64_t WorkDb::LastInsertRowid() const {
+  assert(db_ != nullptr);  // an open connection
+  return sqlite3_last_insert_rowid(db_);
 }
 
 host::Status WorkDb::BindBlob(Statement& st, int index, const void* data, size_t length) {
   const int rc =
-      sqlite3_bind_blob(st.get(), index, data, static_cast<int>(length), SQLITE_TRANSIENT);
+      engine::BindBlob(st.get(), index, data, static_cast<int>(length), SQLITE_TRANSIENT);
   return rc == SQLITE_OK ? host::VIEW_OK : BindFailed(*this, index, rc);
 }
 
@@ -361,11 +388,11 @@ host::Status WorkDb::BindColumnInPlace(Statement& st, int index, const WorkColum
   int rc = SQLITE_OK;
   switch (c.kind) {
     case ColumnKind::kText:
-      rc = sqlite3_bind_text(st.get(), index, static_cast<const char*>(value),
-                             static_cast<int>(c.size), SQLITE_STATIC);
+      rc = engine::BindText(st.get(), index, static_cast<const char*>(value),
+                            static_cast<int>(c.size), SQLITE_STATIC);
       return rc == SQLITE_OK ? host::VIEW_OK : TextBindFailed(*this, rc);
     case ColumnKind::kPacked:
-      rc = sqlite3_bind_blob(st.get(), index, value, static_cast<int>(kPackedBytes), SQLITE_STATIC);
+      rc = engine::BindBlob(st.get(), index, value, static_cast<int>(kPackedBytes), SQLITE_STATIC);
       return rc == SQLITE_OK ? host::VIEW_OK : BindFailed(*this, index, rc);
     case ColumnKind::kInt16:
     case ColumnKind::kInt32: break;
@@ -390,6 +417,8 @@ int16_t ColumnInt16(sqlite3_stmt* st, int col) {
 }
 
 int32_t ColumnInt32(sqlite3_stmt* st, int col) { return sqlite3_column_int(st, col); }
+
+int64_t ColumnInt64(sqlite3_stmt* st, int col) { return sqlite3_column_int64(st, col); }
 
 void PackedZero(unsigned char out[kPackedBytes]) {
   std::memset(out, 0, kPackedBytes);
@@ -458,6 +487,30 @@ std::string RowBuffer::Text(size_t column) const {
   size_t n = table_->columns[column].size;
   while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
   return std::string(p, n);
+}
+
+std::string RowBuffer::Full(size_t column) const {
+  assert(column < table_->columns.size());
+  return std::string(reinterpret_cast<const char*>(at(column)), table_->columns[column].size);
+}
+
+int32_t RowBuffer::Int(size_t column) const {
+  assert(column < table_->columns.size());
+  switch (table_->columns[column].kind) {
+    case ColumnKind::kInt16: {
+      int16_t v = 0;
+      std::memcpy(&v, at(column), sizeof v);
+      return v;
+    }
+    case ColumnKind::kInt32: {
+      int32_t v = 0;
+      std::memcpy(&v, at(column), sizeof v);
+      return v;
+    }
+    case ColumnKind::kText:
+    case ColumnKind::kPacked: break;
+  }
+  return 0;
 }
 
 }  // namespace qxgen::work
