@@ -108,8 +108,7 @@ inline constexpr auto kColumnNames = [] {
     return OutputNames<qxdesign::kLineViewFields>(qxdesign::LineTable(), qxdesign::kLineKeys);
   else if constexpr (T == WorkTableId::kHead) return HeadNames();
   else if constexpr (T == WorkTableId::kTotals)
-    return OutputNames<qxdesign::kTotalsViewFields>(qxdesign::TotalsTable(),
-                                                    qxdesign::kTotalsKeys);
+    return OutputNames<qxdesign::kTotalsViewFields>(qxdesign::TotalsTable(), qxdesign::kTotalsKeys);
   else if constexpr (T == WorkTableId::kCube)
     return OutputNames<qxdesign::kCubeViewFields>(qxdesign::CubeTable(), qxdesign::kCubeKeys);
   else

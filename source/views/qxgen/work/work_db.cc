@@ -28,6 +28,16 @@ std::string Format(const char* format, const char* arg) {
   return buf;
 }
 
+}  // namespace
+
+host::Status Answer(int rc) {
+  // SQLite's I/O error has the number the generator's statuses give a
+  // warning (10), which the status merge would let pass.
+  return static_cast<host::Status>(rc == host::VIEW_WARNING ? SQLITE_ERROR : rc);
+}
+
+namespace {
+
 void Trace(host::Status s, int line, const std::string& call) {
   host::tracePrintf("ERRNUM #%d IN '%s' LINE #%d EXECUTING '%s'", s, kSource, line, call.c_str());
 }
@@ -128,7 +138,7 @@ host::Status WorkDb::Open() {
   Post(3, Format("Can't open database: %s  ",
                  db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
   if (db != nullptr) sqlite3_close(db);
-  return static_cast<host::Status>(rc);
+  return Answer(rc);
 }
 
 host::Status WorkDb::Close() {
@@ -153,7 +163,7 @@ host::Status WorkDb::Close() {
   }
   if (rc == SQLITE_OK && lent > 0) rc = SQLITE_MISUSE;
   db_ = nullptr;
-  return static_cast<host::Status>(rc);
+  return Answer(rc);
 }
 
 // --- kept statements ------------------------------------------------------------------
@@ -217,12 +227,13 @@ host::Status WorkDb::Exec(const std::string& sql) {
 }
 
 host::Status WorkDb::ExecOnly(const std::string& sql) {
+  assert(db_ != nullptr);  // an open connection
   char* error = nullptr;
   const int rc = sqlite3_exec(db_, sql.c_str(), ShowRow, this, &error);
   if (rc == SQLITE_OK) return host::VIEW_OK;
   Post(3, Format("SQL error: %s   ", error != nullptr ? error : sqlite3_errstr(rc)));
   sqlite3_free(error);
-  return static_cast<host::Status>(rc);
+  return Answer(rc);
 }
 
 host::Status WorkDb::DropTable(std::string_view name) {
@@ -254,6 +265,7 @@ host::Status WorkDb::CreateTables(const WorkCatalogue& catalogue) {
 }
 
 host::Status WorkDb::Prepare(const std::string& sql, Statement* out, const char* failText) {
+  assert(db_ != nullptr && out != nullptr);  // an open connection
   out->Finalize();
   ++lends_;
   auto found = kept_.find(sql);
@@ -270,7 +282,7 @@ host::Status WorkDb::Prepare(const std::string& sql, Statement* out, const char*
   if (rc != SQLITE_OK) {
     if (s != nullptr) sqlite3_finalize(s);
     Post(3, WithMessage(failText));
-    return static_cast<host::Status>(rc);
+    return Answer(rc);
   }
   // Text without a statement (blanks, a comment) prepares to nothing: not
   // kept. A text seen for the first time is not kept either: most of those
@@ -307,7 +319,7 @@ int WorkDb::Step(Statement& st) {
   const int rc = engine::Step(st.get());
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
   Post(3, WithMessage("SQL error: %s\n"));
-  return rc;
+  return Answer(rc);
 }
 
 namespace {
@@ -316,7 +328,7 @@ host::Status TextBindFailed(const WorkDb& db, int rc) {
   char buf[kMessageMax + 1];
   std::snprintf(buf, sizeof buf, "SQL error %d: %s   ", rc, engine::ErrMsg(db.handle()));
   db.Post(3, buf);
-  return static_cast<host::Status>(rc);
+  return Answer(rc);
 }
 }  // namespace
 
@@ -331,7 +343,7 @@ host::Status BindFailed(const WorkDb& db, int index, int rc) {
   char buf[kMessageMax + 1];
   std::snprintf(buf, sizeof buf, "SQL error: Could not bind to index %d", index);
   db.Post(3, buf);
-  return static_cast<host::Status>(rc);
+  return Answer(rc);
 }
 }  // namespace
 
@@ -441,6 +453,7 @@ void ColumnPacked(sqlite3_stmt* st, int col, unsigned char out[kPackedBytes]) {
 }
 
 void ReadColumn(sqlite3_stmt* st, int col, const WorkColumn& c, void* out) {
+  assert(st != nullptr && col >= 0 && col < sqlite3_column_count(st));
   switch (c.kind) {
     case ColumnKind::kText: ColumnText(st, col, out, c.size); return;
     case ColumnKind::kInt16: {
@@ -470,6 +483,8 @@ RowBuffer::RowBuffer(const WorkTable& table) : table_(&table) {
 }
 
 void RowBuffer::Read(sqlite3_stmt* st) {
+  // A row of this table: one result column per table column.
+  assert(st != nullptr && static_cast<size_t>(sqlite3_column_count(st)) == table_->columns.size());
   for (size_t i = 0; i < table_->columns.size(); ++i)
     ReadColumn(st, static_cast<int>(i), table_->columns[i], at(i));
 }

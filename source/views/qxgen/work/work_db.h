@@ -7,7 +7,9 @@
 //
 // Failures are posted once, at severity 3, on the session's message stack,
 // cut to 255 characters, and answered with SQLite's result code (always
-// positive, so the generator's status merge treats it as an error):
+// positive, so the generator's status merge treats it as an error; the one
+// code that is a warning among the generator's statuses, SQLITE_IOERR 10,
+// is answered as SQLITE_ERROR 1: see Answer):
 //   open              "Can't open database: %s  "
 //   exec (create, drop, empty)
 //                     "SQL error: %s   "
@@ -37,6 +39,7 @@
 #ifndef QXGEN_WORK_WORK_DB_H
 #define QXGEN_WORK_WORK_DB_H
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -105,6 +108,11 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
   std::shared_ptr<KeptStatement> kept_;  // set while lent
 };
+
+// The status of SQLite's result code `rc` (not 0): `rc` itself, except
+// SQLITE_IOERR (10, a warning among the generator's statuses, which the
+// status merge would let pass), answered as SQLITE_ERROR (1).
+host::Status Answer(int rc);
 
 // --- the connection --------------------------------------------------------------------
 
@@ -245,8 +253,15 @@ class RowBuffer {
  public:
   explicit RowBuffer(const WorkTable& table);
   const WorkTable& table() const { return *table_; }
-  unsigned char* at(size_t column) { return data_.data() + offsets_[column]; }
-  const unsigned char* at(size_t column) const { return data_.data() + offsets_[column]; }
+  // Column `column`'s bytes; the column must be one of the table's.
+  unsigned char* at(size_t column) {
+    assert(column < offsets_.size());
+    return data_.data() + offsets_[column];
+  }
+  const unsigned char* at(size_t column) const {
+    assert(column < offsets_.size());
+    return data_.data() + offsets_[column];
+  }
   // Reads every column of the current row of `st` (columns in table order).
   void Read(sqlite3_stmt* st);
   // Binds every column to parameters 1..N of `st`; the first failure.
