@@ -101,10 +101,12 @@ inline constexpr char kMsgSelCrit[] =
 
 // Fields of the host views read here.
 inline constexpr int32_t kAcctId = 1, kAcctDesc = 3, kAcctType = 4, kAcctBal = 5, kAcctGrpCod = 16,
-                  kAcctFmttd = 22, kAcSegVal01 = 23, kAcctSegVal = 33, kAcctGrpScd = 34;  // GL0110
-inline constexpr int32_t kFsAcct = 1, kFsYear = 2, kFsDsg = 3, kFsCur = 4, kFsCurType = 5, kFsDsg2 = 6,
-                  kFsYearOff = 7, kFsPeriod = 8, kFsPostings = 225, kFsPostingLimit = 227,
-                  kFsRollup = 228;                               // GL0031
+                         kAcctFmttd = 22, kAcSegVal01 = 23, kAcctSegVal = 33,
+                         kAcctGrpScd = 34;  // GL0110
+inline constexpr int32_t kFsAcct = 1, kFsYear = 2, kFsDsg = 3, kFsCur = 4, kFsCurType = 5,
+                         kFsDsg2 = 6, kFsYearOff = 7, kFsPeriod = 8, kFsPostings = 225,
+                         kFsPostingLimit = 227,
+                         kFsRollup = 228;                               // GL0031
 inline constexpr int32_t kGrpCode = 1, kGrpDesc = 2, kGrpCategory = 4;  // GL0055
 inline constexpr int32_t kSvSeg = 1, kSvValue = 2, kSvDesc = 3;         // GL0021
 inline constexpr int32_t kOptAcctSeg = 7;                               // GL0005
@@ -204,8 +206,8 @@ inline const char* CategoryName(int16_t code) {
 // The record at the slot's key (put already; `s` the status so far):
 // whether it exists and, when it does, its 60-character description field
 // `descField` trimmed, the record left read for further gets.
-inline host::Status ReadDescription(const tmpl::CompositeSlot& slot, int32_t descField, host::Status s,
-                             bool* found, std::string* desc) {
+inline host::Status ReadDescription(const tmpl::CompositeSlot& slot, int32_t descField,
+                                    host::Status s, bool* found, std::string* desc) {
   *found = false;
   int32_t exists = 0;
   if (!host::isError(s))
@@ -280,7 +282,8 @@ inline host::Status AccountSegment(RowContext& r, int* out) {
 // GetSegValDesc / GetGLSegValDesc: the description of value `value` of
 // segment `seg` (1..10) in the company's GL0021; blank for a blank value,
 // the account segment, or a value without a record.
-inline host::Status SegValueDesc(RowContext& r, int seg, const std::string& value, std::string* out) {
+inline host::Status SegValueDesc(RowContext& r, int seg, const std::string& value,
+                                 std::string* out) {
   out->clear();
   const std::string v = Trimmed(value.data(), value.size());
   if (v.empty()) return host::VIEW_OK;

@@ -19,7 +19,8 @@ namespace qxgen::amounts {
 // The designator and second designator sent to GL0031 for the column's
 // DESIGNATOR, CURTYPE and the request's RPTTYPE; false for a designator
 // that names no fiscal set.
-inline bool FiscalDesignators(char designator, char curType, int16_t rptType, char* dsg, char* dsg2) {
+inline bool FiscalDesignators(char designator, char curType, int16_t rptType, char* dsg,
+                              char* dsg2) {
   const bool reporting = curType == 'R';
   *dsg2 = ' ';
   switch (designator) {
@@ -72,7 +73,7 @@ inline constexpr int32_t kFsOpenBal = 10;  // GL0031 OPENBAL; NETPERD1..15 follo
 // The company's fiscal sets of `key`, every account's, read through GL0031
 // in one browse on the first ask and kept for the company.
 inline host::Status FiscalSets(RowContext& r, const AmountCache::SetKey& key,
-                        const AmountCache::SetTable** out) {
+                               const AmountCache::SetTable** out) {
   if (auto it = r.k.sets.find(key); it != r.k.sets.end()) {
     *out = &it->second;
     return host::VIEW_OK;
@@ -145,8 +146,8 @@ struct ColumnPlan {
 // The amount of the column's period code for account `acct` (trimmed)
 // over the company's cached sets, into `amount`; *exists whether the
 // key's own set is there (nothing is computed when it is not).
-inline host::Status SetAmount(RowContext& r, const ColumnPlan& p, const std::string& acct, bool* exists,
-                       unsigned char amount[10]) {
+inline host::Status SetAmount(RowContext& r, const ColumnPlan& p, const std::string& acct,
+                              bool* exists, unsigned char amount[10]) {
   *exists = false;
   host::Status s = host::VIEW_OK;
   if (p.own == nullptr) {
@@ -189,7 +190,7 @@ inline host::Status SetAmount(RowContext& r, const ColumnPlan& p, const std::str
 // The amount through GL0031 itself for a field that is no period code:
 // the key put, whether the set is there, the field got.
 inline host::Status ViewAmount(RowContext& r, const tmpl::CompositeSlot& sets, const ColumnPlan& p,
-                        const Account& a, bool* exists, unsigned char amount[10]) {
+                               const Account& a, bool* exists, unsigned char amount[10]) {
   *exists = false;
   int16_t period = r.c.fiscPeriod, offset = p.yearOffset, roll = p.rollup;
   char cur[3], dsgBuf[1] = {p.dsg}, dsg2Buf[1] = {p.dsg2}, typeBuf[1] = {p.keyCurType};
@@ -226,7 +227,7 @@ inline host::Status ViewAmount(RowContext& r, const tmpl::CompositeSlot& sets, c
 // changer freed.
 template <class Ready>
 inline host::Status ConvertKept(RowContext& r, const std::string& key, const std::string& from,
-                         const std::string& to, Ready ready, unsigned char amount[10]) {
+                                const std::string& to, Ready ready, unsigned char amount[10]) {
   host::Status s = host::VIEW_OK;
   auto it = r.k.changers.find(key);
   if (it == r.k.changers.end()) {
@@ -259,8 +260,8 @@ inline host::Status ConvertKept(RowContext& r, const std::string& key, const std
 // Stage 1: the company's home currency into the functional currency at the
 // company's rate type on the rate date. kNoRate after its message when the
 // currency tables have no rate.
-inline host::Status TranslateToFunctional(RowContext& r, const std::string& from, const std::string& to,
-                                   unsigned char amount[10]) {
+inline host::Status TranslateToFunctional(RowContext& r, const std::string& from,
+                                          const std::string& to, unsigned char amount[10]) {
   const std::string key =
       "1|" + from + "|" + to + "|" + std::to_string(r.c.rateDate) + "|" + r.c.id.rateType;
   const auto lookUp = [&](host::MoneyChanger* mc) -> host::Status {
@@ -275,7 +276,7 @@ inline host::Status TranslateToFunctional(RowContext& r, const std::string& from
 // Stage 2: the functional currency into the report currency at the
 // request's RATEEXCH and RATEOP.
 inline host::Status TranslateToReport(RowContext& r, const std::string& from, const std::string& to,
-                               unsigned char amount[10]) {
+                                      unsigned char amount[10]) {
   const unsigned char* rate = tmpl::FieldData(r.v, kRateExch, r.v->images);
   const int16_t oper = tmpl::RecordInt16(r.v, kRateOp);
   std::string key = "2|" + from + "|" + to + "|" + std::to_string(r.c.rateDate) + "|" +
@@ -292,7 +293,8 @@ inline host::Status TranslateToReport(RowContext& r, const std::string& from, co
 // The sort key (60), the group-by key (125) and the group description of
 // the account's line for the row's CONSOLBY and SORTORD.
 inline host::Status LineKeys(RowContext& r, const RowdRow& row, const Account& a,
-                      const RowContext::Group& group, std::string* sortBy, AccountLine* line) {
+                             const RowContext::Group& group, std::string* sortBy,
+                             AccountLine* line) {
   const int32_t consolBy = row.Int(RowdId("CONSOLBY"));
   const int32_t sortOrd = row.Int(RowdId("SORTORD"));
   std::string sort;

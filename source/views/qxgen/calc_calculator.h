@@ -175,9 +175,9 @@ class Calculator {
 };
 
 // The calculation context of the run and the column set of `scope`.
-inline host::Status ScopeColumnSet(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                            const CalcScope& scope, Ctx** c, std::unique_ptr<Ctx>* hold,
-                            ColumnSet* set) {
+inline host::Status ScopeColumnSet(tmpl::ViewInstance* v, work::WorkDb& db,
+                                   const work::WorkCatalogue& cat, const CalcScope& scope, Ctx** c,
+                                   std::unique_ptr<Ctx>* hold, ColumnSet* set) {
   const host::Status s = MakeCtx(v, db, cat, c, hold);
   if (s != 0) return s;
   return ReadColumnSet(**c, scope.colSetId, set);

@@ -48,8 +48,8 @@ struct ColumnSet {
 
 // A reference code of column `d` checked: 0 for blank, else 1..99; a
 // malformed code stops with a message.
-inline host::Status CheckedRef(tmpl::ViewInstance* v, bool quiet, const ColumnSet& set, const ColumnDef& d,
-                        const std::string& code, int* out) {
+inline host::Status CheckedRef(tmpl::ViewInstance* v, bool quiet, const ColumnSet& set,
+                               const ColumnDef& d, const std::string& code, int* out) {
   const int n = qxdesign::ColumnNumber(code);
   if (n == qxdesign::kNotAColumn)
     return Fail(v, quiet, host::VIEW_CHECK_FAILED,

@@ -99,7 +99,8 @@ inline host::Status Fail(tmpl::ViewInstance* v, host::Status status, const std::
 }
 // The same failure, posted only when not `quiet` (work done ahead that is
 // given up on any message, the usual way then posting it).
-inline host::Status Fail(tmpl::ViewInstance* v, bool quiet, host::Status status, const std::string& text) {
+inline host::Status Fail(tmpl::ViewInstance* v, bool quiet, host::Status status,
+                         const std::string& text) {
   return quiet ? status : Fail(v, status, text);
 }
 
@@ -152,7 +153,6 @@ inline bool Percentage(const unsigned char* a, const unsigned char* b, unsigned 
   return host::decFromScaled(out, 10, negative ? -q : q) == 0;
 }
 
-
 // --- report lines in memory ---------------------------------------------------------
 
 // The amount, decimals and type of the 99 columns (index = column number).
@@ -201,7 +201,7 @@ struct Ctx {
 };
 
 inline host::Status MakeCtx(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                     Ctx** out, std::unique_ptr<Ctx>* hold) {
+                            Ctx** out, std::unique_ptr<Ctx>* hold) {
   auto c = std::make_unique<Ctx>(Ctx{v, db, cat, tmpl::FieldData(v, kSeqNo, v->images), {}});
   constexpr WorkTableId kT = WorkTableId::kLine;
   c->lc.rowSeq = work::Col<kT>("ROWSEQ");
@@ -227,7 +227,7 @@ inline host::Status MakeCtx(tmpl::ViewInstance* v, work::WorkDb& db, const work:
 // Each line is handed to `take` in one buffer, reused from line to line.
 template <typename Bind, typename Take>
 inline host::Status ReadLinesEach(Ctx& c, int32_t sectNo, const std::string& where, Bind bind,
-                           const ColumnMask& cells, Take take) {
+                                  const ColumnMask& cells, Take take) {
   const WorkTable& t = c.cat[WorkTableId::kLine];
   const auto name = [&](int col) { return t.columns[static_cast<size_t>(col)].name; };
   const auto isInt16 = [&](int col) {
@@ -275,7 +275,7 @@ inline host::Status ReadLinesEach(Ctx& c, int32_t sectNo, const std::string& whe
 
 template <typename Bind>
 inline host::Status ReadLines(Ctx& c, int32_t sectNo, const std::string& where, Bind bind,
-                       const ColumnMask& cells, Lines* out) {
+                              const ColumnMask& cells, Lines* out) {
   return ReadLinesEach(c, sectNo, where, bind, cells, [&](const Line& l) { out->push_back(l); });
 }
 
@@ -333,7 +333,7 @@ class CompactLines {
 // the first failure stops.
 template <typename Bind, typename Update>
 inline host::Status UpdateLines(Ctx& c, int32_t sectNo, const std::string& where, Bind bind,
-                         const ColumnMask& cells, Update update) {
+                                const ColumnMask& cells, Update update) {
   CompactLines lines(cells);
   host::Status s =
       ReadLinesEach(c, sectNo, where, bind, cells, [&](const Line& l) { lines.Add(l); });

@@ -43,7 +43,8 @@ inline constexpr size_t kHeadingWidth = 35;     // QXHDRn COLx and QXCUBE LABELn
 inline constexpr int kNoBorderBackground = 17;  // BDRBGCOLn: the cell has no background
 inline constexpr int kColumns = qxdesign::kMaxColumns;
 
-inline constexpr char kMsgNotLong[] = "Internal Error. BCD value can not be converted to Long value.";
+inline constexpr char kMsgNotLong[] =
+    "Internal Error. BCD value can not be converted to Long value.";
 inline constexpr char kMsgBadColumnId[] =
     "Invalid Input. Column set %s has a column \"%s\" whose ID is not a column code (A to CU).";
 inline constexpr char kMsgBadSpan[] =
@@ -113,8 +114,8 @@ inline host::Status ToLong(tmpl::ViewInstance* v, Milli m, int32_t* out) {
 // multiplication. Missing bytes (a definition without the field) are 0. A
 // value that is no packed number, or whose twips do not fit 32 bits,
 // posts kMsgNotLong and answers VIEW_REFUSED.
-inline host::Status ToTwips(tmpl::ViewInstance* v, const std::vector<unsigned char>* packed, int32_t units,
-                     Milli* out) {
+inline host::Status ToTwips(tmpl::ViewInstance* v, const std::vector<unsigned char>* packed,
+                            int32_t units, Milli* out) {
   *out = 0;
   if (packed == nullptr || packed->size() != work::kPackedBytes) return host::VIEW_OK;
   unsigned char factor[10] = {}, twips[10] = {};
@@ -211,8 +212,9 @@ inline std::string TextAt(sqlite3_stmt* st, int col, size_t n) {
 
 // The columns with FUNCTION above 0 of set `setId` (every set in the table
 // when empty), in COLSETID, COLID order, their codes checked.
-inline host::Status ReadColumns(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                         const std::string& setId, std::vector<SetColumn>* out) {
+inline host::Status ReadColumns(tmpl::ViewInstance* v, work::WorkDb& db,
+                                const work::WorkCatalogue& cat, const std::string& setId,
+                                std::vector<SetColumn>* out) {
   out->clear();
   std::string sql = "SELECT * FROM QXCOLD WHERE FUNCTION > 0";
   if (!setId.empty()) sql += " AND COLSETID = ?";
@@ -299,7 +301,7 @@ inline host::Status SetsInTable(work::WorkDb& db, std::vector<std::string>* out)
 // the sets of column-set switches beside it; "" (the one set there) when
 // it holds one set only.
 inline host::Status SectionSet(tmpl::ViewInstance* v, work::WorkDb& db, std::string* setId,
-                        std::vector<std::string>* sets) {
+                               std::vector<std::string>* sets) {
   const host::Status s = SetsInTable(db, sets);
   if (s != host::VIEW_OK) return s;
   *setId = sets->size() > 1 ? ReportColumnSet(v) : std::string();
