@@ -26,6 +26,7 @@
 #include "host/message.h"
 #include "template/open.h"
 #include "template/sample_install_testing.h"
+#include "work/engine.h"
 #include "work/work_catalogue.h"
 #include "work/work_db.h"
 
@@ -985,6 +986,44 @@ TEST_F(CalcTest, GetRowSeq) {
     int32_t seq = 99;  // a previous answer never stays
     ASSERT_EQ(GetRowSeq(db_, k.id, &seq), 0);
     EXPECT_EQ(seq, k.seq);
+  }
+}
+
+// A failing step or bind of the work database, staged at every call
+// CalcColumns makes in turn, stops the step with an error status and the
+// database's message: never a crash, never a silent success. The sweep
+// ends at the first position past the step's last call, where the
+// calculation must come out right.
+TEST_F(CalcTest, EveryFailingStepOrBindStopsTheCalculation) {
+  using work::engine::Call;
+  for (Call call : {Call::kStep, Call::kBind, Call::kPrepare}) {
+    bool completed = false;
+    for (int nth = 1; nth <= 200 && !completed; ++nth) {
+      SCOPED_TRACE(::testing::Message() << "call " << static_cast<int>(call) << " #" << nth);
+      ASSERT_EQ(db_.EmptyTable("QXCOLD"), 0);
+      ASSERT_EQ(db_.EmptyTable("QXLINE"), 0);
+      Ledger({"A", "B"});
+      Column({.id = "E", .function = 9, .cols = {"A", "B"}});
+      Line(10, "ACCT1", {{"A", 1500, 2, 0}, {"B", 250, 2, 0}});
+      Line(10, "ACCT2", {{"A", 700, 2, 0}, {"B", 300, 2, 0}});
+      Messages(3);
+      work::engine::StageFault(call, nth, SQLITE_IOERR);
+      const host::Status s = CalcColumns(v_, db_, cat_, RowScope(10));
+      const bool fired = work::engine::FaultFired(call);
+      work::engine::ClearFaults();
+      const std::vector<std::string> errors = Messages(3);
+      if (!fired) {
+        completed = true;
+        ASSERT_EQ(s, 0) << ::testing::PrintToString(errors);
+        EXPECT_EQ(Read(10, "ACCT1", "E").amount, 1750);
+        EXPECT_EQ(Read(10, "ACCT2", "E").amount, 1000);
+        continue;
+      }
+      EXPECT_TRUE(host::isError(s)) << s;
+      ASSERT_FALSE(errors.empty());
+      EXPECT_NE(errors.back().find("SQL"), std::string::npos) << errors.back();
+    }
+    EXPECT_TRUE(completed) << "the calculation never got past the staged faults";
   }
 }
 

@@ -1,4 +1,4 @@
-// Column positions of a section and the report cube (gen_steps.h).
+// Column positions of a section (gen_steps.h).
 //
 // PositionColumns lays one section's columns out across the page: the
 // usable page width, the description column and every printing column in
@@ -6,372 +6,21 @@
 // border background and merged headings of each column-heading cell into
 // its QXHDR1..QXHDR5 rows. Measures are kept in thousandths of a twip
 // (the packed page measures carry three decimals) and turned into whole
-// twips only where they are stored.
-//
-// GenerateCube writes one QXCUBE row per amount of every account and
-// calculated-row line of one company and section, per column of the
-// line's column set; its labels are written by the headers step
-// (gen_headers.cc), from the expanded headings over their HDRTO spans.
+// twips only where they are stored (layout_columns.h).
 //
 // Column IDs and heading spans become SQL column names and array indexes
 // only as numbers checked by qxdesign::ColumnNumber; a stored code that is
 // no column code stops the step with a message naming set and column.
 //
-// Map: measures; the definition records' fields; the columns of a set;
-// the page and the description column; positions; heading cells; the
-// cube.
-#include <sqlite3.h>
-
-#include <algorithm>
-#include <array>
-#include <cstdio>
-#include <cstring>
-#include <map>
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
-
-#include "design/column_codes.h"
-#include "design/view_fields.h"
-#include "gen_state.h"
-#include "gen_steps.h"
-#include "gen_trace.h"
-#include "gen_view.h"
-#include "host/decimal.h"
-#include "host/message.h"
-#include "host/meter.h"
-#include "host/paper.h"
-#include "text_vars.h"
+// Map: positions; heading cells; the column sets of the rows;
+// PositionColumns. The cube is in layout_cube.cc.
+#include "layout_columns.h"
 
 namespace qxgen {
+
+using namespace layout;  // the layout steps' own helpers (layout_columns.h)
+
 namespace {
-
-using work::WorkTableId;
-
-constexpr int kSeverityError = 3;
-constexpr int kHeadingLines = 5;
-constexpr size_t kHeadingWidth = 35;     // QXHDRn COLx and QXCUBE LABELn
-constexpr int kNoBorderBackground = 17;  // BDRBGCOLn: the cell has no background
-constexpr int kColumns = qxdesign::kMaxColumns;
-
-constexpr char kMsgNotLong[] = "Internal Error. BCD value can not be converted to Long value.";
-constexpr char kMsgBadColumnId[] =
-    "Invalid Input. Column set %s has a column \"%s\" whose ID is not a column code (A to CU).";
-constexpr char kMsgBadSpan[] =
-    "Invalid Input. Column %s of column set %s spans heading line %d to \"%s\", which is not a "
-    "column code (A to CU).";
-constexpr char kMsgBadPaper[] =
-    "Invalid Input. Report specification %s asks for paper size %d in orientation %d, which is "
-    "not a paper the report can be laid out on.";
-constexpr char kMsgNoHeader[] =
-    "The page header of section %d of this run is missing: its columns cannot be positioned.";
-constexpr char kMsgNoHeadings[] =
-    "The column headings (QXHDR%d) of section %d of this run are missing: its columns cannot be "
-    "positioned.";
-
-// Posts `text` at severity 3.
-void PostError(tmpl::ViewInstance* v, const std::string& text) {
-  host::msgPostText(v->hpib, kSeverityError, text);
-}
-
-template <typename... Args>
-std::string Format(const char* format, Args... args) {
-  char text[512];
-  std::snprintf(text, sizeof text, format, args...);
-  return text;
-}
-
-// The run number (10 packed bytes) of the request.
-const unsigned char* RunNumber(tmpl::ViewInstance* v) {
-  return tmpl::FieldData(v, kSeqNo, v->images);
-}
-
-// --- measures ------------------------------------------------------------------
-
-// A length in thousandths of a twip.
-using Milli = int64_t;
-constexpr Milli kTwip = 1000;
-
-// a / b rounded half away from zero (b > 0), as the host's packed division
-// rounds to three decimals.
-Milli DivRound(Milli a, Milli b) {
-  Milli q = a / b;
-  const Milli r = a % b;
-  if (2 * (r < 0 ? -r : r) >= b) q += a < 0 ? -1 : 1;
-  return q;
-}
-
-// The largest measure taken, in either direction: one that fits 32 bits
-// as whole twips. Sums of a few hundred such measures stay far inside 64
-// bits.
-constexpr Milli kMaxMeasure = Milli{INT32_MAX} * kTwip;
-
-// MoneyToLong: a measure as whole twips (rounded half away from zero). A
-// value outside 32 bits posts kMsgNotLong and answers VIEW_REFUSED.
-host::Status ToLong(tmpl::ViewInstance* v, Milli m, int32_t* out) {
-  const Milli whole = DivRound(m, kTwip);
-  if (whole < INT32_MIN || whole > INT32_MAX) {
-    PostError(v, kMsgNotLong);
-    return host::VIEW_REFUSED;
-  }
-  *out = static_cast<int32_t>(whole);
-  return host::VIEW_OK;
-}
-
-// ConvertToTwips: a packed measure (10 bytes, 3 decimals) in the options'
-// unit, in thousandths of a twip: times 1440.000 when `units` is 1
-// (inches), else times 566.929 (centimetres), by the host's packed
-// multiplication. Missing bytes (a definition without the field) are 0. A
-// value that is no packed number, or whose twips do not fit 32 bits,
-// posts kMsgNotLong and answers VIEW_REFUSED.
-host::Status ToTwips(tmpl::ViewInstance* v, const std::vector<unsigned char>* packed, int32_t units,
-                     Milli* out) {
-  *out = 0;
-  if (packed == nullptr || packed->size() != work::kPackedBytes) return host::VIEW_OK;
-  unsigned char factor[10] = {}, twips[10] = {};
-  Milli m = 0;
-  host::Status s = host::decFromScaled(factor, 10, units == 1 ? 1440000 : 566929);
-  if (s == host::VIEW_OK) s = host::decMul(twips, 10, 3, packed->data(), 10, 3, factor, 10, 3);
-  if (s == host::VIEW_OK) s = host::decToScaled64(twips, 10, &m);
-  if (s != host::VIEW_OK || m > kMaxMeasure || m < -kMaxMeasure) {
-    PostError(v, kMsgNotLong);
-    return host::VIEW_REFUSED;
-  }
-  *out = m;
-  return host::VIEW_OK;
-}
-
-// --- the definition records' fields ---------------------------------------------
-
-// The number of the view field called `name` of a design view.
-int32_t FieldNumber(qxdesign::DesignView view, std::string_view name) {
-  const qxdesign::DesignViewFields f = qxdesign::FieldsOf(view);
-  for (size_t i = 0; i < f.fields.size(); ++i)
-    if (f.fields[i].name == name) return static_cast<int32_t>(i + 1);
-  return 0;
-}
-
-// Fields of the report specification (QX0190) read here.
-struct ReptFields {
-  int32_t reptId, colSetId, pageSize, orientation, udHoriz, swMargins, mgnLeft, mgnRight, swCube;
-};
-const ReptFields& Rept() {
-  static const ReptFields f = [] {
-    const auto n = [](std::string_view name) {
-      return FieldNumber(qxdesign::DesignView::kRept, name);
-    };
-    return ReptFields{n("REPTDEFID"), n("COLSETID"), n("PAGESIZE"), n("ORIENTATN"), n("UDHORIZ"),
-                      n("SWMARGINS"), n("MGNLEFT"),  n("MGNRIGHT"), n("SWCUBE")};
-  }();
-  return f;
-}
-
-// Fields of the column set header (QX0120): the description column.
-struct ColhFields {
-  int32_t colWCtrl, colWidth, swXPos, colXPos;
-};
-const ColhFields& Colh() {
-  static const ColhFields f = [] {
-    const auto n = [](std::string_view name) {
-      return FieldNumber(qxdesign::DesignView::kColh, name);
-    };
-    return ColhFields{n("COLWCTRL"), n("COLWIDTH"), n("SWXPOS"), n("COLXPOS")};
-  }();
-  return f;
-}
-
-// --- the columns of a set ----------------------------------------------------------
-
-// What the layout and the cube take from a column's QXCOLD row.
-struct SetColumn {
-  std::string setId;  // COLSETID, trimmed
-  std::string code;   // COLID as stored (3)
-  int number = 0;     // 1..99
-  int function = 0, fieldName = 0, fieldHash = 0, printCtrl = 0;
-  int colWCtrl = 0, swXPos = 0;
-  std::vector<unsigned char> width, extra, xpos;  // packed, page units
-  std::array<int, kHeadingLines> spanTo{};        // HDRTOn's number, 0 when blank
-  std::array<int, kHeadingLines> bgIndex{}, bgRed{}, bgGreen{}, bgBlue{};
-};
-
-// Where the columns read here lie in a work table's rows.
-class Columns {
- public:
-  explicit Columns(const work::WorkTable& t) : table_(t) {}
-  int operator()(std::string_view name) const { return table_.Find(name); }
-  int operator()(const std::string& prefix, int n) const {
-    return table_.Find(prefix + std::to_string(n));
-  }
-
- private:
-  const work::WorkTable& table_;
-};
-
-std::vector<unsigned char> PackedAt(sqlite3_stmt* st, int col) {
-  std::vector<unsigned char> p(work::kPackedBytes);
-  work::ColumnPacked(st, col, p.data());
-  return p;
-}
-
-std::string TextAt(sqlite3_stmt* st, int col, size_t n) {
-  std::string s(n, ' ');
-  work::ColumnText(st, col, s.data(), n);
-  return s;
-}
-
-// The columns with FUNCTION above 0 of set `setId` (every set in the table
-// when empty), in COLSETID, COLID order, their codes checked.
-host::Status ReadColumns(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                         const std::string& setId, std::vector<SetColumn>* out) {
-  out->clear();
-  const Columns col(cat[WorkTableId::kCold]);
-  std::string sql = "SELECT * FROM QXCOLD WHERE FUNCTION > 0";
-  if (!setId.empty()) sql += " AND COLSETID = ?";
-  sql += " ORDER BY COLSETID, COLID";
-  work::Statement st;
-  host::Status s = db.Prepare(sql, &st, "SQL SELECT error: %s  ");
-  if (s != host::VIEW_OK) return s;
-  if (!setId.empty()) {
-    const std::string key = fitField(setId, 12);
-    s = db.BindText(st, 1, key.data(), key.size());
-    if (s != host::VIEW_OK) return s;
-  }
-  for (;;) {
-    const int r = db.Step(st);
-    if (r == SQLITE_DONE) break;
-    if (r != SQLITE_ROW) return r;
-    sqlite3_stmt* h = st.get();
-    SetColumn c;
-    c.setId = Trimmed(TextAt(h, col("COLSETID"), 12).data(), 12);
-    c.code = TextAt(h, col("COLID"), 3);
-    c.number = qxdesign::ColumnNumber(c.code);
-    if (c.number < 1) {
-      PostError(v, Format(kMsgBadColumnId, c.setId.c_str(), Trimmed(c.code.data(), 3).c_str()));
-      return host::VIEW_CHECK_FAILED;
-    }
-    c.function = work::ColumnInt16(h, col("FUNCTION"));
-    c.fieldName = work::ColumnInt16(h, col("FIELDNAME"));
-    c.fieldHash = work::ColumnInt16(h, col("FIELDHASH"));
-    c.printCtrl = work::ColumnInt16(h, col("PRINTCTRL"));
-    c.colWCtrl = work::ColumnInt16(h, col("COLWCTRL"));
-    c.swXPos = work::ColumnInt16(h, col("SWXPOS"));
-    c.width = PackedAt(h, col("COLWIDTH"));
-    c.extra = PackedAt(h, col("COLEXTSPAC"));
-    c.xpos = PackedAt(h, col("COLXPOS"));
-    for (int n = 1; n <= kHeadingLines; ++n) {
-      const size_t i = static_cast<size_t>(n - 1);
-      const std::string to = TextAt(h, col("HDRTO", n), 3);
-      c.spanTo[i] = qxdesign::ColumnNumber(to);
-      if (c.spanTo[i] == qxdesign::kNotAColumn) {
-        PostError(v, Format(kMsgBadSpan, Trimmed(c.code.data(), 3).c_str(), c.setId.c_str(), n,
-                            Trimmed(to.data(), 3).c_str()));
-        return host::VIEW_CHECK_FAILED;
-      }
-      c.bgIndex[i] = work::ColumnInt16(h, col("BDRBGCOL", n));
-      c.bgRed[i] = work::ColumnInt16(h, col("BDRBGRED", n));
-      c.bgGreen[i] = work::ColumnInt16(h, col("BDRBGGRN", n));
-      c.bgBlue[i] = work::ColumnInt16(h, col("BDRBGBLU", n));
-    }
-    out->push_back(std::move(c));
-  }
-  return host::VIEW_OK;
-}
-
-// The report's column set: the specification's COLSETID, else the one the
-// run loaded first (trimmed).
-std::string ReportColumnSet(tmpl::ViewInstance* v) {
-  const GeneratorState* st = State(v);
-  const std::string id = st->run.rept.Text(Rept().colSetId);
-  return id.empty() ? st->run.colSetId : id;
-}
-
-// The sets QXCOLD holds (trimmed, in order).
-host::Status SetsInTable(work::WorkDb& db, std::vector<std::string>* out) {
-  out->clear();
-  work::Statement st;
-  host::Status s = db.Prepare("SELECT DISTINCT COLSETID FROM QXCOLD ORDER BY COLSETID", &st,
-                              "SQL SELECT error: %s  ");
-  if (s != host::VIEW_OK) return s;
-  for (;;) {
-    const int r = db.Step(st);
-    if (r == SQLITE_DONE) return host::VIEW_OK;
-    if (r != SQLITE_ROW) return r;
-    out->push_back(Trimmed(TextAt(st.get(), 0, 12).data(), 12));
-  }
-}
-
-// The set whose columns a section shows: the report's when QXCOLD holds
-// the sets of column-set switches beside it; "" (the one set there) when
-// it holds one set only.
-host::Status SectionSet(tmpl::ViewInstance* v, work::WorkDb& db, std::string* setId,
-                        std::vector<std::string>* sets) {
-  const host::Status s = SetsInTable(db, sets);
-  if (s != host::VIEW_OK) return s;
-  *setId = sets->size() > 1 ? ReportColumnSet(v) : std::string();
-  return host::VIEW_OK;
-}
-
-// --- the page and the description column ---------------------------------------------
-
-// GetPageSize: the width the columns share, in thousandths of a twip: the
-// paper's width (host/paper.h) or the specification's own (UDHORIZ) for a
-// user-defined paper, less the side margins (MGNLEFT and MGNRIGHT when
-// SWMARGINS is on, else an inch and a half), less 345 and 75 twips the
-// report keeps free at the sides.
-host::Status PageWidth(tmpl::ViewInstance* v, Milli* out) {
-  const GeneratorState* st = State(v);
-  const DefinitionRecord& r = st->run.rept;
-  const int32_t units = st->run.pageUnits;
-  const int paper = r.Int(Rept().pageSize);
-  const int orientation = r.Int(Rept().orientation);
-  Milli width = 0;
-  host::Status s = host::VIEW_OK;
-  if (paper == host::kPaperUser) {
-    s = GEN_TRACED("qxgen4", ToTwips(v, r.Raw(Rept().udHoriz), units, &width));
-    if (host::isError(s)) return s;
-  } else {
-    host::PaperSize p{};
-    if (!host::paperSize(paper, orientation, &p)) {
-      PostError(v, Format(kMsgBadPaper, r.Text(Rept().reptId).c_str(), paper, orientation));
-      return host::VIEW_CHECK_FAILED;
-    }
-    width = p.widthMilli;
-  }
-  if (r.Int(Rept().swMargins) != 0) {
-    Milli left = 0, right = 0;
-    s = GEN_TRACED("qxgen4", ToTwips(v, r.Raw(Rept().mgnLeft), units, &left));
-    if (!host::isError(s))
-      s = GEN_TRACED("qxgen4", ToTwips(v, r.Raw(Rept().mgnRight), units, &right));
-    if (host::isError(s)) return s;
-    width -= left + right;
-  } else {
-    width -= host::kDefaultSideMarginsTwips * kTwip;
-  }
-  *out = width - 345 * kTwip - 75 * kTwip;
-  return s;
-}
-
-// GetDescColSize: the description column's width (COLWIDTH when COLWCTRL
-// is on, else three inches) and position (COLXPOS when SWXPOS is on, else
-// 0) from the column set header.
-struct DescColumn {
-  Milli width = 3 * 1440 * kTwip;
-  Milli xpos = 0;
-  bool fixedWidth = false, fixedPos = false;
-};
-host::Status DescriptionColumn(tmpl::ViewInstance* v, DescColumn* out) {
-  const GeneratorState* st = State(v);
-  const DefinitionRecord& h = st->run.colh;
-  *out = DescColumn{};
-  out->fixedWidth = h.Int(Colh().colWCtrl) != 0;
-  out->fixedPos = h.Int(Colh().swXPos) != 0;
-  host::Status s = host::VIEW_OK;
-  if (out->fixedWidth) s = ToTwips(v, h.Raw(Colh().colWidth), st->run.pageUnits, &out->width);
-  if (!host::isError(s) && out->fixedPos)
-    s = ToTwips(v, h.Raw(Colh().colXPos), st->run.pageUnits, &out->xpos);
-  return GEN_TRACED("qxgen4", s);
-}
 
 // --- positions -------------------------------------------------------------------------
 
@@ -484,8 +133,8 @@ host::Status UpdateSection(tmpl::ViewInstance* v, work::WorkDb& db, const std::s
   s = db.BindBlob(st, i++, RunNumber(v), work::kPackedBytes);
   if (s == host::VIEW_OK) s = db.BindInt(st, i, sectNo);
   if (s != host::VIEW_OK) return s;
-  if (db.Step(st) != SQLITE_DONE) return 1;  // "SQL error: %s\n" posted
-  if (changed != nullptr) *changed = sqlite3_changes(db.handle()) > 0;
+  if (db.Step(st) != work::kDone) return 1;  // "SQL error: %s\n" posted
+  if (changed != nullptr) *changed = db.Changes() > 0;
   return host::VIEW_OK;
 }
 
@@ -553,7 +202,9 @@ const work::WorkTable& HeadingTable(const work::WorkCatalogue& cat, int n) {
 host::Status ReadHeadingRow(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
                             int n, int32_t sectNo, const char* failText, HeadingRow* out) {
   const work::WorkTable& t = HeadingTable(cat, n);
-  const Columns col(t);
+  // The five heading tables share their columns.
+  constexpr WorkTableId kT = WorkTableId::kHdr1;
+  constexpr work::ColumnFamily heading = work::Letters<kT>("COL");
   *out = HeadingRow{};
   work::Statement st;
   host::Status s =
@@ -563,13 +214,13 @@ host::Status ReadHeadingRow(tmpl::ViewInstance* v, work::WorkDb& db, const work:
   if (s == host::VIEW_OK) s = db.BindInt(st, 2, sectNo);
   if (s != host::VIEW_OK) return s;
   const int r = db.Step(st);
-  if (r == SQLITE_DONE) return host::VIEW_OK;
-  if (r != SQLITE_ROW) return r;
+  if (r == work::kDone) return host::VIEW_OK;
+  if (r != work::kRow) return r;
   out->found = true;
-  out->spanLike = work::ColumnInt16(st.get(), col("SPANLIKE"));
+  out->spanLike = work::ColumnInt16(st.get(), static_cast<int>(work::Col<kT>("SPANLIKE")));
   for (int x = 1; x <= kColumns; ++x)
     out->text[static_cast<size_t>(x)] =
-        TextAt(st.get(), col("COL" + qxdesign::ColumnName(x)), kHeadingWidth);
+        TextAt(st.get(), static_cast<int>(heading.At(x)), kHeadingWidth);
   return host::VIEW_OK;
 }
 
@@ -648,37 +299,25 @@ host::Status HeadingCells(tmpl::ViewInstance* v, work::WorkDb& db, const work::W
       });
 }
 
-// --- the cube ------------------------------------------------------------------------------
-
-// The account type word of a line's ACCTTYPE, 20 characters.
-std::string AccountTypeWord(char type) {
-  const char* word = type == 'I'   ? "Income Statement"
-                     : type == 'B' ? "Balance Sheet"
-                     : type == 'R' ? "Retained Earnings"
-                                   : "";
-  return fitField(word, 20);
-}
-
 }  // namespace
 
 constexpr int kRowChangeColSet = 8, kRowResetColSet = 9;
 host::Status RowColumnSets(work::WorkDb& db, const work::WorkCatalogue& cat,
                            const std::string& reportSet, std::map<int32_t, std::string>* out) {
   out->clear();
-  const Columns col(cat[WorkTableId::kRowd]);
   work::Statement st;
   host::Status s = db.Prepare("SELECT * FROM QXROWD ORDER BY SEQNO", &st, "SQL SELECT error: %s  ");
   if (s != host::VIEW_OK) return s;
   std::string current = reportSet;
   for (;;) {
     const int r = db.Step(st);
-    if (r == SQLITE_DONE) return host::VIEW_OK;
-    if (r != SQLITE_ROW) return r;
-    const int32_t seq = work::ColumnInt32(st.get(), col("SEQNO"));
+    if (r == work::kDone) return host::VIEW_OK;
+    if (r != work::kRow) return r;
+    const int32_t seq = work::ColumnInt32(st.get(), Rowd("SEQNO"));
     (*out)[seq] = current;
-    const int type = work::ColumnInt16(st.get(), col("TYPE"));
+    const int type = work::ColumnInt16(st.get(), Rowd("TYPE"));
     if (type == kRowChangeColSet) {
-      const std::string id = Trimmed(TextAt(st.get(), col("COLSETID"), 12).data(), 12);
+      const std::string id = Trimmed(TextAt(st.get(), Rowd("COLSETID"), 12).data(), 12);
       if (!id.empty()) current = id;
     } else if (type == kRowResetColSet) {
       current = reportSet;
@@ -723,145 +362,6 @@ host::Status PositionColumns(tmpl::ViewInstance* v, work::WorkDb& db,
   s = host::mergeStatus(s, GEN_TRACED("qxgen4", WritePositions(v, db, sectNo, layout)));
   for (int n = 1; n <= kHeadingLines && !host::isError(s); ++n)
     s = host::mergeStatus(s, GEN_TRACED("qxgen4", HeadingCells(v, db, cat, sectNo, n, layout)));
-  return s;
-}
-
-host::Status GenerateCube(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                          CompanyRun& c) {
-  GeneratorState* st = State(v);
-  if (st->run.rept.Int(Rept().swCube) == 0) return host::VIEW_OK;
-  host::meterSetText(st->run.meter, "Generating QXCUBE table...");
-  if (host::meterCancelled(st->run.meter)) return CancelledByUser(v);
-
-  // The company's name.
-  std::string coyName = c.profile.name;
-  host::Status s = host::VIEW_OK;
-  if (coyName.empty() && c.link != 0) {
-    host::CompanyInfo info;
-    s = GEN_TRACED("qxgen4", host::companyInfoRead(c.link, &info));
-    if (host::isError(s)) return s;
-    coyName = info.name;
-  }
-
-  // The columns of each set and the set of each row.
-  std::string sectionSet;
-  std::vector<std::string> sets;
-  s = host::mergeStatus(s, GEN_TRACED("qxgen4", SectionSet(v, db, &sectionSet, &sets)));
-  if (host::isError(s)) return s;
-  const std::string reportSet = ReportColumnSet(v);
-  std::vector<std::pair<std::string, std::vector<SetColumn>>> setColumns;
-  if (sets.size() <= 1) {
-    setColumns.emplace_back(std::string(), std::vector<SetColumn>{});
-  } else {
-    for (const std::string& id : sets) setColumns.emplace_back(id, std::vector<SetColumn>{});
-  }
-  for (auto& [id, cols] : setColumns) {
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", ReadColumns(v, db, cat, id, &cols)));
-    if (host::isError(s)) return s;
-  }
-  // Which entry of setColumns serves a set ID: the one of that ID, else the
-  // report's (the set a switch named is not in the table), else the first.
-  const auto columnsOf = [&](const std::string& id) -> const std::vector<SetColumn>& {
-    if (setColumns.size() == 1) return setColumns.front().second;
-    for (const auto& e : setColumns)
-      if (e.first == id) return e.second;
-    for (const auto& e : setColumns)
-      if (e.first == reportSet) return e.second;
-    return setColumns.front().second;
-  };
-  std::map<int32_t, std::string> rowSets;
-  if (setColumns.size() > 1) {
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", RowColumnSets(db, cat, reportSet, &rowSets)));
-    if (host::isError(s)) return s;
-  }
-  const auto setOfRow = [&](int32_t rowSeq) -> const std::vector<SetColumn>& {
-    const auto it = rowSets.find(rowSeq);
-    return columnsOf(it != rowSets.end() ? it->second : reportSet);
-  };
-
-  // The lines of the company in the section: account lines and calculated
-  // rows' lines.
-  const work::WorkTable& lineTable = cat[WorkTableId::kLine];
-  const work::WorkTable& cubeTable = cat[WorkTableId::kCube];
-  const Columns line(lineTable), cube(cubeTable);
-  work::Statement lines, insert;
-  s = db.Prepare(
-      "SELECT * FROM QXLINE WHERE SEQNO = ? AND SECTNO = ? AND ORGID = ? AND (RECTYPE = ? OR "
-      "RECTYPE = ?) ORDER BY ROWSEQ, SORTBY, ACCTID",
-      &lines, "SQL SELECT error: %s  ");
-  if (s != host::VIEW_OK) return s;
-  const std::string orgId = fitField(c.id.orgId, 6);
-  s = db.BindBlob(lines, 1, RunNumber(v), work::kPackedBytes);
-  if (s == host::VIEW_OK) s = db.BindInt(lines, 2, c.sectNo);
-  if (s == host::VIEW_OK) s = db.BindText(lines, 3, orgId.data(), orgId.size());
-  if (s == host::VIEW_OK) s = db.BindInt(lines, 4, 0);
-  if (s == host::VIEW_OK) s = db.BindInt(lines, 5, 1);
-  if (s != host::VIEW_OK) return s;
-  s = db.Prepare(cubeTable.InsertSql(), &insert);
-  if (s != host::VIEW_OK) return s;
-
-  // Columns copied from the line as they are: cube name, line name.
-  static constexpr std::pair<const char*, const char*> kSame[] = {
-      {"SECTNO", "SECTNO"},         {"ROWSEQ", "ROWSEQ"},         {"ROWID", "ROWID"},
-      {"ORGID", "ORGID"},           {"ACCTID", "ACCTID"},         {"GROUPBY", "GROUPBY"},
-      {"GROUPDESC", "GROUPDESC"},   {"ACCTDESC", "ACCTDESC"},     {"NORMALBAL", "ACCTBAL"},
-      {"ACCTFMTTD", "ACCTFMTTD"},   {"ACCTGRPCOD", "ACCTGRPCOD"}, {"ACCTGRPSCD", "ACCTGRPSCD"},
-      {"ACCTGRPDES", "ACCTGRPDES"}, {"ACCTGRPCAT", "ACCTGRPCAT"}, {"ACCGRPCATD", "ACCGRPCATD"},
-      {"ACCTSEGVAL", "ACCTSEGVAL"}};
-  std::vector<std::pair<int, int>> same;
-  for (const auto& [to, from] : kSame) same.emplace_back(cube(to), line(from));
-  for (int n = 1; n <= 10; ++n) {
-    const std::string two = (n < 10 ? "0" : "") + std::to_string(n);
-    same.emplace_back(cube("SEGVAL" + two), line("ACSEGVAL" + two));
-    same.emplace_back(cube("SEGVAL" + two + "D"), line("SEGVALD" + two));
-  }
-  for (const auto& [to, from] : same)
-    if (to < 0 || from < 0 ||
-        cubeTable.columns[static_cast<size_t>(to)].size !=
-            lineTable.columns[static_cast<size_t>(from)].size)
-      return host::HOST_BAD_ARGUMENT;  // the catalogue and this table disagree
-
-  work::RowBuffer in(lineTable), out(cubeTable);
-  const std::string name = fitField(coyName, 60);
-  std::memcpy(out.at(static_cast<size_t>(cube("SEQNO"))), RunNumber(v), work::kPackedBytes);
-  std::memcpy(out.at(static_cast<size_t>(cube("COYNAME"))), name.data(), name.size());
-  // The labels start blank: the headers step writes them (GenerateHeaders,
-  // LabelCubeRows).
-  for (int n = 1; n <= kHeadingLines; ++n)
-    std::memset(out.at(static_cast<size_t>(cube("LABEL", n))), ' ', kHeadingWidth);
-  for (;;) {
-    const int r = db.Step(lines);
-    if (r == SQLITE_DONE) break;
-    if (r != SQLITE_ROW) return r;
-    in.Read(lines.get());
-    for (const auto& [to, from] : same)
-      std::memcpy(out.at(static_cast<size_t>(to)), in.at(static_cast<size_t>(from)),
-                  cubeTable.columns[static_cast<size_t>(to)].size);
-    const std::string word =
-        AccountTypeWord(static_cast<char>(*in.at(static_cast<size_t>(line("ACCTTYPE")))));
-    std::memcpy(out.at(static_cast<size_t>(cube("ACCTTYPE"))), word.data(), word.size());
-    int16_t reverse[3] = {};
-    std::memcpy(&reverse[0], in.at(static_cast<size_t>(line("CURREVSIGN"))), 2);
-    std::memcpy(&reverse[1], in.at(static_cast<size_t>(line("PERREVSIGN"))), 2);
-    std::memcpy(&reverse[2], in.at(static_cast<size_t>(line("NUMREVSIGN"))), 2);
-    int32_t rowSeq = 0;
-    std::memcpy(&rowSeq, in.at(static_cast<size_t>(line("ROWSEQ"))), 4);
-
-    for (const SetColumn& col : setOfRow(rowSeq)) {
-      const std::string letters = qxdesign::ColumnName(col.number);
-      const std::string code = qxdesign::ColumnCode(col.number);
-      std::memcpy(out.at(static_cast<size_t>(cube("COLID"))), code.data(), code.size());
-      unsigned char* amount = out.at(static_cast<size_t>(cube("AMOUNT")));
-      std::memcpy(amount, in.at(static_cast<size_t>(line("COL" + letters))), work::kPackedBytes);
-      int16_t type = 0;
-      std::memcpy(&type, in.at(static_cast<size_t>(line("COLTYPE" + letters))), 2);
-      if (type >= 0 && type <= 2 && reverse[type] != 0) host::decNegate(amount, 10);
-      s = host::mergeStatus(s, out.BindAll(db, insert));
-      if (host::isError(s)) return GEN_TRACED("qxgen4", s);
-      if (db.Step(insert) != SQLITE_DONE) return 1;  // "SQL error: %s\n" posted
-      insert.Reset();
-    }
-  }
   return s;
 }
 

@@ -13,8 +13,6 @@
 #ifndef QXGEN_GEN_LINE_CALC_H
 #define QXGEN_GEN_LINE_CALC_H
 
-#include <sqlite3.h>
-
 #include <memory>
 #include <vector>
 
@@ -52,7 +50,7 @@ class NewLineCalc {
 // What one company's pass over an account row did to the row's lines.
 struct AccountRowPass {
   bool updated = false;        // a line there before the pass got cells
-  sqlite3_int64 firstNew = 0;  // rowid of the first line inserted, 0 none
+  int64_t firstNew = 0;        // rowid of the first line inserted, 0 none
   bool newCalculated = false;  // the inserted lines carry NewLineCalc's cells
 };
 

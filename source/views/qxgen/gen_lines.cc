@@ -6,12 +6,15 @@
 // integers). Values are bound from the buffer, which SQLite copies.
 #include "gen_lines.h"
 
+#include <array>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <utility>
 
 #include "design/column_codes.h"
+#include "work/columns.h"
 
 namespace qxgen {
 namespace {
@@ -21,15 +24,48 @@ using work::RowBuffer;
 using work::WorkColumn;
 using work::WorkTable;
 
+using work::WorkTableId;
+constexpr WorkTableId kLine = WorkTableId::kLine;
+constexpr WorkTableId kRowd = WorkTableId::kRowd;
+
+// A column of QXLINE and the QXROWD column of the same name it is copied
+// from, both fixed at compile time.
+struct Copied {
+  size_t line, row;
+};
+consteval Copied Same(std::string_view name) {
+  return {work::Col<kLine>(name), work::Col<kRowd>(name)};
+}
+consteval size_t L(std::string_view name) { return work::Col<kLine>(name); }
+
 // The row's print switches copied into a line; a text line leaves SUPRAUDT
 // at its default.
-constexpr const char* kPrintSwitches[] = {
-    "INDENTCHRS", "BLNKLINBFR", "BLNKLINAFT", "SUPRESS",    "PRNTBOTTOM", "NOZERO",   "SUPRAUDT",
-    "NEWPGBEFOR", "NEWPGAFTER", "RESETPGNO",  "BACKGCOLOR", "BGCRED",     "BGCGREEN", "BGCBLUE"};
-// The first and last of the four cell-format groups, which stand in the
-// same order in QXROWD and QXLINE.
-constexpr char kFirstFormat[] = "TXTTOOLTIP";
-constexpr char kLastFormat[] = "NUMDECIMAL";
+constexpr Copied kSupraudt = Same("SUPRAUDT");
+constexpr Copied kPrintSwitches[] = {Same("INDENTCHRS"), Same("BLNKLINBFR"), Same("BLNKLINAFT"),
+                                     Same("SUPRESS"),    Same("PRNTBOTTOM"), Same("NOZERO"),
+                                     kSupraudt,          Same("NEWPGBEFOR"), Same("NEWPGAFTER"),
+                                     Same("RESETPGNO"),  Same("BACKGCOLOR"), Same("BGCRED"),
+                                     Same("BGCGREEN"),   Same("BGCBLUE")};
+constexpr Copied kRowIdCopy = Same("ROWID");
+
+// The four cell-format groups, which stand in the same order in QXROWD
+// and QXLINE: from TXTTOOLTIP to NUMDECIMAL, each QXLINE column with the
+// QXROWD column of its name.
+constexpr size_t kFirstFormat = L("TXTTOOLTIP");
+constexpr size_t kFormatCount = L("NUMDECIMAL") - kFirstFormat + 1;
+constexpr std::array<Copied, kFormatCount> kFormats = [] {
+  std::array<Copied, kFormatCount> out{};
+  const auto& line = work::kColumnNames<kLine>;
+  const auto& row = work::kColumnNames<kRowd>;
+  for (size_t i = 0; i < kFormatCount; ++i) {
+    const size_t at = kFirstFormat + i;
+    size_t r = 0;
+    while (r < row.kCount && row.name[r] != line.name[at]) ++r;
+    if (r == row.kCount) throw "a cell-format column missing from QXROWD";
+    out[i] = {at, r};
+  }
+  return out;
+}();
 
 // Writes `value` into the buffer's column `col` in its form: a text
 // blank-padded or cut to the width; an integer from its decimal value.
@@ -89,43 +125,31 @@ class LineImage {
  public:
   explicit LineImage(const WorkTable& line) : table_(line), buf_(line) {}
 
-  // The column of `name`; false (and nothing named) when QXLINE has none.
-  bool Col(std::string_view name, size_t* col) {
-    const int c = table_.Find(name);
-    if (c < 0) {
-      ok_ = false;
-      return false;
-    }
-    *col = static_cast<size_t>(c);
-    named_.push_back(*col);
-    return true;
+  // Column `col` of QXLINE, named for the insert.
+  void Name(size_t col) {
+    assert(col < table_.columns.size());
+    named_.push_back(col);
   }
-  void Text(std::string_view name, std::string_view value) {
-    size_t c = 0;
-    if (Col(name, &c)) SetText(buf_, c, value);
+  void Text(size_t col, std::string_view value) {
+    Name(col);
+    SetText(buf_, col, value);
   }
-  void Int(std::string_view name, int32_t value) {
-    size_t c = 0;
-    if (Col(name, &c)) SetInt(buf_, c, value);
+  void Int(size_t col, int32_t value) {
+    Name(col);
+    SetInt(buf_, col, value);
   }
-  void Packed(std::string_view name, const unsigned char v[10]) {
-    size_t c = 0;
-    if (Col(name, &c)) std::memcpy(buf_.at(c), v, work::kPackedBytes);
+  void Packed(size_t col, const unsigned char v[10]) {
+    Name(col);
+    std::memcpy(buf_.at(col), v, work::kPackedBytes);
   }
   // The row's column of the same name.
-  void FromRow(std::string_view name, const RowBuffer& row) {
-    const int r = row.table().Find(name);
-    size_t c = 0;
-    if (r < 0 || !Col(name, &c) || !CopyColumn(buf_, c, row, static_cast<size_t>(r))) ok_ = false;
+  void FromRow(Copied c, const RowBuffer& row) {
+    Name(c.line);
+    if (!CopyColumn(buf_, c.line, row, c.row)) ok_ = false;
   }
-  // Every column from `first` to `last` in QXLINE's order, from the row.
-  void RangeFromRow(std::string_view first, std::string_view last, const RowBuffer& row) {
-    const int a = table_.Find(first), b = table_.Find(last);
-    if (a < 0 || b < a) {
-      ok_ = false;
-      return;
-    }
-    for (int c = a; c <= b; ++c) FromRow(table_.columns[static_cast<size_t>(c)].name, row);
+  // The four cell-format groups, from the row.
+  void FormatsFromRow(const RowBuffer& row) {
+    for (const Copied& c : kFormats) FromRow(c, row);
   }
 
   bool ok() const { return ok_; }
@@ -169,7 +193,7 @@ host::Status RunInsert(work::WorkDb& db, const LineImage& image) {
   if (host::isError(s)) return s;
   s = image.Bind(db, st);
   if (host::isError(s)) return s;
-  if (db.Step(st) != SQLITE_DONE) return 1;  // the step posted the message
+  if (db.Step(st) != work::kDone) return 1;  // the step posted the message
   return host::VIEW_OK;
 }
 
@@ -178,11 +202,8 @@ bool IsRowTable(const RowBuffer& row, const work::WorkCatalogue& cat) {
          row.table().name == cat[work::WorkTableId::kRowd].name;
 }
 
-// The row's SEQNO, ROWID and DESC columns.
-int32_t RowSeq(const RowBuffer& row) {
-  const int c = row.table().Find("SEQNO");
-  return c < 0 ? 0 : GetInt(row, static_cast<size_t>(c));
-}
+// The row's SEQNO.
+int32_t RowSeq(const RowBuffer& row) { return GetInt(row, work::Col<kRowd>("SEQNO")); }
 
 }  // namespace
 
@@ -212,26 +233,22 @@ host::Status InsertTextLine(work::WorkDb& db, const work::WorkCatalogue& cat,
                             int16_t recType) {
   if (!IsRowTable(row, cat)) return host::HOST_BAD_ARGUMENT;
   const int32_t rowSeq = RowSeq(row);
-  const int descCol = row.table().Find("DESC");
-  const std::string desc =
-      descCol < 0 ? std::string()
-                  : std::string(reinterpret_cast<const char*>(row.at(static_cast<size_t>(descCol))),
-                                row.table().columns[static_cast<size_t>(descCol)].size);
+  const std::string desc = row.Full(work::Col<kRowd>("DESC"));
   LineImage line(cat[work::WorkTableId::kLine]);
-  line.Packed("SEQNO", seqNo);
-  line.Int("SECTNO", sectNo);
-  line.Int("ROWSEQ", rowSeq);
-  line.Text("ORGID", orgId);
-  line.Text("GROUPBY", GroupByKey(sectNo, rowSeq));
-  line.FromRow("ROWID", row);
-  line.Text("GROUPDESC", column == TextColumn::kGroupDesc ? desc : std::string());
-  line.Text("TITLELFT", column == TextColumn::kTitleLeft ? desc : std::string());
-  line.Text("TITLECEN", column == TextColumn::kTitleCentre ? desc : std::string());
-  line.Text("TITLERGT", column == TextColumn::kTitleRight ? desc : std::string());
-  line.Int("RECTYPE", recType);
-  for (const char* name : kPrintSwitches)
-    if (std::strcmp(name, "SUPRAUDT") != 0) line.FromRow(name, row);
-  line.RangeFromRow(kFirstFormat, kLastFormat, row);
+  line.Packed(L("SEQNO"), seqNo);
+  line.Int(L("SECTNO"), sectNo);
+  line.Int(L("ROWSEQ"), rowSeq);
+  line.Text(L("ORGID"), orgId);
+  line.Text(L("GROUPBY"), GroupByKey(sectNo, rowSeq));
+  line.FromRow(kRowIdCopy, row);
+  line.Text(L("GROUPDESC"), column == TextColumn::kGroupDesc ? desc : std::string());
+  line.Text(L("TITLELFT"), column == TextColumn::kTitleLeft ? desc : std::string());
+  line.Text(L("TITLECEN"), column == TextColumn::kTitleCentre ? desc : std::string());
+  line.Text(L("TITLERGT"), column == TextColumn::kTitleRight ? desc : std::string());
+  line.Int(L("RECTYPE"), recType);
+  for (const Copied& c : kPrintSwitches)
+    if (c.line != kSupraudt.line) line.FromRow(c, row);
+  line.FormatsFromRow(row);
   return RunInsert(db, line);
 }
 
@@ -260,12 +277,10 @@ host::Status LineWriter::BindKey(work::Statement& st, int first, const LineKey& 
   if (!host::isError(s)) s = db_.BindInt(st, first + 1, key.sectNo);
   if (!host::isError(s)) s = db_.BindInt(st, first + 2, key.rowSeq);
   const std::string* texts[] = {&key.sortBy, &key.orgId, &key.acctId};
-  const char* names[] = {"SORTBY", "ORGID", "ACCTID"};
+  constexpr size_t columns[] = {L("SORTBY"), L("ORGID"), L("ACCTID")};
   for (int i = 0; i < 3 && !host::isError(s); ++i) {
-    const int c = t.Find(names[i]);
-    if (c < 0) return host::HOST_BAD_ARGUMENT;
     std::string padded = *texts[i];
-    padded.resize(t.columns[static_cast<size_t>(c)].size, ' ');
+    padded.resize(t.columns[columns[i]].size, ' ');
     s = db_.BindText(st, first + 3 + i, padded.data(), padded.size());
   }
   return s;
@@ -289,8 +304,8 @@ host::Status LineWriter::Exists(const LineKey& key, bool* exists) {
   s = BindKey(exists_, 1, key);
   if (host::isError(s)) return s;
   const int rc = db_.Step(exists_);
-  if (rc == SQLITE_ROW) *exists = true;
-  else if (rc != SQLITE_DONE) return rc;
+  if (rc == work::kRow) *exists = true;
+  else if (rc != work::kDone) return rc;
   exists_.Reset();
   return host::VIEW_OK;
 }
@@ -322,7 +337,7 @@ host::Status LineWriter::UpdateCell(const LineKey& key, const LineCell& cell) {
   if (host::isError(s)) return s;
   const int rc = db_.Step(st);
   st.Reset();
-  return rc == SQLITE_DONE ? host::VIEW_OK : 1;
+  return rc == work::kDone ? host::VIEW_OK : 1;
 }
 
 host::Status LineWriter::AnyLine(const LineKey& key, bool* any) {
@@ -337,10 +352,8 @@ host::Status LineWriter::AnyLine(const LineKey& key, bool* any) {
     any_.Reset();
   }
   const WorkTable& t = cat_[work::WorkTableId::kLine];
-  const int orgCol = t.Find("ORGID");
-  if (orgCol < 0) return host::HOST_BAD_ARGUMENT;
   std::string org = key.orgId;
-  org.resize(t.columns[static_cast<size_t>(orgCol)].size, ' ');
+  org.resize(t.columns[L("ORGID")].size, ' ');
   s = db_.BindBlob(any_, 1, key.seqNo, work::kPackedBytes);
   if (!host::isError(s)) s = db_.BindInt(any_, 2, key.sectNo);
   if (!host::isError(s)) s = db_.BindInt(any_, 3, key.rowSeq);
@@ -348,8 +361,8 @@ host::Status LineWriter::AnyLine(const LineKey& key, bool* any) {
   if (host::isError(s)) return s;
   const int rc = db_.Step(any_);
   any_.Reset();
-  if (rc == SQLITE_ROW) *any = true;
-  else if (rc != SQLITE_DONE) return rc;
+  if (rc == work::kRow) *any = true;
+  else if (rc != work::kDone) return rc;
   return host::VIEW_OK;
 }
 
@@ -366,39 +379,36 @@ host::Status LineWriter::InsertAccountCells(const work::RowBuffer& row, const Li
     in->image = std::make_unique<LineImage>(table);
     LineImage& line = *in->image;
     const unsigned char zero[10] = {};
-    line.Packed("SEQNO", zero);
-    line.Int("SECTNO", 0);
-    line.Int("ROWSEQ", 0);
+    line.Packed(L("SEQNO"), zero);
+    line.Int(L("SECTNO"), 0);
+    line.Int(L("ROWSEQ"), 0);
     const size_t sortBy = line.named().size();
-    line.Text("SORTBY", "");
-    line.Text("ORGID", "");
-    line.Text("ACCTID", "");
-    line.Text("GROUPBY", "");
-    line.FromRow("ROWID", row);
+    line.Text(L("SORTBY"), "");
+    line.Text(L("ORGID"), "");
+    line.Text(L("ACCTID"), "");
+    line.Text(L("GROUPBY"), "");
+    line.FromRow(kRowIdCopy, row);
     const size_t acctDesc = line.named().size();
-    line.Text("ACCTDESC", "");
-    line.Text("GROUPDESC", "");
-    line.Int("RECTYPE", kRecAccount);
-    for (const char* name : kPrintSwitches) line.FromRow(name, row);
-    line.RangeFromRow(kFirstFormat, kLastFormat, row);
+    line.Text(L("ACCTDESC"), "");
+    line.Text(L("GROUPDESC"), "");
+    line.Int(L("RECTYPE"), kRecAccount);
+    for (const Copied& c : kPrintSwitches) line.FromRow(c, row);
+    line.FormatsFromRow(row);
     const size_t acctBal = line.named().size();
-    for (const char* name :
-         {"ACCTBAL", "ACCTTYPE", "ACCTFMTTD", "ACCTGRPCOD", "ACCTGRPSCD", "ACCTGRPDES"})
-      line.Text(name, "");
+    for (size_t col : {L("ACCTBAL"), L("ACCTTYPE"), L("ACCTFMTTD"), L("ACCTGRPCOD"),
+                       L("ACCTGRPSCD"), L("ACCTGRPDES")})
+      line.Text(col, "");
     const size_t grpCat = line.named().size();
-    line.Int("ACCTGRPCAT", 0);
+    line.Int(L("ACCTGRPCAT"), 0);
     const size_t catDesc = line.named().size();
-    line.Text("ACCGRPCATD", "");
-    char name[32];
-    for (int n = 1; n <= 10; ++n) {
-      std::snprintf(name, sizeof name, "ACSEGVAL%02d", n);
-      line.Text(name, "");
-    }
-    line.Text("ACCTSEGVAL", "");
-    for (int n = 1; n <= 10; ++n) {
-      std::snprintf(name, sizeof name, "SEGVALD%02d", n);
-      line.Text(name, "");
-    }
+    line.Text(L("ACCGRPCATD"), "");
+    constexpr work::ColumnFamily segVal = work::Numbered<kLine>("ACSEGVAL0", 9);
+    for (int n = 1; n <= 9; ++n) line.Text(segVal.At(n), "");
+    line.Text(L("ACSEGVAL10"), "");
+    line.Text(L("ACCTSEGVAL"), "");
+    constexpr work::ColumnFamily segDesc = work::Numbered<kLine>("SEGVALD0", 9);
+    for (int n = 1; n <= 9; ++n) line.Text(segDesc.At(n), "");
+    line.Text(L("SEGVALD10"), "");
     const size_t end = line.named().size();
     if (!line.ok()) return host::HOST_BAD_ARGUMENT;
     const std::vector<size_t>& named = line.named();
@@ -439,16 +449,14 @@ host::Status LineWriter::InsertAccountCells(const work::RowBuffer& row, const Li
   for (const auto& [column, cell] : byColumn) {
     auto it = in.cellColumns.find(column);
     if (it == in.cellColumns.end()) {
-      const std::string letters = qxdesign::ColumnName(column);
-      if (letters.empty()) return host::HOST_BAD_ARGUMENT;
-      const int c = table.Find("COL" + letters), d = table.Find("COLDEC" + letters),
-                t = table.Find("COLTYPE" + letters);
-      if (c < 0 || d < 0 || t < 0) return host::HOST_BAD_ARGUMENT;
-      it =
-          in.cellColumns
-              .emplace(column, std::array<size_t, 3>{static_cast<size_t>(c), static_cast<size_t>(d),
-                                                     static_cast<size_t>(t)})
-              .first;
+      if (column < 1 || column > qxdesign::kMaxColumns) return host::HOST_BAD_ARGUMENT;
+      constexpr work::ColumnFamily amount = work::Letters<kLine>("COL"),
+                                   decimals = work::Letters<kLine>("COLDEC"),
+                                   type = work::Letters<kLine>("COLTYPE");
+      it = in.cellColumns
+               .emplace(column, std::array<size_t, 3>{amount.At(column), decimals.At(column),
+                                                      type.At(column)})
+               .first;
     }
     const std::array<size_t, 3>& at = it->second;
     std::memcpy(buf.at(at[0]), cell->amount, work::kPackedBytes);
@@ -494,7 +502,7 @@ host::Status LineWriter::InsertAccountCells(const work::RowBuffer& row, const Li
   }
   const int rc = db_.Step(st);
   st.Reset();
-  if (rc != SQLITE_DONE) return 1;  // the step posted the message
+  if (rc != work::kDone) return 1;  // the step posted the message
   return host::VIEW_OK;
 }
 

@@ -4,6 +4,7 @@
 // and row; account lines inserted once and updated cell by cell; column
 // numbers outside A..CU refused before any SQL is made of them.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstring>
 #include <string>

@@ -22,8 +22,8 @@ host::Status ReadHeadingLines(WorkDb& db, const std::string& colSetId,
   if (host::isError(s)) return s;
   for (;;) {
     const int r = db.Step(st);
-    if (r == SQLITE_DONE) return host::VIEW_OK;
-    if (r != SQLITE_ROW) return r;
+    if (r == kDone) return host::VIEW_OK;
+    if (r != kRow) return r;
     HeadingLine l;
     l.colId.assign(3, ' ');
     ColumnText(st.get(), 0, l.colId.data(), l.colId.size());
@@ -67,7 +67,7 @@ host::Status InsertValues(WorkDb& db, const WorkTable& t, const std::vector<Boun
     if (host::isError(s)) return s;
   }
   const int r = db.Step(st);
-  return r == SQLITE_DONE ? host::VIEW_OK : r;
+  return r == kDone ? host::VIEW_OK : r;
 }
 
 host::Status HeaderRowExists(WorkDb& db, const unsigned char seqno[10], int32_t sectNo,
@@ -82,8 +82,8 @@ host::Status HeaderRowExists(WorkDb& db, const unsigned char seqno[10], int32_t 
   if (!host::isError(s)) s = db.BindInt(st, 2, sectNo);
   if (host::isError(s)) return s;
   const int r = db.Step(st);
-  if (r != SQLITE_ROW && r != SQLITE_DONE) return r;
-  *exists = r == SQLITE_ROW;
+  if (r != kRow && r != kDone) return r;
+  *exists = r == kRow;
   return host::VIEW_OK;
 }
 
@@ -106,7 +106,7 @@ host::Status CubeLabelWriter::Write(int line, const std::string& text,
   if (!host::isError(s)) s = db_.BindText(st, 5, orgId.data(), orgId.size());
   if (host::isError(s)) return s;
   const int r = db_.Step(st);
-  return r == SQLITE_DONE ? host::VIEW_OK : r;
+  return r == kDone ? host::VIEW_OK : r;
 }
 
 }  // namespace qxgen::work

@@ -56,7 +56,7 @@ host::Status LoadFromView(WorkDb& db, const WorkTable& table, const tmpl::Compos
       Trace(kept, source, __LINE__, "bind (lpv, hstmt, " + table.name + ")");
       return kept;
     }
-    if (db.Step(st) != SQLITE_DONE) return 1;  // "SQL error: %s\n" posted
+    if (db.Step(st) != kDone) return 1;  // "SQL error: %s\n" posted
     st.Reset();
   }
   return kept;

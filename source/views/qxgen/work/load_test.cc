@@ -5,6 +5,7 @@
 #include "qxgen/work/load.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>

@@ -54,8 +54,8 @@ host::Status AllZeroLines(WorkDb& db, const WorkTable& line, int firstAmount, in
   if (s != 0) return s;
   for (;;) {
     const int r = db.Step(q);
-    if (r == SQLITE_DONE) return host::VIEW_OK;
-    if (r != SQLITE_ROW) return r;
+    if (r == kDone) return host::VIEW_OK;
+    if (r != kRow) return r;
     bool allZero = true;
     for (int k = 0; k < amounts && allZero; ++k) {
       unsigned char amount[kPackedBytes];
@@ -79,7 +79,7 @@ host::Status DeleteLines(WorkDb& db, const unsigned char seqno[10],
     del.Reset();
     s = BindKey(db, del, seqno, k);
     if (s != 0) return s;
-    if (db.Step(del) != SQLITE_DONE) return 1;
+    if (db.Step(del) != kDone) return 1;
   }
   return host::VIEW_OK;
 }
@@ -98,8 +98,8 @@ host::Status LastLineOfSection(WorkDb& db, const unsigned char seqno[10], int32_
   if (s == 0) s = db.BindInt(q, 2, sectNo);
   if (s != 0) return s;
   const int r = db.Step(q);
-  if (r == SQLITE_DONE) return host::VIEW_OK;
-  if (r != SQLITE_ROW) return r;
+  if (r == kDone) return host::VIEW_OK;
+  if (r != kRow) return r;
   *out = ReadKey(q.get());
   *found = true;
   return host::VIEW_OK;
@@ -114,7 +114,7 @@ host::Status MarkPageBreak(WorkDb& db, const unsigned char seqno[10], const Line
   if (s != 0) return s;
   s = BindKey(db, u, seqno, key);
   if (s != 0) return s;
-  return db.Step(u) == SQLITE_DONE ? host::VIEW_OK : 1;
+  return db.Step(u) == kDone ? host::VIEW_OK : 1;
 }
 
 }  // namespace qxgen::work

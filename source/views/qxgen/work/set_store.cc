@@ -13,8 +13,8 @@ host::Status ReadRowSet(WorkDb& db, const WorkTable& rowd, std::vector<RowBuffer
   if (s != 0) return s;
   for (;;) {
     const int r = db.Step(q);
-    if (r == SQLITE_DONE) return host::VIEW_OK;
-    if (r != SQLITE_ROW) return r;
+    if (r == kDone) return host::VIEW_OK;
+    if (r != kRow) return r;
     out->emplace_back(rowd);
     out->back().Read(q.get());
   }
@@ -31,8 +31,8 @@ host::Status ForEachColumnId(WorkDb& db, const std::string& colSetId,
   if (s != 0) return s;
   for (;;) {
     const int r = db.Step(st);
-    if (r == SQLITE_DONE) return host::VIEW_OK;
-    if (r != SQLITE_ROW) return r;
+    if (r == kDone) return host::VIEW_OK;
+    if (r != kRow) return r;
     char code[3];
     ColumnText(st.get(), 0, code, sizeof code);
     const host::Status e = each(std::string_view(code, sizeof code));
@@ -50,8 +50,8 @@ host::Status ColumnSetHasLines(WorkDb& db, const std::string& colSetId, bool* lo
   s = db.BindText(st, 1, colSetId.data(), colSetId.size());
   if (s != 0) return s;
   const int r = db.Step(st);
-  if (r != SQLITE_ROW && r != SQLITE_DONE) return r;
-  *loaded = r == SQLITE_ROW;
+  if (r != kRow && r != kDone) return r;
+  *loaded = r == kRow;
   return host::VIEW_OK;
 }
 

@@ -4,6 +4,7 @@
 // transfer; the driver.
 #include "transfer.h"
 
+#include <sqlite3.h>
 #include <cstdio>
 #include <cstring>
 #include <vector>

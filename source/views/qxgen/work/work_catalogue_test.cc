@@ -3,6 +3,7 @@
 // SQLite; the output tables' columns are the fields the host stores for the
 // created output tables, audit stamp aside.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "design/view_fields.h"
 #include "host/runtime.h"
 #include "host/table.h"
+#include "qxgen/work/columns.h"
 #include "qxgen/work/work_testing.h"
 #include "template/viewcalls.h"
 
@@ -339,6 +341,75 @@ TEST_F(WorkCatalogueTest, DesignLibraryFieldsAreWhatTheRunningViewsReport) {
     ASSERT_EQ(cat[t].key.size(), f.key.size());
     for (size_t k = 0; k < f.key.size(); ++k)
       EXPECT_EQ(cat[t].key[k], static_cast<size_t>(f.key[k] - 1));
+  }
+}
+
+// The compile-time column indexes (columns.h) stand where the run-time
+// catalogue puts the same names, table by table: the counts agree and
+// every index names the same column, so a Col<T>("NAME") that builds reads
+// the column it names.
+template <WorkTableId T>
+void ExpectSameColumns(const WorkCatalogue& cat) {
+  const WorkTable& t = cat[T];
+  const auto& names = kColumnNames<T>;
+  SCOPED_TRACE(t.name);
+  ASSERT_EQ(t.columns.size(), names.kCount);
+  for (size_t i = 0; i < names.kCount; ++i) {
+    std::string n(names.name[i].data(), names.name[i].size());
+    while (!n.empty() && n.back() == ' ') n.pop_back();
+    EXPECT_EQ(t.columns[i].name, n) << "column " << i;
+    EXPECT_EQ(t.Find(n), static_cast<int>(i)) << n;
+  }
+}
+
+TEST(WorkColumnsTest, CompileTimeIndexesAreTheCatalogueColumns) {
+  WorkCatalogue cat;
+  ASSERT_EQ(BuildCatalogue(&cat), host::VIEW_OK);
+  ExpectSameColumns<WorkTableId::kRowd>(cat);
+  ExpectSameColumns<WorkTableId::kCold>(cat);
+  ExpectSameColumns<WorkTableId::kLine>(cat);
+  ExpectSameColumns<WorkTableId::kHead>(cat);
+  ExpectSameColumns<WorkTableId::kTotals>(cat);
+  ExpectSameColumns<WorkTableId::kHdr1>(cat);
+  ExpectSameColumns<WorkTableId::kHdr2>(cat);
+  ExpectSameColumns<WorkTableId::kHdr3>(cat);
+  ExpectSameColumns<WorkTableId::kHdr4>(cat);
+  ExpectSameColumns<WorkTableId::kHdr5>(cat);
+  ExpectSameColumns<WorkTableId::kCube>(cat);
+}
+
+// Counts and boundary names of the tables and families the generator
+// reaches by index.
+static_assert(kColumnNames<WorkTableId::kLine>.kCount == 490);
+static_assert(kColumnNames<WorkTableId::kRowd>.kCount == 259);
+static_assert(kColumnNames<WorkTableId::kCold>.kCount == 176);
+static_assert(kColumnNames<WorkTableId::kHead>.kCount == 628);
+static_assert(Col<WorkTableId::kLine>("SEQNO") == 0);
+static_assert(Col<WorkTableId::kCold>("COLSETID") == 0 && Col<WorkTableId::kCold>("COLID") == 1);
+static_assert(Col<WorkTableId::kCold>("SEG10LEN") == 175);
+
+TEST(WorkColumnsTest, FamiliesRunOnByNumber) {
+  struct Case {
+    ColumnFamily family;
+    WorkTableId table;
+    std::string first, last;
+  };
+  const Case cases[] = {
+      {Letters<WorkTableId::kLine>("COL"), WorkTableId::kLine, "COLA", "COLCU"},
+      {Letters<WorkTableId::kLine>("COLDEC"), WorkTableId::kLine, "COLDECA", "COLDECCU"},
+      {Letters<WorkTableId::kLine>("COLTYPE"), WorkTableId::kLine, "COLTYPEA", "COLTYPECU"},
+      {Letters<WorkTableId::kTotals>("GRPTTL"), WorkTableId::kTotals, "GRPTTLA", "GRPTTLCU"},
+      {Numbered<WorkTableId::kCold>("HDRTO", 10), WorkTableId::kCold, "HDRTO1", "HDRTO10"},
+      {Numbered<WorkTableId::kCold>("COL", 14, "OP"), WorkTableId::kCold, "COL1OP", "COL14OP"},
+      {Numbered<WorkTableId::kRowd>("FORMULA", 3), WorkTableId::kRowd, "FORMULA1", "FORMULA3"},
+  };
+  WorkCatalogue cat;
+  ASSERT_EQ(BuildCatalogue(&cat), host::VIEW_OK);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    const WorkTable& t = cat[c.table];
+    EXPECT_EQ(t.columns[c.family.At(1)].name, c.first);
+    EXPECT_EQ(t.columns[c.family.At(c.family.count)].name, c.last);
   }
 }
 

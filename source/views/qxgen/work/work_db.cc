@@ -1,14 +1,21 @@
 // The work database (work_db.h).
 #include "work_db.h"
 
+#include <sqlite3.h>
+
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 
+#include "engine.h"
 #include "host/decimal.h"
 #include "host/message.h"
 #include "host/trace.h"
 
 namespace qxgen::work {
+
+static_assert(kRow == SQLITE_ROW && kDone == SQLITE_DONE);
+
 namespace {
 
 constexpr size_t kMessageMax = 255;
@@ -20,6 +27,16 @@ std::string Format(const char* format, const char* arg) {
   std::snprintf(buf, sizeof buf, format, arg);
   return buf;
 }
+
+}  // namespace
+
+host::Status Answer(int rc) {
+  // SQLite's I/O error has the number the generator's statuses give a
+  // warning (10), which the status merge would let pass.
+  return static_cast<host::Status>(rc == host::VIEW_WARNING ? SQLITE_ERROR : rc);
+}
+
+namespace {
 
 void Trace(host::Status s, int line, const std::string& call) {
   host::tracePrintf("ERRNUM #%d IN '%s' LINE #%d EXECUTING '%s'", s, kSource, line, call.c_str());
@@ -99,7 +116,7 @@ void WorkDb::Post(int severity, const std::string& text) const {
 }
 
 std::string WorkDb::WithMessage(const char* format) const {
-  return Format(format, db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory");
+  return Format(format, db_ != nullptr ? engine::ErrMsg(db_) : "out of memory");
 }
 
 host::Status WorkDb::Open() {
@@ -121,7 +138,7 @@ host::Status WorkDb::Open() {
   Post(3, Format("Can't open database: %s  ",
                  db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc)));
   if (db != nullptr) sqlite3_close(db);
-  return static_cast<host::Status>(rc);
+  return Answer(rc);
 }
 
 host::Status WorkDb::Close() {
@@ -146,7 +163,7 @@ host::Status WorkDb::Close() {
   }
   if (rc == SQLITE_OK && lent > 0) rc = SQLITE_MISUSE;
   db_ = nullptr;
-  return static_cast<host::Status>(rc);
+  return Answer(rc);
 }
 
 // --- kept statements ------------------------------------------------------------------
@@ -210,12 +227,13 @@ host::Status WorkDb::Exec(const std::string& sql) {
 }
 
 host::Status WorkDb::ExecOnly(const std::string& sql) {
+  assert(db_ != nullptr);  // an open connection
   char* error = nullptr;
   const int rc = sqlite3_exec(db_, sql.c_str(), ShowRow, this, &error);
   if (rc == SQLITE_OK) return host::VIEW_OK;
   Post(3, Format("SQL error: %s   ", error != nullptr ? error : sqlite3_errstr(rc)));
   sqlite3_free(error);
-  return static_cast<host::Status>(rc);
+  return Answer(rc);
 }
 
 host::Status WorkDb::DropTable(std::string_view name) {
@@ -247,6 +265,7 @@ host::Status WorkDb::CreateTables(const WorkCatalogue& catalogue) {
 }
 
 host::Status WorkDb::Prepare(const std::string& sql, Statement* out, const char* failText) {
+  assert(db_ != nullptr && out != nullptr);  // an open connection
   out->Finalize();
   ++lends_;
   auto found = kept_.find(sql);
@@ -259,11 +278,11 @@ host::Status WorkDb::Prepare(const std::string& sql, Statement* out, const char*
     }
   }
   sqlite3_stmt* s = nullptr;
-  const int rc = sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+  const int rc = engine::Prepare(db_, sql.c_str(), &s);
   if (rc != SQLITE_OK) {
     if (s != nullptr) sqlite3_finalize(s);
     Post(3, WithMessage(failText));
-    return static_cast<host::Status>(rc);
+    return Answer(rc);
   }
   // Text without a statement (blanks, a comment) prepares to nothing: not
   // kept. A text seen for the first time is not kept either: most of those
@@ -296,25 +315,26 @@ bool WorkDb::SeenFirst(const std::string& sql) {
 }
 
 int WorkDb::Step(Statement& st) {
-  const int rc = sqlite3_step(st.get());
+  assert(st.get() != nullptr);  // a prepared statement
+  const int rc = engine::Step(st.get());
   if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc;
   Post(3, WithMessage("SQL error: %s\n"));
-  return rc;
+  return Answer(rc);
 }
 
 namespace {
 // The message of a failed text bind, answering SQLite's code.
 host::Status TextBindFailed(const WorkDb& db, int rc) {
   char buf[kMessageMax + 1];
-  std::snprintf(buf, sizeof buf, "SQL error %d: %s   ", rc, sqlite3_errmsg(db.handle()));
+  std::snprintf(buf, sizeof buf, "SQL error %d: %s   ", rc, engine::ErrMsg(db.handle()));
   db.Post(3, buf);
-  return static_cast<host::Status>(rc);
+  return Answer(rc);
 }
 }  // namespace
 
 host::Status WorkDb::BindText(Statement& st, int index, const void* text, size_t length) {
-  const int rc = sqlite3_bind_text(st.get(), index, static_cast<const char*>(text),
-                                   static_cast<int>(length), SQLITE_TRANSIENT);
+  const int rc = engine::BindText(st.get(), index, static_cast<const char*>(text),
+                                  static_cast<int>(length), SQLITE_TRANSIENT);
   return rc == SQLITE_OK ? host::VIEW_OK : TextBindFailed(*this, rc);
 }
 
@@ -323,18 +343,37 @@ host::Status BindFailed(const WorkDb& db, int index, int rc) {
   char buf[kMessageMax + 1];
   std::snprintf(buf, sizeof buf, "SQL error: Could not bind to index %d", index);
   db.Post(3, buf);
-  return static_cast<host::Status>(rc);
+  return Answer(rc);
 }
 }  // namespace
 
 host::Status WorkDb::BindInt(Statement& st, int index, int32_t value) {
-  const int rc = sqlite3_bind_int(st.get(), index, value);
+  const int rc = engine::BindInt(st.get(), index, value);
   return rc == SQLITE_OK ? host::VIEW_OK : BindFailed(*this, index, rc);
+}
+
+host::Status WorkDb::BindInt64(Statement& st, int index, int64_t value) {
+  const int rc = engine::BindInt64(st.get(), index, value);
+  return rc == SQLITE_OK ? host::VIEW_OK : BindFailed(*this, index, rc);
+}
+
+int WorkDb::BindRowid(Statement& st, int index, int64_t rowid) {
+  return engine::BindInt64(st.get(), index, rowid);
+}
+
+int WorkDb::Changes() const {
+  assert(db_ != nullptr);  // an open connection
+  return sqlite3_changes(db_);
+}
+
+int64_t WorkDb::LastInsertRowid() const {
+  assert(db_ != nullptr);  // an open connection
+  return sqlite3_last_insert_rowid(db_);
 }
 
 host::Status WorkDb::BindBlob(Statement& st, int index, const void* data, size_t length) {
   const int rc =
-      sqlite3_bind_blob(st.get(), index, data, static_cast<int>(length), SQLITE_TRANSIENT);
+      engine::BindBlob(st.get(), index, data, static_cast<int>(length), SQLITE_TRANSIENT);
   return rc == SQLITE_OK ? host::VIEW_OK : BindFailed(*this, index, rc);
 }
 
@@ -361,11 +400,11 @@ host::Status WorkDb::BindColumnInPlace(Statement& st, int index, const WorkColum
   int rc = SQLITE_OK;
   switch (c.kind) {
     case ColumnKind::kText:
-      rc = sqlite3_bind_text(st.get(), index, static_cast<const char*>(value),
-                             static_cast<int>(c.size), SQLITE_STATIC);
+      rc = engine::BindText(st.get(), index, static_cast<const char*>(value),
+                            static_cast<int>(c.size), SQLITE_STATIC);
       return rc == SQLITE_OK ? host::VIEW_OK : TextBindFailed(*this, rc);
     case ColumnKind::kPacked:
-      rc = sqlite3_bind_blob(st.get(), index, value, static_cast<int>(kPackedBytes), SQLITE_STATIC);
+      rc = engine::BindBlob(st.get(), index, value, static_cast<int>(kPackedBytes), SQLITE_STATIC);
       return rc == SQLITE_OK ? host::VIEW_OK : BindFailed(*this, index, rc);
     case ColumnKind::kInt16:
     case ColumnKind::kInt32: break;
@@ -391,6 +430,8 @@ int16_t ColumnInt16(sqlite3_stmt* st, int col) {
 
 int32_t ColumnInt32(sqlite3_stmt* st, int col) { return sqlite3_column_int(st, col); }
 
+int64_t ColumnInt64(sqlite3_stmt* st, int col) { return sqlite3_column_int64(st, col); }
+
 void PackedZero(unsigned char out[kPackedBytes]) {
   std::memset(out, 0, kPackedBytes);
   out[kPackedBytes - 1] = 0x0C;
@@ -412,6 +453,7 @@ void ColumnPacked(sqlite3_stmt* st, int col, unsigned char out[kPackedBytes]) {
 }
 
 void ReadColumn(sqlite3_stmt* st, int col, const WorkColumn& c, void* out) {
+  assert(st != nullptr && col >= 0 && col < sqlite3_column_count(st));
   switch (c.kind) {
     case ColumnKind::kText: ColumnText(st, col, out, c.size); return;
     case ColumnKind::kInt16: {
@@ -441,6 +483,8 @@ RowBuffer::RowBuffer(const WorkTable& table) : table_(&table) {
 }
 
 void RowBuffer::Read(sqlite3_stmt* st) {
+  // A row of this table: one result column per table column.
+  assert(st != nullptr && static_cast<size_t>(sqlite3_column_count(st)) == table_->columns.size());
   for (size_t i = 0; i < table_->columns.size(); ++i)
     ReadColumn(st, static_cast<int>(i), table_->columns[i], at(i));
 }
@@ -458,6 +502,30 @@ std::string RowBuffer::Text(size_t column) const {
   size_t n = table_->columns[column].size;
   while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0')) --n;
   return std::string(p, n);
+}
+
+std::string RowBuffer::Full(size_t column) const {
+  assert(column < table_->columns.size());
+  return std::string(reinterpret_cast<const char*>(at(column)), table_->columns[column].size);
+}
+
+int32_t RowBuffer::Int(size_t column) const {
+  assert(column < table_->columns.size());
+  switch (table_->columns[column].kind) {
+    case ColumnKind::kInt16: {
+      int16_t v = 0;
+      std::memcpy(&v, at(column), sizeof v);
+      return v;
+    }
+    case ColumnKind::kInt32: {
+      int32_t v = 0;
+      std::memcpy(&v, at(column), sizeof v);
+      return v;
+    }
+    case ColumnKind::kText:
+    case ColumnKind::kPacked: break;
+  }
+  return 0;
 }
 
 }  // namespace qxgen::work

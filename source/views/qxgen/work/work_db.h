@@ -7,7 +7,9 @@
 //
 // Failures are posted once, at severity 3, on the session's message stack,
 // cut to 255 characters, and answered with SQLite's result code (always
-// positive, so the generator's status merge treats it as an error):
+// positive, so the generator's status merge treats it as an error; the one
+// code that is a warning among the generator's statuses, SQLITE_IOERR 10,
+// is answered as SQLITE_ERROR 1: see Answer):
 //   open              "Can't open database: %s  "
 //   exec (create, drop, empty)
 //                     "SQL error: %s   "
@@ -37,8 +39,7 @@
 #ifndef QXGEN_WORK_WORK_DB_H
 #define QXGEN_WORK_WORK_DB_H
 
-#include <sqlite3.h>
-
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -52,7 +53,16 @@
 #include "host/status.h"
 #include "work_catalogue.h"
 
+// SQLite's handles, opaque here: the generator never calls SQLite itself.
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace qxgen::work {
+
+// What Step answers besides an error: a row is there (SQLITE_ROW), the
+// statement has run to its end (SQLITE_DONE).
+inline constexpr int kRow = 100;
+inline constexpr int kDone = 101;
 
 // --- statements ---------------------------------------------------------------------
 
@@ -98,6 +108,11 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
   std::shared_ptr<KeptStatement> kept_;  // set while lent
 };
+
+// The status of SQLite's result code `rc` (not 0): `rc` itself, except
+// SQLITE_IOERR (10, a warning among the generator's statuses, which the
+// status merge would let pass), answered as SQLITE_ERROR (1).
+host::Status Answer(int rc);
 
 // --- the connection --------------------------------------------------------------------
 
@@ -163,6 +178,15 @@ class WorkDb {
   host::Status BindText(Statement& st, int index, const void* text, size_t length);
   host::Status BindInt(Statement& st, int index, int32_t value);
   host::Status BindBlob(Statement& st, int index, const void* data, size_t length);
+  host::Status BindInt64(Statement& st, int index, int64_t value);
+  // Binds a rowid and answers SQLite's code (0 bound), posting nothing:
+  // the caller posts its own message (WithMessage) on a failure.
+  int BindRowid(Statement& st, int index, int64_t rowid);
+
+  // The rows changed by the last insert, update or delete, and the rowid
+  // of the last row inserted.
+  int Changes() const;
+  int64_t LastInsertRowid() const;
 
   // Binds `value` (the column's size in the view's form: n text bytes, an
   // int16_t, an int32_t, 10 packed bytes) as column `c` is stored: a 16-bit
@@ -211,6 +235,8 @@ void ColumnText(sqlite3_stmt* st, int col, void* out, size_t n);
 int16_t ColumnInt16(sqlite3_stmt* st, int col);
 // a 32-bit value (NULL as 0);
 int32_t ColumnInt32(sqlite3_stmt* st, int col);
+// a 64-bit value, a rowid (NULL as 0);
+int64_t ColumnInt64(sqlite3_stmt* st, int col);
 // a packed decimal: a 10-byte blob as it is; an integer (a run number's
 // DEFAULT 0) as that number packed; anything else (NULL, a blob of another
 // size) as the packed zero. Never reads past the stored value.
@@ -227,14 +253,25 @@ class RowBuffer {
  public:
   explicit RowBuffer(const WorkTable& table);
   const WorkTable& table() const { return *table_; }
-  unsigned char* at(size_t column) { return data_.data() + offsets_[column]; }
-  const unsigned char* at(size_t column) const { return data_.data() + offsets_[column]; }
+  // Column `column`'s bytes; the column must be one of the table's.
+  unsigned char* at(size_t column) {
+    assert(column < offsets_.size());
+    return data_.data() + offsets_[column];
+  }
+  const unsigned char* at(size_t column) const {
+    assert(column < offsets_.size());
+    return data_.data() + offsets_[column];
+  }
   // Reads every column of the current row of `st` (columns in table order).
   void Read(sqlite3_stmt* st);
   // Binds every column to parameters 1..N of `st`; the first failure.
   host::Status BindAll(WorkDb& db, Statement& st) const;
   // The text of a text column without its trailing blanks.
   std::string Text(size_t column) const;
+  // The text of a text column at its full width (trailing blanks kept).
+  std::string Full(size_t column) const;
+  // A 16- or 32-bit column's value; 0 for a column of another kind.
+  int32_t Int(size_t column) const;
 
  private:
   const WorkTable* table_;

@@ -3,6 +3,7 @@
 // without sign and read back signed, long texts cut to their column,
 // binder and exec messages, and a close that finalizes what was left.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstring>
 #include <functional>

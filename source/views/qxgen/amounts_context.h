@@ -1,0 +1,414 @@
+// What the amounts of account rows share (gen_amounts.cc,
+// amounts_fiscal.h): the cache a company's account rows read once, the
+// row, column and request as the step reads them, descriptions of account
+// groups, segment values and companies, and whether a column applies to
+// the company.
+//
+// Internal to the account rows step; the run reaches it through
+// gen_steps.h.
+//
+// Map: the cache; values; descriptions; applicability.
+#ifndef QXGEN_AMOUNTS_CONTEXT_H
+#define QXGEN_AMOUNTS_CONTEXT_H
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "design/column_codes.h"
+#include "gen_line_calc.h"
+#include "gen_lines.h"
+#include "gen_process.h"
+#include "gen_state.h"
+#include "gen_steps.h"
+#include "gen_trace.h"
+#include "gen_view.h"
+#include "host/currency.h"
+#include "host/decimal.h"
+#include "host/fiscal_amounts.h"
+#include "host/fiscal_periods.h"
+#include "host/link.h"
+#include "host/message.h"
+#include "host/meter.h"
+#include "template/fieldblock.h"
+#include "template/filter_text.h"
+#include "template/viewcalls.h"
+#include "work/columns.h"
+
+namespace qxgen {
+
+// --- the cache ------------------------------------------------------------------------
+
+// What the account rows of one company read once and keep for the
+// company's pass (CompanyRun::amounts): the fiscal sets of each key a
+// column asks for, the money changers of both translation stages, and the
+// descriptions of account groups, segment values, currencies and the
+// company.
+class AmountCache {
+ public:
+  AmountCache() = default;
+  AmountCache(const AmountCache&) = delete;
+  AmountCache& operator=(const AmountCache&) = delete;
+  ~AmountCache() {
+    for (auto& entry : changers) host::curMoneychangeFree(entry.second);
+  }
+
+  // The sets of one key by trimmed account ID; the key is the fiscal year
+  // as GL0031 is asked for it (4), designator, currency (3) and currency
+  // type.
+  using SetKey = std::tuple<std::string, char, std::string, char>;
+  using SetTable = std::unordered_map<std::string, host::FiscalYearSet>;
+  std::map<SetKey, SetTable> sets;
+
+  struct Group {
+    std::string desc, catName;
+    int16_t category = 0;
+  };
+  std::map<std::string, Group> groups;
+  std::map<std::pair<int, std::string>, std::string> segValues;
+  std::map<std::string, int16_t> decimals;
+  bool haveCoyDesc = false;
+  std::string coyDesc;
+  int acctSeg = 0;  // the company's account segment 1..10 (0: not read yet)
+  // Money changers with their rate set, by stage, currencies and rate.
+  std::map<std::string, host::MoneyChanger*> changers;
+  host::LinkId system = 0;
+};
+
+namespace amounts {
+
+using work::RowBuffer;
+using work::WorkTableId;
+
+inline constexpr int kSeverityError = 3;
+inline constexpr host::Status kNoRate = 100;
+
+inline constexpr char kMsgNoRate[] =
+    "Incorrect Procedure. No exchange rate found for Rate Type %s and Source Currency %s.";
+inline constexpr char kMsgBadColumnId[] =
+    "Incorrect procedure. Column ID \"%s\" of column set %s is not a column from A to CU.";
+
+// Fields of the host views read here.
+inline constexpr int32_t kAcctId = 1, kAcctDesc = 3, kAcctType = 4, kAcctBal = 5, kAcctGrpCod = 16,
+                         kAcctFmttd = 22, kAcSegVal01 = 23, kAcctSegVal = 33,
+                         kAcctGrpScd = 34;  // GL0110
+inline constexpr int32_t kFsAcct = 1, kFsYear = 2, kFsDsg = 3, kFsCur = 4, kFsCurType = 5,
+                         kFsDsg2 = 6, kFsYearOff = 7, kFsPeriod = 8, kFsRollup = 228;  // GL0031
+inline constexpr int32_t kGrpCode = 1, kGrpDesc = 2, kGrpCategory = 4;                 // GL0055
+inline constexpr int32_t kSvSeg = 1, kSvValue = 2, kSvDesc = 3;                        // GL0021
+inline constexpr int32_t kOptAcctSeg = 7;                                              // GL0005
+inline constexpr int32_t kOrgId = 0, kOrgDesc = 1;                                     // AS0020
+inline constexpr int32_t kCoyGroupId = 1, kCoyOrgId = 3;  // QX0010, QX0011
+
+// --- values ---------------------------------------------------------------------------
+
+// Rows of QXROWD and QXCOLD, read by columns fixed at compile time.
+using RowdRow = work::Row<WorkTableId::kRowd>;
+using ColdRow = work::Row<WorkTableId::kCold>;
+using work::ColdId;
+using work::RowdId;
+
+// One account as GL0110 answers it (texts at their widths).
+struct Account {
+  char id[45], desc[60], bal[1], type[1], grpCod[12], fmttd[45], segVal[10][15], acctSegVal[15],
+      grpScd[12];
+  std::string Id() const { return Trimmed(id, sizeof id); }
+};
+
+inline std::string Str(const char* p, size_t n) { return std::string(p, n); }
+
+inline std::string Format(const char* format, const std::string& a, const std::string& b) {
+  const int n = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str());
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  std::snprintf(out.data(), out.size() + 1, format, a.c_str(), b.c_str());
+  return out;
+}
+
+// What stays the same for every column of one account row.
+struct RowContext {
+  tmpl::ViewInstance* v;
+  work::WorkDb& db;
+  CompanyRun& c;
+  const work::WorkCatalogue& cat;
+  const RowBuffer& row;
+  int32_t rowSeq;
+  LineWriter lines;
+  AmountCache& k;  // the company's
+  using Group = AmountCache::Group;
+  // The row's accounts by account filter, in GL0110's order.
+  std::map<std::string, std::vector<Account>> accounts;
+  // The row's lines gathered before they are written, in the order their
+  // first cell was found; indexed by account ID (the sort key follows from
+  // the account).
+  struct Pending {
+    const Account* a = nullptr;
+    LineKey key;
+    std::string groupBy, groupDesc;
+    std::vector<LineCell> cells;
+  };
+  std::vector<Pending> pending;
+  std::unordered_map<std::string, size_t> pendingIndex;
+
+  RowContext(tmpl::ViewInstance* v_, work::WorkDb& db_, CompanyRun& c_,
+             const work::WorkCatalogue& cat_, const RowBuffer& row_, int32_t rowSeq_)
+      : v(v_),
+        db(db_),
+        c(c_),
+        cat(cat_),
+        row(row_),
+        rowSeq(rowSeq_),
+        lines(db_, cat_),
+        k(*c_.amounts) {}
+};
+
+// --- descriptions -----------------------------------------------------------------------
+
+// The names of the account group categories by their code.
+inline const char* CategoryName(int16_t code) {
+  static const char* const kNames[] = {"Cash and Cash Equivalents",
+                                       "Accounts Receivable",
+                                       "Inventory",
+                                       "Other Current Assets",
+                                       "Fixed Assets",
+                                       "Accumulated Depreciation",
+                                       "Other Assets",
+                                       "Accounts Payable",
+                                       "Other Current Liabilities",
+                                       "Long Term Liabilities",
+                                       "Other Liabilities",
+                                       "Share Capital",
+                                       "Shareholders' Equity",
+                                       "Revenue",
+                                       "Cost of Sales",
+                                       "Other Revenue",
+                                       "Other Expenses",
+                                       "Depreciation Expense",
+                                       "Gains/Losses",
+                                       "Interest Expense",
+                                       "Income Taxes"};
+  if (code < 10 || code > 210 || code % 10 != 0) return "";
+  return kNames[code / 10 - 1];
+}
+
+// The record at the slot's key (put already; `s` the status so far):
+// whether it exists and, when it does, its 60-character description field
+// `descField` trimmed, the record left read for further gets.
+inline host::Status ReadDescription(const tmpl::CompositeSlot& slot, int32_t descField,
+                                    host::Status s, bool* found, std::string* desc) {
+  *found = false;
+  int32_t exists = 0;
+  if (!host::isError(s))
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedExists(slot, &exists)));
+  if (host::isError(s) || exists == 0) return s;
+  char text[60];
+  s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRead(slot)));
+  if (!host::isError(s))
+    s = host::mergeStatus(s,
+                          GEN_TRACED("qxgen4", tmpl::viewExtendedGet(slot, descField, text, 60)));
+  if (host::isError(s)) return s;
+  *found = true;
+  *desc = Trimmed(text, 60);
+  return s;
+}
+
+// GetGroupCodeFields: the account group's description, category and the
+// category's name (blank and 0 for a blank or unknown group).
+inline host::Status GroupFields(RowContext& r, const std::string& code, RowContext::Group* out) {
+  *out = RowContext::Group{};
+  const std::string key = Trimmed(code.data(), code.size());
+  if (key.empty()) return host::VIEW_OK;
+  if (auto it = r.k.groups.find(key); it != r.k.groups.end()) {
+    *out = it->second;
+    return host::VIEW_OK;
+  }
+  tmpl::CompositeSlot g{};
+  host::Status s = CompanyView(r.v, r.c, "GL0055", &g);
+  if (host::isError(s)) return s;
+  const std::string padded = Padded(key, 12);
+  s = host::mergeStatus(
+      s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(g, kGrpCode, padded.data(), 12, false)));
+  bool found = false;
+  std::string desc;
+  s = ReadDescription(g, kGrpDesc, s, &found, &desc);
+  if (host::isError(s)) return s;
+  if (found) {
+    int16_t category = 0;
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(g, kGrpCategory, &category, 2)));
+    if (host::isError(s)) return s;
+    out->desc = desc;
+    out->category = category;
+    out->catName = CategoryName(category);
+  }
+  r.k.groups[key] = *out;
+  return s;
+}
+
+// The company's account segment (GL0005 ACCTSEG: "000010" is 10, else
+// its last digit), read once per company.
+inline host::Status AccountSegment(RowContext& r, int* out) {
+  if (r.k.acctSeg != 0) {
+    *out = r.k.acctSeg;
+    return host::VIEW_OK;
+  }
+  tmpl::CompositeSlot o{};
+  host::Status s = CompanyView(r.v, r.c, "GL0005", &o);
+  if (!host::isError(s)) s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedInit(o)));
+  if (!host::isError(s)) s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRead(o)));
+  char seg[6] = {' ', ' ', ' ', ' ', ' ', ' '};
+  if (!host::isError(s))
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(o, kOptAcctSeg, seg, 6)));
+  if (host::isError(s)) return s;
+  if (std::memcmp(seg, "000010", 6) == 0) r.k.acctSeg = 10;
+  else if (seg[5] >= '1' && seg[5] <= '9') r.k.acctSeg = seg[5] - '0';
+  else r.k.acctSeg = -1;  // no account segment
+  *out = r.k.acctSeg;
+  return s;
+}
+
+// GetSegValDesc / GetGLSegValDesc: the description of value `value` of
+// segment `seg` (1..10) in the company's GL0021; blank for a blank value,
+// the account segment, or a value without a record.
+inline host::Status SegValueDesc(RowContext& r, int seg, const std::string& value,
+                                 std::string* out) {
+  out->clear();
+  const std::string v = Trimmed(value.data(), value.size());
+  if (v.empty()) return host::VIEW_OK;
+  int acctSeg = 0;
+  host::Status s = AccountSegment(r, &acctSeg);
+  if (host::isError(s) || seg == acctSeg) return s;
+  const auto key = std::make_pair(seg, v);
+  if (auto it = r.k.segValues.find(key); it != r.k.segValues.end()) {
+    *out = it->second;
+    return s;
+  }
+  tmpl::CompositeSlot sv{};
+  s = host::mergeStatus(s, CompanyView(r.v, r.c, "GL0021", &sv));
+  if (host::isError(s)) return s;
+  char id[12];
+  std::snprintf(id, sizeof id, "%06d", seg % 1000000);
+  const std::string padded = Padded(v, 15);
+  s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(sv, kSvSeg, id, 6, true)));
+  if (!host::isError(s))
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(sv, kSvValue, padded.data(), 15, true)));
+  bool found = false;
+  s = ReadDescription(sv, kSvDesc, s, &found, out);
+  if (host::isError(s)) return s;
+  r.k.segValues[key] = *out;
+  return s;
+}
+
+// GetCoyDesc: the company's description in AS0020 (empty without one).
+inline host::Status CompanyDesc(RowContext& r, std::string* out) {
+  if (r.k.haveCoyDesc) {
+    *out = r.k.coyDesc;
+    return host::VIEW_OK;
+  }
+  tmpl::CompositeSlot orgs{};
+  host::Status s = OpenSlot(r.v, ASORGS, &orgs);
+  const std::string org = Padded(r.c.id.orgId, 6);
+  if (!host::isError(s))
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(orgs, kOrgId, org.data(), 6, true)));
+  bool found = false;
+  std::string desc;
+  s = ReadDescription(orgs, kOrgDesc, s, &found, &desc);
+  if (host::isError(s)) return s;
+  r.k.coyDesc = desc;
+  r.k.haveCoyDesc = true;
+  *out = r.k.coyDesc;
+  return s;
+}
+
+// The decimals of a currency (2 when the system has no record of it).
+inline host::Status CurrencyDecimals(RowContext& r, const std::string& code, int16_t* out) {
+  if (auto it = r.k.decimals.find(code); it != r.k.decimals.end()) {
+    *out = it->second;
+    return host::VIEW_OK;
+  }
+  host::Status s = host::VIEW_OK;
+  if (r.k.system == 0) s = GEN_TRACED("qxgen4", host::lnkSystem(r.v->hpib, &r.k.system));
+  if (host::isError(s)) return s;
+  host::CurrencyRecord rec;
+  const host::Status q = host::currencyRead(r.k.system, code, &rec);
+  if (q != 0 && q != host::DB_NOT_FOUND) return GEN_TRACED("qxgen4", q);
+  *out = q == 0 ? rec.decimals : 2;
+  r.k.decimals[code] = *out;
+  return s;
+}
+
+// --- applicability ----------------------------------------------------------------------
+
+// Whether the column applies to the company: COYREFTYPE 1 a company or a
+// range, 2 a company group's members, anything else every company.
+inline host::Status ColumnApplies(RowContext& r, const ColdRow& col, bool* applies) {
+  const std::string org = r.c.id.orgId;
+  *applies = true;
+  switch (col.Int(ColdId("COYREFTYPE"))) {
+    case 1: {
+      const std::string from = Padded(col.Text(ColdId("ORGID")), 6),
+                        to = Padded(col.Text(ColdId("ORGIDTO")), 6);
+      const std::string me = Padded(org, 6);
+      if (col.Int(ColdId("COYRANGE")) != 0) *applies = !(me < from) && !(me > to);
+      else *applies = col.Text(ColdId("ORGID")).empty() || from == me;
+      return host::VIEW_OK;
+    }
+    case 2: break;
+    default: return host::VIEW_OK;
+  }
+  *applies = false;
+  const std::string group = tmpl::FilterQuote(Padded(col.Text(ColdId("GROUPID")), 12));
+  const std::string filter = "GROUPID >= " + group + " AND GROUPID <= " + group;
+  tmpl::CompositeSlot head{}, lines{};
+  host::Status s = OpenSlot(r.v, QXCOYH2, &head);
+  if (!host::isError(s)) s = host::mergeStatus(s, OpenSlot(r.v, QXCOYD2, &lines));
+  if (!host::isError(s))
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRecordClear(head)));
+  if (!host::isError(s))
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen4", tmpl::viewExtendedBrowse(head, filter.c_str(), true)));
+  if (host::isError(s)) return s;
+  for (;;) {
+    const host::Status f = tmpl::viewExtendedFetch(head);
+    if (f == host::VIEW_END) return s;
+    s = host::mergeStatus(s, f);
+    if (host::isError(s)) return GEN_TRACED("qxgen4", s);
+    char groupId[12];
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(head, kCoyGroupId, groupId, 12)));
+    if (!host::isError(s))
+      s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRecordClear(lines)));
+    // The members' browse keeps to the group their record holds.
+    if (!host::isError(s))
+      s = host::mergeStatus(
+          s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(lines, kCoyGroupId, groupId, 12, false)));
+    const std::string memberFilter = "GROUPID = " + tmpl::FilterQuote(Str(groupId, 12));
+    if (!host::isError(s))
+      s = host::mergeStatus(
+          s, GEN_TRACED("qxgen4", tmpl::viewExtendedBrowse(lines, memberFilter.c_str(), true)));
+    if (host::isError(s)) return s;
+    for (;;) {
+      const host::Status m = tmpl::viewExtendedFetch(lines);
+      if (m == host::VIEW_END) break;
+      s = host::mergeStatus(s, m);
+      if (host::isError(s)) return GEN_TRACED("qxgen4", s);
+      char member[6];
+      s = host::mergeStatus(
+          s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(lines, kCoyOrgId, member, 6)));
+      if (host::isError(s)) return s;
+      if (Trimmed(member, 6) == org) *applies = true;
+    }
+  }
+}
+
+}  // namespace amounts
+}  // namespace qxgen
+
+#endif  // QXGEN_AMOUNTS_CONTEXT_H

@@ -1,0 +1,256 @@
+// The calculator of the calculation steps: the calculation columns of one
+// line or one group total worked out, and the column sets in force per row
+// with each set's calculator and cell writer.
+//
+// Internal to the calculation steps (calc_lines.h).
+#ifndef QXGEN_CALC_CALCULATOR_H
+#define QXGEN_CALC_CALCULATOR_H
+
+#include "calc_column_set.h"
+
+namespace qxgen::calc {
+
+// --- the calculator -----------------------------------------------------------------
+
+// Works out the calculation columns of one line, or of one group's
+// totals, in the set's order; formulas compiled once per calculator.
+class Calculator {
+ public:
+  Calculator(tmpl::ViewInstance* v, const ColumnSet& set)
+      : v_(v), set_(set), period_(State(v)->run.fiscPeriod) {}
+  // A calculator that posts nothing: every message it would post makes
+  // refused() true instead (a failure also stops the line).
+  Calculator(tmpl::ViewInstance* v, const ColumnSet& set, bool quiet)
+      : v_(v), set_(set), period_(State(v)->run.fiscPeriod), quiet_(quiet) {}
+
+  // The base row's sum of each column a percentage of the base row takes
+  // (by column number); none without a base row.
+  using BaseSums = std::map<int, std::array<unsigned char, 10>>;
+
+  // A line: percentages of the base row (CALCTYPE 3) are 0 here.
+  host::Status Line(Cells* cells) { return Run(cells, LineDecimals(set_, *cells), nullptr); }
+  // Group totals: a percentage of the base row is its column's total as a
+  // percentage of the base row's sum (0 when that sum is 0 or missing).
+  host::Status Totals(Cells* cells, const BaseSums& base) { return Run(cells, 0, &base); }
+  bool warned() const { return warned_; }
+  bool refused() const { return refused_; }
+
+ private:
+  struct Compiled {
+    std::unique_ptr<Formula> formula;  // nullptr: empty formula
+    std::vector<int> columns;          // variable i is column columns[i]
+  };
+
+  host::Status Run(Cells* cells, int16_t decimals, const BaseSums* base) {
+    for (const ColumnDef* d : set_.order) {
+      const auto k = static_cast<size_t>(d->number);
+      unsigned char amount[10] = {};
+      int16_t type = kTypeStart;
+      host::Status s = Column(*d, *cells, base, amount, &type);
+      if (s != 0) return s;
+      std::memcpy(cells->amount[k].data(), amount, 10);
+      cells->type[k] = type;
+      cells->decimals[k] = decimals;
+    }
+    return host::VIEW_OK;
+  }
+
+  host::Status TooLarge(const ColumnDef& d) {
+    refused_ = quiet_;
+    return Fail(v_, quiet_, host::HOST_OVERFLOW, Format(kMsgTooLarge, {d.colId, set_.id}));
+  }
+
+  // Adds operand column x of `cells` into `amount` (AddColumn).
+  host::Status Operand(const ColumnDef& d, const Cells& cells, int x, bool subtract,
+                       unsigned char* amount, int16_t* type) {
+    if (x < 1) return host::VIEW_OK;  // a blank operand
+    const auto k = static_cast<size_t>(x);
+    const ColumnDef* od = set_.Find(x);
+    const bool zero = d.swIncNonP == 0 && od != nullptr && !Prints(*od, period_);
+    if (!zero) {
+      const host::Status s = subtract ? host::decSub(amount, 10, 3, cells.amount[k].data(), 10, 3)
+                                      : host::decAdd(amount, 10, 3, cells.amount[k].data(), 10, 3);
+      if (s != 0) return TooLarge(d);
+    }
+    *type = std::min(*type, cells.type[k]);
+    return host::VIEW_OK;
+  }
+
+  host::Status Column(const ColumnDef& d, const Cells& cells, const BaseSums* base,
+                      unsigned char* amount, int16_t* type) {
+    using namespace qxdesign::cold;
+    switch (d.calcType) {
+      case kCalcColumns:
+        for (size_t i = 0; i < kOperands; ++i) {
+          const host::Status s = Operand(d, cells, d.ops[i], d.subtract[i], amount, type);
+          if (s != 0) return s;
+        }
+        return host::VIEW_OK;
+      case kCalcRange:
+        if (d.from < 1 || d.to < 1) return host::VIEW_OK;
+        for (int x = d.from; x <= d.to; ++x) {
+          const host::Status s = Operand(d, cells, x, false, amount, type);
+          if (s != 0) return s;
+        }
+        return host::VIEW_OK;
+      case kCalcPercent2:
+        *type = kTypePercent;
+        if (d.per1 < 1 || d.per2 < 1) return host::VIEW_OK;
+        if (!Percentage(cells.amount[static_cast<size_t>(d.per1)].data(),
+                        cells.amount[static_cast<size_t>(d.per2)].data(), amount))
+          return TooLarge(d);
+        return host::VIEW_OK;
+      case kCalcPercent1: {
+        *type = kTypePercent;
+        if (base == nullptr || d.per1 < 1) return host::VIEW_OK;
+        const auto b = base->find(d.per1);
+        if (b == base->end() || host::decSign(b->second.data(), 10) == 0) return host::VIEW_OK;
+        if (!Percentage(cells.amount[static_cast<size_t>(d.per1)].data(), b->second.data(), amount))
+          return TooLarge(d);
+        return host::VIEW_OK;
+      }
+      case kCalcFormula: return EvalFormula(d, cells, amount, type);
+      default: return host::VIEW_OK;
+    }
+  }
+
+  host::Status EvalFormula(const ColumnDef& d, const Cells& cells, unsigned char* amount,
+                           int16_t* type) {
+    auto it = compiled_.find(d.number);
+    if (it == compiled_.end()) {
+      Compiled c;
+      if (!d.formula.empty()) {
+        std::vector<std::string> placeholders;
+        for (const qxdesign::FormulaRef& r : qxdesign::FindFormulaRefs(d.formula)) {
+          if (r.number < 1 || r.number > kColumns) continue;
+          if (std::find(c.columns.begin(), c.columns.end(), r.number) != c.columns.end()) continue;
+          c.columns.push_back(r.number);
+          placeholders.push_back("{COL" + r.code + "}");
+        }
+        std::string why;
+        c.formula = Formula::compile(d.formula, placeholders, &why);
+        if (!c.formula) {
+          refused_ = quiet_;
+          return Fail(v_, quiet_, host::VIEW_CHECK_FAILED,
+                      Format(kMsgFormulaColumn, {d.colId, set_.id, why, d.formula}));
+        }
+      }
+      it = compiled_.emplace(d.number, std::move(c)).first;
+    }
+    Compiled& c = it->second;
+    if (!c.formula) {
+      Warn("C" + set_.id + "/" + d.colId, Format(kMsgEmptyColumnFormula, {d.colId, set_.id}));
+      return host::VIEW_OK;
+    }
+    for (size_t i = 0; i < c.columns.size(); ++i) {
+      const auto k = static_cast<size_t>(c.columns[i]);
+      c.formula->set(i, host::decToDouble(cells.amount[k].data(), 10, 3));
+      *type = std::min(*type, cells.type[k]);
+    }
+    double value = 0;
+    if (!c.formula->evaluate(&value) || host::decFromDouble(amount, 10, 3, value) != 0) {
+      host::decClear(amount, 10);
+      Warn("C" + set_.id + "/" + d.colId, Format(kMsgNoNumberColumn, {d.colId, set_.id}));
+    }
+    return host::VIEW_OK;
+  }
+
+  void Warn(const std::string& key, const std::string& text) {
+    if (!quiet_) {
+      if (WarnOnce(v_, key, text)) warned_ = true;
+      return;
+    }
+    // Quiet: a warning already given in this run would not be posted again.
+    const std::vector<std::string>& warned = State(v_)->run.calcWarned;
+    if (std::find(warned.begin(), warned.end(), key) == warned.end()) refused_ = true;
+  }
+
+  tmpl::ViewInstance* v_;
+  const ColumnSet& set_;
+  int period_;
+  std::map<int, Compiled> compiled_;
+  bool warned_ = false;
+  bool quiet_ = false;
+  bool refused_ = false;
+};
+
+// The calculation context of the run and the column set of `scope`.
+inline host::Status ScopeColumnSet(tmpl::ViewInstance* v, work::WorkDb& db,
+                                   const work::WorkCatalogue& cat, const CalcScope& scope, Ctx** c,
+                                   std::unique_ptr<Ctx>* hold, ColumnSet* set) {
+  const host::Status s = MakeCtx(v, db, cat, c, hold);
+  if (s != 0) return s;
+  return ReadColumnSet(**c, scope.colSetId, set);
+}
+
+inline host::Status WithWarning(host::Status s, bool warned) {
+  return warned ? host::mergeStatus(s, host::VIEW_WARNING) : s;
+}
+
+// The column sets of a pass over the rows of a section: the set in force
+// for each row (the report's, scope.colSetId, or a switch's), each set
+// read from QXCOLD once, and per set what the pass keeps for it (`Work`,
+// made from the set on first use).
+template <typename Work>
+class RowSets {
+ public:
+  RowSets(Ctx& c, std::string reportSet) : c_(c), reportSet_(TrimRight(std::move(reportSet))) {}
+
+  host::Status Load() { return RowColumnSets(c_.db, c_.cat, reportSet_, &rowSet_); }
+
+  // Every set some row of the row set has, the report's first.
+  std::vector<std::string> Ids() const {
+    std::vector<std::string> ids{reportSet_};
+    for (const auto& [seq, id] : rowSet_)
+      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    return ids;
+  }
+
+  // The set in force for row `seq` (the report's for a row QXROWD lacks).
+  host::Status Of(int32_t seq, const ColumnSet** set, Work** work) {
+    const auto it = rowSet_.find(seq);
+    return Named(it == rowSet_.end() ? reportSet_ : it->second, set, work);
+  }
+
+  host::Status Named(const std::string& id, const ColumnSet** set, Work** work) {
+    auto it = sets_.find(id);
+    if (it == sets_.end()) {
+      Entry e;
+      e.set = std::make_unique<ColumnSet>();
+      const host::Status s = ReadColumnSet(c_, id, e.set.get());
+      if (s != 0) return s;
+      e.work = std::make_unique<Work>(c_, *e.set);
+      it = sets_.emplace(id, std::move(e)).first;
+    }
+    *set = it->second.set.get();
+    if (work != nullptr) *work = it->second.work.get();
+    return host::VIEW_OK;
+  }
+
+  template <typename F>
+  void ForEach(F f) const {
+    for (const auto& [id, e] : sets_) f(*e.work);
+  }
+
+ private:
+  struct Entry {
+    std::unique_ptr<ColumnSet> set;
+    std::unique_ptr<Work> work;
+  };
+  Ctx& c_;
+  std::string reportSet_;
+  std::map<int32_t, std::string> rowSet_;
+  std::map<std::string, Entry> sets_;
+};
+
+// What the column calculations keep per set: the calculator and the writer
+// of its calculation columns.
+struct ColumnWork {
+  ColumnWork(Ctx& c, const ColumnSet& set) : calc(c.v, set), writer(c, set.CalcNumbers(), false) {}
+  Calculator calc;
+  CellWriter writer;
+};
+
+}  // namespace qxgen::calc
+
+#endif  // QXGEN_CALC_CALCULATOR_H

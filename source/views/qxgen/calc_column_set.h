@@ -1,0 +1,266 @@
+// The column set of the calculation steps: a set's columns loaded from
+// QXCOLD, their codes and references checked, the calculation columns in
+// the order they are worked out, and which of them print.
+//
+// Internal to the calculation steps (calc_lines.h).
+#ifndef QXGEN_CALC_COLUMN_SET_H
+#define QXGEN_CALC_COLUMN_SET_H
+
+#include "calc_lines.h"
+
+namespace qxgen::calc {
+
+// --- the column set -------------------------------------------------------------------
+
+struct ColumnDef {
+  int number = 0;
+  std::string colId;  // trimmed
+  int16_t function = 0, calcType = 0, fieldName = 0, fieldHash = 0, printCtrl = 0, swIncNonP = 0;
+  std::array<int, kOperands> ops{};  // operand numbers, 0 blank
+  std::array<bool, kOperands> subtract{};
+  int from = 0, to = 0, per1 = 0, per2 = 0;
+  std::string formula;  // pieces joined, trailing blanks removed
+  std::array<std::string, qxdesign::cold::kRefCount> refs;  // as stored
+};
+
+struct ColumnSet {
+  std::string id;  // trimmed
+  std::vector<ColumnDef> defs;
+  std::array<int, kColumns + 1> index{};  // number -> defs index + 1, 0 none
+  std::vector<const ColumnDef*> order;    // calculation columns in TOPOSORT order
+
+  const ColumnDef* Find(int x) const {
+    if (x < 1 || x > kColumns || index[static_cast<size_t>(x)] == 0) return nullptr;
+    return &defs[static_cast<size_t>(index[static_cast<size_t>(x)] - 1)];
+  }
+  std::vector<int> Numbers() const {
+    std::vector<int> out;
+    for (const ColumnDef& d : defs) out.push_back(d.number);
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  std::vector<int> CalcNumbers() const {
+    std::vector<int> out;
+    for (const ColumnDef* d : order) out.push_back(d->number);
+    return out;
+  }
+};
+
+// A reference code of column `d` checked: 0 for blank, else 1..99; a
+// malformed code stops with a message.
+inline host::Status CheckedRef(tmpl::ViewInstance* v, bool quiet, const ColumnSet& set,
+                               const ColumnDef& d, const std::string& code, int* out) {
+  const int n = qxdesign::ColumnNumber(code);
+  if (n == qxdesign::kNotAColumn)
+    return Fail(v, quiet, host::VIEW_CHECK_FAILED,
+                Format(kMsgBadReference, {d.colId, set.id, TrimRight(code)}));
+  *out = n;
+  return host::VIEW_OK;
+}
+
+// The calculation order: TOPOSORT of the column set header when the run's
+// header is the set in force, else worked out from the set's lines by the
+// same check the header's command runs. Every entry goes through the
+// column codes.
+inline host::Status OrderColumns(tmpl::ViewInstance* v, bool quiet, ColumnSet* set) {
+  const DefinitionRecord& colh = State(v)->run.colh;
+  std::string topo;
+  if (!colh.Empty() && colh.Text(qxdesign::colh::kColSetId) == set->id)
+    topo = colh.Text(qxdesign::colh::kTopoSort);
+  if (topo.empty() || topo.rfind(qxdesign::cold::kCycleText, 0) == 0) {
+    std::vector<qxdesign::cold::ColumnLine> lines;
+    for (const ColumnDef& d : set->defs) {
+      qxdesign::cold::ColumnLine l;
+      l.colId = d.colId;
+      l.function = d.function;
+      l.calcType = d.calcType;
+      l.refs = d.refs;
+      l.formula = d.formula;
+      lines.push_back(std::move(l));
+    }
+    const qxdesign::cold::CalcOrderResult r = qxdesign::cold::CalcOrder(lines);
+    if (r.kind == qxdesign::cold::CalcOrderResult::kRefused) {
+      if (quiet) return host::VIEW_CHECK_FAILED;
+      const auto arg = [&](size_t i) { return i < r.args.size() ? r.args[i].c_str() : nullptr; };
+      host::msgPost(v->hpib, "QX", r.message, kSeverityError, arg(0), arg(1), arg(2));
+      return host::VIEW_CHECK_FAILED;
+    }
+    topo = r.order;
+  }
+  std::set<int> seen;
+  size_t pos = 0;
+  while (pos <= topo.size()) {
+    size_t comma = topo.find(',', pos);
+    if (comma == std::string::npos) comma = topo.size();
+    std::string code = topo.substr(pos, comma - pos);
+    pos = comma + 1;
+    while (!code.empty() && code.front() == ' ') code.erase(0, 1);
+    const int n = qxdesign::ColumnNumber(code);
+    if (n == qxdesign::kNotAColumn)
+      return Fail(v, quiet, host::VIEW_CHECK_FAILED,
+                  Format(kMsgBadColumnId, {TrimRight(code), set->id}));
+    const ColumnDef* d = set->Find(n);
+    if (d != nullptr && d->function == kFunctionCalc && seen.insert(n).second)
+      set->order.push_back(d);
+  }
+  // A calculation column the order does not name (an order saved before
+  // the column was added) comes last, in column order, rather than never.
+  for (int n : set->Numbers()) {
+    const ColumnDef* d = set->Find(n);
+    if (d->function == kFunctionCalc && seen.insert(n).second) set->order.push_back(d);
+  }
+  return host::VIEW_OK;
+}
+
+// Loads column set `id` from QXCOLD, checks its codes and orders its
+// calculation columns.
+inline host::Status ReadColumnSet(Ctx& c, const std::string& id, ColumnSet* set) {
+  set->id = TrimRight(id);
+  const WorkTable& t = c.cat[WorkTableId::kCold];
+  constexpr WorkTableId kT = WorkTableId::kCold;
+  constexpr int colId = work::Col<kT>("COLID"), function = work::Col<kT>("FUNCTION"),
+                calcType = work::Col<kT>("CALCTYPE"), fieldName = work::Col<kT>("FIELDNAME"),
+                fieldHash = work::Col<kT>("FIELDHASH"), printCtrl = work::Col<kT>("PRINTCTRL"),
+                swIncNonP = work::Col<kT>("SWINCNONP");
+  constexpr work::ColumnFamily hdrTo = work::Numbered<kT>("HDRTO", qxdesign::cold::kHeadingLines);
+  constexpr work::ColumnFamily operand = work::Numbered<kT>("COL", kOperands);
+  constexpr work::ColumnFamily operandOp = work::Numbered<kT>("COL", kOperands, "OP");
+  constexpr work::ColumnFamily formulaPart = work::Numbered<kT>("FORMULA", 4);
+  // Reference fields in the order of ColumnLine::refs.
+  std::array<int, qxdesign::cold::kRefCount> refs{};
+  for (int i = 0; i < qxdesign::cold::kHeadingLines; ++i)
+    refs[static_cast<size_t>(qxdesign::cold::kRefHdrTo1 + i)] = static_cast<int>(hdrTo.At(i + 1));
+  std::array<int, kOperands> opSign{};
+  for (int i = 0; i < kOperands; ++i) {
+    refs[static_cast<size_t>(qxdesign::cold::kRefCol1 + i)] = static_cast<int>(operand.At(i + 1));
+    opSign[static_cast<size_t>(i)] = static_cast<int>(operandOp.At(i + 1));
+  }
+  refs[qxdesign::cold::kRefColFrom] = work::Col<kT>("COLFROM");
+  refs[qxdesign::cold::kRefColTo] = work::Col<kT>("COLTO");
+  refs[qxdesign::cold::kRefColPer1] = work::Col<kT>("COLPER1");
+  refs[qxdesign::cold::kRefColPer2] = work::Col<kT>("COLPER2");
+  std::array<int, 5> formula{};
+  for (int i = 0; i < 4; ++i)
+    formula[static_cast<size_t>(i)] = static_cast<int>(formulaPart.At(i + 1));
+  formula[4] = work::Col<kT>("FORMULA5");
+
+  Statement st;
+  host::Status s = c.db.Prepare("SELECT * FROM QXCOLD WHERE COLSETID = ? ORDER BY COLID", &st,
+                                "SQL SELECT error: %s  ");
+  const std::string key = Padded(set->id, 12);
+  if (s == 0) s = c.db.BindText(st, 1, key.data(), key.size());
+  if (s != 0) return s;
+  int rc;
+  while ((rc = c.db.Step(st)) == work::kRow) {
+    ColumnDef d;
+    const std::string code = TextAt(st.get(), t, colId);
+    d.colId = TrimRight(code);
+    d.number = qxdesign::ColumnNumber(code);
+    if (d.number < 1 || d.number > kColumns)
+      return Fail(c.v, c.quiet, host::VIEW_CHECK_FAILED,
+                  Format(kMsgBadColumnId, {d.colId, set->id}));
+    d.function = static_cast<int16_t>(IntAt(st.get(), t, function));
+    d.calcType = static_cast<int16_t>(IntAt(st.get(), t, calcType));
+    d.fieldName = static_cast<int16_t>(IntAt(st.get(), t, fieldName));
+    d.fieldHash = static_cast<int16_t>(IntAt(st.get(), t, fieldHash));
+    d.printCtrl = static_cast<int16_t>(IntAt(st.get(), t, printCtrl));
+    d.swIncNonP = static_cast<int16_t>(IntAt(st.get(), t, swIncNonP));
+    for (size_t i = 0; i < refs.size(); ++i) d.refs[i] = TextAt(st.get(), t, refs[i]);
+    for (size_t i = 0; i < kOperands; ++i) d.subtract[i] = IntAt(st.get(), t, opSign[i]) != 0;
+    std::string f;
+    for (int col : formula) f += TextAt(st.get(), t, col);
+    d.formula = TrimRight(f);
+    set->index[static_cast<size_t>(d.number)] = static_cast<int>(set->defs.size()) + 1;
+    set->defs.push_back(std::move(d));
+  }
+  if (rc != work::kDone) return static_cast<host::Status>(rc);
+  st.Finalize();
+
+  // The references each calculation column uses, checked once.
+  for (ColumnDef& d : set->defs) {
+    if (d.function != kFunctionCalc) continue;
+    using namespace qxdesign::cold;
+    s = host::VIEW_OK;
+    switch (d.calcType) {
+      case kCalcColumns:
+        for (size_t i = 0; i < kOperands && s == 0; ++i)
+          s = CheckedRef(c.v, c.quiet, *set, d, d.refs[static_cast<size_t>(kRefCol1) + i],
+                         &d.ops[i]);
+        break;
+      case kCalcRange:
+        s = CheckedRef(c.v, c.quiet, *set, d, d.refs[kRefColFrom], &d.from);
+        if (s == 0) s = CheckedRef(c.v, c.quiet, *set, d, d.refs[kRefColTo], &d.to);
+        break;
+      case kCalcPercent2:
+        s = CheckedRef(c.v, c.quiet, *set, d, d.refs[kRefColPer1], &d.per1);
+        if (s == 0) s = CheckedRef(c.v, c.quiet, *set, d, d.refs[kRefColPer2], &d.per2);
+        break;
+      case kCalcPercent1:
+        s = CheckedRef(c.v, c.quiet, *set, d, d.refs[kRefColPer1], &d.per1);
+        break;
+      default: break;
+    }
+    if (s != 0) return s;
+  }
+  return OrderColumns(c.v, c.quiet, set);
+}
+
+// Hands `each` every column number column `d` refers to: its operands,
+// its range, its percentage bases and its formula's placeholders (a
+// reference only its calculation type reads is set only for that type; a
+// number can be 0 or out of 1..99).
+template <typename Each>
+inline void ForEachReference(const ColumnDef& d, Each each) {
+  for (int x : d.ops) each(x);
+  if (d.from >= 1 && d.to >= 1)
+    for (int x = d.from; x <= d.to; ++x) each(x);
+  each(d.per1);
+  each(d.per2);
+  if (d.function == kFunctionCalc && !d.formula.empty())
+    for (const qxdesign::FormulaRef& r : qxdesign::FindFormulaRefs(d.formula)) each(r.number);
+}
+
+// The columns whose cells the calculations of `set` read or write: its
+// own columns and every column one of them refers to.
+inline ColumnMask CellsOf(const ColumnSet& set) {
+  ColumnMask m;
+  const auto add = [&](int x) {
+    if (x >= 1 && x <= kColumns) m.set(static_cast<size_t>(x));
+  };
+  for (const ColumnDef& d : set.defs) {
+    add(d.number);
+    ForEachReference(d, add);
+  }
+  return m;
+}
+
+// Whether column `d` prints for report period `period`.
+inline bool Prints(const ColumnDef& d, int period) {
+  if (d.function == 0) return false;
+  if (d.function != kFunctionCalc && (d.fieldName == 3 || d.fieldName == 20)) {
+    switch (d.printCtrl) {
+      case 1: return false;
+      case 2: return d.fieldHash >= period;
+      case 3: return d.fieldHash <= period;
+      case 4: return d.fieldHash != period;
+      case 5: return d.fieldHash > period;
+      case 6: return d.fieldHash < period;
+      default: return true;
+    }
+  }
+  return d.printCtrl != 1;
+}
+
+// The decimals of the currency a line's amounts end in: the largest
+// COLDEC of its ledger columns (FUNCTION 1 to 8).
+inline int16_t LineDecimals(const ColumnSet& set, const Cells& cells) {
+  int16_t dec = 0;
+  for (const ColumnDef& d : set.defs)
+    if (d.function > 0 && d.function < kFunctionCalc)
+      dec = std::max(dec, cells.decimals[static_cast<size_t>(d.number)]);
+  return dec;
+}
+
+}  // namespace qxgen::calc
+
+#endif  // QXGEN_CALC_COLUMN_SET_H

@@ -1,0 +1,299 @@
+// Percentages and group totals (gen_steps.h): the row walk of the last
+// two passes, CalcPercentages and CalcTotals.
+#include <algorithm>
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calc_calculator.h"
+
+namespace qxgen {
+
+using namespace calc;  // the calculation steps' own helpers (calc_lines.h)
+
+// --- the row walk of the percentage and total passes -----------------------------------
+
+namespace {
+
+// Calls `each(row, baseSeq)` for every row of TYPE 0 or 1 in SEQNO order,
+// baseSeq the row named by the BASEROW of the last row of TYPE 6 before
+// it (0: none).
+template <typename Each>
+host::Status WalkRows(Ctx& c, const char* meterText, Each each) {
+  GeneratorState* st = State(c.v);
+  host::meterSetText(st->run.meter, meterText);
+  if (host::meterCancelled(st->run.meter)) return CancelledByUser(c.v);
+  std::vector<qxdesign::rowd::RowRefs> rows;
+  host::Status s = ReadRows(c, &rows);
+  if (s != 0) return s;
+  std::map<std::string, int32_t> seqOf;
+  for (const auto& r : rows)
+    if (!r.rowId.empty()) seqOf.emplace(r.rowId, r.seqNo);
+  int32_t base = 0;
+  for (const auto& r : rows) {
+    if (r.type == qxdesign::rowd::kTypeBase) {
+      auto it = seqOf.find(r.baseRow);
+      base = r.baseRow.empty() || it == seqOf.end() ? 0 : it->second;
+      continue;
+    }
+    if (r.type != qxdesign::rowd::kTypeFiscal && r.type != qxdesign::rowd::kTypeCalc) continue;
+    if (host::meterTextDue(st->run.meter))
+      host::meterSetText(st->run.meter, std::string(meterText) + "   Row " + r.rowId);
+    if (host::meterCancelled(st->run.meter)) return CancelledByUser(c.v);
+    s = host::mergeStatus(s, each(r, base));
+    if (host::isError(s)) return s;
+  }
+  return s;
+}
+
+// Every line of row `seq` in the section, with the cells of `cells`.
+host::Status RowLines(Ctx& c, int32_t sectNo, int32_t seq, const ColumnMask& cells, Lines* out) {
+  return ReadLines(
+      c, sectNo, " AND ROWSEQ = ?", [&](Statement& st) { return c.db.BindInt(st, 3, seq); }, cells,
+      out);
+}
+
+// The sum of column x over the lines of the base row; false on overflow.
+bool BaseSum(const Lines& lines, int x, unsigned char out[10]) {
+  host::decClear(out, 10);
+  for (const Line& l : lines)
+    if (host::decAdd(out, 10, 3, l.cells.amount[static_cast<size_t>(x)].data(), 10, 3) != 0)
+      return false;
+  return true;
+}
+
+}  // namespace
+
+// --- CalcPercentages --------------------------------------------------------------------
+
+namespace {
+
+// What the percentage pass keeps per column set: its percentages of two
+// columns and of the base row, and the writer of those columns.
+struct PercentWork {
+  PercentWork(Ctx& c, const ColumnSet& set) : cells(CellsOf(set)) {
+    for (const ColumnDef* d : set.order) {
+      if (d->calcType == qxdesign::cold::kCalcPercent2) pct2.push_back(d);
+      if (d->calcType == qxdesign::cold::kCalcPercent1) pct3.push_back(d);
+    }
+    std::vector<int> written;
+    for (const ColumnDef* d : pct2) written.push_back(d->number);
+    for (const ColumnDef* d : pct3) written.push_back(d->number);
+    writer = std::make_unique<CellWriter>(c, written, false);
+  }
+  bool Empty() const { return pct2.empty() && pct3.empty(); }
+  ColumnMask cells;
+  std::vector<const ColumnDef*> pct2, pct3;
+  std::unique_ptr<CellWriter> writer;
+};
+
+}  // namespace
+
+host::Status CalcPercentages(tmpl::ViewInstance* v, work::WorkDb& db,
+                             const work::WorkCatalogue& cat, const CalcScope& scope) {
+  Ctx* c = nullptr;
+  std::unique_ptr<Ctx> hold;
+  host::Status s = MakeCtx(v, db, cat, &c, &hold);
+  if (s != 0) return s;
+  RowSets<PercentWork> sets(*c, scope.colSetId);
+  s = sets.Load();
+  if (s != 0) return s;
+  bool any = false;
+  for (const std::string& id : sets.Ids()) {
+    const ColumnSet* set = nullptr;
+    PercentWork* work = nullptr;
+    s = sets.Named(id, &set, &work);
+    if (s != 0) return s;
+    any = any || !work->Empty();
+  }
+  if (!any) return host::VIEW_OK;
+  return WalkRows(*c, "Calculating Percentages...", [&](const auto& r, int32_t base) {
+    const ColumnSet* rowSet = nullptr;
+    PercentWork* work = nullptr;
+    host::Status w = sets.Of(r.seqNo, &rowSet, &work);
+    if (w != 0 || work->Empty()) return w;
+    const ColumnSet& set = *rowSet;
+    const std::vector<const ColumnDef*>& pct2 = work->pct2;
+    const std::vector<const ColumnDef*>& pct3 = work->pct3;
+    Lines lines, baseLines;
+    w = RowLines(*c, scope.sectNo, r.seqNo, work->cells, &lines);
+    if (w == 0 && base > 0) w = RowLines(*c, scope.sectNo, base, work->cells, &baseLines);
+    if (w != 0) return w;
+    // The base row's sums, per column.
+    std::map<int, std::array<unsigned char, 10>> baseSum;
+    for (const ColumnDef* d : pct3) {
+      std::array<unsigned char, 10> b{};
+      if (base > 0 && d->per1 > 0 && !BaseSum(baseLines, d->per1, b.data()))
+        return Fail(v, host::HOST_OVERFLOW, Format(kMsgTooLarge, {d->colId, set.id}));
+      baseSum[d->number] = b;
+    }
+    for (Line& l : lines) {
+      const Line before = l;
+      for (const ColumnDef* d : pct2) {
+        const auto k = static_cast<size_t>(d->number);
+        if (d->per1 > 0 && d->per2 > 0 &&
+            !Percentage(l.cells.amount[static_cast<size_t>(d->per1)].data(),
+                        l.cells.amount[static_cast<size_t>(d->per2)].data(),
+                        l.cells.amount[k].data()))
+          return Fail(v, host::HOST_OVERFLOW, Format(kMsgTooLarge, {d->colId, set.id}));
+        l.cells.type[k] = kTypePercent;
+      }
+      for (const ColumnDef* d : pct3) {
+        const auto k = static_cast<size_t>(d->number);
+        const std::array<unsigned char, 10>& b = baseSum[d->number];
+        if (base < 1 || d->per1 < 1 || host::decSign(b.data(), 10) == 0) continue;
+        if (!Percentage(l.cells.amount[static_cast<size_t>(d->per1)].data(), b.data(),
+                        l.cells.amount[k].data()))
+          return Fail(v, host::HOST_OVERFLOW, Format(kMsgTooLarge, {d->colId, set.id}));
+        l.cells.type[k] = kTypePercent;
+      }
+      w = work->writer->Write(l, before);
+      if (w != 0) return w;
+    }
+    return host::Status{host::VIEW_OK};
+  });
+}
+
+// --- CalcTotals -------------------------------------------------------------------------
+
+namespace {
+
+// Every column number names a group-total column GRPTTLA..GRPTTLCU.
+static_assert(work::Letters<WorkTableId::kTotals>("GRPTTL").count == kColumns);
+
+// What the total pass keeps per column set: its columns, its calculator
+// and the three statements on QXTTLS, prepared on first use.
+struct TotalWork {
+  TotalWork(Ctx& c, const ColumnSet& set)
+      : ctx(c), numbers(set.Numbers()), cells(CellsOf(set)), calc(c.v, set) {}
+
+  host::Status Prepare() {
+    if (prepared) return host::VIEW_OK;
+    std::string names, marks, sets;
+    for (int x : numbers) {
+      const std::string n = "GRPTTL" + qxdesign::ColumnName(x);
+      names += ", " + n;
+      marks += ",?";
+      sets += std::string(sets.empty() ? "" : ", ") + n + " = ?";
+    }
+    host::Status s = ctx.db.Prepare("SELECT SEQNO FROM QXTTLS WHERE SEQNO = ? AND GROUPBY = ?",
+                                    &exists, "SQL SELECT error: %s  ");
+    if (s == 0)
+      s = ctx.db.Prepare("UPDATE QXTTLS SET " + sets + " WHERE SEQNO = ? AND GROUPBY = ?", &update);
+    if (s == 0)
+      s = ctx.db.Prepare("INSERT INTO QXTTLS (SEQNO, GROUPBY, SECTNO, ROWSEQ" + names +
+                             ") VALUES (?,?,?,?" + marks + ")",
+                         &insert);
+    prepared = s == 0;
+    return s;
+  }
+
+  Ctx& ctx;
+  std::vector<int> numbers;
+  ColumnMask cells;
+  Calculator calc;
+  Statement exists, update, insert;
+  bool prepared = false;
+};
+
+}  // namespace
+
+host::Status CalcTotals(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
+                        const CalcScope& scope) {
+  Ctx* c = nullptr;
+  std::unique_ptr<Ctx> hold;
+  host::Status s = MakeCtx(v, db, cat, &c, &hold);
+  if (s != 0) return s;
+  RowSets<TotalWork> sets(*c, scope.colSetId);
+  s = sets.Load();
+  if (s != 0) return s;
+  bool any = false;
+  for (const std::string& id : sets.Ids()) {
+    const ColumnSet* set = nullptr;
+    TotalWork* work = nullptr;
+    s = sets.Named(id, &set, &work);
+    if (s == 0 && !work->numbers.empty()) {
+      any = true;
+      s = work->Prepare();
+    }
+    if (s != 0) return s;
+  }
+  if (!any) return host::VIEW_OK;
+
+  const host::Status walked =
+      WalkRows(*c, "Calculating Totals...", [&](const auto& r, int32_t base) {
+        const ColumnSet* rowSet = nullptr;
+        TotalWork* work = nullptr;
+        host::Status w = sets.Of(r.seqNo, &rowSet, &work);
+        if (w != 0 || work->numbers.empty()) return w;
+        const ColumnSet& set = *rowSet;
+        const std::vector<int>& numbers = work->numbers;
+        Calculator& calc = work->calc;
+        Statement& exists = work->exists;
+        Statement& update = work->update;
+        Statement& insert = work->insert;
+        Lines lines, baseLines;
+        w = RowLines(*c, scope.sectNo, r.seqNo, work->cells, &lines);
+        if (w == 0 && base > 0) w = RowLines(*c, scope.sectNo, base, work->cells, &baseLines);
+        if (w != 0) return w;
+        // Each group's sums of every column, in GROUPBY order.
+        std::map<std::string, Cells> groups;
+        for (const Line& l : lines) {
+          Cells& g = groups[l.groupBy];
+          for (int x : numbers) {
+            const auto k = static_cast<size_t>(x);
+            if (host::decAdd(g.amount[k].data(), 10, 3, l.cells.amount[k].data(), 10, 3) != 0)
+              return Fail(v, host::HOST_OVERFLOW,
+                          Format(kMsgTooLarge, {qxdesign::ColumnName(x), set.id}));
+          }
+        }
+        // The base row's sums of the columns the percentages of the base row
+        // take.
+        Calculator::BaseSums baseSums;
+        if (base > 0)
+          for (const ColumnDef* d : set.order) {
+            if (d->calcType != qxdesign::cold::kCalcPercent1 || d->per1 < 1) continue;
+            if (!BaseSum(baseLines, d->per1, baseSums[d->per1].data()))
+              return Fail(v, host::HOST_OVERFLOW, Format(kMsgTooLarge, {d->colId, set.id}));
+          }
+        for (auto& [groupBy, cells] : groups) {
+          w = calc.Totals(&cells, baseSums);
+          if (w != 0) return w;
+
+          exists.Reset();
+          w = db.BindBlob(exists, 1, c->seqNo, 10);
+          if (w == 0) w = db.BindText(exists, 2, groupBy.data(), groupBy.size());
+          if (w != 0) return w;
+          const int rc = db.Step(exists);
+          if (rc != work::kRow && rc != work::kDone) return static_cast<host::Status>(rc);
+          Statement& write = rc == work::kRow ? update : insert;
+          write.Reset();
+          int i = 1;
+          if (rc == work::kDone) {
+            w = db.BindBlob(write, i++, c->seqNo, 10);
+            if (w == 0) w = db.BindText(write, i++, groupBy.data(), groupBy.size());
+            if (w == 0) w = db.BindInt(write, i++, scope.sectNo);
+            if (w == 0) w = db.BindInt(write, i++, r.seqNo);
+          }
+          for (int x : numbers)
+            if (w == 0)
+              w = db.BindBlob(write, i++, cells.amount[static_cast<size_t>(x)].data(), 10);
+          if (rc == work::kRow) {
+            if (w == 0) w = db.BindBlob(write, i++, c->seqNo, 10);
+            if (w == 0) w = db.BindText(write, i++, groupBy.data(), groupBy.size());
+          }
+          if (w != 0) return w;
+          const int done = db.Step(write);
+          if (done == work::kRow) return Fail(v, 1, db.WithMessage("SQL error: %s\n"));
+          if (done != work::kDone) return static_cast<host::Status>(done);
+        }
+        return host::Status{host::VIEW_OK};
+      });
+  bool warned = false;
+  sets.ForEach([&](const TotalWork& w) { warned = warned || w.calc.warned(); });
+  return WithWarning(walked, warned);
+}
+
+}  // namespace qxgen
