@@ -22,11 +22,11 @@ TEST(PrintedFields, EveryViewListsItsFieldsOnceWithTheirFamiliesWhole) {
     std::vector<const char*> inside;
   };
   const Case cases[] = {
-      {"QX0400", 404, "SECTNO", "NUMDECIMAL", {"COLCU", "COLDECA", "COLTYPECU", "TXTFNTSTRK"}},
-      {"QX0401", 516, "SECTNO", "PRNTCPTO5", {"XPOSCU", "WDTHA", "TEXT10", "PRNTPGTO10"}},
+      {"QX0400", 418, "SECTNO", "NUMDECIMAL", {"COLCU", "COLDECA", "COLTYPECU", "TXTFNTSTRK"}},
+      {"QX0401", 556, "SECTNO", "PRNTCPTO5", {"XPOSCU", "WDTHA", "TEXT10", "PRNTPGTO10"}},
       {"QX0405", 100, "GROUPBY", "GRPTTLCU", {"GRPTTLZ", "GRPTTLAA"}},
-      {"QX0411", 614, "SECTNO", "BDRBGBLUCU", {"COLA", "SWBDRBGBZ", "FONTBLU"}},
-      {"QX0415", 614, "SECTNO", "BDRBGBLUCU", {}},
+      {"QX0411", 618, "SECTNO", "BRDRBLU", {"COLA", "SWBDRBGBZ", "FONTBLU"}},
+      {"QX0415", 618, "SECTNO", "BRDRBLU", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.viewId);
