@@ -57,12 +57,16 @@ constexpr std::array<Copied, kFormatCount> kFormats = [] {
   std::array<Copied, kFormatCount> out{};
   const auto& line = work::kColumnNames<kLine>;
   const auto& row = work::kColumnNames<kRowd>;
+  // The groups stand in the same order in both tables, so each column is
+  // looked for after the previous one's (a search from the start each time
+  // takes more steps than clang allows a constant expression).
+  size_t r = 0;
   for (size_t i = 0; i < kFormatCount; ++i) {
     const size_t at = kFirstFormat + i;
-    size_t r = 0;
     while (r < row.kCount && row.name[r] != line.name[at]) ++r;
-    if (r == row.kCount) throw "a cell-format column missing from QXROWD";
+    if (r == row.kCount) throw "a cell-format column missing from QXROWD, or out of order";
     out[i] = {at, r};
+    ++r;
   }
   return out;
 }();
