@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "colh_create.h"
 #include "column_shift.h"
 #include "design/cold_fields.h"
 #include "design/column_calc_order.h"
@@ -246,7 +247,7 @@ host::Status ColhProcessEtc(tmpl::ViewInstance* v) {
     case kCmdDeleteEmpty: return ShiftColumns(v, Shift::kDeleteEmpty);
     case kCmdCalcOrder: return CalcOrderCommand(v);
     case kCmdCopySet: return tmpl::CopySet(v, kCopy);
-    default: return host::VIEW_OK;
+    default: return ColhRestorePredefined(v);
   }
 }
 

@@ -6,7 +6,9 @@
 //      close the gaps
 //   4  work out the calculation order into TOPOSORT
 //   5  copy the column set to COPYTO
-//   0 and any other value: nothing (0)
+//   0 and any other value: restore the predefined column sets that are
+//      missing, with their columns (colh_create.h); the client's record
+//      is kept
 //
 // Insert and the deletes work on the stored set: they are refused while the
 // header or its lines hold unsaved changes (those would otherwise be
@@ -21,8 +23,8 @@
 // holds "CYCLE", the reason is posted and the command answers
 // VIEW_CHECK_FAILED.
 //
-// The predefined sets are written only when the table is created; the
-// default command 0 never touches the client's record.
+// The predefined sets are written when the table is created and restored
+// by command 0; neither touches the client's record.
 #ifndef QXCOLH_COLH_PROCESS_H
 #define QXCOLH_COLH_PROCESS_H
 
