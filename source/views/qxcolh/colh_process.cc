@@ -197,7 +197,7 @@ host::Status CalcOrderCommand(tmpl::ViewInstance* v) {
   if (r.kind == CalcOrderResult::kRefused) {
     std::memcpy(out, kCycleText, std::strlen(kCycleText));
     Post(v, r.message, r.args);
-    return host::VIEW_CHECK_FAILED;
+    return kCalcOrderRefused;
   }
   std::memcpy(out, r.order.data(), std::min(r.order.size(), kWidth));
   return host::VIEW_OK;

@@ -21,7 +21,7 @@
 // The calculation order is worked out from the lines as the client sees
 // them (its unsaved lines included). When it cannot be worked out TOPOSORT
 // holds "CYCLE", the reason is posted and the command answers
-// VIEW_CHECK_FAILED.
+// kCalcOrderRefused.
 //
 // The predefined sets are written when the table is created and restored
 // by command 0; neither touches the client's record.
@@ -44,6 +44,10 @@ inline constexpr int16_t kCmdDeleteColumn = 2;
 inline constexpr int16_t kCmdDeleteEmpty = 3;
 inline constexpr int16_t kCmdCalcOrder = 4;
 inline constexpr int16_t kCmdCopySet = 5;
+
+// The answer of command 4 when the order cannot be worked out (a circle,
+// or a reference it cannot follow).
+inline constexpr host::Status kCalcOrderRefused = 1;
 
 // Messages: %s the set: unsaved changes; %s the set: not stored yet; no
 // column lines are attached.

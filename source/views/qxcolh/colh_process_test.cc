@@ -369,14 +369,10 @@ TEST_F(ColhProcessTest, CalculationOrder) {
       {"after a spacer column", {{"A", 1}, {"B", 0}, {"C", 9, 4, {}, "{COLA}*2"}}, 0, "A,C", 0},
       {"formula naming itself",
        {{"A", 1}, {"E", 9, 4, {}, "{COLE}+{COLA}"}},
-       host::VIEW_CHECK_FAILED,
+       1,
        "CYCLE",
        kMsgCircular},
-      {"mutual pair",
-       {{"A", 9, 0, {"B"}}, {"B", 9, 0, {"A"}}},
-       host::VIEW_CHECK_FAILED,
-       "CYCLE",
-       kMsgCircular},
+      {"mutual pair", {{"A", 9, 0, {"B"}}, {"B", 9, 0, {"A"}}}, 1, "CYCLE", kMsgCircular},
   };
   int n = 0;
   for (const Case& c : cases) {
