@@ -519,9 +519,14 @@ TEST_F(ColhProcessTest, CopyTheSetWithItsLines) {
   Read("SRC");
   ASSERT_EQ(PutText(hr_, h_, kCopyTo, "DST"), 0);
   EXPECT_TRUE(host::isError(Command(kCmdCopySet, "")));
-  EXPECT_EQ(Messages(), std::vector<std::string>{Text(kMsgCopyExists)});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Invalid Input. Column Set already exists."});
   Read("DST");
   EXPECT_EQ(Lines(), lines);
+  // No target: refused with its own message.
+  Read("SRC");
+  ASSERT_EQ(PutText(hr_, h_, kCopyTo, ""), 0);
+  EXPECT_TRUE(host::isError(Command(kCmdCopySet, "")));
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Invalid Input. Column Set cannot be blank."});
 }
 
 // Every stored field of the header record the instance holds, as bytes.

@@ -188,6 +188,34 @@ TEST_F(SetupViewsTest, StampsOfTheSetupViews) {
   }
 }
 
+// A put into an e-mail message by another user stamps the dates but keeps
+// "last maintained by"; a recipient (the common stamps) takes the user.
+TEST_F(SetupViewsTest, MessageKeepsItsLastMaintainedBy) {
+  const int32_t today = host::sessionDate(session_);
+  Insert("QX0030", "KEEPBY", "Made by the administrator");
+  Insert("QX0035", "TAKEBY", "Made by the administrator");
+  struct Case {
+    const char* view;
+    const char* id;
+    const char* lastBy;
+  };
+  const Case cases[] = {{"QX0030", "KEEPBY", "ADMIN"}, {"QX0035", "TAKEBY", "INQUIRY"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    const View v = OpenInquiry(c.view);
+    ASSERT_EQ(Put(v, 1, c.id), 0);
+    ASSERT_EQ(host::viewRead(v.rvh, v.view), 0);
+    EXPECT_EQ(Text(v, 6), "ADMIN");
+    ASSERT_EQ(Put(v, 2, "Changed"), 0);
+    EXPECT_EQ(Text(v, 6), c.lastBy);
+    EXPECT_EQ(Date(v, 5), today);
+    ASSERT_EQ(PutI16(v, 3, 0), 0);
+    EXPECT_EQ(Date(v, 4), today);
+    EXPECT_EQ(Text(v, 6), c.lastBy);
+  }
+  TakeMessageTexts();
+}
+
 // --- report groups ------------------------------------------------------------------
 
 TEST_F(SetupViewsTest, ReportGroupLooksUpItsCodesByTheRecipientKind) {
