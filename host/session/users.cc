@@ -334,6 +334,27 @@ Status userSetPassword(LinkId system, const std::string& user, const std::string
   return 0;
 }
 
+Status userSetStatus(LinkId system, const std::string& user, int status) {
+  if (!idValid(user, IdKind::kUser) || (status != 0 && status != 1)) {
+    Post(system, "a user ID and a status of 0 or 1 are needed");
+    return HOST_BAD_ARGUMENT;
+  }
+  Table users(system, tables::asUsers());
+  if (users.status() != 0) return Failed(system, "opening ASUSERS", users.status());
+  Rec u(tables::asUsers());
+  u.Set("USERID", user);
+  Status st = tblRead(system, users.h(), 0, u.data(), u.size());
+  if (st == DB_NOT_FOUND) {
+    Post(system, "user " + user + " does not exist");
+    return st;
+  }
+  if (st != 0) return Failed(system, "reading ASUSERS", st);
+  u.SetInt16("USERSTATUS", static_cast<int16_t>(status));
+  st = tblUpdate(system, users.h(), u.data(), u.size());
+  if (st != 0) return Failed(system, "writing the status of " + user, st);
+  return 0;
+}
+
 Status userCheck(LinkId system, const std::string& user, const std::string& password, bool* admin) {
   if (admin != nullptr) *admin = false;
   if (!idValid(user, IdKind::kUser) || password.empty()) return HOST_SIGNON_REFUSED;

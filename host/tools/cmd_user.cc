@@ -112,13 +112,31 @@ int Password(Context& ctx, const Args& args) {
   return 0;
 }
 
+// user lock USERID / user unlock USERID: the user's status in the store
+// (0 locked, 1 active); sign-on refuses a locked user.
+int SetStatus(Context& ctx, const Args& args, bool lock) {
+  const char* verb = lock ? "lock" : "unlock";
+  if (args.size() != 2) return usageError("user", std::string(verb) + " needs USERID");
+  const std::string& user = args[1];
+  host::LinkId system = 0;
+  if (!SystemLink(ctx, &system)) return 1;
+  if (!host::userExists(system, user)) return fail(ctx, "user", "user " + user + " does not exist");
+  if (host::userSetStatus(system, user, lock ? 0 : 1) != 0) {
+    return fail(ctx, "user", "the status of " + user + " was not set");
+  }
+  std::printf("user %s is %s\n", user.c_str(), lock ? "locked" : "active");
+  return 0;
+}
+
 }  // namespace
 
 int cmdUser(Context& ctx, const Args& args) {
-  if (args.empty()) return usageError("user", "add, grant or password expected");
+  if (args.empty()) return usageError("user", "add, grant, password, lock or unlock expected");
   if (args[0] == "add") return Add(ctx, args);
   if (args[0] == "grant") return Grant(ctx, args);
   if (args[0] == "password") return Password(ctx, args);
+  if (args[0] == "lock") return SetStatus(ctx, args, true);
+  if (args[0] == "unlock") return SetStatus(ctx, args, false);
   return usageError("user", "unknown use: " + args[0]);
 }
 

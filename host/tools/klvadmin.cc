@@ -59,9 +59,10 @@ const Command kCommands[] = {
      "ORGID 1 to 6 of A-Z, 0-9, _) or list the companies",
      true, cmdCompany},
     {"user",
-     "add USERID [--name NAME] | grant USERID RESOURCE... --company ORGID | password USERID",
-     "add a user or set a user's new password (from KLV_PASSWORD or standard input), or "
-     "grant resources in a company",
+     "add USERID [--name NAME] | grant USERID RESOURCE... --company ORGID | password USERID | "
+     "lock USERID | unlock USERID",
+     "add a user or set a user's new password (from KLV_PASSWORD or standard input), "
+     "grant resources in a company, or lock a user out of sign-on and let them in again",
      true, cmdUser},
     {"secret", "set NAME | check NAME",
      "store a secret sealed under the installation's key (value from KLV_SECRET_VALUE or "

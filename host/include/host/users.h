@@ -79,6 +79,11 @@ Status userAdd(LinkId system, const std::string& user, const std::string& name,
 // message); HOST_BAD_ARGUMENT; HOST_CRYPTO_ERROR; table statuses.
 Status userSetPassword(LinkId system, const std::string& user, const std::string& password);
 
+// Sets the status of an existing user: 1 active, 0 locked (sign-on
+// refuses a user whose status is not 1). 0; DB_NOT_FOUND (with a message);
+// HOST_BAD_ARGUMENT (bad ID or a status other than 0 and 1); table statuses.
+Status userSetStatus(LinkId system, const std::string& user, int status);
+
 // Checks a sign-on: the user exists, is active and `password` matches its
 // hash. 0 with *admin set; HOST_SIGNON_REFUSED for every refusal (no
 // message: the caller says one thing for all, so that the answer does not

@@ -16,6 +16,7 @@
 #include "qxcolh_fields.h"
 #include "template/composites.h"
 #include "template/messages.h"
+#include "template/table_layer.h"
 #include "template/viewcalls.h"
 
 namespace qxcolh {
@@ -75,6 +76,42 @@ host::Status SetHasLines(const tmpl::CompositeSlot& lines, const qxdesign::Compo
   return s == host::VIEW_END ? host::VIEW_OK : s;
 }
 
+// The fields of QX0121 the predefined columns write, found in `lines`.
+host::Status FindLineFields(const tmpl::CompositeSlot& lines, qxdesign::CompositeFields* fields) {
+  std::set<std::string> names;
+  for (const PredefinedColumn& c : PredefinedColumns())
+    for (const qxdesign::FieldValue& f : PredefinedColumnFields(c)) names.insert(f.field);
+  return qxdesign::FindCompositeFields(lines, names, fields);
+}
+
+// Inserts the columns of predefined set `id` through `lines`.
+host::Status InsertSetColumns(const tmpl::CompositeSlot& lines,
+                              const qxdesign::CompositeFields& fields, const char* id) {
+  for (const PredefinedColumn& c : PredefinedColumns()) {
+    if (std::string(c.set) != id) continue;
+    const host::Status s =
+        qxdesign::InsertThroughComposite(lines, fields, PredefinedColumnFields(c));
+    if (host::isError(s)) return s;
+  }
+  return host::VIEW_OK;
+}
+
+// Restores one missing set: its header through `self` (the instance's
+// second instance of this view) and, unless the lines table holds lines of
+// the set already, its columns through `lines`.
+host::Status RestoreSet(const tmpl::CompositeSlot& self,
+                        const qxdesign::CompositeFields& headerFields,
+                        const tmpl::CompositeSlot& lines,
+                        const qxdesign::CompositeFields& lineFields,
+                        const PredefinedColumnSet& set) {
+  host::Status s = qxdesign::InsertThroughComposite(self, headerFields, PredefinedSetFields(set));
+  if (host::isError(s)) return s;
+  bool has = false;
+  s = SetHasLines(lines, lineFields, set.id, &has);
+  if (host::isError(s) || has) return s;
+  return InsertSetColumns(lines, lineFields, set.id);
+}
+
 host::Status InsertColumns(tmpl::ViewInstance* v) {
   bool created = false;
   host::Status s = EnsureLinesTable(v, &created);
@@ -83,11 +120,8 @@ host::Status InsertColumns(tmpl::ViewInstance* v) {
   if (host::isError(s)) return s;
   const tmpl::CompositeSlot& lines = v->composites[kLookupLines];
 
-  std::set<std::string> names;
-  for (const PredefinedColumn& c : PredefinedColumns())
-    for (const qxdesign::FieldValue& f : PredefinedColumnFields(c)) names.insert(f.field);
   qxdesign::CompositeFields fields;
-  s = qxdesign::FindCompositeFields(lines, names, &fields);
+  s = FindLineFields(lines, &fields);
   if (host::isError(s)) return s;
 
   for (const PredefinedColumnSet& set : PredefinedColumnSets()) {
@@ -97,11 +131,8 @@ host::Status InsertColumns(tmpl::ViewInstance* v) {
       if (host::isError(s)) return s;
     }
     if (has) continue;
-    for (const PredefinedColumn& c : PredefinedColumns()) {
-      if (std::string(c.set) != set.id) continue;
-      s = qxdesign::InsertThroughComposite(lines, fields, PredefinedColumnFields(c));
-      if (host::isError(s)) return s;
-    }
+    s = InsertSetColumns(lines, fields, set.id);
+    if (host::isError(s)) return s;
   }
   return host::VIEW_OK;
 }
@@ -114,6 +145,50 @@ host::Status ColhAfterCreate(tmpl::ViewInstance* v) {
     if (host::isError(s)) return s;
   }
   return InsertColumns(v);
+}
+
+host::Status ColhRestorePredefined(tmpl::ViewInstance* v) {
+  host::Status s = tmpl::OpenComposite(v, kLookupSelf);
+  if (host::isError(s)) return s;
+  s = tmpl::OpenComposite(v, kLookupLines);
+  if (host::isError(s)) return s;
+  const tmpl::CompositeSlot& self = v->composites[kLookupSelf];
+  const tmpl::CompositeSlot& lines = v->composites[kLookupLines];
+
+  std::set<std::string> names;
+  for (const PredefinedColumnSet& set : PredefinedColumnSets())
+    for (const qxdesign::FieldValue& f : PredefinedSetFields(set)) names.insert(f.field);
+  qxdesign::CompositeFields headerFields;
+  s = qxdesign::FindCompositeFields(self, names, &headerFields);
+  if (host::isError(s)) return s;
+  qxdesign::CompositeFields lineFields;
+  s = FindLineFields(lines, &lineFields);
+  if (host::isError(s)) return s;
+  const auto setId = headerFields.find("COLSETID");
+  if (setId == headerFields.end()) return host::HOST_BAD_ARGUMENT;
+
+  for (const PredefinedColumnSet& set : PredefinedColumnSets()) {
+    // A set that exists is the user's now, whatever it holds.
+    int32_t exists = 0;
+    s = tmpl::viewExtendedInit(self);
+    if (!host::isError(s))
+      s = tmpl::viewExtendedPut(self, setId->second.number, set.id,
+                                static_cast<int32_t>(std::strlen(set.id)), false);
+    if (!host::isError(s)) s = tmpl::viewExtendedExists(self, &exists);
+    if (host::isError(s)) return s;
+    if (exists != 0) continue;
+    // Header and columns of a set together or not at all.
+    s = tmpl::fileTransBegin(v);
+    if (host::isError(s)) return s;
+    s = RestoreSet(self, headerFields, lines, lineFields, set);
+    if (host::isError(s)) {
+      tmpl::fileTransRollback(v);
+      return s;
+    }
+    s = tmpl::fileTransCommit(v);
+    if (host::isError(s)) return s;
+  }
+  return host::VIEW_OK;
 }
 
 }  // namespace qxcolh

@@ -24,6 +24,18 @@ namespace qxcolh {
 // company never gets half the sets, nor sets without their columns.
 host::Status ColhAfterCreate(tmpl::ViewInstance* v);
 
+// Restores the predefined column sets that are missing from the company
+// (deleted by a user): each missing set is inserted with its columns, in
+// one transaction per set, through the instance's second instance of this
+// view (composite 1) and its lookup of the lines (composite 2), so the
+// record the client holds in `v` stays as it is. A set that exists is
+// passed over untouched, whatever a user has made of it; a missing set
+// whose lines the lines table still holds gets its header only. The
+// inserts are a user's inserts (rights and checks apply). The first
+// failure is returned with its message posted; the sets restored before
+// it stay.
+host::Status ColhRestorePredefined(tmpl::ViewInstance* v);
+
 }  // namespace qxcolh
 
 #endif  // QXCOLH_COLH_CREATE_H

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "colh_create.h"
 #include "column_shift.h"
 #include "design/cold_fields.h"
 #include "design/column_calc_order.h"
@@ -196,7 +197,7 @@ host::Status CalcOrderCommand(tmpl::ViewInstance* v) {
   if (r.kind == CalcOrderResult::kRefused) {
     std::memcpy(out, kCycleText, std::strlen(kCycleText));
     Post(v, r.message, r.args);
-    return host::VIEW_CHECK_FAILED;
+    return kCalcOrderRefused;
   }
   std::memcpy(out, r.order.data(), std::min(r.order.size(), kWidth));
   return host::VIEW_OK;
@@ -246,7 +247,7 @@ host::Status ColhProcessEtc(tmpl::ViewInstance* v) {
     case kCmdDeleteEmpty: return ShiftColumns(v, Shift::kDeleteEmpty);
     case kCmdCalcOrder: return CalcOrderCommand(v);
     case kCmdCopySet: return tmpl::CopySet(v, kCopy);
-    default: return host::VIEW_OK;
+    default: return ColhRestorePredefined(v);
   }
 }
 

@@ -6,7 +6,9 @@
 //      close the gaps
 //   4  work out the calculation order into TOPOSORT
 //   5  copy the column set to COPYTO
-//   0 and any other value: nothing (0)
+//   0 and any other value: restore the predefined column sets that are
+//      missing, with their columns (colh_create.h); the client's record
+//      is kept
 //
 // Insert and the deletes work on the stored set: they are refused while the
 // header or its lines hold unsaved changes (those would otherwise be
@@ -19,10 +21,10 @@
 // The calculation order is worked out from the lines as the client sees
 // them (its unsaved lines included). When it cannot be worked out TOPOSORT
 // holds "CYCLE", the reason is posted and the command answers
-// VIEW_CHECK_FAILED.
+// kCalcOrderRefused.
 //
-// The predefined sets are written only when the table is created; the
-// default command 0 never touches the client's record.
+// The predefined sets are written when the table is created and restored
+// by command 0; neither touches the client's record.
 #ifndef QXCOLH_COLH_PROCESS_H
 #define QXCOLH_COLH_PROCESS_H
 
@@ -42,6 +44,10 @@ inline constexpr int16_t kCmdDeleteColumn = 2;
 inline constexpr int16_t kCmdDeleteEmpty = 3;
 inline constexpr int16_t kCmdCalcOrder = 4;
 inline constexpr int16_t kCmdCopySet = 5;
+
+// The answer of command 4 when the order cannot be worked out (a circle,
+// or a reference it cannot follow).
+inline constexpr host::Status kCalcOrderRefused = 1;
 
 // Messages: %s the set: unsaved changes; %s the set: not stored yet; no
 // column lines are attached.

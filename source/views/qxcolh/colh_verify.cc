@@ -20,7 +20,7 @@ host::Status ColhVerifyEtc(tmpl::ViewInstance* v) {
   constexpr int kSeverityError = 3;
   for (const LineProblemMessage& p : problems)
     host::msgPost(v->hpib, host::kAppQX, p.message, kSeverityError, p.column.c_str());
-  return problems.empty() ? host::VIEW_OK : host::VIEW_CHECK_FAILED;
+  return problems.empty() ? host::VIEW_OK : host::VIEW_VERIFY_FAILED;
 }
 
 }  // namespace qxcolh

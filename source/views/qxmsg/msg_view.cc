@@ -9,7 +9,9 @@
 #include <string>
 
 #include "design/setup_view.h"
+#include "host/date.h"
 #include "host/message.h"
+#include "host/session.h"
 #include "template/field_access.h"
 #include "template/init_verify.h"
 #include "template/rights.h"
@@ -99,7 +101,7 @@ host::Status msgCalcBody(tmpl::ViewInstance* v) {
   return host::VIEW_OK;
 }
 
-host::Status msgAfterPut(tmpl::ViewInstance* v, int32_t field, const void* value, uint16_t size) {
+host::Status msgAfterPut(tmpl::ViewInstance* v, int32_t field, const void*, uint16_t) {
   if (!v->call.valueChanged) return host::VIEW_OK;
   if (field == kBody) {
     const unsigned char* body = tmpl::FieldData(v, kBody, v->images);
@@ -108,7 +110,16 @@ host::Status msgAfterPut(tmpl::ViewInstance* v, int32_t field, const void* value
   } else if (field >= kBody1 && field <= kBody10) {
     msgCalcBody(v);
   }
-  return tmpl::StampAfterPut(v, field, value, size);
+  // The dates only: a message keeps the user who last maintained it
+  // (LASTMNBY is set when the record is made, never by a put).
+  const int32_t today = host::sessionDate(v->hpib);
+  if (field == kSwactv) {
+    int16_t active = 1;
+    std::memcpy(&active, tmpl::FieldData(v, kSwactv, v->images), sizeof active);
+    if (active == 0) host::datePack(tmpl::FieldData(v, kDateInac, v->images), today);
+  }
+  host::datePack(tmpl::FieldData(v, kDateLastMn, v->images), today);
+  return host::VIEW_OK;
 }
 
 host::Status msgCreateDefault(tmpl::ViewInstance* v) {

@@ -68,9 +68,10 @@ extern const tmpl::ViewDescriptor kView;
 // The calculated-fields hook: BODY = BODY1..BODY10 joined. Always 0.
 host::Status msgCalcBody(tmpl::ViewInstance* v);
 
-// The after-put hook: the maintenance stamps of a changing put (as every
-// setup view stamps them); a changed BODY is split into BODY1..BODY10, and
-// a changed part is joined into BODY again. Always 0.
+// The after-put hook of a changing put: DATELASTMN = the session date (and
+// DATEINAC when SWACTV became 0); LASTMNBY is left as it is, unlike the
+// other setup views. A changed BODY is split into BODY1..BODY10, and a
+// changed part is joined into BODY again. Always 0.
 host::Status msgAfterPut(tmpl::ViewInstance* v, int32_t field, const void* value, uint16_t size);
 
 // The after-create hook: inserts the default message.

@@ -229,7 +229,7 @@ host::Status ReptVerifyEtc(tmpl::ViewInstance* v) {
   for (const RuleMessage& m : failed)
     host::msgPost(v->hpib, host::kAppQX, m.message, kSeverityError,
                   m.args.empty() ? nullptr : m.args[0].c_str());
-  return failed.empty() ? host::VIEW_OK : host::VIEW_CHECK_FAILED;
+  return failed.empty() ? host::VIEW_OK : host::VIEW_VERIFY_FAILED;
 }
 
 }  // namespace qxrept

@@ -54,8 +54,9 @@ host::Status ReptInitNonBlankFields(tmpl::ViewInstance* v);
 host::Status ReptPutEtc(tmpl::ViewInstance* v, int32_t field, const void* value, uint16_t size);
 
 // The record check of the delivery settings (rept_rules.h CheckDelivery):
-// every failed check posts its message (severity 3). VIEW_CHECK_FAILED
-// when one failed, else 0. Skipped (0) in check mode.
+// every failed check posts its message (severity 3). VIEW_VERIFY_FAILED
+// (a refused record, as against a refused value) when one failed, else 0. Skipped (0) in check
+// mode.
 host::Status ReptVerifyEtc(tmpl::ViewInstance* v);
 
 }  // namespace qxrept

@@ -199,7 +199,7 @@ host::Status rpghVerify(tmpl::ViewInstance* v) {
   d.recipientGroup = Text(v, kRecGroup);
   const std::vector<int32_t> failed = CheckGroupDelivery(d);
   for (int32_t m : failed) host::msgPost(v->hpib, host::kAppQX, m, kSeverityError, nullptr);
-  return failed.empty() ? host::VIEW_OK : host::VIEW_CHECK_FAILED;
+  return failed.empty() ? host::VIEW_OK : host::VIEW_VERIFY_FAILED;
 }
 
 // --- the descriptor ----------------------------------------------------------------

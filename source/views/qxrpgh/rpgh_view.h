@@ -112,7 +112,9 @@ host::Status rpghInitRecord(tmpl::ViewInstance* v);
 // After a changing put: the descriptions of a changed code, then the stamps.
 host::Status rpghAfterPut(tmpl::ViewInstance* v, int32_t field, const void* value, uint16_t size);
 
-// The record check: CheckGroupDelivery, each message posted (severity 3).
+// The record check: CheckGroupDelivery, each message posted (severity 3);
+// VIEW_VERIFY_FAILED when one failed (a refused record, as against a
+// refused value), else 0.
 host::Status rpghVerify(tmpl::ViewInstance* v);
 
 }  // namespace qxrpgh

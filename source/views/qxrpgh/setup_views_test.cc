@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,19 +22,21 @@ using View = tmpl::testing::SampleInstallTest::View;
 class SetupViewsTest : public tmpl::testing::SampleInstallTest {
  protected:
   static void SetUpTestSuite() {
-    SetUpInstallation(
-        "setupviews",
-        {{"QX0001", "libqxopt.so"},
-         {"QX0010", "libqxcoyh.so"},
-         {"QX0011", "libqxcoyd.so"},
-         {"QX0020", "libqxrpgh.so"},
-         {"QX0021", "libqxrpgd.so"},
-         {"QX0030", "libqxmsg.so"},
-         {"QX0035", "libqxrecp.so"},
-         {"QX0040", "libqxrech.so"},
-         {"QX0041", "libqxrecd.so"},
-         {"QX0190", "libqxrept.so"}},
-        {"QX0010", "QX0011", "QX0020", "QX0021", "QX0030", "QX0035", "QX0040", "QX0041", "QX0190"});
+    SetUpInstallation("setupviews",
+                      {{"QX0001", "libqxopt.so"},
+                       {"QX0010", "libqxcoyh.so"},
+                       {"QX0011", "libqxcoyd.so"},
+                       {"QX0020", "libqxrpgh.so"},
+                       {"QX0021", "libqxrpgd.so"},
+                       {"QX0030", "libqxmsg.so"},
+                       {"QX0035", "libqxrecp.so"},
+                       {"QX0040", "libqxrech.so"},
+                       {"QX0041", "libqxrecd.so"},
+                       {"QX0120", "libqxcolh.so"},
+                       {"QX0121", "libqxcold.so"},
+                       {"QX0190", "libqxrept.so"}},
+                      {"QX0010", "QX0011", "QX0020", "QX0021", "QX0030", "QX0035", "QX0040",
+                       "QX0041", "QX0121", "QX0120", "QX0190"});
   }
   static void TearDownTestSuite() {
     if (inquiry_ != 0) {
@@ -185,6 +188,34 @@ TEST_F(SetupViewsTest, StampsOfTheSetupViews) {
   }
 }
 
+// A put into an e-mail message by another user stamps the dates but keeps
+// "last maintained by"; a recipient (the common stamps) takes the user.
+TEST_F(SetupViewsTest, MessageKeepsItsLastMaintainedBy) {
+  const int32_t today = host::sessionDate(session_);
+  Insert("QX0030", "KEEPBY", "Made by the administrator");
+  Insert("QX0035", "TAKEBY", "Made by the administrator");
+  struct Case {
+    const char* view;
+    const char* id;
+    const char* lastBy;
+  };
+  const Case cases[] = {{"QX0030", "KEEPBY", "ADMIN"}, {"QX0035", "TAKEBY", "INQUIRY"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    const View v = OpenInquiry(c.view);
+    ASSERT_EQ(Put(v, 1, c.id), 0);
+    ASSERT_EQ(host::viewRead(v.rvh, v.view), 0);
+    EXPECT_EQ(Text(v, 6), "ADMIN");
+    ASSERT_EQ(Put(v, 2, "Changed"), 0);
+    EXPECT_EQ(Text(v, 6), c.lastBy);
+    EXPECT_EQ(Date(v, 5), today);
+    ASSERT_EQ(PutI16(v, 3, 0), 0);
+    EXPECT_EQ(Date(v, 4), today);
+    EXPECT_EQ(Text(v, 6), c.lastBy);
+  }
+  TakeMessageTexts();
+}
+
 // --- report groups ------------------------------------------------------------------
 
 TEST_F(SetupViewsTest, ReportGroupLooksUpItsCodesByTheRecipientKind) {
@@ -226,13 +257,89 @@ TEST_F(SetupViewsTest, ReportGroupRecordCheckPostsEveryFault) {
   ASSERT_EQ(PutI16(v, kSwSingle, 1), 0);
   ASSERT_EQ(Put(v, kFileName, ""), 0);
   TakeMessageTexts();
-  EXPECT_EQ(host::viewInsert(v.rvh, v.view), host::VIEW_CHECK_FAILED);
+  EXPECT_EQ(host::viewInsert(v.rvh, v.view), host::VIEW_VERIFY_FAILED);
   EXPECT_EQ(TakeMessageTexts(),
             (std::vector<std::string>{"Invalid input. File Name cannot be blank.",
                                       "Invalid input. E-mail Message ID cannot be blank.",
                                       "Invalid input. E-mail Recipient ID cannot be blank."}));
   const View check = Open("QX0020");
   EXPECT_EQ(Count(check, "GROUPID = \"MAILIT\""), 0);
+}
+
+// A record that its view's record check refuses answers VIEW_VERIFY_FAILED
+// (1024), a value that a field check refuses VIEW_CHECK_FAILED (1140): the
+// client tells the two apart by the status.
+TEST_F(SetupViewsTest, ARefusedRecordAnswersOtherwiseThanARefusedValue) {
+  // The field of view `v` named `name`.
+  auto field = [](const View& v, const char* name) {
+    uint16_t count = 0;
+    EXPECT_EQ(host::viewFieldCount(v.rvh, v.view, &count), 0);
+    for (int32_t n = 1; n <= count; ++n) {
+      char text[16] = {};
+      char description[64] = {};
+      EXPECT_EQ(host::viewName(v.rvh, v.view, n, text, description), 0);
+      std::string s(text, 10);
+      if (s.substr(0, s.find_last_not_of(' ') + 1) == name) return n;
+    }
+    ADD_FAILURE() << name;
+    return int32_t{0};
+  };
+  struct Case {
+    const char* view;
+    // Fills a new record that the record check refuses.
+    std::function<void(const View&)> refusedRecord;
+    // A put that the field's own check refuses.
+    std::function<host::Status(const View&)> refusedValue;
+  };
+  const Case cases[] = {
+      {"QX0020",
+       [&](const View& v) {
+         ASSERT_EQ(Put(v, kGroupId, "REFUSED"), 0);
+         ASSERT_EQ(PutI16(v, kDelMethod, 3), 0);
+         ASSERT_EQ(Put(v, kFileName, ""), 0);
+       },
+       [&](const View& v) { return Put(v, kEmailMsgId, "NOSUCH"); }},
+      {"QX0190",
+       [&](const View& v) {
+         ASSERT_EQ(Put(v, 1, "REFUSED"), 0);
+         ASSERT_EQ(PutI16(v, field(v, "DELMETHOD"), 3), 0);
+         ASSERT_EQ(Put(v, field(v, "FILENAME"), ""), 0);
+       },
+       [&](const View& v) { return Put(v, field(v, "EMAILMSGID"), "NOSUCH"); }},
+      {"QX0120",
+       [&](const View& v) {
+         // A calculation column without its operands, among the set's
+         // pending lines.
+         const View d = Open("QX0121");
+         const host::CompositeHandle toDetail[1] = {{d.rvh, d.view}};
+         const host::CompositeHandle toHeader[1] = {{v.rvh, v.view}};
+         ASSERT_EQ(host::viewCompCnt(v.rvh, v.view, 1), 0);
+         ASSERT_EQ(host::viewCompose(v.rvh, v.view, toDetail), 0);
+         ASSERT_EQ(host::viewCompCnt(d.rvh, d.view, 1), 0);
+         ASSERT_EQ(host::viewCompose(d.rvh, d.view, toHeader), 0);
+         ASSERT_EQ(host::viewInit(v.rvh, v.view), 0);
+         ASSERT_EQ(Put(v, 1, "REFUSED"), 0);
+         ASSERT_EQ(host::viewInit(d.rvh, d.view), 0);
+         ASSERT_EQ(Put(d, field(d, "COLID"), "A"), 0);
+         ASSERT_EQ(PutI16(d, field(d, "FUNCTION"), 9), 0);
+         ASSERT_EQ(PutI16(d, field(d, "CALCTYPE"), 0), 0);
+         ASSERT_EQ(host::viewInsert(d.rvh, d.view), 0);
+       },
+       [&](const View& v) { return PutI16(v, field(v, "NOHEADERS"), 11); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    const View v = Open(c.view);
+    ASSERT_EQ(host::viewInit(v.rvh, v.view), 0);
+    c.refusedRecord(v);
+    TakeMessageTexts();
+    EXPECT_EQ(host::viewVerify(v.rvh, v.view), host::VIEW_VERIFY_FAILED);
+    EXPECT_FALSE(TakeMessageTexts().empty());
+    EXPECT_EQ(host::viewInsert(v.rvh, v.view), host::VIEW_VERIFY_FAILED);
+    TakeMessageTexts();
+    EXPECT_EQ(c.refusedValue(v), host::VIEW_CHECK_FAILED);
+    EXPECT_FALSE(TakeMessageTexts().empty());
+  }
 }
 
 // --- lines whose record is gone -------------------------------------------------------
