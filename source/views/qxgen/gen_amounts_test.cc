@@ -1671,7 +1671,9 @@ TEST_F(AmountsTest, EveryFailingStepOrBindStopsTheRow) {
         again ? "written again" : "new lines", 600,
         [&] {
           Load(row, {balance, net});
-          if (again) ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0);
+          if (again) {
+            ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0);
+          }
           TakeMessageTexts();
         },
         [&] { return ProcessAccountRow(v_, db_, c, 10); },

@@ -1004,8 +1004,10 @@ TEST_F(CubeTest, EveryFailingStepOrBindStopsTheLayoutAndTheCube) {
        }},
   };
   for (const Case& k : cases) {
+    // The cube binds every column of each of its five rows: some 300
+    // binds in all.
     work::testing::SweepFaults(
-        k.step, 200,
+        k.step, 600,
         [&] {
           fill();
           TakeMessages();

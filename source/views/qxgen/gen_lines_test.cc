@@ -477,8 +477,9 @@ TEST_F(LinesTest, EveryFailingStepOrBindStopsTheWrite) {
   };
   std::unique_ptr<LineWriter> w;
   for (const Case& k : cases) {
+    // An insert binds every column it names: some 170 binds.
     work::testing::SweepFaults(
-        k.op, 100,
+        k.op, 400,
         [&] {
           ASSERT_EQ(db_.EmptyTable("QXLINE"), 0);
           ASSERT_EQ(LineWriter(db_, cat_).InsertAccount(row, key, a, first), 0);
