@@ -198,6 +198,23 @@ class RowSets {
 
   host::Status Load() { return RowColumnSets(c_.db, c_.cat, reportSet_, &rowSet_); }
 
+  // Load, then every set some row has read (and checked) before any row
+  // is worked on, the report's first, each handed to `each(set, work)`;
+  // the first failure stops.
+  template <typename Each>
+  host::Status LoadEvery(Each each) {
+    host::Status s = Load();
+    if (s != 0) return s;
+    for (const std::string& id : Ids()) {
+      const ColumnSet* set = nullptr;
+      Work* work = nullptr;
+      s = Named(id, &set, &work);
+      if (s == 0) s = each(*set, *work);
+      if (s != 0) return s;
+    }
+    return host::VIEW_OK;
+  }
+
   // Every set some row of the row set has, the report's first.
   std::vector<std::string> Ids() const {
     std::vector<std::string> ids{reportSet_};

@@ -116,65 +116,57 @@ inline host::Status OrderColumns(tmpl::ViewInstance* v, bool quiet, ColumnSet* s
 // calculation columns.
 inline host::Status ReadColumnSet(Ctx& c, const std::string& id, ColumnSet* set) {
   set->id = TrimRight(id);
-  const WorkTable& t = c.cat[WorkTableId::kCold];
   constexpr WorkTableId kT = WorkTableId::kCold;
-  constexpr int colId = work::Col<kT>("COLID"), function = work::Col<kT>("FUNCTION"),
-                calcType = work::Col<kT>("CALCTYPE"), fieldName = work::Col<kT>("FIELDNAME"),
-                fieldHash = work::Col<kT>("FIELDHASH"), printCtrl = work::Col<kT>("PRINTCTRL"),
-                swIncNonP = work::Col<kT>("SWINCNONP");
+  constexpr size_t colId = work::Col<kT>("COLID"), function = work::Col<kT>("FUNCTION"),
+                   calcType = work::Col<kT>("CALCTYPE"), fieldName = work::Col<kT>("FIELDNAME"),
+                   fieldHash = work::Col<kT>("FIELDHASH"), printCtrl = work::Col<kT>("PRINTCTRL"),
+                   swIncNonP = work::Col<kT>("SWINCNONP");
   constexpr work::ColumnFamily hdrTo = work::Numbered<kT>("HDRTO", qxdesign::cold::kHeadingLines);
   constexpr work::ColumnFamily operand = work::Numbered<kT>("COL", kOperands);
   constexpr work::ColumnFamily operandOp = work::Numbered<kT>("COL", kOperands, "OP");
   constexpr work::ColumnFamily formulaPart = work::Numbered<kT>("FORMULA", 4);
   // Reference fields in the order of ColumnLine::refs.
-  std::array<int, qxdesign::cold::kRefCount> refs{};
+  std::array<size_t, qxdesign::cold::kRefCount> refs{};
   for (int i = 0; i < qxdesign::cold::kHeadingLines; ++i)
-    refs[static_cast<size_t>(qxdesign::cold::kRefHdrTo1 + i)] = static_cast<int>(hdrTo.At(i + 1));
-  std::array<int, kOperands> opSign{};
+    refs[static_cast<size_t>(qxdesign::cold::kRefHdrTo1 + i)] = hdrTo.At(i + 1);
+  std::array<size_t, kOperands> opSign{};
   for (int i = 0; i < kOperands; ++i) {
-    refs[static_cast<size_t>(qxdesign::cold::kRefCol1 + i)] = static_cast<int>(operand.At(i + 1));
-    opSign[static_cast<size_t>(i)] = static_cast<int>(operandOp.At(i + 1));
+    refs[static_cast<size_t>(qxdesign::cold::kRefCol1 + i)] = operand.At(i + 1);
+    opSign[static_cast<size_t>(i)] = operandOp.At(i + 1);
   }
   refs[qxdesign::cold::kRefColFrom] = work::Col<kT>("COLFROM");
   refs[qxdesign::cold::kRefColTo] = work::Col<kT>("COLTO");
   refs[qxdesign::cold::kRefColPer1] = work::Col<kT>("COLPER1");
   refs[qxdesign::cold::kRefColPer2] = work::Col<kT>("COLPER2");
-  std::array<int, 5> formula{};
-  for (int i = 0; i < 4; ++i)
-    formula[static_cast<size_t>(i)] = static_cast<int>(formulaPart.At(i + 1));
+  std::array<size_t, 5> formula{};
+  for (int i = 0; i < 4; ++i) formula[static_cast<size_t>(i)] = formulaPart.At(i + 1);
   formula[4] = work::Col<kT>("FORMULA5");
 
-  Statement st;
-  host::Status s = c.db.Prepare("SELECT * FROM QXCOLD WHERE COLSETID = ? ORDER BY COLID", &st,
-                                "SQL SELECT error: %s  ");
-  const std::string key = Padded(set->id, 12);
-  if (s == 0) s = c.db.BindText(st, 1, key.data(), key.size());
+  host::Status s = work::ForEachColumnOfSet(
+      c.db, c.cat[kT], Padded(set->id, 12), [&](const work::RowBuffer& row) {
+        ColumnDef d;
+        const std::string code = row.Full(colId);
+        d.colId = TrimRight(code);
+        d.number = qxdesign::ColumnNumber(code);
+        if (d.number < 1 || d.number > kColumns)
+          return Fail(c.v, c.quiet, host::VIEW_CHECK_FAILED,
+                      Format(kMsgBadColumnId, {d.colId, set->id}));
+        d.function = static_cast<int16_t>(row.Int(function));
+        d.calcType = static_cast<int16_t>(row.Int(calcType));
+        d.fieldName = static_cast<int16_t>(row.Int(fieldName));
+        d.fieldHash = static_cast<int16_t>(row.Int(fieldHash));
+        d.printCtrl = static_cast<int16_t>(row.Int(printCtrl));
+        d.swIncNonP = static_cast<int16_t>(row.Int(swIncNonP));
+        for (size_t i = 0; i < refs.size(); ++i) d.refs[i] = row.Full(refs[i]);
+        for (size_t i = 0; i < kOperands; ++i) d.subtract[i] = row.Int(opSign[i]) != 0;
+        std::string f;
+        for (size_t col : formula) f += row.Full(col);
+        d.formula = TrimRight(f);
+        set->index[static_cast<size_t>(d.number)] = static_cast<int>(set->defs.size()) + 1;
+        set->defs.push_back(std::move(d));
+        return host::Status{host::VIEW_OK};
+      });
   if (s != 0) return s;
-  int rc;
-  while ((rc = c.db.Step(st)) == work::kRow) {
-    ColumnDef d;
-    const std::string code = TextAt(st.get(), t, colId);
-    d.colId = TrimRight(code);
-    d.number = qxdesign::ColumnNumber(code);
-    if (d.number < 1 || d.number > kColumns)
-      return Fail(c.v, c.quiet, host::VIEW_CHECK_FAILED,
-                  Format(kMsgBadColumnId, {d.colId, set->id}));
-    d.function = static_cast<int16_t>(IntAt(st.get(), t, function));
-    d.calcType = static_cast<int16_t>(IntAt(st.get(), t, calcType));
-    d.fieldName = static_cast<int16_t>(IntAt(st.get(), t, fieldName));
-    d.fieldHash = static_cast<int16_t>(IntAt(st.get(), t, fieldHash));
-    d.printCtrl = static_cast<int16_t>(IntAt(st.get(), t, printCtrl));
-    d.swIncNonP = static_cast<int16_t>(IntAt(st.get(), t, swIncNonP));
-    for (size_t i = 0; i < refs.size(); ++i) d.refs[i] = TextAt(st.get(), t, refs[i]);
-    for (size_t i = 0; i < kOperands; ++i) d.subtract[i] = IntAt(st.get(), t, opSign[i]) != 0;
-    std::string f;
-    for (int col : formula) f += TextAt(st.get(), t, col);
-    d.formula = TrimRight(f);
-    set->index[static_cast<size_t>(d.number)] = static_cast<int>(set->defs.size()) + 1;
-    set->defs.push_back(std::move(d));
-  }
-  if (rc != work::kDone) return static_cast<host::Status>(rc);
-  st.Finalize();
 
   // The references each calculation column uses, checked once.
   for (ColumnDef& d : set->defs) {

@@ -1,13 +1,14 @@
 // What the calculation steps share (gen_calc.cc, calc_rows.cc,
 // calc_totals.cc): their messages and small helpers, and report lines in
 // memory: a line's cells as a pass reads them, the pass's context, the
-// reading of a section's lines and the writing back of their cells.
+// reading of a section's lines and the writing back of their cells (the
+// SQL of both in work/cell_store.h).
 //
 // Internal to the calculation steps; the run reaches them through
 // gen_steps.h.
 //
-// Map: messages and small helpers; report lines in memory (positions,
-// cells, reading, writing); the row set.
+// Map: messages and small helpers; report lines in memory (cells,
+// reading, writing); the row set.
 #ifndef QXGEN_CALC_LINES_H
 #define QXGEN_CALC_LINES_H
 
@@ -36,11 +37,12 @@
 #include "host/decimal.h"
 #include "host/message.h"
 #include "host/meter.h"
+#include "work/cell_store.h"
 #include "work/columns.h"
+#include "work/set_store.h"
 
 namespace qxgen::calc {
 
-using work::Statement;
 using work::WorkTable;
 using work::WorkTableId;
 
@@ -114,17 +116,6 @@ inline bool WarnOnce(tmpl::ViewInstance* v, const std::string& key, const std::s
   return true;
 }
 
-// A 16- or 32-bit integer column of the current row.
-inline int32_t IntAt(sqlite3_stmt* st, const WorkTable& t, int col) {
-  if (t.columns[static_cast<size_t>(col)].kind == work::ColumnKind::kInt16)
-    return work::ColumnInt16(st, col);
-  return work::ColumnInt32(st, col);
-}
-inline std::string TextAt(sqlite3_stmt* st, const WorkTable& t, int col) {
-  std::string s(t.columns[static_cast<size_t>(col)].size, ' ');
-  work::ColumnText(st, col, s.data(), s.size());
-  return s;
-}
 inline std::string TrimRight(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
   return s;
@@ -155,39 +146,16 @@ inline bool Percentage(const unsigned char* a, const unsigned char* b, unsigned 
 
 // --- report lines in memory ---------------------------------------------------------
 
-// The amount, decimals and type of the 99 columns (index = column number).
-struct Cells {
-  std::array<std::array<unsigned char, 10>, kColumns + 1> amount{};
-  std::array<int16_t, kColumns + 1> decimals{};
-  std::array<int16_t, kColumns + 1> type{};
-};
-
-// A line as a pass reads it: its row, its group, and the cells the pass
-// asked for (the others stay 0 and are never written back).
-struct Line {
-  int64_t rowid = 0;  // the line's _rowid_ in QXLINE (it has a column ROWID)
-  int32_t rowSeq = 0;
-  int16_t recType = 0;
-  std::string groupBy;  // as stored (full width)
-  Cells cells;
-};
+// The cells of a line, a line as a pass reads it and the columns a pass
+// reads: the line cells of the work database (work/cell_store.h).
+using Cells = work::Cells;
+using Line = work::CellLine;
+using ColumnMask = work::CellMask;
+using work::LineSelection;
 
 // Lines are held in a deque: a line is large, and a deque never moves
 // the lines it already holds as it grows.
 using Lines = std::deque<Line>;
-
-// The columns (numbers 1..99) whose cells a pass reads.
-using ColumnMask = std::bitset<kColumns + 1>;
-
-// Lines are written back by SQLite's _rowid_, which a column of that name
-// would hide.
-static_assert(!work::Has<WorkTableId::kLine>("_ROWID_"));
-
-// Where the columns of QXLINE stand in its catalogue entry.
-struct LineColumns {
-  int rowSeq = 0, recType = 0, groupBy = 0;
-  std::array<int, kColumns + 1> amount{}, decimals{}, type{};
-};
 
 // What every pass needs: the instance, the work database and its
 // catalogue, the run number.
@@ -196,87 +164,29 @@ struct Ctx {
   work::WorkDb& db;
   const work::WorkCatalogue& cat;
   const unsigned char* seqNo;
-  LineColumns lc;
   bool quiet = false;  // no message posted (the column set read ahead)
 };
 
 inline host::Status MakeCtx(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
                             Ctx** out, std::unique_ptr<Ctx>* hold) {
-  auto c = std::make_unique<Ctx>(Ctx{v, db, cat, tmpl::FieldData(v, kSeqNo, v->images), {}});
-  constexpr WorkTableId kT = WorkTableId::kLine;
-  c->lc.rowSeq = work::Col<kT>("ROWSEQ");
-  c->lc.recType = work::Col<kT>("RECTYPE");
-  c->lc.groupBy = work::Col<kT>("GROUPBY");
-  constexpr work::ColumnFamily amount = work::Letters<kT>("COL"),
-                               decimals = work::Letters<kT>("COLDEC"),
-                               type = work::Letters<kT>("COLTYPE");
-  for (int x = 1; x <= kColumns; ++x) {
-    c->lc.amount[static_cast<size_t>(x)] = static_cast<int>(amount.At(x));
-    c->lc.decimals[static_cast<size_t>(x)] = static_cast<int>(decimals.At(x));
-    c->lc.type[static_cast<size_t>(x)] = static_cast<int>(type.At(x));
-  }
+  auto c = std::make_unique<Ctx>(Ctx{v, db, cat, tmpl::FieldData(v, kSeqNo, v->images)});
   *out = c.get();
   *hold = std::move(c);
   return host::VIEW_OK;
 }
 
-// The lines of section `sectNo` whose `where` (after SEQNO and SECTNO,
-// its parameters bound by `bind` from 3 on) holds, in key order, with the
-// cells of the columns of `cells` only: a line has hundreds of columns
-// and a pass needs a few.
-// Each line is handed to `take` in one buffer, reused from line to line.
-template <typename Bind, typename Take>
-inline host::Status ReadLinesEach(Ctx& c, int32_t sectNo, const std::string& where, Bind bind,
+// The lines of section `sectNo` that `which` selects, in key order, with
+// the cells of the columns of `cells` only, each handed to `take` in one
+// buffer, reused from line to line.
+template <typename Take>
+inline host::Status ReadLinesEach(Ctx& c, int32_t sectNo, const LineSelection& which,
                                   const ColumnMask& cells, Take take) {
-  const WorkTable& t = c.cat[WorkTableId::kLine];
-  const auto name = [&](int col) { return t.columns[static_cast<size_t>(col)].name; };
-  const auto isInt16 = [&](int col) {
-    return t.columns[static_cast<size_t>(col)].kind == work::ColumnKind::kInt16;
-  };
-  std::string sql = "SELECT _rowid_, " + name(c.lc.rowSeq) + ", " + name(c.lc.recType) + ", " +
-                    name(c.lc.groupBy);
-  std::vector<size_t> read;  // the columns read, in result order
-  for (size_t x = 1; x <= kColumns; ++x) {
-    if (!cells.test(x)) continue;
-    read.push_back(x);
-    sql += ", " + name(c.lc.amount[x]) + ", " + name(c.lc.decimals[x]) + ", " + name(c.lc.type[x]);
-  }
-  Statement st;
-  host::Status s = c.db.Prepare(sql + " FROM QXLINE WHERE SEQNO = ? AND SECTNO = ?" + where +
-                                    " ORDER BY ROWSEQ, SORTBY, ORGID, ACCTID",
-                                &st, "SQL SELECT error: %s  ");
-  if (s == 0) s = c.db.BindBlob(st, 1, c.seqNo, 10);
-  if (s == 0) s = c.db.BindInt(st, 2, sectNo);
-  if (s == 0) s = bind(st);
-  if (s != 0) return s;
-  const auto intAt = [&](int result, int col) {
-    return isInt16(col) ? work::ColumnInt16(st.get(), result) : work::ColumnInt32(st.get(), result);
-  };
-  const size_t groupBySize = t.columns[static_cast<size_t>(c.lc.groupBy)].size;
-  int rc;
-  Line l;
-  while ((rc = c.db.Step(st)) == work::kRow) {
-    l.rowid = work::ColumnInt64(st.get(), 0);
-    l.rowSeq = intAt(1, c.lc.rowSeq);
-    l.recType = static_cast<int16_t>(intAt(2, c.lc.recType));
-    l.groupBy.assign(groupBySize, ' ');
-    work::ColumnText(st.get(), 3, l.groupBy.data(), l.groupBy.size());
-    int at = 4;
-    for (size_t x : read) {
-      work::ColumnPacked(st.get(), at, l.cells.amount[x].data());
-      l.cells.decimals[x] = static_cast<int16_t>(intAt(at + 1, c.lc.decimals[x]));
-      l.cells.type[x] = static_cast<int16_t>(intAt(at + 2, c.lc.type[x]));
-      at += 3;
-    }
-    take(l);
-  }
-  return rc == work::kDone ? host::VIEW_OK : static_cast<host::Status>(rc);
+  return work::ReadLineCells(c.db, c.cat[WorkTableId::kLine], c.seqNo, sectNo, which, cells, take);
 }
 
-template <typename Bind>
-inline host::Status ReadLines(Ctx& c, int32_t sectNo, const std::string& where, Bind bind,
+inline host::Status ReadLines(Ctx& c, int32_t sectNo, const LineSelection& which,
                               const ColumnMask& cells, Lines* out) {
-  return ReadLinesEach(c, sectNo, where, bind, cells, [&](const Line& l) { out->push_back(l); });
+  return ReadLinesEach(c, sectNo, which, cells, [&](const Line& l) { out->push_back(l); });
 }
 
 // Lines held with only the cells a pass reads: a row can have many lines
@@ -331,12 +241,11 @@ class CompactLines {
 // Reads the lines as ReadLines does, held compact, and once the read has
 // ended hands each to `update(line, before)`, `before` the line as read;
 // the first failure stops.
-template <typename Bind, typename Update>
-inline host::Status UpdateLines(Ctx& c, int32_t sectNo, const std::string& where, Bind bind,
+template <typename Update>
+inline host::Status UpdateLines(Ctx& c, int32_t sectNo, const LineSelection& which,
                                 const ColumnMask& cells, Update update) {
   CompactLines lines(cells);
-  host::Status s =
-      ReadLinesEach(c, sectNo, where, bind, cells, [&](const Line& l) { lines.Add(l); });
+  host::Status s = ReadLinesEach(c, sectNo, which, cells, [&](const Line& l) { lines.Add(l); });
   if (s != 0) return s;
   Line l, before;
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -348,111 +257,42 @@ inline host::Status UpdateLines(Ctx& c, int32_t sectNo, const std::string& where
   return host::VIEW_OK;
 }
 
-// Writes the cells of `columns` (numbers 1..99, already checked) of a
-// line by its rowid, and GROUPBY when `withGroupBy`; prepared once. A
-// line none of whose written cells differs from `before` (the line as
-// read) is left as it is.
-class CellWriter {
+// The writer of the cells of `columns` (numbers 1..99, already checked) of
+// a line, and of GROUPBY when `withGroupBy` (work/cell_store.h).
+class CellWriter : public work::CellWriter {
  public:
   CellWriter(Ctx& c, std::vector<int> columns, bool withGroupBy)
-      : c_(c), columns_(std::move(columns)), groupBy_(withGroupBy) {}
-
-  host::Status Write(const Line& l, const Line& before) {
-    if (columns_.empty() && !groupBy_) return host::VIEW_OK;
-    if (!Changed(l, before)) return host::VIEW_OK;
-    if (!st_) {
-      std::string sql = "UPDATE QXLINE SET ";
-      std::string sep;
-      if (groupBy_) {
-        sql += "GROUPBY = ?";
-        sep = ", ";
-      }
-      for (int x : columns_) {
-        const std::string n = qxdesign::ColumnName(x);
-        sql += sep + "COL" + n + " = ?, COLDEC" + n + " = ?, COLTYPE" + n + " = ?";
-        sep = ", ";
-      }
-      sql += " WHERE _rowid_ = ?";
-      const host::Status s = c_.db.Prepare(sql, &st_);
-      if (s != 0) return s;
-    }
-    st_.Reset();
-    int i = 1;
-    host::Status s = host::VIEW_OK;
-    if (groupBy_) s = c_.db.BindText(st_, i++, l.groupBy.data(), l.groupBy.size());
-    for (int x : columns_) {
-      const auto k = static_cast<size_t>(x);
-      if (s == 0) s = c_.db.BindBlob(st_, i++, l.cells.amount[k].data(), 10);
-      if (s == 0) s = c_.db.BindInt(st_, i++, static_cast<uint16_t>(l.cells.decimals[k]));
-      if (s == 0) s = c_.db.BindInt(st_, i++, static_cast<uint16_t>(l.cells.type[k]));
-    }
-    if (s != 0) return s;
-    const int bound = c_.db.BindRowid(st_, i, l.rowid);
-    if (bound != 0) return Fail(c_.v, 1, c_.db.WithMessage("SQL error: %s\n"));
-    const int rc = c_.db.Step(st_);
-    if (rc == work::kDone) return host::VIEW_OK;
-    if (rc == work::kRow) return Fail(c_.v, 1, c_.db.WithMessage("SQL error: %s\n"));
-    return static_cast<host::Status>(rc);
-  }
-
- private:
-  bool Changed(const Line& l, const Line& before) const {
-    if (groupBy_ && l.groupBy != before.groupBy) return true;
-    for (int x : columns_) {
-      const auto k = static_cast<size_t>(x);
-      if (l.cells.amount[k] != before.cells.amount[k] ||
-          l.cells.decimals[k] != before.cells.decimals[k] ||
-          l.cells.type[k] != before.cells.type[k])
-        return true;
-    }
-    return false;
-  }
-
-  Ctx& c_;
-  std::vector<int> columns_;
-  bool groupBy_;
-  Statement st_;
+      : work::CellWriter(c.db, std::move(columns), withGroupBy) {}
 };
 
 // --- the row set ---------------------------------------------------------------------
 
 // The rows of the row set in SEQNO order, as the order check sees them.
 inline host::Status ReadRows(Ctx& c, std::vector<qxdesign::rowd::RowRefs>* out) {
-  const WorkTable& t = c.cat[WorkTableId::kRowd];
   constexpr WorkTableId kT = WorkTableId::kRowd;
-  constexpr int seqNo = work::Col<kT>("SEQNO"), rowId = work::Col<kT>("ROWID"),
-                type = work::Col<kT>("TYPE"), calcType = work::Col<kT>("CALCTYPE"),
-                rowFrom = work::Col<kT>("ROWFROM"), rowTo = work::Col<kT>("ROWTO"),
-                baseRow = work::Col<kT>("BASEROW");
+  constexpr size_t seqNo = work::Col<kT>("SEQNO"), rowId = work::Col<kT>("ROWID"),
+                   type = work::Col<kT>("TYPE"), calcType = work::Col<kT>("CALCTYPE"),
+                   rowFrom = work::Col<kT>("ROWFROM"), rowTo = work::Col<kT>("ROWTO"),
+                   baseRow = work::Col<kT>("BASEROW");
   constexpr work::ColumnFamily rowRef = work::Numbered<kT>("ROW", qxdesign::rowd::kRowRefCount);
   constexpr work::ColumnFamily formulaPart = work::Numbered<kT>("FORMULA", 3);
-  std::array<int, qxdesign::rowd::kRowRefCount> rows{};
-  for (size_t i = 0; i < rows.size(); ++i)
-    rows[i] = static_cast<int>(rowRef.At(static_cast<int>(i) + 1));
-  std::array<int, 3> formula{};
-  for (size_t i = 0; i < formula.size(); ++i)
-    formula[i] = static_cast<int>(formulaPart.At(static_cast<int>(i) + 1));
-  Statement st;
-  host::Status s =
-      c.db.Prepare("SELECT * FROM QXROWD ORDER BY SEQNO", &st, "SQL SELECT error: %s  ");
-  if (s != 0) return s;
-  int rc;
-  while ((rc = c.db.Step(st)) == work::kRow) {
+  return work::ForEachRow(c.db, c.cat[kT], [&](const work::RowBuffer& row) {
     qxdesign::rowd::RowRefs r;
-    r.seqNo = IntAt(st.get(), t, seqNo);
-    r.rowId = TrimRight(TextAt(st.get(), t, rowId));
-    r.type = static_cast<int16_t>(IntAt(st.get(), t, type));
-    r.calcType = static_cast<int16_t>(IntAt(st.get(), t, calcType));
-    for (size_t i = 0; i < rows.size(); ++i) r.rows[i] = TrimRight(TextAt(st.get(), t, rows[i]));
-    r.rowFrom = TrimRight(TextAt(st.get(), t, rowFrom));
-    r.rowTo = TrimRight(TextAt(st.get(), t, rowTo));
-    r.baseRow = TrimRight(TextAt(st.get(), t, baseRow));
+    r.seqNo = row.Int(seqNo);
+    r.rowId = row.Text(rowId);
+    r.type = static_cast<int16_t>(row.Int(type));
+    r.calcType = static_cast<int16_t>(row.Int(calcType));
+    for (int k = 1; k <= rowRef.count; ++k)
+      r.rows[static_cast<size_t>(k - 1)] = row.Text(rowRef.At(k));
+    r.rowFrom = row.Text(rowFrom);
+    r.rowTo = row.Text(rowTo);
+    r.baseRow = row.Text(baseRow);
     std::string f;
-    for (int col : formula) f += TextAt(st.get(), t, col);
+    for (int k = 1; k <= formulaPart.count; ++k) f += row.Full(formulaPart.At(k));
     r.formula = TrimRight(f);
     out->push_back(std::move(r));
-  }
-  return rc == work::kDone ? host::VIEW_OK : static_cast<host::Status>(rc);
+    return host::Status{host::VIEW_OK};
+  });
 }
 
 }  // namespace qxgen::calc

@@ -19,24 +19,16 @@ namespace {
 
 // The sign of operand i of a list row (ROWnOP), read apart from RowRefs.
 host::Status ReadRowSigns(Ctx& c, std::map<int32_t, std::array<bool, 10>>* out) {
-  const WorkTable& t = c.cat[WorkTableId::kRowd];
   constexpr WorkTableId kT = WorkTableId::kRowd;
-  constexpr int seqNo = work::Col<kT>("SEQNO");
+  constexpr size_t seqNo = work::Col<kT>("SEQNO");
   constexpr work::ColumnFamily rowOp = work::Numbered<kT>("ROW", 10, "OP");
-  std::array<int, 10> ops{};
-  for (size_t i = 0; i < ops.size(); ++i)
-    ops[i] = static_cast<int>(rowOp.At(static_cast<int>(i) + 1));
-  Statement st;
-  host::Status s = c.db.Prepare("SELECT * FROM QXROWD WHERE TYPE = 1 ORDER BY SEQNO", &st,
-                                "SQL SELECT error: %s  ");
-  if (s != 0) return s;
-  int rc;
-  while ((rc = c.db.Step(st)) == work::kRow) {
+  return work::ForEachListRow(c.db, c.cat[kT], [&](const work::RowBuffer& row) {
     std::array<bool, 10> sub{};
-    for (size_t i = 0; i < ops.size(); ++i) sub[i] = IntAt(st.get(), t, ops[i]) != 0;
-    out->emplace(IntAt(st.get(), t, seqNo), sub);
-  }
-  return rc == work::kDone ? host::VIEW_OK : static_cast<host::Status>(rc);
+    for (int k = 1; k <= rowOp.count; ++k)
+      sub[static_cast<size_t>(k - 1)] = row.Int(rowOp.At(k)) != 0;
+    out->emplace(row.Int(seqNo), sub);
+    return host::Status{host::VIEW_OK};
+  });
 }
 
 // What the row calculations keep per column set: the calculator and the
@@ -175,31 +167,26 @@ struct RowPass {
     int16_t anyDec = -1;
     for (const ColumnSum& sum : sums)
       if (sum.read) anyDec = std::max(anyDec, sum.decimals);
-    const std::string org = Padded(scope.orgId, 6);
-    return UpdateLines(
-        c, scope.sectNo, " AND ROWSEQ = ? AND ORGID = ?",
-        [&](Statement& st) {
-          host::Status b = c.db.BindInt(st, 3, r.seqNo);
-          if (b == 0) b = c.db.BindText(st, 4, org.data(), org.size());
-          return b;
-        },
-        CellsOf(*set),
-        [&](Line& l, const Line& before) {
-          l.groupBy = GroupBy(r.seqNo);
-          for (const ColumnSum& sum : sums) {
-            const auto k = static_cast<size_t>(sum.column);
-            std::memcpy(l.cells.amount[k].data(), sum.amount, 10);
-            if (sum.read) {
-              l.cells.type[k] = sum.type;
-              l.cells.decimals[k] = sum.decimals;
-            } else if (anyDec >= 0) {
-              l.cells.decimals[k] = anyDec;
-            }
-          }
-          host::Status u = work->calc.Line(&l.cells);
-          if (u == 0) u = work->writer.Write(l, before);
-          return u;
-        });
+    LineSelection which;
+    which.kind = LineSelection::Kind::kRowOfCompany;
+    which.rowSeq = r.seqNo;
+    which.orgId = Padded(scope.orgId, 6);
+    return UpdateLines(c, scope.sectNo, which, CellsOf(*set), [&](Line& l, const Line& before) {
+      l.groupBy = GroupBy(r.seqNo);
+      for (const ColumnSum& sum : sums) {
+        const auto k = static_cast<size_t>(sum.column);
+        std::memcpy(l.cells.amount[k].data(), sum.amount, 10);
+        if (sum.read) {
+          l.cells.type[k] = sum.type;
+          l.cells.decimals[k] = sum.decimals;
+        } else if (anyDec >= 0) {
+          l.cells.decimals[k] = anyDec;
+        }
+      }
+      host::Status u = work->calc.Line(&l.cells);
+      if (u == 0) u = work->writer.Write(l, before);
+      return u;
+    });
   }
 
   // The section (ten digits), the row's SEQNO (ten digits), blanks: 125.
@@ -229,15 +216,9 @@ host::Status CalcRows(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkC
   for (const auto& r : rows) anyCalc = anyCalc || r.type == qxdesign::rowd::kTypeCalc;
   if (!anyCalc) return host::VIEW_OK;
   RowPass pass(*c, scope, rows);
-  s = pass.sets.Load();
+  s = pass.sets.LoadEvery(
+      [](const ColumnSet&, const RowWork&) { return host::Status{host::VIEW_OK}; });
   if (s != 0) return s;
-  // Every set a row is under is read (and checked) before any row is
-  // calculated.
-  for (const std::string& id : pass.sets.Ids()) {
-    const ColumnSet* set = nullptr;
-    s = pass.sets.Named(id, &set, nullptr);
-    if (s != 0) return s;
-  }
   s = ReadRowSigns(*c, &pass.signs);
   if (s != 0) return s;
 

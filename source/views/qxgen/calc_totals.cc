@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calc_calculator.h"
+#include "work/totals_store.h"
 
 namespace qxgen {
 
@@ -50,9 +51,9 @@ host::Status WalkRows(Ctx& c, const char* meterText, Each each) {
 
 // Every line of row `seq` in the section, with the cells of `cells`.
 host::Status RowLines(Ctx& c, int32_t sectNo, int32_t seq, const ColumnMask& cells, Lines* out) {
-  return ReadLines(
-      c, sectNo, " AND ROWSEQ = ?", [&](Statement& st) { return c.db.BindInt(st, 3, seq); }, cells,
-      out);
+  LineSelection which;
+  which.rowSeq = seq;
+  return ReadLines(c, sectNo, which, cells, out);
 }
 
 // The sum of column x over the lines of the base row; false on overflow.
@@ -98,17 +99,12 @@ host::Status CalcPercentages(tmpl::ViewInstance* v, work::WorkDb& db,
   host::Status s = MakeCtx(v, db, cat, &c, &hold);
   if (s != 0) return s;
   RowSets<PercentWork> sets(*c, scope.colSetId);
-  s = sets.Load();
-  if (s != 0) return s;
   bool any = false;
-  for (const std::string& id : sets.Ids()) {
-    const ColumnSet* set = nullptr;
-    PercentWork* work = nullptr;
-    s = sets.Named(id, &set, &work);
-    if (s != 0) return s;
-    any = any || !work->Empty();
-  }
-  if (!any) return host::VIEW_OK;
+  s = sets.LoadEvery([&](const ColumnSet&, const PercentWork& work) {
+    any = any || !work.Empty();
+    return host::Status{host::VIEW_OK};
+  });
+  if (s != 0 || !any) return s;
   return WalkRows(*c, "Calculating Percentages...", [&](const auto& r, int32_t base) {
     const ColumnSet* rowSet = nullptr;
     PercentWork* work = nullptr;
@@ -160,42 +156,17 @@ host::Status CalcPercentages(tmpl::ViewInstance* v, work::WorkDb& db,
 
 namespace {
 
-// Every column number names a group-total column GRPTTLA..GRPTTLCU.
-static_assert(work::Letters<WorkTableId::kTotals>("GRPTTL").count == kColumns);
-
 // What the total pass keeps per column set: its columns, its calculator
-// and the three statements on QXTTLS, prepared on first use.
+// and the writer of its group totals (its statements prepared before the
+// walk).
 struct TotalWork {
   TotalWork(Ctx& c, const ColumnSet& set)
-      : ctx(c), numbers(set.Numbers()), cells(CellsOf(set)), calc(c.v, set) {}
+      : numbers(set.Numbers()), cells(CellsOf(set)), calc(c.v, set), writer(c.db, numbers) {}
 
-  host::Status Prepare() {
-    if (prepared) return host::VIEW_OK;
-    std::string names, marks, sets;
-    for (int x : numbers) {
-      const std::string n = "GRPTTL" + qxdesign::ColumnName(x);
-      names += ", " + n;
-      marks += ",?";
-      sets += std::string(sets.empty() ? "" : ", ") + n + " = ?";
-    }
-    host::Status s = ctx.db.Prepare("SELECT SEQNO FROM QXTTLS WHERE SEQNO = ? AND GROUPBY = ?",
-                                    &exists, "SQL SELECT error: %s  ");
-    if (s == 0)
-      s = ctx.db.Prepare("UPDATE QXTTLS SET " + sets + " WHERE SEQNO = ? AND GROUPBY = ?", &update);
-    if (s == 0)
-      s = ctx.db.Prepare("INSERT INTO QXTTLS (SEQNO, GROUPBY, SECTNO, ROWSEQ" + names +
-                             ") VALUES (?,?,?,?" + marks + ")",
-                         &insert);
-    prepared = s == 0;
-    return s;
-  }
-
-  Ctx& ctx;
   std::vector<int> numbers;
   ColumnMask cells;
   Calculator calc;
-  Statement exists, update, insert;
-  bool prepared = false;
+  work::TotalsWriter writer;
 };
 
 }  // namespace
@@ -207,20 +178,13 @@ host::Status CalcTotals(tmpl::ViewInstance* v, work::WorkDb& db, const work::Wor
   host::Status s = MakeCtx(v, db, cat, &c, &hold);
   if (s != 0) return s;
   RowSets<TotalWork> sets(*c, scope.colSetId);
-  s = sets.Load();
-  if (s != 0) return s;
   bool any = false;
-  for (const std::string& id : sets.Ids()) {
-    const ColumnSet* set = nullptr;
-    TotalWork* work = nullptr;
-    s = sets.Named(id, &set, &work);
-    if (s == 0 && !work->numbers.empty()) {
-      any = true;
-      s = work->Prepare();
-    }
-    if (s != 0) return s;
-  }
-  if (!any) return host::VIEW_OK;
+  s = sets.LoadEvery([&](const ColumnSet&, TotalWork& work) {
+    if (work.numbers.empty()) return host::Status{host::VIEW_OK};
+    any = true;
+    return work.writer.Prepare();
+  });
+  if (s != 0 || !any) return s;
 
   const host::Status walked =
       WalkRows(*c, "Calculating Totals...", [&](const auto& r, int32_t base) {
@@ -231,9 +195,6 @@ host::Status CalcTotals(tmpl::ViewInstance* v, work::WorkDb& db, const work::Wor
         const ColumnSet& set = *rowSet;
         const std::vector<int>& numbers = work->numbers;
         Calculator& calc = work->calc;
-        Statement& exists = work->exists;
-        Statement& update = work->update;
-        Statement& insert = work->insert;
         Lines lines, baseLines;
         w = RowLines(*c, scope.sectNo, r.seqNo, work->cells, &lines);
         if (w == 0 && base > 0) w = RowLines(*c, scope.sectNo, base, work->cells, &baseLines);
@@ -261,33 +222,8 @@ host::Status CalcTotals(tmpl::ViewInstance* v, work::WorkDb& db, const work::Wor
         for (auto& [groupBy, cells] : groups) {
           w = calc.Totals(&cells, baseSums);
           if (w != 0) return w;
-
-          exists.Reset();
-          w = db.BindBlob(exists, 1, c->seqNo, 10);
-          if (w == 0) w = db.BindText(exists, 2, groupBy.data(), groupBy.size());
+          w = work->writer.Write(c->seqNo, groupBy, scope.sectNo, r.seqNo, cells);
           if (w != 0) return w;
-          const int rc = db.Step(exists);
-          if (rc != work::kRow && rc != work::kDone) return static_cast<host::Status>(rc);
-          Statement& write = rc == work::kRow ? update : insert;
-          write.Reset();
-          int i = 1;
-          if (rc == work::kDone) {
-            w = db.BindBlob(write, i++, c->seqNo, 10);
-            if (w == 0) w = db.BindText(write, i++, groupBy.data(), groupBy.size());
-            if (w == 0) w = db.BindInt(write, i++, scope.sectNo);
-            if (w == 0) w = db.BindInt(write, i++, r.seqNo);
-          }
-          for (int x : numbers)
-            if (w == 0)
-              w = db.BindBlob(write, i++, cells.amount[static_cast<size_t>(x)].data(), 10);
-          if (rc == work::kRow) {
-            if (w == 0) w = db.BindBlob(write, i++, c->seqNo, 10);
-            if (w == 0) w = db.BindText(write, i++, groupBy.data(), groupBy.size());
-          }
-          if (w != 0) return w;
-          const int done = db.Step(write);
-          if (done == work::kRow) return Fail(v, 1, db.WithMessage("SQL error: %s\n"));
-          if (done != work::kDone) return static_cast<host::Status>(done);
         }
         return host::Status{host::VIEW_OK};
       });

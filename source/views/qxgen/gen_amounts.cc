@@ -28,6 +28,8 @@
 // the offset), whatever years the period code's range reads.
 #include "amounts_fiscal.h"
 #include "gen_criteria.h"
+#include "work/line_store.h"
+#include "work/set_store.h"
 
 namespace qxgen {
 
@@ -328,74 +330,21 @@ host::Status WriteLines(RowContext& r, NewLineCalc* calc, AccountRowPass* pass) 
 // Sets GROUPDESC of every line of the row's groups to the longest common
 // prefix (at most 60 characters) of the ACCTDESC of the group's lines.
 host::Status GenAcctSegDescs(RowContext& r) {
-  const std::string& table = r.cat[WorkTableId::kLine].name;
-  work::Statement q;
-  host::Status s =
-      r.db.Prepare("SELECT GROUPBY, ACCTDESC FROM " + table +
-                       " WHERE SEQNO = ? AND SECTNO = ? AND ROWSEQ = ? ORDER BY GROUPBY",
-                   &q, "SQL SELECT error: %s  ");
-  if (host::isError(s)) return s;
   const unsigned char* seqNo = tmpl::FieldData(r.v, kSeqNo, r.v->images);
-  s = r.db.BindBlob(q, 1, seqNo, 10);
-  if (!host::isError(s)) s = r.db.BindInt(q, 2, r.c.sectNo);
-  if (!host::isError(s)) s = r.db.BindInt(q, 3, r.rowSeq);
-  if (host::isError(s)) return s;
   std::vector<std::pair<std::string, std::string>> groups;  // GROUPBY, common prefix
-  for (;;) {
-    const int rc = r.db.Step(q);
-    if (rc == work::kDone) break;
-    if (rc != work::kRow) return rc;
-    char groupBy[125], desc[60];
-    work::ColumnText(q.get(), 0, groupBy, sizeof groupBy);
-    work::ColumnText(q.get(), 1, desc, sizeof desc);
-    const std::string g(groupBy, sizeof groupBy), d(desc, sizeof desc);
-    if (groups.empty() || groups.back().first != g) {
-      groups.emplace_back(g, d);
-      continue;
-    }
-    std::string& prefix = groups.back().second;
-    size_t n = 0;
-    while (n < prefix.size() && prefix[n] == d[n]) ++n;
-    prefix.resize(n);
-  }
-  q.Finalize();
-  work::Statement u;
-  s = r.db.Prepare("UPDATE " + table +
-                       " SET GROUPDESC = ? WHERE SEQNO = ? AND SECTNO = ? AND ROWSEQ = ? AND "
-                       "GROUPBY = ?",
-                   &u, "SQL error: %s   ");
+  host::Status s = work::ForEachAccountDesc(r.db, seqNo, r.c.sectNo, r.rowSeq,
+                                            [&](std::string_view g, std::string_view d) {
+                                              if (groups.empty() || groups.back().first != g) {
+                                                groups.emplace_back(g, d);
+                                                return;
+                                              }
+                                              std::string& prefix = groups.back().second;
+                                              size_t n = 0;
+                                              while (n < prefix.size() && prefix[n] == d[n]) ++n;
+                                              prefix.resize(n);
+                                            });
   if (host::isError(s)) return s;
-  for (const auto& [groupBy, prefix] : groups) {
-    const std::string desc = Padded(prefix, 255);
-    u.Reset();
-    s = r.db.BindText(u, 1, desc.data(), desc.size());
-    if (!host::isError(s)) s = r.db.BindBlob(u, 2, seqNo, 10);
-    if (!host::isError(s)) s = r.db.BindInt(u, 3, r.c.sectNo);
-    if (!host::isError(s)) s = r.db.BindInt(u, 4, r.rowSeq);
-    if (!host::isError(s)) s = r.db.BindText(u, 5, groupBy.data(), groupBy.size());
-    if (host::isError(s)) return s;
-    if (r.db.Step(u) != work::kDone) return 1;
-  }
-  return host::VIEW_OK;
-}
-
-// The rows of `sql` (one int parameter `p1` and an optional text `p2`)
-// into row buffers of `table`.
-host::Status SelectRows(work::WorkDb& db, const work::WorkTable& table, const std::string& sql,
-                        int32_t p1, const std::string* p2, std::vector<RowBuffer>* out) {
-  work::Statement q;
-  host::Status s = db.Prepare(sql, &q, "SQL SELECT error: %s  ");
-  if (host::isError(s)) return s;
-  s = db.BindInt(q, 1, p1);
-  if (!host::isError(s) && p2 != nullptr) s = db.BindText(q, 2, p2->data(), p2->size());
-  if (host::isError(s)) return s;
-  for (;;) {
-    const int rc = db.Step(q);
-    if (rc == work::kDone) return host::VIEW_OK;
-    if (rc != work::kRow) return rc;
-    out->emplace_back(table);
-    out->back().Read(q.get());
-  }
+  return work::WriteGroupDescs(r.db, seqNo, r.c.sectNo, r.rowSeq, groups);
 }
 
 }  // namespace
@@ -408,19 +357,15 @@ host::Status ProcessAccountRow(tmpl::ViewInstance* v, work::WorkDb& db, CompanyR
   const work::WorkTable& cold = cat[WorkTableId::kCold];
 
   std::vector<RowBuffer> rows;
-  host::Status s = SelectRows(db, rowd, "SELECT * FROM " + rowd.name + " WHERE SEQNO = ?", rowSeq,
-                              nullptr, &rows);
+  host::Status s = work::ReadRowOfSeq(db, rowd, rowSeq, &rows);
   if (host::isError(s)) return s;
   if (rows.empty()) return s;
 
-  // The ledger columns of the column set in force, in COLID order.
-  const std::string setId = Padded(c.colSetId, 12);
+  // The ledger columns of the column set in force (of every set in QXCOLD
+  // when the run names none), in COLID order.
+  const std::string setId = c.colSetId.empty() ? std::string() : Padded(c.colSetId, 12);
   std::vector<RowBuffer> columns;
-  const std::string setClause = c.colSetId.empty() ? std::string() : " AND COLSETID = ?";
-  s = SelectRows(db, cold,
-                 "SELECT * FROM " + cold.name + " WHERE FUNCTION >= ? AND FUNCTION <= 8" +
-                     setClause + " ORDER BY COLID",
-                 1, c.colSetId.empty() ? nullptr : &setId, &columns);
+  s = work::ReadLedgerColumns(db, cold, setId, &columns);
   if (host::isError(s)) return s;
   // Every column ID is checked before any amount is written.
   std::vector<int> numbers;
@@ -446,10 +391,7 @@ host::Status ProcessAccountRow(tmpl::ViewInstance* v, work::WorkDb& db, CompanyR
   // Calculated columns, when the column set has any: worked out into the
   // new lines as they are written where that posts nothing.
   std::vector<RowBuffer> calculated;
-  s = host::mergeStatus(
-      s, SelectRows(db, cold,
-                    "SELECT * FROM " + cold.name + " WHERE FUNCTION = ?" + setClause + " LIMIT 1",
-                    9, c.colSetId.empty() ? nullptr : &setId, &calculated));
+  s = host::mergeStatus(s, work::ReadOneCalculatedColumn(db, cold, setId, &calculated));
   if (host::isError(s)) return s;
   CalcScope scope;
   scope.sectNo = c.sectNo;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -32,6 +33,7 @@
 #include "template/open.h"
 #include "template/sample_install_testing.h"
 #include "template/viewcalls.h"
+#include "work/fault_testing.h"
 #include "work/load.h"
 #include "work/work_catalogue.h"
 #include "work/work_db.h"
@@ -1641,6 +1643,56 @@ TEST_F(AmountsTest, CalculationColumnsOfTheRowsLines) {
         EXPECT_EQ(cells.at(acct).type, 0);
       }
     }
+  }
+}
+
+// A failing prepare, step or bind of the work database, staged at every
+// call of an account row in turn, stops the row with an error status and
+// the database's message, never a warning or a silent success; past the
+// row's last call its lines are those of a run without a fault. The row
+// takes the account segment's common description (CONSOLBY 6), and is
+// written once into empty tables and once again over its own lines.
+TEST_F(AmountsTest, EveryFailingStepOrBindStopsTheRow) {
+  Row row;
+  row.consolBy = 6;
+  row.filter = AccountFilter({"400010001", "400020001"});
+  Column balance, net;
+  net.colId = "B";
+  net.code = 18;
+  CompanyRun& c = Company(0, "2024", 3);
+  Load(row, {balance, net});
+  ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
+  std::map<std::string, int64_t> amounts;
+  for (const auto& [acct, cell] : Cells("B")) amounts[acct] = cell.amount;
+  const std::map<std::string, std::string> descs = Texts("GROUPDESC");
+  ASSERT_EQ(amounts.size(), 2u);
+  for (bool again : {false, true}) {
+    work::testing::SweepFaults(
+        again ? "written again" : "new lines", 600,
+        [&] {
+          Load(row, {balance, net});
+          if (again) {
+            ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0);
+          }
+          TakeMessageTexts();
+        },
+        [&] { return ProcessAccountRow(v_, db_, c, 10); },
+        [&](host::Status s) {
+          const std::vector<std::string> texts = TakeMessageTexts();
+          EXPECT_TRUE(host::isError(s)) << s;
+          EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+            return t.find("SQL") == 0;
+          })) << ::testing::PrintToString(texts);
+        },
+        [&](host::Status s) {
+          const std::vector<std::string> texts = TakeMessageTexts();
+          ASSERT_EQ(s, 0) << ::testing::PrintToString(texts);
+          EXPECT_TRUE(texts.empty()) << ::testing::PrintToString(texts);
+          std::map<std::string, int64_t> now;
+          for (const auto& [acct, cell] : Cells("B")) now[acct] = cell.amount;
+          EXPECT_EQ(now, amounts);
+          EXPECT_EQ(Texts("GROUPDESC"), descs);
+        });
   }
 }
 

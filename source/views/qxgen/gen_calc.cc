@@ -35,31 +35,26 @@ host::Status CalcColumnsOfEveryRow(tmpl::ViewInstance* v, work::WorkDb& db,
   host::Status s = MakeCtx(v, db, cat, &c, &hold);
   if (s != 0) return s;
   RowSets<ColumnWork> sets(*c, scope.colSetId);
-  s = sets.Load();
-  if (s != 0) return s;
   bool any = false;
   ColumnMask cells;
-  for (const std::string& id : sets.Ids()) {
+  s = sets.LoadEvery([&](const ColumnSet& set, const ColumnWork&) {
+    any = any || !set.order.empty();
+    cells |= CellsOf(set);
+    return host::Status{host::VIEW_OK};
+  });
+  if (s != 0 || !any) return s;
+  LineSelection which;
+  which.kind = LineSelection::Kind::kCalculable;
+  which.orgId = Padded(scope.orgId, 6);
+  s = UpdateLines(*c, scope.sectNo, which, cells, [&](Line& l, const Line& before) {
     const ColumnSet* set = nullptr;
-    s = sets.Named(id, &set, nullptr);
-    if (s != 0) return s;
-    any = any || !set->order.empty();
-    cells |= CellsOf(*set);
-  }
-  if (!any) return host::VIEW_OK;
-  const std::string org = Padded(scope.orgId, 6);
-  s = UpdateLines(
-      *c, scope.sectNo, " AND (RECTYPE = 0 OR (RECTYPE = 1 AND ORGID = ?))",
-      [&](Statement& st) { return db.BindText(st, 3, org.data(), org.size()); }, cells,
-      [&](Line& l, const Line& before) {
-        const ColumnSet* set = nullptr;
-        ColumnWork* work = nullptr;
-        host::Status u = sets.Of(l.rowSeq, &set, &work);
-        if (u != 0 || set->order.empty()) return u;
-        u = work->calc.Line(&l.cells);
-        if (u == 0) u = work->writer.Write(l, before);
-        return u;
-      });
+    ColumnWork* work = nullptr;
+    host::Status u = sets.Of(l.rowSeq, &set, &work);
+    if (u != 0 || set->order.empty()) return u;
+    u = work->calc.Line(&l.cells);
+    if (u == 0) u = work->writer.Write(l, before);
+    return u;
+  });
   if (s != 0) return s;
   bool warned = false;
   sets.ForEach([&](const ColumnWork& w) { warned = warned || w.calc.warned(); });
@@ -98,38 +93,28 @@ host::Status CalcColumnsOfRow(tmpl::ViewInstance* v, work::WorkDb& db,
   // whose calculated rows are written; no text lines. After a pass, the
   // account lines it inserted with their cells worked out are left out,
   // and the earlier ones as well when they cannot change.
-  std::string where = " AND ROWSEQ = ? AND (RECTYPE = 1 AND ORGID = ? OR RECTYPE = 0";
-  int64_t rowid = 0;
+  LineSelection which;
+  which.kind = LineSelection::Kind::kCalculableOfRow;
+  which.rowSeq = scope.rowSeq;
+  which.orgId = Padded(scope.orgId, 6);
   if (pass != nullptr && !pass->updated && Settled(set)) {
     if (pass->newCalculated || pass->firstNew <= 0) {
-      where += " AND 0";
+      which.rowids = LineSelection::Rowids::kNone;
     } else {
-      where += " AND _rowid_ >= ?";
-      rowid = pass->firstNew;
+      which.rowids = LineSelection::Rowids::kFrom;
+      which.rowid = pass->firstNew;
     }
   } else if (pass != nullptr && pass->newCalculated && pass->firstNew > 0) {
-    where += " AND _rowid_ < ?";
-    rowid = pass->firstNew;
+    which.rowids = LineSelection::Rowids::kBefore;
+    which.rowid = pass->firstNew;
   }
-  where += ")";
-  const std::string org = Padded(scope.orgId, 6);
   Calculator calc(v, set);
   CellWriter writer(*c, set.CalcNumbers(), false);
-  s = UpdateLines(
-      *c, scope.sectNo, where,
-      [&](Statement& st) {
-        host::Status b = db.BindInt(st, 3, scope.rowSeq);
-        if (b == 0) b = db.BindText(st, 4, org.data(), org.size());
-        if (b == 0 && rowid > 0 && db.BindRowid(st, 5, rowid) != 0)
-          b = Fail(v, 1, db.WithMessage("SQL error: %s\n"));
-        return b;
-      },
-      CellsOf(set),
-      [&](Line& l, const Line& before) {
-        host::Status u = calc.Line(&l.cells);
-        if (u == 0) u = writer.Write(l, before);
-        return u;
-      });
+  s = UpdateLines(*c, scope.sectNo, which, CellsOf(set), [&](Line& l, const Line& before) {
+    host::Status u = calc.Line(&l.cells);
+    if (u == 0) u = writer.Write(l, before);
+    return u;
+  });
   if (s != 0) return s;
   return WithWarning(s, calc.warned());
 }
@@ -220,44 +205,26 @@ host::Status SumLines(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkC
   for (const ColumnSum& sum : *sums)
     if (sum.column < 1 || sum.column > kColumns) return host::HOST_BAD_ARGUMENT;
   if (first < 1 || first > last || sums->empty()) return host::VIEW_OK;
-  std::string sql = "SELECT ";
-  std::vector<std::array<int, 3>> at;  // result columns of each sum
-  int next = 0;
-  for (const ColumnSum& sum : *sums) {
-    const std::string n = qxdesign::ColumnName(sum.column);
-    sql += std::string(next == 0 ? "" : ", ") + "COL" + n + ", COLDEC" + n + ", COLTYPE" + n;
-    at.push_back({next, next + 1, next + 2});
-    next += 3;
-  }
-  sql +=
-      " FROM QXLINE WHERE SEQNO = ? AND SECTNO = ? AND ROWSEQ >= ? AND ROWSEQ <= ? ORDER BY "
-      "ROWSEQ, SORTBY, ORGID, ACCTID";
-  Statement st;
-  host::Status s = db.Prepare(sql, &st, "SQL SELECT error: %s  ");
-  if (s == 0) s = db.BindBlob(st, 1, tmpl::FieldData(v, kSeqNo, v->images), 10);
-  if (s == 0) s = db.BindInt(st, 2, sectNo);
-  if (s == 0) s = db.BindInt(st, 3, first);
-  if (s == 0) s = db.BindInt(st, 4, last);
-  if (s != 0) return s;
-  int rc;
-  while ((rc = db.Step(st)) == work::kRow) {
-    for (size_t i = 0; i < sums->size(); ++i) {
-      ColumnSum& sum = (*sums)[i];
-      unsigned char amount[10];
-      work::ColumnPacked(st.get(), at[i][0], amount);
-      const host::Status a = subtract ? host::decSub(sum.amount, 10, 3, amount, 10, 3)
-                                      : host::decAdd(sum.amount, 10, 3, amount, 10, 3);
-      if (a != 0)
-        return Fail(v, host::HOST_OVERFLOW,
-                    Format(kMsgSumTooLarge, {qxdesign::ColumnName(sum.column),
-                                             std::to_string(first), std::to_string(last)}));
-      const auto dec = static_cast<int16_t>(work::ColumnInt16(st.get(), at[i][1]));
-      sum.decimals = sum.read ? std::max(sum.decimals, dec) : dec;
-      sum.type = work::ColumnInt16(st.get(), at[i][2]);
-      sum.read = true;
-    }
-  }
-  return rc == work::kDone ? host::VIEW_OK : static_cast<host::Status>(rc);
+  std::vector<int> columns;
+  for (const ColumnSum& sum : *sums) columns.push_back(sum.column);
+  return work::ForEachCellsOfRows(
+      db, tmpl::FieldData(v, kSeqNo, v->images), sectNo, first, last, columns,
+      [&](const std::vector<work::Cell>& cells) {
+        for (size_t i = 0; i < sums->size(); ++i) {
+          ColumnSum& sum = (*sums)[i];
+          const work::Cell& cell = cells[i];
+          const host::Status a = subtract ? host::decSub(sum.amount, 10, 3, cell.amount, 10, 3)
+                                          : host::decAdd(sum.amount, 10, 3, cell.amount, 10, 3);
+          if (a != 0)
+            return Fail(v, host::HOST_OVERFLOW,
+                        Format(kMsgSumTooLarge, {qxdesign::ColumnName(sum.column),
+                                                 std::to_string(first), std::to_string(last)}));
+          sum.decimals = sum.read ? std::max(sum.decimals, cell.decimals) : cell.decimals;
+          sum.type = cell.type;
+          sum.read = true;
+        }
+        return host::Status{host::VIEW_OK};
+      });
 }
 
 }  // namespace
@@ -277,15 +244,7 @@ host::Status GetRowSeq(work::WorkDb& db, const std::string& rowId, int32_t* seq)
   *seq = 0;
   const std::string id = TrimRight(rowId);
   if (id.empty() || id.size() > qxdesign::rowd::kRowIdSize) return host::VIEW_OK;
-  Statement st;
-  host::Status s = db.Prepare("SELECT SEQNO FROM QXROWD WHERE ROWID = ? ORDER BY SEQNO LIMIT 1",
-                              &st, "SQL SELECT error: %s  ");
-  const std::string key = Padded(id, qxdesign::rowd::kRowIdSize);
-  if (s == 0) s = db.BindText(st, 1, key.data(), key.size());
-  if (s != 0) return s;
-  const int rc = db.Step(st);
-  if (rc == work::kRow) *seq = work::ColumnInt32(st.get(), 0);
-  return rc == work::kRow || rc == work::kDone ? host::VIEW_OK : static_cast<host::Status>(rc);
+  return work::FirstSeqOfRowId(db, Padded(id, qxdesign::rowd::kRowIdSize), seq);
 }
 
 }  // namespace qxgen

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@
 #include "host/message.h"
 #include "template/open.h"
 #include "template/sample_install_testing.h"
-#include "work/engine.h"
+#include "work/fault_testing.h"
 #include "work/work_catalogue.h"
 #include "work/work_db.h"
 
@@ -989,41 +990,81 @@ TEST_F(CalcTest, GetRowSeq) {
   }
 }
 
-// A failing step or bind of the work database, staged at every call
-// CalcColumns makes in turn, stops the step with an error status and the
-// database's message: never a crash, never a silent success. The sweep
-// ends at the first position past the step's last call, where the
-// calculation must come out right.
+// A failing prepare, step or bind of the work database, staged at every
+// call a calculation step makes in turn, stops the step with an error
+// status and the database's message: never a crash, never a warning or a
+// silent success. The sweep ends at the first position past the step's
+// last call, where the step must come out right. One table row per step;
+// together they reach every statement of the line cells, the totals and
+// the row and column sets the calculations read and write.
 TEST_F(CalcTest, EveryFailingStepOrBindStopsTheCalculation) {
-  using work::engine::Call;
-  for (Call call : {Call::kStep, Call::kBind, Call::kPrepare}) {
-    bool completed = false;
-    for (int nth = 1; nth <= 200 && !completed; ++nth) {
-      SCOPED_TRACE(::testing::Message() << "call " << static_cast<int>(call) << " #" << nth);
-      ASSERT_EQ(db_.EmptyTable("QXCOLD"), 0);
-      ASSERT_EQ(db_.EmptyTable("QXLINE"), 0);
-      Ledger({"A", "B"});
-      Column({.id = "E", .function = 9, .cols = {"A", "B"}});
-      Line(10, "ACCT1", {{"A", 1500, 2, 0}, {"B", 250, 2, 0}});
-      Line(10, "ACCT2", {{"A", 700, 2, 0}, {"B", 300, 2, 0}});
-      Messages(3);
-      work::engine::StageFault(call, nth, SQLITE_IOERR);
-      const host::Status s = CalcColumns(v_, db_, cat_, RowScope(10));
-      const bool fired = work::engine::FaultFired(call);
-      work::engine::ClearFaults();
-      const std::vector<std::string> errors = Messages(3);
-      if (!fired) {
-        completed = true;
-        ASSERT_EQ(s, 0) << ::testing::PrintToString(errors);
-        EXPECT_EQ(Read(10, "ACCT1", "E").amount, 1750);
-        EXPECT_EQ(Read(10, "ACCT2", "E").amount, 1000);
-        continue;
-      }
-      EXPECT_TRUE(host::isError(s)) << s;
-      ASSERT_FALSE(errors.empty());
-      EXPECT_NE(errors.back().find("SQL"), std::string::npos) << errors.back();
-    }
-    EXPECT_TRUE(completed) << "the calculation never got past the staged faults";
+  // Ledger columns A and B; E = A + B; P = A as a percentage of B; D = A
+  // as a percentage of the base row R10. R20 is the calculated row R10.
+  const auto fill = [&] {
+    for (const char* t : {"QXCOLD", "QXLINE", "QXROWD", "QXTTLS"}) ASSERT_EQ(db_.EmptyTable(t), 0);
+    Ledger({"A", "B"});
+    Column({.id = "E", .function = 9, .cols = {"A", "B"}});
+    Column({.id = "P", .function = 9, .calcType = 2, .per1 = "A", .per2 = "B"});
+    Column({.id = "D", .function = 9, .calcType = 3, .per1 = "A"});
+    Row({.seq = 5, .id = "B", .type = 6, .base = "R10"});
+    Row({.seq = 10, .id = "R10"});
+    Row({.seq = 20, .id = "R20", .type = 1, .rows = {"R10"}});
+    Line(10, "ACCT1", {{"A", 1500, 2, 0}, {"B", 250, 2, 0}});
+    Line(10, "ACCT2", {{"A", 700, 2, 0}, {"B", 300, 2, 0}});
+    Line(20, "", {}, 1);
+  };
+  int32_t seq = 0;
+  struct Case {
+    const char* step;
+    std::function<host::Status()> run;
+    std::function<void()> check;  // the step's result once no fault fires
+  };
+  const Case cases[] = {
+      {"CalcColumns of one row", [&] { return CalcColumns(v_, db_, cat_, RowScope(10)); },
+       [&] {
+         EXPECT_EQ(Read(10, "ACCT1", "E").amount, 1750);
+         EXPECT_EQ(Read(10, "ACCT2", "E").amount, 1000);
+       }},
+      {"CalcColumns of every row", [&] { return CalcColumns(v_, db_, cat_, scope_); },
+       [&] { EXPECT_EQ(Read(10, "ACCT2", "E").amount, 1000); }},
+      {"CalcRows", [&] { return CalcRows(v_, db_, cat_, scope_); },
+       [&] {
+         EXPECT_EQ(Read(20, "", "A").amount, 2200);
+         EXPECT_EQ(Read(20, "", "E").amount, 2750);
+       }},
+      {"CalcPercentages", [&] { return CalcPercentages(v_, db_, cat_, scope_); },
+       [&] {
+         EXPECT_EQ(Read(10, "ACCT1", "P").amount, Pct(1500, 250));
+         EXPECT_EQ(Read(10, "ACCT2", "D").amount, Pct(700, 2200));
+       }},
+      {"CalcTotals", [&] { return CalcTotals(v_, db_, cat_, scope_); },
+       [&] {
+         EXPECT_EQ(Total(GroupBy(1, 10), "B"), 550);
+         EXPECT_EQ(Total(GroupBy(1, 10), "P"), Pct(2200, 550));
+       }},
+      {"GetRowSeq", [&] { return GetRowSeq(db_, "R20", &seq); }, [&] { EXPECT_EQ(seq, 20); }},
+  };
+  for (const Case& k : cases) {
+    work::testing::SweepFaults(
+        k.step, 200,
+        [&] {
+          fill();
+          seq = 0;
+          Messages(3);
+        },
+        k.run,
+        [&](host::Status s) {
+          const std::vector<std::string> errors = Messages(3);
+          EXPECT_TRUE(host::isError(s)) << s;
+          ASSERT_FALSE(errors.empty());
+          EXPECT_NE(errors.back().find("SQL"), std::string::npos) << errors.back();
+        },
+        [&](host::Status s) {
+          const std::vector<std::string> errors = Messages(3);
+          ASSERT_EQ(s, 0) << ::testing::PrintToString(errors);
+          EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+          k.check();
+        });
   }
 }
 

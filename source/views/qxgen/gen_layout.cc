@@ -15,6 +15,7 @@
 // Map: positions; heading cells; the column sets of the rows;
 // PositionColumns. The cube is in layout_cube.cc.
 #include "layout_columns.h"
+#include "work/layout_store.h"
 
 namespace qxgen {
 
@@ -113,70 +114,45 @@ host::Status PlaceColumns(tmpl::ViewInstance* v, const std::vector<SetColumn>& c
   return s;
 }
 
-// Runs `sql` (an UPDATE) binding `ints` then the run number and section;
-// answers whether it changed a row in `*changed` (may be nullptr).
-host::Status UpdateSection(tmpl::ViewInstance* v, work::WorkDb& db, const std::string& sql,
-                           const std::vector<int32_t>& ints, int32_t sectNo, bool* changed,
-                           const std::vector<std::string>& texts = {}) {
-  work::Statement st;
-  host::Status s = db.Prepare(sql, &st);
-  if (s != host::VIEW_OK) return s;
-  int i = 1;
-  for (const std::string& t : texts) {
-    s = db.BindText(st, i++, t.data(), t.size());
-    if (s != host::VIEW_OK) return s;
-  }
-  for (int32_t x : ints) {
-    s = db.BindInt(st, i++, x);
-    if (s != host::VIEW_OK) return s;
-  }
-  s = db.BindBlob(st, i++, RunNumber(v), work::kPackedBytes);
-  if (s == host::VIEW_OK) s = db.BindInt(st, i, sectNo);
-  if (s != host::VIEW_OK) return s;
-  if (db.Step(st) != work::kDone) return 1;  // "SQL error: %s\n" posted
-  if (changed != nullptr) *changed = db.Changes() > 0;
-  return host::VIEW_OK;
-}
-
-// Updates the section's row of `table`: for every printing column, each
-// of `fields` suffixed with the column's name, the values `valuesOf(x, p,
-// &values)` appends for column number x in that order; nothing without a
-// printing column. A status other than VIEW_OK from valuesOf stops it.
+// Updates the section's row of `t`: for every printing column x, each
+// family of `families` at x, with the values `valuesOf(x, p, &values)`
+// appends for column x in that order; nothing without a printing column.
+// A status other than VIEW_OK from valuesOf stops it.
 template <typename ValuesOf>
 host::Status UpdatePrintingColumns(tmpl::ViewInstance* v, work::WorkDb& db, int32_t sectNo,
-                                   const std::string& table, const Layout& l,
-                                   const std::vector<const char*>& fields, ValuesOf valuesOf) {
-  std::string sets;
+                                   const work::WorkTable& t, const Layout& l,
+                                   const std::vector<work::ColumnFamily>& families,
+                                   ValuesOf valuesOf) {
+  std::vector<size_t> columns;
   std::vector<int32_t> values;
   for (int x = 1; x <= kColumns; ++x) {
     const Placed& p = l.at[static_cast<size_t>(x)];
     if (!p.prints) continue;
-    const std::string name = qxdesign::ColumnName(x);
-    for (const char* f : fields) sets += std::string(sets.empty() ? "" : ", ") + f + name + " = ?";
+    for (const work::ColumnFamily& f : families) columns.push_back(f.At(x));
     const host::Status s = valuesOf(x, p, &values);
     if (s != host::VIEW_OK) return s;
   }
-  if (sets.empty()) return host::VIEW_OK;
-  return UpdateSection(v, db,
-                       "UPDATE " + table + " SET " + sets + " WHERE SEQNO = ? AND SECTNO = ?",
-                       values, sectNo, nullptr);
+  return work::SetSectionInts(db, t, RunNumber(v), sectNo, columns, values, nullptr);
 }
 
 // The section's page width, description column and every printing
 // column's position and width in its QXHEAD row, which must exist.
-host::Status WritePositions(tmpl::ViewInstance* v, work::WorkDb& db, int32_t sectNo,
-                            const Layout& l) {
+host::Status WritePositions(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
+                            int32_t sectNo, const Layout& l) {
+  constexpr WorkTableId kT = WorkTableId::kHead;
+  const work::WorkTable& head = cat[kT];
   bool changed = false;
-  host::Status s = UpdateSection(
-      v, db,
-      "UPDATE QXHEAD SET PAGEWIDTH = ?, XPOSDESC = ?, WDTHDESC = ? WHERE SEQNO = ? AND SECTNO = ?",
-      {l.pageWidth, l.descXPos, l.descWidth}, sectNo, &changed);
+  host::Status s = work::SetSectionInts(
+      db, head, RunNumber(v), sectNo,
+      {work::Col<kT>("PAGEWIDTH"), work::Col<kT>("XPOSDESC"), work::Col<kT>("WDTHDESC")},
+      {l.pageWidth, l.descXPos, l.descWidth}, &changed);
   if (s != host::VIEW_OK) return s;
   if (!changed) {
     PostError(v, Format(kMsgNoHeader, sectNo));
     return 1;
   }
-  return UpdatePrintingColumns(v, db, sectNo, "QXHEAD", l, {"XPOS", "WDTH"},
+  return UpdatePrintingColumns(v, db, sectNo, head, l,
+                               {work::Letters<kT>("XPOS"), work::Letters<kT>("WDTH")},
                                [](int, const Placed& p, std::vector<int32_t>* values) {
                                  values->push_back(p.xpos);
                                  values->push_back(p.width);
@@ -200,27 +176,17 @@ const work::WorkTable& HeadingTable(const work::WorkCatalogue& cat, int n) {
 }
 
 host::Status ReadHeadingRow(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                            int n, int32_t sectNo, const char* failText, HeadingRow* out) {
+                            int n, int32_t sectNo, HeadingRow* out) {
   const work::WorkTable& t = HeadingTable(cat, n);
   // The five heading tables share their columns.
   constexpr WorkTableId kT = WorkTableId::kHdr1;
   constexpr work::ColumnFamily heading = work::Letters<kT>("COL");
   *out = HeadingRow{};
-  work::Statement st;
-  host::Status s =
-      db.Prepare("SELECT * FROM " + t.name + " WHERE SEQNO = ? AND SECTNO = ?", &st, failText);
-  if (s != host::VIEW_OK) return s;
-  s = db.BindBlob(st, 1, RunNumber(v), work::kPackedBytes);
-  if (s == host::VIEW_OK) s = db.BindInt(st, 2, sectNo);
-  if (s != host::VIEW_OK) return s;
-  const int r = db.Step(st);
-  if (r == work::kDone) return host::VIEW_OK;
-  if (r != work::kRow) return r;
-  out->found = true;
-  out->spanLike = work::ColumnInt16(st.get(), static_cast<int>(work::Col<kT>("SPANLIKE")));
-  for (int x = 1; x <= kColumns; ++x)
-    out->text[static_cast<size_t>(x)] =
-        TextAt(st.get(), static_cast<int>(heading.At(x)), kHeadingWidth);
+  work::RowBuffer row(t);
+  const host::Status s = work::ReadSectionRow(db, t, RunNumber(v), sectNo, &row, &out->found);
+  if (s != host::VIEW_OK || !out->found) return s;
+  out->spanLike = row.Int(work::Col<kT>("SPANLIKE"));
+  for (int x = 1; x <= kColumns; ++x) out->text[static_cast<size_t>(x)] = row.Full(heading.At(x));
   return host::VIEW_OK;
 }
 
@@ -237,13 +203,14 @@ bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::strin
 host::Status HeadingCells(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
                           int32_t sectNo, int n, const Layout& l) {
   HeadingRow row;
-  host::Status s = ReadHeadingRow(v, db, cat, n, sectNo, "SQL error: %s\n", &row);
+  host::Status s = ReadHeadingRow(v, db, cat, n, sectNo, &row);
   if (s != host::VIEW_OK) return s;
   if (!row.found) {
     PostError(v, Format(kMsgNoHeadings, n, sectNo));
     return 1;
   }
-  const std::string& table = HeadingTable(cat, n).name;
+  const work::WorkTable& table = HeadingTable(cat, n);
+  constexpr WorkTableId kT = WorkTableId::kHdr1;  // the five share their columns
   const size_t line = static_cast<size_t>(n - 1);
   std::array<int64_t, kColumns + 1> cell{};
   for (int x = 1; x <= kColumns; ++x)
@@ -273,19 +240,19 @@ host::Status HeadingCells(tmpl::ViewInstance* v, work::WorkDb& db, const work::W
   }
 
   if (!blanked.empty()) {
-    std::string sets;
-    std::vector<std::string> blanks;
-    for (int k : blanked) {
-      sets += (sets.empty() ? "COL" : ", COL") + qxdesign::ColumnName(k) + " = ?";
-      blanks.emplace_back(kHeadingWidth, ' ');
-    }
-    s = UpdateSection(v, db, "UPDATE " + table + " SET " + sets + " WHERE SEQNO = ? AND SECTNO = ?",
-                      {}, sectNo, nullptr, blanks);
+    constexpr work::ColumnFamily heading = work::Letters<kT>("COL");
+    std::vector<size_t> columns;
+    for (int k : blanked) columns.push_back(heading.At(k));
+    s = work::SetSectionTexts(
+        db, table, RunNumber(v), sectNo, columns,
+        std::vector<std::string>(columns.size(), std::string(kHeadingWidth, ' ')));
     if (s != host::VIEW_OK) return s;
   }
 
   return UpdatePrintingColumns(
-      v, db, sectNo, table, l, {"WDTH", "SWBDRBG", "BDRBGRED", "BDRBGGRN", "BDRBGBLU"},
+      v, db, sectNo, table, l,
+      {work::Letters<kT>("WDTH"), work::Letters<kT>("SWBDRBG"), work::Letters<kT>("BDRBGRED"),
+       work::Letters<kT>("BDRBGGRN"), work::Letters<kT>("BDRBGBLU")},
       [&](int x, const Placed& p, std::vector<int32_t>* values) {
         int32_t width = 0;
         const host::Status w = ToLong(v, cell[static_cast<size_t>(x)] * kTwip, &width);
@@ -305,24 +272,19 @@ constexpr int kRowChangeColSet = 8, kRowResetColSet = 9;
 host::Status RowColumnSets(work::WorkDb& db, const work::WorkCatalogue& cat,
                            const std::string& reportSet, std::map<int32_t, std::string>* out) {
   out->clear();
-  work::Statement st;
-  host::Status s = db.Prepare("SELECT * FROM QXROWD ORDER BY SEQNO", &st, "SQL SELECT error: %s  ");
-  if (s != host::VIEW_OK) return s;
   std::string current = reportSet;
-  for (;;) {
-    const int r = db.Step(st);
-    if (r == work::kDone) return host::VIEW_OK;
-    if (r != work::kRow) return r;
-    const int32_t seq = work::ColumnInt32(st.get(), Rowd("SEQNO"));
+  return work::ForEachRow(db, cat[WorkTableId::kRowd], [&](const work::RowBuffer& row) {
+    const int32_t seq = row.Int(Rowd("SEQNO"));
     (*out)[seq] = current;
-    const int type = work::ColumnInt16(st.get(), Rowd("TYPE"));
+    const int type = row.Int(Rowd("TYPE"));
     if (type == kRowChangeColSet) {
-      const std::string id = Trimmed(TextAt(st.get(), Rowd("COLSETID"), 12).data(), 12);
+      const std::string id = row.Text(Rowd("COLSETID"));
       if (!id.empty()) current = id;
     } else if (type == kRowResetColSet) {
       current = reportSet;
     }
-  }
+    return host::Status{host::VIEW_OK};
+  });
 }
 
 bool ColumnPrints(int function, int fieldName, int fieldHash, int printCtrl, int period) {
@@ -359,7 +321,7 @@ host::Status PositionColumns(tmpl::ViewInstance* v, work::WorkDb& db,
   Layout layout;
   s = host::mergeStatus(s, PlaceColumns(v, cols, &layout));
   if (host::isError(s)) return s;
-  s = host::mergeStatus(s, GEN_TRACED("qxgen4", WritePositions(v, db, sectNo, layout)));
+  s = host::mergeStatus(s, GEN_TRACED("qxgen4", WritePositions(v, db, cat, sectNo, layout)));
   for (int n = 1; n <= kHeadingLines && !host::isError(s); ++n)
     s = host::mergeStatus(s, GEN_TRACED("qxgen4", HeadingCells(v, db, cat, sectNo, n, layout)));
   return s;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@
 #include "host/roto.h"
 #include "template/descriptor.h"
 #include "template/sample_install_testing.h"
+#include "work/fault_testing.h"
 #include "work/work_catalogue.h"
 #include "work/work_db.h"
 
@@ -946,6 +948,83 @@ TEST_F(CubeTest, RowsUnderAColumnSetSwitchUseThatSet) {
   EXPECT_EQ(cube.count("SAMINC/A30/C"), 1u);
   EXPECT_EQ(cube.count("SAMINC/A10/C"), 0u);
   EXPECT_EQ(cube.count("SAMINC/A50/C"), 0u);
+}
+
+// A failing prepare, step or bind of the work database, staged at every
+// call of the column layout and of the cube in turn, stops the step with
+// an error status and the database's message, never a warning or a silent
+// success; past the step's last call it comes out right. The section has
+// two column sets (a switch row names the other), like headings to merge
+// and lines of both sets, so that every statement of the steps runs.
+TEST_F(CubeTest, EveryFailingStepOrBindStopsTheLayoutAndTheCube) {
+  const auto fill = [&] {
+    NewRun(kRunNumber);
+    SetReport({Num("SWCUBE", 1)});
+    SetColumnHeader({});
+    AddColumns({Var("A"), Var("B")});
+    AddColumns({Var("A"), Var("B"), Var("C")}, "OTHER");
+    const struct {
+      int32_t seq;
+      int type;
+      const char* set;
+    } rows[] = {{10, 0, ""}, {20, 8, "OTHER"}, {30, 0, ""}};
+    for (const auto& r : rows)
+      Row(cat_[WorkTableId::kRowd])
+          .Set({Text("ROWSETID", "ROWS"), Num("SEQNO", r.seq), Num("TYPE", r.type),
+                Text("COLSETID", r.set)})
+          .Insert(*db_);
+    AddHeaderRows(1, {{1, {Num("SPANLIKE", 1), Text("COLA", "2024"), Text("COLB", "2024")}}});
+    AddLine("SAMINC", 1, 10, "A10", 0, {{"A", {1000, 0}}});
+    AddLine("SAMINC", 1, 30, "A30", 0, {{"C", {2000, 0}}});
+  };
+  struct Case {
+    const char* step;
+    std::function<host::Status()> run;
+    std::function<void()> check;  // the step's result once no fault fires
+  };
+  // Letter portrait in inches: 9660 twips for the columns, 4320 of them
+  // the description's; two variable columns of 2160 each.
+  const Case cases[] = {
+      {"PositionColumns", [&] { return PositionColumns(v_, *db_, cat_, 1); },
+       [&] {
+         EXPECT_EQ(Int("QXHEAD", "WDTHB"), 2160);
+         EXPECT_EQ(Int("QXHDR1", "WDTHA"), 2 * 2160);
+         EXPECT_EQ(Trim(Value("QXHDR1", "COLB")), "");
+       }},
+      {"GenerateCube",
+       [&] {
+         CompanyRun c = Company("SAMINC", "Sample Inc.");
+         return GenerateCube(v_, *db_, cat_, c);
+       },
+       [&] {
+         const std::map<std::string, CubeRow> cube = Cube();
+         EXPECT_EQ(cube.size(), 2u + 3u);
+         ASSERT_EQ(cube.count("SAMINC/A30/C"), 1u);
+         EXPECT_EQ(cube.at("SAMINC/A30/C").amount, 2000);
+       }},
+  };
+  for (const Case& k : cases) {
+    // The cube binds every column of each of its five rows: some 300
+    // binds in all.
+    work::testing::SweepFaults(
+        k.step, 600,
+        [&] {
+          fill();
+          TakeMessages();
+        },
+        k.run,
+        [&](host::Status s) {
+          const std::string errors = Errors();
+          EXPECT_TRUE(host::isError(s)) << s;
+          EXPECT_NE(errors.find("SQL"), std::string::npos) << errors;
+        },
+        [&](host::Status s) {
+          const std::string errors = Errors();
+          ASSERT_EQ(s, 0) << errors;
+          EXPECT_EQ(errors, "");
+          k.check();
+        });
+  }
 }
 
 }  // namespace

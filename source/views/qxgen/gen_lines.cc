@@ -10,6 +10,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string_view>
 #include <utility>
 
@@ -160,25 +161,10 @@ class LineImage {
   RowBuffer& buffer() { return buf_; }
   const RowBuffer& buffer() const { return buf_; }
   const std::vector<size_t>& named() const { return named_; }
-  std::string InsertSql() const {
-    std::string names, marks;
-    for (size_t i = 0; i < named_.size(); ++i) {
-      if (i > 0) {
-        names += ", ";
-        marks += ",";
-      }
-      names += table_.columns[named_[i]].name;
-      marks += "?";
-    }
-    return "INSERT INTO " + table_.name + " (" + names + ") VALUES (" + marks + ")";
-  }
-  host::Status Bind(work::WorkDb& db, work::Statement& st) const {
-    for (size_t i = 0; i < named_.size(); ++i) {
-      const host::Status s =
-          db.BindColumn(st, static_cast<int>(i + 1), table_.columns[named_[i]], buf_.at(named_[i]));
-      if (host::isError(s)) return s;
-    }
-    return host::VIEW_OK;
+  // Inserts the line, naming the columns set.
+  host::Status Insert(work::WorkDb& db) const {
+    if (!ok_) return host::HOST_BAD_ARGUMENT;
+    return work::InsertLine(db, buf_, named_);
   }
 
  private:
@@ -187,19 +173,6 @@ class LineImage {
   std::vector<size_t> named_;
   bool ok_ = true;
 };
-
-// Prepares, binds and runs an insert of `image`: 1 after "SQL error: %s\n"
-// when it does not complete.
-host::Status RunInsert(work::WorkDb& db, const LineImage& image) {
-  if (!image.ok()) return host::HOST_BAD_ARGUMENT;
-  work::Statement st;
-  host::Status s = db.Prepare(image.InsertSql(), &st);
-  if (host::isError(s)) return s;
-  s = image.Bind(db, st);
-  if (host::isError(s)) return s;
-  if (db.Step(st) != work::kDone) return 1;  // the step posted the message
-  return host::VIEW_OK;
-}
 
 bool IsRowTable(const RowBuffer& row, const work::WorkCatalogue& cat) {
   return &row.table() == &cat[work::WorkTableId::kRowd] ||
@@ -253,7 +226,7 @@ host::Status InsertTextLine(work::WorkDb& db, const work::WorkCatalogue& cat,
   for (const Copied& c : kPrintSwitches)
     if (c.line != kSupraudt.line) line.FromRow(c, row);
   line.FormatsFromRow(row);
-  return RunInsert(db, line);
+  return line.Insert(db);
 }
 
 // --- account lines ------------------------------------------------------------------
@@ -268,50 +241,27 @@ struct LineWriter::AccountInsert {
   // sets them, and the integer ones.
   std::vector<size_t> texts;
   size_t seqNo = 0, sectNo = 0, rowSeq = 0, grpCat = 0;
-  std::map<int, std::array<size_t, 3>> cellColumns;        // COLx, COLDECx, COLTYPEx
-  std::map<std::vector<int>, work::Statement> statements;  // by the cells' columns
+  std::map<int, std::array<size_t, 3>> cellColumns;  // COLx, COLDECx, COLTYPEx
+  std::unique_ptr<work::LineInserter> inserter;      // the row's columns, then the cells'
 };
 
-LineWriter::LineWriter(work::WorkDb& db, const work::WorkCatalogue& cat) : db_(db), cat_(cat) {}
+LineWriter::LineWriter(work::WorkDb& db, const work::WorkCatalogue& cat)
+    : db_(db), cat_(cat), keyed_(db) {}
 LineWriter::~LineWriter() = default;
 
-host::Status LineWriter::BindKey(work::Statement& st, int first, const LineKey& key) {
+work::LineKey LineWriter::StoreKey(const LineKey& key) const {
   const WorkTable& t = cat_[work::WorkTableId::kLine];
-  host::Status s = db_.BindBlob(st, first, key.seqNo, work::kPackedBytes);
-  if (!host::isError(s)) s = db_.BindInt(st, first + 1, key.sectNo);
-  if (!host::isError(s)) s = db_.BindInt(st, first + 2, key.rowSeq);
-  const std::string* texts[] = {&key.sortBy, &key.orgId, &key.acctId};
-  constexpr size_t columns[] = {L("SORTBY"), L("ORGID"), L("ACCTID")};
-  for (int i = 0; i < 3 && !host::isError(s); ++i) {
-    std::string padded = *texts[i];
-    padded.resize(t.columns[columns[i]].size, ' ');
-    s = db_.BindText(st, first + 3 + i, padded.data(), padded.size());
-  }
-  return s;
+  const auto padded = [&](const std::string& text, size_t col) {
+    std::string s = text;
+    s.resize(t.columns[col].size, ' ');
+    return s;
+  };
+  return work::LineKey{key.sectNo, key.rowSeq, padded(key.sortBy, L("SORTBY")),
+                       padded(key.orgId, L("ORGID")), padded(key.acctId, L("ACCTID"))};
 }
 
-namespace {
-constexpr char kKeyWhere[] =
-    " WHERE SEQNO = ? AND SECTNO = ? AND ROWSEQ = ? AND SORTBY = ? AND ORGID = ? AND ACCTID = ?";
-}  // namespace
-
 host::Status LineWriter::Exists(const LineKey& key, bool* exists) {
-  *exists = false;
-  host::Status s = host::VIEW_OK;
-  if (!exists_) {
-    s = db_.Prepare(std::string("SELECT 1 FROM ") + cat_[work::WorkTableId::kLine].name + kKeyWhere,
-                    &exists_, "SQL SELECT error: %s  ");
-    if (host::isError(s)) return s;
-  } else {
-    exists_.Reset();
-  }
-  s = BindKey(exists_, 1, key);
-  if (host::isError(s)) return s;
-  const int rc = db_.Step(exists_);
-  if (rc == work::kRow) *exists = true;
-  else if (rc != work::kDone) return rc;
-  exists_.Reset();
-  return host::VIEW_OK;
+  return keyed_.Exists(key.seqNo, StoreKey(key), exists);
 }
 
 host::Status LineWriter::InsertAccount(const work::RowBuffer& row, const LineKey& key,
@@ -320,54 +270,14 @@ host::Status LineWriter::InsertAccount(const work::RowBuffer& row, const LineKey
 }
 
 host::Status LineWriter::UpdateCell(const LineKey& key, const LineCell& cell) {
-  const std::string letters = qxdesign::ColumnName(cell.column);
-  if (letters.empty()) return host::HOST_BAD_ARGUMENT;
-  work::Statement& st = updates_[cell.column];
-  host::Status s = host::VIEW_OK;
-  if (!st) {
-    const std::string sql = "UPDATE " + cat_[work::WorkTableId::kLine].name + " SET COL" + letters +
-                            " = ?, COLDEC" + letters + " = ?, COLTYPE" + letters + " = ?" +
-                            kKeyWhere;
-    s = db_.Prepare(sql, &st);
-    if (host::isError(s)) return s;
-  } else {
-    st.Reset();
-  }
-  s = db_.BindBlob(st, 1, cell.amount, work::kPackedBytes);
-  // 16-bit values are stored without sign.
-  if (!host::isError(s)) s = db_.BindInt(st, 2, static_cast<uint16_t>(cell.decimals));
-  if (!host::isError(s)) s = db_.BindInt(st, 3, static_cast<uint16_t>(cell.type));
-  if (!host::isError(s)) s = BindKey(st, 4, key);
-  if (host::isError(s)) return s;
-  const int rc = db_.Step(st);
-  st.Reset();
-  return rc == work::kDone ? host::VIEW_OK : 1;
+  return keyed_.UpdateCell(key.seqNo, StoreKey(key), cell.column, cell.amount, cell.decimals,
+                           cell.type);
 }
 
 host::Status LineWriter::AnyLine(const LineKey& key, bool* any) {
-  *any = false;
-  host::Status s = host::VIEW_OK;
-  if (!any_) {
-    s = db_.Prepare(std::string("SELECT 1 FROM ") + cat_[work::WorkTableId::kLine].name +
-                        " WHERE SEQNO = ? AND SECTNO = ? AND ROWSEQ = ? AND ORGID = ? LIMIT 1",
-                    &any_, "SQL SELECT error: %s  ");
-    if (host::isError(s)) return s;
-  } else {
-    any_.Reset();
-  }
-  const WorkTable& t = cat_[work::WorkTableId::kLine];
   std::string org = key.orgId;
-  org.resize(t.columns[L("ORGID")].size, ' ');
-  s = db_.BindBlob(any_, 1, key.seqNo, work::kPackedBytes);
-  if (!host::isError(s)) s = db_.BindInt(any_, 2, key.sectNo);
-  if (!host::isError(s)) s = db_.BindInt(any_, 3, key.rowSeq);
-  if (!host::isError(s)) s = db_.BindText(any_, 4, org.data(), org.size());
-  if (host::isError(s)) return s;
-  const int rc = db_.Step(any_);
-  any_.Reset();
-  if (rc == work::kRow) *any = true;
-  else if (rc != work::kDone) return rc;
-  return host::VIEW_OK;
+  org.resize(cat_[work::WorkTableId::kLine].columns[L("ORGID")].size, ' ');
+  return keyed_.AnyLine(key.seqNo, key.sectNo, key.rowSeq, org, any);
 }
 
 host::Status LineWriter::InsertAccountCells(const work::RowBuffer& row, const LineKey& key,
@@ -424,6 +334,7 @@ host::Status LineWriter::InsertAccountCells(const work::RowBuffer& row, const Li
     for (size_t i = acctBal; i < grpCat; ++i) in->texts.push_back(named[i]);
     in->grpCat = named[grpCat];
     for (size_t i = catDesc; i < end; ++i) in->texts.push_back(named[i]);
+    in->inserter = std::make_unique<work::LineInserter>(db_, named);
     insert_ = std::move(in);
   }
   AccountInsert& in = *insert_;
@@ -448,7 +359,6 @@ host::Status LineWriter::InsertAccountCells(const work::RowBuffer& row, const Li
   // The cells: one per column, a later one replacing an earlier one.
   std::map<int, const LineCell*> byColumn;
   for (const LineCell& cell : cells) byColumn[cell.column] = &cell;
-  std::vector<int> columns;
   std::vector<size_t> cellNamed;
   for (const auto& [column, cell] : byColumn) {
     auto it = in.cellColumns.find(column);
@@ -466,48 +376,12 @@ host::Status LineWriter::InsertAccountCells(const work::RowBuffer& row, const Li
     std::memcpy(buf.at(at[0]), cell->amount, work::kPackedBytes);
     SetInt(buf, at[1], cell->decimals);
     SetInt(buf, at[2], cell->type);
-    columns.push_back(column);
     cellNamed.insert(cellNamed.end(), at.begin(), at.end());
   }
 
-  const std::vector<size_t>& named = in.image->named();
-  work::Statement& st = in.statements[columns];
-  host::Status s = host::VIEW_OK;
-  if (!st) {
-    std::string names, marks;
-    auto add = [&](size_t col) {
-      if (!names.empty()) {
-        names += ", ";
-        marks += ",";
-      }
-      names += table.columns[col].name;
-      marks += "?";
-    };
-    for (size_t col : named) add(col);
-    for (size_t col : cellNamed) add(col);
-    s = db_.Prepare("INSERT INTO " + table.name + " (" + names + ") VALUES (" + marks + ")", &st);
-    if (host::isError(s)) {
-      in.statements.erase(columns);
-      return s;
-    }
-  } else {
-    st.Reset();
-  }
-  // The values stay in the buffer until the step is done and the
-  // statement reset: bound where they are, not copied.
-  int k = 1;
-  for (size_t col : named) {
-    s = db_.BindColumnInPlace(st, k++, table.columns[col], buf.at(col));
-    if (host::isError(s)) return s;
-  }
-  for (size_t col : cellNamed) {
-    s = db_.BindColumnInPlace(st, k++, table.columns[col], buf.at(col));
-    if (host::isError(s)) return s;
-  }
-  const int rc = db_.Step(st);
-  st.Reset();
-  if (rc != work::kDone) return 1;  // the step posted the message
-  return host::VIEW_OK;
+  // The values stay in the buffer until the insert is done: bound where
+  // they are, not copied.
+  return in.inserter->Insert(buf, cellNamed);
 }
 
 }  // namespace qxgen

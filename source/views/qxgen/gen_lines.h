@@ -45,12 +45,12 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/status.h"
+#include "work/line_store.h"
 #include "work/work_catalogue.h"
 #include "work/work_db.h"
 
@@ -138,13 +138,12 @@ class LineWriter {
 
  private:
   struct AccountInsert;
-  host::Status BindKey(work::Statement& st, int first, const LineKey& key);
+  // `key` below its run number, texts padded to their columns.
+  work::LineKey StoreKey(const LineKey& key) const;
 
   work::WorkDb& db_;
   const work::WorkCatalogue& cat_;
-  work::Statement exists_;
-  std::map<int, work::Statement> updates_;  // by column number
-  work::Statement any_;
+  work::KeyedLines keyed_;
   std::unique_ptr<AccountInsert> insert_;
 };
 

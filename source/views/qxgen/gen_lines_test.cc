@@ -7,11 +7,14 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "gen_lines.h"
 #include "host/decimal.h"
 #include "host/message.h"
+#include "qxgen/work/fault_testing.h"
 #include "qxgen/work/work_testing.h"
 
 namespace qxgen {
@@ -417,6 +420,88 @@ TEST_F(LinesTest, ColumnNumbersOutsideAToCuAreRefused) {
   RowBuffer notARow(cat_[WorkTableId::kCold]);
   EXPECT_EQ(InsertTextLine(db_, cat_, notARow, seq_, 1, "SAMINC", TextColumn::kGroupDesc, 2),
             host::HOST_BAD_ARGUMENT);
+}
+
+// A failing prepare, step or bind of the work database, staged at every
+// call of each writing operation in turn, stops it with an error status
+// and the database's message, never a warning or a silent success; past
+// the operation's last call it comes out right. Each operation runs on a
+// new writer over one account line written before.
+TEST_F(LinesTest, EveryFailingStepOrBindStopsTheWrite) {
+  const RowBuffer row = Row(20, "Accounts");
+  LineKey key;
+  std::memcpy(key.seqNo, seq_, 10);
+  key.sectNo = 2;
+  key.rowSeq = 20;
+  key.orgId = "SAMINC";
+  key.acctId = "1000-100";
+  LineKey other = key;
+  other.acctId = "1000-200";
+  AccountLine a;
+  a.groupBy = GroupByKey(2, 20);
+  LineCell first, ab;
+  first.column = 1;
+  host::decFromScaled(first.amount, 10, 5000);
+  ab.column = 28;  // AB
+  host::decFromScaled(ab.amount, 10, -1234);
+  ab.type = 2;
+  bool answer = false;
+  struct Case {
+    const char* op;
+    std::function<host::Status(LineWriter&)> run;
+    std::function<void()> check;  // the result once no fault fires
+  };
+  const Case cases[] = {
+      {"InsertTextLine",
+       [&](LineWriter&) {
+         return InsertTextLine(db_, cat_, Row(40, "Heading"), seq_, 2, "SAMINC",
+                               TextColumn::kTitleLeft, kRecText);
+       },
+       [&] { EXPECT_EQ(Lines().size(), 2u); }},
+      {"Exists", [&](LineWriter& w) { return w.Exists(key, &answer); },
+       [&] { EXPECT_TRUE(answer); }},
+      {"UpdateCell", [&](LineWriter& w) { return w.UpdateCell(key, ab); },
+       [&] { EXPECT_EQ(Amount(Lines().at(0), "COLAB"), -1234); }},
+      {"AnyLine", [&](LineWriter& w) { return w.AnyLine(other, &answer); },
+       [&] { EXPECT_TRUE(answer); }},
+      {"InsertAccountCells",
+       [&](LineWriter& w) {
+         return w.InsertAccountCells(row, other, a, {first, ab});
+       },
+       [&] {
+         const std::vector<RowBuffer> lines = Lines();
+         ASSERT_EQ(lines.size(), 2u);
+         EXPECT_EQ(Amount(lines[1], "COLA"), 5000);
+         EXPECT_EQ(Amount(lines[1], "COLAB"), -1234);
+       }},
+  };
+  std::unique_ptr<LineWriter> w;
+  for (const Case& k : cases) {
+    // An insert binds every column it names: some 170 binds.
+    work::testing::SweepFaults(
+        k.op, 400,
+        [&] {
+          ASSERT_EQ(db_.EmptyTable("QXLINE"), 0);
+          ASSERT_EQ(LineWriter(db_, cat_).InsertAccount(row, key, a, first), 0);
+          answer = false;
+          host::msgClear(session_);
+          w = std::make_unique<LineWriter>(db_, cat_);
+        },
+        [&] { return k.run(*w); },
+        [&](host::Status s) {
+          const std::vector<std::string> texts = TakeMessageTexts();
+          EXPECT_TRUE(host::isError(s)) << s;
+          ASSERT_FALSE(texts.empty());
+          EXPECT_NE(texts.back().find("SQL"), std::string::npos) << texts.back();
+        },
+        [&](host::Status s) {
+          const std::vector<std::string> texts = TakeMessageTexts();
+          ASSERT_EQ(s, 0) << ::testing::PrintToString(texts);
+          EXPECT_TRUE(texts.empty()) << ::testing::PrintToString(texts);
+          k.check();
+        });
+  }
+  w.reset();
 }
 
 }  // namespace

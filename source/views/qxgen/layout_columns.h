@@ -32,6 +32,7 @@
 #include "host/paper.h"
 #include "text_vars.h"
 #include "work/columns.h"
+#include "work/set_store.h"
 
 namespace qxgen::layout {
 
@@ -198,16 +199,10 @@ consteval int Cube(std::string_view name) {
   return static_cast<int>(work::Col<WorkTableId::kCube>(name));
 }
 
-inline std::vector<unsigned char> PackedAt(sqlite3_stmt* st, int col) {
-  std::vector<unsigned char> p(work::kPackedBytes);
-  work::ColumnPacked(st, col, p.data());
-  return p;
-}
-
-inline std::string TextAt(sqlite3_stmt* st, int col, size_t n) {
-  std::string s(n, ' ');
-  work::ColumnText(st, col, s.data(), n);
-  return s;
+// A packed column of a row.
+inline std::vector<unsigned char> PackedAt(const work::RowBuffer& row, int col) {
+  const unsigned char* p = row.at(static_cast<size_t>(col));
+  return std::vector<unsigned char>(p, p + work::kPackedBytes);
 }
 
 // The columns with FUNCTION above 0 of set `setId` (every set in the table
@@ -216,62 +211,48 @@ inline host::Status ReadColumns(tmpl::ViewInstance* v, work::WorkDb& db,
                                 const work::WorkCatalogue& cat, const std::string& setId,
                                 std::vector<SetColumn>* out) {
   out->clear();
-  std::string sql = "SELECT * FROM QXCOLD WHERE FUNCTION > 0";
-  if (!setId.empty()) sql += " AND COLSETID = ?";
-  sql += " ORDER BY COLSETID, COLID";
-  work::Statement st;
-  host::Status s = db.Prepare(sql, &st, "SQL SELECT error: %s  ");
-  if (s != host::VIEW_OK) return s;
-  if (!setId.empty()) {
-    const std::string key = fitField(setId, 12);
-    s = db.BindText(st, 1, key.data(), key.size());
-    if (s != host::VIEW_OK) return s;
-  }
-  for (;;) {
-    const int r = db.Step(st);
-    if (r == work::kDone) break;
-    if (r != work::kRow) return r;
-    sqlite3_stmt* h = st.get();
+  constexpr WorkTableId kT = WorkTableId::kCold;
+  constexpr work::ColumnFamily hdrTo = work::Numbered<kT>("HDRTO", kHeadingLines),
+                               bgCol = work::Numbered<kT>("BDRBGCOL", kHeadingLines),
+                               bgRed = work::Numbered<kT>("BDRBGRED", kHeadingLines),
+                               bgGrn = work::Numbered<kT>("BDRBGGRN", kHeadingLines),
+                               bgBlu = work::Numbered<kT>("BDRBGBLU", kHeadingLines);
+  const std::string key = setId.empty() ? std::string() : fitField(setId, 12);
+  return work::ForEachPrintableColumn(db, cat[kT], key, [&](const work::RowBuffer& row) {
     SetColumn c;
-    c.setId = Trimmed(TextAt(h, Cold("COLSETID"), 12).data(), 12);
-    c.code = TextAt(h, Cold("COLID"), 3);
+    c.setId = row.Text(Cold("COLSETID"));
+    c.code = row.Full(Cold("COLID"));
     c.number = qxdesign::ColumnNumber(c.code);
     if (c.number < 1) {
       PostError(v, Format(kMsgBadColumnId, c.setId.c_str(), Trimmed(c.code.data(), 3).c_str()));
-      return host::VIEW_CHECK_FAILED;
+      return host::Status{host::VIEW_CHECK_FAILED};
     }
-    c.function = work::ColumnInt16(h, Cold("FUNCTION"));
-    c.fieldName = work::ColumnInt16(h, Cold("FIELDNAME"));
-    c.fieldHash = work::ColumnInt16(h, Cold("FIELDHASH"));
-    c.printCtrl = work::ColumnInt16(h, Cold("PRINTCTRL"));
-    c.colWCtrl = work::ColumnInt16(h, Cold("COLWCTRL"));
-    c.swXPos = work::ColumnInt16(h, Cold("SWXPOS"));
-    c.width = PackedAt(h, Cold("COLWIDTH"));
-    c.extra = PackedAt(h, Cold("COLEXTSPAC"));
-    c.xpos = PackedAt(h, Cold("COLXPOS"));
-    constexpr WorkTableId kT = WorkTableId::kCold;
-    constexpr work::ColumnFamily hdrTo = work::Numbered<kT>("HDRTO", kHeadingLines),
-                                 bgCol = work::Numbered<kT>("BDRBGCOL", kHeadingLines),
-                                 bgRed = work::Numbered<kT>("BDRBGRED", kHeadingLines),
-                                 bgGrn = work::Numbered<kT>("BDRBGGRN", kHeadingLines),
-                                 bgBlu = work::Numbered<kT>("BDRBGBLU", kHeadingLines);
+    c.function = row.Int(Cold("FUNCTION"));
+    c.fieldName = row.Int(Cold("FIELDNAME"));
+    c.fieldHash = row.Int(Cold("FIELDHASH"));
+    c.printCtrl = row.Int(Cold("PRINTCTRL"));
+    c.colWCtrl = row.Int(Cold("COLWCTRL"));
+    c.swXPos = row.Int(Cold("SWXPOS"));
+    c.width = PackedAt(row, Cold("COLWIDTH"));
+    c.extra = PackedAt(row, Cold("COLEXTSPAC"));
+    c.xpos = PackedAt(row, Cold("COLXPOS"));
     for (int n = 1; n <= kHeadingLines; ++n) {
       const size_t i = static_cast<size_t>(n - 1);
-      const std::string to = TextAt(h, static_cast<int>(hdrTo.At(n)), 3);
+      const std::string to = row.Full(hdrTo.At(n));
       c.spanTo[i] = qxdesign::ColumnNumber(to);
       if (c.spanTo[i] == qxdesign::kNotAColumn) {
         PostError(v, Format(kMsgBadSpan, Trimmed(c.code.data(), 3).c_str(), c.setId.c_str(), n,
                             Trimmed(to.data(), 3).c_str()));
-        return host::VIEW_CHECK_FAILED;
+        return host::Status{host::VIEW_CHECK_FAILED};
       }
-      c.bgIndex[i] = work::ColumnInt16(h, static_cast<int>(bgCol.At(n)));
-      c.bgRed[i] = work::ColumnInt16(h, static_cast<int>(bgRed.At(n)));
-      c.bgGreen[i] = work::ColumnInt16(h, static_cast<int>(bgGrn.At(n)));
-      c.bgBlue[i] = work::ColumnInt16(h, static_cast<int>(bgBlu.At(n)));
+      c.bgIndex[i] = row.Int(bgCol.At(n));
+      c.bgRed[i] = row.Int(bgRed.At(n));
+      c.bgGreen[i] = row.Int(bgGrn.At(n));
+      c.bgBlue[i] = row.Int(bgBlu.At(n));
     }
     out->push_back(std::move(c));
-  }
-  return host::VIEW_OK;
+    return host::Status{host::VIEW_OK};
+  });
 }
 
 // The report's column set: the specification's COLSETID, else the one the
@@ -285,16 +266,10 @@ inline std::string ReportColumnSet(tmpl::ViewInstance* v) {
 // The sets QXCOLD holds (trimmed, in order).
 inline host::Status SetsInTable(work::WorkDb& db, std::vector<std::string>* out) {
   out->clear();
-  work::Statement st;
-  host::Status s = db.Prepare("SELECT DISTINCT COLSETID FROM QXCOLD ORDER BY COLSETID", &st,
-                              "SQL SELECT error: %s  ");
-  if (s != host::VIEW_OK) return s;
-  for (;;) {
-    const int r = db.Step(st);
-    if (r == work::kDone) return host::VIEW_OK;
-    if (r != work::kRow) return r;
-    out->push_back(Trimmed(TextAt(st.get(), 0, 12).data(), 12));
-  }
+  return work::ForEachColumnSetId(db, [&](std::string_view id) {
+    out->push_back(Trimmed(id.data(), id.size()));
+    return host::Status{host::VIEW_OK};
+  });
 }
 
 // The set whose columns a section shows: the report's when QXCOLD holds

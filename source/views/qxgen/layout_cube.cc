@@ -4,6 +4,7 @@
 // the headers step (gen_headers.cc), from the expanded headings over their
 // HDRTO spans.
 #include "layout_columns.h"
+#include "work/cube_store.h"
 
 namespace qxgen {
 
@@ -79,20 +80,8 @@ host::Status GenerateCube(tmpl::ViewInstance* v, work::WorkDb& db, const work::W
   // rows' lines.
   const work::WorkTable& lineTable = cat[WorkTableId::kLine];
   const work::WorkTable& cubeTable = cat[WorkTableId::kCube];
-  work::Statement lines, insert;
-  s = db.Prepare(
-      "SELECT * FROM QXLINE WHERE SEQNO = ? AND SECTNO = ? AND ORGID = ? AND (RECTYPE = ? OR "
-      "RECTYPE = ?) ORDER BY ROWSEQ, SORTBY, ACCTID",
-      &lines, "SQL SELECT error: %s  ");
-  if (s != host::VIEW_OK) return s;
-  const std::string orgId = fitField(c.id.orgId, 6);
-  s = db.BindBlob(lines, 1, RunNumber(v), work::kPackedBytes);
-  if (s == host::VIEW_OK) s = db.BindInt(lines, 2, c.sectNo);
-  if (s == host::VIEW_OK) s = db.BindText(lines, 3, orgId.data(), orgId.size());
-  if (s == host::VIEW_OK) s = db.BindInt(lines, 4, 0);
-  if (s == host::VIEW_OK) s = db.BindInt(lines, 5, 1);
-  if (s != host::VIEW_OK) return s;
-  s = db.Prepare(cubeTable.InsertSql(), &insert);
+  work::CubeWriter cube(db, cubeTable);
+  s = cube.Prepare();
   if (s != host::VIEW_OK) return s;
 
   // Columns copied from the line as they are: cube name, line name.
@@ -122,7 +111,7 @@ host::Status GenerateCube(tmpl::ViewInstance* v, work::WorkDb& db, const work::W
   constexpr work::ColumnFamily amountOf = work::Letters<WorkTableId::kLine>("COL"),
                                typeOf = work::Letters<WorkTableId::kLine>("COLTYPE");
 
-  work::RowBuffer in(lineTable), out(cubeTable);
+  work::RowBuffer out(cubeTable);
   const std::string name = fitField(coyName, 60);
   std::memcpy(out.at(static_cast<size_t>(Cube("SEQNO"))), RunNumber(v), work::kPackedBytes);
   std::memcpy(out.at(static_cast<size_t>(Cube("COYNAME"))), name.data(), name.size());
@@ -130,39 +119,37 @@ host::Status GenerateCube(tmpl::ViewInstance* v, work::WorkDb& db, const work::W
   // LabelCubeRows).
   constexpr work::ColumnFamily label = work::Numbered<WorkTableId::kCube>("LABEL", kHeadingLines);
   for (int n = 1; n <= kHeadingLines; ++n) std::memset(out.at(label.At(n)), ' ', kHeadingWidth);
-  for (;;) {
-    const int r = db.Step(lines);
-    if (r == work::kDone) break;
-    if (r != work::kRow) return r;
-    in.Read(lines.get());
-    for (const auto& [to, from] : kSame)
-      std::memcpy(out.at(static_cast<size_t>(to)), in.at(static_cast<size_t>(from)),
-                  cubeTable.columns[static_cast<size_t>(to)].size);
-    const std::string word =
-        AccountTypeWord(static_cast<char>(*in.at(static_cast<size_t>(Line("ACCTTYPE")))));
-    std::memcpy(out.at(static_cast<size_t>(Cube("ACCTTYPE"))), word.data(), word.size());
-    int16_t reverse[3] = {};
-    std::memcpy(&reverse[0], in.at(static_cast<size_t>(Line("CURREVSIGN"))), 2);
-    std::memcpy(&reverse[1], in.at(static_cast<size_t>(Line("PERREVSIGN"))), 2);
-    std::memcpy(&reverse[2], in.at(static_cast<size_t>(Line("NUMREVSIGN"))), 2);
-    int32_t rowSeq = 0;
-    std::memcpy(&rowSeq, in.at(static_cast<size_t>(Line("ROWSEQ"))), 4);
+  const host::Status walked = work::ForEachCubeLine(
+      db, lineTable, RunNumber(v), c.sectNo, fitField(c.id.orgId, 6),
+      [&](const work::RowBuffer& in) {
+        for (const auto& [to, from] : kSame)
+          std::memcpy(out.at(static_cast<size_t>(to)), in.at(static_cast<size_t>(from)),
+                      cubeTable.columns[static_cast<size_t>(to)].size);
+        const std::string word =
+            AccountTypeWord(static_cast<char>(*in.at(static_cast<size_t>(Line("ACCTTYPE")))));
+        std::memcpy(out.at(static_cast<size_t>(Cube("ACCTTYPE"))), word.data(), word.size());
+        int16_t reverse[3] = {};
+        std::memcpy(&reverse[0], in.at(static_cast<size_t>(Line("CURREVSIGN"))), 2);
+        std::memcpy(&reverse[1], in.at(static_cast<size_t>(Line("PERREVSIGN"))), 2);
+        std::memcpy(&reverse[2], in.at(static_cast<size_t>(Line("NUMREVSIGN"))), 2);
+        int32_t rowSeq = 0;
+        std::memcpy(&rowSeq, in.at(static_cast<size_t>(Line("ROWSEQ"))), 4);
 
-    for (const SetColumn& col : setOfRow(rowSeq)) {
-      const std::string code = qxdesign::ColumnCode(col.number);
-      std::memcpy(out.at(static_cast<size_t>(Cube("COLID"))), code.data(), code.size());
-      unsigned char* amount = out.at(static_cast<size_t>(Cube("AMOUNT")));
-      std::memcpy(amount, in.at(amountOf.At(col.number)), work::kPackedBytes);
-      int16_t type = 0;
-      std::memcpy(&type, in.at(typeOf.At(col.number)), 2);
-      if (type >= 0 && type <= 2 && reverse[type] != 0) host::decNegate(amount, 10);
-      s = host::mergeStatus(s, out.BindAll(db, insert));
-      if (host::isError(s)) return GEN_TRACED("qxgen4", s);
-      if (db.Step(insert) != work::kDone) return 1;  // "SQL error: %s\n" posted
-      insert.Reset();
-    }
-  }
-  return s;
+        for (const SetColumn& col : setOfRow(rowSeq)) {
+          const std::string code = qxdesign::ColumnCode(col.number);
+          std::memcpy(out.at(static_cast<size_t>(Cube("COLID"))), code.data(), code.size());
+          unsigned char* amount = out.at(static_cast<size_t>(Cube("AMOUNT")));
+          std::memcpy(amount, in.at(amountOf.At(col.number)), work::kPackedBytes);
+          int16_t type = 0;
+          std::memcpy(&type, in.at(typeOf.At(col.number)), 2);
+          if (type >= 0 && type <= 2 && reverse[type] != 0) host::decNegate(amount, 10);
+          s = host::mergeStatus(s, cube.Bind(out));
+          if (host::isError(s)) return GEN_TRACED("qxgen4", s);
+          if (cube.Step() != host::VIEW_OK) return host::Status{1};  // "SQL error: %s\n" posted
+        }
+        return host::Status{host::VIEW_OK};
+      });
+  return walked != host::VIEW_OK ? walked : s;
 }
 
 }  // namespace qxgen

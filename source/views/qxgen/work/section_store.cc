@@ -24,17 +24,6 @@ LineKey ReadKey(sqlite3_stmt* q) {
   return k;
 }
 
-// Binds run `seqno` and `k` below it to parameters 1 to 6.
-host::Status BindKey(WorkDb& db, Statement& st, const unsigned char seqno[10], const LineKey& k) {
-  host::Status s = db.BindBlob(st, 1, seqno, 10);
-  if (s == 0) s = db.BindInt(st, 2, k.sectNo);
-  if (s == 0) s = db.BindInt(st, 3, k.rowSeq);
-  if (s == 0) s = db.BindText(st, 4, k.sortBy.data(), 60);
-  if (s == 0) s = db.BindText(st, 5, k.orgId.data(), 6);
-  if (s == 0) s = db.BindText(st, 6, k.acctId.data(), 45);
-  return s;
-}
-
 }  // namespace
 
 host::Status AllZeroLines(WorkDb& db, const WorkTable& line, int firstAmount, int amounts,
@@ -77,7 +66,7 @@ host::Status DeleteLines(WorkDb& db, const unsigned char seqno[10],
   if (s != 0) return s;
   for (const LineKey& k : keys) {
     del.Reset();
-    s = BindKey(db, del, seqno, k);
+    s = BindLineKey(db, del, 1, seqno, k);
     if (s != 0) return s;
     if (db.Step(del) != kDone) return 1;
   }
@@ -112,7 +101,7 @@ host::Status MarkPageBreak(WorkDb& db, const unsigned char seqno[10], const Line
       "ROWSEQ = ? AND SORTBY = ? AND ORGID = ? AND ACCTID = ?",
       &u);
   if (s != 0) return s;
-  s = BindKey(db, u, seqno, key);
+  s = BindLineKey(db, u, 1, seqno, key);
   if (s != 0) return s;
   return db.Step(u) == kDone ? host::VIEW_OK : 1;
 }

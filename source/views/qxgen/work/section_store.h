@@ -14,17 +14,11 @@
 #include <vector>
 
 #include "host/status.h"
+#include "line_store.h"
 #include "work_catalogue.h"
 #include "work_db.h"
 
 namespace qxgen::work {
-
-// The key of one line of QXLINE below its run number; texts at full width
-// (SORTBY 60, ORGID 6, ACCTID 45).
-struct LineKey {
-  int32_t sectNo = 0, rowSeq = 0;
-  std::string sortBy, orgId, acctId;
-};
 
 // The keys of run `seqno`'s account and calculated-row lines (RECTYPE 0
 // or 1) with NOZERO = 1 whose columns COLA..COLCU of `line` are all zero,
