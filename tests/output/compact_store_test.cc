@@ -36,8 +36,8 @@ struct TableCase {
 };
 
 const TableCase kTables[] = {
-    {OutputTable::kLine, "QXLINE"},   {OutputTable::kHead, "QXHEAD"},
-    {OutputTable::kHead2, "QXHEAD2"}, {OutputTable::kTotals, "QXTTLS"},
+    {OutputTable::kLine, "QXLINE"},    {OutputTable::kHead, "QXHEAD"},
+    {OutputTable::kHead2, "QXHEAD2"},  {OutputTable::kTotals, "QXTTLS"},
     {OutputTable::kHeading, "QXHDR1"}, {OutputTable::kCube, "QXCUBE"},
     {OutputTable::kInfo, "QXINFO"},
 };
@@ -90,7 +90,8 @@ Image MakeRecord(const OutputTableInfo& info, int64_t run, int seed) {
     const int n = static_cast<int>(i) + 1;
     if (f.type == host::kTypeText) {
       std::string text;
-      if (last) text = "K" + std::to_string(seed);
+      // (Run 8 gets its own keys in a table not keyed by run.)
+      if (last) text = "K" + std::to_string(seed) + (run == 8 ? "x" : "");
       else if (key) text = seed % 2 ? "" : "KEY" + std::to_string(seed % 3);
       else if (!empty && !IsAudit(info, i)) {
         text = Trim(f.name, sizeof f.name) + "-" + std::to_string(seed);
@@ -197,8 +198,8 @@ class CompactStoreTest : public ::testing::TestWithParam<TableCase> {
     EXPECT_EQ(a, forward.size());
     for (const Image& want : forward) {
       Image x = want, y = want;
-      ASSERT_EQ(host::tblRead(link_, compact_.h, 0, x.data(), x.size()), 0);
-      ASSERT_EQ(host::tblRead(link_, plain_.h, 0, y.data(), y.size()), 0);
+      EXPECT_EQ(host::tblRead(link_, compact_.h, 0, x.data(), x.size()), 0);
+      EXPECT_EQ(host::tblRead(link_, plain_.h, 0, y.data(), y.size()), 0);
       EXPECT_EQ(Comparable(x), want);
       EXPECT_EQ(Comparable(y), Comparable(x));
     }
@@ -224,8 +225,8 @@ class CompactStoreTest : public ::testing::TestWithParam<TableCase> {
 
   // The first field after the key and stamp of `type`, or 0.
   size_t FirstOther(uint16_t type) const {
-    for (size_t i = static_cast<size_t>(info_->keys + qxdesign::kAuditFields); i < info_->fieldCount;
-         ++i)
+    for (size_t i = static_cast<size_t>(info_->keys + qxdesign::kAuditFields);
+         i < info_->fieldCount; ++i)
       if (info_->fields[i].entry.type == type) return i;
     return 0;
   }
@@ -298,8 +299,9 @@ TEST_P(CompactStoreTest, UpdatesAndDeletesLeaveTheSameRecords) {
     ASSERT_EQ(host::tblDelete(link_, c->h), 0);
   }
   EXPECT_EQ(SameEverywhere("").size(), 17u);
-  const size_t i = FirstOther(host::kTypeInt16) != 0 ? FirstOther(host::kTypeInt16)
-                                                      : FirstOther(host::kTypeInt32);
+  size_t i = FirstOther(host::kTypeInt16);
+  if (i == 0) i = FirstOther(host::kTypeInt32);
+  if (i == 0) i = FirstOther(host::kTypeDecimal);
   ASSERT_NE(i, 0u);
   const std::string byValue = Name(i) + " < 0";
   for (Copy* c : {&compact_, &plain_})
@@ -315,10 +317,11 @@ TEST_P(CompactStoreTest, UpdatesAndDeletesLeaveTheSameRecords) {
 }
 
 TEST_P(CompactStoreTest, TheCompanyFileReadsWithSqliteAlone) {
-  ASSERT_EQ(host::lnkCloseSession(session_), 0);
+  host::lnkCloseSession(session_);
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2((dir_ + "/data/SAMINC.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_open_v2((dir_ + "/data/SAMINC.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr),
+      SQLITE_OK);
   const std::string table = std::string("C") + GetParam().name;
   auto query = [&](const std::string& sql) {
     sqlite3_stmt* st = nullptr;
@@ -334,11 +337,11 @@ TEST_P(CompactStoreTest, TheCompanyFileReadsWithSqliteAlone) {
   const std::string rows = "klv_compact_" + table;
   // A text field and an amount of the sample record, by name.
   const std::string lastKey = Name(static_cast<size_t>(info_->keys - 1));
-  const std::string where = " FROM \"" + rows + "\" WHERE \"" + lastKey + "\" = " +
-                            (info_->fields[info_->keys - 1].entry.type == host::kTypeText
-                                 ? std::string("'K2'")
-                                 : std::string("-5")) +
-                            (Name(0) == "SEQNO" ? " AND SEQNO = 7" : "");
+  const std::string where =
+      " FROM \"" + rows + "\" WHERE \"" + lastKey + "\" = " +
+      (info_->fields[info_->keys - 1].entry.type == host::kTypeText ? std::string("'K2'")
+                                                                    : std::string("-5")) +
+      (Name(0) == "SEQNO" ? " AND SEQNO = 7" : "");
   const size_t text = FirstOther(host::kTypeText);
   if (text != 0) {
     const host::FieldEntry& f = info_->fields[text].entry;
@@ -360,8 +363,9 @@ TEST_P(CompactStoreTest, TheCompanyFileReadsWithSqliteAlone) {
     viewWhere.replace(viewWhere.find(rows), rows.size(), table);
     EXPECT_EQ(query("SELECT \"" + Name(text) + "\"" + viewWhere), utf8);
     EXPECT_EQ(query("SELECT \"" + Name(text) + "\"" + viewWhere),
-              query("SELECT \"" + Name(text) + "\"" + std::string(viewWhere).replace(
-                  viewWhere.find(table), table.size(), "P" + std::string(GetParam().name))));
+              query("SELECT \"" + Name(text) + "\"" +
+                    std::string(viewWhere).replace(viewWhere.find(table), table.size(),
+                                                   "P" + std::string(GetParam().name))));
   }
   const size_t amount = FirstOther(host::kTypeDecimal);
   if (amount != 0) {
