@@ -310,8 +310,8 @@ Status readValue(Reader* r, const FieldEntry* f, char* p, std::string* buf) {
     auto res = std::from_chars(first, token.data() + token.size(), v.d);
     if (res.ec == std::errc::result_out_of_range) {
       // 1e999 and -1e999 stand for the infinities; a value too small is 0.
-      const bool tiny = token.find("e-") != std::string_view::npos ||
-                        token.find("E-") != std::string_view::npos;
+      const bool tiny =
+          token.find("e-") != std::string_view::npos || token.find("E-") != std::string_view::npos;
       v.d = tiny ? 0.0 : (token[0] == '-' ? -HUGE_VAL : HUGE_VAL);
     } else if (res.ec != std::errc() || res.ptr != token.data() + token.size()) {
       return DB_BAD_RECORD;

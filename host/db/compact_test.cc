@@ -40,13 +40,14 @@ class CompactTest : public DbTest {
   // Records with every field type at empty, ordinary and extreme values.
   std::vector<Image> Records() {
     std::vector<Image> out;
-    const double reals[] = {0.0, -1.5e300, 3.25, std::numeric_limits<double>::infinity(), 1e-300,
-                            -0.0};
+    const double reals[] = {0.0,    -1.5e300, 3.25, std::numeric_limits<double>::infinity(),
+                            1e-300, -0.0};
     for (int n = 0; n < 12; ++n) {
       Image r = blank(n % 2 ? "ODD" : "EVEN", n);
       setText(r, Mixed::GROUPID, n % 3 == 0 ? "" : (n % 3 == 1 ? "G1" : "G2"));
       if (n % 4 != 0) {
-        const std::string d = "descr " + std::to_string(n) + (n % 4 == 1 ? " \"x\\y\" \xe9\x01" : "");
+        const std::string d =
+            "descr " + std::to_string(n) + (n % 4 == 1 ? " \"x\\y\" \xe9\x01" : "");
         setText(r, Mixed::DESCR, d.c_str());
         r[mixed_.f(Mixed::BYTE1).offset] = static_cast<uint8_t>(n * 20);
         memcpy(&r[mixed_.f(Mixed::DIGITS).offset], n % 2 ? "0099" : "\0\0\x01\0", 4);
@@ -121,11 +122,10 @@ TEST_F(CompactTest, EveryTypeReadsBackAsFromColumns) {
   EXPECT_EQ(Same(""), 12u);
   size_t narrower = 0;
   for (const char* f :
-       {"DESCR = \"descr 2\"", "DESCR LIKE \"%\"\"x%\"", "DESCR = \"\"", "REALV > 0",
-        "REALV < 0", "AMOUNT < 0", "AMOUNT = 0.01", "I64 < 0", "I16 > 5", "FLAG = 1",
-        "DATEV = 20241231", "TIMEV = 1", "BYTE1 >= 100", "RATE <> 0",
-        "GROUPID = \"G1\" AND I32 > 0", "CODE = \"ODD\" OR DESCR = \"descr 4\"",
-        "NOT (I16 > 5 OR DESCR = \"\")"}) {
+       {"DESCR = \"descr 2\"", "DESCR LIKE \"%\"\"x%\"", "DESCR = \"\"", "REALV > 0", "REALV < 0",
+        "AMOUNT < 0", "AMOUNT = 0.01", "I64 < 0", "I16 > 5", "FLAG = 1", "DATEV = 20241231",
+        "TIMEV = 1", "BYTE1 >= 100", "RATE <> 0", "GROUPID = \"G1\" AND I32 > 0",
+        "CODE = \"ODD\" OR DESCR = \"descr 4\"", "NOT (I16 > 5 OR DESCR = \"\")"}) {
     const size_t n = Same(f);
     if (n > 0 && n < 12) ++narrower;
   }
