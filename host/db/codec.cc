@@ -305,6 +305,10 @@ Status valueToField(const FieldEntry& f, const SqlValue& v, void* p) {
   return 0;
 }
 
+void secretToField(const FieldEntry& f, const std::string& stored, void* p) {
+  openField(f, stored, p);
+}
+
 void columnToValue(sqlite3_stmt* st, int col, SqlValue* out) {
   out->kind = sqlite3_column_type(st, col);
   out->i = 0;

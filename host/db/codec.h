@@ -58,6 +58,10 @@ Status valueToField(const FieldEntry& f, const SqlValue& v, void* p);
 // Same statuses as valueToField.
 Status columnToField(sqlite3_stmt* st, int col, const FieldEntry& f, void* p);
 
+// Writes a secret field's stored (sealed) text into its bytes: the opened
+// text, or blanks for "" or a text that does not open.
+void secretToField(const FieldEntry& f, const std::string& stored, void* p);
+
 // Reads column `col` into a SqlValue.
 void columnToValue(sqlite3_stmt* st, int col, SqlValue* out);
 

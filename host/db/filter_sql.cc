@@ -51,12 +51,14 @@ Status emit(const FilterNode& n, bool negated, const std::function<std::string(i
     case FilterNode::Cmp:
     case FilterNode::Like: break;
   }
-  if (!n.field.stored) {
+  // A field that is not stored, or has no column of its own (it lies in a
+  // compact table's encoded column), is left to the test on the record.
+  std::string col = n.field.stored ? column(n.field.id) : std::string();
+  if (col.empty()) {
     *complete = false;
     *out += negated ? "0" : "1";
     return 0;
   }
-  std::string col = column(n.field.id);
   if (n.kind == FilterNode::Like) {
     SqlValue pat;
     pat.kind = SQLITE_TEXT;

@@ -14,8 +14,9 @@ namespace host::db {
 
 // Appends the WHERE text of `f` to *where (column names from `column`,
 // already quoted) and its parameters to *params, numbered from
-// params->size() + 1 as ?NNN. Conditions on fields that are not stored are
-// dropped as a relaxation (*complete becomes false); an empty filter gives
+// params->size() + 1 as ?NNN. Conditions on fields that are not stored, or
+// for which `column` answers "" (no column of their own), are dropped as a
+// relaxation (*complete becomes false); an empty filter gives
 // "1". Non-zero only for a constant that has no SQL form (then nothing is
 // appended).
 Status filterToSql(const Filter* f, const std::function<std::string(int32_t)>& column,

@@ -55,7 +55,7 @@ Status prepareQueries(Ctx& c, size_t pinnedCount) {
   db::Browse& b = c.t->browse;
   const db::Layout& lay = c.t->layout;
   std::vector<uint16_t> pinnedCols(b.order.begin(), b.order.begin() + pinnedCount);
-  std::string base = "SELECT " + c.t->columns + " FROM " + db::quoteId(lay.name) + " WHERE ";
+  std::string base = "SELECT " + c.t->columns + " FROM " + lay.sqlTable() + " WHERE ";
   std::string where;
   if (pinnedCount) where += db::equalsClause(lay, pinnedCols, 1) + " AND ";
   where += b.pushDown ? b.whereFilter : "1";
@@ -126,7 +126,8 @@ Status fillPage(Ctx& c, Scan* scan) {
       return st;
     }
     r.order.resize(b.order.size());
-    for (size_t i = 0; i < b.order.size(); ++i) db::columnToValue(s, b.order[i], &r.order[i]);
+    for (size_t i = 0; i < b.order.size(); ++i)
+      db::columnToValue(s, lay.column[b.order[i]], &r.order[i]);
     scan->pos = r.order;
     scan->have = true;
     scan->inclusive = false;
@@ -136,7 +137,7 @@ Status fillPage(Ctx& c, Scan* scan) {
       if (filterEvaluate(b.filter, imageField, &ic) != 0) continue;
     }
     r.key0.resize(k0.size());
-    for (size_t i = 0; i < k0.size(); ++i) db::columnToValue(s, k0[i], &r.key0[i]);
+    for (size_t i = 0; i < k0.size(); ++i) db::columnToValue(s, lay.column[k0[i]], &r.key0[i]);
     b.page.push_back(std::move(r));
   }
   sqlite3_reset(s);
@@ -263,8 +264,8 @@ Status startBrowse(Ctx& c, uint16_t key, const void* rec, size_t size, int prefi
     // Filter parameters are numbered after the pinned values.
     params.resize(static_cast<size_t>(prefix));
     Status st = db::filterToSql(
-        f, [&](int32_t id) { return db::quoteId(lay.names[id - 1]); }, &b.whereFilter, &params,
-        &b.complete);
+        f, [&](int32_t id) { return lay.sqlColumn(static_cast<size_t>(id - 1)); }, &b.whereFilter,
+        &params, &b.complete);
     if (st != 0) {
       db::browseReset(c.t);
       db::linkSetError(c.l, st, "filter constant cannot be stored");
@@ -317,14 +318,46 @@ Status startBrowse(Ctx& c, uint16_t key, const void* rec, size_t size, int prefi
   return 0;
 }
 
-// The WHERE text of a count or delete under the compiled filter `f`.
-Status filterWhere(Ctx& c, const Filter* f, std::string* where, std::vector<db::SqlValue>* params) {
-  bool complete = true;
+// The WHERE text of a count or delete under the compiled filter `f`;
+// *complete false when it only narrows the rows (a condition on a field of
+// a compact table's encoded column), which must then be tested on each
+// record.
+Status filterWhere(Ctx& c, const Filter* f, std::string* where, std::vector<db::SqlValue>* params,
+                   bool* complete) {
   const db::Layout& lay = c.t->layout;
   Status st = db::filterToSql(
-      f, [&](int32_t id) { return db::quoteId(lay.names[id - 1]); }, where, params, &complete);
+      f, [&](int32_t id) { return lay.sqlColumn(static_cast<size_t>(id - 1)); }, where, params,
+      complete);
   if (st != 0) db::linkSetError(c.l, st, "filter constant cannot be stored");
   return st;
+}
+
+// Walks the rows that `where` selects and calls `each(row)` for those whose
+// record matches `f`. 0 or the failure (the link's error set).
+template <typename Each>
+Status eachMatching(Ctx& c, const Filter* f, const std::string& where,
+                    const std::vector<db::SqlValue>& params, const char* what, Each each) {
+  const db::Layout& lay = c.t->layout;
+  Status st = 0;
+  sqlite3_stmt* s = db::tableStatement(
+      c.t, c.l, "SELECT " + c.t->columns + " FROM " + lay.sqlTable() + " WHERE " + where, &st);
+  if (s == nullptr) return st;
+  for (size_t i = 0; i < params.size(); ++i) db::bindValue(s, static_cast<int>(i + 1), params[i]);
+  std::string image(lay.recordLength, ' ');
+  int rc;
+  while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+    st = db::rowToImage(s, lay, image.data(), image.size());
+    if (st != 0) {
+      sqlite3_reset(s);
+      db::linkSetError(c.l, st, "stored value does not fit its field in table " + lay.name);
+      return st;
+    }
+    ImageCtx ic{&lay, reinterpret_cast<const uint8_t*>(image.data())};
+    if (filterEvaluate(f, imageField, &ic) == 0) each(s);
+  }
+  sqlite3_reset(s);
+  if (rc != SQLITE_DONE) return db::linkEngineError(c.l, rc, what);
+  return 0;
 }
 
 // Compiles the text of a count, delete or browse for the table (nullptr
@@ -338,11 +371,19 @@ Status compileText(Ctx& c, const char* filter, FilterHolder* out) {
 Status countRecords(Ctx& c, const Filter* f, uint32_t* count) {
   std::string where;
   std::vector<db::SqlValue> params;
-  if (Status s = filterWhere(c, f, &where, &params)) return s;
+  bool complete = true;
+  if (Status s = filterWhere(c, f, &where, &params, &complete)) return s;
   db::linkResumeRead(c.l);
+  // (A table of one column per field keeps its count in SQL as before.)
+  if (!complete && c.t->layout.compact()) {
+    uint32_t n = 0;
+    Status st = eachMatching(c, f, where, params, "filter count", [&](sqlite3_stmt*) { ++n; });
+    if (st == 0) *count = n;
+    return st;
+  }
   Status st = 0;
   sqlite3_stmt* s = db::tableStatement(
-      c.t, c.l, "SELECT count(*) FROM " + db::quoteId(c.t->layout.name) + " WHERE " + where, &st);
+      c.t, c.l, "SELECT count(*) FROM " + c.t->layout.sqlTable() + " WHERE " + where, &st);
   if (s == nullptr) return st;
   for (size_t i = 0; i < params.size(); ++i) db::bindValue(s, static_cast<int>(i + 1), params[i]);
   int rc = sqlite3_step(s);
@@ -352,14 +393,60 @@ Status countRecords(Ctx& c, const Filter* f, uint32_t* count) {
   return 0;
 }
 
+// Deletes the records that match `f` where the SQL text `where` only
+// narrows them: their keys are gathered first, then the records deleted by
+// key inside one savepoint, so the delete is all or nothing as one
+// statement is.
+Status deleteTested(Ctx& c, const Filter* f, const std::string& where,
+                    const std::vector<db::SqlValue>& params) {
+  const db::Layout& lay = c.t->layout;
+  const std::vector<uint16_t>& k0 = lay.keys[0].segments;
+  std::vector<std::vector<db::SqlValue>> keys;
+  Status st = eachMatching(c, f, where, params, "filter delete", [&](sqlite3_stmt* row) {
+    std::vector<db::SqlValue> key(k0.size());
+    for (size_t i = 0; i < k0.size(); ++i) db::columnToValue(row, lay.column[k0[i]], &key[i]);
+    keys.push_back(std::move(key));
+  });
+  if (st != 0) return st;
+  if (keys.empty()) {
+    c.t->hasCurrent = false;
+    return 0;
+  }
+  sqlite3_stmt* del = db::tableStatement(
+      c.t, c.l, "DELETE FROM " + lay.sqlTable() + " WHERE " + db::equalsClause(lay, k0, 1), &st);
+  if (del == nullptr) return st;
+  int rc = sqlite3_exec(c.l->db, "SAVEPOINT klv_delete", nullptr, nullptr, nullptr);
+  for (size_t n = 0; rc == SQLITE_OK && n < keys.size(); ++n) {
+    sqlite3_reset(del);
+    for (size_t i = 0; i < keys[n].size(); ++i)
+      db::bindValue(del, static_cast<int>(i + 1), keys[n][i]);
+    rc = sqlite3_step(del);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  sqlite3_reset(del);
+  sqlite3_clear_bindings(del);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(c.l->db, "RELEASE klv_delete", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    st = db::linkEngineError(c.l, rc, "filter delete");
+    sqlite3_exec(c.l->db, "ROLLBACK TO klv_delete; RELEASE klv_delete", nullptr, nullptr, nullptr);
+    if (st != DB_LOCKED) db::linkWriteFailed(c.l);
+    return st;
+  }
+  c.t->hasCurrent = false;
+  db::linkChanged(c.l);
+  return 0;
+}
+
 // Deletes the records that match `f` in one statement.
 Status deleteRecords(Ctx& c, const Filter* f) {
   std::string where;
   std::vector<db::SqlValue> params;
-  if (Status s = filterWhere(c, f, &where, &params)) return s;
+  bool complete = true;
+  if (Status s = filterWhere(c, f, &where, &params, &complete)) return s;
+  if (!complete && c.t->layout.compact()) return deleteTested(c, f, where, params);
   Status st = 0;
   sqlite3_stmt* s = db::tableStatement(
-      c.t, c.l, "DELETE FROM " + db::quoteId(c.t->layout.name) + " WHERE " + where, &st);
+      c.t, c.l, "DELETE FROM " + c.t->layout.sqlTable() + " WHERE " + where, &st);
   if (s == nullptr) return st;
   for (size_t i = 0; i < params.size(); ++i) db::bindValue(s, static_cast<int>(i + 1), params[i]);
   int rc = sqlite3_step(s);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <set>
 
+#include "codec.h"
+
 namespace host::db {
 
 namespace {
@@ -92,6 +94,71 @@ void Layout::refresh() {
   for (int a = 0; a < 4; ++a) audit[a] = findField(kAuditNames[a]);
 }
 
+std::string Layout::sqlTable() const { return quoteId(compact() ? kCompactPrefix + name : name); }
+
+std::string Layout::viewSql() const {
+  std::string sql = "CREATE VIEW " + quoteId(name) + " AS SELECT ";
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i) sql += ", ";
+    if (column[i] >= 0) {
+      sql += quoteId(names[i]);
+      continue;
+    }
+    // A field that is not in klv_rest holds its empty value.
+    const std::string lit = sqlEmptyLiteral(fields[i]);
+    sql += "ifnull(json_extract(" + std::string(kRestColumn) + ", '$." + names[i] + "'), " +
+           (lit == "NULL" ? std::string("NULL") : lit) + ") AS " + quoteId(names[i]);
+  }
+  return sql + " FROM " + sqlTable();
+}
+
+std::string Layout::sqlColumn(size_t i) const {
+  return column[i] >= 0 ? quoteId(names[i]) : std::string();
+}
+
+std::string Layout::selectList() const {
+  std::string s;
+  for (size_t i = 0; i < sqlFields.size(); ++i) s += (i ? "," : "") + quoteId(names[sqlFields[i]]);
+  if (restColumn >= 0) s += std::string(sqlFields.empty() ? "" : ",") + kRestColumn;
+  return s;
+}
+
+void Layout::placeColumns() {
+  std::vector<bool> keyField(fields.size(), false);
+  for (const KeyDef& k : keys)
+    for (uint16_t s : k.segments)
+      if (s < keyField.size()) keyField[s] = true;
+  column.assign(fields.size(), -1);
+  sqlFields.clear();
+  restFields.clear();
+  emptyImage.clear();
+  restColumn = -1;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (compact() && !keyField[i]) {
+      restFields.push_back(static_cast<uint16_t>(i));
+      continue;
+    }
+    column[i] = static_cast<int>(sqlFields.size());
+    sqlFields.push_back(static_cast<uint16_t>(i));
+  }
+  restRuns.clear();
+  if (!compact()) return;
+  for (size_t k = 0; k < restFields.size(); ++k) {
+    const FieldEntry& f = fields[restFields[k]];
+    if (!restRuns.empty() && restRuns.back().offset + restRuns.back().bytes == f.offset) {
+      restRuns.back().end = k + 1;
+      restRuns.back().bytes += f.wLength;
+    } else {
+      restRuns.push_back({k, k + 1, f.offset, f.wLength});
+    }
+  }
+  restColumn = static_cast<int>(sqlFields.size());
+  emptyImage.assign(recordLength, '\0');
+  for (const FieldEntry& f : fields)
+    if (static_cast<size_t>(f.offset) + f.wLength <= emptyImage.size())
+      emptyField(f, emptyImage.data() + f.offset);
+}
+
 Status layoutFromSpec(const TableSpec* spec, const FieldEntry* fields, const uint16_t* keys,
                       Layout* out, std::string* why) {
   auto bad = [&](const std::string& w) {
@@ -140,6 +207,7 @@ Status layoutFromSpec(const TableSpec* spec, const FieldEntry* fields, const uin
   }
   if (l.keys[0].segments.size() != spec->key0Segments)
     return bad("key 0 segment count differs from the table spec");
+  l.placeColumns();
   *out = std::move(l);
   return 0;
 }
@@ -228,6 +296,7 @@ Status catalogueLoad(sqlite3* db, const std::string& name, Layout* out) {
       if (s >= l.fields.size()) return DB_ERROR;
   if (l.keys.empty() || l.fields.empty()) return DB_ERROR;
   l.refresh();
+  l.placeColumns();
   *out = std::move(l);
   return 0;
 }

@@ -2,7 +2,7 @@
 // stores it in each database.
 //
 // The catalogue is three ordinary tables, readable with any SQLite client:
-//   klv_tables(name, reclen, kind)
+//   klv_tables(name, reclen, kind)        kind: 2, plus 0x100 for a compact table
 //   klv_fields(tbl, idx, name, offset, size, type, decimals)
 //   klv_keys(tbl, keyno, flags, segments)   segments: field indexes "0,1,2"
 #ifndef HOST_DB_LAYOUT_H
@@ -17,8 +17,15 @@
 
 #include "host/status.h"
 #include "host/table.h"
+#include "host/table_store.h"
 
 namespace host::db {
+
+// The column of a compact table that holds its fields outside every key
+// (no field may take the name: validName refuses the prefix klv_).
+inline constexpr char kRestColumn[] = "klv_rest";
+// The prefix of the SQL table of a compact table's rows.
+inline constexpr char kCompactPrefix[] = "klv_compact_";
 
 struct KeyDef {
   uint16_t flags = 0;
@@ -33,6 +40,40 @@ struct Layout {
   std::vector<std::string> names;  // field names, trimmed
   std::vector<KeyDef> keys;
   int audit[4] = {-1, -1, -1, -1};  // AUDTDATE, AUDTTIME, AUDTUSER, AUDTORG field indexes
+
+  // Where the fields lie in a row as the table layer selects it (placeColumns):
+  // the SQL columns in field order, then, for a compact table, the column
+  // klv_rest holding the other fields encoded (compact.h).
+  std::vector<int> column;           // per field: its position in a selected row, -1 if encoded
+  std::vector<uint16_t> sqlFields;   // the fields that are SQL columns, in field order
+  std::vector<uint16_t> restFields;  // compact: the fields kept in klv_rest, in field order
+  int restColumn = -1;               // compact: the position of klv_rest in a selected row
+  std::string emptyImage;            // every field's empty value (compact tables)
+  // compact: restFields as runs of fields that lie back to back in the
+  // record: [first, end) indexes into restFields, bytes from offset on.
+  struct Run {
+    size_t first, end, offset, bytes;
+  };
+  std::vector<Run> restRuns;
+
+  bool compact() const { return (kind & kTableCompact) != 0; }
+
+  // The quoted name of the SQL table that holds the rows: the table's own
+  // name, or for a compact table klv_compact_<name> (the name itself is
+  // then a SQL view showing one column per field, for readers of the file).
+  std::string sqlTable() const;
+  // The SQL text that makes that view (compact tables).
+  std::string viewSql() const;
+
+  // The quoted SQL column of field i, or "" for a field kept in klv_rest.
+  std::string sqlColumn(size_t i) const;
+
+  // The select list of a row: the SQL columns, then klv_rest.
+  std::string selectList() const;
+
+  // Works out column, sqlFields, restFields, restColumn and emptyImage from
+  // the fields, the keys and the kind.
+  void placeColumns();
 
   // Field index by (trimmed, case-sensitive) name, or -1.
   int findField(std::string_view name) const;

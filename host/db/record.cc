@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "compact.h"
 #include "host/date.h"
 #include "host/decimal.h"
 #include "host/session.h"
@@ -16,18 +17,25 @@ namespace {
 
 using Ctx = db::LinkTable;
 
-// Fields of the table's layout that lie within an image of `size` bytes,
-// worked out once per handle and size.
+// The SQL-column fields of the table's layout that lie within an image of
+// `size` bytes, worked out once per handle and size.
 const std::vector<uint16_t>& covered(db::Table* t, size_t size) {
   for (const auto& p : t->coveredBySize)
     if (p.first == size) return p.second;
   const db::Layout& lay = t->layout;
   std::vector<uint16_t> v;
-  for (size_t i = 0; i < lay.fields.size(); ++i)
-    if (static_cast<size_t>(lay.fields[i].offset) + lay.fields[i].wLength <= size)
-      v.push_back(static_cast<uint16_t>(i));
+  for (const uint16_t i : lay.sqlFields)
+    if (static_cast<size_t>(lay.fields[i].offset) + lay.fields[i].wLength <= size) v.push_back(i);
   t->coveredBySize.emplace_back(size, std::move(v));
   return t->coveredBySize.back().second;
+}
+
+// True when an image of `size` bytes holds every field of a compact
+// table's encoded column.
+bool coversRest(const db::Layout& lay, size_t size) {
+  for (const uint16_t i : lay.restFields)
+    if (static_cast<size_t>(lay.fields[i].offset) + lay.fields[i].wLength > size) return false;
+  return true;
 }
 
 // Binds fields `cols` of `image` as parameters first.. . With `stable`
@@ -133,8 +141,8 @@ Status lookup(Ctx& c, uint16_t key, const void* rec, size_t size, bool wholeRow,
         c.l, &c.t->readStmt[key],
         [&] {
           std::vector<uint16_t> order = lay.orderColumns(key);
-          std::string sql = "SELECT " + c.t->columns + " FROM " + db::quoteId(lay.name) +
-                            " WHERE " + db::equalsClause(lay, segs, 1);
+          std::string sql = "SELECT " + c.t->columns + " FROM " + lay.sqlTable() + " WHERE " +
+                            db::equalsClause(lay, segs, 1);
           if (order.size() > segs.size()) {
             sql += " ORDER BY ";
             for (size_t i = 0; i < order.size(); ++i)
@@ -147,8 +155,8 @@ Status lookup(Ctx& c, uint16_t key, const void* rec, size_t size, bool wholeRow,
     s = prepareOnce(
         c.l, &c.t->existsStmt[key],
         [&] {
-          return "SELECT 1 FROM " + db::quoteId(lay.name) + " WHERE " +
-                 db::equalsClause(lay, segs, 1) + " LIMIT 1";
+          return "SELECT 1 FROM " + lay.sqlTable() + " WHERE " + db::equalsClause(lay, segs, 1) +
+                 " LIMIT 1";
         },
         &st);
   }
@@ -172,7 +180,8 @@ Status lookup(Ctx& c, uint16_t key, const void* rec, size_t size, bool wholeRow,
 void setCurrent(db::Table* t, sqlite3_stmt* row) {
   const std::vector<uint16_t>& k0 = t->layout.keys[0].segments;
   t->current.resize(k0.size());
-  for (size_t i = 0; i < k0.size(); ++i) db::columnToValue(row, k0[i], &t->current[i]);
+  for (size_t i = 0; i < k0.size(); ++i)
+    db::columnToValue(row, t->layout.column[k0[i]], &t->current[i]);
   t->hasCurrent = true;
 }
 
@@ -186,12 +195,61 @@ Status bindStamped(const Ctx& c, sqlite3_stmt* s, const std::vector<uint16_t>& c
                    const void* rec, size_t size, std::string* img) {
   img->assign(static_cast<const char*>(rec), size);
   stamp(c.t, c.l, img->data(), size);
-  const Status st = bindFields(s, c.t->layout, cols, img->data(), 1, true);
+  Status st = bindFields(s, c.t->layout, cols, img->data(), 1, true);
+  if (st == 0 && c.t->layout.compact()) {
+    // The encoded column follows the columns; an update that does not
+    // cover all of it (mergeRest) binds it again.
+    st = db::compactEncode(c.t->layout, img->data(), size, &c.t->rest);
+    if (st == 0)
+      sqlite3_bind_text(s, static_cast<int>(cols.size()) + 1, c.t->rest.data(),
+                        static_cast<int>(c.t->rest.size()), SQLITE_STATIC);
+  }
   if (st != 0) {
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
     db::linkSetError(c.l, st, "a field value cannot be stored");
   }
+  return st;
+}
+
+// The encoded column of the current record of a compact table with the
+// fields of the stamped image `img` (`size` bytes) written over its
+// stored ones, into c.t->rest. 0, DB_NO_CURRENT when the record is gone,
+// or the failure (the link's error set).
+Status mergeRest(const Ctx& c, const std::string& img, size_t size) {
+  const db::Layout& lay = c.t->layout;
+  Status st = 0;
+  sqlite3_stmt* q =
+      db::tableStatement(c.t, c.l,
+                         "SELECT " + std::string(db::kRestColumn) + " FROM " + lay.sqlTable() +
+                             " WHERE " + db::equalsClause(lay, lay.keys[0].segments, 1),
+                         &st);
+  if (q == nullptr) return st;
+  bindValues(q, c.t->current, 1);
+  const int rc = sqlite3_step(q);
+  if (rc != SQLITE_ROW) {
+    sqlite3_reset(q);
+    if (rc != SQLITE_DONE) return db::linkEngineError(c.l, rc, "update");
+    c.t->hasCurrent = false;
+    db::linkSetError(c.l, DB_NO_CURRENT, "the current record no longer exists");
+    return DB_NO_CURRENT;
+  }
+  std::string full = lay.emptyImage;
+  const char* text = sqlite3_column_type(q, 0) == SQLITE_NULL
+                         ? nullptr
+                         : reinterpret_cast<const char*>(sqlite3_column_text(q, 0));
+  st = db::compactDecode(lay, text, static_cast<size_t>(sqlite3_column_bytes(q, 0)), full.data(),
+                         full.size());
+  sqlite3_reset(q);
+  if (st == 0) {
+    for (const uint16_t i : lay.restFields) {
+      const FieldEntry& f = lay.fields[i];
+      if (static_cast<size_t>(f.offset) + f.wLength <= size)
+        memcpy(full.data() + f.offset, img.data() + f.offset, f.wLength);
+    }
+    st = db::compactEncode(lay, full.data(), full.size(), &c.t->rest);
+  }
+  if (st != 0) db::linkSetError(c.l, st, "stored value does not fit its field");
   return st;
 }
 
@@ -214,7 +272,8 @@ Status tblRead(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size,
     // The browse continues after the record read.
     std::vector<uint16_t> order = c.t->layout.orderColumns(key);
     std::vector<db::SqlValue> pos(order.size());
-    for (size_t i = 0; i < order.size(); ++i) db::columnToValue(row, order[i], &pos[i]);
+    for (size_t i = 0; i < order.size(); ++i)
+      db::columnToValue(row, c.t->layout.column[order[i]], &pos[i]);
     bool asc = c.t->browse.active ? c.t->browse.ascending : true;
     sqlite3_reset(row);
     db::browseAfter(c.t, c.l, key, asc, pos);
@@ -249,11 +308,15 @@ Status tblInsert(LinkId link, TableHandle h, void* rec, size_t size) {
   sqlite3_stmt* s = sized(
       c.l, &c.t->insertStmt, size,
       [&] {
-        std::string sql = "INSERT INTO " + db::quoteId(lay.name) + " (";
+        std::string sql = "INSERT INTO " + lay.sqlTable() + " (";
         std::string vals;
         for (size_t i = 0; i < cols.size(); ++i) {
           sql += (i ? "," : "") + db::quoteId(lay.names[cols[i]]);
           vals += (i ? ",?" : "?") + std::to_string(i + 1);
+        }
+        if (lay.compact()) {
+          sql += std::string(",") + db::kRestColumn;
+          vals += ",?" + std::to_string(cols.size() + 1);
         }
         return sql + ") VALUES (" + vals + ")";
       },
@@ -284,21 +347,36 @@ Status tblUpdate(LinkId link, TableHandle h, void* rec, size_t size) {
   }
   const db::Layout& lay = c.t->layout;
   const std::vector<uint16_t>& cols = covered(c.t, size);
+  const int keyFirst = static_cast<int>(cols.size()) + (lay.compact() ? 2 : 1);
   Status st = 0;
   sqlite3_stmt* s = sized(
       c.l, &c.t->updateStmt, size,
       [&] {
-        std::string sql = "UPDATE " + db::quoteId(lay.name) + " SET ";
+        std::string sql = "UPDATE " + lay.sqlTable() + " SET ";
         for (size_t i = 0; i < cols.size(); ++i)
           sql += (i ? "," : "") + db::quoteId(lay.names[cols[i]]) + " = ?" + std::to_string(i + 1);
-        return sql + " WHERE " +
-               db::equalsClause(lay, lay.keys[0].segments, static_cast<int>(cols.size()) + 1);
+        if (lay.compact())
+          sql += std::string(cols.empty() ? "" : ",") + db::kRestColumn + " = ?" +
+                 std::to_string(cols.size() + 1);
+        return sql + " WHERE " + db::equalsClause(lay, lay.keys[0].segments, keyFirst);
       },
       &st);
   if (s == nullptr) return st;
   std::string& img = c.t->scratch;
   if ((st = bindStamped(c, s, cols, rec, size, &img)) != 0) return st;
-  bindValues(s, c.t->current, static_cast<int>(cols.size()) + 1);
+  if (lay.compact() && !coversRest(lay, size)) {
+    // The fields beyond the image keep their stored values, as columns
+    // the update does not name do.
+    st = mergeRest(c, img, size);
+    if (st != 0) {
+      sqlite3_reset(s);
+      sqlite3_clear_bindings(s);
+      return st;
+    }
+    sqlite3_bind_text(s, static_cast<int>(cols.size()) + 1, c.t->rest.data(),
+                      static_cast<int>(c.t->rest.size()), SQLITE_STATIC);
+  }
+  bindValues(s, c.t->current, keyFirst);
   int rc = sqlite3_step(s);
   sqlite3_reset(s);
   sqlite3_clear_bindings(s);
@@ -327,7 +405,7 @@ Status tblDelete(LinkId link, TableHandle h) {
   sqlite3_stmt* s = prepareOnce(
       c.l, &c.t->deleteStmt,
       [&] {
-        return "DELETE FROM " + db::quoteId(lay.name) + " WHERE " +
+        return "DELETE FROM " + lay.sqlTable() + " WHERE " +
                db::equalsClause(lay, lay.keys[0].segments, 1);
       },
       &st);
@@ -374,8 +452,7 @@ Status tblEmpty(LinkId link, TableHandle h) {
   if (Status s = db::findLinkTable(link, h, &c)) return s;
   if (Status s = db::linkWriteCheck(c.l)) return s;
   Status st = 0;
-  sqlite3_stmt* s =
-      db::tableStatement(c.t, c.l, "DELETE FROM " + db::quoteId(c.t->layout.name), &st);
+  sqlite3_stmt* s = db::tableStatement(c.t, c.l, "DELETE FROM " + c.t->layout.sqlTable(), &st);
   if (s == nullptr) return st;
   int rc = sqlite3_step(s);
   sqlite3_reset(s);

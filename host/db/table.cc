@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "compact.h"
 #include "table_internal.h"
 
 namespace host {
@@ -82,8 +83,7 @@ void handlesOnTable(LinkId link, const std::string& name, bool reload) {
           nt->link = link;
           nt->layout = std::move(fresh);
           nt->minSize = minSize;
-          for (size_t i = 0; i < nt->layout.names.size(); ++i)
-            nt->columns += (i ? "," : "") + db::quoteId(nt->layout.names[i]);
+          nt->columns = nt->layout.selectList();
           nt->readStmt.assign(nt->layout.keys.size(), nullptr);
           nt->existsStmt.assign(nt->layout.keys.size(), nullptr);
           it->second = std::move(nt);
@@ -158,13 +158,19 @@ sqlite3_stmt* tableStatement(Table* t, Link* l, const std::string& sql, Status* 
 
 Status rowToImage(sqlite3_stmt* st, const Layout& layout, void* image, size_t size) {
   uint8_t* img = static_cast<uint8_t*>(image);
-  for (size_t i = 0; i < layout.fields.size(); ++i) {
-    const FieldEntry& f = layout.fields[i];
+  for (size_t c = 0; c < layout.sqlFields.size(); ++c) {
+    const FieldEntry& f = layout.fields[layout.sqlFields[c]];
     if (static_cast<size_t>(f.offset) + f.wLength > size) continue;
-    Status s = columnToField(st, static_cast<int>(i), f, img + f.offset);
+    Status s = columnToField(st, static_cast<int>(c), f, img + f.offset);
     if (s != 0) return s;
   }
-  return 0;
+  if (layout.restColumn < 0) return 0;
+  const int rc = layout.restColumn;
+  const char* text = sqlite3_column_type(st, rc) == SQLITE_NULL
+                         ? nullptr
+                         : reinterpret_cast<const char*>(sqlite3_column_text(st, rc));
+  return compactDecode(layout, text, static_cast<size_t>(sqlite3_column_bytes(st, rc)), image,
+                       size);
 }
 
 Status checkSize(Table* t, Link* l, size_t size) {
@@ -278,18 +284,26 @@ Status tblCreate(LinkId link, const TableSpec* spec, const FieldEntry* fields,
   st = atomically(l, "create table", [&]() -> Status {
     if (int rc = db::catalogueEnsure(l->db); rc != SQLITE_OK)
       return db::linkEngineError(l, rc, "catalogue");
-    std::string sql = "CREATE TABLE " + db::quoteId(lay.name) + " (";
-    for (size_t i = 0; i < lay.fields.size(); ++i) sql += (i ? ", " : "") + columnDef(lay, i);
+    std::string sql = "CREATE TABLE " + lay.sqlTable() + " (";
+    for (size_t i = 0; i < lay.sqlFields.size(); ++i)
+      sql += (i ? ", " : "") + columnDef(lay, lay.sqlFields[i]);
+    // A compact table's rows hold the encoded rest: kept in a rowid table,
+    // whose leaves take a whole row where a key-ordered one would spill it
+    // into overflow pages; the primary key is then its index.
+    if (lay.compact()) sql += std::string(", ") + db::kRestColumn + " TEXT";
     sql += ", PRIMARY KEY (";
     for (size_t i = 0; i < lay.keys[0].segments.size(); ++i)
       sql += (i ? ", " : "") + db::quoteId(lay.names[lay.keys[0].segments[i]]);
-    sql += ")) WITHOUT ROWID";
+    sql += lay.compact() ? "))" : ")) WITHOUT ROWID";
     if (Status s = exec(l, sql, "create table")) return s;
+    if (lay.compact()) {
+      if (Status s = exec(l, lay.viewSql(), "create table")) return s;
+    }
     for (size_t k = 1; k < lay.keys.size(); ++k) {
       bool unique = !(lay.keys[k].flags & kKeyDuplicates);
       std::vector<uint16_t> cols = lay.orderColumns(static_cast<int>(k));
       std::string ix = std::string("CREATE ") + (unique ? "UNIQUE " : "") + "INDEX " +
-                       db::quoteId(indexName(lay, k)) + " ON " + db::quoteId(lay.name) + " (";
+                       db::quoteId(indexName(lay, k)) + " ON " + lay.sqlTable() + " (";
       for (size_t i = 0; i < cols.size(); ++i)
         ix += (i ? ", " : "") + db::quoteId(lay.names[cols[i]]);
       ix += ")";
@@ -313,7 +327,11 @@ Status tblDropByName(LinkId link, const char* name) {
   if ((st = loadNamedLayout(l, name, &lay)) != 0) return st;
   handlesOnTable(link, lay.name, false);
   st = atomically(l, "drop table", [&]() -> Status {
-    if (Status s = exec(l, "DROP TABLE IF EXISTS " + db::quoteId(lay.name), "drop table")) return s;
+    if (lay.compact()) {
+      if (Status s = exec(l, "DROP VIEW IF EXISTS " + db::quoteId(lay.name), "drop table"))
+        return s;
+    }
+    if (Status s = exec(l, "DROP TABLE IF EXISTS " + lay.sqlTable(), "drop table")) return s;
     int rc = db::catalogueDelete(l->db, lay.name);
     if (rc != SQLITE_OK) return db::linkEngineError(l, rc, "catalogue");
     return 0;
@@ -414,11 +432,18 @@ Status tblAddFields(LinkId link, const char* table, int count, const FieldEntry*
   if (st != 0) return bad(why);
   nl.name = lay.name;
   st = atomically(l, "add fields", [&]() -> Status {
-    for (const FieldEntry& a : added) {
+    // A compact table keeps the new fields in its encoded column, where a
+    // field that is not there holds its empty value: no column to add, but
+    // its view shows them.
+    if (lay.compact()) {
+      if (Status s = exec(l, "DROP VIEW IF EXISTS " + db::quoteId(lay.name), "add field")) return s;
+      if (Status s = exec(l, nl.viewSql(), "add field")) return s;
+    }
+    for (const FieldEntry& a : lay.compact() ? std::vector<FieldEntry>() : added) {
       db::Layout one;
       one.fields.push_back(a);
       one.refresh();
-      std::string sql = "ALTER TABLE " + db::quoteId(lay.name) + " ADD COLUMN " + columnDef(one, 0);
+      std::string sql = "ALTER TABLE " + lay.sqlTable() + " ADD COLUMN " + columnDef(one, 0);
       if (Status s = exec(l, sql, "add field")) return s;
     }
     int rc = db::catalogueSave(l->db, nl);
@@ -468,8 +493,7 @@ Status tblOpen(LinkId link, const TableSpec* spec, uint16_t flags, TableHandle* 
   t->id = id;
   t->link = link;
   t->minSize = minSize;
-  for (size_t i = 0; i < lay.names.size(); ++i)
-    t->columns += (i ? "," : "") + db::quoteId(lay.names[i]);
+  t->columns = lay.selectList();
   t->readStmt.assign(lay.keys.size(), nullptr);
   t->existsStmt.assign(lay.keys.size(), nullptr);
   g_tables[id] = std::move(t);

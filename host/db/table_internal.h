@@ -85,6 +85,7 @@ struct Table {
   // The fields within an image of each size written so far (insert, update).
   std::vector<std::pair<size_t, std::vector<uint16_t>>> coveredBySize;
   std::string scratch;  // a record image being read or stamped (reused)
+  std::string rest;     // a compact table's encoded column being written (reused)
 
   ~Table();
 };

@@ -52,6 +52,7 @@
 #include "design/heading_format.h"
 #include "design/report_lists.h"
 #include "host/table.h"
+#include "host/table_store.h"
 #include "template/descriptor.h"
 
 namespace qxdesign {
@@ -388,11 +389,15 @@ constexpr tmpl::ViewKey OutputKey(uint16_t nameText, int keys) {
   return k;
 }
 
-// The host table definition of a built stored table.
+// The host table definition of a built stored table. The tables a run
+// writes and its deletion removes are stored compactly (host/table.h,
+// kTableCompact): `compact` false keeps one column per field (QXINFO).
 template <size_t N>
-constexpr host::TableSpec OutputSpec(std::string_view name, const FieldTableBuilder<N>& b,
-                                     int keys) {
-  return StoredTableSpec(name, b, 1, static_cast<uint16_t>(keys));
+constexpr host::TableSpec OutputSpec(std::string_view name, const FieldTableBuilder<N>& b, int keys,
+                                     bool compact = true) {
+  host::TableSpec t = StoredTableSpec(name, b, 1, static_cast<uint16_t>(keys));
+  if (compact) t.kind = host::kTableStored | host::kTableCompact;
+  return t;
 }
 
 // --- the run-time catalogue --------------------------------------------------------

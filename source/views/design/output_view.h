@@ -54,6 +54,9 @@ struct OutputViewDef {
   // The name of its post trace lines ("cube" gives "cubePost"); empty:
   // the view ID.
   char postTraceName[8] = {};
+  // Whether its table is stored compactly (OutputSpec): the tables of a
+  // run's output are; QX0420's is not.
+  bool compactStore = true;
 };
 
 // The label base of definition `d`.
@@ -115,7 +118,8 @@ template <OutputViewDef D, auto Build, int Keys, int32_t Fields>
 struct OneTableOutputView {
   static constexpr auto kBuilt = Build();
   static constexpr auto kEntries = kBuilt.Entries();
-  static constexpr host::TableSpec kSpec = OutputSpec(std::string_view(D.table), kBuilt, Keys);
+  static constexpr host::TableSpec kSpec =
+      OutputSpec(std::string_view(D.table), kBuilt, Keys, D.compactStore);
   static constexpr auto kKeySpec = OutputKeySpec<Keys>();
   static constexpr tmpl::TableDef kTables[] = {
       {&kSpec, kEntries.data(), kKeySpec.data(), kKeySpec.size()},

@@ -16,6 +16,8 @@ constexpr qxdesign::OutputViewDef kDef = {
     .buildDate = 20200526,
     .flags = qxdesign::kOutputViewFlags | tmpl::kViewCheckRights,
     .postTraceName = "info",
+    // The last cube outlives the runs: one column per field.
+    .compactStore = false,
 };
 
 using View = qxdesign::OneTableOutputView<kDef, qxdesign::InfoTable, qxdesign::kInfoKeys,

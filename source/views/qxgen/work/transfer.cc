@@ -5,14 +5,22 @@
 #include "transfer.h"
 
 #include <sqlite3.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "design/output_catalogue.h"
+#include "host/alloc.h"
 #include "host/message.h"
+#include "host/record.h"
 #include "host/runtime.h"
+#include "host/table.h"
+#include "host/text.h"
 #include "host/trace.h"
+#include "template/field_types.h"
 #include "template/fieldblock.h"
 #include "template/filter_text.h"
 #include "template/table_layer.h"
@@ -86,6 +94,212 @@ host::Status PutAndInsert(const tmpl::CompositeSlot& slot, const RecordFields& r
     Trace(s, source, __LINE__, "viewExtendedInsert(" + handle + "->rvh, " + handle + "->view)");
   return s;
 }
+
+// --- records written directly ----------------------------------------------------------
+
+// The result of DirectWriter::Write when the record must go through its
+// view instead (a value its checks refuse, or an insert that failed).
+constexpr host::Status kThroughView = -32000;
+
+// Writes the records of one output view straight into its stored tables on
+// the generator's link: the row's values (view fields 1..N back to back)
+// are copied into each table's record image in one block per run of
+// fields, and the image inserted by the table layer. The record is the one
+// the view's put and insert would store: the view's key and fields in
+// stored order and the audit stamp that the insert writes; the view insert
+// would add a savepoint per record inside the run's transaction, a direct
+// insert adds none.
+//
+// The put's verification (verify on) is kept as checks on the row: a text
+// holding a NUL (the put would blank it from there), a packed value not in
+// the canonical form the put would normalise it to, and a value outside
+// the field's list. A row that a check refuses, and a row whose insert
+// fails, goes through the view, which answers its own refusal and message.
+// A view whose fields the checks do not cover (a field check callback, a
+// list on a field that is no integer, an edit mask with a text) is written
+// through the view whole.
+class DirectWriter {
+ public:
+  DirectWriter() = default;
+  DirectWriter(const DirectWriter&) = delete;
+  DirectWriter& operator=(const DirectWriter&) = delete;
+  ~DirectWriter() {
+    for (Part& p : parts_) {
+      if (p.h != 0) host::tblClose(link_, p.h);
+      host::memFree(p.image);
+    }
+  }
+
+  // Plans the view whose stored tables are `tables` (names `names`): the
+  // first holds view fields 1..; a second holds its key as view fields 1..K
+  // and its other fields after all of the first's. VIEW_OK and Ready() when
+  // the view can be written directly; VIEW_OK and !Ready() when it cannot;
+  // BLOCK_FAILED when an image cannot be allocated.
+  host::Status Plan(const tmpl::ViewInstance& generator,
+                    const std::vector<const qxdesign::OutputTableInfo*>& tables,
+                    const std::vector<std::string>& names) {
+    link_ = generator.wLinkNo;
+    size_t firstBody = 0;  // the row bytes of the first table's fields
+    for (size_t t = 0; t < tables.size(); ++t) {
+      const qxdesign::OutputTableInfo& info = *tables[t];
+      Part part;
+      part.recordLength = info.recordLength;
+      size_t data = 0;
+      for (size_t i = 0; i < info.fieldCount; ++i) {
+        const qxdesign::BuiltField& b = info.fields[i];
+        const host::FieldEntry& e = b.entry;
+        const bool key = static_cast<int>(i) < info.keys;
+        const bool audit = !key && static_cast<int>(i) < info.keys + qxdesign::kAuditFields;
+        if (audit) continue;
+        if (t > 0 && !key && data < firstBody) data = firstBody;
+        if (t == 0 || !key) {
+          if (!AddCheck(generator, b, data)) return host::VIEW_OK;
+        }
+        AddCopy(&part, e.offset, data, e.wLength);
+        data += e.wLength;
+      }
+      if (t == 0) firstBody = data;
+      rowBytes_ = std::max(rowBytes_, data);
+      host::TableSpec spec{};
+      std::memset(spec.name, ' ', sizeof spec.name);
+      std::memcpy(spec.name, names[t].data(), std::min(names[t].size(), sizeof spec.name));
+      spec.recordLength = info.recordLength;
+      spec.fieldCount = static_cast<uint16_t>(info.fieldCount);
+      spec.keyCount = 1;
+      spec.kind = host::kTableStored;
+      spec.key0Segments = static_cast<uint16_t>(info.keys);
+      if (host::tblOpen(link_, &spec, 0, &part.h) != host::VIEW_OK) {
+        part.h = 0;
+        parts_.push_back(part);
+        return host::VIEW_OK;
+      }
+      part.image = static_cast<unsigned char*>(host::memAlloc(part.recordLength));
+      parts_.push_back(part);
+      if (part.image == nullptr) return host::BLOCK_FAILED;
+      // The audit stamp lies between the copied runs: the insert writes it.
+      std::memset(part.image, 0, part.recordLength);
+    }
+    ready_ = !parts_.empty();
+    return host::VIEW_OK;
+  }
+
+  bool Ready() const { return ready_; }
+  void Disable() { ready_ = false; }
+  // The bytes of a row's values the plan reads.
+  size_t RowBytes() const { return rowBytes_; }
+
+  // Writes the record of the row values `data` (`bytes` of them): VIEW_OK,
+  // or kThroughView when the record must go through the view.
+  host::Status Write(const unsigned char* data, size_t bytes) {
+    if (bytes < rowBytes_ || !Passes(data)) return kThroughView;
+    for (Part& p : parts_) {
+      for (const Copy& c : p.copies) std::memcpy(p.image + c.image, data + c.data, c.size);
+      const host::Status s = host::tblInsert(link_, p.h, p.image, p.recordLength);
+      if (s == host::VIEW_OK) continue;
+      // The view answers a record none of whose tables took it; after the
+      // first table took it, the failure ends the run, which is rolled
+      // back whole.
+      return &p == &parts_.front() ? kThroughView : s;
+    }
+    return host::VIEW_OK;
+  }
+
+ private:
+  struct Copy {
+    size_t image, data, size;
+  };
+  struct Part {
+    host::TableHandle h = 0;
+    size_t recordLength = 0;
+    std::vector<Copy> copies;
+    unsigned char* image = nullptr;
+  };
+  struct Check {
+    enum class Kind : uint8_t { kText, kPacked, kList } kind;
+    size_t at;
+    uint16_t size;
+    uint16_t type;
+    const tmpl::EditRecord* list;
+  };
+
+  static void AddCopy(Part* p, size_t image, size_t data, size_t size) {
+    if (!p->copies.empty()) {
+      Copy& last = p->copies.back();
+      if (last.image + last.size == image && last.data + last.size == data) {
+        last.size += size;
+        return;
+      }
+    }
+    p->copies.push_back({image, data, size});
+  }
+
+  // The check of one view field at row offset `at`; false when the checks
+  // do not cover it.
+  bool AddCheck(const tmpl::ViewInstance& generator, const qxdesign::BuiltField& b, size_t at) {
+    const host::FieldEntry& e = b.entry;
+    if (b.check != nullptr) return false;
+    const tmpl::EditRecord* p = b.presentation;
+    if (p != nullptr && p->kind == 'M') {
+      // A mask whose text is blank takes any value as it is; a text, or one
+      // that cannot be loaded, leaves the view to apply it.
+      char text[256] = {};
+      if (p->maskText != 0 &&
+          host::textLoad(generator.hpib, host::kAppQX, static_cast<int32_t>(p->maskText), text,
+                         sizeof text) != host::VIEW_OK)
+        return false;
+      for (const char* c = text; *c != '\0'; ++c)
+        if (*c != ' ') return false;
+    }
+    if (p != nullptr && p->kind == 'L') {
+      if (!(e.type == host::kTypeInt16 && e.wLength == 2) &&
+          !(e.type == host::kTypeInt32 && e.wLength == 4))
+        return false;
+      checks_.push_back({Check::Kind::kList, at, e.wLength, e.type, p});
+    }
+    if (e.type == host::kTypeText)
+      checks_.push_back({Check::Kind::kText, at, e.wLength, e.type, p});
+    if (e.type == host::kTypeDecimal || e.type == host::kTypeDate || e.type == host::kTypeTime) {
+      if (e.type != host::kTypeDecimal) return false;  // dates are checked as dates
+      checks_.push_back({Check::Kind::kPacked, at, e.wLength, e.type, p});
+    }
+    return true;
+  }
+
+  bool Passes(const unsigned char* data) const {
+    for (const Check& c : checks_) {
+      const unsigned char* v = data + c.at;
+      switch (c.kind) {
+        case Check::Kind::kText:
+          if (std::memchr(v, '\0', c.size) != nullptr) return false;
+          break;
+        case Check::Kind::kPacked:
+          if (!tmpl::PackedCanonical(v, c.size)) return false;
+          break;
+        case Check::Kind::kList: {
+          int32_t n = 0;
+          if (c.type == host::kTypeInt16) {
+            int16_t x = 0;
+            std::memcpy(&x, v, sizeof x);
+            n = x;
+          } else {
+            std::memcpy(&n, v, sizeof n);
+          }
+          bool found = false;
+          for (uint16_t i = 0; i < c.list->count && !found; ++i) found = c.list->values[i] == n;
+          if (!found) return false;
+          break;
+        }
+      }
+    }
+    return true;
+  }
+
+  host::LinkId link_ = 0;
+  std::vector<Part> parts_;
+  std::vector<Check> checks_;
+  size_t rowBytes_ = 0;
+  bool ready_ = false;
+};
 
 // --- the last cube (QX0420) ----------------------------------------------------------
 
@@ -230,6 +444,53 @@ host::Status ClearLastCube(const tmpl::CompositeSlot& info, const std::string& r
 
 // --- one table's transfer ------------------------------------------------------------
 
+// Plans the direct writing of the view over work table `t` (`info`: the
+// last cube's QX0420 instead) for rows of `rowBytes` bytes. VIEW_OK (the
+// writer ready or not) or BLOCK_FAILED.
+host::Status PlanDirect(const Run& run, const WorkTable& t, bool info, size_t rowBytes,
+                        DirectWriter* w) {
+  using qxdesign::OutputTable;
+  std::vector<const qxdesign::OutputTableInfo*> tables;
+  std::vector<std::string> names;
+  auto add = [&](OutputTable o, const std::string& name) {
+    tables.push_back(&qxdesign::OutputTableOf(o));
+    names.push_back(name);
+  };
+  if (info) add(OutputTable::kInfo, "QXINFO");
+  else if (t.name == "QXLINE") add(OutputTable::kLine, t.name);
+  else if (t.name == "QXTTLS") add(OutputTable::kTotals, t.name);
+  else if (t.name == "QXCUBE") add(OutputTable::kCube, t.name);
+  else if (t.name.compare(0, 5, "QXHDR") == 0) add(OutputTable::kHeading, t.name);
+  else if (t.name == "QXHEAD") {
+    add(OutputTable::kHead, "QXHEAD");
+    add(OutputTable::kHead2, "QXHEAD2");
+  } else {
+    return host::VIEW_OK;
+  }
+  if (run.r.instance == nullptr) return host::VIEW_OK;
+  const host::Status s = w->Plan(*run.r.instance, tables, names);
+  if (s != host::VIEW_OK) return s;
+  // A plan that reads other bytes than the row holds is not used.
+  if (w->RowBytes() != rowBytes) w->Disable();
+  return host::VIEW_OK;
+}
+
+// Writes one record: directly when the writer is ready and takes it, else
+// through the view (PutAndInsert).
+host::Status WriteRecord(DirectWriter& direct, const tmpl::CompositeSlot& slot,
+                         const RecordFields& r, const unsigned char* data,
+                         const std::string& handle, const std::string& source) {
+  if (direct.Ready() && data != nullptr) {
+    const host::Status s = direct.Write(data, r.bytes);
+    if (s != kThroughView) {
+      if (host::isError(s))
+        Trace(s, source, __LINE__, "viewExtendedInsert(" + handle + "->rvh, " + handle + "->view)");
+      return s;
+    }
+  }
+  return PutAndInsert(slot, r, data, handle, source);
+}
+
 host::Status TransferTable(const Run& run, const WorkTable& t, const char* viewId, bool cube,
                            const char* progress) {
   const std::string source = t.name + "Q";
@@ -264,6 +525,14 @@ host::Status TransferTable(const Run& run, const WorkTable& t, const char* viewI
   for (const InfoField& f : plan) infoFields.Add(f.size);
   std::vector<unsigned char> infoData;
   const int rowId = t.Find("ROWID");
+  DirectWriter direct;
+  kept = host::mergeStatus(kept, PlanDirect(run, t, false, fields.bytes, &direct));
+  if (host::isError(kept)) return kept;
+  DirectWriter directInfo;
+  if (cube) {
+    kept = host::mergeStatus(kept, PlanDirect(run, t, true, infoFields.bytes, &directInfo));
+    if (host::isError(kept)) return kept;
+  }
   for (;;) {
     const int rc = run.db.Step(st);
     if (rc == SQLITE_DONE) break;
@@ -272,12 +541,13 @@ host::Status TransferTable(const Run& run, const WorkTable& t, const char* viewI
     if (progress != nullptr && CancelledAtRow(run, row, rowId, progress))
       return host::VIEW_CANCELLED;
     kept = host::mergeStatus(
-        kept, PutAndInsert(slot, fields, fields.bytes > 0 ? row.at(0) : nullptr, t.name, source));
+        kept,
+        WriteRecord(direct, slot, fields, fields.bytes > 0 ? row.at(0) : nullptr, t.name, source));
     if (host::isError(kept)) return kept;
     if (cube) {
       BuildInfo(plan, row, reportId, &infoData);
-      kept = host::mergeStatus(kept,
-                               PutAndInsert(info, infoFields, infoData.data(), "QXINFO", source));
+      kept = host::mergeStatus(
+          kept, WriteRecord(directInfo, info, infoFields, infoData.data(), "QXINFO", source));
       if (host::isError(kept)) return kept;
     }
   }

@@ -4,9 +4,14 @@
 // the work tables into the output views of the same tables, in this order:
 //   QXLINE -> QX0400, QXTTLS -> QX0405, QXHEAD -> QX0401,
 //   QXHDR1..QXHDR5 -> QX0411..QX0415, QXCUBE -> QX0410 and QX0420
-// Column k of a row is put as view field k + 1 with the view field's size,
-// all fields of a row in one field block (verify on), then the record is
-// inserted; a put that failed is not followed by an insert. Before the
+// Column k of a row is view field k + 1 with the view field's size. A row
+// is copied into the view's stored record in one block (per run of fields)
+// and inserted into the view's table on the generator's link, without a
+// transaction level of its own; the put's verification is kept as checks
+// on the row (no NUL in a text, packed values canonical, list values in
+// their lists). A row those checks refuse, or whose insert fails, goes
+// through the view instead: all its fields in one field block (verify on),
+// then the view's insert; a put that failed is not followed by an insert. Before the
 // cube, QX0420 loses the records of the run's report specification
 // (browse "REPORTID = <quoted ID>", delete each record fetched), and every
 // cube row then goes into QX0420 too, with its code-and-description labels

@@ -267,8 +267,10 @@ TEST_F(TransferTest, ABlockThatCannotBeBuiltLeavesNothingOfTheRun) {
   const int64_t before = host::memAllocCount();
   ASSERT_EQ(TransferRun(db_, cat_, Request(8, "RPT8")), 0);
   const int64_t total = host::memAllocCount() - before;
-  ASSERT_GT(total, 20);
-  for (int64_t k : {total / 4, total / 2, total - 4}) {
+  // The records are written straight into the tables, so a transfer takes
+  // few blocks: each of them fails once.
+  ASSERT_GT(total, 4);
+  for (int64_t k = 1; k <= total; ++k) {
     SCOPED_TRACE(k);
     host::memFailAt(k);
     const host::Status s = TransferRun(db_, cat_, Request(7, "RPT7"));
