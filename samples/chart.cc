@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "host/account_groups.h"
+
 namespace host::samples {
 
 namespace {
@@ -142,30 +144,6 @@ const std::vector<SegmentValue> kRegions = {
     {"03", "West"},
 };
 
-const char* const kCategoryText[] = {
-    "Cash and Cash Equivalents",
-    "Accounts Receivable",
-    "Inventory",
-    "Other Current Assets",
-    "Fixed Assets",
-    "Accumulated Depreciation",
-    "Other Assets",
-    "Accounts Payable",
-    "Other Current Liabilities",
-    "Long Term Liabilities",
-    "Other Liabilities",
-    "Share Capital",
-    "Shareholders' Equity",
-    "Revenue",
-    "Cost of Sales",
-    "Other Revenue",
-    "Other Expenses",
-    "Depreciation Expense",
-    "Gains/Losses",
-    "Interest Expense",
-    "Income Taxes",
-};
-
 Account makeAccount(const AccountBase& b, const std::string& dept, const std::string& region,
                     const std::string& deptDesc, const std::string& regionDesc) {
   Account a;
@@ -211,10 +189,7 @@ const std::vector<AccountBase>& accountBases() { return kBases; }
 const std::vector<SegmentValue>& departments() { return kDepartments; }
 const std::vector<SegmentValue>& regions() { return kRegions; }
 
-const char* categoryText(int category) {
-  if (category < 10 || category > 210 || category % 10 != 0) return "";
-  return kCategoryText[category / 10 - 1];
-}
+const char* categoryText(int category) { return host::groupCategoryName(category); }
 
 std::vector<Account> sampleChart() {
   std::vector<Account> chart;

@@ -65,7 +65,8 @@ const std::vector<AccountBase>& accountBases();
 const std::vector<SegmentValue>& departments();  // the sample's, one of them unused
 const std::vector<SegmentValue>& regions();      // the sample's, one of them unused
 
-// Descriptions of the group categories 10..210.
+// Descriptions of the group categories 10..210 (host/account_groups.h,
+// the names the generator writes).
 const char* categoryText(int category);
 
 // The sample chart: every base split as its table says (about 150

@@ -1,7 +1,10 @@
 // Building the document of a printed run (document.h).
 //
-// Map: small readers of
-// the run's fields; the page and its checks; the
+// The run's fields are read by the handles of printed.h (lines::, heads::,
+// totals::, headings::), slots fixed at compile time: no field is looked
+// up by name here.
+//
+// Map: small readers of the run's fields; the page and its checks; the
 // page header lines; the column heading lines; the body lines (titles,
 // account and calculated lines, group totals, amounts); the audit line and
 // the options block; the chart.
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <set>
 
 #include "host/paper.h"
@@ -19,8 +23,6 @@
 
 namespace host::report {
 namespace {
-
-constexpr int kColumns = 99;
 
 // --- the run's fields -----------------------------------------------------------------
 
@@ -62,8 +64,12 @@ FontSpec MakeFont(const PrintContext& ctx, const Layout& layout, const std::stri
   return f;
 }
 
-Rgb RgbOf(const Row& r, const std::string& red, const std::string& green, const std::string& blue) {
-  return Rgb{r.integer(red), r.integer(green), r.integer(blue)};
+// The colour of three fields of row `r`, red, green and blue, each of them
+// read with `member` (a column, a line or a cell format group) when the
+// fields are a family's.
+template <class V, class F, class... Member>
+Rgb RgbOf(const Row<V>& r, F red, F green, F blue, Member... member) {
+  return Rgb{r.integer(red, member...), r.integer(green, member...), r.integer(blue, member...)};
 }
 
 bool White(const Rgb& c) { return c.r == 255 && c.g == 255 && c.b == 255; }
@@ -93,23 +99,24 @@ struct Group {
   bool suppress, grow;
 };
 
-Group GroupOf(const Row& l, const std::string& p, const PrintContext& ctx, const Layout& layout,
+Group GroupOf(const LineRow& l, CellGroup p, const PrintContext& ctx, const Layout& layout,
               Align dflt) {
+  using namespace lines;
   Group g;
-  g.font = MakeFont(ctx, layout, l.text(p + "FNTNAME"), l.integer(p + "FNTSTYL"),
-                    l.integer(p + "FNTSIZE"), l.integer(p + "FNTUNDR"), l.integer(p + "FNTSTRK"),
-                    RgbOf(l, p + "FNTCRED", p + "FNTCGRN", p + "FNTCBLU"));
-  g.align = AlignOf(l.integer(p + "HZALIGN"), dflt);
-  g.top = Rule(l.integer(p + "LINETOP"));
-  g.bottom = Rule(l.integer(p + "LINEBOT"));
-  g.left = Rule(l.integer(p + "LINELFT"));
-  g.right = Rule(l.integer(p + "LINERGT"));
-  g.border = RgbOf(l, p + "BDRCRED", p + "BDRCGRN", p + "BDRCBLU");
-  const int index = l.integer(p + "BCKGCOL");
-  g.fill = RgbOf(l, p + "BCKGRED", p + "BCKGGRN", p + "BCKGBLU");
+  g.font = MakeFont(ctx, layout, l.text(kFntName, p), l.integer(kFntStyl, p),
+                    l.integer(kFntSize, p), l.integer(kFntUndr, p), l.integer(kFntStrk, p),
+                    RgbOf(l, kFntCRed, kFntCGrn, kFntCBlu, p));
+  g.align = AlignOf(l.integer(kHzAlign, p), dflt);
+  g.top = Rule(l.integer(kLineTop, p));
+  g.bottom = Rule(l.integer(kLineBot, p));
+  g.left = Rule(l.integer(kLineLft, p));
+  g.right = Rule(l.integer(kLineRgt, p));
+  g.border = RgbOf(l, kBdrCRed, kBdrCGrn, kBdrCBlu, p);
+  const int index = l.integer(kBckgCol, p);
+  g.fill = RgbOf(l, kBckgRed, kBckgGrn, kBckgBlu, p);
   g.filled = index > 0 && index < 17 && !White(g.fill);
-  g.suppress = l.integer(p + "SUPRESS") != 0;
-  g.grow = l.integer(p + "CANGROW") != 0;
+  g.suppress = l.integer(kGroupSupress, p) != 0;
+  g.grow = l.integer(kCanGrow, p) != 0;
   return g;
 }
 
@@ -139,8 +146,8 @@ class Builder {
   Builder(const Builder&) = delete;
   Builder& operator=(const Builder&) = delete;
 
-  bool Wants(const Row& line);
-  void Take(const Row& line);
+  bool Wants(const LineRow& line);
+  void Take(const LineRow& line);
   Status Finish(Document* out, std::string* why);
 
  private:
@@ -156,11 +163,12 @@ class Builder {
   };
 
   void Page();
-  Status BuildSection(const Row& head, Section* s);
-  void PageHeader(const Row& head, Section* s);
-  void Headings(const Row& head, Section* s);
-  Status BodyLine(const Row& head, const Row& line, SectionRun* r);
-  Status AmountLine(const Row& head, const Row& line, const Row* total, Section* s, Line* out);
+  Status BuildSection(const HeadRow& head, Section* s);
+  void PageHeader(const HeadRow& head, Section* s);
+  void Headings(const HeadRow& head, Section* s);
+  Status BodyLine(const HeadRow& head, const LineRow& line, SectionRun* r);
+  Status AmountLine(const HeadRow& head, const LineRow& line, const TotalRow* total, Section* s,
+                    Line* out);
   void Options(Section* s);
   void ChartOf(Section* s);
   Line BlankLine(double points) const {
@@ -197,11 +205,12 @@ void Builder::Page() {
     // A user layout stands behind the letter layout of the orientation:
     // the paper is the one of the table whose width the run was laid out
     // for, else the user layout's own paper (a user-defined paper size).
-    const Row head(&run_.head, 0);
-    const int64_t sides = head.integer("SWMARGINS") != 0
-                              ? int64_t{head.integer("MGNLEFT")} + head.integer("MGNRIGHT")
-                              : kDefaultSideMarginsTwips;
-    const int64_t laidOut = (int64_t{head.integer("PAGEWIDTH")} + sides + 345 + 75) * 1000;
+    const HeadRow head(&run_.head, 0);
+    const int64_t sides =
+        head.integer(heads::kSwMargins) != 0
+            ? int64_t{head.integer(heads::kMgnLeft)} + head.integer(heads::kMgnRight)
+            : kDefaultSideMarginsTwips;
+    const int64_t laidOut = (int64_t{head.integer(heads::kPageWidth)} + sides + 345 + 75) * 1000;
     if (layout_.name.find('[') != std::string::npos) {
       bool matched = false;
       for (int code = kPaperLetter; code <= kPaperA2 && !matched; ++code) {
@@ -241,33 +250,33 @@ Builder::Builder(const RunData& run, const Layout& layout, const PrintContext& c
   }
   Page();
   for (size_t i = 0; i < run_.totals.rows.size(); ++i)
-    totals_.emplace(Row(&run_.totals, i).text("GROUPBY"), i);
+    totals_.emplace(TotalRow(&run_.totals, i).text(totals::kGroupBy), i);
   doc_->auditText = "Printed by " + ctx_.user + " on " + ctx_.dateTime + ", run " + run_.seqno;
   // Sections in the order of their numbers, each from its page header row.
-  std::map<int32_t, size_t> heads;
+  std::map<int32_t, size_t> byNumber;
   for (size_t i = 0; i < run_.head.rows.size(); ++i)
-    heads.emplace(Row(&run_.head, i).integer("SECTNO"), i);
-  if (!heads.empty()) {
-    const Row head(&run_.head, heads.begin()->second);
-    if (head.integer("SWMARGINS") != 0) {
-      doc_->marginLeft = head.integer("MGNLEFT");
-      doc_->marginRight = head.integer("MGNRIGHT");
-      doc_->marginTop = std::max(head.integer("MGNTOP"), 360);
-      doc_->marginBottom = std::max(head.integer("MGNBOTTOM"), 360);
+    byNumber.emplace(HeadRow(&run_.head, i).integer(heads::kSectNo), i);
+  if (!byNumber.empty()) {
+    const HeadRow head(&run_.head, byNumber.begin()->second);
+    if (head.integer(heads::kSwMargins) != 0) {
+      doc_->marginLeft = head.integer(heads::kMgnLeft);
+      doc_->marginRight = head.integer(heads::kMgnRight);
+      doc_->marginTop = std::max(head.integer(heads::kMgnTop), 360);
+      doc_->marginBottom = std::max(head.integer(heads::kMgnBottom), 360);
     }
   }
-  for (const auto& [sect, index] : heads) {
+  for (const auto& [sect, index] : byNumber) {
     SectionRun& r = sections_[sect];
     r.head = index;
     r.s.number = sect;
     why_ = &r.why;
-    r.status = BuildSection(Row(&run_.head, index), &r.s);
+    r.status = BuildSection(HeadRow(&run_.head, index), &r.s);
   }
 }
 
-bool Builder::Wants(const Row& line) {
+bool Builder::Wants(const LineRow& line) {
   if (headless_) return false;  // the run cannot print
-  const int32_t sect = line.integer("SECTNO");
+  const int32_t sect = line.integer(lines::kSectNo);
   const auto it = sections_.find(sect);
   if (it == sections_.end()) {
     headless_ = true;
@@ -275,22 +284,22 @@ bool Builder::Wants(const Row& line) {
     return false;
   }
   const SectionRun& r = it->second;
-  if (r.status != 0 || line.integer("SUPRESS") != 0) return false;
+  if (r.status != 0 || line.integer(lines::kSupress) != 0) return false;
   // A later line of a group with totals prints nothing of its own, nor
   // does a later text line of a row (another company's, consolidated).
-  const int type = line.integer("RECTYPE");
-  if (type == 2) return r.printedTextRows.count(line.integer("ROWSEQ")) == 0;
-  const std::string& groupBy = line.text("GROUPBY");
+  const int type = line.integer(lines::kRecType);
+  if (type == 2) return r.printedTextRows.count(line.integer(lines::kRowSeq)) == 0;
+  const std::string& groupBy = line.text(lines::kGroupBy);
   return !((type == 0 || type == 1) && !groupBy.empty() && totals_.count(groupBy) != 0 &&
            r.printedGroups.count(groupBy) != 0);
 }
 
-void Builder::Take(const Row& line) {
-  const auto it = sections_.find(line.integer("SECTNO"));
+void Builder::Take(const LineRow& line) {
+  const auto it = sections_.find(line.integer(lines::kSectNo));
   if (it == sections_.end() || it->second.status != 0) return;
   SectionRun& r = it->second;
   why_ = &r.why;
-  r.status = BodyLine(Row(&run_.head, r.head), line, &r);
+  r.status = BodyLine(HeadRow(&run_.head, r.head), line, &r);
 }
 
 Status Builder::Finish(Document* out, std::string* why) {
@@ -305,8 +314,8 @@ Status Builder::Finish(Document* out, std::string* why) {
       *why = r.why;
       return r.status;
     }
-    const Row head(&run_.head, r.head);
-    if (head.integer("SWRPTOPTNS") != 0) Options(&r.s);
+    const HeadRow head(&run_.head, r.head);
+    if (head.integer(heads::kSwRptOptns) != 0) Options(&r.s);
     if (layout_.chart != ChartKind::kNone) ChartOf(&r.s);
     doc_->sections.push_back(std::move(r.s));
   }
@@ -315,18 +324,18 @@ Status Builder::Finish(Document* out, std::string* why) {
   return 0;
 }
 
-Status Builder::BuildSection(const Row& head, Section* s) {
+Status Builder::BuildSection(const HeadRow& head, Section* s) {
   const int32_t printable = doc_->printableWidth();
   const std::string where = Where(run_, s->number, layout_);
-  s->descX = head.integer("XPOSDESC");
-  s->descWidth = head.integer("WDTHDESC");
+  s->descX = head.integer(heads::kXposDesc);
+  s->descWidth = head.integer(heads::kWdthDesc);
   if (s->descX < 0 || s->descWidth < 0) {
     *why_ = "cannot print " + where + ": the description column has a negative position or width";
     return HOST_BAD_ARGUMENT;
   }
   int32_t right = s->descX + s->descWidth;
-  for (int c = 1; c <= kColumns; ++c) {
-    const int32_t x = head.integer("XPOS" + Letters(c)), w = head.integer("WDTH" + Letters(c));
+  for (int c = 1; c <= kAmountColumns; ++c) {
+    const int32_t x = head.integer(heads::kXpos, c), w = head.integer(heads::kWdth, c);
     if (x < 0 || w < 0) {
       *why_ =
           "cannot print " + where + ": column " + Letters(c) + " has a negative position or width";
@@ -338,7 +347,7 @@ Status Builder::BuildSection(const Row& head, Section* s) {
     s->columnWidth.push_back(w);
     right = std::max(right, x + w);
   }
-  const int32_t laidOut = head.integer("PAGEWIDTH");
+  const int32_t laidOut = head.integer(heads::kPageWidth);
   if (right > printable || laidOut + 345 + 75 > printable + 2) {
     *why_ = "cannot print " + where + ": the columns are laid out " +
             std::to_string(std::max(right, laidOut + 420)) + " twips wide and the page prints " +
@@ -357,25 +366,25 @@ Status Builder::BuildSection(const Row& head, Section* s) {
             std::to_string(line);
     return HOST_BAD_ARGUMENT;
   }
-  s->pageNumbers = head.integer("SWPAGENOS") != 0;
-  s->audit = head.integer("SWAUDTINFO") != 0;
+  s->pageNumbers = head.integer(heads::kSwPageNos) != 0;
+  s->audit = head.integer(heads::kSwAudtInfo) != 0;
   PageHeader(head, s);
   Headings(head, s);
   return 0;
 }
 
-void Builder::PageHeader(const Row& head, Section* s) {
+void Builder::PageHeader(const HeadRow& head, Section* s) {
+  using namespace heads;
   const int32_t width = doc_->printableWidth();
-  for (int n = 1; n <= 10; ++n) {
-    const std::string k = std::to_string(n);
-    const std::string& text = head.text("TEXT" + k);
-    if (head.integer("SUPRESS" + k) != 0) continue;
-    if (Blank(text) && head.integer("SUPBLNK" + k) != 0) continue;
+  for (int k = 1; k <= kHeaderLines; ++k) {
+    const std::string& text = head.text(kText, k);
+    if (head.integer(kSupress, k) != 0) continue;
+    if (Blank(text) && head.integer(kSupBlnk, k) != 0) continue;
     const double blank = layout_.fontSize * 1.2;
     // The line's blank lines go with it: a page break before the line
     // comes before its blank lines, a break after it after them.
     const size_t first = s->header.size();
-    for (int b = head.integer("BLNKLBFR" + k); b > 0 && b <= 20; --b) {
+    for (int b = head.integer(kBlnkLBfr, k); b > 0 && b <= 20; --b) {
       s->header.push_back(BlankLine(blank));
       s->header.back().kind = LineKind::kPageHeader;
     }
@@ -384,29 +393,28 @@ void Builder::PageHeader(const Row& head, Section* s) {
     Cell c;
     c.column = -1;
     c.width = width;
-    c.align = AlignOf(head.integer("HZALIGN" + k), Align::kCenter);
-    c.font = MakeFont(ctx_, layout_, head.text("FNTNAME" + k), head.integer("FNTSTYL" + k),
-                      head.integer("FNTSIZE" + k), head.integer("FNTUNDR" + k),
-                      head.integer("FNTSTRK" + k),
-                      RgbOf(head, "FONTRED" + k, "FONTGRN" + k, "FONTBLU" + k));
-    c.wrap = head.integer("CANGROW" + k) != 0;
-    SetText(&c, text, head.integer("TXTINTRP" + k));
-    c.ruleLeft = Rule(head.integer("LINELFT" + k));
-    c.ruleRight = Rule(head.integer("LINERGT" + k));
-    c.border = RgbOf(head, "BRDRRED" + k, "BRDRGRN" + k, "BRDRBLU" + k);
+    c.align = AlignOf(head.integer(kHzAlign, k), Align::kCenter);
+    c.font = MakeFont(ctx_, layout_, head.text(kFntName, k), head.integer(kFntStyl, k),
+                      head.integer(kFntSize, k), head.integer(kFntUndr, k),
+                      head.integer(kFntStrk, k), RgbOf(head, kFontRed, kFontGrn, kFontBlu, k));
+    c.wrap = head.integer(kCanGrow, k) != 0;
+    SetText(&c, text, head.integer(kTxtIntrp, k));
+    c.ruleLeft = Rule(head.integer(kLineLft, k));
+    c.ruleRight = Rule(head.integer(kLineRgt, k));
+    c.border = RgbOf(head, kBrdrRed, kBrdrGrn, kBrdrBlu, k);
     l.border = c.border;
-    l.fill = RgbOf(head, "SECBGRED" + k, "SECBGGRN" + k, "SECBGBLU" + k);
+    l.fill = RgbOf(head, kSecBgRed, kSecBgGrn, kSecBgBlu, k);
     l.filled = !White(l.fill) && !(l.fill == Rgb{});
-    l.ruleTop = Rule(head.integer("LINETOP" + k));
-    l.ruleBottom = Rule(head.integer("LINEBOT" + k));
-    l.atBottom = head.integer("PRNTBTTM" + k) != 0;
-    l.printPages = head.integer("PRINTPG" + k);
-    l.fromPage = head.integer("PRNTPGFR" + k);
-    l.toPage = head.integer("PRNTPGTO" + k);
+    l.ruleTop = Rule(head.integer(kLineTop, k));
+    l.ruleBottom = Rule(head.integer(kLineBot, k));
+    l.atBottom = head.integer(kPrntBttm, k) != 0;
+    l.printPages = head.integer(kPrintPg, k);
+    l.fromPage = head.integer(kPrntPgFr, k);
+    l.toPage = head.integer(kPrntPgTo, k);
     l.cells.push_back(std::move(c));
     const Line shown = l;
     s->header.push_back(std::move(l));
-    for (int b = head.integer("BLNKLAFT" + k); b > 0 && b <= 20; --b) {
+    for (int b = head.integer(kBlnkLAft, k); b > 0 && b <= 20; --b) {
       s->header.push_back(BlankLine(blank));
       s->header.back().kind = LineKind::kPageHeader;
     }
@@ -417,98 +425,98 @@ void Builder::PageHeader(const Row& head, Section* s) {
       s->header[i].toPage = shown.toPage;
       s->header[i].atBottom = shown.atBottom;
     }
-    s->header[first].breakBefore = head.integer("NEWPGBFR" + k) != 0;
-    s->header[first].resetPageNumber = head.integer("RESETPGN" + k) != 0;
-    s->header.back().breakAfter = head.integer("NEWPGAFT" + k) != 0;
+    s->header[first].breakBefore = head.integer(kNewPgBfr, k) != 0;
+    s->header[first].resetPageNumber = head.integer(kResetPgn, k) != 0;
+    s->header.back().breakAfter = head.integer(kNewPgAft, k) != 0;
   }
 }
 
-void Builder::Headings(const Row& head, Section* s) {
-  for (int n = 0; n < 5; ++n) {
-    const RowSet& set = run_.headings[n];
+void Builder::Headings(const HeadRow& head, Section* s) {
+  using namespace headings;
+  for (int n = 1; n <= kHeadingLines; ++n) {
+    const RowSet<HeadingView>& set = run_.headings[n - 1];
     for (size_t i = 0; i < set.rows.size(); ++i) {
-      const Row h(&set, i);
-      if (h.integer("SECTNO") != s->number) continue;
-      if (h.integer("SUPRESS") != 0) continue;
+      const HeadingRow h(&set, i);
+      if (h.integer(kSectNo) != s->number) continue;
+      if (h.integer(kSupress) != 0) continue;
       Line l;
       l.kind = LineKind::kHeading;
-      l.printPages = head.integer("PRNTCPG" + std::to_string(n + 1));
-      l.fromPage = head.integer("PRNTCPFR" + std::to_string(n + 1));
-      l.toPage = head.integer("PRNTCPTO" + std::to_string(n + 1));
-      const FontSpec font = MakeFont(
-          ctx_, layout_, h.text("FNTNAME"), h.integer("FNTSTYL"), h.integer("FNTSIZE"),
-          h.integer("FNTUNDR"), h.integer("FNTSTRK"), RgbOf(h, "FONTRED", "FONTGRN", "FONTBLU"));
+      l.printPages = head.integer(heads::kPrntCpg, n);
+      l.fromPage = head.integer(heads::kPrntCpFr, n);
+      l.toPage = head.integer(heads::kPrntCpTo, n);
+      const FontSpec font = MakeFont(ctx_, layout_, h.text(kFntName), h.integer(kFntStyl),
+                                     h.integer(kFntSize), h.integer(kFntUndr), h.integer(kFntStrk),
+                                     RgbOf(h, kFontRed, kFontGrn, kFontBlu));
       bool any = false;
       for (int c : s->columns) {
-        const std::string L = Letters(c);
-        const std::string& text = h.text("COL" + L);
+        const std::string& text = h.text(kCol, c);
         if (Blank(text)) continue;
         any = true;
         Cell cell;
         cell.column = c;
-        cell.x = head.integer("XPOS" + L);
-        const int32_t own = head.integer("WDTH" + L);
-        cell.width = std::max(h.integer("WDTH" + L), own);
+        cell.x = head.integer(heads::kXpos, c);
+        const int32_t own = head.integer(heads::kWdth, c);
+        cell.width = std::max(h.integer(kWdth, c), own);
         cell.align =
-            AlignOf(h.integer("HZALIGN"), cell.width > own ? Align::kCenter : Align::kRight);
+            AlignOf(h.integer(kHzAlign), cell.width > own ? Align::kCenter : Align::kRight);
         cell.font = font;
-        cell.ruleTop = Rule(h.integer("LINETOP"));
-        cell.ruleBottom = Rule(h.integer("LINEBOT"));
-        cell.ruleLeft = Rule(h.integer("LINELFT"));
-        cell.ruleRight = Rule(h.integer("LINERGT"));
-        cell.wrap = h.integer("CANGROW") != 0;
-        cell.border = RgbOf(h, "BRDRRED", "BRDRGRN", "BRDRBLU");
-        SetText(&cell, text, h.integer("TXTINTRP"));
-        if (h.integer("SWBDRBG" + L) != 0) {
-          cell.fill = RgbOf(h, "BDRBGRED" + L, "BDRBGGRN" + L, "BDRBGBLU" + L);
+        cell.ruleTop = Rule(h.integer(kLineTop));
+        cell.ruleBottom = Rule(h.integer(kLineBot));
+        cell.ruleLeft = Rule(h.integer(kLineLft));
+        cell.ruleRight = Rule(h.integer(kLineRgt));
+        cell.wrap = h.integer(kCanGrow) != 0;
+        cell.border = RgbOf(h, kBrdrRed, kBrdrGrn, kBrdrBlu);
+        SetText(&cell, text, h.integer(kTxtIntrp));
+        if (h.integer(kSwBdrBg, c) != 0) {
+          cell.fill = RgbOf(h, kBdrBgRed, kBdrBgGrn, kBdrBgBlu, c);
           cell.filled = !White(cell.fill);
         }
         std::string& title = s->columnTitles[c];
         title += (title.empty() ? "" : " ") + cell.text;
         l.cells.push_back(std::move(cell));
       }
-      if (!any && h.integer("SUPBLNK") != 0) continue;
+      if (!any && h.integer(kSupBlnk) != 0) continue;
       if (!any) {
         l.kind = LineKind::kBlank;
         l.height = layout_.fontSize * 1.2;
       }
-      l.fill = RgbOf(h, "SECBGRED", "SECBGGRN", "SECBGBLU");
+      l.fill = RgbOf(h, kSecBgRed, kSecBgGrn, kSecBgBlu);
       l.filled = !White(l.fill) && !(l.fill == Rgb{});
       s->headings.push_back(std::move(l));
     }
   }
 }
 
-Status Builder::AmountLine(const Row& head, const Row& line, const Row* total, Section* s,
-                           Line* out) {
-  static const char* const kGroups[] = {"CUR", "PER", "NUM"};
-  const int rounding = head.integer("ROUNDING");
+Status Builder::AmountLine(const HeadRow& head, const LineRow& line, const TotalRow* total,
+                           Section* s, Line* out) {
+  // The cell format group of each column type (COLTYPE 0, 1, 2).
+  static constexpr CellGroup kGroups[] = {CellGroup::kCur, CellGroup::kPer, CellGroup::kNum};
+  const int rounding = head.integer(heads::kRounding);
   for (int c : s->columns) {
-    const std::string L = Letters(c);
-    int type = line.integer("COLTYPE" + L);
+    int type = line.integer(lines::kColType, c);
     if (type < 0 || type > 2) type = 0;
-    const std::string p = kGroups[type];
+    const CellGroup p = kGroups[type];
     const Group g = GroupOf(line, p, ctx_, layout_, Align::kRight);
     if (g.suppress) continue;
     AmountStyle st;
     st.columnType = type;
-    st.decimals = type == 0 ? line.integer("COLDEC" + L) : line.integer(p + "DECIMAL");
+    st.decimals = type == 0 ? line.integer(lines::kColDec, c) : line.integer(lines::kDecimal, p);
     st.rounding = rounding;
-    st.negative = line.integer(p + "NEGATIV");
-    st.reverse = line.integer(p + "REVSIGN") != 0;
-    st.blankZero = line.integer(p + "SUPIFZO") != 0;
-    const std::string& amount = total ? total->text("GRPTTL" + L) : line.text("COL" + L);
+    st.negative = line.integer(lines::kNegativ, p);
+    st.reverse = line.integer(lines::kRevSign, p) != 0;
+    st.blankZero = line.integer(lines::kSupIfZo, p) != 0;
+    const std::string& amount = total ? total->text(totals::kGrpTtl, c) : line.text(lines::kCol, c);
     PrintedAmount a;
     const Status status = formatAmountText(amount.empty() ? "0" : amount, st, &a);
     if (status != 0) {
       *why_ = "cannot print " + Where(run_, s->number, layout_) + ": the amount \"" + amount +
-              "\" of column " + L + " is no number";
+              "\" of column " + Letters(c) + " is no number";
       return status;
     }
     Cell cell;
     cell.column = c;
-    cell.x = head.integer("XPOS" + L);
-    cell.width = head.integer("WDTH" + L);
+    cell.x = head.integer(heads::kXpos, c);
+    cell.width = head.integer(heads::kWdth, c);
     cell.text = a.text;
     cell.numeric = true;
     cell.value = a.value;
@@ -525,51 +533,52 @@ Status Builder::AmountLine(const Row& head, const Row& line, const Row* total, S
 
 // One report line of section r, in key order after the section's lines
 // before it.
-Status Builder::BodyLine(const Row& head, const Row& line, SectionRun* r) {
+Status Builder::BodyLine(const HeadRow& head, const LineRow& line, SectionRun* r) {
+  using namespace lines;
   Section* s = &r->s;
   const double blank = layout_.fontSize * 1.2;
-  if (line.integer("SECTNO") != s->number) return 0;
-  if (line.integer("SUPRESS") != 0) return 0;
-  const int type = line.integer("RECTYPE");
+  if (line.integer(kSectNo) != s->number) return 0;
+  if (line.integer(kSupress) != 0) return 0;
+  const int type = line.integer(kRecType);
   // A row's text line is written once per company: a consolidated
   // section prints it once, where the row's first line stands.
-  if (type == 2 && !r->printedTextRows.insert(line.integer("ROWSEQ")).second) return 0;
+  if (type == 2 && !r->printedTextRows.insert(line.integer(kRowSeq)).second) return 0;
   // Lines sharing a group-by value print once, as the group, with the
   // group's totals, where the group's first line stands.
-  const Row* total = nullptr;
-  Row totalRow(&run_.totals, 0);
-  const std::string& groupBy = line.text("GROUPBY");
+  const TotalRow* total = nullptr;
+  std::optional<TotalRow> totalRow;
+  const std::string& groupBy = line.text(kGroupBy);
   if ((type == 0 || type == 1) && !groupBy.empty()) {
     const auto it = totals_.find(groupBy);
     if (it != totals_.end()) {
       if (!r->printedGroups.insert(groupBy).second) return 0;
-      totalRow = Row(&run_.totals, it->second);
-      total = &totalRow;
+      totalRow.emplace(&run_.totals, it->second);
+      total = &*totalRow;
     }
   }
   // A line printed at the foot of its page takes its blank lines there.
-  const bool atBottom = line.integer("PRNTBOTTOM") != 0;
-  for (int b = line.integer("BLNKLINBFR"); b > 0 && b <= 20; --b) {
+  const bool atBottom = line.integer(kPrntBottom) != 0;
+  for (int b = line.integer(kBlnkLinBfr); b > 0 && b <= 20; --b) {
     s->body.push_back(BlankLine(blank));
     s->body.back().atBottom = atBottom;
   }
   Line l;
   l.atBottom = atBottom;
-  l.breakBefore = line.integer("NEWPGBEFOR") != 0 && !r->first;
-  l.resetPageNumber = line.integer("RESETPGNO") != 0;
+  l.breakBefore = line.integer(kNewPgBefor) != 0 && !r->first;
+  l.resetPageNumber = line.integer(kResetPgNo) != 0;
   if (l.resetPageNumber && !r->first) l.breakBefore = true;
-  l.breakAfter = line.integer("NEWPGAFTER") != 0;
-  if (line.integer("BACKGCOLOR") != 0) {
+  l.breakAfter = line.integer(kNewPgAfter) != 0;
+  if (line.integer(kBackgColor) != 0) {
     l.filled = true;
-    l.fill = RgbOf(line, "BGCRED", "BGCGREEN", "BGCBLUE");
+    l.fill = RgbOf(line, kBgcRed, kBgcGreen, kBgcBlue);
   }
-  const Group txt = GroupOf(line, "TXT", ctx_, layout_, Align::kLeft);
-  const int interpretation = line.integer("TXTINTERPN");
-  const std::string& left = line.text("TITLELFT");
-  const std::string& centre = line.text("TITLECEN");
-  const std::string& rightTitle = line.text("TITLERGT");
-  std::string desc = line.text("GROUPDESC");
-  if (Blank(desc)) desc = line.text("ACCTDESC");
+  const Group txt = GroupOf(line, CellGroup::kTxt, ctx_, layout_, Align::kLeft);
+  const int interpretation = line.integer(kTxtInterpn);
+  const std::string& left = line.text(kTitleLft);
+  const std::string& centre = line.text(kTitleCen);
+  const std::string& rightTitle = line.text(kTitleRgt);
+  std::string desc = line.text(kGroupDesc);
+  if (Blank(desc)) desc = line.text(kAcctDesc);
   if (type == 2 && !(Blank(left) && Blank(centre) && Blank(rightTitle))) {
     l.kind = LineKind::kTitle;
     l.keepWithNext = true;
@@ -599,7 +608,7 @@ Status Builder::BodyLine(const Row& head, const Row& line, SectionRun* r) {
       c.fill = txt.fill;
       c.wrap = txt.grow;
       SetText(&c, desc, interpretation);
-      const int indent = line.integer("INDENTCHRS");
+      const int indent = line.integer(kIndentChrs);
       c.indent = indent > 0 && indent < 60 ? static_cast<int32_t>(indent * txt.font.size * 10)
                                            : 0;  // half an em a character
       l.cells.push_back(std::move(c));
@@ -614,7 +623,7 @@ Status Builder::BodyLine(const Row& head, const Row& line, SectionRun* r) {
   }
   s->body.push_back(std::move(l));
   r->first = false;
-  for (int b = line.integer("BLNKLINAFT"); b > 0 && b <= 20; --b) {
+  for (int b = line.integer(kBlnkLinAft); b > 0 && b <= 20; --b) {
     s->body.push_back(BlankLine(blank));
     s->body.back().atBottom = atBottom;
   }
@@ -698,9 +707,9 @@ DocumentBuilder::DocumentBuilder(const RunData& run, const Layout& layout, const
 
 DocumentBuilder::~DocumentBuilder() = default;
 
-bool DocumentBuilder::wants(const Row& line) { return impl_->Wants(line); }
+bool DocumentBuilder::wants(const LineRow& line) { return impl_->Wants(line); }
 
-void DocumentBuilder::take(const Row& line) { impl_->Take(line); }
+void DocumentBuilder::take(const LineRow& line) { impl_->Take(line); }
 
 Status DocumentBuilder::finish(Document* out, std::string* why) { return impl_->Finish(out, why); }
 

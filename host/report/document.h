@@ -192,8 +192,8 @@ class DocumentBuilder : public LineSink {
   DocumentBuilder(const DocumentBuilder&) = delete;
   DocumentBuilder& operator=(const DocumentBuilder&) = delete;
 
-  bool wants(const Row& line) override;
-  void take(const Row& line) override;
+  bool wants(const LineRow& line) override;
+  void take(const LineRow& line) override;
 
   // The document, once every line has been taken. 0; HOST_BAD_ARGUMENT when
   // the run cannot be printed on the layout's page (a line of a section

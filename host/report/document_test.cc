@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,15 +23,30 @@ std::string Letters(int n) {
   return std::string(1, static_cast<char>('A' + k / 26)) + static_cast<char>('A' + k % 26);
 }
 
-// A RowSet of `rows`, its fields the union of theirs (a field a row does
-// not name reads as "").
-RowSet MakeRows(const std::vector<Fields>& rows) {
-  RowSet set;
-  for (const Fields& r : rows)
-    for (const auto& [name, value] : r) set.index.emplace(name, set.index.size());
+// Fields of QX0400 that the engine does not print, which the lines below
+// carry as the generator writes them (the key of a line): they go into no
+// slot.
+const char* const kUnprinted[] = {"ORGID", "SORTBY", "ACCTID"};
+
+// A RowSet of view V holding `rows`, each value in the slot of its field
+// (a printed field a row does not name reads as ""). A name that is no
+// printed field of V fails the test, but for kUnprinted.
+template <class V>
+RowSet<V> MakeRows(const std::vector<Fields>& rows) {
+  const std::vector<std::string> fields = printedFields(V::kViewId);
+  EXPECT_EQ(fields.size(), printedWidth<V>());
+  std::map<std::string, size_t> slots;
+  for (size_t i = 0; i < fields.size(); ++i) slots.emplace(fields[i], i);
+  RowSet<V> set;
   for (const Fields& r : rows) {
-    std::vector<std::string> values(set.index.size());
-    for (const auto& [name, value] : r) values[set.index.at(name)] = value;
+    std::vector<std::string> values(printedWidth<V>());
+    for (const auto& [name, value] : r) {
+      const auto it = slots.find(name);
+      if (it != slots.end()) values[it->second] = value;
+      else if (std::find(std::begin(kUnprinted), std::end(kUnprinted), name) ==
+               std::end(kUnprinted))
+        ADD_FAILURE() << name << " is no printed field of " << V::kViewId;
+    }
     set.rows.push_back(std::move(values));
   }
   return set;
@@ -65,10 +82,10 @@ std::string GroupBy(int sect, int rowseq, const std::string& value = "") {
 Document Build(const RunData& run, const Layout& layout, const std::vector<Fields>& lines) {
   PrintContext ctx;
   ctx.user = "ADMIN";
-  const RowSet set = MakeRows(lines);
+  const RowSet<LineView> set = MakeRows<LineView>(lines);
   DocumentBuilder builder(run, layout, ctx);
   for (size_t i = 0; i < set.rows.size(); ++i) {
-    const Row row(&set, i);
+    const LineRow row(&set, i);
     if (builder.wants(row)) builder.take(row);
   }
   Document doc;
@@ -148,11 +165,12 @@ TEST(DocumentConsolidation, ATextLineOfARowPrintsOncePerSectionWhereItsRowStands
 
   RunData run;
   run.seqno = "7";
-  run.head = MakeRows({Head(1, 1), Head(2, 1)});
-  run.totals = MakeRows({{{"GROUPBY", GroupBy(1, 30, "Cash")}, {"GRPTTLA", "60.000"}},
-                         {{"GROUPBY", GroupBy(1, 30, "Receivables")}, {"GRPTTLA", "5.000"}},
-                         {{"GROUPBY", GroupBy(1, 50, "Equipment")}, {"GRPTTLA", "7.000"}},
-                         {{"GROUPBY", GroupBy(2, 30, "Cash")}, {"GRPTTLA", "20.000"}}});
+  run.head = MakeRows<HeadView>({Head(1, 1), Head(2, 1)});
+  run.totals =
+      MakeRows<TotalView>({{{"GROUPBY", GroupBy(1, 30, "Cash")}, {"GRPTTLA", "60.000"}},
+                           {{"GROUPBY", GroupBy(1, 30, "Receivables")}, {"GRPTTLA", "5.000"}},
+                           {{"GROUPBY", GroupBy(1, 50, "Equipment")}, {"GRPTTLA", "7.000"}},
+                           {{"GROUPBY", GroupBy(2, 30, "Cash")}, {"GRPTTLA", "20.000"}}});
   const Document doc = Build(run, Layout{}, lines);
   ASSERT_EQ(doc.sections.size(), 2u);
   EXPECT_EQ(BodyTexts(doc.sections[0]),
@@ -184,11 +202,11 @@ struct TwelvePeriods {
   std::vector<Fields> lines;
   TwelvePeriods() {
     run.seqno = "8";
-    run.head = MakeRows({Head(1, 13)});
+    run.head = MakeRows<HeadView>({Head(1, 13)});
     Fields heading = {{"SECTNO", "1"}};
     for (int c = 1; c <= 12; ++c) heading["COL" + Letters(c)] = "P" + std::to_string(c);
     heading["COLM"] = "Total";
-    run.headings[0] = MakeRows({heading});
+    run.headings[0] = MakeRows<HeadingView>({heading});
     const char* const names[] = {"Sales", "Gross margin", "Net income"};
     for (int i = 0; i < 3; ++i) {
       Fields l = {{"SECTNO", "1"},
@@ -376,9 +394,9 @@ TEST(DocumentText, InterpretationFootAndRuleColoursOfTheLines) {
   head["BRDRGRN2"] = "128";
   head["BRDRBLU2"] = "0";
   head["LINEBOT2"] = "1";
-  run.head = MakeRows({head});
-  run.headings[0] =
-      MakeRows({{{"SECTNO", "1"}, {"COLA", "{\\b Net}"}, {"TXTINTRP", "2"}, {"WDTHA", "600"}}});
+  run.head = MakeRows<HeadView>({head});
+  run.headings[0] = MakeRows<HeadingView>(
+      {{{"SECTNO", "1"}, {"COLA", "{\\b Net}"}, {"TXTINTRP", "2"}, {"WDTHA", "600"}}});
   const std::vector<Fields> lines = {{{"SECTNO", "1"},
                                       {"ROWSEQ", "1"},
                                       {"GROUPBY", GroupBy(1, 1)},

@@ -1,15 +1,17 @@
 // Reading a generated run through the output views (run.h).
 //
 // Map: the printed-field tables; resolving them against a view (RunView);
-// rows by name (Row); the run's page header rows, totals and headings; the
-// calculation columns of its column set; the report lines.
+// the run's page header rows, totals and headings; the calculation columns
+// of its column set; the report lines.
 #include "run.h"
 
 #include <array>
+#include <cassert>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
-#include <unordered_set>
+#include <iterator>
+#include <memory>
+#include <unordered_map>
 
 #include "host/host_session.h"
 #include "host/runtime.h"
@@ -20,175 +22,9 @@ namespace {
 bool EndOfBrowse(Status st) { return st == VIEW_END || st == DB_END_OF_TABLE; }
 
 // --- the printed-field tables ----------------------------------------------------------
-// Every field the document reads (document.cc), per output view, one
-// entry a line: a field or a family of them. A field the document starts
-// to print is one more line in its view's table; the view is then checked
-// for it when a run is opened, and Row answers it (Row asserts that every
-// name it is asked for is here).
-
-enum class Family : uint8_t {
-  kOne,       // the name alone
-  kColumns,   // the name + A..CU: one per amount column
-  kHeader,    // the name + 1..10: one per page header line
-  kHeadings,  // the name + 1..5: one per column heading line
-  kGroups,    // TXT, CUR, PER and NUM + the name: one per cell format group
-  kAmounts,   // CUR, PER and NUM + the name: the groups of amounts
-  kRates,     // PER and NUM + the name: the groups with decimals of their own
-};
-
-struct Printed {
-  const char* name;
-  Family family = Family::kOne;
-};
-
-using F = Family;
-
-// QX0401: one row per section.
-constexpr Printed kHeadFields[] = {
-    {"SECTNO"},
-    {"SWMARGINS"},
-    {"MGNLEFT"},
-    {"MGNRIGHT"},
-    {"MGNTOP"},
-    {"MGNBOTTOM"},
-    {"ROUNDING"},
-    {"SWRPTOPTNS"},
-    {"SWAUDTINFO"},
-    {"SWPAGENOS"},
-    {"PAGEWIDTH"},
-    {"XPOSDESC"},
-    {"WDTHDESC"},
-    {"XPOS", F::kColumns},
-    {"WDTH", F::kColumns},
-    {"TEXT", F::kHeader},
-    {"BLNKLBFR", F::kHeader},
-    {"BLNKLAFT", F::kHeader},
-    {"SUPRESS", F::kHeader},
-    {"SUPBLNK", F::kHeader},
-    {"PRNTBTTM", F::kHeader},
-    {"NEWPGBFR", F::kHeader},
-    {"NEWPGAFT", F::kHeader},
-    {"RESETPGN", F::kHeader},
-    {"SECBGRED", F::kHeader},
-    {"SECBGGRN", F::kHeader},
-    {"SECBGBLU", F::kHeader},
-    {"CANGROW", F::kHeader},
-    {"HZALIGN", F::kHeader},
-    {"LINETOP", F::kHeader},
-    {"LINEBOT", F::kHeader},
-    {"LINELFT", F::kHeader},
-    {"LINERGT", F::kHeader},
-    {"FNTNAME", F::kHeader},
-    {"FNTSTYL", F::kHeader},
-    {"FNTSIZE", F::kHeader},
-    {"FONTRED", F::kHeader},
-    {"FONTGRN", F::kHeader},
-    {"FONTBLU", F::kHeader},
-    {"FNTUNDR", F::kHeader},
-    {"FNTSTRK", F::kHeader},
-    {"PRINTPG", F::kHeader},
-    {"PRNTPGFR", F::kHeader},
-    {"PRNTPGTO", F::kHeader},
-    {"TXTINTRP", F::kHeader},
-    {"BRDRRED", F::kHeader},
-    {"BRDRGRN", F::kHeader},
-    {"BRDRBLU", F::kHeader},
-    {"PRNTCPG", F::kHeadings},
-    {"PRNTCPFR", F::kHeadings},
-    {"PRNTCPTO", F::kHeadings},
-};
-
-// QX0405: the group totals.
-constexpr Printed kTotalFields[] = {{"GROUPBY"}, {"GRPTTL", F::kColumns}};
-
-// QX0411 to QX0415: the column heading lines.
-constexpr Printed kHeadingFields[] = {
-    {"SECTNO"},
-    {"SUPRESS"},
-    {"SUPBLNK"},
-    {"CANGROW"},
-    {"HZALIGN"},
-    {"LINETOP"},
-    {"LINEBOT"},
-    {"LINELFT"},
-    {"LINERGT"},
-    {"SECBGRED"},
-    {"SECBGGRN"},
-    {"SECBGBLU"},
-    {"FNTNAME"},
-    {"FNTSTYL"},
-    {"FNTSIZE"},
-    {"FONTRED"},
-    {"FONTGRN"},
-    {"FONTBLU"},
-    {"FNTUNDR"},
-    {"FNTSTRK"},
-    {"COL", F::kColumns},
-    {"WDTH", F::kColumns},
-    {"SWBDRBG", F::kColumns},
-    {"BDRBGRED", F::kColumns},
-    {"BDRBGGRN", F::kColumns},
-    {"BDRBGBLU", F::kColumns},
-    {"TXTINTRP"},
-    {"BRDRRED"},
-    {"BRDRGRN"},
-    {"BRDRBLU"},
-};
-
-// QX0400: the report lines; kLineSelectFields first.
-constexpr Printed kLineFields[] = {
-    {"SECTNO"},
-    {"SUPRESS"},
-    {"RECTYPE"},
-    {"GROUPBY"},
-    {"ROWSEQ"},
-    {"TITLELFT"},
-    {"TITLECEN"},
-    {"TITLERGT"},
-    {"GROUPDESC"},
-    {"ACCTDESC"},
-    {"INDENTCHRS"},
-    {"BLNKLINBFR"},
-    {"BLNKLINAFT"},
-    {"NEWPGBEFOR"},
-    {"NEWPGAFTER"},
-    {"RESETPGNO"},
-    {"BACKGCOLOR"},
-    {"BGCRED"},
-    {"BGCGREEN"},
-    {"BGCBLUE"},
-    {"PRNTBOTTOM"},
-    {"TXTINTERPN"},
-    {"COL", F::kColumns},
-    {"COLDEC", F::kColumns},
-    {"COLTYPE", F::kColumns},
-    {"SUPRESS", F::kGroups},
-    {"CANGROW", F::kGroups},
-    {"HZALIGN", F::kGroups},
-    {"LINETOP", F::kGroups},
-    {"LINEBOT", F::kGroups},
-    {"LINELFT", F::kGroups},
-    {"LINERGT", F::kGroups},
-    {"BCKGCOL", F::kGroups},
-    {"BCKGRED", F::kGroups},
-    {"BCKGGRN", F::kGroups},
-    {"BCKGBLU", F::kGroups},
-    {"FNTNAME", F::kGroups},
-    {"FNTSTYL", F::kGroups},
-    {"FNTSIZE", F::kGroups},
-    {"FNTCRED", F::kGroups},
-    {"FNTCGRN", F::kGroups},
-    {"FNTCBLU", F::kGroups},
-    {"FNTUNDR", F::kGroups},
-    {"FNTSTRK", F::kGroups},
-    {"BDRCRED", F::kGroups},
-    {"BDRCGRN", F::kGroups},
-    {"BDRCBLU", F::kGroups},
-    {"SUPIFZO", F::kAmounts},
-    {"NEGATIV", F::kAmounts},
-    {"REVSIGN", F::kAmounts},
-    {"DECIMAL", F::kRates},
-};
+// The tables themselves are in printed.h, beside the handles the document
+// reads them by; here each output view finds its table, and an entry its
+// field names in slot order.
 
 struct PrintedView {
   const char* viewId;
@@ -196,15 +32,16 @@ struct PrintedView {
   size_t count;
 };
 
-template <size_t N>
-constexpr PrintedView View(const char* viewId, const Printed (&fields)[N]) {
-  return PrintedView{viewId, fields, N};
+template <class V>
+constexpr PrintedView View(const char* viewId) {
+  return PrintedView{viewId, V::kFields, std::size(V::kFields)};
 }
 
 constexpr PrintedView kPrintedViews[] = {
-    View("QX0400", kLineFields),    View("QX0401", kHeadFields),    View("QX0405", kTotalFields),
-    View("QX0411", kHeadingFields), View("QX0412", kHeadingFields), View("QX0413", kHeadingFields),
-    View("QX0414", kHeadingFields), View("QX0415", kHeadingFields),
+    View<LineView>(LineView::kViewId),   View<HeadView>(HeadView::kViewId),
+    View<TotalView>(TotalView::kViewId), View<HeadingView>("QX0411"),
+    View<HeadingView>("QX0412"),         View<HeadingView>("QX0413"),
+    View<HeadingView>("QX0414"),         View<HeadingView>("QX0415"),
 };
 
 // The letters of amount column n (1..99): A..Z, AA..AZ, BA..BZ, CA..CU.
@@ -214,25 +51,24 @@ std::string Letters(int n) {
   return std::string(1, static_cast<char>('A' + k / 26)) + static_cast<char>('A' + k % 26);
 }
 
-// The names of entry `p`, in order.
+// The names of entry `p`, in slot order (slotAt, printed.h).
 void Expand(const Printed& p, std::vector<std::string>* out) {
-  static const char* const kGroupPrefixes[] = {"TXT", "CUR", "PER", "NUM"};
   const std::string name = p.name;
+  const int members = familyMembers(p.family);
   switch (p.family) {
-    case F::kOne: out->push_back(name); break;
-    case F::kColumns:
-      for (int c = 1; c <= 99; ++c) out->push_back(name + Letters(c));
+    case Family::kOne: out->push_back(name); break;
+    case Family::kColumns:
+      for (int c = 1; c <= members; ++c) out->push_back(name + Letters(c));
       break;
-    case F::kHeader:
-    case F::kHeadings:
-      for (int n = 1; n <= (p.family == F::kHeader ? 10 : 5); ++n)
-        out->push_back(name + std::to_string(n));
+    case Family::kHeader:
+    case Family::kHeadings:
+      for (int n = 1; n <= members; ++n) out->push_back(name + std::to_string(n));
       break;
-    case F::kGroups:
-    case F::kAmounts:
-    case F::kRates:
-      for (int g = p.family == F::kGroups ? 0 : p.family == F::kAmounts ? 1 : 2; g < 4; ++g)
-        out->push_back(kGroupPrefixes[g] + name);
+    case Family::kGroups:
+    case Family::kAmounts:
+    case Family::kRates:
+      for (int g = static_cast<int>(firstGroup(p.family)); g < 4; ++g)
+        out->push_back(kCellGroupPrefixes[g] + name);
       break;
   }
 }
@@ -247,17 +83,17 @@ const PrintedView* FindView(const std::string& viewId) {
 
 // An output view opened on one run, its printed fields resolved against
 // the view's layout: each field's number, type and place in the block
-// that one block get fills per row.
+// that one block get fills per row, in slot order.
 class RunView {
  public:
-  // Opens `viewId` through the session's company link and resolves its
-  // printed fields into set->index (set->checked). 0; the view's statuses;
-  // VIEW_BAD_FIELD when the view lacks a printed field. *why says what
-  // failed (`seqno` names the run in it).
-  Status Open(HostSession& session, const char* viewId, const std::string& seqno, RowSet* set,
+  // Opens `viewId`, one of the views of printed-field table V, through the
+  // session's company link and resolves the fields of V's table. 0; the
+  // view's statuses; VIEW_BAD_FIELD when the view lacks a printed field.
+  // *why says what failed (`seqno` names the run in it).
+  template <class V>
+  Status Open(HostSession& session, const char* viewId, const std::string& seqno,
               std::string* why) {
-    const PrintedView* printed = FindView(viewId);
-    assert(printed != nullptr);
+    assert(FindView(viewId) != nullptr && FindView(viewId)->fields == V::kFields);
     Status st = session.openView(viewId, session.companyLink(), &view_);
     if (st != 0) {
       *why = std::string("cannot open the output view ") + viewId;
@@ -267,8 +103,7 @@ class RunView {
     const std::vector<std::string>& names = view_->fieldNames();
     for (size_t i = 0; i < names.size(); ++i) layout.emplace(names[i], i);
     std::vector<std::string> fields;
-    for (size_t i = 0; i < printed->count; ++i) Expand(printed->fields[i], &fields);
-    set->index.clear();
+    for (const Printed& p : V::kFields) Expand(p, &fields);
     size_t at = 0;
     for (const std::string& name : fields) {
       const auto it = layout.find(name);
@@ -284,14 +119,13 @@ class RunView {
         *why = std::string("cannot read field ") + name + " of the output view " + viewId;
         return st;
       }
-      set->index.emplace(name, numbers_.size());
       numbers_.push_back(number);
       types_.push_back(type);
       sizes_.push_back(type[1]);
       offsets_.push_back(at);
       at += type[1];
     }
-    set->checked = true;
+    assert(numbers_.size() == printedWidth<V>());
     block_.assign(at, 0);
     return 0;
   }
@@ -302,7 +136,7 @@ class RunView {
     return view_->browse("SEQNO = " + seqno);
   }
 
-  // The number of printed fields: the values of a row.
+  // The number of printed fields: the slots of a row.
   size_t Width() const { return numbers_.size(); }
 
   // Fetches the next row and gets its printed fields in one block get.
@@ -341,11 +175,13 @@ Status EndOfRun(Status st, const char* viewId, const std::string& seqno, std::st
   return st;
 }
 
-// Every row of view `viewId` whose run number is `seqno`.
-Status ReadView(HostSession& session, const char* viewId, const std::string& seqno, RowSet* out,
+// Every row of view `viewId`, one of the views of table V, whose run
+// number is `seqno`.
+template <class V>
+Status ReadView(HostSession& session, const char* viewId, const std::string& seqno, RowSet<V>* out,
                 std::string* why) {
   RunView v;
-  Status st = v.Open(session, viewId, seqno, out, why);
+  Status st = v.Open<V>(session, viewId, seqno, why);
   if (st != 0) return st;
   st = v.Browse(seqno);
   while (st == 0 && (st = v.Next()) == 0) {
@@ -382,19 +218,6 @@ int ColumnNumber(std::string id) {
 
 }  // namespace
 
-bool printedField(const std::string& name) {
-  static const std::unordered_set<std::string> kAll = [] {
-    std::unordered_set<std::string> all;
-    for (const PrintedView& v : kPrintedViews) {
-      std::vector<std::string> names;
-      for (size_t i = 0; i < v.count; ++i) Expand(v.fields[i], &names);
-      all.insert(names.begin(), names.end());
-    }
-    return all;
-  }();
-  return kAll.count(name) != 0;
-}
-
 std::vector<std::string> printedFields(const std::string& viewId) {
   std::vector<std::string> names;
   if (const PrintedView* v = FindView(viewId))
@@ -402,32 +225,15 @@ std::vector<std::string> printedFields(const std::string& viewId) {
   return names;
 }
 
-const std::string& Row::text(const std::string& field) const {
-  static const std::string kNone;
-  assert(row_ < set_->rows.size());
-  const auto it = set_->index.find(field);
-  if (it == set_->index.end()) {
-    // A set read from a view holds every printed field of it: the name is
-    // none, or one of another view.
-    assert(!set_->checked && printedField(field));
-    return kNone;
-  }
-  assert(it->second < set_->rows[row_].size());
-  return set_->rows[row_][it->second];
-}
-
-int32_t Row::integer(const std::string& field) const {
-  return static_cast<int32_t>(std::strtol(text(field).c_str(), nullptr, 10));
-}
-
 Status readRunHead(HostSession& session, const std::string& seqno, RunData* out, std::string* why) {
   if (!RunNumber(seqno, why)) return HOST_BAD_ARGUMENT;
   RunData r;
   r.seqno = seqno;
-  Status st = ReadView(session, "QX0401", seqno, &r.head, why);
-  if (st == 0) st = ReadView(session, "QX0405", seqno, &r.totals, why);
-  static const char* const kHeadings[] = {"QX0411", "QX0412", "QX0413", "QX0414", "QX0415"};
-  for (int n = 0; n < 5 && st == 0; ++n)
+  Status st = ReadView(session, HeadView::kViewId, seqno, &r.head, why);
+  if (st == 0) st = ReadView(session, TotalView::kViewId, seqno, &r.totals, why);
+  static const char* const kHeadings[kHeadingLines] = {"QX0411", "QX0412", "QX0413", "QX0414",
+                                                       "QX0415"};
+  for (int n = 0; n < kHeadingLines && st == 0; ++n)
     st = ReadView(session, kHeadings[n], seqno, &r.headings[n], why);
   if (st != 0) return st;
   *out = std::move(r);
@@ -501,38 +307,32 @@ Status readRunLines(HostSession& session, const RunData& run, LineSink* sink, si
   // One row of values, reused: a line the sink does not want costs the
   // conversion of its select fields only, and no line is kept after the
   // sink has seen it.
-  RowSet line;
+  RowSet<LineView> line;
   RunView v;
-  Status st = v.Open(session, "QX0400", run.seqno, &line, why);
+  Status st = v.Open<LineView>(session, LineView::kViewId, run.seqno, why);
   if (st != 0) return st;
   st = v.Browse(run.seqno);
-  std::vector<size_t> select;
-  for (const char* name : kLineSelectFields) {
-    const auto it = line.index.find(name);
-    assert(it != line.index.end());
-    select.push_back(it->second);
-  }
   line.rows.emplace_back(v.Width());
   std::vector<std::string>& values = line.rows.front();
-  const Row row(&line, 0);
-  size_t lines = 0;
+  const LineRow row(&line, 0);
+  size_t linesRead = 0;
   bool whole = false;  // the values hold a whole line
   while (st == 0 && (st = v.Next()) == 0) {
-    ++lines;
+    ++linesRead;
     if (whole) {
       for (std::string& value : values) value.clear();
       whole = false;
     }
-    for (const size_t i : select) v.Value(i, &values[i]);
+    for (const auto field : kLineSelectFields) v.Value(field.first, &values[field.first]);
     if (!sink->wants(row)) continue;
     for (size_t i = 0; i < values.size(); ++i) v.Value(i, &values[i]);
     whole = true;
     sink->take(row);
   }
-  if (count != nullptr) *count = lines;
-  st = EndOfRun(st, "QX0400", run.seqno, why);
+  if (count != nullptr) *count = linesRead;
+  st = EndOfRun(st, LineView::kViewId, run.seqno, why);
   if (st != 0) return st;
-  if (run.head.rows.empty() && lines == 0) {
+  if (run.head.rows.empty() && linesRead == 0) {
     *why = "run " + run.seqno + " does not exist in company " + session.companyId();
     return DB_NOT_FOUND;
   }

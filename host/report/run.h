@@ -2,26 +2,23 @@
 // number, read through HostSession and HostView like any client (texts in
 // UTF-8, numbers as decimal text).
 //
-// The engine reads only the fields it prints, and names them once: the
-// printed-field tables of run.cc list them per output view. When a view
-// is opened on a run, every field of its table is resolved against the
-// view's layout (name to field number, type and size), and a view that
-// lacks one refuses the run with a message naming the field. A row is then
-// one fetch and one block get (viewBlockGet) of all those fields, its
-// values taken from the block by their resolved places.
+// The engine reads only the fields it prints, named once in the
+// printed-field tables of printed.h, and reads them by handles fixed at
+// compile time. When a view is opened on a run, every field of its table
+// is resolved against the view's layout (name to field number, type and
+// size), and a view that lacks one refuses the run with a message naming
+// the field. A row is then one fetch and one block get (viewBlockGet) of
+// all those fields, its values taken from the block by their resolved
+// places into the row's slots.
 #ifndef HOST_REPORT_RUN_H
 #define HOST_REPORT_RUN_H
 
-#include <cassert>
-#include <cstdint>
-#include <map>
-#include <memory>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "host/status.h"
+#include "printed.h"
 
 namespace host {
 class HostSession;
@@ -29,58 +26,28 @@ class HostSession;
 
 namespace host::report {
 
-// The rows of one view: field names once, values per row.
-struct RowSet {
-  std::unordered_map<std::string, size_t> index;  // field name -> position
-  std::vector<std::vector<std::string>> rows;
-  // True for a set read from an output view: `index` then holds every
-  // field the engine prints from that view, and nothing else. A set made
-  // by hand (a test's) may leave printed fields out.
-  bool checked = false;
-};
-
-// True when the engine prints field `name` from one of the output views
-// (a name of the printed-field tables).
-bool printedField(const std::string& name);
-
 // The printed fields of output view `viewId` ("QX0400" ... "QX0415"), in
-// the order a row's block holds them; empty for another view.
+// slot order (the order a row's block holds them); empty for another view.
 std::vector<std::string> printedFields(const std::string& viewId);
-
-// One row of a RowSet, read by field name. `field` must be a printed
-// field (printedField), and one of the set's view when the set is checked:
-// asking for another is a fault of the caller (asserted). A printed field
-// that a hand-made set leaves out reads as "" (and 0).
-class Row {
- public:
-  Row(const RowSet* set, size_t row) : set_(set), row_(row) { assert(set != nullptr); }
-  const std::string& text(const std::string& field) const;
-  int32_t integer(const std::string& field) const;
-
- private:
-  const RowSet* set_;
-  size_t row_;
-};
 
 // The rows of a run that every page needs, read whole: the page header
 // rows, the group totals and the column heading lines. The report lines
 // are read one at a time into a LineSink (readRunLines), so that a run of
 // many lines is never held whole.
 struct RunData {
-  std::string seqno;   // the run number as digits
-  RowSet head;         // QX0401: one row per section
-  RowSet totals;       // QX0405
-  RowSet headings[5];  // QX0411..QX0415
+  std::string seqno;                            // the run number as digits
+  RowSet<HeadView> head;                        // QX0401: one row per section
+  RowSet<TotalView> totals;                     // QX0405
+  RowSet<HeadingView> headings[kHeadingLines];  // QX0411..QX0415
   // The calculation columns (1 to 99) of the column set the run was made
   // with, when known (readCalculationColumns): amounts worked out from the
   // other columns, such as a total beside the periods.
   std::set<int> calculationColumns;
 };
 
-// The fields of a report line that LineSink::wants sees (printed fields
-// of QX0400).
-inline constexpr const char* kLineSelectFields[] = {"SECTNO", "SUPRESS", "RECTYPE", "GROUPBY",
-                                                    "ROWSEQ"};
+// The fields of a report line that LineSink::wants sees.
+inline constexpr Slot<LineView, Family::kOne> kLineSelectFields[] = {
+    lines::kSectNo, lines::kSupress, lines::kRecType, lines::kGroupBy, lines::kRowSeq};
 
 // Takes the report lines (QX0400) of a run, in key order, as they are read.
 class LineSink {
@@ -88,9 +55,9 @@ class LineSink {
   virtual ~LineSink() = default;
   // Whether `line` is wanted whole. `line` holds only the fields of
   // kLineSelectFields: every other field reads as "". Called once per line.
-  virtual bool wants(const Row& line) = 0;
+  virtual bool wants(const LineRow& line) = 0;
   // A wanted line, every field read; `line` is valid during the call only.
-  virtual void take(const Row& line) = 0;
+  virtual void take(const LineRow& line) = 0;
 };
 
 // Reads the page header rows, totals and heading lines of run `seqno` (1

@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 #include <vector>
@@ -83,8 +84,17 @@ constexpr host::FieldEntry kCalcFields[] = {
     {{'S', 'E', 'L', 'P', 'C', 'T', ' ', ' ', ' ', ' '}, 7, 2, host::kTypeInt16, 0},
     {{'S', 'W', 'R', 'O', 'L', 'L', 'U', 'P', ' ', ' '}, 9, 2, host::kTypeInt16, 0},
 };
+// The calculated record: no name, no keys, the fields above back to back.
 constexpr host::TableSpec kCalcSpec = {
-    {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}, 11, 6, 0, host::kTableCalculated, 0, 0};
+    .name = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '},
+    .recordLength = static_cast<uint16_t>(kCalcFields[std::size(kCalcFields) - 1].offset +
+                                          kCalcFields[std::size(kCalcFields) - 1].wLength),
+    .fieldCount = static_cast<uint16_t>(std::size(kCalcFields)),
+    .keyCount = 0,
+    .kind = host::kTableCalculated,
+    .key0Segments = 0,
+    .reserved = 0,
+};
 constexpr int kCalcYearOffset = 1;
 constexpr int kCalcSelCrit = 3;
 constexpr int kCalcSelPct = 4;

@@ -29,6 +29,7 @@
 #include "gen_steps.h"
 #include "gen_trace.h"
 #include "gen_view.h"
+#include "host/account_groups.h"
 #include "host/currency.h"
 #include "host/decimal.h"
 #include "host/fiscal_amounts.h"
@@ -169,33 +170,6 @@ struct RowContext {
 
 // --- descriptions -----------------------------------------------------------------------
 
-// The names of the account group categories by their code.
-inline const char* CategoryName(int16_t code) {
-  static const char* const kNames[] = {"Cash and Cash Equivalents",
-                                       "Accounts Receivable",
-                                       "Inventory",
-                                       "Other Current Assets",
-                                       "Fixed Assets",
-                                       "Accumulated Depreciation",
-                                       "Other Assets",
-                                       "Accounts Payable",
-                                       "Other Current Liabilities",
-                                       "Long Term Liabilities",
-                                       "Other Liabilities",
-                                       "Share Capital",
-                                       "Shareholders' Equity",
-                                       "Revenue",
-                                       "Cost of Sales",
-                                       "Other Revenue",
-                                       "Other Expenses",
-                                       "Depreciation Expense",
-                                       "Gains/Losses",
-                                       "Interest Expense",
-                                       "Income Taxes"};
-  if (code < 10 || code > 210 || code % 10 != 0) return "";
-  return kNames[code / 10 - 1];
-}
-
 // The record at the slot's key (put already; `s` the status so far):
 // whether it exists and, when it does, its 60-character description field
 // `descField` trimmed, the record left read for further gets.
@@ -244,7 +218,7 @@ inline host::Status GroupFields(RowContext& r, const std::string& code, RowConte
     if (host::isError(s)) return s;
     out->desc = desc;
     out->category = category;
-    out->catName = CategoryName(category);
+    out->catName = host::groupCategoryName(category);
   }
   r.k.groups[key] = *out;
   return s;

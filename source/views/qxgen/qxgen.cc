@@ -163,13 +163,15 @@ constexpr auto kRequestEntries = kRequest.Entries();
 
 // Fixed word 2 as every table specification has it; the record is never
 // stored (the view counts no stored table).
-constexpr host::TableSpec kRequestSpec = {{'Q', 'X', 'G', 'E', 'N', ' ', ' ', ' '},
-                                          kRecordLength,
-                                          kFieldCount,
-                                          0,
-                                          host::kTableStored,
-                                          0,
-                                          0};
+constexpr host::TableSpec kRequestSpec = {
+    .name = {'Q', 'X', 'G', 'E', 'N', ' ', ' ', ' '},
+    .recordLength = kRecordLength,
+    .fieldCount = kFieldCount,
+    .keyCount = 0,
+    .kind = host::kTableStored,
+    .key0Segments = 0,
+    .reserved = 0,
+};
 
 constexpr tmpl::TableDef kTables[] = {
     {&kRequestSpec, kRequestEntries.data(), nullptr, 0},
