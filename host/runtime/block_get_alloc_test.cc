@@ -16,13 +16,15 @@ std::atomic<long> gAllocations{0};
 
 }  // namespace
 
-void* operator new(std::size_t n) {
+// Kept out of line: inlined into a caller, GCC takes the pair for a
+// mismatched new and free.
+[[gnu::noinline]] void* operator new(std::size_t n) {
   if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
   if (void* p = std::malloc(n != 0 ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace host {
 namespace {
@@ -62,9 +64,9 @@ TEST_F(BlockGetAllocTest, SmallGetsAllocateNothingLargeOnesStillAnswer) {
     // An error leaves the caller's area as it was, the large copy's too.
     f.back() = 99;
     std::vector<int32_t> keep(k.count, -1);
-    EXPECT_EQ(viewBlockGet(rvh, view, static_cast<int32_t>(k.count), f.data(), sizes.data(),
-                           keep.data()),
-              VIEW_BAD_FIELD);
+    EXPECT_EQ(
+        viewBlockGet(rvh, view, static_cast<int32_t>(k.count), f.data(), sizes.data(), keep.data()),
+        VIEW_BAD_FIELD);
     for (size_t i = 0; i < k.count; ++i) ASSERT_EQ(keep[i], -1) << i;
   }
   EXPECT_EQ(viewClose(rvh, view), 0);
