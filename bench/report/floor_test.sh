@@ -50,9 +50,9 @@ for store in compact work; do
   "$floor" --data "$dir" --report bs --companies 1 --year 2024 --period 12 --store $store \
     >"$dir/bs-$store.out" 2>"$dir/bs-$store.err" || echo "the $store store failed: $(cat "$dir/bs-$store.err")"
   check "$store store prints the floor's figures" \
-    "$(cmp -s "$dir/bs.out" "$dir/bs-$store.out" && echo same || echo different)" same
+    "$(sed '$d' "$dir/bs-$store.out" | cmp -s "$dir/bs.out" - && echo same || echo different)" same
   check "$store store writes a row per line" \
-    "$(sed -n 's/^report_floor: stored \([0-9]*\) output rows$/\1/p' "$dir/bs-$store.err")" "$expected"
+    "$(sed -n '$s/^stored \([0-9]*\) output rows$/\1/p' "$dir/bs-$store.out")" "$expected"
   check "$store store leaves no row behind" \
     "$(sqlite3 "$dir/LG0001.db" "SELECT COUNT(*) FROM floor_output")" 0
 done

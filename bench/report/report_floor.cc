@@ -24,7 +24,8 @@
 // With --store the report's lines (one per account line, one per row and
 // total) are then written as a run's output and removed again, with raw
 // SQLite (output_store.h): "compact" into a compact table of the first
-// company's file, "work" through the generator's work table QXLINE first.
+// company's file, "work" through the generator's work table QXLINE first;
+// the last line printed is then "stored N output rows".
 #include <sqlite3.h>
 
 #include <cinttypes>
@@ -321,7 +322,8 @@ int main(int argc, char** argv) {
     if (!bench::storeOutput(a.store, a.dir + "/" + orgs.front() + ".db", lines, &written, &why))
       die("output store: " + why);
     if (written != lines.size()) die("output store: not every line was written");
-    std::fprintf(stderr, "report_floor: stored %zu output rows\n", written);
+    std::printf("stored %zu output rows\n", written);
+    if (std::fflush(stdout) != 0) return 1;
   }
   return 0;
 }
