@@ -21,12 +21,22 @@
 //   BENCHIS  row set IS over column set P12, data definition BENCHSEC: by
 //            company, not consolidated: one section per company.
 //
-// Each statement then runs floor and product alternately (F P F P ...),
-// after one warm-up pair whose outputs are kept: the product's calculated
-// lines (its type totals and grand totals) are compared with the floor's
-// to the cent. Wall time is taken around each process, peak memory is the
-// child's maximum resident size from wait4; ratios are product / floor,
-// pair by pair, and their median is printed. Exit 1 when a process fails
+// Each statement then runs three floors and the product in turn (F F2 F3
+// P F F2 F3 P ...), after one warm-up round whose outputs are kept: the
+// product's calculated lines (its type totals and grand totals) are
+// compared with each floor's to the cent. The floors:
+//   floor   report_floor: the figures straight from the ledger;
+//   F2      the floor plus a compact output store: the same report's lines
+//           inserted into the company file as key columns and one blob of
+//           the non-default fields, committed, then deleted (report_floor
+//           --store compact);
+//   F3      F2 with the generator's work table in front: each line
+//           inserted into the in-memory 490-column table QXLINE and read
+//           back once (report_floor --store work).
+// Wall time is taken around each process, peak memory is the child's
+// maximum resident size from wait4; ratios are product / floor, round by
+// round, and their median is printed, the raw floor's on its "ratio" line
+// and each other floor's on a line of its own. Exit 1 when a process fails
 // or the totals differ, 2 on wrong usage.
 //
 // Then each statement once more through the report-set runner runklv, as
@@ -423,13 +433,46 @@ int main(int argc, char** argv) {
     }
     std::printf("  floor output: %zu bytes\n", floorWarm.outputBytes);
     if (!sameTotals(rep.name, totalsOf(floorWarm.output), totalsOf(productWarm.output))) ok = false;
+    // The floors with an output store, each checked once against the raw
+    // floor's totals (they print the same figures, then store the lines).
+    struct StoreFloor {
+      const char* kind;   // report_floor --store KIND
+      const char* title;  // what report_bench prints
+      std::vector<std::string> args;
+      std::vector<double> wall, peak, ratio;
+    };
+    StoreFloor stores[] = {{"compact", "floor+store", {}, {}, {}, {}},
+                           {"work", "floor+store+work", {}, {}, {}, {}}};
+    bool storesRan = true;
+    for (StoreFloor& x : stores) {
+      x.args = floorArgs;
+      x.args.insert(x.args.end(), {"--store", x.kind});
+      const Run warm = runProcess(x.args, {}, Keep::kTotals);
+      if (warm.status != 0) {
+        std::printf("%s: the %s floor failed (exit %d)\n", rep.name, x.title, warm.status);
+        storesRan = false;
+        continue;
+      }
+      const std::string what = std::string(rep.name) + " " + x.title;
+      if (!sameTotals(what.c_str(), totalsOf(floorWarm.output), totalsOf(warm.output))) ok = false;
+    }
+    if (!storesRan) {
+      ok = false;
+      continue;
+    }
     std::vector<double> fw, fm, pw, pm, ratio;
     for (int r = 1; r <= rounds; ++r) {
       const Run f = runProcess(floorArgs, {}, Keep::kNothing);
+      Run withStore[2];
+      for (int k = 0; k < 2; ++k) withStore[k] = runProcess(stores[k].args, {}, Keep::kNothing);
       const Run p = runProcess(productArgs, {}, Keep::kNothing);
-      if (f.status != 0 || p.status != 0) {
-        std::printf("  round %d: %s failed (exit %d)\n", r, f.status != 0 ? "floor" : "product",
-                    f.status != 0 ? f.status : p.status);
+      const char* failed = f.status != 0              ? "floor"
+                           : withStore[0].status != 0 ? stores[0].title
+                           : withStore[1].status != 0 ? stores[1].title
+                           : p.status != 0            ? "product"
+                                                      : nullptr;
+      if (failed != nullptr) {
+        std::printf("  round %d: %s failed\n", r, failed);
         ok = false;
         break;
       }
@@ -438,15 +481,30 @@ int main(int argc, char** argv) {
       pw.push_back(p.seconds);
       pm.push_back(p.peakMiB);
       ratio.push_back(p.seconds / f.seconds);
-      std::printf("  round %d: floor %.3f s %.1f MiB  product %.3f s %.1f MiB  ratio %.2f\n", r,
+      std::printf("  round %d: floor %.3f s %.1f MiB  product %.3f s %.1f MiB  ratio %.2f", r,
                   f.seconds, f.peakMiB, p.seconds, p.peakMiB, ratio.back());
+      for (int k = 0; k < 2; ++k) {
+        StoreFloor& x = stores[k];
+        x.wall.push_back(withStore[k].seconds);
+        x.peak.push_back(withStore[k].peakMiB);
+        x.ratio.push_back(p.seconds / withStore[k].seconds);
+        std::printf("  %s %.3f s ratio %.2f", x.title, withStore[k].seconds, x.ratio.back());
+      }
+      std::printf("\n");
     }
-    if (!ratio.empty())
+    if (!ratio.empty()) {
       std::printf(
           "%s %s median: floor %.3f s / %.1f MiB, generation %.3f s / %.1f MiB, ratio %.2f "
           "(paired, %zu rounds)\n",
           size->name, rep.name, median(fw), median(fm), median(pw), median(pm), median(ratio),
           ratio.size());
+      for (const StoreFloor& x : stores)
+        std::printf(
+            "%s %s %s median: %.3f s / %.1f MiB, generation %.3f s, ratio %.2f (paired, %zu "
+            "rounds)\n",
+            size->name, rep.name, x.title, median(x.wall), median(x.peak), median(pw),
+            median(x.ratio), x.ratio.size());
+    }
     std::fflush(stdout);
   }
   // The runner end to end: each report once more through runklv, signed on

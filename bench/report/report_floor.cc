@@ -3,6 +3,7 @@
 // prepared statement per company database stepped once:
 //
 //   report_floor --data DIR --report bs|is --companies N --year Y --period P
+//                [--store compact|work]
 //
 //   bs  the consolidated balance sheet of companies LG0001..N in the first
 //       company's functional currency: per account the balance at the end
@@ -19,6 +20,12 @@
 // within its row, the sums of the account rows, and the calculated rows of
 // the statement as "total SECTION ROW COLUMN AMOUNT" lines (statements.h),
 // which report_bench compares with the product's.
+//
+// With --store the report's lines (one per account line, one per row and
+// total) are then written as a run's output and removed again, with raw
+// SQLite (output_store.h): "compact" into a compact table of the first
+// company's file, "work" through the generator's work table QXLINE first;
+// the last line printed is then "stored N output rows".
 #include <sqlite3.h>
 
 #include <cinttypes>
@@ -29,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "output_store.h"
 #include "statements.h"
 
 namespace {
@@ -40,6 +48,7 @@ using bench::Statement;
 struct Args {
   std::string dir, report;
   int companies = 1, year = 0, period = 12;
+  bench::StoreKind store = bench::StoreKind::kNone;
 };
 
 [[noreturn]] void die(const std::string& what, sqlite3* db = nullptr) {
@@ -116,11 +125,14 @@ int main(int argc, char** argv) {
     else if (k == "--companies") a.companies = std::atoi(v);
     else if (k == "--year") a.year = std::atoi(v);
     else if (k == "--period") a.period = std::atoi(v);
+    else if (k == "--store" && std::strcmp(v, "compact") == 0) a.store = bench::StoreKind::kCompact;
+    else if (k == "--store" && std::strcmp(v, "work") == 0) a.store = bench::StoreKind::kWork;
     else die("unknown argument " + k);
   }
   const bool bs = a.report == "bs";
   if (a.dir.empty() || (!bs && a.report != "is") || a.year == 0 || a.period < 1 || a.period > 12)
-    die("usage: report_floor --data DIR --report bs|is --companies N --year Y --period P");
+    die("usage: report_floor --data DIR --report bs|is --companies N --year Y --period P "
+        "[--store compact|work]");
   static char outBuf[1 << 16];
   std::setvbuf(stdout, outBuf, _IOFBF, sizeof outBuf);
   const Statement& statement = bs ? bench::balanceSheet() : bench::incomeStatement();
@@ -158,6 +170,9 @@ int main(int argc, char** argv) {
   Figures figures;  // account rows and totals
   std::map<std::tuple<int, std::string, std::string, std::string>, int64_t> groups;
   const int columns = bs ? 2 : 12;
+  // The lines written as output with --store.
+  const bool storing = a.store != bench::StoreKind::kNone;
+  std::vector<bench::OutputLine> lines;
   const char* const kLetters = "ABCDEFGHIJKL";
   // One statement per company: its functional fiscal sets of the actuals
   // with their accounts and groups.
@@ -201,7 +216,7 @@ int main(int argc, char** argv) {
     // The rows of one account (in year order) make its line.
     std::string account;
     int64_t amounts[12] = {};
-    std::string desc, group;
+    std::string desc, group, acctType;
     const bench::AccountRow* row = nullptr;
     auto flush = [&] {
       if (account.empty() || row == nullptr) return;
@@ -214,6 +229,24 @@ int main(int argc, char** argv) {
         groups[{section, row->id, group, col}] += amounts[k];
       }
       std::printf("\n");
+      if (storing) {
+        bench::OutputLine l;
+        l.section = section;
+        l.rowSeq = std::atoi(row->id);
+        l.orgId = orgs[c];
+        l.acctId = account;
+        l.rowId = row->id;
+        l.acctDesc = desc;
+        l.acctType = acctType;
+        l.acctGrpCod = group;
+        l.amounts.assign(amounts, amounts + columns);
+        // The calculated column: the variance, or the year's total.
+        int64_t calc = bs ? amounts[0] - amounts[1] : 0;
+        if (!bs)
+          for (int k = 0; k < columns; ++k) calc += amounts[k];
+        l.amounts.push_back(calc);
+        lines.push_back(std::move(l));
+      }
     };
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -225,6 +258,7 @@ int main(int argc, char** argv) {
         desc = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
         const char* type = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
         group = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
+        acctType = type ? type : "";
         row = bench::rowOf(statement, sqlite3_column_int(st, 4), type && *type ? type[0] : ' ');
       }
       const int year = std::atoi(reinterpret_cast<const char*>(sqlite3_column_text(st, 5)));
@@ -263,5 +297,33 @@ int main(int argc, char** argv) {
       std::printf("\n");
     }
   }
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  if (std::fflush(stdout) != 0) return 1;
+  if (storing) {
+    // One calculated line per row and total of each section.
+    const std::vector<std::string>& compared = bench::comparedColumns(statement);
+    std::map<std::pair<int, std::string>, std::vector<int64_t>> rows;
+    for (const auto& [k, v] : figures) {
+      std::vector<int64_t>& amounts = rows[{k.section, k.row}];
+      amounts.resize(compared.size());
+      for (size_t i = 0; i < compared.size(); ++i)
+        if (compared[i] == k.column) amounts[i] = v;
+    }
+    for (auto& [k, amounts] : rows) {
+      bench::OutputLine l;
+      l.section = k.first;
+      l.rowSeq = std::atoi(k.second.c_str());
+      l.recType = 1;
+      l.rowId = k.second;
+      l.amounts = std::move(amounts);
+      lines.push_back(std::move(l));
+    }
+    size_t written = 0;
+    std::string why;
+    if (!bench::storeOutput(a.store, a.dir + "/" + orgs.front() + ".db", lines, &written, &why))
+      die("output store: " + why);
+    if (written != lines.size()) die("output store: not every line was written");
+    std::printf("stored %zu output rows\n", written);
+    if (std::fflush(stdout) != 0) return 1;
+  }
+  return 0;
 }

@@ -109,7 +109,7 @@ Status fillPage(Ctx& c, Scan* scan) {
   if (scan->have)
     for (size_t i = scan->fromRow ? b.rowLead : b.pinnedLead; i < scan->pos.size(); ++i)
       db::bindValue(s, idx++, scan->pos[i]);
-  b.page.clear();
+  b.pageCount = 0;
   b.next = 0;
   int rows = 0;
   int rc;
@@ -117,7 +117,9 @@ Status fillPage(Ctx& c, Scan* scan) {
   const std::vector<uint16_t>& k0 = lay.keys[0].segments;
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     ++rows;
-    db::PageRow r;
+    // The next free row of the page, its storage reused.
+    if (b.pageCount == b.page.size()) b.page.emplace_back();
+    db::PageRow& r = b.page[b.pageCount];
     r.image.assign(lay.recordLength, ' ');
     Status st = db::rowToImage(s, lay, r.image.data(), r.image.size());
     if (st != 0) {
@@ -138,7 +140,7 @@ Status fillPage(Ctx& c, Scan* scan) {
     }
     r.key0.resize(k0.size());
     for (size_t i = 0; i < k0.size(); ++i) db::columnToValue(s, lay.column[k0[i]], &r.key0[i]);
-    b.page.push_back(std::move(r));
+    ++b.pageCount;
   }
   sqlite3_reset(s);
   if (rc != SQLITE_DONE) return db::linkEngineError(c.l, rc, "browse");
@@ -164,13 +166,13 @@ Status nextRecord(Ctx& c, void* rec, size_t size) {
     if (b.generation != c.l->generation) {
       // Something changed through the link: read again after the last
       // record delivered (or from the start position).
-      b.page.clear();
+      b.pageCount = 0;
       b.next = 0;
       b.exhausted = false;
       b.generation = c.l->generation;
       b.pageValid = false;
     }
-    if (b.next < b.page.size()) {
+    if (b.next < b.pageCount) {
       db::PageRow& r = b.page[b.next++];
       memcpy(rec, r.image.data(), size);
       b.pos = r.order;
@@ -191,14 +193,14 @@ Status nextRecord(Ctx& c, void* rec, size_t size) {
     scan.have = b.scanHave;
     scan.inclusive = b.scanInclusive;
     scan.fromRow = b.scanFromRow;
-    scan.pos = b.scanPos;
+    scan.pos.swap(b.scanPos);  // the position's storage goes along and comes back
     Status st = fillPage(c, &scan);
     b.scanHave = scan.have;
     b.scanInclusive = scan.inclusive;
     b.scanFromRow = scan.fromRow;
-    b.scanPos = std::move(scan.pos);
+    b.scanPos.swap(scan.pos);
     if (st != 0) {
-      b.page.clear();
+      b.pageCount = 0;
       b.pageValid = false;
       return st;
     }
@@ -257,7 +259,7 @@ Status startBrowse(Ctx& c, uint16_t key, const void* rec, size_t size, int prefi
   b.key = key;
   b.ascending = !(options & kBrowseDescending);
   b.pushDown = !(options & kBrowseNoPushDown);
-  b.order = lay.orderColumns(key);
+  lay.orderColumnsInto(key, &b.order);
   b.complete = true;
   if (b.pushDown && f) {
     std::vector<db::SqlValue> params;
@@ -468,7 +470,18 @@ namespace db {
 void browseReset(Table* t) {
   Browse& b = t->browse;
   b.clearFilter();
+  // Every read starts a browse after its record: the rows of a page, the
+  // order columns and the positions keep their storage for the next one.
+  // A position's values count only with its flag (havePos, scanHave).
+  std::vector<PageRow> page = std::move(b.page);
+  std::vector<uint16_t> order = std::move(b.order);
+  std::vector<SqlValue> pos = std::move(b.pos), scanPos = std::move(b.scanPos);
   b = Browse{};
+  b.page = std::move(page);
+  order.clear();
+  b.order = std::move(order);
+  b.pos = std::move(pos);
+  b.scanPos = std::move(scanPos);
 }
 
 void browseAfter(Table* t, Link* l, uint16_t key, bool ascending,

@@ -67,15 +67,20 @@ int Layout::findField(std::string_view n) const {
 }
 
 std::vector<uint16_t> Layout::orderColumns(int k) const {
-  std::vector<uint16_t> cols = keys[k].segments;
+  std::vector<uint16_t> cols;
+  orderColumnsInto(k, &cols);
+  return cols;
+}
+
+void Layout::orderColumnsInto(int k, std::vector<uint16_t>* cols) const {
+  cols->assign(keys[k].segments.begin(), keys[k].segments.end());
   if (k != 0 && (keys[k].flags & kKeyDuplicates)) {
     for (uint16_t s : keys[0].segments) {
       bool have = false;
-      for (uint16_t c : cols) have = have || c == s;
-      if (!have) cols.push_back(s);
+      for (uint16_t c : *cols) have = have || c == s;
+      if (!have) cols->push_back(s);
     }
   }
-  return cols;
 }
 
 void Layout::info(TableInfo* out) const {

@@ -81,6 +81,8 @@ struct Layout {
   // The columns (field indexes) that order key k totally: its segments, then
   // for a key with duplicates the key-0 segments it does not contain.
   std::vector<uint16_t> orderColumns(int k) const;
+  // The same into *cols, reusing its storage.
+  void orderColumnsInto(int k, std::vector<uint16_t>* cols) const;
 
   // The table information record.
   void info(TableInfo* out) const;

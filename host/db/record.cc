@@ -270,8 +270,10 @@ Status tblRead(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size,
     memcpy(rec, scratch.data(), size);
     setCurrent(c.t, row);
     // The browse continues after the record read.
-    std::vector<uint16_t> order = c.t->layout.orderColumns(key);
-    std::vector<db::SqlValue> pos(order.size());
+    std::vector<uint16_t>& order = c.t->readOrder;
+    c.t->layout.orderColumnsInto(key, &order);
+    std::vector<db::SqlValue>& pos = c.t->readPos;
+    pos.resize(order.size());
     for (size_t i = 0; i < order.size(); ++i)
       db::columnToValue(row, c.t->layout.column[order[i]], &pos[i]);
     bool asc = c.t->browse.active ? c.t->browse.ascending : true;

@@ -38,7 +38,11 @@ struct Browse {
   bool havePos = false;    // a position to continue from
   bool inclusive = false;  // position itself included (start from record)
   std::vector<SqlValue> pos;
+  // The rows read ahead: the first pageCount are the page; the vector keeps
+  // the rows after them (and every row's storage) for the next page, so
+  // that reading a page allocates nothing once the rows have their sizes.
   std::vector<PageRow> page;
+  size_t pageCount = 0;
   size_t next = 0;
   bool exhausted = false;  // the last query returned less than a page
   uint64_t generation = 0;
@@ -86,6 +90,10 @@ struct Table {
   std::vector<std::pair<size_t, std::vector<uint16_t>>> coveredBySize;
   std::string scratch;  // a record image being read or stamped (reused)
   std::string rest;     // a compact table's encoded column being written (reused)
+  // The order columns and their values of the record a read positioned
+  // the browse at (reused from read to read).
+  std::vector<uint16_t> readOrder;
+  std::vector<SqlValue> readPos;
 
   ~Table();
 };
@@ -136,7 +144,8 @@ Status compileTableFilter(Table* t, Link* l, const char* text, Filter** out, Fil
 Status bindTableFilter(Table* t, Link* l, const Filter* f, FilterNameFn name, void* ctx,
                        Filter** out, FilterError* err);
 
-// Forgets the handle's browse (keeps the statement cache).
+// Forgets the handle's browse (keeps the statement cache, and the storage
+// of its rows and positions for the next browse).
 void browseReset(Table* t);
 
 // Starts an unfiltered browse of key `key` that continues after position

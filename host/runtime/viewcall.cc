@@ -17,6 +17,9 @@ namespace {
 
 void* ptr(const void* p) { return const_cast<void*>(p); }
 
+// The largest work copy of a multi-field get kept on the stack.
+constexpr size_t kBlockLocalBytes = 2048;
+
 // A request for `op` on an instance, with the usual argument slots.
 Status onInstance(RvHandle rvh, ViewHandle view, int32_t op, int32_t lField = 0,
                   intptr_t lParam = 0, uint32_t wParam = 0, void* a1 = nullptr, void* a2 = nullptr,
@@ -167,21 +170,28 @@ Status viewBlockGet(RvHandle rvh, ViewHandle view, int32_t count, const int32_t*
   Status status = checkBlock(count, fields, sizes, data, &total);
   if (status != 0 || count == 0) return status;
   // The plug-in writes into a work copy; the caller's area changes only
-  // when the answer is no error.
-  std::unique_ptr<unsigned char[]> work(new (std::nothrow) unsigned char[total ? total : 1]);
-  if (!work) return VIEW_NO_MEMORY;
-  std::memcpy(work.get(), data, total);
-  status = onInstance(rvh, view, OP_BLOCK_GET, 0, count, 0, ptr(fields), ptr(sizes), work.get());
+  // when the answer is no error. The copy of a record's few fields (a get
+  // per fetch) is on the stack: no allocation per call.
+  unsigned char local[kBlockLocalBytes];
+  std::unique_ptr<unsigned char[]> heap;
+  unsigned char* work = local;
+  if (total > sizeof local) {
+    heap.reset(new (std::nothrow) unsigned char[total]);
+    if (!heap) return VIEW_NO_MEMORY;
+    work = heap.get();
+  }
+  std::memcpy(work, data, total);
+  status = onInstance(rvh, view, OP_BLOCK_GET, 0, count, 0, ptr(fields), ptr(sizes), work);
   if (status == VIEW_NOT_SUPPORTED) {
     status = 0;
     size_t at = 0;
     for (int32_t i = 0; i < count && !isError(status); ++i) {
-      Status one = onInstance(rvh, view, OP_GET, fields[i], sizes[i], 0, work.get() + at);
+      Status one = onInstance(rvh, view, OP_GET, fields[i], sizes[i], 0, work + at);
       status = mergeStatus(status, one);
       at += sizes[i];
     }
   }
-  if (!isError(status)) std::memcpy(data, work.get(), total);
+  if (!isError(status)) std::memcpy(data, work, total);
   return status;
 }
 

@@ -11,8 +11,10 @@
 #ifndef QXGEN_AMOUNTS_CONTEXT_H
 #define QXGEN_AMOUNTS_CONTEXT_H
 
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -121,6 +123,27 @@ struct Account {
       grpScd[12];
   std::string Id() const { return Trimmed(id, sizeof id); }
 };
+
+// The GL0110 fields of an Account in the order the record holds them, and
+// their sizes: one multi-field get fills the record in place, with lists
+// made once rather than a field block built and freed per fetch.
+inline constexpr int32_t kAccountFields[] = {
+    kAcctId,         kAcctDesc,       kAcctBal,        kAcctType,       kAcctGrpCod,
+    kAcctFmttd,      kAcSegVal01,     kAcSegVal01 + 1, kAcSegVal01 + 2, kAcSegVal01 + 3,
+    kAcSegVal01 + 4, kAcSegVal01 + 5, kAcSegVal01 + 6, kAcSegVal01 + 7, kAcSegVal01 + 8,
+    kAcSegVal01 + 9, kAcctSegVal,     kAcctGrpScd};
+inline constexpr uint16_t kAccountSizes[] = {45, 60, 1,  1,  12, 45, 15, 15, 15,
+                                             15, 15, 15, 15, 15, 15, 15, 15, 12};
+static_assert(std::size(kAccountFields) == std::size(kAccountSizes), "one size per field");
+static_assert(sizeof(Account) == 341 && offsetof(Account, grpScd) == 329,
+              "Account holds the fields back to back, in kAccountFields' order");
+
+// The current record's account fields into *a (untouched on an error).
+inline host::Status GetAccount(const tmpl::CompositeSlot& slot, Account* a) {
+  return host::viewBlockGet(tmpl::RvhOf(slot), tmpl::ViewOf(slot),
+                            static_cast<int32_t>(std::size(kAccountFields)), kAccountFields,
+                            kAccountSizes, a);
+}
 
 inline std::string Str(const char* p, size_t n) { return std::string(p, n); }
 

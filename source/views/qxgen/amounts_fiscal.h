@@ -70,6 +70,36 @@ inline std::string YearText(int year) {
 
 inline constexpr int32_t kFsOpenBal = 10;  // GL0031 OPENBAL; NETPERD1..15 follow it
 
+// What a set's browse gets of each GL0031 record: ACCTID, then OPENBAL and
+// NETPERD1..15 (fields 10..26), back to back as one multi-field get fills
+// them, with lists made once rather than a field block per fetch.
+struct SetFields {
+  char acct[45];
+  unsigned char amounts[1 + host::kFiscalSetNetPeriods][10];
+};
+static_assert(sizeof(SetFields) == 45 + 10 * (1 + host::kFiscalSetNetPeriods),
+              "SetFields holds the fields back to back");
+
+inline constexpr auto kSetFieldLists = [] {
+  struct {
+    int32_t fields[2 + host::kFiscalSetNetPeriods];
+    uint16_t sizes[2 + host::kFiscalSetNetPeriods];
+  } l{};
+  l.fields[0] = kFsAcct;
+  l.sizes[0] = 45;
+  for (int i = 0; i <= host::kFiscalSetNetPeriods; ++i) {
+    l.fields[1 + i] = kFsOpenBal + i;
+    l.sizes[1 + i] = 10;
+  }
+  return l;
+}();
+
+// The current set's fields into *f (untouched on an error).
+inline host::Status GetSetFields(const tmpl::CompositeSlot& slot, SetFields* f) {
+  return host::viewBlockGet(tmpl::RvhOf(slot), tmpl::ViewOf(slot), 2 + host::kFiscalSetNetPeriods,
+                            kSetFieldLists.fields, kSetFieldLists.sizes, f);
+}
+
 // The company's fiscal sets of `key`, every account's, read through GL0031
 // in one browse on the first ask and kept for the company.
 inline host::Status FiscalSets(RowContext& r, const AmountCache::SetKey& key,
@@ -97,20 +127,15 @@ inline host::Status FiscalSets(RowContext& r, const AmountCache::SetKey& key,
     if (f == host::VIEW_END) break;
     s = host::mergeStatus(s, f);
     if (host::isError(s)) return GEN_TRACED("qxgen4", s);
-    char acct[45];
-    unsigned char amounts[1 + host::kFiscalSetNetPeriods][10];
-    tmpl::FieldBlock* b = tmpl::BLOCKLIB_pBegin(tmpl::RvhOf(sets), tmpl::ViewOf(sets));
-    tmpl::BLOCKLIB_Field(b, kFsAcct, acct, sizeof acct);
-    for (int i = 0; i <= host::kFiscalSetNetPeriods; ++i)
-      tmpl::BLOCKLIB_Field(b, kFsOpenBal + i, amounts[i], 10);
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::BLOCKLIB_errDoGet(b)));
+    SetFields got;
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", GetSetFields(sets, &got)));
     if (host::isError(s)) return s;
     host::FiscalYearSet set;
-    host::Status d = host::decToScaled(amounts[0], 10, &set.opening);
+    host::Status d = host::decToScaled(got.amounts[0], 10, &set.opening);
     for (int i = 1; i <= host::kFiscalSetNetPeriods && d == 0; ++i)
-      d = host::decToScaled(amounts[i], 10, &set.net[i]);
+      d = host::decToScaled(got.amounts[i], 10, &set.net[i]);
     if (d != 0) return GEN_TRACED("qxgen4", d);
-    table.emplace(Trimmed(acct, sizeof acct), set);
+    table.emplace(Trimmed(got.acct, sizeof got.acct), set);
   }
   *out = &r.k.sets.emplace(key, std::move(table)).first->second;
   return s;

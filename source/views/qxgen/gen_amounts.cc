@@ -72,17 +72,7 @@ host::Status RowAccounts(RowContext& r, const std::string& filter,
 
     Account a;
     std::memset(&a, ' ', sizeof a);
-    tmpl::FieldBlock* b = tmpl::BLOCKLIB_pBegin(tmpl::RvhOf(accounts), tmpl::ViewOf(accounts));
-    tmpl::BLOCKLIB_Field(b, kAcctId, a.id, sizeof a.id);
-    tmpl::BLOCKLIB_Field(b, kAcctDesc, a.desc, sizeof a.desc);
-    tmpl::BLOCKLIB_Field(b, kAcctBal, a.bal, sizeof a.bal);
-    tmpl::BLOCKLIB_Field(b, kAcctType, a.type, sizeof a.type);
-    tmpl::BLOCKLIB_Field(b, kAcctGrpCod, a.grpCod, sizeof a.grpCod);
-    tmpl::BLOCKLIB_Field(b, kAcctFmttd, a.fmttd, sizeof a.fmttd);
-    for (int n = 0; n < 10; ++n) tmpl::BLOCKLIB_Field(b, kAcSegVal01 + n, a.segVal[n], 15);
-    tmpl::BLOCKLIB_Field(b, kAcctSegVal, a.acctSegVal, sizeof a.acctSegVal);
-    tmpl::BLOCKLIB_Field(b, kAcctGrpScd, a.grpScd, sizeof a.grpScd);
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::BLOCKLIB_errDoGet(b)));
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", GetAccount(accounts, &a)));
     if (host::isError(s)) return s;
 
     RowContext::Group group;
