@@ -17,6 +17,7 @@
 #include "filter_tree.h"
 #include "host/decimal.h"
 #include "host/filter.h"
+#include "host/filter_range.h"
 #include "host/table.h"
 
 namespace {
@@ -175,6 +176,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       f, [](int32_t id) { return std::string(kDefs[id - 1].name); }, &where, &params, &complete);
   const int32_t key[] = {1, 2, 3};
   host::filterKeyPrefix(f, key, 3);
+
+  // The record lies in exactly one key range when the filter takes it, in
+  // none when it does not.
+  const int ranges = host::filterRangeCount(f, key, 3);
+  int in = 0;
+  for (int r = 0; r < ranges; ++r) {
+    host::Filter* narrowed = nullptr;
+    if (host::filterRangeStart(f, key, 3, true, static_cast<uint16_t>(r), &narrowed) != 0) abort();
+    if (host::filterEvaluate(narrowed, get, &rec) == 0) ++in;
+    host::filterFree(narrowed);
+  }
+  if (in != (verdict == 0 ? 1 : 0)) abort();
 
   host::filterFree(reduced);
   host::filterFree(again);

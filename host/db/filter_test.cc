@@ -5,9 +5,11 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "host/decimal.h"
 #include "host/filter.h"
+#include "host/filter_range.h"
 #include "host/message.h"
 #include "host/session.h"
 #include "host/table.h"
@@ -280,6 +282,80 @@ TEST(Filter, KeyPrefixAndFieldQuestions) {
   EXPECT_EQ(filterEvaluate(c, get, &r), 0);
   filterFree(c);
   filterFree(f);
+}
+
+// Key ranges: for each filter, every SEQNO from -2 to 14 (ROWSETID "BS",
+// TYPE 2) lies in exactly one range when the filter matches it and in
+// none when it does not, the ranges come in the walk's direction, and
+// each range's filter is its bounds AND the filter.
+TEST(Filter, KeyRangesCoverEachMatchOnceInTheWalksOrder) {
+  struct Case {
+    const char* text;
+    int ranges;
+  };
+  const Case cases[] = {
+      {"", 1},
+      {"TYPE = 2", 1},                                     // the segment is free: one range
+      {"SEQNO <= 3 OR SEQNO >= 7 AND SEQNO < 9", 2},       // two intervals
+      {"SEQNO = 1 OR SEQNO = 5 OR SEQNO = 12", 3},         // three points
+      {"SEQNO = 5 OR SEQNO = 1", 2},                       // sorted by value, not by text
+      {"SEQNO < 5 OR SEQNO < 3", 1},                       // overlapping: one range
+      {"SEQNO <= 4 OR SEQNO >= 4", 1},                     // touching: one range
+      {"SEQNO < 4 OR SEQNO > 4", 2},                       // apart by one value
+      {"(SEQNO > 1 OR SEQNO > 9) AND SEQNO < 6", 1},       // AND narrows the union
+      {"SEQNO < 3 AND SEQNO > 5", 0},                      // nothing can match
+      {"SEQNO != 4", 1},                                   // != bounds nothing
+      {"NOT (SEQNO > 3) OR SEQNO = 9", 1},                 // NOT leaves the segment free
+      {"ROWSETID = BS AND (SEQNO = 2 OR SEQNO = 10)", 2},  // the first free segment
+      {"(SEQNO = 2 OR SEQNO = 10) AND TYPE = 1", 2},       // no record matches, two ranges
+  };
+  const int32_t key[] = {1, 2};  // ROWSETID, SEQNO
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    Filter* f = nullptr;
+    ASSERT_EQ(filterCompile(c.text, lookup, nullptr, &f, nullptr), 0);
+    // "ROWSETID = BS" fixes the first segment; otherwise the ranges are of
+    // ROWSETID, free everywhere: one range unless nothing fixes it.
+    const bool fixed = filterKeyPrefix(f, key, 2) == 1;
+    const int32_t seqKey[] = {2};
+    const int32_t* segs = fixed ? key : seqKey;
+    const int count = fixed ? 2 : 1;
+    EXPECT_EQ(filterRangeCount(f, segs, count), c.ranges);
+    for (bool ascending : {true, false}) {
+      SCOPED_TRACE(ascending ? "ascending" : "descending");
+      std::vector<Filter*> ranges;
+      uint16_t position = 0;
+      for (Status st = c.ranges > 0 ? 0 : FILTER_NO_RANGE; st == 0;
+           st = filterNextRange(f, segs, count, ascending, &position)) {
+        Filter* r = nullptr;
+        ASSERT_EQ(filterRangeStart(f, segs, count, ascending, position, &r), 0);
+        ranges.push_back(r);
+      }
+      EXPECT_EQ(static_cast<int>(ranges.size()), c.ranges);
+      EXPECT_EQ(position, c.ranges > 0 ? c.ranges - 1 : 0);
+      Filter* none = reinterpret_cast<Filter*>(1);
+      EXPECT_EQ(filterRangeStart(f, segs, count, ascending, static_cast<uint16_t>(c.ranges), &none),
+                FILTER_NO_RANGE);
+      EXPECT_EQ(none, nullptr);
+      int lastRange = -1;
+      for (int i = 0; i <= 16; ++i) {
+        const int32_t seq = ascending ? i - 2 : 14 - i;
+        Rec r;
+        r.text(1, "BS").i32(2, seq).i16(3, 2);
+        int in = 0, which = -1;
+        for (size_t k = 0; k < ranges.size(); ++k)
+          if (filterEvaluate(ranges[k], get, &r) == 0) ++in, which = static_cast<int>(k);
+        const bool match = filterEvaluate(f, get, &r) == 0;
+        EXPECT_EQ(in, match ? 1 : 0) << "SEQNO " << seq;
+        if (which >= 0) {
+          EXPECT_GE(which, lastRange) << "SEQNO " << seq << " comes back to an earlier range";
+          lastRange = which;
+        }
+      }
+      for (Filter* r : ranges) filterFree(r);
+    }
+    filterFree(f);
+  }
 }
 
 TEST(Filter, RenderedConditionsCompileBackToTheSameValue) {

@@ -39,6 +39,7 @@ struct Link {
   uint32_t nextId = 1;
   bool failed = false;      // a write failed inside the open transaction
   uint64_t generation = 0;  // bumped by every change made through the link
+  uint16_t tableSetup = 0;  // kSetup* bits (tblSetup)
   DbErrorBlock last{};
   // The savepoint statements of each nesting depth (begin, release, roll
   // back to), prepared on first use and finalized when the link closes.

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "compact.h"
+#include "host/table_setup.h"
 #include "table_internal.h"
 
 namespace host {
@@ -361,6 +362,33 @@ Status tblProbe(LinkId link, const TableSpec* spec, TableInfo* info) {
   }
   if (st != 0) return db::linkEngineError(l, sqlite3_errcode(l->db), "catalogue");
   lay.info(info);
+  return 0;
+}
+
+// ---- set-up and description of a link's tables ---------------------------
+
+Status tblSetup(LinkId link, uint16_t* setup) {
+  db::Link* l = db::linkFind(link);
+  if (l == nullptr) return HOST_BAD_HANDLE;
+  if (setup == nullptr) return HOST_BAD_ARGUMENT;
+  *setup = l->tableSetup;
+  return 0;
+}
+
+Status tblSetSetup(LinkId link, uint16_t setup) {
+  db::Link* l = db::linkFind(link);
+  if (l == nullptr) return HOST_BAD_HANDLE;
+  if ((setup & ~kSetupKnown) != 0) return HOST_BAD_ARGUMENT;
+  l->tableSetup = setup;
+  return 0;
+}
+
+Status tblDescribe(LinkId link, uint16_t* types) {
+  db::Link* l = db::linkFind(link);
+  if (l == nullptr) return HOST_BAD_HANDLE;
+  if (types == nullptr || *types < kTypeText) return HOST_BAD_ARGUMENT;
+  // Every type up to 64-bit integers has its column form (layout.h).
+  if (*types > kTypeInt64) *types = kTypeInt64;
   return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "host/browse.h"
 #include "host/record.h"
 #include "host/table.h"
+#include "host/table_setup.h"
 #include "test_fixture.h"
 
 namespace host::dbtest {
@@ -196,6 +197,47 @@ TEST_F(DbTest, CreateProbeDropAndOpenChecks) {
   ASSERT_EQ(tblDrop(link_, &mixed_.ts), 0);
   EXPECT_EQ(tblDrop(link_, &mixed_.ts), DB_TABLE_MISSING);
   EXPECT_EQ(tblProbe(link_, &mixed_.ts, &info), DB_TABLE_MISSING);
+}
+
+// A link's set-up word starts at 0, keeps what is set, refuses unknown
+// bits and is the link's own; the description answers the highest field
+// type both sides know.
+TEST_F(DbTest, SetupWordAndDescriptionOfALink) {
+  uint16_t setup = 0xFFFF;
+  ASSERT_EQ(tblSetup(link_, &setup), 0);
+  EXPECT_EQ(setup, 0);
+  ASSERT_EQ(tblSetSetup(link_, kSetupReadAhead), 0);
+  ASSERT_EQ(tblSetup(link_, &setup), 0);
+  EXPECT_EQ(setup, kSetupReadAhead);
+  EXPECT_EQ(tblSetSetup(link_, 0x0002), HOST_BAD_ARGUMENT);
+  ASSERT_EQ(tblSetup(link_, &setup), 0);
+  EXPECT_EQ(setup, kSetupReadAhead);
+  LinkId other = 0;
+  ASSERT_EQ(lnkOpen(session_, "SAMINC", true, &other), 0);
+  ASSERT_EQ(tblSetup(other, &setup), 0);
+  EXPECT_EQ(setup, 0);  // another link of the same company keeps its own word
+  ASSERT_EQ(lnkClose(other), 0);
+  EXPECT_EQ(tblSetup(other, &setup), HOST_BAD_HANDLE);
+  EXPECT_EQ(tblSetSetup(other, 0), HOST_BAD_HANDLE);
+  EXPECT_EQ(tblSetup(link_, nullptr), HOST_BAD_ARGUMENT);
+
+  struct Case {
+    uint16_t in;
+    Status status;
+    uint16_t out;
+  };
+  const Case cases[] = {
+      {kTypeInt64, 0, kTypeInt64}, {kTypeBool, 0, kTypeBool}, {kTypeText, 0, kTypeText},
+      {40, 0, kTypeInt64},         {0, HOST_BAD_ARGUMENT, 0},
+  };
+  for (const Case& c : cases) {
+    uint16_t types = c.in;
+    EXPECT_EQ(tblDescribe(link_, &types), c.status) << c.in;
+    EXPECT_EQ(types, c.out) << c.in;
+  }
+  uint16_t types = kTypeInt64;
+  EXPECT_EQ(tblDescribe(other, &types), HOST_BAD_HANDLE);
+  EXPECT_EQ(tblDescribe(link_, nullptr), HOST_BAD_ARGUMENT);
 }
 
 TEST_F(DbTest, BadDescriptionsCreateNothing) {

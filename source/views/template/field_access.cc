@@ -18,6 +18,7 @@
 #include "init_verify.h"
 #include "layer_ops.h"
 #include "messages.h"
+#include "revisions.h"
 #include "rights.h"
 
 namespace tmpl {
@@ -149,9 +150,10 @@ host::Status GetPseudo(ViewInstance* v, int32_t n, void* buf, int32_t size) {
     case kPseudoWord997: return WordOut(&v->pseudo997, sizeof v->pseudo997, buf, size);
     case kPseudoUnposted: {
       // Unposted revisions exist only in a detail view's line cache; an
-      // instance without one never holds any.
-      const uint16_t none = 0;
-      return WordOut(&none, sizeof none, buf, size);
+      // instance without one never holds any (its inner dirty test, which
+      // a tracing view traces, answers 0 at level 1).
+      const uint16_t unposted = RevisionInnerDirty(v, 1) != 0 ? 1 : 0;
+      return WordOut(&unposted, sizeof unposted, buf, size);
     }
     case kPseudoOne: {
       const uint16_t one = 1;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "field_info.h"
 #include "host/alloc.h"
 #include "host/link.h"
 #include "host/runtime.h"
@@ -303,6 +304,59 @@ TEST_F(ProcessLayerTest, TracedViewNamesSubviewNotificationsAndBadSlots) {
     EXPECT_TRUE(found) << ::testing::PrintToString(lines);
     EXPECT_EQ(notified, c.notified) << ::testing::PrintToString(lines);
     CloseProcess(view);
+  }
+}
+
+// The inner dirty test of a view that traces: asked by operation -10103 at
+// a level, or by getting pseudo-field 999999996 (level 1), it answers 0
+// between "RevisionInnerDirty LEVEL=" and "RevisionInnerDirty RESULT=0",
+// with a level other than 1 traced as a failed check between the two.
+TEST_F(ProcessLayerTest, TracedViewTracesTheInnerDirtyTest) {
+  struct Case {
+    int32_t level;      // -1: the pseudo-field
+    const char* check;  // the failed check traced; nullptr: none
+  };
+  const Case cases[] = {
+      {1, nullptr},
+      {-1, nullptr},
+      {0, "Assertion false: level>=1"},
+      {2, "Assertion false: level<=1+HDR_HAS_REVISIONS"},
+  };
+  const ViewHandle view = OpenProcess();
+  ASSERT_NE(view, 0u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    host::traceCapture(16);
+    if (c.level < 0) {
+      uint16_t unposted = 7;
+      ASSERT_EQ(host::viewGet(rvh_, view, kPseudoUnposted, &unposted, sizeof unposted), 0);
+      EXPECT_EQ(unposted, 0);
+    } else {
+      host::RotoRequest r{};
+      r.op = host::OP_REVISION_UNPOSTED;
+      r.lParam = c.level;
+      int32_t count = 7;
+      r.lpArg1 = &count;
+      ASSERT_EQ(host::viewCall(rvh_, view, &r, host::kRotoHeaderSize), 0);
+      EXPECT_EQ(count, 0);
+    }
+    std::vector<std::string> lines;
+    for (const std::string& l : host::traceCaptured())
+      if (l.find("RevisionInnerDirty") != std::string::npos ||
+          l.find("Assertion false") != std::string::npos)
+        lines.push_back(l);
+    host::traceCapture(0);
+    const std::string level =
+        "RevisionInnerDirty LEVEL=" + std::to_string(c.level < 0 ? 1 : c.level);
+    std::vector<std::string> want = {level};
+    if (c.check != nullptr) want.push_back(c.check);
+    want.push_back("RevisionInnerDirty RESULT=0");
+    ASSERT_EQ(lines.size(), want.size()) << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines.front(), want.front());
+    EXPECT_EQ(lines.back(), want.back());
+    if (c.check != nullptr) {
+      EXPECT_NE(lines[1].find(c.check), std::string::npos) << lines[1];
+    }
   }
 }
 

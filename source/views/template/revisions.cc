@@ -2,11 +2,14 @@
 // process (revisions.h).
 #include "revisions.h"
 
+#include <cstdio>
+
 #include "host/trace.h"
 #include "hostmap.h"
 #include "init_verify.h"
 #include "layer_ops.h"
 #include "notify.h"
+#include "view_trace.h"
 
 namespace tmpl {
 namespace {
@@ -48,9 +51,26 @@ host::Status genCancel(ViewInstance* v) { return CancelBody(v, 1); }
 
 host::Status genRevisionCancel(ViewInstance* v, int32_t level) { return CancelBody(v, level); }
 
-host::Status genRevisionUnposted(ViewInstance*, int32_t, int32_t* out) {
+int32_t RevisionInnerDirty(ViewInstance* v, int32_t level) {
+  const bool traces = ViewTraces(v);
+  char text[64];
+  if (traces) {
+    std::snprintf(text, sizeof text, "RevisionInnerDirty LEVEL=%d", static_cast<int>(level));
+    host::traceDebug(text);
+    if (level < 1) TMPL_TRACE_CHECK(v, "level>=1");
+    else if (level > 1) TMPL_TRACE_CHECK(v, "level<=1+HDR_HAS_REVISIONS");
+  }
+  const int32_t result = 0;  // no revision is ever kept unposted
+  if (traces) {
+    std::snprintf(text, sizeof text, "RevisionInnerDirty RESULT=%d", static_cast<int>(result));
+    host::traceDebug(text);
+  }
+  return result;
+}
+
+host::Status genRevisionUnposted(ViewInstance* v, int32_t level, int32_t* out) {
   if (out == nullptr) return host::VIEW_BAD_SIZE;
-  *out = 0;
+  *out = RevisionInnerDirty(v, level);
   return host::VIEW_OK;
 }
 

@@ -50,8 +50,17 @@ host::Status CancelBody(ViewInstance* v, int32_t level);
 host::Status genCancel(ViewInstance* v);
 host::Status genRevisionCancel(ViewInstance* v, int32_t level);
 
-// Operation -10103: *out = 0 (no unposted revisions), status 0.
-// VIEW_BAD_SIZE for a null out.
+// The inner dirty test of a view without revisions: how many changes wait
+// unposted at `level` (always 0). A view that traces (kViewTrace, the
+// process view QX0900) traces "RevisionInnerDirty LEVEL=<level>" before
+// the answer and "RevisionInnerDirty RESULT=<answer>" after it, and a
+// level other than 1, the only one it keeps, as a failed check between
+// them ("level>=1" or "level<=1+HDR_HAS_REVISIONS").
+int32_t RevisionInnerDirty(ViewInstance* v, int32_t level);
+
+// Operation -10103: *out = RevisionInnerDirty at `level` (0: no unposted
+// revisions), status 0. VIEW_BAD_SIZE for a null out. Getting
+// pseudo-field 999999996 asks the same at level 1.
 host::Status genRevisionUnposted(ViewInstance* v, int32_t level, int32_t* out);
 
 // Operation -10104: nothing to re-key; 0.

@@ -14,6 +14,7 @@
 #include "filter_delete.h"
 #include "host/alloc.h"
 #include "host/browse.h"
+#include "host/filter_range.h"
 #include "hostmap.h"
 #include "init_verify.h"
 #include "layer_ops.h"
@@ -26,6 +27,22 @@
 
 namespace tmpl {
 namespace {
+
+// Key ranges: a filter that leaves the first segment of the order key it
+// does not fix several disjoint intervals ("CODE <= \"C03\" OR CODE >=
+// \"C10\"", host/filter_range.h) is walked range by range in the
+// browse's direction: each range's table walk runs under the filter
+// narrowed to that range (filterRangeStart), and the end of one starts the
+// next (filterNextRange), so that the table seeks each range instead of
+// reading between them. The walk that starts a read-ahead fetch in
+// filter-select mode (kFetchFilterSelect: the fetches of a filter
+// selection until its first record) reads every range in one walk under
+// the whole filter instead, its blocks holding records of several ranges,
+// each as it was when its block was read; that walk ends with the filter,
+// not with its first range. Either way every matching record comes once,
+// in key order.
+constexpr int32_t kFilterOpRangeStart = 140;  // filter operation: range start
+constexpr int32_t kFilterOpNextRange = 141;   // filter operation: next range
 
 // --- the browse layer's state ---------------------------------------------------
 
@@ -60,6 +77,11 @@ struct BrowseState {
   uint16_t blockCount = 0;  // records in the block
   uint16_t blockNext = 0;   // next record to hand out
   bool blockLast = false;   // the table ran out with this block
+  // Key ranges of the table walk: the number the filter has on the order
+  // key when it has several (0: one walk under the whole filter) and the
+  // position of the range being walked.
+  uint16_t rangeCount = 0;
+  uint16_t range = 0;
 };
 
 namespace {
@@ -229,28 +251,93 @@ host::Status NextFromBlock(ViewInstance* v, BrowseState* st) {
   return host::VIEW_OK;
 }
 
-// Starts the table walk under `plan` and brings its first record. 0, 121
-// or a reported error.
-host::Status TableSelect(ViewInstance* v, const FetchPlan& plan, bool ascending, bool block) {
+// The segments of the first stored table's key `key` as the field ids of
+// its bound filters (field index + 1), at most kMaxKeySegments; 0 when the
+// table has no such key.
+int TableKeySegments(const ViewInstance* v, uint16_t key, int32_t* ids) {
+  const TableDef& t = v->desc->tables[0];
+  size_t at = 0;
+  for (uint16_t k = 0; t.keySpec != nullptr && at + 2 <= t.keySpecWords; ++k) {
+    const uint16_t count = t.keySpec[at + 1];
+    if (at + 2 + count > t.keySpecWords) return 0;
+    if (k == key) {
+      int n = 0;
+      for (uint16_t i = 0; i < count && n < host::kMaxKeySegments; ++i)
+        ids[n++] = static_cast<int32_t>(t.keySpec[at + 2 + i]) + 1;
+      return n;
+    }
+    at += 2 + count;
+  }
+  return 0;
+}
+
+// Starts the table walk of range st->range of `f` (the table filter), or
+// under the whole of `f` when the walk has no ranges, and brings its first
+// record. 0, 121 or a reported error.
+host::Status SelectRange(ViewInstance* v, BrowseState* st, const host::Filter* f, bool ascending,
+                         bool block) {
+  host::FilterHolder narrowed;
+  if (st->rangeCount > 0) {
+    int32_t segs[host::kMaxKeySegments];
+    const int n = TableKeySegments(v, v->tableKey, segs);
+    const host::Status r = host::filterRangeStart(f, segs, n, ascending, st->range, narrowed.out());
+    if (r != host::VIEW_OK) return filterErrorV(v, kFilterOpRangeStart, r);
+    f = narrowed.get();
+  }
   if (block) {
-    BrowseState* st = State(v);
-    if (st == nullptr) return host::VIEW_NO_MEMORY;
     st->blockCount = st->blockNext = 0;
     st->blockLast = false;
-    const host::Filter* f = nullptr;
-    host::Status s = BoundFilter(v, plan.table, &f);
-    if (s != host::VIEW_OK) return s;
-    s = host::tblSelectBlockCompiled(v->wLinkNo, v->tableHandles[0], f, v->tableKey, ascending);
+    const host::Status s =
+        host::tblSelectBlockCompiled(v->wLinkNo, v->tableHandles[0], f, v->tableKey, ascending);
     if (s == host::DB_END_OF_TABLE) return s;
     if (s != host::VIEW_OK) return dbErrorV(v, s);
     return NextFromBlock(v, st);
   }
-  const host::Filter* f = nullptr;
-  const host::Status s = BoundFilter(v, plan.table, &f);
-  if (s != host::VIEW_OK) return s;
   const uint16_t options = ascending ? 0 : host::kBrowseDescending;
   return TableStatus(v, host::tblBrowseCompiled(v->wLinkNo, v->tableHandles[0], v->tableKey,
                                                 v->images[0], v->imageLength[0], 0, options, f));
+}
+
+// Starts the table walk under `plan` and brings its first record. A filter
+// with several key ranges on the order key is walked range by range in the
+// browse's direction (NextRange goes on to the next), except that a
+// read-ahead walk in filter-select mode (kFetchFilterSelect) reads every
+// range in one walk under the whole filter. 0, 121 or a reported error.
+host::Status TableSelect(ViewInstance* v, const FetchPlan& plan, bool ascending, bool block,
+                         int32_t flags) {
+  BrowseState* st = State(v);
+  if (st == nullptr) return host::VIEW_NO_MEMORY;
+  const host::Filter* f = nullptr;
+  const host::Status s = BoundFilter(v, plan.table, &f);
+  if (s != host::VIEW_OK) return s;
+  st->rangeCount = 0;
+  st->range = 0;
+  if (f != nullptr && !(block && (flags & kFetchFilterSelect))) {
+    int32_t segs[host::kMaxKeySegments];
+    const int n = TableKeySegments(v, v->tableKey, segs);
+    const int ranges = host::filterRangeCount(f, segs, n);
+    if (ranges > 1) st->rangeCount = static_cast<uint16_t>(ranges);
+  }
+  return SelectRange(v, st, f, ascending, block);
+}
+
+// After the table walk of one range ran out: the walk of the next range
+// begins and brings its first record (0, or 121 when the range has none),
+// or FILTER_NO_RANGE when there is no next range (a walk without ranges
+// has none). Reported errors as SelectRange.
+host::Status NextRange(ViewInstance* v, const FetchPlan& plan, bool ascending, bool block) {
+  BrowseState* st = State(v);
+  if (st == nullptr) return host::VIEW_NO_MEMORY;
+  if (st->rangeCount == 0) return host::FILTER_NO_RANGE;
+  const host::Filter* f = nullptr;
+  host::Status s = BoundFilter(v, plan.table, &f);
+  if (s != host::VIEW_OK) return s;
+  int32_t segs[host::kMaxKeySegments];
+  const int n = TableKeySegments(v, v->tableKey, segs);
+  s = host::filterNextRange(f, segs, n, ascending, &st->range);
+  if (s == host::FILTER_NO_RANGE) return s;
+  if (s != host::VIEW_OK) return filterErrorV(v, kFilterOpNextRange, s);
+  return SelectRange(v, st, f, ascending, block);
 }
 
 host::Status TableNext(ViewInstance* v, bool block) {
@@ -280,10 +367,17 @@ host::Status FetchBodyGen(ViewInstance* v, int32_t flags, const FetchPlan& plan,
   host::Status s = host::VIEW_OK;
   for (;;) {
     if (!tableStarted) {
-      s = TableSelect(v, plan, ascending, block);
+      s = TableSelect(v, plan, ascending, block, flags);
       tableStarted = true;
     } else {
       s = TableNext(v, block);
+    }
+    // The end of one key range's walk is the start of the next one's (a
+    // range without records ends at once).
+    while (s == host::DB_END_OF_TABLE) {
+      const host::Status next = NextRange(v, plan, ascending, block);
+      if (next == host::FILTER_NO_RANGE) break;
+      s = next;
     }
     if (s != host::VIEW_OK) {
       s = mapDatabaseError(v->wLinkNo, s);
