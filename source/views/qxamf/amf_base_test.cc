@@ -342,6 +342,60 @@ TEST_F(AmfBaseTest, AttributesOfKeySegmentsAndHighFieldNumbers) {
   TakeMessages();
 }
 
+TEST_F(AmfBaseTest, TheViewIsNamedByItsOwnDescription) {
+  UseBase("QX9869");
+  View v = Open();
+  char name[10];
+  char description[33] = {};
+  ASSERT_EQ(host::viewName(v.rvh, v.view, 999999998, name, description), 0);
+  EXPECT_EQ(std::string(name, 10), std::string(10, ' '));
+  // Text 33000, at most 32 characters.
+  EXPECT_EQ(std::string(description, 32), "G/L accounts with group categori");
+  EXPECT_FALSE(TakeLog(v).Has(host::OP_NAME));
+  // A base field is still the base's.
+  ASSERT_EQ(host::viewName(v.rvh, v.view, kDescField, name, description), 0);
+  EXPECT_EQ(std::string(name, 10), "ACCTDESC  ");
+  EXPECT_TRUE(TakeLog(v).Has(host::OP_NAME));
+}
+
+TEST_F(AmfBaseTest, GrpcatPresentsItselfWithoutListOrMask) {
+  UseBase("QX9869");
+  View v = Open();
+  TakeMessages();
+  char summary[5] = {'?', '?', '?', '?', '?'};
+  host::RotoRequest r{};
+  r.op = host::OP_PRESENTATION;
+  r.lField = static_cast<int32_t>(kGrpCatId);
+  r.lpArg4 = summary;
+  r.lParam = sizeof summary;
+  EXPECT_EQ(host::viewCall(v.rvh, v.view, &r, sizeof r), 0);
+  EXPECT_EQ(summary[0], ' ');
+  // A data request: nothing to write.
+  int16_t values[4] = {-1, -1, -1, -1};
+  uint16_t count = 99;
+  char texts[16] = {};
+  r.lpArg2 = values;
+  r.lpArg3 = &count;
+  r.lpArg4 = texts;
+  r.lParam = sizeof texts;
+  EXPECT_EQ(host::viewCall(v.rvh, v.view, &r, sizeof r), 0);
+  EXPECT_EQ(values[0], -1);
+  EXPECT_EQ(count, 99);
+  EXPECT_FALSE(TakeLog(v).Has(host::OP_PRESENTATION));
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(AmfBaseTest, InstanceInfoIsTheBasesMarkedAsAnExtension) {
+  UseBase("QX9869");
+  View v = Open();
+  int32_t words[4] = {};
+  int32_t count = 0;
+  ASSERT_EQ(host::viewInstanceInfo(v.rvh, v.view, 0, words, &count), 0);
+  EXPECT_EQ(words[0], 0x3000 | 1);  // the base's key 0 has one segment
+  EXPECT_EQ(count, 1);
+  EXPECT_TRUE(TakeLog(v).Has(host::OP_INSTANCE_INFO));
+}
+
 TEST_F(AmfBaseTest, PseudoFieldsAreRelayed) {
   UseBase("QX9869");
   View v = Open();
@@ -409,6 +463,240 @@ TEST_F(AmfBaseTest, PostIsTracedAndClearsTheOwnChanges) {
   EXPECT_EQ(word & 0x01u, 0u);
   EXPECT_EQ(host::viewDirty(v.rvh, v.view, &dirty), host::VIEW_NOT_SUPPORTED);
   EXPECT_TRUE(TakeLog(v).Has(host::OP_DIRTY));
+}
+
+// --- the key order ----------------------------------------------------------------
+// The test base has two keys: 0 the account, 1 the description (Cash
+// X1000, Inventory X3000, Receivables X2000).
+
+const std::vector<std::string> kKey0 = {"X1000", "X2000", "X3000"};
+const std::vector<std::string> kKey1 = {"X1000", "X3000", "X2000"};
+
+struct Heard {
+  int32_t reason;
+  intptr_t info;
+};
+std::vector<Heard>* gHeard = nullptr;
+
+int16_t Listen(intptr_t, int32_t reason, uint32_t, intptr_t info, intptr_t, intptr_t, intptr_t) {
+  if (gHeard != nullptr) gHeard->push_back({reason, info});
+  return 0;
+}
+
+// The INSTANCE_ORDER notifications heard, by their info (the key).
+std::vector<intptr_t> OrdersHeard(const std::vector<Heard>& heard) {
+  std::vector<intptr_t> out;
+  for (const Heard& h : heard)
+    if (h.reason == host::INSTANCE_ORDER) out.push_back(h.info);
+  return out;
+}
+
+TEST_F(AmfBaseTest, OrderAnswersEachKeyAsTheExtensionKeepsIt) {
+  UseBase("QX9869");
+  struct Case {
+    const char* what;
+    int32_t from;  // the order before, set through op 21
+    int32_t key;   // asked
+    host::Status status;
+    bool baseAsked;                     // the base received op 21
+    std::vector<intptr_t> orders;       // INSTANCE_ORDER heard, by key
+    std::vector<std::string> messages;  // posted
+    std::vector<std::string> accounts;  // a browse afterwards, in its order
+    bool descMarked;                    // ACCTDESC marked a segment of the order's key
+    host::Status again;                 // the same request once more
+  };
+  const std::string own = "G/L Account Extension: key number ";
+  const std::string base = "G/L Account: key number ";
+  const Case cases[] = {
+      {"the current key", 0, 0, 0, false, {}, {}, kKey0, false, 0},
+      {"the current key 1", 1, 1, 0, false, {}, {}, kKey1, true, 0},
+      {"another key", 0, 1, 0, true, {1}, {}, kKey1, true, 0},
+      {"back to key 0", 1, 0, 0, true, {0}, {}, kKey0, false, 0},
+      {"a negative key",
+       0,
+       -1,
+       host::VIEW_BAD_KEY,
+       false,
+       {},
+       {own + "-1 is out of range."},
+       kKey0,
+       false,
+       host::VIEW_BAD_KEY},
+      {"a negative key in key 1",
+       1,
+       -3,
+       host::VIEW_BAD_KEY,
+       false,
+       {},
+       {own + "-3 is out of range."},
+       kKey1,
+       true,
+       host::VIEW_BAD_KEY},
+      // The base refuses a key it does not have; the extension's order
+      // stays, so the key is refused again rather than taken as current.
+      {"a key the base does not have",
+       0,
+       2,
+       host::VIEW_BAD_KEY,
+       true,
+       {},
+       {base + "2 is out of range."},
+       kKey0,
+       false,
+       host::VIEW_BAD_KEY},
+      {"a key the base does not have, in key 1",
+       1,
+       7,
+       host::VIEW_BAD_KEY,
+       true,
+       {},
+       {base + "7 is out of range."},
+       kKey1,
+       true,
+       host::VIEW_BAD_KEY},
+  };
+  for (const Case& c : cases) {
+    View v = Open();
+    std::vector<Heard> heard;
+    gHeard = &heard;
+    ASSERT_EQ(host::viewInstanceNotify(v.rvh, v.view, Listen, 0, 0), 0);
+    ASSERT_EQ(host::viewOrder(v.rvh, v.view, c.from), 0) << c.what;
+    TakeLog(v);
+    TakeMessages();
+    heard.clear();
+
+    EXPECT_EQ(host::viewOrder(v.rvh, v.view, c.key), c.status) << c.what;
+    EXPECT_EQ(TakeLog(v).Has(host::OP_ORDER), c.baseAsked) << c.what;
+    EXPECT_EQ(OrdersHeard(heard), c.orders) << c.what;
+    EXPECT_EQ(Messages(), c.messages) << c.what;
+    uint32_t word = 0;
+    ASSERT_EQ(host::viewAttribs(v.rvh, v.view, kDescField, &word), 0) << c.what;
+    EXPECT_EQ((word & 0x08u) != 0, c.descMarked) << c.what;
+    EXPECT_EQ(Accounts(v, ""), c.accounts) << c.what;
+
+    heard.clear();
+    EXPECT_EQ(host::viewOrder(v.rvh, v.view, c.key), c.again) << c.what << ", again";
+    EXPECT_EQ(Accounts(v, ""), c.accounts) << c.what << ", again";
+    TakeMessages();
+    gHeard = nullptr;
+  }
+}
+
+TEST_F(AmfBaseTest, AFilterSelectionsKeyBecomesTheOrder) {
+  const std::string filter = "ACCTDESC <> \"Cash\"";
+  for (const Branch& b : kBranches) {
+    UseBase(b.base);
+    View v = Open();
+    ASSERT_EQ(host::viewFilterSelect(v.rvh, v.view, 1, filter.c_str(), 1), 0) << b.base;
+    ASSERT_EQ(host::viewFetch(v.rvh, v.view), 0) << b.base;
+    EXPECT_EQ(GetText(v, kAcctIdField, 45), "X3000") << b.base;
+    ASSERT_EQ(host::viewFetch(v.rvh, v.view), 0) << b.base;
+    EXPECT_EQ(GetText(v, kAcctIdField, 45), "X2000") << b.base;
+    EXPECT_EQ(host::viewFetch(v.rvh, v.view), host::VIEW_END) << b.base;
+    // The selection's key is the current order: asking it again is nothing.
+    TakeLog(v);
+    EXPECT_EQ(host::viewOrder(v.rvh, v.view, 1), 0) << b.base;
+    EXPECT_FALSE(TakeLog(v).Has(host::OP_ORDER)) << b.base;
+    // Another order: the selection starts over in it.
+    EXPECT_EQ(host::viewOrder(v.rvh, v.view, 0), 0) << b.base;
+    EXPECT_TRUE(TakeLog(v).Has(host::OP_ORDER)) << b.base;
+    ASSERT_EQ(host::viewFetch(v.rvh, v.view), 0) << b.base;
+    EXPECT_EQ(GetText(v, kAcctIdField, 45), "X2000") << b.base;
+    ASSERT_EQ(host::viewFetch(v.rvh, v.view), 0) << b.base;
+    EXPECT_EQ(GetText(v, kAcctIdField, 45), "X3000") << b.base;
+    // A plain browse keeps the order.
+    EXPECT_EQ(Accounts(v, ""), kKey0) << b.base;
+  }
+}
+
+TEST_F(AmfBaseTest, ABrowseIssuedAgainAfterAKeyPutKeepsTheOrder) {
+  UseBase("QX9869");
+  const std::string filter = "ACCTDESC <> \"Cash\"";
+  for (const bool select : {false, true}) {
+    View v = Open();
+    if (select) {
+      ASSERT_EQ(host::viewFilterSelect(v.rvh, v.view, 0, filter.c_str(), 1), 0);
+    } else {
+      ASSERT_EQ(host::viewBrowse(v.rvh, v.view, filter.c_str(), true), 0);
+    }
+    ASSERT_EQ(host::viewFetch(v.rvh, v.view), 0) << select;
+    EXPECT_EQ(GetText(v, kAcctIdField, 45), "X2000") << select;
+    ASSERT_EQ(host::viewOrder(v.rvh, v.view, 1), 0) << select;
+    ASSERT_EQ(PutText(v, kAcctIdField, "X1000", 45), 0) << select;
+    ASSERT_EQ(host::viewFetch(v.rvh, v.view), 0) << select;
+    EXPECT_EQ(GetText(v, kAcctIdField, 45), "X3000") << select;
+    ASSERT_EQ(host::viewFetch(v.rvh, v.view), 0) << select;
+    EXPECT_EQ(GetText(v, kAcctIdField, 45), "X2000") << select;
+    EXPECT_EQ(host::viewFetch(v.rvh, v.view), host::VIEW_END) << select;
+  }
+}
+
+TEST_F(AmfBaseTest, CancelsCancelTheOwnChangesToo) {
+  UseBase("QX9869");
+  for (const int32_t op : {host::OP_CANCEL, host::OP_REVISION_CANCEL}) {
+    View v = Open();
+    ASSERT_EQ(host::viewBrowse(v.rvh, v.view, "", true), 0) << op;
+    ASSERT_EQ(host::viewFetch(v.rvh, v.view), 0) << op;
+    ASSERT_EQ(GetText(v, kAcctIdField, 45), "X1000") << op;
+    ASSERT_EQ(PutGrpCat(v, 30), 0) << op;
+    TakeLog(v);
+    host::RotoRequest r{};
+    r.op = op;
+    r.lParam = 1;
+    ASSERT_EQ(host::viewCall(v.rvh, v.view, &r, sizeof r), 0) << op;
+    EXPECT_TRUE(TakeLog(v).Has(op)) << op;
+    // GRPCAT is back to its starting value and no longer marked changed;
+    // the record's dirty flag is the base's again (this base does not
+    // answer op 12).
+    EXPECT_EQ(GetGrpCat(v), 0) << op;
+    uint32_t word = 0;
+    ASSERT_EQ(host::viewAttribs(v.rvh, v.view, static_cast<int32_t>(kGrpCatId), &word), 0) << op;
+    EXPECT_EQ(word & 0x01u, 0u) << op;
+    int32_t dirty = 0;
+    EXPECT_EQ(host::viewDirty(v.rvh, v.view, &dirty), host::VIEW_NOT_SUPPORTED) << op;
+  }
+}
+
+TEST_F(AmfBaseTest, RevisionPostIsTracedAndPostsTheBase) {
+  UseBase("QX9869");
+  View v = Open();
+  host::traceCapture(64);
+  TakeLog(v);
+  host::RotoRequest r{};
+  r.op = host::OP_REVISION_POST;
+  r.lParam = 1;
+  EXPECT_EQ(host::viewCall(v.rvh, v.view, &r, sizeof r), 0);
+  const std::vector<std::string> trace = host::traceCaptured();
+  host::traceCapture(0);
+  EXPECT_NE(std::find(trace.begin(), trace.end(), std::string(kRevisionPostTrace)), trace.end());
+  EXPECT_TRUE(TakeLog(v).Has(host::OP_REVISION_POST));
+}
+
+TEST_F(AmfBaseTest, GrpcatExistsWithoutAskingTheBase) {
+  UseBase("QX9869");
+  View v = Open();
+  struct Case {
+    int32_t field;
+    int32_t exists;
+    bool baseAsked;
+  };
+  const Case cases[] = {
+      {static_cast<int32_t>(kGrpCatId), 1, false},
+      {kDescField, 1, true},
+      {40, 0, true},  // a field the base does not have
+  };
+  for (const Case& c : cases) {
+    TakeLog(v);
+    int32_t exists = -1;
+    host::RotoRequest r{};
+    r.op = host::OP_FIELD_EXISTS;
+    r.lField = c.field;
+    r.lpArg1 = &exists;
+    EXPECT_EQ(host::viewCall(v.rvh, v.view, &r, sizeof r), 0) << c.field;
+    EXPECT_EQ(exists, c.exists) << c.field;
+    EXPECT_EQ(TakeLog(v).Has(host::OP_FIELD_EXISTS), c.baseAsked) << c.field;
+  }
+  EXPECT_TRUE(Messages().empty());
 }
 
 // --- the optional-field rewrite -------------------------------------------------

@@ -6,6 +6,15 @@
 //                         base's post; the own change marks cleared on
 //                         success
 //   revision post         traced the same way, then the base's
+//   revision cancel       the base's, then the own record as a cancel
+//                         leaves it (GRPCAT's starting value, no change
+//                         marks, the base's key)
+//   order (op 21), filter the own order kept in step with the base's
+//   selection (-10052)    (amf_order.h)
+//   name (op 24)          the view itself (999999998) named by QX0310's
+//                         own description
+//   presentation (op 27)  GRPCAT's from its own attribute entry
+//   instance info         the base's words, the first marked 0x3000
 //   identification        the base's answers merged (ExtensionIdentify)
 #ifndef QXAMF_AMF_ENTRY_H
 #define QXAMF_AMF_ENTRY_H

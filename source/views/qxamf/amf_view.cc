@@ -4,6 +4,7 @@
 #include <array>
 #include <iterator>
 
+#include "amf_order.h"
 #include "design/account_sync.h"
 #include "design/field_table.h"
 #include "template/instance.h"
@@ -100,6 +101,8 @@ const tmpl::ViewDescriptor kView = {
             .verifyEtc = tmpl::NoHook,
             .afterOpen = tmpl::NoHook,
             .afterCreate = SetGroupCategories,
+            .newState = NewOrderState,
+            .deleteState = DeleteOrderState,
         },
     .extension = &kExtension,
     .postTraceName = "amf",

@@ -22,8 +22,13 @@ constexpr FieldRun kFields[] = {
     text("A_FLD00002", 12), text("A_FLD00003", 12), text("T_FLD00001", 12),
 };
 
+// Key 1: the description, so that the key order can be changed.
+constexpr host::tables::KeyRun kKeys[] = {
+    {host::kKeyDuplicates, {"ACCTDESC", nullptr}},
+};
+
 const tmpl::ViewDescriptor& View() {
-  static const TableLayout table({"QXTBAS", 1, kFields, {}});
+  static const TableLayout table({"QXTBAS", 1, kFields, kKeys});
   static const hostview::TableView view({QXTBAS_ID, 61000, &table});
   static const tmpl::ViewDescriptor d = [] {
     tmpl::ViewDescriptor out = view.descriptor();

@@ -10,7 +10,8 @@
 // Each is a template view over the stored table QXTBAS (company database):
 //   1 ACCTID (text 45, key 0), 2 ACCTDESC (text 60), and the optional-field
 //   columns the extension's filter rewrite names: 3 A~FLD00001, 4 A~FLD00002,
-//   5 A~FLD00003, 6 T~FLD00001 (text 12 each).
+//   5 A~FLD00003, 6 T~FLD00001 (text 12 each); key 1 is ACCTDESC
+//   (duplicates allowed).
 // Around the template the views keep a log of the operations they receive
 // (in order, with the filter text of each browse and filter selection) and
 // answer a few requests with values of their own so that a caller can tell
