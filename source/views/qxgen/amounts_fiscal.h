@@ -233,14 +233,19 @@ inline host::Status ViewAmount(RowContext& r, const tmpl::CompositeSlot& sets, c
   tmpl::BLOCKLIB_Field(b, kFsYearOff, &offset, 2);
   tmpl::BLOCKLIB_Field(b, kFsPeriod, &period, 2);
   tmpl::BLOCKLIB_Field(b, kFsRollup, &roll, 2);
-  host::Status s = GEN_TRACED("qxgen4", tmpl::BLOCKLIB_errDoPut(b, true));
+  host::Status s =
+      GEN_TRACED_AS("qxgen4", "BLOCKLIB_errDoPut(lpBlock, 1)", tmpl::BLOCKLIB_errDoPut(b, true));
   int32_t there = 0;
   if (!host::isError(s))
     s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedExists(sets, &there)));
   if (host::isError(s) || there == 0) return s;
   *exists = true;
   return host::mergeStatus(
-      s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(sets, p.amountField, amount, 10)));
+      s,
+      GEN_TRACED_AS(
+          "qxgen4",
+          "viewExtendedGet (FRFISC->rvh, FRFISC->view, lpv->QXCOLD.IDXFRFISC, FRFISC_AMOUNT, 10)",
+          tmpl::viewExtendedGet(sets, p.amountField, amount, 10)));
 }
 
 // --- translation ------------------------------------------------------------------------
@@ -277,7 +282,8 @@ inline host::Status ConvertKept(RowContext& r, const std::string& key, const std
   }
   unsigned char out[10];
   s = host::mergeStatus(
-      s, GEN_TRACED("qxgen4", host::curMoneychangeComputeHome(it->second, amount, out)));
+      s, GEN_TRACED_AS("qxgen4", "curMoneychangeComputeHome (lpMonChgr, FRFISC_AMOUNT, monAMOUNT)",
+                       host::curMoneychangeComputeHome(it->second, amount, out)));
   if (!host::isError(s)) std::memcpy(amount, out, 10);
   return s;
 }
@@ -308,7 +314,9 @@ inline host::Status TranslateToReport(RowContext& r, const std::string& from, co
                     std::to_string(oper) + "|";
   key.append(reinterpret_cast<const char*>(rate), 8);
   const auto setRate = [&](host::MoneyChanger* mc) -> host::Status {
-    return GEN_TRACED("qxgen4", host::curMoneychangeSetCompositeRate(mc, rate, oper));
+    return GEN_TRACED_AS("qxgen4",
+                         "curMoneychangeSetCompositeRate (lpMonChgr, lpr->rateexch, lpr->rateop)",
+                         host::curMoneychangeSetCompositeRate(mc, rate, oper));
   };
   return ConvertKept(r, key, from, to, setRate, amount);
 }

@@ -137,27 +137,41 @@ std::string SegmentIdText(int n) {
 }
 
 // The values of segment `n` within the request's range, in ascending
-// order, from the company's segment values.
-host::Status SegmentValues(tmpl::ViewInstance* v, CompanyRun& c, int n,
+// order, from the company's segment values. `level` (1..4) is the place of
+// the segment among the page-break segments, which names the view in the
+// traces (GLASV1..GLASV4).
+host::Status SegmentValues(tmpl::ViewInstance* v, CompanyRun& c, int n, int level,
                            std::vector<std::string>* out) {
   out->clear();
+  const std::string h = "GLASV" + std::to_string(level);
+  const std::string clearCall = "viewExtendedRecordClear ((LPRVH)" + h + "->rvh, " + h + "->view)";
+  const std::string getCall =
+      "viewExtendedGet (" + h + "->rvh, " + h + "->view, (2), " + h + "_SEGVAL, (15))";
   tmpl::CompositeSlot sv{};
   const std::string filter = "IDSEG = " + tmpl::FilterQuote(SegmentIdText(n)) +
                              " AND SEGVAL >= " + tmpl::FilterQuote(RequestText(v, SegFrom(n), 15)) +
                              " AND SEGVAL <= " + tmpl::FilterQuote(RequestText(v, SegTo(n), 15));
   const host::Status s = InOrder({
       [&] { return CompanyView(v, c, "GL0021", &sv); },
-      [&] { return GEN_TRACED(kTraceSteps, tmpl::viewExtendedRecordClear(sv)); },
+      [&] {
+        return GEN_TRACED_AS(kTraceSteps, clearCall.c_str(), tmpl::viewExtendedRecordClear(sv));
+      },
   });
   if (host::isError(s)) return s;
   return host::mergeStatus(
-      s, BrowseAll(sv, filter, kTraceSteps, [&]() -> host::Status {
-        char value[kSegValueBytes];
-        const host::Status g =
-            GEN_TRACED(kTraceSteps, tmpl::viewExtendedGet(sv, kSegValValue, value, kSegValueBytes));
-        if (!host::isError(g)) out->push_back(Trimmed(value, kSegValueBytes));
-        return g;
-      }));
+      s, BrowseAll(
+             sv, filter, kTraceSteps,
+             [&]() -> host::Status {
+               char value[kSegValueBytes];
+               const host::Status g =
+                   GEN_TRACED_AS(kTraceSteps, getCall.c_str(),
+                                 tmpl::viewExtendedGet(sv, kSegValValue, value, kSegValueBytes));
+               if (!host::isError(g)) out->push_back(Trimmed(value, kSegValueBytes));
+               return g;
+             },
+             "viewExtendedBrowse (" + h + "->rvh, " + h + "->view, sFilter" +
+                 std::to_string(level) + ", 1)",
+             "viewExtendedFetch (" + h + "->rvh, " + h + "->view)"));
 }
 
 // Every combination of the page-break segments' values, the first
@@ -261,7 +275,8 @@ host::Status CompanyPageBreaks(Company& k) {
   std::vector<std::vector<std::string>> levels(k.breakSegs.size());
   host::Status s = host::VIEW_OK;
   for (size_t i = 0; i < k.breakSegs.size() && !host::isError(s); ++i)
-    s = host::mergeStatus(s, SegmentValues(k.v, k.c, k.breakSegs[i], &levels[i]));
+    s = host::mergeStatus(
+        s, SegmentValues(k.v, k.c, k.breakSegs[i], static_cast<int>(i) + 1, &levels[i]));
   if (!host::isError(s)) Combinations(levels, &k.sections);
   return s;
 }

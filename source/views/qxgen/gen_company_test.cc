@@ -512,7 +512,8 @@ TEST_F(GenCompanyTest, AFailingStepTracesItsCallText) {
       {"a section whose rows switch to a circular column set",
        "GCLOOP",
        {},
-       {"BrowseRows (lpv, lpGenMtr, QXLINE_SECTNO, szFilter, szORGID, szRATETYPE)",
+       {"ProcessRowTypeChangeColSet (lpv, lpGenMtr)",
+        "BrowseRows (lpv, lpGenMtr, QXLINE_SECTNO, szFilter, szORGID, szRATETYPE)",
         "GenerateReportPage (lpv, lpGenMtr, LinkNo, szORGID, szRATETYPE, GLASV1_SEGVAL, "
         "GLASV2_SEGVAL, GLASV3_SEGVAL, GLASV4_SEGVAL, szSortSeg1, szSortSeg2, szSortSeg3, "
         "szSortSeg4)",

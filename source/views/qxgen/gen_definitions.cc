@@ -41,6 +41,29 @@ constexpr host::Status kCircular = 2;
 
 // --- reading one record --------------------------------------------------------------
 
+// The handle name of a definition view's slot, as the failure traces name
+// its calls.
+const char* HandleName(int32_t slot) {
+  switch (slot) {
+    case QXREPT: return "QXREPT";
+    case QXROWH: return "QXROWH";
+    case QXROWD: return "QXROWD";
+    case QXCOLH: return "QXCOLH";
+    case QXCOLD: return "QXCOLD";
+    case QXDATA: return "QXDATA";
+    case QXCOYH: return "QXCOYH";
+    case QXCOYD: return "QXCOYD";
+    case QXCOYH2: return "QXCOYH2";
+    case QXCOYD2: return "QXCOYD2";
+    default: return "view";
+  }
+}
+
+// "<call> (<H>->rvh, <H>->view<rest>)", the form of a traced view call.
+std::string ViewCall(const char* call, const std::string& h, const std::string& rest = {}) {
+  return std::string(call) + " (" + h + "->rvh, " + h + "->view" + rest + ")";
+}
+
 // Every view field of the record `slot` holds into `out`, in one block
 // get, with the sizes of the design view's field table.
 host::Status BlockGetRecord(const tmpl::CompositeSlot& slot, qxdesign::DesignView view,
@@ -59,17 +82,27 @@ host::Status BlockGetRecord(const tmpl::CompositeSlot& slot, qxdesign::DesignVie
 }
 
 // Puts `id` (12, verified) into field 1 of `slot` and reads the record;
-// `check` runs the view's record check after the read.
-host::Status ReadById(const tmpl::CompositeSlot& slot, const std::string& id, bool check) {
+// `check` runs the view's record check after the read. The traces name
+// the slot by `handle` and the code by `keyName` ("lpr->reptdefid").
+host::Status ReadById(const tmpl::CompositeSlot& slot, const std::string& id, bool check,
+                      const std::string& handle, const std::string& keyName) {
   assert(slot.view != nullptr);
   const std::string key = Padded(id, 12);
   return InOrder({
       [&] {
-        return GEN_TRACED(kTraceSteps, tmpl::viewExtendedPut(slot, kSetId, key.data(), 12, true));
+        return GEN_TRACED_AS(
+            kTraceSteps,
+            ViewCall("viewExtendedPut", handle, ", ((1)), " + keyName + ", (12), 1)").c_str(),
+            tmpl::viewExtendedPut(slot, kSetId, key.data(), 12, true));
       },
-      [&] { return GEN_TRACED(kTraceSteps, tmpl::viewExtendedRead(slot)); },
       [&] {
-        return check ? GEN_TRACED(kTraceSteps, tmpl::viewExtendedVerify(slot)) : host::VIEW_OK;
+        return GEN_TRACED_AS(kTraceSteps, ViewCall("viewExtendedRead", handle).c_str(),
+                             tmpl::viewExtendedRead(slot));
+      },
+      [&] {
+        return check ? GEN_TRACED_AS(kTraceSteps, ViewCall("viewExtendedVerify", handle).c_str(),
+                                     tmpl::viewExtendedVerify(slot))
+                     : host::VIEW_OK;
       },
   });
 }
@@ -77,12 +110,17 @@ host::Status ReadById(const tmpl::CompositeSlot& slot, const std::string& id, bo
 // Opens `slot`, reads the record `id` (checked when `check`) and copies it
 // into `out` as design view `view`'s record.
 host::Status ReadRecord(tmpl::ViewInstance* v, int32_t slot, const std::string& id, bool check,
-                        qxdesign::DesignView view, DefinitionRecord* out) {
+                        const std::string& keyName, qxdesign::DesignView view,
+                        DefinitionRecord* out) {
   tmpl::CompositeSlot h{};
+  const std::string handle = HandleName(slot);
   return InOrder({
       [&] { return OpenSlot(v, slot, &h); },
-      [&] { return ReadById(h, id, check); },
-      [&] { return GEN_TRACED(kTraceSteps, BlockGetRecord(h, view, out)); },
+      [&] { return ReadById(h, id, check, handle, keyName); },
+      [&] {
+        return GEN_TRACED_AS(kTraceSteps, ("BlockGet" + handle + " (lpv)").c_str(),
+                             BlockGetRecord(h, view, out));
+      },
   });
 }
 
@@ -91,17 +129,32 @@ host::Status ReadRecord(tmpl::ViewInstance* v, int32_t slot, const std::string& 
 host::Status ComposeSet(tmpl::ViewInstance* v, int32_t headerSlot, int32_t detailSlot) {
   tmpl::CompositeSlot h{}, d{};
   host::CompositeHandle toDetail[1] = {}, toHeader[1] = {};
+  const std::string header = HandleName(headerSlot), detail = HandleName(detailSlot);
   return InOrder({
       [&] { return OpenSlot(v, headerSlot, &h); },
       [&] { return OpenSlot(v, detailSlot, &d); },
       [&] {
         toDetail[0] = {tmpl::RvhOf(d), tmpl::ViewOf(d)};
         toHeader[0] = {tmpl::RvhOf(h), tmpl::ViewOf(h)};
-        return host::viewCompCnt(tmpl::RvhOf(h), tmpl::ViewOf(h), 1);
+        return GEN_TRACED_AS(kTraceSteps, ViewCall("viewCompCnt", header, ", 1").c_str(),
+                             host::viewCompCnt(tmpl::RvhOf(h), tmpl::ViewOf(h), 1));
       },
-      [&] { return GEN_TRACED(kTraceSteps, tmpl::viewExtendedCompose(h, toDetail)); },
-      [&] { return host::viewCompCnt(tmpl::RvhOf(d), tmpl::ViewOf(d), 1); },
-      [&] { return GEN_TRACED(kTraceSteps, tmpl::viewExtendedCompose(d, toHeader)); },
+      [&] {
+        return GEN_TRACED_AS(
+            kTraceSteps,
+            ViewCall("viewExtendedCompose", header, ", " + header + "composelist").c_str(),
+            tmpl::viewExtendedCompose(h, toDetail));
+      },
+      [&] {
+        return GEN_TRACED_AS(kTraceSteps, ViewCall("viewCompCnt", detail, ", 1").c_str(),
+                             host::viewCompCnt(tmpl::RvhOf(d), tmpl::ViewOf(d), 1));
+      },
+      [&] {
+        return GEN_TRACED_AS(
+            kTraceSteps,
+            ViewCall("viewExtendedCompose", detail, ", " + detail + "composelist").c_str(),
+            tmpl::viewExtendedCompose(d, toHeader));
+      },
   });
 }
 
@@ -112,11 +165,11 @@ host::Status ComposeSet(tmpl::ViewInstance* v, int32_t headerSlot, int32_t detai
 // calculation answers 2 after the view's message; `out` keeps what it
 // held.
 host::Status ReadColumnSetHeader(tmpl::ViewInstance* v, const std::string& colSetId,
-                                 DefinitionRecord* out) {
+                                 const std::string& keyName, DefinitionRecord* out) {
   tmpl::CompositeSlot h{};
   host::Status s = InOrder({
       [&] { return OpenSlot(v, QXCOLH, &h); },
-      [&] { return ReadById(h, colSetId, true); },
+      [&] { return ReadById(h, colSetId, true, "QXCOLH", keyName); },
       [&] {
         const int16_t cmd = kCmdCalcOrder;
         return GEN_TRACED(kTraceSteps, tmpl::viewExtendedPut(h, kColhProcessCmd, &cmd, 2, true));
@@ -129,15 +182,18 @@ host::Status ReadColumnSetHeader(tmpl::ViewInstance* v, const std::string& colSe
   // The view answers a circular calculation with its message and "CYCLE".
   if (!host::isError(g) && std::strncmp(order, "CYCLE", 5) == 0) return kCircular;
   DefinitionRecord colh;
-  s = host::mergeStatus(s, InOrder({
-                               [&] { return GEN_TRACED(kTraceSteps, p); },
-                               [&] { return GEN_TRACED(kTraceSteps, g); },
-                               [&] {
-                                 return GEN_TRACED(
-                                     kTraceSteps,
-                                     BlockGetRecord(h, qxdesign::DesignView::kColh, &colh));
-                               },
-                           }));
+  s = host::mergeStatus(
+      s, InOrder({
+             [&] {
+               return GEN_TRACED_AS(kTraceSteps, "viewExtendedProcess (QXCOLH->rvh, QXCOLH->view)",
+                                    p);
+             },
+             [&] { return GEN_TRACED(kTraceSteps, g); },
+             [&] {
+               return GEN_TRACED_AS(kTraceSteps, "BlockGetQXCOLH (lpv)",
+                                    BlockGetRecord(h, qxdesign::DesignView::kColh, &colh));
+             },
+         }));
   if (!host::isError(s)) *out = std::move(colh);
   return s;
 }
@@ -162,7 +218,8 @@ host::Status LoadColumnLines(tmpl::ViewInstance* v, work::WorkDb& db,
   return InOrder({
       [&] { return OpenSlot(v, QXCOLD, &d); },
       [&] {
-        return GEN_TRACED(kTraceSteps, work::LoadFromView(db, cat[work::WorkTableId::kCold], d));
+        return GEN_TRACED_AS(kTraceSteps, "populateQXCOLD (lpv)",
+                             work::LoadFromView(db, cat[work::WorkTableId::kCold], d));
       },
       [&] { return CheckColumnIds(v, db, colSetId); },
   });
@@ -182,30 +239,31 @@ host::Status ReportSpecification(Definitions& d) {
       [&] { return GEN_TRACED(kTraceSteps, tmpl::viewExtendedInit(rept)); },
   });
   if (host::isError(s)) return s;
-  return host::mergeStatus(s, ReadRecord(d.v, QXREPT, RequestText(d.v, kReptDefId, 12), true,
-                                         qxdesign::DesignView::kRept, &d.run.rept));
+  return host::mergeStatus(
+      s, ReadRecord(d.v, QXREPT, RequestText(d.v, kReptDefId, 12), true, "lpr->reptdefid",
+                    qxdesign::DesignView::kRept, &d.run.rept));
 }
 
 host::Status RowSetHeader(Definitions& d) {
   d.run.rowSetId = d.run.rept.Text(kReptRowSet);
   d.run.colSetId = d.run.rept.Text(kReptColSet);
   d.run.dataSetId = d.run.rept.Text(kReptDataSet);
-  const host::Status s =
-      ReadRecord(d.v, QXROWH, d.run.rowSetId, true, qxdesign::DesignView::kRowh, &d.run.rowh);
+  const host::Status s = ReadRecord(d.v, QXROWH, d.run.rowSetId, true, "ROWSETID",
+                                    qxdesign::DesignView::kRowh, &d.run.rowh);
   if (!host::isError(s)) d.run.rowSetDesc = d.run.rowh.Text(kSetDesc);
   return s;
 }
 
 host::Status ColumnSetHeader(Definitions& d) {
-  const host::Status s = ReadColumnSetHeader(d.v, d.run.colSetId, &d.run.colh);
+  const host::Status s = ReadColumnSetHeader(d.v, d.run.colSetId, "COLSETID", &d.run.colh);
   if (!host::isError(s)) d.run.colSetDesc = d.run.colh.Text(kSetDesc);
   return s;
 }
 
 host::Status DataDefinition(Definitions& d) {
   if (d.run.dataSetId.empty()) return host::VIEW_OK;
-  const host::Status s =
-      ReadRecord(d.v, QXDATA, d.run.dataSetId, false, qxdesign::DesignView::kData, &d.run.data);
+  const host::Status s = ReadRecord(d.v, QXDATA, d.run.dataSetId, false, "DATASETID",
+                                    qxdesign::DesignView::kData, &d.run.data);
   if (!host::isError(s)) d.run.dataSetDesc = d.run.data.Text(kSetDesc);
   return s;
 }
@@ -228,13 +286,26 @@ host::Status ReadOptions(tmpl::ViewInstance* v) {
   int16_t units = 0;
   const host::Status s = InOrder({
       [&] { return OpenSlot(v, QXOPT, &opt); },
-      [&] { return GEN_TRACED(kTraceSteps, tmpl::viewExtendedInit(opt)); },
-      [&] { return GEN_TRACED(kTraceSteps, tmpl::viewExtendedExists(opt, &exists)); },
       [&] {
-        return exists != 0 ? GEN_TRACED(kTraceSteps, tmpl::viewExtendedRead(opt))
-                           : GEN_TRACED(kTraceSteps, tmpl::viewExtendedInsert(opt));
+        return GEN_TRACED_AS(kTraceSteps, "viewExtendedInit (QXOPT->rvh, QXOPT->view)",
+                             tmpl::viewExtendedInit(opt));
       },
-      [&] { return GEN_TRACED(kTraceSteps, tmpl::viewExtendedGet(opt, kOptUnits, &units, 2)); },
+      [&] {
+        return GEN_TRACED_AS(kTraceSteps, "viewExtendedExists (QXOPT->rvh, QXOPT->view, &bExists)",
+                             tmpl::viewExtendedExists(opt, &exists));
+      },
+      [&] {
+        return exists != 0
+                   ? GEN_TRACED_AS(kTraceSteps, "viewExtendedRead (QXOPT->rvh, QXOPT->view)",
+                                   tmpl::viewExtendedRead(opt))
+                   : GEN_TRACED_AS(kTraceSteps, "viewExtendedInsert(QXOPT->rvh, QXOPT->view)",
+                                   tmpl::viewExtendedInsert(opt));
+      },
+      [&] {
+        return GEN_TRACED_AS(kTraceSteps,
+                             "viewExtendedGet (QXOPT->rvh, QXOPT->view, ((10)), &QXOPT_UNITS, (2))",
+                             tmpl::viewExtendedGet(opt, kOptUnits, &units, 2));
+      },
   });
   if (!host::isError(s)) State(v)->run.pageUnits = units;
   return s;
@@ -268,7 +339,7 @@ host::Status LoadColumnSet(tmpl::ViewInstance* v, work::WorkDb& db, const work::
   // The header is read for its checks (the set exists, its calculations
   // are not circular); the state keeps the report's header.
   DefinitionRecord header;
-  s = ReadColumnSetHeader(v, colSetId, &header);
+  s = ReadColumnSetHeader(v, colSetId, "lpv->QXROWD.COLSETID", &header);
   if (host::isError(s)) return s;
   return host::mergeStatus(s, LoadColumnLines(v, db, cat, colSetId));
 }
@@ -290,8 +361,14 @@ host::Status OpenAndReadViews(tmpl::ViewInstance* v) {
       [&] { return ComposeSet(v, QXCOYH2, QXCOYD2); },
       [&] { return ReadDefinitions(v); },
       [&] { return OpenSlot(v, GLOPT, &gl); },
-      [&] { return GEN_TRACED(kTraceSteps, tmpl::viewExtendedInit(gl)); },
-      [&] { return GEN_TRACED(kTraceSteps, tmpl::viewExtendedRead(gl)); },
+      [&] {
+        return GEN_TRACED_AS(kTraceSteps, "viewExtendedInit (GLOPT->rvh, GLOPT->view)",
+                             tmpl::viewExtendedInit(gl));
+      },
+      [&] {
+        return GEN_TRACED_AS(kTraceSteps, "viewExtendedRead (GLOPT->rvh, GLOPT->view)",
+                             tmpl::viewExtendedRead(gl));
+      },
   });
 }
 
@@ -302,9 +379,12 @@ host::Status PopulateWorkTables(tmpl::ViewInstance* v, work::WorkDb& db,
   return InOrder({
       [&] { return OpenSlot(v, QXROWD, &rows); },
       [&] {
-        return GEN_TRACED(kTraceWork, work::LoadFromView(db, cat[work::WorkTableId::kRowd], rows));
+        return GEN_TRACED_AS(kTraceWork, "populateQXROWD (lpv)",
+                             work::LoadFromView(db, cat[work::WorkTableId::kRowd], rows));
       },
-      [&] { return GEN_TRACED(kTraceSteps, db.EmptyTable("QXCOLD")); },
+      [&] {
+        return GEN_TRACED_AS(kTraceSteps, "emptyTABLE (lpv, \"QXCOLD\")", db.EmptyTable("QXCOLD"));
+      },
       [&] { return LoadColumnLines(v, db, cat, State(v)->run.colSetId); },
   });
 }

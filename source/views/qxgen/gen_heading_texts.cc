@@ -230,20 +230,30 @@ host::Status GroupName(tmpl::ViewInstance* v, const HeaderChoice& h, std::string
         return GEN_TRACED(kTraceSteps, tmpl::viewExtendedPut(groups, 1, id.data(), 12, false));
       },
       [&] { return GEN_TRACED(kTraceSteps, tmpl::viewExtendedRead(groups)); },
-      [&] { return GEN_TRACED(kTraceSteps, tmpl::viewExtendedGet(groups, 2, desc, 60)); },
+      [&] {
+        return GEN_TRACED_AS(
+            kTraceSteps, "viewExtendedGet (QXCOYH2->rvh, QXCOYH2->view, ((2)), sGROUPNAME, (60))",
+            tmpl::viewExtendedGet(groups, 2, desc, 60));
+      },
   });
   if (!host::isError(s)) *out = Trimmed(desc, 60);
   return s;
 }
 
 host::Status SegmentValueDescs(tmpl::ViewInstance* v, std::array<std::string, 4>* out) {
+  static const char* const kCalls[4] = {
+      "viewExtendedGet (GLASV1->rvh, GLASV1->view, (3), sCURACSEGVAL01, (60))",
+      "viewExtendedGet (GLASV2->rvh, GLASV2->view, (3), sCURACSEGVAL02, (60))",
+      "viewExtendedGet (GLASV3->rvh, GLASV3->view, (3), sCURACSEGVAL03, (60))",
+      "viewExtendedGet (GLASV4->rvh, GLASV4->view, (3), sCURACSEGVAL04, (60))"};
   host::Status s = host::VIEW_OK;
   for (int i = 0; i < 4; ++i) {
     (*out)[static_cast<size_t>(i)].clear();
     const tmpl::CompositeSlot slot = v->composites[GLASV1 + i];
     if (slot.view == nullptr) continue;
     char desc[60];
-    s = host::mergeStatus(s, GEN_TRACED(kTraceSteps, tmpl::viewExtendedGet(slot, 3, desc, 60)));
+    s = host::mergeStatus(
+        s, GEN_TRACED_AS(kTraceSteps, kCalls[i], tmpl::viewExtendedGet(slot, 3, desc, 60)));
     if (host::isError(s)) return s;
     (*out)[static_cast<size_t>(i)] = Trimmed(desc, 60);
   }

@@ -131,9 +131,9 @@ host::Status putetc_rateexch(tmpl::ViewInstance* v) {
 
 // A currency put: decimals and resets, then the rate.
 host::Status CurrencyChanged(tmpl::ViewInstance* v) {
-  const host::Status s = GEN_TRACED(kSource, putetc_curncode(v));
+  const host::Status s = GEN_TRACED_AS(kSource, "putetc_curncode(lpv)", putetc_curncode(v));
   if (host::isError(s)) return s;
-  return host::mergeStatus(s, GEN_TRACED(kSource, putetc_rateinfo(v)));
+  return host::mergeStatus(s, GEN_TRACED_AS(kSource, "putetc_rateinfo(lpv)", putetc_rateinfo(v)));
 }
 
 // --- consolidation switches ----------------------------------------------------------------
@@ -187,7 +187,7 @@ host::Status BlockGet(tmpl::ViewInstance* v, const std::vector<Copy>& copies,
                       tmpl::FieldBlock* lpBlock) {
   if (lpBlock == nullptr) return host::VIEW_NO_MEMORY;
   for (const Copy& c : copies) tmpl::BLOCKLIB_Field(lpBlock, c.from, At(v, c.to), Width(v, c.to));
-  return GEN_TRACED(kSource, tmpl::BLOCKLIB_errDoGet(lpBlock));
+  return GEN_TRACED_AS(kSource, "BLOCKLIB_errDoGet(lpBlock)", tmpl::BLOCKLIB_errDoGet(lpBlock));
 }
 
 tmpl::FieldBlock* Begin(tmpl::ViewInstance* v, int32_t slot) {
@@ -195,14 +195,22 @@ tmpl::FieldBlock* Begin(tmpl::ViewInstance* v, int32_t slot) {
 }
 
 // Opens composite `slot`, puts the 12-character `code` into its key field
-// 1 (verified) and reads the record.
-host::Status ReadByCode(tmpl::ViewInstance* v, int32_t slot, const char* code) {
+// 1 (verified) and reads the record. The traces name the slot `handle`
+// and the code `codeName`.
+host::Status ReadByCode(tmpl::ViewInstance* v, int32_t slot, const char* code,
+                        const std::string& handle, const std::string& codeName) {
   return InOrder({
       [&] { return GEN_TRACED(kSource, tmpl::OpenComposite(v, slot)); },
       [&] {
-        return GEN_TRACED(kSource, tmpl::viewExtendedPut(v->composites[slot], 1, code, 12, true));
+        const std::string call = "viewExtendedPut (" + handle + "->rvh, " + handle +
+                                 "->view, ((1)), " + codeName + ", (12), 1)";
+        return GEN_TRACED_AS(kSource, call.c_str(),
+                             tmpl::viewExtendedPut(v->composites[slot], 1, code, 12, true));
       },
-      [&] { return GEN_TRACED(kSource, tmpl::viewExtendedRead(v->composites[slot])); },
+      [&] {
+        const std::string call = "viewExtendedRead (" + handle + "->rvh, " + handle + "->view)";
+        return GEN_TRACED_AS(kSource, call.c_str(), tmpl::viewExtendedRead(v->composites[slot]));
+      },
   });
 }
 
@@ -228,7 +236,7 @@ host::Status BlockGetQXDATA(tmpl::ViewInstance* v) {
 host::Status PutEtc_GROUPID(tmpl::ViewInstance* v) {
   char code[12];
   std::memcpy(code, At(v, kGroupId), sizeof code);
-  host::Status s = ReadByCode(v, QXRPGH, code);
+  host::Status s = ReadByCode(v, QXRPGH, code, "QXRPGH", "lpr->groupid");
   if (host::isError(s)) return s;
   // QX0020's description and delivery fields, whatever TYPE is.
   const std::vector<Copy> copies = {
@@ -243,7 +251,7 @@ host::Status PutEtc_REPTDEFID(tmpl::ViewInstance* v) {
   std::memcpy(code, At(v, kReptDefId), sizeof code);
   host::Status s = InOrder({
       [&] { return GEN_TRACED(kSource, tmpl::OpenComposite(v, QXDATA)); },
-      [&] { return ReadByCode(v, QXREPT, code); },
+      [&] { return ReadByCode(v, QXREPT, code, "QXREPT", "lpr->reptdefid"); },
   });
   if (host::isError(s)) return s;
 
@@ -265,7 +273,8 @@ host::Status PutEtc_REPTDEFID(tmpl::ViewInstance* v) {
              [&] { return BlockGet(v, copies, lpBlock); },
              // The data definition, or the data defaults without one.
              [&] {
-               if (!tmpl::IsBlank(dataSetId, 12)) return ReadByCode(v, QXDATA, dataSetId);
+               if (!tmpl::IsBlank(dataSetId, 12))
+                 return ReadByCode(v, QXDATA, dataSetId, "QXDATA", "DATASETID");
                InitQXDATA(v);
                return host::VIEW_OK;
              },
@@ -286,14 +295,16 @@ host::Status GenPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint16
   const std::vector<unsigned char> before(v->images[0], v->images[0] + v->imageLength[0]);
   host::Status s = host::VIEW_OK;
   switch (field) {
-    case kReptDefId: s = GEN_TRACED(kSource, PutEtc_REPTDEFID(v)); break;
-    case kGroupId: s = GEN_TRACED(kSource, PutEtc_GROUPID(v)); break;
-    case kSwConsol: s = GEN_TRACED(kSource, PutEtc_SWCONSOL(v)); break;
+    case kReptDefId:
+      s = GEN_TRACED_AS(kSource, "PutEtc_REPTDEFID (lpv)", PutEtc_REPTDEFID(v));
+      break;
+    case kGroupId: s = GEN_TRACED_AS(kSource, "PutEtc_GROUPID (lpv)", PutEtc_GROUPID(v)); break;
+    case kSwConsol: s = GEN_TRACED_AS(kSource, "PutEtc_SWCONSOL (lpv)", PutEtc_SWCONSOL(v)); break;
     case kCurnCode: s = CurrencyChanged(v); break;
     case kRateType:
-    case kRateDate: s = GEN_TRACED(kSource, putetc_rateinfo(v)); break;
-    case kRateExch: s = GEN_TRACED(kSource, putetc_rateexch(v)); break;
-    case kSortBy: s = GEN_TRACED(kSource, PutEtc_SORTBY(v)); break;
+    case kRateDate: s = GEN_TRACED_AS(kSource, "putetc_rateinfo(lpv)", putetc_rateinfo(v)); break;
+    case kRateExch: s = GEN_TRACED_AS(kSource, "putetc_rateexch(lpv)", putetc_rateexch(v)); break;
+    case kSortBy: s = GEN_TRACED_AS(kSource, "PutEtc_SORTBY (lpv)", PutEtc_SORTBY(v)); break;
     default: break;
   }
   if (host::isError(s)) std::memcpy(v->images[0], before.data(), before.size());

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "gen_run.h"
@@ -69,6 +70,18 @@ host::Status DeleteReportRun(tmpl::ViewInstance* v) {
   State(v)->colsPositioned = false;
   static const int32_t kOutputs[] = {QXLINE,     QXHEAD,     QXTTLS,     QXHDR1, QXHDR1 + 1,
                                      QXHDR1 + 2, QXHDR1 + 3, QXHDR1 + 4, QXCUBE};
+  // The deletes' call texts, beside kOutputs.
+  static const char* const kDeleteCalls[] = {
+      "viewExtendedFilterDelete ((LPRVH)QXLINE->rvh, QXLINE->view, szStatement, 0)",
+      "viewExtendedFilterDelete ((LPRVH)QXHEAD->rvh, QXHEAD->view, szStatement, 0)",
+      "viewExtendedFilterDelete ((LPRVH)QXTTLS->rvh, QXTTLS->view, szStatement, 0)",
+      "viewExtendedFilterDelete ((LPRVH)QXHDR1->rvh, QXHDR1->view, szStatement, 0)",
+      "viewExtendedFilterDelete ((LPRVH)QXHDR2->rvh, QXHDR2->view, szStatement, 0)",
+      "viewExtendedFilterDelete ((LPRVH)QXHDR3->rvh, QXHDR3->view, szStatement, 0)",
+      "viewExtendedFilterDelete ((LPRVH)QXHDR4->rvh, QXHDR4->view, szStatement, 0)",
+      "viewExtendedFilterDelete ((LPRVH)QXHDR5->rvh, QXHDR5->view, szStatement, 0)",
+      "viewExtendedFilterDelete ((LPRVH)QXCUBE->rvh, QXCUBE->view, szStatement, 0)"};
+  static_assert(std::size(kDeleteCalls) == std::size(kOutputs));
   // The views are opened before the transaction begins, so that it is the
   // only one they delete in.
   s = host::VIEW_OK;
@@ -81,10 +94,11 @@ host::Status DeleteReportRun(tmpl::ViewInstance* v) {
   // write lock up to the host's busy timeout.
   s = host::mergeStatus(s, GEN_TRACED(kTraceDelete, tmpl::fileTransBegin(v)));
   if (host::isError(s)) return s;
-  for (int32_t slot : kOutputs) {
+  for (size_t i = 0; i < std::size(kOutputs); ++i) {
     s = host::mergeStatus(
-        s, GEN_TRACED(kTraceDelete,
-                      tmpl::viewExtendedFilterDelete(v->composites[slot], szStatement.c_str(), 0)));
+        s, GEN_TRACED_AS(
+               kTraceDelete, kDeleteCalls[i],
+               tmpl::viewExtendedFilterDelete(v->composites[kOutputs[i]], szStatement.c_str(), 0)));
     if (host::isError(s)) break;
   }
   if (!host::isError(s) && !negative && digits.size() <= 18) {

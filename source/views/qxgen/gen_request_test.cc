@@ -365,7 +365,7 @@ TEST_F(GenSampleTest, AHookThatFailsHalfWayLeavesTheRequestAsItWas) {
   for (const std::string& line : trace)
     traced =
         traced || (line.rfind("ERRNUM #", 0) == 0 && line.find("IN 'qxgen'") != std::string::npos &&
-                   line.find("EXECUTING 'PutEtc_REPTDEFID(v)'") != std::string::npos);
+                   line.find("EXECUTING 'PutEtc_REPTDEFID (lpv)'") != std::string::npos);
   EXPECT_TRUE(traced) << ::testing::PrintToString(trace);
 }
 

@@ -68,9 +68,19 @@ host::Status GetSequenceNumber(tmpl::ViewInstance* v, unsigned char seqno[10]) {
   unsigned char next[10] = {};
   return InOrder({
       [&] { return OpenSlot(v, CSSEQN, &seq); },
-      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedInit(seq)); },
-      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedRead(seq)); },
-      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedGet(seq, kNextSequence, next, 10)); },
+      [&] {
+        return GEN_TRACED_AS(kTraceView, "viewExtendedInit (CSSEQN->rvh, CSSEQN->view)",
+                             tmpl::viewExtendedInit(seq));
+      },
+      [&] {
+        return GEN_TRACED_AS(kTraceView, "viewExtendedRead (CSSEQN->rvh, CSSEQN->view)",
+                             tmpl::viewExtendedRead(seq));
+      },
+      [&] {
+        return GEN_TRACED_AS(
+            kTraceView, "viewExtendedGet (CSSEQN->rvh, CSSEQN->view, (2), CSSEQN_NEXTSEQUEN, (10))",
+            tmpl::viewExtendedGet(seq, kNextSequence, next, 10));
+      },
       [&] {
         std::memcpy(seqno, next, 10);
         unsigned char one[10] = {};
@@ -78,9 +88,15 @@ host::Status GetSequenceNumber(tmpl::ViewInstance* v, unsigned char seqno[10]) {
         return GEN_TRACED(kTraceView, host::decAdd(next, 10, 0, one, 10, 0));
       },
       [&] {
-        return GEN_TRACED(kTraceView, tmpl::viewExtendedPut(seq, kNextSequence, next, 10, true));
+        return GEN_TRACED_AS(
+            kTraceView,
+            "viewExtendedPut (CSSEQN->rvh, CSSEQN->view, (2), CSSEQN_NEXTSEQUEN, (10), 1)",
+            tmpl::viewExtendedPut(seq, kNextSequence, next, 10, true));
       },
-      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedUpdate(seq)); },
+      [&] {
+        return GEN_TRACED_AS(kTraceView, "viewExtendedUpdate (CSSEQN->rvh, CSSEQN->view)",
+                             tmpl::viewExtendedUpdate(seq));
+      },
   });
 }
 
@@ -112,8 +128,17 @@ host::Status GroupMembers(tmpl::ViewInstance* v, std::vector<RunCompany>* out) {
   const auto eachMember = [&]() -> host::Status {
     char org[6], rate[2];
     const host::Status m = InOrder({
-        [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedGet(lines, kCoyOrgId, org, 6)); },
-        [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedGet(lines, kCoyRateType, rate, 2)); },
+        [&] {
+          return GEN_TRACED_AS(kTraceView,
+                               "viewExtendedGet (QXCOYD->rvh, QXCOYD->view, ((3)), ORGID, (6))",
+                               tmpl::viewExtendedGet(lines, kCoyOrgId, org, 6));
+        },
+        [&] {
+          return GEN_TRACED_AS(
+              kTraceView,
+              "viewExtendedGet (QXCOYD->rvh, QXCOYD->view, ((4)), QXCOYD_RATETYPE, (2))",
+              tmpl::viewExtendedGet(lines, kCoyRateType, rate, 2));
+        },
     });
     if (!host::isError(m)) out->push_back({Trimmed(org, 6), Trimmed(rate, 2)});
     return m;
@@ -123,18 +148,30 @@ host::Status GroupMembers(tmpl::ViewInstance* v, std::vector<RunCompany>* out) {
         [&] {
           return GEN_TRACED(kTraceView, tmpl::viewExtendedGet(head, kCoyGroupId, groupId, 12));
         },
-        [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedRecordClear(lines)); },
+        [&] {
+          return GEN_TRACED_AS(kTraceView,
+                               "viewExtendedRecordClear ((LPRVH)QXCOYD->rvh, QXCOYD->view)",
+                               tmpl::viewExtendedRecordClear(lines));
+        },
         [&] {
           return GEN_TRACED(kTraceView,
                             tmpl::viewExtendedPut(lines, kCoyGroupId, groupId, 12, false));
         },
-        [&] { return BrowseAll(lines, filter, kTraceView, eachMember); },
+        [&] {
+          return BrowseAll(lines, filter, kTraceView, eachMember,
+                           "viewExtendedBrowse (QXCOYD->rvh, QXCOYD->view, sFilter, 1)",
+                           "viewExtendedFetch (QXCOYD->rvh, QXCOYD->view)");
+        },
     });
   };
   return InOrder({
       [&] { return OpenSlot(v, QXCOYH, &head); },
       [&] { return OpenSlot(v, QXCOYD, &lines); },
-      [&] { return BrowseAll(head, filter, kTraceView, eachGroup); },
+      [&] {
+        return BrowseAll(head, filter, kTraceView, eachGroup,
+                         "viewExtendedBrowse (QXCOYH->rvh, QXCOYH->view, sFilter, 1)",
+                         "viewExtendedFetch (QXCOYH->rvh, QXCOYH->view)");
+      },
   });
 }
 
@@ -148,20 +185,38 @@ host::Status RangeCompanies(tmpl::ViewInstance* v, std::vector<RunCompany>* out)
       " AND ORGID <= " + tmpl::FilterQuote(RequestText(v, kCoyTo, 6));
   return InOrder({
       [&] { return OpenSlot(v, GLOPT, &opt); },
-      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedInit(opt)); },
-      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedRead(opt)); },
-      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedGet(opt, kDflRateType, rate, 2)); },
+      [&] {
+        return GEN_TRACED_AS(kTraceView, "viewExtendedInit (GLOPT->rvh, GLOPT->view)",
+                             tmpl::viewExtendedInit(opt));
+      },
+      [&] {
+        return GEN_TRACED_AS(kTraceView, "viewExtendedRead (GLOPT->rvh, GLOPT->view)",
+                             tmpl::viewExtendedRead(opt));
+      },
+      [&] {
+        return GEN_TRACED_AS(
+            kTraceView, "viewExtendedGet (GLOPT->rvh, GLOPT->view, (35), GLOPT_DFLRATETYP, (2))",
+            tmpl::viewExtendedGet(opt, kDflRateType, rate, 2));
+      },
       [&] { return OpenSlot(v, ASORGS, &orgs); },
-      [&] { return GEN_TRACED(kTraceView, tmpl::viewExtendedInit(orgs)); },
+      [&] {
+        return GEN_TRACED_AS(kTraceView, "viewExtendedInit (ASORGS->rvh, ASORGS->view)",
+                             tmpl::viewExtendedInit(orgs));
+      },
       [&] {
         const std::string rateType = Trimmed(rate, 2);
-        return BrowseAll(orgs, filter, kTraceView, [&]() -> host::Status {
-          char org[6];
-          const host::Status m =
-              GEN_TRACED(kTraceView, tmpl::viewExtendedGet(orgs, kOrgId, org, 6));
-          if (!host::isError(m)) out->push_back({Trimmed(org, 6), rateType});
-          return m;
-        });
+        return BrowseAll(
+            orgs, filter, kTraceView,
+            [&]() -> host::Status {
+              char org[6];
+              const host::Status m = GEN_TRACED_AS(
+                  kTraceView, "viewExtendedGet (ASORGS->rvh, ASORGS->view, (0), ORGID, (6))",
+                  tmpl::viewExtendedGet(orgs, kOrgId, org, 6));
+              if (!host::isError(m)) out->push_back({Trimmed(org, 6), rateType});
+              return m;
+            },
+            "viewExtendedBrowse (ASORGS->rvh, ASORGS->view, sFilter, 1)",
+            "viewExtendedFetch (ASORGS->rvh, ASORGS->view)");
       },
   });
 }

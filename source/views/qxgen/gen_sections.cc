@@ -131,15 +131,32 @@ host::Status BrowseRows(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c) 
                       row.Text(static_cast<size_t>(idCol)).c_str(), type, c.colSetId.c_str());
     host::Status r = host::VIEW_OK;
     switch (type) {
-      case 0: r = GEN_TRACED(kTraceSteps, ProcessAccountRow(v, db, c, seq)); break;
+      case 0:
+        r = GEN_TRACED_AS(
+            kTraceSteps,
+            "ProcessRowTypeFisc (lpv, lpGenMtr, lSectNo, szFilter, szORGID, szRATETYPE)",
+            ProcessAccountRow(v, db, c, seq));
+        break;
       case 1:
       case 2:
       case 3:
       case 4:
-      case 5: r = GEN_TRACED(kTraceSteps, WriteTextLine(v, db, c, row, type)); break;
+      case 5: {
+        // The line's description column and record type, by row type.
+        static const char* const kTextCalls[6] = {
+            nullptr,
+            "ProcessRowTypeDesc (lpv, lpGenMtr, lSectNo, ((490)), 1, szORGID)",
+            "ProcessRowTypeDesc (lpv, lpGenMtr, lSectNo, ((490)), 2, szORGID)",
+            "ProcessRowTypeDesc (lpv, lpGenMtr, lSectNo, ((17)), 2, szORGID)",
+            "ProcessRowTypeDesc (lpv, lpGenMtr, lSectNo, ((18)), 2, szORGID)",
+            "ProcessRowTypeDesc (lpv, lpGenMtr, lSectNo, ((19)), 2, szORGID)"};
+        r = GEN_TRACED_AS(kTraceSteps, kTextCalls[type], WriteTextLine(v, db, c, row, type));
+        break;
+      }
       case 8: {
         const std::string id = row.Text(static_cast<size_t>(colSetCol));
-        r = LoadColumnSet(v, db, *c.cat, id);
+        r = GEN_TRACED_AS(kTraceSteps, "ProcessRowTypeChangeColSet (lpv, lpGenMtr)",
+                          LoadColumnSet(v, db, *c.cat, id));
         if (!host::isError(r) && !id.empty()) {
           c.colSetId = id;
           switched = true;

@@ -66,16 +66,20 @@ host::Status InOrder(std::initializer_list<std::function<host::Status()>> calls)
 }
 
 host::Status BrowseAll(const tmpl::CompositeSlot& slot, const std::string& filter,
-                       const char* source, const std::function<host::Status()>& each) {
+                       const char* source, const std::function<host::Status()>& each,
+                       const std::string& browseText, const std::string& fetchText) {
   assert(slot.view != nullptr);
-  host::Status s = TraceFailed(tmpl::viewExtendedBrowse(slot, filter.c_str(), true), source,
-                               __LINE__, "viewExtendedBrowse (slot, filter, true)");
+  host::Status s = TraceFailed(
+      tmpl::viewExtendedBrowse(slot, filter.c_str(), true), source, __LINE__,
+      browseText.empty() ? "viewExtendedBrowse (slot, filter, true)" : browseText.c_str());
   if (host::isError(s)) return s;
   for (;;) {
     const host::Status f = tmpl::viewExtendedFetch(slot);
     if (f == host::VIEW_END) return s;
     s = host::mergeStatus(s, f);
-    if (host::isError(s)) return TraceFailed(s, source, __LINE__, "viewExtendedFetch (slot)");
+    if (host::isError(s))
+      return TraceFailed(s, source, __LINE__,
+                         fetchText.empty() ? "viewExtendedFetch (slot)" : fetchText.c_str());
     s = host::mergeStatus(s, each());
     if (host::isError(s)) return s;
   }

@@ -102,9 +102,13 @@ const unsigned char* RunSeqNo(tmpl::ViewInstance* v);
 host::Status InOrder(std::initializer_list<std::function<host::Status()>> calls);
 // Browses `slot` with `filter` (ascending; traced under `source`) and
 // calls `each` after every fetch, merging its answers; only VIEW_END ends
-// the loop, any other failing fetch is traced and answered.
+// the loop, any other failing fetch is traced and answered. A failing
+// browse or fetch is traced as `browseText` or `fetchText` when given
+// (the calls named with the slot's handle: "viewExtendedBrowse
+// (ASORGS->rvh, ASORGS->view, sFilter, 1)").
 host::Status BrowseAll(const tmpl::CompositeSlot& slot, const std::string& filter,
-                       const char* source, const std::function<host::Status()>& each);
+                       const char* source, const std::function<host::Status()>& each,
+                       const std::string& browseText = {}, const std::string& fetchText = {});
 // The open composite in `slot` (gen_view.h Slot), opened on demand.
 host::Status OpenSlot(tmpl::ViewInstance* v, int32_t slot, tmpl::CompositeSlot* out);
 

@@ -37,7 +37,14 @@ host::Status TraceFailed(host::Status status, const char* source, int line, cons
 }  // namespace qxgen
 
 // Runs `call` (a status expression) and traces it under `source` when it
-// fails; the value is the call's status.
+// fails; the value is the call's status. The trace names the expression
+// as written here.
 #define GEN_TRACED(source, call) ::qxgen::TraceFailed((call), (source), __LINE__, #call)
+
+// As GEN_TRACED, but the trace names the call by `text` (a C string): the
+// generator's own naming of the call, with the run's handle names
+// ("viewExtendedRead (CSSEQN->rvh, CSSEQN->view)"), where the expression
+// would only name a local slot.
+#define GEN_TRACED_AS(source, text, call) ::qxgen::TraceFailed((call), (source), __LINE__, (text))
 
 #endif  // QXGEN_GEN_TRACE_H

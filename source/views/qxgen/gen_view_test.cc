@@ -13,6 +13,8 @@
 #include "gen_view.h"
 #include "host/trace.h"
 #include "template/descriptor.h"
+#include "template/instance.h"
+#include "template/view_trace.h"
 
 namespace qxgen {
 namespace {
@@ -177,6 +179,41 @@ TEST(GenTrace, LongLinesAreCutAndFailuresNamed) {
   EXPECT_EQ(lines[0], std::string(kTraceMaxChars, 'x'));
   EXPECT_EQ(lines[1].rfind("ERRNUM #1140 IN 'qxgen1' LINE #", 0), 0u) << lines[1];
   EXPECT_NE(lines[1].find("EXECUTING 'host::Status{1140}'"), std::string::npos) << lines[1];
+}
+
+// GEN_TRACED_AS names the call by the text it is given.
+TEST(GenTrace, AGivenCallTextIsTraced) {
+  host::traceCapture(4);
+  EXPECT_EQ(
+      GEN_TRACED_AS(kTraceSteps, "viewExtendedRead (CSSEQN->rvh, CSSEQN->view)", host::Status{119}),
+      119);
+  const std::vector<std::string> lines = host::traceCaptured();
+  host::traceCapture(0);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("ERRNUM #119 IN 'qxgen4' LINE #", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[0].substr(lines[0].find(" EXECUTING ")),
+            " EXECUTING 'viewExtendedRead (CSSEQN->rvh, CSSEQN->view)'");
+}
+
+// The template's failed steps are traced by the view that traces (QX0900)
+// and only for an error; a view without the trace flag traces none.
+TEST(GenTrace, TemplateStepsTraceInTheTracingViewOnly) {
+  tmpl::ViewDescriptor quiet = kView;
+  quiet.flags &= ~tmpl::kViewTrace;
+  tmpl::ViewInstance traced{}, other{};
+  traced.desc = &kView;
+  other.desc = &quiet;
+  host::traceCapture(8);
+  EXPECT_EQ(TMPL_TRACED(&traced, "Step (lpv)", host::Status{1140}), 1140);
+  EXPECT_EQ(TMPL_TRACED(&traced, "Warned (lpv)", host::Status{host::VIEW_WARNING}),
+            host::VIEW_WARNING);
+  EXPECT_EQ(TMPL_TRACED(&traced, "Informed (lpv)", host::Status{-20}), -20);
+  EXPECT_EQ(TMPL_TRACED(&other, "Quiet (lpv)", host::Status{1140}), 1140);
+  const std::vector<std::string> lines = host::traceCaptured();
+  host::traceCapture(0);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("ERRNUM #1140 IN 'qxgen' LINE #", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[0].substr(lines[0].find(" EXECUTING ")), " EXECUTING 'Step (lpv)'");
 }
 
 }  // namespace

@@ -118,7 +118,12 @@ host::Status GetTemplateVersion(ViewInstance* v, int32_t c, char version[3],
                                 unsigned char date[5]) {
   std::memcpy(version, kTemplateVersionDefault, 3);
   std::memset(date, 0, 5);
-  if (!InList(v, c) || v->composites[c].rvh == nullptr) return host::VIEW_OK;
+  if (!InList(v, c)) return host::VIEW_OK;
+  if (v->composites[c].rvh == nullptr) {
+    // Asked before the plug-in was loaded: the default answers.
+    TMPL_TRACE_CHECK(v, "view->rvh!=NULL");
+    return host::VIEW_OK;
+  }
   const host::Status s = host::rvTemplateVersion(RvhOf(v->composites[c]), version, date);
   if (host::isError(s) && s != host::VIEW_NOT_SUPPORTED) return s;
   return host::VIEW_OK;
@@ -157,7 +162,7 @@ host::Status OpenCompositeView(ViewInstance* v, int32_t c, int32_t flags, const 
   CompositeSlot& slot = v->composites[c];
   if (slot.view != nullptr) return host::VIEW_OK;
   // Step 4: the plug-in.
-  host::Status s = LoadOneView(v, c);
+  host::Status s = TMPL_TRACED(v, "LoadOneView (lpv, c)", LoadOneView(v, c));
   if (host::isError(s)) return s;
   // Step 5: link and open flags.
   uint16_t link = 0;
@@ -178,9 +183,14 @@ host::Status OpenCompositeView(ViewInstance* v, int32_t c, int32_t flags, const 
   // Step 7: the open.
   const bool withData = data != nullptr && length > 0;
   if (std::memcmp(version, kTemplateVersionInstanceOpen, 3) >= 0 || withData)
-    s = viewExtendedInstanceOpen(&slot, v->hpib, link, flags, withData ? data : nullptr,
-                                 withData ? length : 0);
-  else s = viewExtendedOpen(&slot, v->hpib, link);
+    s = TMPL_TRACED(v,
+                    "viewExtendedInstanceOpen (&lpv->composites[c], lpv->hpib, wLinkNo, flags, "
+                    "lpData, lLength)",
+                    viewExtendedInstanceOpen(&slot, v->hpib, link, flags, withData ? data : nullptr,
+                                             withData ? length : 0));
+  else
+    s = TMPL_TRACED(v, "viewExtendedOpen (&lpv->composites[c], lpv->hpib, wLinkNo)",
+                    viewExtendedOpen(&slot, v->hpib, link));
   if (host::isError(s) || slot.view == nullptr) {
     slot.view = nullptr;
     FreeCompositeHandle(v, c);

@@ -20,6 +20,7 @@
 #include "messages.h"
 #include "revisions.h"
 #include "rights.h"
+#include "view_trace.h"
 
 namespace tmpl {
 namespace {
@@ -62,7 +63,8 @@ host::Status NoMemory(ViewInstance* v) {
 host::Status RunPutHook(ViewInstance* v, int32_t n, const void* value, uint16_t size) {
   PutHook hook = v->desc->hooks.putEtc;
   if (hook == nullptr) return host::VIEW_OK;
-  return mapViewError(host::OP_PUT, hook(v, n, value, size));
+  return TMPL_TRACED(v, "rvMapViewErrorToExtended((9),(PutEtc (lpv, field, value, size)))",
+                     mapViewError(host::OP_PUT, hook(v, n, value, size)));
 }
 
 // --- pseudo-fields and the entity tag ------------------------------------------------
@@ -324,7 +326,8 @@ host::Status genGet(ViewInstance* v, int32_t n, void* buf, int32_t size) {
   }
   host::Status s = host::VIEW_OK;
   if (d.hooks.getEtc != nullptr) {
-    s = mapViewError(host::OP_GET, d.hooks.getEtc(v, n, buf, size));
+    s = TMPL_TRACED(v, "rvMapViewErrorToExtended((8),(GetEtc (lpv, field, value, size)))",
+                    mapViewError(host::OP_GET, d.hooks.getEtc(v, n, buf, size)));
     if (host::isError(s)) return s;
   }
   s = CheckEnabled(v, n);

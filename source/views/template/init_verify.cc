@@ -4,6 +4,7 @@
 // Map: helpers; initialisation; field checks; verification; adapters.
 #include "init_verify.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "edit_mask.h"
@@ -13,10 +14,12 @@
 #include "host/date.h"
 #include "host/decimal.h"
 #include "host/text.h"
+#include "host/trace.h"
 #include "hostmap.h"
 #include "layer_ops.h"
 #include "messages.h"
 #include "notify.h"
+#include "view_trace.h"
 
 namespace tmpl {
 namespace {
@@ -72,9 +75,19 @@ bool ListNumber(const host::FieldEntry& f, const unsigned char* p, int32_t* out)
 
 host::Status Merge(host::Status kept, host::Status fresh) { return host::mergeStatus(kept, fresh); }
 
-host::Status RunHook(ViewInstance* v, ViewHook hook) {
+// Runs a view hook, its status mapped for the current operation; a
+// failure is traced (a tracing view) as `call` at the caller's `line`.
+host::Status RunHook(ViewInstance* v, ViewHook hook, int line, const char* call) {
   if (hook == nullptr) return host::VIEW_OK;
-  return mapViewError(CurrentOp(v), hook(v));
+  return TraceFailedCall(v, mapViewError(CurrentOp(v), hook(v)), line, call);
+}
+
+// A tracing view names each field whose checks refused its value.
+void TraceInvalidField(const ViewInstance* v, const host::FieldEntry& e) {
+  if (!ViewTraces(v)) return;
+  char text[32];
+  std::snprintf(text, sizeof text, "Invalid field %10.10s", e.name);
+  host::traceDebug(text);
 }
 
 }  // namespace
@@ -144,9 +157,13 @@ host::Status InitBodyGen(ViewInstance* v, int32_t flags) {
 
   host::Status kept = InitFields(v);
   if (host::isError(kept)) return kept;
-  kept = Merge(kept, RunHook(v, d.hooks.initNonBlankFields));
+  kept = Merge(kept, RunHook(v, d.hooks.initNonBlankFields, __LINE__,
+                             "rvMapViewErrorToExtended((" TMPL_CURRENT_OP_TEXT
+                             "),(InitNonBlankFields (lpv)))"));
   if (host::isError(kept)) return kept;
-  kept = Merge(kept, RunHook(v, d.hooks.calcFields));
+  kept = Merge(kept,
+               RunHook(v, d.hooks.calcFields, __LINE__,
+                       "rvMapViewErrorToExtended((" TMPL_CURRENT_OP_TEXT "),(CalcFields (lpv)))"));
   if (host::isError(kept)) return kept;
   kept = Merge(kept, NotifyFire(v, host::RECORD_INITIALIZED, CurrentOp(v), 0));
   if (host::isError(kept)) return kept;
@@ -266,17 +283,20 @@ host::Status xxxVerify(ViewInstance* v, int32_t all) {
     unsigned char* value = FieldData(v, f, v->images);
     const host::FieldEntry& e = FieldDef(d, f);
     const EditRecord* const p = FieldPresentation(v, f);
+    bool refused = false;  // this field failed a check
     if (p != nullptr && p->kind == 'L' && a.check == nullptr) {
-      if (!VerifyList(v, p, f, value)) failed = true;
+      if (!VerifyList(v, p, f, value)) refused = true;
     } else if (p != nullptr && p->kind == 'M') {
       if (!ApplyMask(v, f, p, value, e.wLength)) {
         if (!host::isError(v->call.eValidation)) ErrorBadMask(v, f);
-        failed = true;
+        refused = true;
       }
     }
     if (!host::isError(v->call.eValidation) && (word & kAttrChanged) && !VerifyDate(v, f, value))
-      failed = true;
-    if (!host::isError(v->call.eValidation) && !VerifyCallback(v, f, value)) failed = true;
+      refused = true;
+    if (!host::isError(v->call.eValidation) && !VerifyCallback(v, f, value)) refused = true;
+    if (refused || host::isError(v->call.eValidation)) TraceInvalidField(v, e);
+    failed = failed || refused;
     if (host::isError(v->call.eValidation)) {
       v->call.verifying = false;
       return v->call.eValidation;
@@ -284,7 +304,9 @@ host::Status xxxVerify(ViewInstance* v, int32_t all) {
   }
   if (d.hooks.verifyEtc != nullptr) {
     // Any answer but 0 fails the record; an error it gave is the answer.
-    const host::Status s = RunHook(v, d.hooks.verifyEtc);
+    const host::Status s =
+        RunHook(v, d.hooks.verifyEtc, __LINE__,
+                "rvMapViewErrorToExtended((" TMPL_CURRENT_OP_TEXT "),(VerifyEtc (lpv)))");
     if (s != host::VIEW_OK) failed = true;
     if (host::isError(s)) kept = Merge(kept, s);
   }

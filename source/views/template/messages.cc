@@ -80,6 +80,10 @@ void ErrorNoFieldAtPosition(ViewInstance* v, int32_t position) {
 }
 void ErrorFieldIndex(ViewInstance* v, int32_t field) {
   TMPL_TRACE_CHECK(v, "ValidIndexV (lpv, field)");
+  // A number within the attribute table whose entry has no table (the
+  // sentinel 0, a field without a table) has no data to address either.
+  if (field >= 0 && field <= v->desc->fieldCount && v->desc->attrs[field].tblNo < 0)
+    TMPL_TRACE_CHECK(v, "f->tblNo>=0");
   PostNumber(v, kMsgFieldIndex, field);
 }
 void ErrorOperation(ViewInstance* v, int32_t op) { PostNumber(v, kMsgOperation, op); }

@@ -132,7 +132,10 @@ host::Status NotifyFire(ViewInstance* v, int32_t reason, intptr_t info, intptr_t
     host::Status answer =
         n->callback(n->context, reason, v->viewId, info, extra, v->hostView, v->hostView);
     if (nesting) host::sessionNesting(v->hpib, -1);
-    result = host::mergeStatus(result, mapViewError(CurrentOp(v), answer));
+    result = host::mergeStatus(result, TMPL_TRACED(v,
+                                                   "rvMapViewErrorToExtended((" TMPL_CURRENT_OP_TEXT
+                                                   "),(NotifyCallback (lpv, reason, info, extra)))",
+                                                   mapViewError(CurrentOp(v), answer)));
   }
   if (--v->firing == 0 && v->deadNodes > 0) SweepDead(v);
   return result;

@@ -46,7 +46,8 @@ host::Status Matches(ViewInstance* v, const host::Filter* f, bool* match) {
   *match = false;
   host::Status s = host::VIEW_OK;
   if (v->desc->hooks.calcFields != nullptr) {
-    s = mapViewError(CurrentOp(v), v->desc->hooks.calcFields(v));
+    s = TMPL_TRACED(v, "rvMapViewErrorToExtended((" TMPL_CURRENT_OP_TEXT "),(CalcFields (lpv)))",
+                    mapViewError(CurrentOp(v), v->desc->hooks.calcFields(v)));
     if (host::isError(s)) return s;
   }
   if (f == nullptr || host::filterIsEmpty(f)) {
@@ -56,7 +57,9 @@ host::Status Matches(ViewInstance* v, const host::Filter* f, bool* match) {
   const host::Status e = host::filterEvaluate(f, FilterFieldValue, v);
   if (e == host::FILTER_NO_MATCH) return s;
   if (e != host::VIEW_OK)
-    return mapFilterError(kFilterOpEvaluate, filterErrorV(v, kFilterOpEvaluate, e));
+    return TMPL_TRACED(
+        v, "rvMapFilterErrorToExtended((FILTER_EVALUATE),(filterEvaluate (lpFilter, lpv)))",
+        mapFilterError(kFilterOpEvaluate, filterErrorV(v, kFilterOpEvaluate, e)));
   *match = true;
   return s;
 }
@@ -90,7 +93,8 @@ host::Status genProcessView(ViewInstance* v) {
   }
   const ViewHook hook = v->desc->hooks.processEtc;
   if (hook == nullptr) return host::VIEW_OK;
-  return mapViewError(host::OP_PROCESS, hook(v));
+  return TMPL_TRACED(v, "rvMapViewErrorToExtended((" TMPL_CURRENT_OP_TEXT "),(ProcessEtc (lpv)))",
+                     mapViewError(host::OP_PROCESS, hook(v)));
 }
 
 host::Status ProcessPost(ViewInstance* v, int32_t level) {

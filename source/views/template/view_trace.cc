@@ -84,6 +84,16 @@ void TraceNotification(const ViewInstance* v, const char* label, int32_t reason,
   host::traceDebug(text);
 }
 
+host::Status TraceFailedCall(const ViewInstance* v, host::Status status, int line,
+                             const char* call) {
+  if (!host::isError(status) || !ViewTraces(v)) return status;
+  char text[2000];
+  std::snprintf(text, sizeof text, "ERRNUM #%d IN '%s' LINE #%d EXECUTING '%s'", status,
+                kTraceTemplateSource, line, call != nullptr ? call : "");
+  host::traceDebug(text);
+  return status;
+}
+
 void TraceFilter(const ViewInstance* v, const char* text) {
   if (!ViewTraces(v)) return;
   std::string line = ViewIdText(v) + ": <" + TableText(v) + "> ";

@@ -19,6 +19,12 @@
 //                      a browse, filter count or filter delete filter;
 //                      "<null>" for an absent or empty text; the line is
 //                      cut at kFilterTraceChars.
+//   a failed step      "ERRNUM #<status> IN 'qxgen' LINE #<line> EXECUTING
+//                      '<call>'" when a call of a template step answers an
+//                      error (above 0 and not 10); the step then answers
+//                      as it does for every view. The call is named as
+//                      the template's callers know it, the current
+//                      operation written as the instance holds it.
 // A view without the flag traces none of these.
 #ifndef TEMPLATE_VIEW_TRACE_H
 #define TEMPLATE_VIEW_TRACE_H
@@ -26,6 +32,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "host/status.h"
 #include "instance.h"
 
 namespace tmpl {
@@ -50,9 +57,25 @@ void TraceNotification(const ViewInstance* v, const char* label, int32_t reason,
 // The filter line above for `text` (nullptr allowed), when the view traces.
 void TraceFilter(const ViewInstance* v, const char* text);
 
+// The source name of the template's failed steps: the process view's
+// module, the one build whose view traces.
+inline constexpr char kTraceTemplateSource[] = "qxgen";
+
+// The failed-step line above for `call` at `line`, when the view traces
+// and `status` is an error. Answers `status`.
+host::Status TraceFailedCall(const ViewInstance* v, host::Status status, int line,
+                             const char* call);
+
+// The current operation of a step, as the failed-step texts write it.
+#define TMPL_CURRENT_OP_TEXT "((lpv)->RotoView ? (lpv)->RotoView->op : 0)"
+
 }  // namespace tmpl
 
 // Traces `check` (a text) as a failed check of the instance's view here.
 #define TMPL_TRACE_CHECK(v, check) ::tmpl::TraceAssertion((v), __FILE__, __LINE__, (check))
+
+// Runs `call` (a status expression) and, when the instance's view traces,
+// traces it as `text` if it fails; the value is the call's status.
+#define TMPL_TRACED(v, text, call) ::tmpl::TraceFailedCall((v), (call), __LINE__, (text))
 
 #endif  // TEMPLATE_VIEW_TRACE_H

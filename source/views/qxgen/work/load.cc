@@ -8,8 +8,10 @@
 namespace qxgen::work {
 namespace {
 
-void Trace(host::Status s, const std::string& source, int line, const std::string& call) {
-  host::tracePrintf("ERRNUM #%d IN '%s' LINE #%d EXECUTING '%s'", s, source.c_str(), line,
+// `kind` "DB_ERRNUM" for a failing call of the work database.
+void Trace(host::Status s, const std::string& source, int line, const std::string& call,
+           const char* kind = "ERRNUM") {
+  host::tracePrintf("%s #%d IN '%s' LINE #%d EXECUTING '%s'", kind, s, source.c_str(), line,
                     call.c_str());
 }
 
@@ -53,7 +55,7 @@ host::Status LoadFromView(WorkDb& db, const WorkTable& table, const tmpl::Compos
     }
     kept = host::mergeStatus(kept, row.BindAll(db, st));
     if (host::isError(kept)) {
-      Trace(kept, source, __LINE__, "bind (lpv, hstmt, " + table.name + ")");
+      Trace(kept, source, __LINE__, "bind (lpv, hstmt, " + table.name + ")", "DB_ERRNUM");
       return kept;
     }
     if (db.Step(st) != kDone) return 1;  // "SQL error: %s\n" posted

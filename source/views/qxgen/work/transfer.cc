@@ -33,8 +33,11 @@ constexpr const char* kCancelledText = "Print run cancelled by user.";
 
 // --- traces, cancel and puts ---------------------------------------------------------
 
-void Trace(host::Status s, const std::string& source, int line, const std::string& call) {
-  host::tracePrintf("ERRNUM #%d IN '%s' LINE #%d EXECUTING '%s'", s, source.c_str(), line,
+// `kind` "DB_ERRNUM" for a failing call of a database: the work
+// database's, or the link's transaction.
+void Trace(host::Status s, const std::string& source, int line, const std::string& call,
+           const char* kind = "ERRNUM") {
+  host::tracePrintf("%s #%d IN '%s' LINE #%d EXECUTING '%s'", kind, s, source.c_str(), line,
                     call.c_str());
 }
 
@@ -514,7 +517,7 @@ host::Status TransferTable(const Run& run, const WorkTable& t, const char* viewI
   if (s != host::VIEW_OK) return s;
   kept = host::mergeStatus(kept, run.db.BindBlob(st, 1, run.r.seqno, kPackedBytes));
   if (host::isError(kept)) {
-    Trace(kept, source, __LINE__, "bindBLOB (lpv, hstmt, 1, lpr->seqno, (10))");
+    Trace(kept, source, __LINE__, "bindBLOB (lpv, hstmt, 1, lpr->seqno, (10))", "DB_ERRNUM");
     return kept;
   }
 
@@ -607,14 +610,14 @@ host::Status TransferRun(WorkDb& db, const WorkCatalogue& catalogue, const Trans
   // output views opened on that link share.
   host::Status s = tmpl::fileTransBegin(r.instance);
   if (s != host::VIEW_OK) {
-    Trace(s, "qxgen5", __LINE__, "fileTransBegin (lpv)");
+    Trace(s, "qxgen5", __LINE__, "fileTransBegin (lpv)", "DB_ERRNUM");
     return s;
   }
   const Run run{db, r};
   host::Status kept = WriteAll(run, catalogue);
   if (!host::isError(kept) && r.record) {
     kept = host::mergeStatus(kept, r.record());
-    if (host::isError(kept)) Trace(kept, "qxgen5", __LINE__, "runRecordWrite (lpv)");
+    if (host::isError(kept)) Trace(kept, "qxgen5", __LINE__, "runRecordWrite (lpv)", "DB_ERRNUM");
   }
   // The run's last cancel poll: a cancel still leaves nothing behind.
   if (!host::isError(kept) && r.meter != 0 && host::meterCancelled(r.meter)) {
@@ -627,7 +630,7 @@ host::Status TransferRun(WorkDb& db, const WorkCatalogue& catalogue, const Trans
   }
   s = tmpl::fileTransCommit(r.instance);
   if (s != host::VIEW_OK) {
-    Trace(s, "qxgen5", __LINE__, "fileTransCommit (lpv)");
+    Trace(s, "qxgen5", __LINE__, "fileTransCommit (lpv)", "DB_ERRNUM");
     return s;
   }
   return kept;

@@ -33,7 +33,8 @@
 // neither gave a row nor ended); the host's status of a failed put, insert,
 // record clear, browse, fetch or delete (a fetch ends a loop only with
 // VIEW_END) or of the transaction calls. Failing calls are traced with
-// "ERRNUM #%d IN '%s' LINE #%d EXECUTING '%s'".
+// "ERRNUM #%d IN '%s' LINE #%d EXECUTING '%s'", those of a database (the
+// bind, the transaction, the run's record) with "DB_ERRNUM …" in front.
 #ifndef QXGEN_WORK_TRANSFER_H
 #define QXGEN_WORK_TRANSFER_H
 

@@ -17,6 +17,7 @@
 #include "host/decimal.h"
 #include "host/meter.h"
 #include "host/runtime.h"
+#include "host/trace.h"
 #include "qxgen/work/work_testing.h"
 #include "template/fieldblock.h"
 #include "template/viewcalls.h"
@@ -334,6 +335,45 @@ TEST_F(TransferTest, TheLastCubeIsReplacedPerReportOnly) {
   EXPECT_EQ(InfoReports(), want);
   // QX0410 keeps every run's cube.
   EXPECT_EQ(Records("QX0410", "").size(), 7u);
+}
+
+// The transfer's own database calls, its transaction's begin and the
+// run's record, fail as database failures in the trace; nothing of the
+// run stays.
+TEST_F(TransferTest, ADatabaseFailureIsTracedAsOne) {
+  FillRuns();
+  struct Case {
+    const char* what;
+    int32_t levelsTaken;  // transaction levels the instance holds already
+    host::Status record;  // the run record's answer
+    const char* call;
+  };
+  const Case cases[] = {
+      {"no transaction level left", tmpl::kMaxTransLevels, 0, "fileTransBegin (lpv)"},
+      {"the run's record refused", 0, host::DB_KEY_EXISTS, "runRecordWrite (lpv)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TransferRequest r = Request(7, "RPT7");
+    r.record = [&c] { return c.record; };
+    instance_.transIds = c.levelsTaken;
+    host::traceCapture(64);
+    const host::Status s = TransferRun(db_, cat_, r);
+    const std::vector<std::string> lines = host::traceCaptured();
+    host::traceCapture(0);
+    instance_.transIds = 0;
+    EXPECT_TRUE(host::isError(s)) << s;
+    std::vector<std::string> failures;
+    for (const std::string& l : lines)
+      if (l.find("ERRNUM #") != std::string::npos) failures.push_back(l);
+    ASSERT_EQ(failures.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(failures[0].rfind("DB_ERRNUM #" + std::to_string(s) + " IN 'qxgen5' LINE #", 0), 0u)
+        << failures[0];
+    EXPECT_EQ(failures[0].substr(failures[0].find(" EXECUTING ")),
+              std::string(" EXECUTING '") + c.call + "'");
+    EXPECT_EQ(RunCounts(7), std::vector<size_t>(std::size(kRunTables), 0));
+    TakeMessages();
+  }
 }
 
 TEST(FormatLabel, JoinsCodeAndDescription) {

@@ -39,7 +39,8 @@ host::Status Answer(int rc) {
 namespace {
 
 void Trace(host::Status s, int line, const std::string& call) {
-  host::tracePrintf("ERRNUM #%d IN '%s' LINE #%d EXECUTING '%s'", s, kSource, line, call.c_str());
+  host::tracePrintf("DB_ERRNUM #%d IN '%s' LINE #%d EXECUTING '%s'", s, kSource, line,
+                    call.c_str());
 }
 
 // The row callback of Exec: statements run through Exec return no rows,

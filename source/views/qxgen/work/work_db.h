@@ -16,7 +16,7 @@
 //   prepare, step     "SQL error: %s\n" (the caller's choice of text)
 //   bind              "SQL error: Could not bind to index %d"
 // Failing steps of CreateTables are traced with
-// "ERRNUM #%d IN '%s' LINE #%d EXECUTING '%s'".
+// "DB_ERRNUM #%d IN '%s' LINE #%d EXECUTING '%s'".
 //
 // Statements are owned by Statement objects, which let them go on every way
 // out; Close refuses nothing: it finalizes what a careless caller left and

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/trace.h"
 #include "qxgen/work/work_testing.h"
 
 namespace qxgen::work {
@@ -164,6 +165,24 @@ TEST_F(WorkDbTest, FailuresPostTheirMessages) {
   EXPECT_EQ(TakeMessageTexts(),
             std::vector<std::string>{
                 "SQL error: UNIQUE constraint failed: QXCOLD.COLSETID, QXCOLD.COLID\n"});
+}
+
+// A work table that cannot be dropped or created stops CreateTables with
+// SQLite's code, traced as a database failure naming the step.
+TEST_F(WorkDbTest, AFailingTableStepIsTracedAsADatabaseFailure) {
+  WorkCatalogue bad = cat_;
+  bad.tables.back().name = "QX CUBE";  // no statement can name it
+  host::traceCapture(8);
+  EXPECT_EQ(db_.CreateTables(bad), SQLITE_ERROR);
+  const std::vector<std::string> lines = host::traceCaptured();
+  host::traceCapture(0);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("DB_ERRNUM #1 IN 'qxgen5' LINE #", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[0].substr(lines[0].find(" EXECUTING ")),
+            " EXECUTING 'dropTABLE (lpv, \"QX CUBE\")'");
+  EXPECT_EQ(TakeMessageTexts().size(), 1u);
+  // The good catalogue makes the tables again.
+  EXPECT_EQ(db_.CreateTables(cat_), 0);
 }
 
 TEST_F(WorkDbTest, EmptyTableAndAnUnfinalizedStatementAtClose) {
