@@ -2,6 +2,13 @@
 # framework's precompiled header (they include it themselves as well).
 function(klv_use_test_pch name)
   target_precompile_headers(${name} REUSE_FROM klv_test_pch)
+  # Test programs' own code is compiled without optimisation in every build:
+  # the product code they exercise comes from the product's libraries, built
+  # as the build kind says, and optimising the test files (large functions
+  # of assertions) cost about half of each build's processor time. The
+  # shared header is compiled the same way, since a precompiled header serves
+  # only files compiled with the same optimisation.
+  target_compile_options(${name} PRIVATE -O0)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # GCC 12 takes the standard library's own inlined string copies, read
     # from a precompiled header, for the test file's code and reports them
@@ -13,6 +20,11 @@ endfunction()
 
 # klv_add_test(NAME SOURCES src... [LIBS lib...])
 # Builds one GoogleTest executable and registers each of its tests with CTest.
+#
+# COST (optional) is the seconds each of its tests takes in the sanitizer
+# build, as ctest's COST: a run without timings of an earlier one (a fresh
+# clone) starts the slowest tests first instead of last, so that no core
+# waits alone for one long test at the end.
 #
 # TEST_FILTER (optional) is a gtest filter that chooses which of the
 # program's tests CTest discovers ("-Suite.*" leaves a suite out: one that
@@ -28,14 +40,14 @@ target_precompile_headers(klv_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 # Compiled as the test programs are (position-independent executable code),
 # since a precompiled header serves only files compiled the same way.
 set_target_properties(klv_test_pch PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-target_compile_options(klv_test_pch PRIVATE -fPIE)
+target_compile_options(klv_test_pch PRIVATE -fPIE -O0)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   # Lets a compiler cache hash the header's use instead of refusing the file.
   target_compile_options(klv_test_pch PRIVATE -fpch-preprocess)
 endif()
 
 function(klv_add_test name)
-  cmake_parse_arguments(T "" "TEST_FILTER" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TEST_FILTER;COST" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   klv_use_test_pch(${name})
@@ -49,8 +61,11 @@ function(klv_add_test name)
   if(T_TEST_FILTER)
     set(_filter TEST_FILTER ${T_TEST_FILTER})
   endif()
+  if(NOT T_COST)
+    set(T_COST 0)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${_filter}
-    PROPERTIES ENVIRONMENT "KLV_RESOURCES=${CMAKE_SOURCE_DIR}/resources")
+    PROPERTIES ENVIRONMENT "KLV_RESOURCES=${CMAKE_SOURCE_DIR}/resources" COST ${T_COST})
 endfunction()
 
 # klv_add_view_plugin(NAME SOURCES src... [LIBS lib...])
@@ -81,8 +96,18 @@ function(klv_design_view name)
   list(FILTER _tests INCLUDE REGEX "_test\\.cc$")
   set(_lib ${_src})
   list(FILTER _lib EXCLUDE REGEX "/${name}\\.cc$")
-  klv_add_view_plugin(${name} SOURCES ${_src} LIBS qxdesign)
+  # The view's code is compiled once, as the plug-in needs it (position
+  # independent, hidden symbols), and linked into both the plug-in and the
+  # test program.
+  add_library(${name}_code OBJECT ${_lib})
+  set_target_properties(${name}_code PROPERTIES POSITION_INDEPENDENT_CODE ON
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  target_link_libraries(${name}_code PRIVATE qxdesign qxtemplate qxhost)
+  target_include_directories(${name}_code PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  klv_add_view_plugin(${name} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cc
+                      $<TARGET_OBJECTS:${name}_code> LIBS qxdesign)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  klv_add_test(${name}_tests SOURCES ${_tests} ${_lib} LIBS qxdesign qxtemplate qxhost)
+  klv_add_test(${name}_tests SOURCES ${_tests} $<TARGET_OBJECTS:${name}_code>
+               LIBS qxdesign qxtemplate qxhost)
   target_include_directories(${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
