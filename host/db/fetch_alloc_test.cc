@@ -2,44 +2,17 @@
 // their buffers have their sizes: the rows of a page, the positions and the
 // order columns keep their storage from record to record (operator new is
 // counted while a test asks for it).
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 
 #include "host/browse.h"
 #include "host/record.h"
 #include "test_fixture.h"
-
-namespace {
-
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-}  // namespace
-
-// Kept out of line: inlined into a caller, GCC takes the pair for a
-// mismatched new and free.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
-  if (void* p = std::malloc(n != 0 ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/alloc_count.h"
 
 namespace host::dbtest {
 namespace {
 
-// The operator-new calls made by `f`.
-template <typename F>
-long allocationsOf(F f) {
-  gAllocations = 0;
-  gCounting = true;
-  f();
-  gCounting = false;
-  return gAllocations.load();
-}
+using klvtest::allocationsOf;
 
 class FetchAllocTest : public DbTest {
  protected:

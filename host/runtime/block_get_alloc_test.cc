@@ -2,29 +2,10 @@
 // copy is on the stack (operator new is counted while a test asks for it);
 // a get larger than that copy still answers, and an error still leaves the
 // caller's area as it was.
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "runtime_testing.h"
-
-namespace {
-
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-}  // namespace
-
-// Kept out of line: inlined into a caller, GCC takes the pair for a
-// mismatched new and free.
-[[gnu::noinline]] void* operator new(std::size_t n) {
-  if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
-  if (void* p = std::malloc(n != 0 ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/alloc_count.h"
 
 namespace host {
 namespace {
@@ -51,14 +32,13 @@ TEST_F(BlockGetAllocTest, SmallGetsAllocateNothingLargeOnesStillAnswer) {
     std::vector<uint16_t> sizes(k.count, 4);
     for (size_t i = 0; i < k.count; ++i) f[i] = fields[i % 3];
     Status st = -1;
-    gAllocations = 0;
-    gCounting = true;
-    for (int round = 0; round < 10; ++round)
-      st = viewBlockGet(rvh, view, static_cast<int32_t>(k.count), f.data(), sizes.data(),
-                        out.data());
-    gCounting = false;
+    const long allocations = klvtest::allocationsOf([&] {
+      for (int round = 0; round < 10; ++round)
+        st = viewBlockGet(rvh, view, static_cast<int32_t>(k.count), f.data(), sizes.data(),
+                          out.data());
+    });
     EXPECT_EQ(st, 0);
-    EXPECT_LE(gAllocations.load(), 10 * k.allocations);
+    EXPECT_LE(allocations, 10 * k.allocations);
     for (size_t i = 0; i < k.count; ++i) ASSERT_EQ(out[i], in[i % 3]) << i;
 
     // An error leaves the caller's area as it was, the large copy's too.
