@@ -20,7 +20,8 @@ namespace {
 
 // Calls `each(row, baseSeq)` for every row of TYPE 0 or 1 in SEQNO order,
 // baseSeq the row named by the BASEROW of the last row of TYPE 6 before
-// it (0: none).
+// it (0: none). The meter shows `meterText`, then "Calculating Totals:
+// Row <ROWID>" for the row at hand in both passes (percentages and totals).
 template <typename Each>
 host::Status WalkRows(Ctx& c, const char* meterText, Each each) {
   GeneratorState* st = State(c.v);
@@ -41,7 +42,7 @@ host::Status WalkRows(Ctx& c, const char* meterText, Each each) {
     }
     if (r.type != qxdesign::rowd::kTypeFiscal && r.type != qxdesign::rowd::kTypeCalc) continue;
     if (host::meterTextDue(st->run.meter))
-      host::meterSetText(st->run.meter, std::string(meterText) + "   Row " + r.rowId);
+      host::meterSetText(st->run.meter, "Calculating Totals:   Row " + r.rowId);
     if (host::meterCancelled(st->run.meter)) return CancelledByUser(c.v);
     s = host::mergeStatus(s, each(r, base));
     if (host::isError(s)) return s;
