@@ -331,13 +331,18 @@ class Row {
   }
 
   // The value as a whole number ("" and a text that is none read as 0).
-  template <class... Member>
-  requires requires(const Row& r, Member... m) { r.text(m...); }
-  int32_t integer(Member... member) const {
-    return static_cast<int32_t>(std::strtol(text(member...).c_str(), nullptr, 10));
-  }
+  int32_t integer(Slot<V, Family::kOne> field) const { return Whole(text(field)); }
+  template <Family F>
+  requires(numberedFamily(F)) int32_t integer(Slot<V, F> field, int n)
+  const { return Whole(text(field, n)); }
+  template <Family F>
+  requires(groupFamily(F)) int32_t integer(Slot<V, F> field, CellGroup g)
+  const { return Whole(text(field, g)); }
 
  private:
+  static int32_t Whole(const std::string& t) {
+    return static_cast<int32_t>(std::strtol(t.c_str(), nullptr, 10));
+  }
   const std::string& At(size_t slot) const {
     assert(row_ < set_->rows.size());
     assert(set_->rows[row_].size() == printedWidth<V>());

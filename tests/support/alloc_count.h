@@ -26,15 +26,36 @@ long allocationsOf(F f) {
 
 }  // namespace klvtest
 
-// Kept out of line: inlined into a caller, GCC takes the pair for a
-// mismatched new and free.
+// Every form of the global operator new and delete is replaced, so that
+// each pair meets (under AddressSanitizer too, whose own forms would
+// otherwise take the ones left out). Kept out of line: inlined into a
+// caller, GCC takes the pair for a mismatched new and free.
+namespace klvtest {
+[[gnu::noinline]] inline void* countedAlloc(std::size_t n) noexcept {
+  if (gCountingAllocations.load(std::memory_order_relaxed)) gAllocations.fetch_add(1);
+  return std::malloc(n != 0 ? n : 1);
+}
+}  // namespace klvtest
+
 [[gnu::noinline]] void* operator new(std::size_t n) {
-  if (klvtest::gCountingAllocations.load(std::memory_order_relaxed))
-    klvtest::gAllocations.fetch_add(1);
-  if (void* p = std::malloc(n != 0 ? n : 1)) return p;
+  if (void* p = klvtest::countedAlloc(n)) return p;
   throw std::bad_alloc();
 }
+[[gnu::noinline]] void* operator new[](std::size_t n) {
+  if (void* p = klvtest::countedAlloc(n)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  return klvtest::countedAlloc(n);
+}
+[[gnu::noinline]] void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  return klvtest::countedAlloc(n);
+}
 [[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
 [[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 #endif  // KLV_TESTS_SUPPORT_ALLOC_COUNT_H
