@@ -173,12 +173,39 @@ periods=${KLV_SNAPSHOT_PERIODS:-12 6 0}
 run_tables="QXLINE QXHEAD QXHEAD2 QXTTLS QXHDR1 QXHDR2 QXHDR3 QXHDR4 QXHDR5 QXCUBE"
 left_out="'SEQNO','AUDTDATE','AUDTTIME','AUDTUSER','AUDTORG'"
 
-# The columns kept of each table, by table name (read once).
-declare -A kept
+# The columns kept of each table, by table name (read once): their names,
+# and what selects them from the SQL table that holds the rows (`from`). A
+# compact table's rows lie in klv_compact_<table>: its key fields are
+# columns, every other field is read from the JSON column klv_rest, empty
+# ('' or 0, as a column of its own would hold it) where the row does not
+# hold it. A table of one column per field is read as it is.
+declare -A kept selected from
 columns_of() {
-  local db=$1 table=$2
+  local db=$1 table=$2 compact
   if [ -z "${kept[$table]:-}" ]; then
-    kept[$table]=$(sqlite3 "$db" "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('$table') WHERE name NOT IN ($left_out) ORDER BY cid)")
+    compact=$(sqlite3 "$db" "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'klv_compact_$table'")
+    if [ "$compact" = 1 ]; then
+      from[$table]=klv_compact_$table
+      kept[$table]=$(sqlite3 "$db" "SELECT group_concat(name, ',') FROM (SELECT name FROM klv_fields WHERE tbl = '$table' AND name NOT IN ($left_out) ORDER BY idx)")
+      # Field types: 1 text, 5 real, 2 bytes (a blob unless one byte), the
+      # others numbers.
+      selected[$table]=$(sqlite3 "$db" <<SQL
+SELECT group_concat(CASE WHEN name IN (SELECT name FROM pragma_table_info('klv_compact_$table'))
+  THEN name
+  ELSE 'ifnull(json_extract(klv_rest, ''\$.' || name || '''), ' ||
+    CASE WHEN type = 1 THEN ''''''
+         WHEN type = 5 THEN '0.0'
+         WHEN type = 2 AND size > 1 THEN 'X''' || hex(zeroblob(size)) || ''''
+         ELSE '0' END || ')'
+  END, ',')
+FROM (SELECT name, type, size FROM klv_fields WHERE tbl = '$table' AND name NOT IN ($left_out) ORDER BY idx);
+SQL
+      )
+    else
+      from[$table]=$table
+      kept[$table]=$(sqlite3 "$db" "SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('$table') WHERE name NOT IN ($left_out) ORDER BY cid)")
+      selected[$table]=${kept[$table]}
+    fi
     [ -n "${kept[$table]}" ] || fail "$db has no table $table"
   fi
 }
@@ -191,7 +218,7 @@ dump() {
   n=$(awk -F, '{ print NF }' <<<"$cols")
   echo ".print '== $label $table'"
   echo ".print 'columns: $cols'"
-  echo "SELECT $cols FROM $table WHERE $where ORDER BY $(seq -s, 1 "$n");"
+  echo "SELECT ${selected[$table]} FROM ${from[$table]} WHERE $where ORDER BY $(seq -s, 1 "$n");"
 }
 
 tmp_out=$out.part

@@ -83,9 +83,16 @@ int printTotals(const std::string& file, int64_t seqno, const bench::Statement& 
     return 1;
   }
   const std::vector<std::string>& columns = bench::comparedColumns(statement);
-  std::string sql = "SELECT SECTNO, ROWID";
-  for (const std::string& c : columns) sql += ", COL" + c;
-  sql += " FROM QXLINE WHERE SEQNO = ? AND RECTYPE = 1 ORDER BY SECTNO, ROWSEQ";
+  // QXLINE is stored compactly: its rows lie in klv_compact_QXLINE, the
+  // fields outside the key in the JSON column klv_rest, without the ones
+  // that are empty (blank, zero).
+  auto rest = [](const std::string& field, const char* empty) {
+    return "ifnull(json_extract(klv_rest, '$." + field + "'), " + empty + ")";
+  };
+  std::string sql = "SELECT SECTNO, " + rest("ROWID", "''");
+  for (const std::string& c : columns) sql += ", " + rest("COL" + c, "0");
+  sql += " FROM klv_compact_QXLINE WHERE SEQNO = ? AND " + rest("RECTYPE", "0") +
+         " = 1 ORDER BY SECTNO, ROWSEQ";
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
     std::fprintf(stderr, "report_product: %s: %s\n", sql.c_str(), sqlite3_errmsg(db));

@@ -12,8 +12,8 @@
 //             for the infinities)
 //   BLOB      a string of two hex digits per byte
 // So `SELECT json_extract(klv_rest, '$.TITLELFT') FROM klv_compact_QXLINE`
-// reads a field with sqlite3 (NULL where the field is empty); the view
-// QXLINE shows every field as a column (Layout::viewSql).
+// reads a field with sqlite3 (NULL where the field is empty, hence
+// ifnull(..., '') for a text and ifnull(..., 0) for a number).
 #ifndef HOST_DB_COMPACT_H
 #define HOST_DB_COMPACT_H
 

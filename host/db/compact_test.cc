@@ -6,7 +6,12 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host/browse.h"
 #include "host/record.h"
@@ -225,10 +230,15 @@ TEST_F(CompactTest, TheEncodedColumnHoldsOnlyWhatIsNotEmpty) {
   EXPECT_EQ(col(4), "a \"b\" \xc3\xa9");
   EXPECT_EQ(col(5), "-125");
   sqlite3_finalize(st);
-  // The view of the table's name shows every field as its column would.
+  // A field the row does not hold reads empty through ifnull, as its
+  // column would.
   ASSERT_EQ(sqlite3_prepare_v2(db,
-                               "SELECT CODE, DESCR, AMOUNT, I16, DATEV, AUDTUSER FROM MIXEDC "
-                               "WHERE SEQ = 1 AND I16 = 0",
+                               "SELECT CODE, ifnull(json_extract(klv_rest, '$.DESCR'), ''), "
+                               "ifnull(json_extract(klv_rest, '$.AMOUNT'), 0), "
+                               "ifnull(json_extract(klv_rest, '$.I16'), 0), "
+                               "ifnull(json_extract(klv_rest, '$.DATEV'), 0), "
+                               "ifnull(json_extract(klv_rest, '$.AUDTUSER'), '') "
+                               "FROM klv_compact_MIXEDC WHERE SEQ = 1",
                                -1, &st, nullptr),
             SQLITE_OK);
   ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
@@ -240,6 +250,114 @@ TEST_F(CompactTest, TheEncodedColumnHoldsOnlyWhatIsNotEmpty) {
   EXPECT_EQ(col(5), "TESTER");
   sqlite3_finalize(st);
   sqlite3_close(db);
+}
+
+// The objects of the company file's schema named `name` (any case), as
+// "type name" lines, read on a connection of its own.
+std::string SchemaObjects(const std::filesystem::path& file, const std::string& name) {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT type || ' ' || name FROM sqlite_master WHERE name = ?1 "
+                               "COLLATE NOCASE ORDER BY 1",
+                               -1, &st, nullptr),
+            SQLITE_OK);
+  sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+  std::string out;
+  while (sqlite3_step(st) == SQLITE_ROW)
+    out += reinterpret_cast<const char*>(sqlite3_column_text(st, 0)) + std::string("\n");
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  return out;
+}
+
+// Runs `sql` on a connection of its own to the company file.
+void RawExec(const std::filesystem::path& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* err = nullptr;
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err), SQLITE_OK)
+      << sql << ": " << (err ? err : "");
+  sqlite3_free(err);
+  sqlite3_close(db);
+}
+
+// A view of a compact table's name as files made before hold one (its
+// rows' fields as columns, read from klv_rest); the host never reads it.
+std::string OldView(const std::string& name) {
+  return "CREATE VIEW \"" + name +
+         "\" AS SELECT CODE, SEQ, GROUPID, ifnull(json_extract(klv_rest, '$.DESCR'), '') AS "
+         "DESCR, ifnull(json_extract(klv_rest, '$.AMOUNT'), 0) AS AMOUNT FROM "
+         "\"klv_compact_" +
+         name + "\"";
+}
+
+// The rows of a compact table lie in klv_compact_<name>; the table's own
+// name is no object of the file's schema, not after fields are added either.
+TEST_F(CompactTest, ACompactTableLeavesItsOwnNameFree) {
+  const std::filesystem::path file = dir_ / "SAMINC.db";
+  EXPECT_EQ(SchemaObjects(file, "MIXEDC"), "");
+  EXPECT_EQ(SchemaObjects(file, "klv_compact_MIXEDC"), "table klv_compact_MIXEDC\n");
+  EXPECT_EQ(SchemaObjects(file, "MIXED"), "table MIXED\n");
+  const FieldEntry added = field("EXTRA", mixed_.reclen(), 6, kTypeText);
+  ASSERT_EQ(tblAddFields(link_, "MIXEDC", 1, &added, "RATE"), 0);
+  EXPECT_EQ(SchemaObjects(file, "MIXEDC"), "");
+}
+
+// A file that holds a view of a compact table's name (made before) works as
+// any other: records go in, read back, update and go out as in the plain
+// table, and the view stays until the table layer changes the table's
+// schema: adding fields, dropping it, or creating it anew each drop it.
+TEST_F(CompactTest, AnOldViewOfTheNameIsHarmlessAndGoesWithASchemaChange) {
+  const std::filesystem::path file = dir_ / "SAMINC.db";
+  RawExec(file, OldView("MIXEDC"));
+  ASSERT_EQ(SchemaObjects(file, "MIXEDC"), "view MIXEDC\n");
+  for (Image& r : Records()) {
+    Image a = r, b = r;
+    ASSERT_EQ(tblInsert(link_, plain_, a.data(), a.size()), 0);
+    ASSERT_EQ(tblInsert(link_, compact_, b.data(), b.size()), 0);
+  }
+  EXPECT_EQ(Same(""), 12u);
+  for (TableHandle h : {plain_, compact_}) {
+    Image r = blank("EVEN", 2);
+    ASSERT_EQ(tblRead(link_, h, 0, r.data(), r.size()), 0);
+    setText(r, Mixed::DESCR, "changed");
+    ASSERT_EQ(tblUpdate(link_, h, r.data(), r.size()), 0);
+    r = blank("EVEN", 4);
+    ASSERT_EQ(tblRead(link_, h, 0, r.data(), r.size()), 0);
+    ASSERT_EQ(tblDelete(link_, h), 0);
+    ASSERT_EQ(tblFilterDelete(link_, h, "AMOUNT < 0"), 0);
+  }
+  EXPECT_EQ(Same("DESCR = \"changed\""), 1u);
+  // Left: the even records but 4 (the odd ones hold negative amounts).
+  EXPECT_EQ(Same(""), 5u);
+  EXPECT_EQ(SchemaObjects(file, "MIXEDC"), "view MIXEDC\n");
+
+  // Each schema change of the table drops the view: (what, change).
+  const FieldEntry added = field("EXTRA", mixed_.reclen(), 6, kTypeText);
+  const std::vector<std::pair<const char*, std::function<Status()>>> changes = {
+      {"add fields", [&] { return tblAddFields(link_, "MIXEDC", 1, &added, "RATE"); }},
+      {"drop", [&] { return tblDrop(link_, &compactSpec_); }},
+      {"create",
+       [&] { return tblCreate(link_, &compactSpec_, mixed_.fields.data(), mixed_.keys.data()); }},
+  };
+  ASSERT_EQ(tblClose(link_, compact_), 0);
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    // A view left over without its table, before the create.
+    if (SchemaObjects(file, "MIXEDC").empty()) RawExec(file, OldView("MIXEDC"));
+    ASSERT_EQ(SchemaObjects(file, "MIXEDC"), "view MIXEDC\n");
+    ASSERT_EQ(change(), 0);
+    EXPECT_EQ(SchemaObjects(file, "MIXEDC"), "");
+  }
+  // The table made anew takes records.
+  ASSERT_EQ(tblOpen(link_, &compactSpec_, 0, &compact_), 0);
+  Image r = Records()[1];
+  ASSERT_EQ(tblInsert(link_, compact_, r.data(), r.size()), 0);
+  Image back = blank("ODD", 1);
+  ASSERT_EQ(tblRead(link_, compact_, 0, back.data(), back.size()), 0);
+  EXPECT_EQ(text(back, Mixed::DESCR), text(r, Mixed::DESCR));
 }
 
 }  // namespace

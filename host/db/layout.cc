@@ -101,22 +101,6 @@ void Layout::refresh() {
 
 std::string Layout::sqlTable() const { return quoteId(compact() ? kCompactPrefix + name : name); }
 
-std::string Layout::viewSql() const {
-  std::string sql = "CREATE VIEW " + quoteId(name) + " AS SELECT ";
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (i) sql += ", ";
-    if (column[i] >= 0) {
-      sql += quoteId(names[i]);
-      continue;
-    }
-    // A field that is not in klv_rest holds its empty value.
-    const std::string lit = sqlEmptyLiteral(fields[i]);
-    sql += "ifnull(json_extract(" + std::string(kRestColumn) + ", '$." + names[i] + "'), " +
-           (lit == "NULL" ? std::string("NULL") : lit) + ") AS " + quoteId(names[i]);
-  }
-  return sql + " FROM " + sqlTable();
-}
-
 std::string Layout::sqlColumn(size_t i) const {
   return column[i] >= 0 ? quoteId(names[i]) : std::string();
 }

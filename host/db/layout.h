@@ -59,11 +59,9 @@ struct Layout {
   bool compact() const { return (kind & kTableCompact) != 0; }
 
   // The quoted name of the SQL table that holds the rows: the table's own
-  // name, or for a compact table klv_compact_<name> (the name itself is
-  // then a SQL view showing one column per field, for readers of the file).
+  // name, or for a compact table klv_compact_<name> (the name itself is no
+  // SQL object then).
   std::string sqlTable() const;
-  // The SQL text that makes that view (compact tables).
-  std::string viewSql() const;
 
   // The quoted SQL column of field i, or "" for a field kept in klv_rest.
   std::string sqlColumn(size_t i) const;

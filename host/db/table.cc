@@ -55,6 +55,29 @@ Status exec(db::Link* l, const std::string& sql, const char* what) {
   return 0;
 }
 
+// Drops the SQL view named as compact table `lay`, which files made before
+// its rows were read only through klv_compact_<name> hold beside the table
+// (one column per field, read from klv_rest). Run where the table layer
+// changes the table's schema anyway (create, drop, add fields), so such a
+// view goes with the first schema change and never shows a stale list of
+// fields; until then it is harmless, as nothing of the host reads it. Only
+// a view goes: an SQL table of the name made by another program is left.
+Status dropLeftOverView(db::Link* l, const db::Layout& lay, const char* what) {
+  if (!lay.compact()) return 0;
+  sqlite3_stmt* st = nullptr;
+  int rc = sqlite3_prepare_v2(
+      l->db, "SELECT name FROM sqlite_master WHERE type = 'view' AND name = ?1 COLLATE NOCASE", -1,
+      &st, nullptr);
+  if (rc != SQLITE_OK) return db::linkEngineError(l, rc, what);
+  sqlite3_bind_text(st, 1, lay.name.data(), static_cast<int>(lay.name.size()), SQLITE_TRANSIENT);
+  rc = sqlite3_step(st);
+  std::string view;
+  if (rc == SQLITE_ROW) view = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+  sqlite3_finalize(st);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return db::linkEngineError(l, rc, what);
+  return view.empty() ? 0 : exec(l, "DROP VIEW " + db::quoteId(view), what);
+}
+
 std::string columnDef(const db::Layout& lay, size_t i) {
   const FieldEntry& f = lay.fields[i];
   std::string lit = db::sqlEmptyLiteral(f);
@@ -297,9 +320,7 @@ Status tblCreate(LinkId link, const TableSpec* spec, const FieldEntry* fields,
       sql += (i ? ", " : "") + db::quoteId(lay.names[lay.keys[0].segments[i]]);
     sql += lay.compact() ? "))" : ")) WITHOUT ROWID";
     if (Status s = exec(l, sql, "create table")) return s;
-    if (lay.compact()) {
-      if (Status s = exec(l, lay.viewSql(), "create table")) return s;
-    }
+    if (Status s = dropLeftOverView(l, lay, "create table")) return s;
     for (size_t k = 1; k < lay.keys.size(); ++k) {
       bool unique = !(lay.keys[k].flags & kKeyDuplicates);
       std::vector<uint16_t> cols = lay.orderColumns(static_cast<int>(k));
@@ -328,10 +349,7 @@ Status tblDropByName(LinkId link, const char* name) {
   if ((st = loadNamedLayout(l, name, &lay)) != 0) return st;
   handlesOnTable(link, lay.name, false);
   st = atomically(l, "drop table", [&]() -> Status {
-    if (lay.compact()) {
-      if (Status s = exec(l, "DROP VIEW IF EXISTS " + db::quoteId(lay.name), "drop table"))
-        return s;
-    }
+    if (Status s = dropLeftOverView(l, lay, "drop table")) return s;
     if (Status s = exec(l, "DROP TABLE IF EXISTS " + lay.sqlTable(), "drop table")) return s;
     int rc = db::catalogueDelete(l->db, lay.name);
     if (rc != SQLITE_OK) return db::linkEngineError(l, rc, "catalogue");
@@ -461,12 +479,8 @@ Status tblAddFields(LinkId link, const char* table, int count, const FieldEntry*
   nl.name = lay.name;
   st = atomically(l, "add fields", [&]() -> Status {
     // A compact table keeps the new fields in its encoded column, where a
-    // field that is not there holds its empty value: no column to add, but
-    // its view shows them.
-    if (lay.compact()) {
-      if (Status s = exec(l, "DROP VIEW IF EXISTS " + db::quoteId(lay.name), "add field")) return s;
-      if (Status s = exec(l, nl.viewSql(), "add field")) return s;
-    }
+    // field that is not there holds its empty value: no column to add.
+    if (Status s = dropLeftOverView(l, lay, "add field")) return s;
     for (const FieldEntry& a : lay.compact() ? std::vector<FieldEntry>() : added) {
       db::Layout one;
       one.fields.push_back(a);

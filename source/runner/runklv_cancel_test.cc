@@ -35,7 +35,8 @@ int OutputRows(const fs::path& db) {
   for (const char* t : {"QXLINE", "QXHEAD", "QXHEAD2", "QXTTLS", "QXHDR1", "QXHDR2", "QXHDR3",
                         "QXHDR4", "QXHDR5", "QXCUBE"}) {
     sqlite3_stmt* st = nullptr;
-    const std::string sql = std::string("SELECT COUNT(*) FROM ") + t;
+    // Compact tables: their rows lie in klv_compact_<name>.
+    const std::string sql = std::string("SELECT COUNT(*) FROM klv_compact_") + t;
     if (sqlite3_prepare_v2(c, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW)
       total += sqlite3_column_int(st, 0);

@@ -332,8 +332,14 @@ TEST_P(CompactStoreTest, TheCompanyFileReadsWithSqliteAlone) {
     sqlite3_finalize(st);
     return out;
   };
-  // The catalogue marks the table compact; its rows lie in klv_compact_<name>.
+  // The catalogue marks the table compact; its rows lie in klv_compact_<name>,
+  // and the table's own name is no SQL object (no view to parse with the
+  // schema of every connection).
   EXPECT_EQ(query("SELECT kind FROM klv_tables WHERE name = '" + table + "'"), "258");
+  EXPECT_EQ(query("SELECT count(*) FROM sqlite_master WHERE name = '" + table + "' COLLATE NOCASE"),
+            "0");
+  EXPECT_EQ(query("SELECT type FROM sqlite_master WHERE name = 'klv_compact_" + table + "'"),
+            "table");
   const std::string rows = "klv_compact_" + table;
   // A text field and an amount of the sample record, by name.
   const std::string lastKey = Name(static_cast<size_t>(info_->keys - 1));
@@ -358,14 +364,10 @@ TEST_P(CompactStoreTest, TheCompanyFileReadsWithSqliteAlone) {
     }
     EXPECT_EQ(query("SELECT ifnull(json_extract(klv_rest, '$." + Name(text) + "'), '')" + where),
               utf8);
-    // The view of the table's name has the field as a column.
-    std::string viewWhere = where;
-    viewWhere.replace(viewWhere.find(rows), rows.size(), table);
-    EXPECT_EQ(query("SELECT \"" + Name(text) + "\"" + viewWhere), utf8);
-    EXPECT_EQ(query("SELECT \"" + Name(text) + "\"" + viewWhere),
-              query("SELECT \"" + Name(text) + "\"" +
-                    std::string(viewWhere).replace(viewWhere.find(table), table.size(),
-                                                   "P" + std::string(GetParam().name))));
+    // The plain copy holds the same text in a column of the field's name.
+    std::string plainWhere = where;
+    plainWhere.replace(plainWhere.find(rows), rows.size(), "P" + std::string(GetParam().name));
+    EXPECT_EQ(query("SELECT \"" + Name(text) + "\"" + plainWhere), utf8);
   }
   const size_t amount = FirstOther(host::kTypeDecimal);
   if (amount != 0) {

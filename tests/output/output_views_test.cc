@@ -223,10 +223,83 @@ TEST_F(OutputViewsTest, RunsRoundTripStayApartAndAreDeletedByRunNumber) {
   }
   // Both tables of the page headers lost the run; the other run's rows
   // and the last cubes stay.
-  EXPECT_EQ(SqlCount("SELECT COUNT(*) FROM QXHEAD WHERE SEQNO = 41"), 0);
-  EXPECT_EQ(SqlCount("SELECT COUNT(*) FROM QXHEAD2 WHERE SEQNO = 41"), 0);
-  EXPECT_EQ(SqlCount("SELECT COUNT(*) FROM QXHEAD2 WHERE SEQNO = 1234567890123"), 1);
+  EXPECT_EQ(SqlCount("SELECT COUNT(*) FROM klv_compact_QXHEAD WHERE SEQNO = 41"), 0);
+  EXPECT_EQ(SqlCount("SELECT COUNT(*) FROM klv_compact_QXHEAD2 WHERE SEQNO = 41"), 0);
+  EXPECT_EQ(SqlCount("SELECT COUNT(*) FROM klv_compact_QXHEAD2 WHERE SEQNO = 1234567890123"), 1);
   EXPECT_EQ(SqlCount("SELECT COUNT(*) FROM QXINFO"), 3);
+}
+
+// The run-scoped output tables are stored compactly: rows in
+// klv_compact_<NAME>, and no SQL view of the table's name, whose ~500
+// columns every connection to the file would parse with the schema. A file
+// made when the host still wrote such views keeps working: with the views
+// put back as they were, runs go in, read back, count and are deleted
+// through the output views, and the views are left as they were.
+TEST_F(OutputViewsTest, OutputTablesHaveNoSqlViewAndAFileWithTheOldViewsWorks) {
+  const std::vector<std::string> names = {"QXLINE", "QXHEAD", "QXHEAD2", "QXTTLS", "QXCUBE",
+                                          "QXHDR1", "QXHDR2", "QXHDR3",  "QXHDR4", "QXHDR5"};
+  const std::string file = dir_ + "/data/" + company_ + ".db";
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  auto one = [&](const std::string& sql) {
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK)
+        << sql << ": " << sqlite3_errmsg(db);
+    std::string out;
+    if (st != nullptr && sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) != nullptr)
+      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    return out;
+  };
+  for (const std::string& t : names) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(one("SELECT count(*) FROM sqlite_master WHERE name = '" + t + "' COLLATE NOCASE"),
+              "0");
+    EXPECT_EQ(one("SELECT type FROM sqlite_master WHERE name = 'klv_compact_" + t + "'"), "table");
+    // The view as the host made it: every field a column, the key fields
+    // from their own columns, the others from klv_rest, empty where absent
+    // (the output tables hold texts and numbers).
+    const std::string fields = one(
+        "SELECT group_concat(CASE WHEN name IN (SELECT name FROM pragma_table_info('klv_compact_" +
+        t + "')) THEN '\"' || name || '\"' ELSE 'ifnull(json_extract(klv_rest, ''$.' || name || " +
+        "'''), ' || CASE type WHEN 1 THEN '''''' ELSE '0' END || ') AS \"' || name || '\"' END, " +
+        "', ') FROM (SELECT name, type FROM klv_fields WHERE tbl = '" + t + "' ORDER BY idx)");
+    ASSERT_NE(fields, "");
+    const std::string view =
+        "CREATE VIEW \"" + t + "\" AS SELECT " + fields + " FROM \"klv_compact_" + t + "\"";
+    ASSERT_EQ(sqlite3_exec(db, view.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+  }
+  sqlite3_close(db);
+
+  const int64_t kRun = 77, kOther = 78;
+  for (const OutputView& v : kViews) {
+    if (!v.run) continue;
+    SCOPED_TRACE(v.id);
+    const std::vector<OutputColumn> cols = qxdesign::OutputColumns(v.table);
+    const Handle h = OpenView(v.id);
+    const Row a = MakeRow(cols, kRun, 1, "MONTHLY");
+    const Row b = MakeRow(cols, kOther, 2, "MONTHLY");
+    ASSERT_EQ(Write(h, a), 0) << MessageTexts();
+    ASSERT_EQ(Write(h, b), 0) << MessageTexts();
+    for (const Row* r : {&a, &b}) {
+      const std::vector<unsigned char> got = ReadBack(h, *r, KeysOf(v.table));
+      EXPECT_TRUE(got == r->data) << "first difference: " << FirstDifference(cols, *r, got);
+    }
+    EXPECT_EQ(Count(h, RunFilter(kRun)), 1);
+    ASSERT_EQ(host::viewFilterDelete(h.rvh, h.view, RunFilter(kRun).c_str(), 0), 0)
+        << MessageTexts();
+    EXPECT_EQ(Count(h, RunFilter(kRun)), 0);
+    EXPECT_EQ(Count(h, RunFilter(kOther)), 1);
+  }
+  // Every table holds the other run alone; the old views are still there
+  // and show it.
+  for (const std::string& t : names) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(SqlCount("SELECT count(*) FROM klv_compact_" + t + " WHERE SEQNO = 78"), 1);
+    EXPECT_EQ(SqlCount("SELECT count(*) FROM klv_compact_" + t), 1);
+    EXPECT_EQ(SqlCount("SELECT count(*) FROM \"" + t + "\" WHERE SEQNO = 78"), 1);
+  }
 }
 
 // A value a list does not hold is refused on a verified put, and nothing

@@ -98,7 +98,7 @@ class RunRecords(unittest.TestCase):
     def runs(self):
         """The run numbers that have output rows, by table."""
         with self.db() as c:
-            return {t: {r[0] for r in c.execute("SELECT DISTINCT SEQNO FROM " + t)}
+            return {t: {r[0] for r in c.execute("SELECT DISTINCT SEQNO FROM klv_compact_" + t)}
                     for t in OUTPUT_TABLES}
 
     def run_numbers(self):
@@ -123,7 +123,7 @@ class RunRecords(unittest.TestCase):
         try:
             deadline = time.time() + 300
             while time.time() < deadline and p.poll() is None:
-                new = {r[0] for r in c.execute("SELECT DISTINCT SEQNO FROM QXHEAD")} - known
+                new = {r[0] for r in c.execute("SELECT DISTINCT SEQNO FROM klv_compact_QXHEAD")} - known
                 if new:
                     return new.pop()
                 time.sleep(0.001)

@@ -278,8 +278,10 @@ insert
     def generator_writes(cls):
         seqno = cls.generate("BSCYPY")
         with cls.db() as c:
-            head = c.execute("SELECT COUNT(*) FROM QXHEAD WHERE SEQNO = ?", (seqno,)).fetchone()[0]
-            lines = c.execute("SELECT COUNT(*) FROM QXLINE WHERE SEQNO = ?", (seqno,)).fetchone()[0]
+            head = c.execute("SELECT COUNT(*) FROM klv_compact_QXHEAD WHERE SEQNO = ?",
+                             (seqno,)).fetchone()[0]
+            lines = c.execute("SELECT COUNT(*) FROM klv_compact_QXLINE WHERE SEQNO = ?",
+                              (seqno,)).fetchone()[0]
         cls.delete_run(seqno)
         return head > 0 and lines > 0
 
@@ -289,9 +291,11 @@ insert
 
     def output_rows(self):
         with self.db() as c:
-            return {t: c.execute("SELECT COUNT(*) FROM " + t).fetchone()[0]
+            # The output tables are compact: their rows lie in klv_compact_<NAME>.
+            return {t: c.execute("SELECT COUNT(*) FROM klv_compact_" + t).fetchone()[0]
                     for t in OUTPUT_TABLES if c.execute(
-                        "SELECT COUNT(*) FROM sqlite_master WHERE name = ?", (t,)).fetchone()[0]}
+                        "SELECT COUNT(*) FROM sqlite_master WHERE name = ?",
+                        ("klv_compact_" + t,)).fetchone()[0]}
 
     def folder(self, name):
         path = os.path.join(self.dir, name)
@@ -495,8 +499,9 @@ insert
                 # A line prints its title, its account's or its group's
                 # description.
                 lines = [{(t or "").strip() for t in row} for row in c.execute(
-                    "SELECT TITLELFT, ACCTDESC, GROUPDESC FROM QXLINE "
-                    "WHERE SEQNO = ? ORDER BY SECTNO, ROWSEQ", (seqno,))]
+                    "SELECT json_extract(klv_rest, '$.TITLELFT'), "
+                    "json_extract(klv_rest, '$.ACCTDESC'), json_extract(klv_rest, '$.GROUPDESC') "
+                    "FROM klv_compact_QXLINE WHERE SEQNO = ? ORDER BY SECTNO, ROWSEQ", (seqno,))]
         finally:
             self.delete_run(seqno)
         it = iter(lines)

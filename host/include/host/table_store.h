@@ -12,8 +12,11 @@ namespace host {
 // fields (the segments of every key) stay SQL columns; all other fields lie
 // in one column `klv_rest`, a JSON object that holds only the fields whose
 // value differs from the field type's empty value (blank text, zero), under
-// their field names, in their SQL forms. The table's own name is a SQL view
-// of one column per field for readers of the file. Reads, browses, filters,
+// their field names, in their SQL forms; readers of the file take a field
+// with json_extract(klv_rest, '$.NAME') (NULL where it is empty). The
+// table's own name is no SQL object (a view of that name, which older files
+// hold, goes when the table is created, dropped or gains fields, and
+// nothing reads it). Reads, browses, filters,
 // counts and deletes give what a table of one column per field gives; a
 // filter condition on a field kept in `klv_rest` is tested on the record
 // image. The catalogue keeps the flag in klv_tables.kind.

@@ -276,13 +276,21 @@ class GenCompanyTest : public testing::GenFieldsTest {
     sqlite3_close(db);
   }
 
+  // A field of a compact output table's row (klv_compact_<NAME>) as a column
+  // of its own would read it: from klv_rest, or `empty` ('' for a text, 0
+  // for a number) where the row does not hold it. (ROWID of QXLINE lies
+  // there too: the bare name would read the SQL table's own rowid.)
+  static std::string Rest(const char* field, const char* empty) {
+    return std::string("ifnull(json_extract(klv_rest, '$.") + field + "'), " + empty + ")";
+  }
+
   // The report lines of run `seq` in QX0400's table: "SECTNO|ROWID|ORGID|
   // RECTYPE|NEWPGAFTER|RESETPGNO" in key order.
   static std::vector<std::string> Lines(int64_t seq) {
-    return Sql(
-        "SELECT SECTNO, ROWID, ORGID, RECTYPE, NEWPGAFTER, RESETPGNO FROM QXLINE WHERE "
-        "SEQNO = " +
-        std::to_string(seq) + " ORDER BY SECTNO, ROWSEQ, SORTBY, ORGID, ACCTID");
+    return Sql("SELECT SECTNO, " + Rest("ROWID", "''") + ", ORGID, " + Rest("RECTYPE", "0") + ", " +
+               Rest("NEWPGAFTER", "0") + ", " + Rest("RESETPGNO", "0") +
+               " FROM klv_compact_QXLINE WHERE SEQNO = " + std::to_string(seq) +
+               " ORDER BY SECTNO, ROWSEQ, SORTBY, ORGID, ACCTID");
   }
 
   // The values of the trace lines that start with `prefix`, up to the
@@ -740,9 +748,8 @@ TEST_F(GenCompanyTest, AllZeroAccountLinesGoWhenTheRowSaysSo) {
       ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r.messages);
       std::set<std::string> got;
       for (const std::string& line :
-           SqlRows("SELECT trim(ORGID) || ' ' || trim(ACCTID) FROM QXLINE WHERE RECTYPE = 0 AND "
-                   "SEQNO = " +
-                   std::to_string(r.seqno)))
+           SqlRows("SELECT trim(ORGID) || ' ' || trim(ACCTID) FROM klv_compact_QXLINE WHERE " +
+                   Rest("RECTYPE", "0") + " = 0 AND SEQNO = " + std::to_string(r.seqno)))
         got.insert(line);
       EXPECT_EQ(got, want);
     }
@@ -799,9 +806,12 @@ TEST_F(GenCompanyTest, AConsolidatedCalculatedRowWithAnAmountStays) {
                  Num("SWCOYGRP", 0), Text("COYFROM", "SAMINC"), Text("COYTO", "SAMINC")});
   ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r.messages);
   const std::string run = std::to_string(r.seqno);
-  EXPECT_EQ(Sql("SELECT ROWID, ORGID, COLA FROM QXLINE WHERE SEQNO = " + run + " AND RECTYPE = 1"),
+  EXPECT_EQ(Sql("SELECT " + Rest("ROWID", "''") + ", ORGID, " + Rest("COLA", "0") +
+                " FROM klv_compact_QXLINE WHERE SEQNO = " + run + " AND " + Rest("RECTYPE", "0") +
+                " = 1"),
             std::vector<std::string>{"K1|SAMINC|" + sum[0]});
-  EXPECT_EQ(Sql("SELECT trim(COLID), AMOUNT FROM QXCUBE WHERE SEQNO = " + run + " AND ROWSEQ = 20"),
+  EXPECT_EQ(Sql("SELECT trim(COLID), " + Rest("AMOUNT", "0") +
+                " FROM klv_compact_QXCUBE WHERE SEQNO = " + run + " AND ROWSEQ = 20"),
             std::vector<std::string>{"A|" + sum[0]});
 }
 
@@ -854,12 +864,17 @@ TEST_F(GenCompanyTest, RowsUnderASwitchAreFinishedWithTheirSet) {
   expected.push_back(want("K2", sumA, sumB));
   for (const auto& [acct, ab] : ledger) expected.push_back(want("R3", ab.first, ab.second));
   expected.push_back(want("K3", sumA, sumB));
-  EXPECT_EQ(Sql("SELECT ROWID, COLA, COLB, COLC, COLD FROM QXLINE WHERE SEQNO = " + run +
-                " AND RECTYPE IN (0, 1) ORDER BY ROWSEQ, ACCTID"),
+  EXPECT_EQ(Sql("SELECT " + Rest("ROWID", "''") + ", " + Rest("COLA", "0") + ", " +
+                Rest("COLB", "0") + ", " + Rest("COLC", "0") + ", " + Rest("COLD", "0") +
+                " FROM klv_compact_QXLINE WHERE SEQNO = " + run + " AND " + Rest("RECTYPE", "0") +
+                " IN (0, 1) ORDER BY ROWSEQ, ACCTID"),
             expected);
   // The group totals of the three account rows.
-  EXPECT_EQ(Sql("SELECT ROWSEQ, GRPTTLA, GRPTTLB, GRPTTLC, GRPTTLD FROM QXTTLS WHERE SEQNO = " +
-                run + " AND ROWSEQ IN (10, 30, 60) ORDER BY ROWSEQ"),
+  const std::string rowseq = Rest("ROWSEQ", "0");
+  EXPECT_EQ(Sql("SELECT " + rowseq + ", " + Rest("GRPTTLA", "0") + ", " + Rest("GRPTTLB", "0") +
+                ", " + Rest("GRPTTLC", "0") + ", " + Rest("GRPTTLD", "0") +
+                " FROM klv_compact_QXTTLS WHERE SEQNO = " + run + " AND " + rowseq +
+                " IN (10, 30, 60) ORDER BY " + rowseq),
             (std::vector<std::string>{"10|" + std::to_string(sumA) + "|" + std::to_string(sumB) +
                                           "|" + std::to_string(sumA - sumB) + "|0",
                                       "30|" + std::to_string(sumA) + "|" + std::to_string(sumB) +
@@ -871,14 +886,16 @@ TEST_F(GenCompanyTest, RowsUnderASwitchAreFinishedWithTheirSet) {
   const std::string acct = ledger.begin()->first;
   const int64_t a = ledger.begin()->second.first, b = ledger.begin()->second.second;
   EXPECT_EQ(
-      Sql("SELECT ROWSEQ, trim(COLID), AMOUNT FROM QXCUBE WHERE SEQNO = " + run +
-          " AND trim(ACCTID) = '" + acct + "' ORDER BY ROWSEQ, COLID"),
+      Sql("SELECT ROWSEQ, trim(COLID), " + Rest("AMOUNT", "0") +
+          " FROM klv_compact_QXCUBE WHERE SEQNO = " + run + " AND trim(ACCTID) = '" + acct +
+          "' ORDER BY ROWSEQ, COLID"),
       (std::vector<std::string>{
           "10|A|" + std::to_string(a), "10|B|" + std::to_string(b), "10|C|" + std::to_string(a - b),
           "30|A|" + std::to_string(a), "30|B|" + std::to_string(b), "30|C|" + std::to_string(a + b),
           "30|D|" + std::to_string(Percent(a, b)), "60|A|" + std::to_string(a),
           "60|B|" + std::to_string(b), "60|C|" + std::to_string(a - b)}));
-  EXPECT_EQ(Sql("SELECT ROWSEQ, trim(COLID), AMOUNT FROM QXCUBE WHERE SEQNO = " + run +
+  EXPECT_EQ(Sql("SELECT ROWSEQ, trim(COLID), " + Rest("AMOUNT", "0") +
+                " FROM klv_compact_QXCUBE WHERE SEQNO = " + run +
                 " AND ROWSEQ IN (40, 70) AND trim(COLID) IN ('C', 'D') ORDER BY ROWSEQ, COLID"),
             (std::vector<std::string>{"40|C|" + std::to_string(sumA + sumB),
                                       "40|D|" + std::to_string(Percent(sumA, sumB)),
@@ -898,9 +915,10 @@ TEST_F(GenCompanyTest, TextLinesCarryTheirRowsDescriptionAndSwitches) {
   const Run r = Generate("GCSUPP", {});
   ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r.messages);
   const std::string run = std::to_string(r.seqno);
-  EXPECT_EQ(Sql("SELECT ROWID, RECTYPE, TITLECEN, GROUPDESC, GROUPBY, NOZERO FROM QXLINE WHERE "
-                "SEQNO = " +
-                run + " ORDER BY ROWSEQ"),
+  EXPECT_EQ(Sql("SELECT " + Rest("ROWID", "''") + ", " + Rest("RECTYPE", "0") + ", " +
+                Rest("TITLECEN", "''") + ", " + Rest("GROUPDESC", "''") + ", " +
+                Rest("GROUPBY", "''") + ", " + Rest("NOZERO", "0") +
+                " FROM klv_compact_QXLINE WHERE SEQNO = " + run + " ORDER BY ROWSEQ"),
             (std::vector<std::string>{"T1|2|Heading||00000000010000000010|0",
                                       "K1|1||Total K1|00000000010000000030|0"}));
 }
