@@ -57,6 +57,18 @@ function(klv_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   klv_use_test_pch(${name})
+  # The test files of a program are compiled together, up to 16 to a
+  # translation unit: each test file is small next to the host, template and
+  # framework headers it includes, which are then read once per batch
+  # instead of once per file (8 test files of one view: 29 s on one core,
+  # 7 s as one unit). Names private to a test file must therefore differ
+  # between the files of one program.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A fixture in an anonymous namespace is no longer in the main file of
+    # its unit, which GCC would report for each test derived from it.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   # Tests include the test plug-ins and sample writers by their path from
   # the top of the tree ("tests/plugins/qxtest/qxtest_view.h").
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
