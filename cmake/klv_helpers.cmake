@@ -19,16 +19,20 @@ function(klv_use_test_pch name)
 endfunction()
 
 # klv_add_test(NAME SOURCES src... [LIBS lib...])
-# Builds one GoogleTest executable and registers each of its tests with CTest.
+# Builds one GoogleTest executable and registers each of its test suites
+# with CTest, as a test named <program>.<suite> (cmake/klv_test_suites.cmake,
+# run when the program is linked): a suite runs in one process, as the
+# framework runs it, so a suite's shared set-up (a sample installation
+# written once) is made once for its tests, not once per test.
 #
 # COST (optional) is the seconds each of its tests takes in the sanitizer
-# build, as ctest's COST: a run without timings of an earlier one (a fresh
-# clone) starts the slowest tests first instead of last, so that no core
-# waits alone for one long test at the end.
+# build; a suite's CTest COST is that times its tests: a run without
+# timings of an earlier one (a fresh clone) starts the slowest suites first
+# instead of last, so that no core waits alone for one long suite at the end.
 #
-# TEST_FILTER (optional) is a gtest filter that chooses which of the
-# program's tests CTest discovers ("-Suite.*" leaves a suite out: one that
-# a case of its own runs, with the setting it needs).
+# TEST_FILTER (optional) is a negative gtest filter that leaves tests out of
+# the suites CTest runs ("-Suite.*" leaves a suite out: one that a case of
+# its own runs, with the setting it needs).
 #
 # The test framework's headers are compiled once per build tree, by
 # klv_test_pch, and every test program reuses that precompiled header:
@@ -46,26 +50,51 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(klv_test_pch PRIVATE -fpch-preprocess)
 endif()
 
+set(KLV_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/klv_test_suites.cmake)
+
 function(klv_add_test name)
   cmake_parse_arguments(T "" "TEST_FILTER;COST" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   klv_use_test_pch(${name})
+  # The test files of a program are compiled together, up to 16 to a
+  # translation unit: each test file is small next to the host, template and
+  # framework headers it includes, which are then read once per batch
+  # instead of once per file (8 test files of one view: 29 s on one core,
+  # 7 s as one unit). Names private to a test file must therefore differ
+  # between the files of one program.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A fixture in an anonymous namespace is no longer in the main file of
+    # its unit, which GCC would report for each test derived from it.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   # Tests include the test plug-ins and sample writers by their path from
   # the top of the tree ("tests/plugins/qxtest/qxtest_view.h").
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE
     KLV_PLUGIN_DIR="${CMAKE_LIBRARY_OUTPUT_DIRECTORY}"
     KLV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  set(_filter)
-  if(T_TEST_FILTER)
-    set(_filter TEST_FILTER ${T_TEST_FILTER})
-  endif()
   if(NOT T_COST)
     set(T_COST 0)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${_filter}
-    PROPERTIES ENVIRONMENT "KLV_RESOURCES=${CMAKE_SOURCE_DIR}/resources" COST ${T_COST})
+  set(_suites "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} "-DTEST_EXECUTABLE=$<TARGET_FILE:${name}>"
+            "-DCTEST_FILE=${_suites}" "-DTEST_FILTER=${T_TEST_FILTER}" "-DCOST=${T_COST}"
+            "-DENVIRONMENT=KLV_RESOURCES=${CMAKE_SOURCE_DIR}/resources"
+            "-DWORKING_DIRECTORY=${CMAKE_CURRENT_BINARY_DIR}"
+            -P "${KLV_TEST_SUITES_SCRIPT}"
+    BYPRODUCTS "${_suites}" VERBATIM)
+  # A program not built yet shows as one failing test instead of none.
+  set(_include "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  file(WRITE "${_include}"
+    "if(EXISTS [==[${_suites}]==])\n"
+    "  include([==[${_suites}]==])\n"
+    "else()\n"
+    "  add_test(${name}_NOT_BUILT ${name}_NOT_BUILT)\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
 endfunction()
 
 # klv_add_view_plugin(NAME SOURCES src... [LIBS lib...])

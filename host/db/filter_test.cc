@@ -18,13 +18,13 @@ namespace host {
 namespace {
 
 // Fields of a pretend view: id, name, type, size, decimals, stored.
-struct Def {
+struct FilterDef {
   int32_t id;
   const char* name;
   uint16_t type, size, dec;
   bool stored;
 };
-const Def kDefs[] = {
+const FilterDef kFilterDefs[] = {
     {1, "ROWSETID", kTypeText, 12, 0, true}, {2, "SEQNO", kTypeInt32, 4, 0, true},
     {3, "TYPE", kTypeInt16, 2, 0, true},     {4, "AMOUNT", kTypeDecimal, 10, 2, true},
     {5, "SWACTV", kTypeInt16, 2, 0, false},  {6, "DATEV", kTypeDate, 5, 0, true},
@@ -32,7 +32,7 @@ const Def kDefs[] = {
 };
 
 bool lookup(void*, const char* name, size_t len, FilterField* out) {
-  for (const Def& d : kDefs) {
+  for (const FilterDef& d : kFilterDefs) {
     if (strlen(d.name) == len && memcmp(d.name, name, len) == 0) {
       *out = FilterField{d.id, d.type, d.size, d.dec, d.stored};
       return true;
@@ -45,7 +45,7 @@ bool lookup(void*, const char* name, size_t len, FilterField* out) {
 struct Rec {
   std::map<int32_t, std::string> v;
   Rec() {
-    for (const Def& d : kDefs) {
+    for (const FilterDef& d : kFilterDefs) {
       std::string s(d.size, d.type == kTypeText ? ' ' : '\0');
       if (d.type == kTypeDecimal || d.type == kTypeDate) decClear(s.data(), d.size);
       v[d.id] = s;
@@ -64,7 +64,7 @@ struct Rec {
     return *this;
   }
   Rec& dec(int32_t id, const char* t) {
-    const Def& d = kDefs[id - 1];
+    const FilterDef& d = kFilterDefs[id - 1];
     EXPECT_EQ(decFromText(v[id].data(), d.size, d.dec, t), 0);
     return *this;
   }
@@ -77,7 +77,7 @@ const void* get(void* ctx, int32_t id) {
 }
 
 bool names(void*, int32_t id, std::string* out) {
-  for (const Def& d : kDefs)
+  for (const FilterDef& d : kFilterDefs)
     if (d.id == id) {
       *out = d.name;
       return true;
@@ -368,7 +368,7 @@ TEST(Filter, RenderedConditionsCompileBackToTheSameValue) {
       .dec(7, "1234567890123456789");
   double real = -1.0 / 3;
   memcpy(r.v[8].data(), &real, 8);
-  for (const Def& d : kDefs) {
+  for (const FilterDef& d : kFilterDefs) {
     FilterField f{d.id, d.type, d.size, d.dec, d.stored};
     std::string text;
     ASSERT_EQ(filterRenderCondition(d.name, "=", f, r.v[d.id].data(), &text), 0) << d.name;

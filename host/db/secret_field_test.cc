@@ -22,7 +22,7 @@ struct SecretTable {
   TableSpec ts = spec("SECRETS", 58, 7, 1, 1);
 };
 
-std::vector<uint8_t> Image(const std::string& code, const std::string& pswd) {
+std::vector<uint8_t> SecretImage(const std::string& code, const std::string& pswd) {
   std::vector<uint8_t> r(58, ' ');
   memcpy(r.data(), code.data(), code.size());
   memset(&r[4], 0, 10);  // empty date and time
@@ -51,9 +51,9 @@ TEST_F(DbTest, SecretFieldIsSealedAtRestAndOpenedOnRead) {
   ASSERT_EQ(tblCreate(link_, &t.ts, t.fields.data(), keys), 0);
   TableHandle h = 0;
   ASSERT_EQ(tblOpen(link_, &t.ts, 0, &h), 0);
-  std::vector<uint8_t> r = Image("A", "hunter2-secret");
+  std::vector<uint8_t> r = SecretImage("A", "hunter2-secret");
   ASSERT_EQ(tblInsert(link_, h, r.data(), r.size()), 0);
-  std::vector<uint8_t> blankOne = Image("B", "");
+  std::vector<uint8_t> blankOne = SecretImage("B", "");
   ASSERT_EQ(tblInsert(link_, h, blankOne.data(), blankOne.size()), 0);
 
   const std::string stored = Stored(dir_, "A");
@@ -62,7 +62,7 @@ TEST_F(DbTest, SecretFieldIsSealedAtRestAndOpenedOnRead) {
   EXPECT_EQ(stored.find("hunter2"), std::string::npos);
   EXPECT_EQ(Stored(dir_, "B"), "") << "a blank secret stays empty";
 
-  std::vector<uint8_t> back = Image("A", "");
+  std::vector<uint8_t> back = SecretImage("A", "");
   ASSERT_EQ(tblRead(link_, h, 0, back.data(), back.size()), 0);
   EXPECT_EQ(std::string(back.begin() + 28, back.begin() + 48),
             std::string("hunter2-secret") + std::string(6, ' '));

@@ -11,7 +11,7 @@ namespace {
 
 using ViewCallTest = RuntimeTest;
 
-constexpr uint32_t kOldId = viewIdFromText("QX9992");
+constexpr uint32_t kOldCallId = viewIdFromText("QX9992");
 constexpr uint32_t kRecorderId = viewIdFromText("CS0001");
 
 // An in-process view that records the last request it got.
@@ -220,10 +220,10 @@ class BlockTest : public RuntimeTest, public ::testing::WithParamInterface<bool>
 
 TEST_P(BlockTest, GetAndPutManyFields) {
   const bool old = GetParam();
-  ASSERT_EQ(rvRegister(session_, kOldId, "librawview_old.so", 0), 0);
+  ASSERT_EQ(rvRegister(session_, kOldCallId, "librawview_old.so", 0), 0);
   RvHandle rvh = 0;
   ViewHandle view = 0;
-  ASSERT_EQ(viewOpenById(session_, old ? kOldId : kRawId, 1, 0, nullptr, 0, &rvh, &view), 0);
+  ASSERT_EQ(viewOpenById(session_, old ? kOldCallId : kRawId, 1, 0, nullptr, 0, &rvh, &view), 0);
 
   const int32_t fields[3] = {1, 2, 3};
   const uint16_t sizes[3] = {4, 4, 4};

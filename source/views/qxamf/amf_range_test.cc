@@ -52,12 +52,12 @@ class AmfRangeTest : public AmfTest {
   }
 };
 
-struct Case {
+struct RangeCase {
   const char* filter;
   const char* where;
 };
 
-const Case kCases[] = {
+const RangeCase kRangeCases[] = {
     {"GRPCAT = 10", "CAT = 10"},
     {"GRPCAT >= 10 AND GRPCAT <= 40 AND ACCTTYPE = \"B\"",
      "CAT >= 10 AND CAT <= 40 AND A.ACCTTYPE = 'B'"},
@@ -81,7 +81,7 @@ TEST_F(AmfRangeTest, SelectionsGiveTheJoinedRowsWithOwnRowsMissing) {
   ASSERT_EQ(Joined("CAT = 10").size(), ten.size() - 3);
 
   View v = Open();
-  for (const Case& c : kCases) {
+  for (const RangeCase& c : kRangeCases) {
     const std::vector<std::string> want = Joined(c.where);
     for (const bool ascending : {true, false}) {
       host::Status end = 0;
@@ -93,7 +93,7 @@ TEST_F(AmfRangeTest, SelectionsGiveTheJoinedRowsWithOwnRowsMissing) {
   }
   // The cases select something and leave something out, but for the one
   // that names no category in use.
-  for (const Case& c : kCases) {
+  for (const RangeCase& c : kRangeCases) {
     if (std::string(c.filter) == "GRPCAT = 777") continue;
     EXPECT_FALSE(Joined(c.where).empty()) << c.filter;
     EXPECT_LT(Joined(c.where).size(), Sql("SELECT ACCTID FROM GLAMF").size()) << c.filter;

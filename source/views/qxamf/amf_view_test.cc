@@ -269,34 +269,34 @@ TEST_F(AmfViewTest, OpenFailsInACompanyWithoutTheTable) {
 namespace qxamf::testing {
 namespace {
 
-struct Heard {
+struct SourceHeard {
   int32_t reason;
   intptr_t info;
   intptr_t source;
 };
-std::vector<Heard>* gHeard = nullptr;
+std::vector<SourceHeard>* gSourceHeard = nullptr;
 
-int16_t Listen(intptr_t, int32_t reason, uint32_t, intptr_t info, intptr_t, intptr_t source,
-               intptr_t) {
-  gHeard->push_back({reason, info, source});
+int16_t ListenWithSource(intptr_t, int32_t reason, uint32_t, intptr_t info, intptr_t,
+                         intptr_t source, intptr_t) {
+  gSourceHeard->push_back({reason, info, source});
   return 0;
 }
 
-int CountOf(const std::vector<Heard>& heard, int32_t reason, intptr_t source) {
+int CountFrom(const std::vector<SourceHeard>& heard, int32_t reason, intptr_t source) {
   int n = 0;
-  for (const Heard& h : heard) n += h.reason == reason && h.source == source;
+  for (const SourceHeard& h : heard) n += h.reason == reason && h.source == source;
   return n;
 }
 
 TEST_F(AmfViewTest, SubscribersHearTheBaseAndGrpcatFromTheExtension) {
-  std::vector<Heard> heard;
-  gHeard = &heard;
+  std::vector<SourceHeard> heard;
+  gSourceHeard = &heard;
   const std::string acct = SqlOne("SELECT ACCTID FROM GLAMF ORDER BY ACCTID LIMIT 1 OFFSET 5");
   View v = Open();
   const auto source = static_cast<intptr_t>(v.view);
-  ASSERT_EQ(host::viewInstanceNotify(v.rvh, v.view, Listen, 7, 0), 0);
+  ASSERT_EQ(host::viewInstanceNotify(v.rvh, v.view, ListenWithSource, 7, 0), 0);
   ASSERT_EQ(ReadAccount(v, acct), 0);
-  EXPECT_GE(CountOf(heard, host::RECORD_RETRIEVED, source), 1);  // the base's, relayed
+  EXPECT_GE(CountFrom(heard, host::RECORD_RETRIEVED, source), 1);  // the base's, relayed
 
   heard.clear();
   ASSERT_EQ(PutGrpCat(v, 150), 0);
@@ -309,21 +309,21 @@ TEST_F(AmfViewTest, SubscribersHearTheBaseAndGrpcatFromTheExtension) {
   EXPECT_TRUE(heard.empty());
 
   ASSERT_EQ(host::viewUpdate(v.rvh, v.view), 0);
-  EXPECT_EQ(CountOf(heard, host::RECORD_WRITTEN, source), 1);
-  for (const Heard& h : heard) EXPECT_EQ(h.source, source) << h.reason;
+  EXPECT_EQ(CountFrom(heard, host::RECORD_WRITTEN, source), 1);
+  for (const SourceHeard& h : heard) EXPECT_EQ(h.source, source) << h.reason;
 
   // Unsubscribed: nothing more; subscribed again: the closing once.
-  ASSERT_EQ(host::viewInstanceNotify(v.rvh, v.view, Listen, 7, 1), 0);
+  ASSERT_EQ(host::viewInstanceNotify(v.rvh, v.view, ListenWithSource, 7, 1), 0);
   heard.clear();
   ASSERT_EQ(ReadAccount(v, acct), 0);
   EXPECT_TRUE(heard.empty());
-  ASSERT_EQ(host::viewInstanceNotify(v.rvh, v.view, Listen, 7, 0), 0);
+  ASSERT_EQ(host::viewInstanceNotify(v.rvh, v.view, ListenWithSource, 7, 0), 0);
   heard.clear();
   ASSERT_EQ(host::viewClose(v.rvh, v.view), 0);
   open_.clear();
-  EXPECT_EQ(CountOf(heard, host::INSTANCE_CLOSING, source), 1);
+  EXPECT_EQ(CountFrom(heard, host::INSTANCE_CLOSING, source), 1);
   EXPECT_EQ(heard.size(), 1u);
-  gHeard = nullptr;
+  gSourceHeard = nullptr;
 }
 
 }  // namespace

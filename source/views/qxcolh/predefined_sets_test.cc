@@ -20,7 +20,7 @@ namespace {
 
 using qxdesign::FieldValue;
 
-std::string Rendered() {
+std::string RenderedSets() {
   std::string out;
   for (const PredefinedColumnSet& set : PredefinedColumnSets()) {
     out += "[" + std::string(set.id) + "]\n";
@@ -31,7 +31,7 @@ std::string Rendered() {
 
 TEST(PredefinedColumnSets, MatchTheirSnapshot) {
   qxdesign::testing::ExpectSnapshot(KLV_SOURCE_DIR "/source/views/qxcolh/testdata",
-                                    "predefined_column_sets.txt", Rendered());
+                                    "predefined_column_sets.txt", RenderedSets());
 }
 
 // The value of `field` written for `set`, or -1 when the set leaves it.

@@ -34,13 +34,13 @@ using qxdesign::FieldValue;
 using qxdesign::Num;
 using qxdesign::Text;
 
-constexpr int32_t kToday = 20240315;
+constexpr int32_t kCompanyToday = 20240315;
 
 class GenCompanyTest : public testing::GenFieldsTest {
  protected:
   static void SetUpTestSuite() {
     SetUpGenInstallation("qxgen_company", {"SAMINC", "SAMEUR", "SAMLTD"}, {"SAMINC", "SAMEUR"},
-                         kToday);
+                         kCompanyToday);
   }
 
   // --- design records -----------------------------------------------------------------
@@ -345,7 +345,7 @@ TEST_F(GenCompanyTest, ACompanyTheUserMayNotUseStopsTheRun) {
   }
   ASSERT_EQ(host::grantResource(system, "SAMINC", "CLERK", "QXREPORT"), 0);
   const host::SessionId clerk = host::sessionOpen("CLERK", "SAMINC");
-  host::sessionSetDate(clerk, kToday);
+  host::sessionSetDate(clerk, kCompanyToday);
   host::LinkId link = 0;
   ASSERT_EQ(host::lnkOpen(clerk, "SAMINC", false, &link), 0);
   View v;

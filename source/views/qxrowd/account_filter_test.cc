@@ -39,8 +39,8 @@ struct TextCase {
   std::string want;
 };
 
-RowSelection Row(std::vector<Selection> sels, int16_t op = 0, std::string crit = "",
-                 int16_t critOp = 0) {
+RowSelection SelectionRow(std::vector<Selection> sels, int16_t op = 0, std::string crit = "",
+                          int16_t critOp = 0) {
   RowSelection r;
   for (size_t i = 0; i < sels.size(); ++i) r.sel[i] = sels[i];
   r.selOperator = op;
@@ -55,48 +55,53 @@ TEST(AccountFilter, ExactTexts) {
   const std::string from1000 = Pad("1000", 45);
   const TextCase cases[] = {
       {"the worked example: account LIKE range and category equality, AND, wrapped",
-       Row({Sel(1, 0, "1000", "1999"), Sel(4, 1, "", "", 40)}),
+       SelectionRow({Sel(1, 0, "1000", "1999"), Sel(4, 1, "", "", 40)}),
        "((ACCTID >= \"" + from1000 +
            "\" AND (ACCTID <= \"1999\" OR ACCTID LIKE \"1999%\"))"
            " AND (GRPCAT = 40))"},
-      {"single category range is not wrapped again", Row({Sel(4, 0, "", "", 10, 40)}),
+      {"single category range is not wrapped again", SelectionRow({Sel(4, 0, "", "", 10, 40)}),
        "(GRPCAT >= 10 AND GRPCAT <= 40)"},
-      {"account range, To of 45 characters: plain form with its blank", Row({Sel(1, 0, "", kZ45)}),
-       "(ACCTID >= \"\" AND ACCTID <= \"" + kZ45 + "\" )"},
-      {"account range, To blank: plain form, empty To", Row({Sel(1, 0, "1000", "   ")}),
+      {"account range, To of 45 characters: plain form with its blank",
+       SelectionRow({Sel(1, 0, "", kZ45)}), "(ACCTID >= \"\" AND ACCTID <= \"" + kZ45 + "\" )"},
+      {"account range, To blank: plain form, empty To", SelectionRow({Sel(1, 0, "1000", "   ")}),
        "(ACCTID >= \"1000\" AND ACCTID <= \"\" )"},
       {"account equal / starts with / not equal, trailing blanks dropped",
-       Row({Sel(1, 1, "1000  "), Sel(1, 2, "10"), Sel(1, 3, "1099")}),
+       SelectionRow({Sel(1, 1, "1000  "), Sel(1, 2, "10"), Sel(1, 3, "1099")}),
        "((ACCTID = \"1000\") AND (ACCTID LIKE \"10%\") AND (ACCTID != \"1099\"))"},
-      {"group LIKE range pads From to 12", Row({Sel(2, 0, "A", "C")}),
+      {"group LIKE range pads From to 12", SelectionRow({Sel(2, 0, "A", "C")}),
        "(ACCTGRPCOD >= \"A           \" AND (ACCTGRPCOD <= \"C\" OR ACCTGRPCOD LIKE \"C%\"))"},
       {"group plain range has no blank before the parenthesis",
-       Row({Sel(2, 0, "A", "ZZZZZZZZZZZZ")}),
+       SelectionRow({Sel(2, 0, "A", "ZZZZZZZZZZZZ")}),
        "(ACCTGRPCOD >= \"A\" AND ACCTGRPCOD <= \"ZZZZZZZZZZZZ\")"},
-      {"sort code forms", Row({Sel(3, 1, "S1"), Sel(3, 2, "S"), Sel(3, 3, "S2")}, 1),
+      {"sort code forms", SelectionRow({Sel(3, 1, "S1"), Sel(3, 2, "S"), Sel(3, 3, "S2")}, 1),
        "((ACCTGRPSCD = \"S1\") OR (ACCTGRPSCD LIKE \"S%\") OR (ACCTGRPSCD != \"S2\"))"},
       {"category starts-with is equality, not-equal",
-       Row({Sel(4, 2, "", "", 50), Sel(4, 3, "", "", 60)}, 1), "((GRPCAT = 50) OR (GRPCAT != 60))"},
-      {"segment 1 (length 4) LIKE range pads From to the segment", Row({Sel(5, 0, "1", "2")}),
+       SelectionRow({Sel(4, 2, "", "", 50), Sel(4, 3, "", "", 60)}, 1),
+       "((GRPCAT = 50) OR (GRPCAT != 60))"},
+      {"segment 1 (length 4) LIKE range pads From to the segment",
+       SelectionRow({Sel(5, 0, "1", "2")}),
        "(ACSEGVAL01 >= \"1   \" AND (ACSEGVAL01 <= \"2\" OR ACSEGVAL01 LIKE \"2%\"))"},
-      {"segment 2 (length 6) full-length To: plain form", Row({Sel(6, 0, "A", "ZZZZZZ")}),
+      {"segment 2 (length 6) full-length To: plain form", SelectionRow({Sel(6, 0, "A", "ZZZZZZ")}),
        "(ACSEGVAL02 >= \"A     \" AND ACSEGVAL02 <= \"ZZZZZZ\" )"},
-      {"segment 10 equality names ACSEGVAL10", Row({Sel(14, 1, "X")}), "(ACSEGVAL10 = \"X\")"},
-      {"segment the company does not have: plain form, empty From", Row({Sel(7, 0, "AB", "CD")}),
-       "(ACSEGVAL03 >= \"\" AND ACSEGVAL03 <= \"CD\" )"},
+      {"segment 10 equality names ACSEGVAL10", SelectionRow({Sel(14, 1, "X")}),
+       "(ACSEGVAL10 = \"X\")"},
+      {"segment the company does not have: plain form, empty From",
+       SelectionRow({Sel(7, 0, "AB", "CD")}), "(ACSEGVAL03 >= \"\" AND ACSEGVAL03 <= \"CD\" )"},
       {"nothing, 15 and unknown SELTYPE give no condition",
-       Row({Sel(0, 0, "1"), Sel(15, 0, "1", "2"), Sel(1, 7, "1")}), ""},
-      {"selection criteria alone in parentheses", Row({}, 0, "ACCTTYPE = \"I\"   "),
+       SelectionRow({Sel(0, 0, "1"), Sel(15, 0, "1", "2"), Sel(1, 7, "1")}), ""},
+      {"selection criteria alone in parentheses", SelectionRow({}, 0, "ACCTTYPE = \"I\"   "),
        "(ACCTTYPE = \"I\")"},
       {"selections and criteria with AND: two blanks before the word",
-       Row({Sel(4, 1, "", "", 10)}, 0, "ROLLUPSW = 0"), "((GRPCAT = 10)  AND (ROLLUPSW = 0))"},
-      {"selections and criteria with OR", Row({Sel(4, 1, "", "", 10)}, 0, "ROLLUPSW = 0", 1),
+       SelectionRow({Sel(4, 1, "", "", 10)}, 0, "ROLLUPSW = 0"),
+       "((GRPCAT = 10)  AND (ROLLUPSW = 0))"},
+      {"selections and criteria with OR",
+       SelectionRow({Sel(4, 1, "", "", 10)}, 0, "ROLLUPSW = 0", 1),
        "((GRPCAT = 10)  OR (ROLLUPSW = 0))"},
-      {"a quote in a value is doubled", Row({Sel(1, 1, "10\" OR ACCTID != \"")}),
+      {"a quote in a value is doubled", SelectionRow({Sel(1, 1, "10\" OR ACCTID != \"")}),
        "(ACCTID = \"10\"\" OR ACCTID != \"\"\")"},
-      {"wildcards and backslash in a LIKE prefix are escaped", Row({Sel(1, 2, "1%_\\")}),
+      {"wildcards and backslash in a LIKE prefix are escaped", SelectionRow({Sel(1, 2, "1%_\\")}),
        "(ACCTID LIKE \"1\\%\\_\\\\%\")"},
-      {"wildcards in a plain comparison are left as they are", Row({Sel(1, 1, "1%")}),
+      {"wildcards in a plain comparison are left as they are", SelectionRow({Sel(1, 1, "1%")}),
        "(ACCTID = \"1%\")"},
   };
   for (const TextCase& c : cases) {
@@ -109,7 +114,7 @@ TEST(AccountFilter, ExactTexts) {
 
 TEST(AccountFilter, LongResultIsRefusedNotCut) {
   // A criteria text that alone fits (1021 + 2 parentheses) ...
-  RowSelection r = Row({}, 0, std::string(1021, 'A'));
+  RowSelection r = SelectionRow({}, 0, std::string(1021, 'A'));
   std::string out;
   ASSERT_TRUE(rowdBuildFilter(r, &out));
   EXPECT_EQ(out.size(), kFilterMaxLength);
@@ -119,15 +124,15 @@ TEST(AccountFilter, LongResultIsRefusedNotCut) {
   out = "junk";
   EXPECT_FALSE(rowdBuildFilter(r, &out));
   EXPECT_EQ(out, "");
-  r = Row({Sel(4, 1, "", "", 10)}, 0, std::string(1000, 'A'));
+  r = SelectionRow({Sel(4, 1, "", "", 10)}, 0, std::string(1000, 'A'));
   ASSERT_TRUE(rowdBuildFilter(r, &out));  // "(" 13 "  AND (" 1000 "))": 1023
   r.selCrit.push_back('A');
   EXPECT_FALSE(rowdBuildFilter(r, &out));
   // Quotes doubled by the escaping count too (860 characters unescaped,
   // 1040 escaped).
-  r = Row({Sel(1, 1, std::string(45, '"')), Sel(1, 1, std::string(45, '"')),
-           Sel(1, 1, std::string(45, '"')), Sel(1, 3, std::string(45, '"'))},
-          0, std::string(600, 'A'));
+  r = SelectionRow({Sel(1, 1, std::string(45, '"')), Sel(1, 1, std::string(45, '"')),
+                    Sel(1, 1, std::string(45, '"')), Sel(1, 3, std::string(45, '"'))},
+                   0, std::string(600, 'A'));
   EXPECT_FALSE(rowdBuildFilter(r, &out));
 }
 
@@ -248,29 +253,31 @@ TEST(AccountFilter, BuiltTextsSelectExactlyTheIntendedAccounts) {
     std::set<std::string> want;
   } cases[] = {
       {"range 1000..1999 takes 1999-100 through the LIKE form",
-       Row({Sel(1, 0, "1000", "1999")}),
+       SelectionRow({Sel(1, 0, "1000", "1999")}),
        {"1000", "1999", "1999-100"}},
       {"a quote cannot end the constant and add conditions",
-       Row({Sel(1, 1, "10\" OR ACCTID != \"")}),
+       SelectionRow({Sel(1, 1, "10\" OR ACCTID != \"")}),
        {"10\" OR ACCTID != \""}},
-      {"a % in a starts-with value is a literal", Row({Sel(1, 2, "1%")}), {"1%", "1% 2"}},
-      {"a blank inside a value stays inside it", Row({Sel(1, 1, "1% 2")}), {"1% 2"}},
-      {"an underscore in a starts-with value is a literal", Row({Sel(1, 2, "1_")}), {"1_X"}},
-      {"an underscore in a range To is a literal", Row({Sel(1, 0, "1_", "1_")}), {"1_X"}},
+      {"a % in a starts-with value is a literal", SelectionRow({Sel(1, 2, "1%")}), {"1%", "1% 2"}},
+      {"a blank inside a value stays inside it", SelectionRow({Sel(1, 1, "1% 2")}), {"1% 2"}},
+      {"an underscore in a starts-with value is a literal",
+       SelectionRow({Sel(1, 2, "1_")}),
+       {"1_X"}},
+      {"an underscore in a range To is a literal", SelectionRow({Sel(1, 0, "1_", "1_")}), {"1_X"}},
       {"category range and group OR",
-       Row({Sel(4, 0, "", "", 80, 110), Sel(2, 1, "CASH")}, 1),
+       SelectionRow({Sel(4, 0, "", "", 80, 110), Sel(2, 1, "CASH")}, 1),
        {"1000", "1999", "2000", "10\" OR ACCTID != \"", "1%", "1% 2", "1_X"}},
       {"segment LIKE range (length 4)",
-       Row({Sel(5, 0, "1000", "1")}),
+       SelectionRow({Sel(5, 0, "1000", "1")}),
        {"1000", "1999", "1999-100"}},
       {"criteria ANDed with a selection",
-       Row({Sel(4, 1, "", "", 10)}, 0, "ACCTID != \"1000\""),
+       SelectionRow({Sel(4, 1, "", "", 10)}, 0, "ACCTID != \"1000\""),
        {"1999"}},
       {"criteria ORed with a selection",
-       Row({Sel(4, 1, "", "", 140)}, 0, "ACCTGRPSCD = \"S3\"", 1),
+       SelectionRow({Sel(4, 1, "", "", 140)}, 0, "ACCTGRPSCD = \"S3\"", 1),
        {"2000", "4000"}},
       {"nothing selected: the empty filter takes every account",
-       Row({}),
+       SelectionRow({}),
        {"1000", "1999", "1999-100", "2000", "10\" OR ACCTID != \"", "1%", "1% 2", "1_X", "4000"}},
   };
   for (const auto& c : cases) {
@@ -313,7 +320,7 @@ TEST(AccountFilter, SpecialCharactersNeverChangeTheSelection) {
     const std::string v = trim(value), a = trim(account);
     for (int16_t type : {kSelEqual, kSelStartsWith, kSelNotEqual}) {
       std::string text;
-      ASSERT_TRUE(rowdBuildFilter(Row({Sel(1, type, value)}), &text));
+      ASSERT_TRUE(rowdBuildFilter(SelectionRow({Sel(1, type, value)}), &text));
       SCOPED_TRACE("value [" + value + "] account [" + account + "] filter " + text);
       host::Filter* f = nullptr;
       ASSERT_EQ(host::filterCompile(text.c_str(), Lookup, nullptr, &f, nullptr), 0);

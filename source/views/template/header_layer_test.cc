@@ -35,7 +35,7 @@ using host::RvHandle;
 using host::ViewHandle;
 
 constexpr uint32_t kHeaderViewId = host::viewIdFromText("QX9980");
-constexpr uint32_t kDetailViewId = host::viewIdFromText("QX9981");
+constexpr uint32_t kLayerDetailViewId = host::viewIdFromText("QX9981");
 constexpr uint32_t kPlainViewId = host::viewIdFromText("QX9990");
 
 // The subscriber of the tests: answers gRefuseStatus for gRefuseReason.
@@ -45,7 +45,7 @@ int16_t Refuser(intptr_t, int32_t reason, uint32_t, intptr_t, intptr_t, intptr_t
   return reason == gRefuseReason ? gRefuseStatus : 0;
 }
 
-std::string Trim(std::string s) {
+std::string TrimRight(std::string s) {
   s.erase(s.find_last_not_of(std::string(" \0", 2)) + 1);
   return s;
 }
@@ -57,7 +57,7 @@ class HeaderTest : public testing::RuntimeDbTest {
   void SetUp() override {
     RuntimeDbTest::SetUp();
     Register({{"QX9980", "libqxthdr.so"}, {"QX9981", "libqxtdtl.so"}, {"QX9990", "libqxtest.so"}});
-    for (uint32_t id : {kHeaderViewId, kDetailViewId, kPlainViewId}) CreateTables(id);
+    for (uint32_t id : {kHeaderViewId, kLayerDetailViewId, kPlainViewId}) CreateTables(id);
     host::msgClear(session_);
     gRefuseReason = -1;
     gRefuseStatus = 0;
@@ -80,7 +80,7 @@ class HeaderTest : public testing::RuntimeDbTest {
   // The header and its detail, composed both ways as a form would.
   void OpenPair() {
     h_ = Open(kHeaderViewId, &hRvh_);
-    d_ = Open(kDetailViewId, &dRvh_);
+    d_ = Open(kLayerDetailViewId, &dRvh_);
     ASSERT_EQ(Compose(hRvh_, h_, dRvh_, d_), 0);
     ASSERT_EQ(Compose(dRvh_, d_, hRvh_, h_), 0);
   }
@@ -94,7 +94,7 @@ class HeaderTest : public testing::RuntimeDbTest {
   std::string GetText(RvHandle rvh, ViewHandle view, int32_t field, int32_t size) {
     std::string s(static_cast<size_t>(size), ' ');
     EXPECT_EQ(host::viewGet(rvh, view, field, s.data(), size), 0);
-    return Trim(s);
+    return TrimRight(s);
   }
 
   // A new header record (not yet inserted) with `lines` pending lines,
@@ -149,7 +149,7 @@ class HeaderTest : public testing::RuntimeDbTest {
     std::vector<std::string> ids;
     host::Status s = host::tblBrowse(link_, h, 0, rec.data(), rec.size(), 0, 0, nullptr);
     while (s == 0) {
-      ids.push_back(Trim(std::string(reinterpret_cast<char*>(rec.data()), 12)));
+      ids.push_back(TrimRight(std::string(reinterpret_cast<char*>(rec.data()), 12)));
       s = host::tblFetch(link_, h, rec.data(), rec.size());
     }
     EXPECT_EQ(s, host::DB_END_OF_TABLE);
@@ -568,7 +568,7 @@ TEST_F(HeaderTest, ReadOnlyUserChangesNeitherHeadersNorLines) {
   RvHandle rh = 0, rd = 0;
   ViewHandle h = 0, d = 0;
   ASSERT_EQ(host::viewOpenById(reader, kHeaderViewId, link, 0, nullptr, 0, &rh, &h), 0);
-  ASSERT_EQ(host::viewOpenById(reader, kDetailViewId, link, 0, nullptr, 0, &rd, &d), 0);
+  ASSERT_EQ(host::viewOpenById(reader, kLayerDetailViewId, link, 0, nullptr, 0, &rd, &d), 0);
   ASSERT_EQ(Compose(rh, h, rd, d), 0);
   ASSERT_EQ(Compose(rd, d, rh, h), 0);
 

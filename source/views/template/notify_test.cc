@@ -29,16 +29,16 @@ std::ostream& operator<<(std::ostream& os, const Event& e) {
 
 // A subscriber that records what it hears, answers a fixed status and may
 // act from inside its callback.
-struct Recorder {
+struct NotifyRecorder {
   host::Status answer = 0;
   std::vector<Event> events;
   uint32_t viewId = 0;
   intptr_t hostView = 0, hostView2 = 0;
-  std::function<void(Recorder*, int32_t reason)> action;
+  std::function<void(NotifyRecorder*, int32_t reason)> action;
 
   static int16_t Callback(intptr_t ctx, int32_t reason, uint32_t viewId, intptr_t info,
                           intptr_t extra, intptr_t hostView, intptr_t hostView2) {
-    auto* rec = reinterpret_cast<Recorder*>(ctx);
+    auto* rec = reinterpret_cast<NotifyRecorder*>(ctx);
     rec->events.push_back({reason, info, extra});
     rec->viewId = viewId;
     rec->hostView = hostView;
@@ -51,15 +51,15 @@ struct Recorder {
 
 class NotifyTest : public TemplateTest {
  protected:
-  int16_t Unsubscribe(ViewInstance* v, Recorder* rec) {
-    return Subscribe(v, &Recorder::Callback, rec->ctx(), kNotifyUnsubscribe);
+  int16_t Unsubscribe(ViewInstance* v, NotifyRecorder* rec) {
+    return Subscribe(v, &NotifyRecorder::Callback, rec->ctx(), kNotifyUnsubscribe);
   }
 };
 
 TEST_F(NotifyTest, ChangedPutNotifiesTheValueOnce) {
   ViewInstance* v = Open(0, 0x7777);
-  Recorder rec;
-  ASSERT_EQ(Subscribe(v, &Recorder::Callback, rec.ctx()), 0);
+  NotifyRecorder rec;
+  ASSERT_EQ(Subscribe(v, &NotifyRecorder::Callback, rec.ctx()), 0);
   EXPECT_EQ(PutText(v, qxtest::kName, "Alpha"), 0);
   EXPECT_EQ(rec.events, (std::vector<Event>{{host::FIELD_VALUE, qxtest::kName, 20}}));
   EXPECT_EQ(rec.viewId, host::viewIdFromText("QX9990"));
@@ -76,15 +76,15 @@ TEST_F(NotifyTest, ChangedPutNotifiesTheValueOnce) {
 
 TEST_F(NotifyTest, PutFromInsideACallbackFiresNothingOfItsOwn) {
   ViewInstance* v = Open();
-  Recorder rec;
+  NotifyRecorder rec;
   int nested = 0;
-  rec.action = [&](Recorder*, int32_t reason) {
+  rec.action = [&](NotifyRecorder*, int32_t reason) {
     if (reason == host::FIELD_VALUE && nested++ == 0) {
       int32_t count = 42;
       EXPECT_EQ(Put(v, qxtest::kCount, &count, sizeof count), 0);
     }
   };
-  ASSERT_EQ(Subscribe(v, &Recorder::Callback, rec.ctx()), 0);
+  ASSERT_EQ(Subscribe(v, &NotifyRecorder::Callback, rec.ctx()), 0);
   EXPECT_EQ(PutText(v, qxtest::kName, "Beta"), 0);
   // The inner put is reported once, by the outer call's notifier.
   EXPECT_EQ(rec.events, (std::vector<Event>{{host::FIELD_VALUE, qxtest::kName, 20},
@@ -94,10 +94,10 @@ TEST_F(NotifyTest, PutFromInsideACallbackFiresNothingOfItsOwn) {
 
 TEST_F(NotifyTest, EverySubscriberIsCalledAndAnErrorWins) {
   ViewInstance* v = Open();
-  Recorder first, second;
+  NotifyRecorder first, second;
   first.answer = host::VIEW_BAD_FIELD;
-  ASSERT_EQ(Subscribe(v, &Recorder::Callback, first.ctx()), 0);
-  ASSERT_EQ(Subscribe(v, &Recorder::Callback, second.ctx()), 0);
+  ASSERT_EQ(Subscribe(v, &NotifyRecorder::Callback, first.ctx()), 0);
+  ASSERT_EQ(Subscribe(v, &NotifyRecorder::Callback, second.ctx()), 0);
   EXPECT_EQ(PutText(v, qxtest::kName, "Gamma"), host::VIEW_BAD_FIELD);
   EXPECT_EQ(first.events.size(), 1u);
   EXPECT_EQ(second.events.size(), 1u);
@@ -127,10 +127,10 @@ TEST_F(NotifyTest, HandlerAndNotifierStatusesMerge) {
     r.lParam = session_;
     ASSERT_EQ(templateRoto(d, &r, host::kRotoHeaderSize), 0);
     void* v = r.lpv;
-    Recorder rec;
+    NotifyRecorder rec;
     rec.answer = c.subscriber;
     r = Request(host::OP_INSTANCE_NOTIFY, v);
-    r.lpArg1 = reinterpret_cast<void*>(&Recorder::Callback);
+    r.lpArg1 = reinterpret_cast<void*>(&NotifyRecorder::Callback);
     r.lpArg2 = reinterpret_cast<void*>(rec.ctx());
     ASSERT_EQ(templateRoto(d, &r, host::kRotoHeaderSize), 0);
     gHookAnswer = c.handler;
@@ -151,9 +151,9 @@ TEST_F(NotifyTest, HandlerAndNotifierStatusesMerge) {
 
 TEST_F(NotifyTest, CloseTellsEachSubscriberOnce) {
   ViewInstance* v = Open();
-  Recorder a, b;
-  ASSERT_EQ(Subscribe(v, &Recorder::Callback, a.ctx()), 0);
-  ASSERT_EQ(Subscribe(v, &Recorder::Callback, b.ctx()), 0);
+  NotifyRecorder a, b;
+  ASSERT_EQ(Subscribe(v, &NotifyRecorder::Callback, a.ctx()), 0);
+  ASSERT_EQ(Subscribe(v, &NotifyRecorder::Callback, b.ctx()), 0);
   a.answer = host::VIEW_BAD_FIELD;  // ignored by close
   EXPECT_EQ(Close(v), 0);
   const std::vector<Event> closing{{host::INSTANCE_CLOSING, 0, 0}};
@@ -164,15 +164,15 @@ TEST_F(NotifyTest, CloseTellsEachSubscriberOnce) {
 
 TEST_F(NotifyTest, UnsubscribingDuringFiringIsSafe) {
   ViewInstance* v = Open();
-  Recorder self, victim, after;
+  NotifyRecorder self, victim, after;
   // `self` leaves during closing; the list is freed without touching it.
-  self.action = [&](Recorder* rec, int32_t reason) {
+  self.action = [&](NotifyRecorder* rec, int32_t reason) {
     if (reason == host::INSTANCE_CLOSING) {
       EXPECT_EQ(Unsubscribe(v, rec), 0);
     }
   };
-  ASSERT_EQ(Subscribe(v, &Recorder::Callback, self.ctx()), 0);
-  ASSERT_EQ(Subscribe(v, &Recorder::Callback, after.ctx()), 0);
+  ASSERT_EQ(Subscribe(v, &NotifyRecorder::Callback, self.ctx()), 0);
+  ASSERT_EQ(Subscribe(v, &NotifyRecorder::Callback, after.ctx()), 0);
   EXPECT_EQ(Close(v), 0);
   EXPECT_EQ(self.events.size(), 1u);
   EXPECT_EQ(after.events.size(), 1u);
@@ -182,13 +182,13 @@ TEST_F(NotifyTest, UnsubscribingDuringFiringIsSafe) {
   // and the list stays usable afterwards.
   v = Open();
   self.events.clear();
-  self.action = [&](Recorder*, int32_t reason) {
+  self.action = [&](NotifyRecorder*, int32_t reason) {
     if (reason == host::FIELD_VALUE) {
       EXPECT_EQ(Unsubscribe(v, &victim), 0);
     }
   };
-  ASSERT_EQ(Subscribe(v, &Recorder::Callback, self.ctx()), 0);
-  ASSERT_EQ(Subscribe(v, &Recorder::Callback, victim.ctx()), 0);
+  ASSERT_EQ(Subscribe(v, &NotifyRecorder::Callback, self.ctx()), 0);
+  ASSERT_EQ(Subscribe(v, &NotifyRecorder::Callback, victim.ctx()), 0);
   EXPECT_EQ(PutText(v, qxtest::kName, "One"), 0);
   EXPECT_TRUE(victim.events.empty());
   self.action = nullptr;
@@ -201,13 +201,13 @@ TEST_F(NotifyTest, UnsubscribingDuringFiringIsSafe) {
 
 TEST_F(NotifyTest, SubscriberAddedDuringFiringHearsTheNextRound) {
   ViewInstance* v = Open();
-  Recorder adder, late;
-  adder.action = [&](Recorder*, int32_t reason) {
+  NotifyRecorder adder, late;
+  adder.action = [&](NotifyRecorder*, int32_t reason) {
     if (reason == host::FIELD_VALUE && late.events.empty() && adder.events.size() == 1) {
-      EXPECT_EQ(Subscribe(v, &Recorder::Callback, late.ctx()), 0);
+      EXPECT_EQ(Subscribe(v, &NotifyRecorder::Callback, late.ctx()), 0);
     }
   };
-  ASSERT_EQ(Subscribe(v, &Recorder::Callback, adder.ctx()), 0);
+  ASSERT_EQ(Subscribe(v, &NotifyRecorder::Callback, adder.ctx()), 0);
   EXPECT_EQ(PutText(v, qxtest::kName, "First"), 0);
   EXPECT_TRUE(late.events.empty());
   EXPECT_EQ(PutText(v, qxtest::kName, "Second"), 0);
@@ -217,17 +217,17 @@ TEST_F(NotifyTest, SubscriberAddedDuringFiringHearsTheNextRound) {
 
 TEST_F(NotifyTest, SubscriptionFlags) {
   ViewInstance* v = Open();
-  Recorder rec;
-  EXPECT_EQ(Subscribe(v, &Recorder::Callback, rec.ctx(), 2), 0);
-  EXPECT_EQ(Subscribe(v, &Recorder::Callback, rec.ctx(), 3), 0);
-  EXPECT_EQ(Subscribe(v, &Recorder::Callback, rec.ctx(), kNotifyUnsubscribe), 0)
+  NotifyRecorder rec;
+  EXPECT_EQ(Subscribe(v, &NotifyRecorder::Callback, rec.ctx(), 2), 0);
+  EXPECT_EQ(Subscribe(v, &NotifyRecorder::Callback, rec.ctx(), 3), 0);
+  EXPECT_EQ(Subscribe(v, &NotifyRecorder::Callback, rec.ctx(), kNotifyUnsubscribe), 0)
       << "unsubscribing what is not subscribed is not an error";
   EXPECT_EQ(PutText(v, qxtest::kName, "Nobody"), 0);
   EXPECT_TRUE(rec.events.empty());
 
   // Twice subscribed is twice called; one unsubscribe removes one.
-  ASSERT_EQ(Subscribe(v, &Recorder::Callback, rec.ctx()), 0);
-  ASSERT_EQ(Subscribe(v, &Recorder::Callback, rec.ctx()), 0);
+  ASSERT_EQ(Subscribe(v, &NotifyRecorder::Callback, rec.ctx()), 0);
+  ASSERT_EQ(Subscribe(v, &NotifyRecorder::Callback, rec.ctx()), 0);
   EXPECT_EQ(PutText(v, qxtest::kName, "Twice"), 0);
   EXPECT_EQ(rec.events.size(), 2u);
   EXPECT_EQ(Unsubscribe(v, &rec), 0);
@@ -240,9 +240,9 @@ TEST_F(NotifyTest, SubscriptionFlags) {
 
 TEST_F(NotifyTest, SubscriberOutOfMemory) {
   ViewInstance* v = Open();
-  Recorder rec;
+  NotifyRecorder rec;
   host::memFailAt(1);
-  EXPECT_EQ(Subscribe(v, &Recorder::Callback, rec.ctx()), host::VIEW_NO_MEMORY);
+  EXPECT_EQ(Subscribe(v, &NotifyRecorder::Callback, rec.ctx()), host::VIEW_NO_MEMORY);
   host::memFailAt(0);
   auto msgs = Messages();
   ASSERT_EQ(msgs.size(), 1u);
@@ -265,8 +265,8 @@ TEST_F(NotifyTest, NoSubscriberMeansNoSnapshot) {
 // The attribute and presentation notifiers, driven on an open instance.
 TEST_F(NotifyTest, AttributeAndPresentationNotifiers) {
   ViewInstance* v = Open();
-  Recorder rec;
-  ASSERT_EQ(Subscribe(v, &Recorder::Callback, rec.ctx()), 0);
+  NotifyRecorder rec;
+  ASSERT_EQ(Subscribe(v, &NotifyRecorder::Callback, rec.ctx()), 0);
   const size_t words = qxtest::kFieldCount + 1;
   std::memcpy(v->attribSnapshot, v->attribs, words * sizeof(uint32_t));
 

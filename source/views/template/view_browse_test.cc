@@ -19,6 +19,7 @@ namespace tmpl::testing {
 namespace {
 
 using namespace tbrw;
+using tbrw::Seen;
 using BrowseTest = TbrwTest;
 
 // Filters on stored fields only, and on the calculated field (reduced for
