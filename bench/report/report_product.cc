@@ -85,14 +85,23 @@ int printTotals(const std::string& file, int64_t seqno, const bench::Statement& 
   const std::vector<std::string>& columns = bench::comparedColumns(statement);
   // QXLINE is stored compactly: its rows lie in klv_compact_QXLINE, the
   // fields outside the key in the JSON column klv_rest, without the ones
-  // that are empty (blank, zero).
-  auto rest = [](const std::string& field, const char* empty) {
-    return "ifnull(json_extract(klv_rest, '$." + field + "'), " + empty + ")";
+  // that are empty (blank, zero). A ledger set up before the output tables
+  // were stored compactly keeps the plain table QXLINE, one column a field.
+  sqlite3_stmt* probe = nullptr;
+  bool compact = false;
+  if (sqlite3_prepare_v2(db,
+                         "SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                         "name = 'klv_compact_QXLINE'",
+                         -1, &probe, nullptr) == SQLITE_OK)
+    compact = sqlite3_step(probe) == SQLITE_ROW;
+  sqlite3_finalize(probe);
+  auto rest = [compact](const std::string& field, const char* empty) {
+    return compact ? "ifnull(json_extract(klv_rest, '$." + field + "'), " + empty + ")" : field;
   };
   std::string sql = "SELECT SECTNO, " + rest("ROWID", "''");
   for (const std::string& c : columns) sql += ", " + rest("COL" + c, "0");
-  sql += " FROM klv_compact_QXLINE WHERE SEQNO = ? AND " + rest("RECTYPE", "0") +
-         " = 1 ORDER BY SECTNO, ROWSEQ";
+  sql += std::string(" FROM ") + (compact ? "klv_compact_QXLINE" : "QXLINE") +
+         " WHERE SEQNO = ? AND " + rest("RECTYPE", "0") + " = 1 ORDER BY SECTNO, ROWSEQ";
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
     std::fprintf(stderr, "report_product: %s: %s\n", sql.c_str(), sqlite3_errmsg(db));
