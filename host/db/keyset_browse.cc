@@ -522,6 +522,11 @@ Status tblBrowseCompiled(LinkId link, TableHandle h, uint16_t key, void* rec, si
   return nextRecord(c, rec, size);
 }
 
+uint64_t tblChangeCount(LinkId link) {
+  const db::Link* l = db::linkFind(link);
+  return l != nullptr ? l->generation : 0;
+}
+
 Status tblFetch(LinkId link, TableHandle h, void* rec, size_t size) {
   Ctx c;
   if (Status s = db::findLinkTable(link, h, &c)) return s;

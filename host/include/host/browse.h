@@ -94,6 +94,13 @@ Status tblCompileFilter(LinkId link, TableHandle h, const char* filter, Filter**
 Status tblBindFilter(LinkId link, TableHandle h, const Filter* f, FilterNameFn name, void* ctx,
                      Filter** out, FilterError* err);
 
+// The changes made through the link so far, counted: every insert, update,
+// delete, emptying, SQL statement and transaction end through the link
+// adds to it. A record a browse delivered stays what the table holds while
+// the count is unchanged (the browse's pages rest on the same), so a caller
+// that keeps one may use it until the count moves. 0 for an unknown link.
+uint64_t tblChangeCount(LinkId link);
+
 // tblBrowse, tblSelectBlock, tblFilterCount and tblFilterDelete with a
 // compiled filter.
 Status tblBrowseCompiled(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size,
