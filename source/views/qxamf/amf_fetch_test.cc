@@ -1,0 +1,128 @@
+// A browse of the accounts in key order takes the QXAMF rows from a walk of
+// the table beside GLAMF's records: the company link runs a statement per
+// page of records, not one per record, and every fetch still delivers what
+// the tables hold at that moment (a missing own row as category 0, a change
+// through the link at once).
+#include <sqlite3.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "amf_testing.h"
+
+namespace qxamf::testing {
+namespace {
+
+// The statements begun on the connections opened while tracing is on.
+std::atomic<long> gStatements{0};
+
+int CountStatement(unsigned, void*, void*, void*) {
+  ++gStatements;
+  return 0;
+}
+
+int TraceConnection(sqlite3* db, char**, const sqlite3_api_routines*) {
+  sqlite3_trace_v2(db, SQLITE_TRACE_STMT, CountStatement, nullptr);
+  return SQLITE_OK;
+}
+
+using EntryPoint = void (*)();
+
+class AmfFetchTest : public AmfTest {
+ protected:
+  // A link of its own to the company, whose connection counts the
+  // statements it begins.
+  void SetUp() override {
+    AmfTest::SetUp();
+    const auto entry = reinterpret_cast<EntryPoint>(TraceConnection);
+    ASSERT_EQ(sqlite3_auto_extension(entry), SQLITE_OK);
+    const host::Status s = host::lnkOpen(session_, "SAMINC", false, &traced_);
+    sqlite3_cancel_auto_extension(entry);
+    ASSERT_EQ(s, 0);
+  }
+  void TearDown() override {
+    AmfTest::TearDown();  // closes the views first
+    if (traced_ != 0) host::lnkClose(traced_);
+  }
+
+  // ACCTID -> GRPCAT as QXAMF holds them.
+  static std::map<std::string, std::string> Categories() {
+    std::map<std::string, std::string> out;
+    const std::vector<std::string> ids = Sql("SELECT ACCTID FROM QXAMF ORDER BY ACCTID");
+    const std::vector<std::string> cats = Sql("SELECT GRPCAT FROM QXAMF ORDER BY ACCTID");
+    for (size_t i = 0; i < ids.size() && i < cats.size(); ++i) out[Trim(ids[i])] = cats[i];
+    return out;
+  }
+
+  // GL0110 on the traced link.
+  View OnTraced() { return SampleInstallTest::Open("GL0110", traced_); }
+
+  host::LinkId traced_ = 0;
+};
+
+TEST_F(AmfFetchTest, KeyOrderBrowseRunsAStatementPerPageNotPerRecord) {
+  const std::map<std::string, std::string> cats = Categories();
+  const std::vector<std::string> accounts = Sql("SELECT ACCTID FROM GLAMF ORDER BY ACCTID");
+  ASSERT_GT(accounts.size(), 150u);  // several pages of both tables
+  View v = OnTraced();
+  for (const bool ascending : {true, false}) {
+    SCOPED_TRACE(ascending);
+    ASSERT_EQ(host::viewBrowse(v.rvh, v.view, "", ascending), 0);
+    std::vector<std::string> got;
+    size_t wrong = 0;
+    gStatements = 0;
+    while (host::viewFetch(v.rvh, v.view) == 0) {
+      got.push_back(GetText(v, kAcctIdField, kAcctIdSize));
+      const auto it = cats.find(got.back());
+      if (std::to_string(GetGrpCat(v)) != (it != cats.end() ? it->second : "0")) ++wrong;
+    }
+    const long statements = gStatements;
+    std::vector<std::string> expected(accounts.size());
+    for (size_t i = 0; i < accounts.size(); ++i)
+      expected[i] = Trim(accounts[ascending ? i : accounts.size() - 1 - i]);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(wrong, 0u);
+    // Upwards, the base's pages and the own table's: a few statements for
+    // the whole walk (one per record read each own row by key before).
+    if (ascending) {
+      EXPECT_LT(statements, static_cast<long>(got.size() / 8)) << statements;
+    }
+  }
+}
+
+TEST_F(AmfFetchTest, MissingRowsAndChangesThroughTheLinkShowAtTheNextFetch) {
+  const std::vector<std::string> first = Sql("SELECT ACCTID FROM GLAMF ORDER BY ACCTID LIMIT 6");
+  ASSERT_EQ(first.size(), 6u);
+  // The second and the fifth account lose their own rows.
+  Exec("DELETE FROM QXAMF WHERE ACCTID IN ('" + first[1] + "', '" + first[4] + "')");
+  const std::map<std::string, std::string> cats = Categories();
+  View v = OnTraced();
+  View other = OnTraced();
+  ASSERT_EQ(host::viewBrowse(v.rvh, v.view, "", true), 0);
+  for (size_t i = 0; i < first.size(); ++i) {
+    SCOPED_TRACE(first[i]);
+    if (i == 2) {
+      // Through the same link, between two fetches: the third account's
+      // category changes after its row was read ahead (the second's fetch
+      // found the third's row where its own was missing).
+      ASSERT_EQ(ReadAccount(other, first[2]), 0);
+      ASSERT_EQ(PutGrpCat(other, 77), 0);
+      ASSERT_EQ(host::viewUpdate(other.rvh, other.view), 0);
+    }
+    ASSERT_EQ(host::viewFetch(v.rvh, v.view), 0);
+    EXPECT_EQ(GetText(v, kAcctIdField, kAcctIdSize), Trim(first[i]));
+    if (i == 2) {
+      EXPECT_EQ(GetGrpCat(v), 77);
+    } else {
+      const auto it = cats.find(Trim(first[i]));
+      EXPECT_EQ(std::to_string(GetGrpCat(v)), it != cats.end() ? it->second : "0");
+    }
+  }
+  EXPECT_EQ(cats.count(Trim(first[1])), 0u);
+  EXPECT_EQ(cats.count(Trim(first[4])), 0u);
+}
+
+}  // namespace
+}  // namespace qxamf::testing
