@@ -67,9 +67,23 @@ TEST_F(AmfFetchTest, KeyOrderBrowseRunsAStatementPerPageNotPerRecord) {
   const std::vector<std::string> accounts = Sql("SELECT ACCTID FROM GLAMF ORDER BY ACCTID");
   ASSERT_GT(accounts.size(), 150u);  // several pages of both tables
   View v = OnTraced();
-  for (const bool ascending : {true, false}) {
-    SCOPED_TRACE(ascending);
-    ASSERT_EQ(host::viewBrowse(v.rvh, v.view, "", ascending), 0);
+  const struct {
+    const char* filter;  // "": every account
+    bool select;         // a filter selection (a GRPCAT filter then has a key range)
+    bool ascending;
+  } cases[] = {
+      {"", false, true},
+      {"", false, false},
+      {"", true, true},
+      {"NOT (GRPCAT = 0)", true, true},
+      {"NOT (GRPCAT = 0)", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.filter) + (c.select ? " selected" : " browsed") +
+                 (c.ascending ? " up" : " down"));
+    ASSERT_EQ(c.select ? host::viewFilterSelect(v.rvh, v.view, 0, c.filter, c.ascending ? 1 : 0)
+                       : host::viewBrowse(v.rvh, v.view, c.filter, c.ascending),
+              0);
     std::vector<std::string> got;
     size_t wrong = 0;
     gStatements = 0;
@@ -79,16 +93,24 @@ TEST_F(AmfFetchTest, KeyOrderBrowseRunsAStatementPerPageNotPerRecord) {
       if (std::to_string(GetGrpCat(v)) != (it != cats.end() ? it->second : "0")) ++wrong;
     }
     const long statements = gStatements;
-    std::vector<std::string> expected(accounts.size());
-    for (size_t i = 0; i < accounts.size(); ++i)
-      expected[i] = Trim(accounts[ascending ? i : accounts.size() - 1 - i]);
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < accounts.size(); ++i) {
+      const std::string a = Trim(accounts[c.ascending ? i : accounts.size() - 1 - i]);
+      const auto it = cats.find(a);
+      if (*c.filter == '\0' || (it != cats.end() && it->second != "0")) expected.push_back(a);
+    }
     EXPECT_EQ(got, expected);
     EXPECT_EQ(wrong, 0u);
-    // Upwards, the base's pages and the own table's: a few statements for
-    // the whole walk (one per record read each own row by key before).
-    if (ascending) {
+    // Upwards, the base's pages and the own table's (and a range's ends):
+    // a few statements for the whole walk, where each own row read by key
+    // was one per record.
+    ASSERT_GT(got.size(), 100u);
+    if (c.ascending) {
       EXPECT_LT(statements, static_cast<long>(got.size() / 8)) << statements;
     }
+    RecordProperty(std::string(c.filter) + (c.select ? "/select" : "/browse") +
+                       (c.ascending ? "/up" : "/down"),
+                   static_cast<int>(statements));
   }
 }
 

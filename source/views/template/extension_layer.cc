@@ -122,9 +122,9 @@ struct ExtensionState {
   bool havePeek = false;
   bool peekEnd = false;
   bool inOrderOff = false;
-  // The own table's walk last started downwards (OwnRowEnd for the far end
-  // of a range): a read by key then puts it after its row downwards, so no
-  // walk in the base's order starts from it.
+  // The own table's handle last browsed downwards (OwnRowEnd for the far
+  // end of a range): a read by key would put the walk after its row
+  // downwards, so the next walk starts upwards at the record's key instead.
   bool ownDescending = false;
   uint64_t aheadChanges = 0;
   std::vector<unsigned char> peek;
@@ -334,7 +334,9 @@ host::Status ReadOwnRow(ViewInstance* v, bool lock) {
 // walk read it), else it is read by key as ReadOwnRow reads it. A read by
 // key that finds the row puts the walk after it (the table's read does),
 // so the walk goes on from there; one that does not leaves the walk and
-// its waiting row as they were. The lock of a fetch changes nothing on the
+// its waiting row as they were. After the range of a browse was looked up
+// (the handle then browsed downwards) the walk starts anew upwards at the
+// record's key. The lock of a fetch changes nothing on the
 // own table's read (the write transaction is the lock).
 host::Status ReadOwnRowInOrder(ViewInstance* v) {
   ExtensionState* st = State(v);
@@ -352,6 +354,20 @@ host::Status ReadOwnRowInOrder(ViewInstance* v) {
   const host::FieldEntry& key = FieldDef(*v->desc, Def(v).keyField);
   unsigned char* own = OwnImage(v);
   if (st->ahead && host::tblChangeCount(v->wLinkNo) != st->aheadChanges) ForgetOwnWalk(v);
+  if (!st->ahead && st->ownDescending && !st->inOrderOff) {
+    // The walk starts upwards from the record's key (its first row is the
+    // record's own row when there is one), one page in one statement.
+    st->peek.assign(own, own + size);
+    const host::Status f =
+        host::tblBrowse(v->wLinkNo, h, 0, st->peek.data(), size, 0, host::kBrowseFromRecord, "");
+    if (f == host::VIEW_OK || f == host::DB_END_OF_TABLE) {
+      st->ownDescending = false;
+      st->ahead = true;
+      st->havePeek = true;
+      st->peekEnd = f != host::VIEW_OK;
+      st->aheadChanges = host::tblChangeCount(v->wLinkNo);
+    }
+  }
   if (st->ahead && !st->havePeek) {
     st->peek.resize(size);
     const host::Status f = host::tblFetch(v->wLinkNo, h, st->peek.data(), size);
