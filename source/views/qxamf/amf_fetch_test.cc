@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "amf_testing.h"
+#include "tests/support/alloc_count.h"
 
 namespace qxamf::testing {
 namespace {
@@ -111,6 +112,29 @@ TEST_F(AmfFetchTest, KeyOrderBrowseRunsAStatementPerPageNotPerRecord) {
     RecordProperty(std::string(c.filter) + (c.select ? "/select" : "/browse") +
                        (c.ascending ? "/up" : "/down"),
                    static_cast<int>(statements));
+  }
+}
+
+// Once the pages have their rows, a fetch allocates nothing: the own row
+// comes from the walk's page into the record (a read by key copied its
+// 45-character key into the table's position, a string on the heap, per
+// record).
+TEST_F(AmfFetchTest, FetchesInKeyOrderAllocateNothingOnceWarm) {
+  View v = OnTraced();
+  for (const bool select : {false, true}) {
+    SCOPED_TRACE(select);
+    ASSERT_EQ(select ? host::viewFilterSelect(v.rvh, v.view, 0, "NOT (GRPCAT = 0)", 1)
+                     : host::viewBrowse(v.rvh, v.view, "", true),
+              0);
+    int fetched = 0;
+    for (; fetched < 70; ++fetched) ASSERT_EQ(host::viewFetch(v.rvh, v.view), 0);
+    host::Status s = 0;
+    const long n = klvtest::allocationsOf([&] {
+      for (int i = 0; i < 60 && (s = host::viewFetch(v.rvh, v.view)) == 0; ++i) ++fetched;
+    });
+    EXPECT_EQ(s, 0);
+    EXPECT_EQ(fetched, 130);
+    EXPECT_EQ(n, 0);
   }
 }
 
