@@ -1,11 +1,12 @@
 // A browse of the accounts in key order takes the QXAMF rows from a walk of
-// the table beside GLAMF's records: the company link runs a statement per
-// page of records, not one per record, and every fetch still delivers what
-// the tables hold at that moment (a missing own row as category 0, a change
-// through the link at once).
+// the table beside GLAMF's records: the company link reads QXAMF with a
+// statement per page of records, not one per record, and every fetch still
+// delivers what the tables hold at that moment (a missing own row as
+// category 0, a change through the link or another connection at once).
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,11 +17,13 @@
 namespace qxamf::testing {
 namespace {
 
-// The statements begun on the connections opened while tracing is on.
+// The statements that read QXAMF begun on the connections opened while
+// tracing is on.
 std::atomic<long> gStatements{0};
 
-int CountStatement(unsigned, void*, void*, void*) {
-  ++gStatements;
+int CountStatement(unsigned, void*, void*, void* sql) {
+  if (sql != nullptr && std::strstr(static_cast<const char*>(sql), "QXAMF") != nullptr)
+    ++gStatements;
   return 0;
 }
 

@@ -111,7 +111,7 @@ struct ExtensionState {
   // (ReadOwnRowInOrder): the own table's handle walks its key 0 beside the
   // base, so a page of own rows is one statement rather than one per record.
   // `ahead`: the handle's walk stands after the own row last delivered, as
-  // of change count `aheadChanges` of the link; `peek` holds the row it
+  // of change mark `aheadMark` of the table's file (host::tblChangeMark); `peek` holds the row it
   // delivered next when that row was not the base record's (`peekEnd`: the
   // walk ended instead). A row is taken from the walk only when its key is
   // the base record's key byte for byte; any other record is read by key
@@ -126,7 +126,7 @@ struct ExtensionState {
   // end of a range): a read by key would put the walk after its row
   // downwards, so the next walk starts upwards at the record's key instead.
   bool ownDescending = false;
-  uint64_t aheadChanges = 0;
+  host::ChangeMark aheadMark;
   std::vector<unsigned char> peek;
 };
 
@@ -330,7 +330,7 @@ host::Status ReadOwnRow(ViewInstance* v, bool lock) {
 
 // ReadOwnRow for the records of a browse in the base's key-0 order,
 // ascending: the own row comes from the own table's walk beside the base
-// when it is next there (same key, no change through the link since the
+// when it is next there (same key, nothing changed in the file since the
 // walk read it), else it is read by key as ReadOwnRow reads it. A read by
 // key that finds the row puts the walk after it (the table's read does),
 // so the walk goes on from there; one that does not leaves the walk and
@@ -353,19 +353,26 @@ host::Status ReadOwnRowInOrder(ViewInstance* v) {
   const size_t size = OwnSize(v);
   const host::FieldEntry& key = FieldDef(*v->desc, Def(v).keyField);
   unsigned char* own = OwnImage(v);
-  if (st->ahead && host::tblChangeCount(v->wLinkNo) != st->aheadChanges) ForgetOwnWalk(v);
+  if (st->ahead) {
+    // Anything changed in the file since the walk read its page, through
+    // the link or by another connection: the rows are read again.
+    host::ChangeMark now;
+    if (host::tblChangeMark(v->wLinkNo, h, &now) != host::VIEW_OK || now != st->aheadMark)
+      ForgetOwnWalk(v);
+  }
   if (!st->ahead && st->ownDescending && !st->inOrderOff) {
     // The walk starts upwards from the record's key (its first row is the
     // record's own row when there is one), one page in one statement.
+    // (The mark is taken first: a change after it shows at the next check.)
     st->peek.assign(own, own + size);
+    const bool marked = host::tblChangeMark(v->wLinkNo, h, &st->aheadMark) == host::VIEW_OK;
     const host::Status f =
         host::tblBrowse(v->wLinkNo, h, 0, st->peek.data(), size, 0, host::kBrowseFromRecord, "");
-    if (f == host::VIEW_OK || f == host::DB_END_OF_TABLE) {
+    if (marked && (f == host::VIEW_OK || f == host::DB_END_OF_TABLE)) {
       st->ownDescending = false;
       st->ahead = true;
       st->havePeek = true;
       st->peekEnd = f != host::VIEW_OK;
-      st->aheadChanges = host::tblChangeCount(v->wLinkNo);
     }
   }
   if (st->ahead && !st->havePeek) {
@@ -385,15 +392,19 @@ host::Status ReadOwnRowInOrder(ViewInstance* v) {
     OwnRowRead(v);
     return host::VIEW_OK;
   }
+  // A row found by key starts the walk after it, as of a mark taken before.
+  host::ChangeMark mark;
+  const bool marked = !st->ahead && !st->inOrderOff && !st->ownDescending &&
+                      host::tblChangeMark(v->wLinkNo, h, &mark) == host::VIEW_OK;
   s = host::tblRead(v->wLinkNo, h, 0, own, size, false);
   if (s == host::VIEW_OK) {
     // The row was there but not next in the walk: the orders differ, and
     // the rest of the browse reads by key. A row read while no walk was
     // going starts one after it.
     if (st->ahead) st->inOrderOff = true;
-    st->ahead = !st->inOrderOff && !st->ownDescending;
+    st->ahead = marked;
+    if (marked) st->aheadMark = mark;
     st->havePeek = false;
-    st->aheadChanges = host::tblChangeCount(v->wLinkNo);
   } else if (s != host::DB_NOT_FOUND) {
     ForgetOwnWalk(v);
   }

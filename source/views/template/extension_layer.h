@@ -20,7 +20,8 @@
 //                 A browse in the base's key 0 upwards takes the own rows
 //                 from a walk of the own table beside it (a page of rows
 //                 per statement), each only when it is the record's own row
-//                 and nothing changed through the link since it was read;
+//                 and nothing changed in the file since it was read (a
+//                 change mark asked per record, host::tblChangeMark);
 //                 any other record's own row is read by key
 //   insert,       one nested transaction of the link around the base's
 //   update,       write and the own row's; a failure of either rolls both
