@@ -32,7 +32,7 @@ int TraceConnection(sqlite3* db, char**, const sqlite3_api_routines*) {
   return SQLITE_OK;
 }
 
-using EntryPoint = void (*)();
+using AutoExtension = void (*)();
 
 class AmfFetchTest : public AmfTest {
  protected:
@@ -40,7 +40,7 @@ class AmfFetchTest : public AmfTest {
   // statements it begins.
   void SetUp() override {
     AmfTest::SetUp();
-    const auto entry = reinterpret_cast<EntryPoint>(TraceConnection);
+    const auto entry = reinterpret_cast<AutoExtension>(TraceConnection);
     ASSERT_EQ(sqlite3_auto_extension(entry), SQLITE_OK);
     const host::Status s = host::lnkOpen(session_, "SAMINC", false, &traced_);
     sqlite3_cancel_auto_extension(entry);
