@@ -522,6 +522,26 @@ Status tblBrowseCompiled(LinkId link, TableHandle h, uint16_t key, void* rec, si
   return nextRecord(c, rec, size);
 }
 
+Status tblChangeMark(LinkId link, TableHandle h, ChangeMark* out) {
+  Ctx c;
+  if (Status s = db::findLinkTable(link, h, &c)) return s;
+  if (out == nullptr) return HOST_BAD_ARGUMENT;
+  static const std::string kVersion = "PRAGMA data_version";  // looked up without a copy
+  Status st = 0;
+  sqlite3_stmt* s = db::tableStatement(c.t, c.l, kVersion, &st);
+  if (s == nullptr) return st;
+  db::linkResumeRead(c.l);
+  const int rc = sqlite3_step(s);
+  if (rc != SQLITE_ROW) {
+    sqlite3_reset(s);
+    return db::linkEngineError(c.l, rc, "data version");
+  }
+  out->others = sqlite3_column_int64(s, 0);
+  sqlite3_reset(s);
+  out->link = c.l->generation;
+  return 0;
+}
+
 Status tblFetch(LinkId link, TableHandle h, void* rec, size_t size) {
   Ctx c;
   if (Status s = db::findLinkTable(link, h, &c)) return s;

@@ -94,6 +94,24 @@ Status tblCompileFilter(LinkId link, TableHandle h, const char* filter, Filter**
 Status tblBindFilter(LinkId link, TableHandle h, const Filter* f, FilterNameFn name, void* ctx,
                      Filter** out, FilterError* err);
 
+// What the table's file holds, marked: the changes made through the link
+// so far (every insert, update, delete, emptying, SQL statement and
+// rollback through it adds to them) and the file's data version as the
+// link sees it (SQLite's data_version, which moves when another connection
+// commits a change the link can see). A record read from the table is still
+// what the table holds while the mark is the same, so a caller that keeps
+// one may use it until the mark moves.
+struct ChangeMark {
+  uint64_t link = 0;
+  int64_t others = 0;
+  bool operator==(const ChangeMark& o) const { return link == o.link && others == o.others; }
+  bool operator!=(const ChangeMark& o) const { return !(*this == o); }
+};
+
+// Takes the mark of table handle h's file (one prepared pragma, kept with
+// the handle). 0; HOST_BAD_HANDLE; DB_LOCKED; DB_ERROR.
+Status tblChangeMark(LinkId link, TableHandle h, ChangeMark* out);
+
 // tblBrowse, tblSelectBlock, tblFilterCount and tblFilterDelete with a
 // compiled filter.
 Status tblBrowseCompiled(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size,

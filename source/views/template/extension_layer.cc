@@ -106,6 +106,28 @@ struct ExtensionState {
   std::vector<unsigned char> startOwn;         // the own image as the open initialised it
   std::vector<unsigned char> scan;             // own rows read for the range
   bool quiet = false;  // the base's filter notifications are the layer's own
+
+  // The own rows of a browse in key-0 order, read with the base's records
+  // (ReadOwnRowInOrder): the own table's handle walks its key 0 beside the
+  // base, so a page of own rows is one statement rather than one per record.
+  // `ahead`: the handle's walk stands after the own row last delivered, as
+  // of change mark `aheadMark` of the table's file (host::tblChangeMark); `peek` holds the row it
+  // delivered next when that row was not the base record's (`peekEnd`: the
+  // walk ended instead). A row is taken from the walk only when its key is
+  // the base record's key byte for byte; any other record is read by key
+  // as before. `inOrderOff`: the walk proved not to follow the base's order
+  // (a record's own row was there but not next in the walk), so the rest of
+  // the browse reads by key.
+  bool ahead = false;
+  bool havePeek = false;
+  bool peekEnd = false;
+  bool inOrderOff = false;
+  // The own table's handle last browsed downwards (OwnRowEnd for the far
+  // end of a range): a read by key would put the walk after its row
+  // downwards, so the next walk starts upwards at the record's key instead.
+  bool ownDescending = false;
+  host::ChangeMark aheadMark;
+  std::vector<unsigned char> peek;
 };
 
 namespace {
@@ -269,12 +291,18 @@ void OwnRowRead(ViewInstance* v) {
 // values with status 0: the base record is there, so neither a read nor a
 // browse may call it missing; its next update writes the row
 // (WriteOwnRow). Any other failure is reported; a mapped status.
-host::Status ReadOwnRow(ViewInstance* v, bool lock) {
-  host::Status s = CopyBaseKey(v);
-  if (host::isError(s)) return s;
-  const host::TableHandle h = OwnTable(v);
-  if (h == 0) return mapDatabaseError(v->wLinkNo, dbErrorV(v, host::HOST_BAD_HANDLE));
-  s = host::tblRead(v->wLinkNo, h, 0, OwnImage(v), OwnSize(v), lock);
+// The own table's handle is used for something else than the walk beside
+// the base's browse: the walk is no longer where it was.
+void ForgetOwnWalk(ViewInstance* v) {
+  ExtensionState* st = State(v);
+  if (st == nullptr) return;
+  st->ahead = false;
+  st->havePeek = false;
+}
+
+// The own row of the base's key (copied into the own image already) read
+// by key: status `s` of the read, as ReadOwnRow answers it.
+host::Status OwnRowByKey(ViewInstance* v, host::Status s) {
   if (s == host::VIEW_OK) {
     OwnRowRead(v);
     return s;
@@ -291,9 +319,102 @@ host::Status ReadOwnRow(ViewInstance* v, bool lock) {
   return mapDatabaseError(v->wLinkNo, dbErrorV(v, s));
 }
 
+host::Status ReadOwnRow(ViewInstance* v, bool lock) {
+  ForgetOwnWalk(v);
+  host::Status s = CopyBaseKey(v);
+  if (host::isError(s)) return s;
+  const host::TableHandle h = OwnTable(v);
+  if (h == 0) return mapDatabaseError(v->wLinkNo, dbErrorV(v, host::HOST_BAD_HANDLE));
+  return OwnRowByKey(v, host::tblRead(v->wLinkNo, h, 0, OwnImage(v), OwnSize(v), lock));
+}
+
+// ReadOwnRow for the records of a browse in the base's key-0 order,
+// ascending: the own row comes from the own table's walk beside the base
+// when it is next there (same key, nothing changed in the file since the
+// walk read it), else it is read by key as ReadOwnRow reads it. A read by
+// key that finds the row puts the walk after it (the table's read does),
+// so the walk goes on from there; one that does not leaves the walk and
+// its waiting row as they were. After the range of a browse was looked up
+// (the handle then browsed downwards) the walk starts anew upwards at the
+// record's key. The lock of a fetch changes nothing on the
+// own table's read (the write transaction is the lock).
+host::Status ReadOwnRowInOrder(ViewInstance* v) {
+  ExtensionState* st = State(v);
+  host::Status s = CopyBaseKey(v);
+  if (host::isError(s)) {
+    ForgetOwnWalk(v);
+    return s;
+  }
+  const host::TableHandle h = OwnTable(v);
+  if (h == 0) {
+    ForgetOwnWalk(v);
+    return mapDatabaseError(v->wLinkNo, dbErrorV(v, host::HOST_BAD_HANDLE));
+  }
+  const size_t size = OwnSize(v);
+  const host::FieldEntry& key = FieldDef(*v->desc, Def(v).keyField);
+  unsigned char* own = OwnImage(v);
+  if (st->ahead) {
+    // Anything changed in the file since the walk read its page, through
+    // the link or by another connection: the rows are read again.
+    host::ChangeMark now;
+    if (host::tblChangeMark(v->wLinkNo, h, &now) != host::VIEW_OK || now != st->aheadMark)
+      ForgetOwnWalk(v);
+  }
+  if (!st->ahead && st->ownDescending && !st->inOrderOff) {
+    // The walk starts upwards from the record's key (its first row is the
+    // record's own row when there is one), one page in one statement.
+    // (The mark is taken first: a change after it shows at the next check.)
+    st->peek.assign(own, own + size);
+    const bool marked = host::tblChangeMark(v->wLinkNo, h, &st->aheadMark) == host::VIEW_OK;
+    const host::Status f =
+        host::tblBrowse(v->wLinkNo, h, 0, st->peek.data(), size, 0, host::kBrowseFromRecord, "");
+    if (marked && (f == host::VIEW_OK || f == host::DB_END_OF_TABLE)) {
+      st->ownDescending = false;
+      st->ahead = true;
+      st->havePeek = true;
+      st->peekEnd = f != host::VIEW_OK;
+    }
+  }
+  if (st->ahead && !st->havePeek) {
+    st->peek.resize(size);
+    const host::Status f = host::tblFetch(v->wLinkNo, h, st->peek.data(), size);
+    if (f == host::VIEW_OK || f == host::DB_END_OF_TABLE) {
+      st->havePeek = true;
+      st->peekEnd = f != host::VIEW_OK;
+    } else {
+      ForgetOwnWalk(v);
+    }
+  }
+  if (st->ahead && st->havePeek && !st->peekEnd &&
+      std::memcmp(st->peek.data() + key.offset, own + key.offset, key.wLength) == 0) {
+    std::memcpy(own, st->peek.data(), size);
+    st->havePeek = false;
+    OwnRowRead(v);
+    return host::VIEW_OK;
+  }
+  // A row found by key starts the walk after it, as of a mark taken before.
+  host::ChangeMark mark;
+  const bool marked = !st->ahead && !st->inOrderOff && !st->ownDescending &&
+                      host::tblChangeMark(v->wLinkNo, h, &mark) == host::VIEW_OK;
+  s = host::tblRead(v->wLinkNo, h, 0, own, size, false);
+  if (s == host::VIEW_OK) {
+    // The row was there but not next in the walk: the orders differ, and
+    // the rest of the browse reads by key. A row read while no walk was
+    // going starts one after it.
+    if (st->ahead) st->inOrderOff = true;
+    st->ahead = marked;
+    if (marked) st->aheadMark = mark;
+    st->havePeek = false;
+  } else if (s != host::DB_NOT_FOUND) {
+    ForgetOwnWalk(v);
+  }
+  return OwnRowByKey(v, s);
+}
+
 // Writes the own image as the row of its key: rewritten when it exists,
 // inserted when the base record has none yet. Reported; mapped.
 host::Status WriteOwnRow(ViewInstance* v) {
+  ForgetOwnWalk(v);
   const host::TableHandle h = OwnTable(v);
   if (h == 0) return mapDatabaseError(v->wLinkNo, dbErrorV(v, host::HOST_BAD_HANDLE));
   host::Status s = host::tblRelease(v->wLinkNo, h, 0, OwnImage(v), OwnSize(v));
@@ -304,6 +425,7 @@ host::Status WriteOwnRow(ViewInstance* v) {
 
 // Deletes the own row of the image's key; a missing row is no error.
 host::Status DeleteOwnRow(ViewInstance* v) {
+  ForgetOwnWalk(v);
   const host::TableHandle h = OwnTable(v);
   if (h == 0) return mapDatabaseError(v->wLinkNo, dbErrorV(v, host::HOST_BAD_HANDLE));
   host::Status s = host::tblRelease(v->wLinkNo, h, 0, OwnImage(v), OwnSize(v));
@@ -638,6 +760,7 @@ host::Status ExtInsert(const ViewDescriptor& d, ViewInstance* v, host::RotoReque
     if (host::isError(k)) return k;
     const host::TableHandle h = OwnTable(v);
     if (h == 0) return mapDatabaseError(v->wLinkNo, dbErrorV(v, host::HOST_BAD_HANDLE));
+    ForgetOwnWalk(v);
     k = host::tblInsert(v->wLinkNo, h, OwnImage(v), OwnSize(v));
     if (k != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, dbErrorV(v, k));
     return b;
@@ -683,6 +806,7 @@ host::Status ExtDeleteAll(const ViewDescriptor& d, ViewInstance* v, host::RotoRe
   return InTransaction(v, [&]() {
     host::Status b = Forward(d, v, r, size);
     if (host::isError(b)) return b;
+    ForgetOwnWalk(v);
     const host::Status k = fileEmpty(v);
     return host::isError(k) ? mapDatabaseError(v->wLinkNo, k) : b;
   });
@@ -778,6 +902,10 @@ host::Status CompileJoined(ViewInstance* v, const char* text, host::FilterHolder
 host::Status BaseBrowse(ViewInstance* v) {
   ExtensionState* st = State(v);
   st->rebrowse = false;
+  // A new walk of the base: the own rows are read by key until one starts
+  // the own table's walk beside it.
+  ForgetOwnWalk(v);
+  st->inOrderOff = false;
   std::string ranged;
   const char* text = st->baseText.c_str();
   if (st->ranged) {
@@ -876,6 +1004,8 @@ void PrepareRange(ViewInstance* v, const char* text) {
 host::Status OwnRowEnd(ViewInstance* v, bool last, std::vector<unsigned char>* key, bool* found) {
   ExtensionState* st = State(v);
   *found = false;
+  ForgetOwnWalk(v);
+  st->ownDescending = last;
   st->scan.assign(OwnSize(v), 0);
   const host::Status s =
       host::tblBrowseCompiled(v->wLinkNo, OwnTable(v), 0, st->scan.data(), st->scan.size(), 0,
@@ -1085,6 +1215,14 @@ host::Status BaseNext(ViewInstance* v, int32_t op, int32_t flags) {
   }
 }
 
+// Whether the base's browse walks its key 0 upwards, the own table's order:
+// the key a browse selects in (a filter selection's own, or the order
+// set), as BaseBrowse issues it.
+bool InKeyOrder(const ExtensionState* st) {
+  const int32_t key = st->filterSelect && BaseAtLeast(st, "50A") ? st->selectKey : st->order;
+  return key == 0 && st->ascending;
+}
+
 // Tests the joined record against the whole filter: 0 match,
 // FILTER_NO_MATCH, or a reported error (mapped).
 host::Status Matches(ViewInstance* v, const host::Filter* f) {
@@ -1124,7 +1262,7 @@ host::Status FetchNext(ViewInstance* v, int32_t op, int32_t flags) {
       v->located = false;
       return s;
     }
-    s = host::mergeStatus(s, ReadOwnRow(v, lock));
+    s = host::mergeStatus(s, InKeyOrder(st) ? ReadOwnRowInOrder(v) : ReadOwnRow(v, lock));
     if (host::isError(s)) return s;
     if (!st->evaluate || st->filter == nullptr) return s;
     const host::Status m = Matches(v, st->filter);

@@ -16,7 +16,13 @@
 //   init, read,   the base first; then the own row's key is the base's key
 //   fetch         (CopyBaseKey) and the own row is read by it; a base
 //                 record without its own row reads as the own fields'
-//                 starting values, status 0 (its next update writes the row)
+//                 starting values, status 0 (its next update writes the row).
+//                 A browse in the base's key 0 upwards takes the own rows
+//                 from a walk of the own table beside it (a page of rows
+//                 per statement), each only when it is the record's own row
+//                 and nothing changed in the file since it was read (a
+//                 change mark asked per record, host::tblChangeMark);
+//                 any other record's own row is read by key
 //   insert,       one nested transaction of the link around the base's
 //   update,       write and the own row's; a failure of either rolls both
 //   delete        back

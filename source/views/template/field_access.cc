@@ -260,10 +260,14 @@ host::Status NormalizeFieldBuffer(ViewInstance* v, int32_t n, const void* src, i
   const size_t fsize = f.wLength;
   const size_t ssize = static_cast<size_t>(srcSize);
   const auto* in = static_cast<const unsigned char*>(src);
-  // The common values go straight into the target: a text (up to its first
-  // NUL, blank-padded), a packed value of the field's size already in the
-  // form normalising would give it, and a value of another type that fills
-  // the field.
+  // The common values go straight into the target: a value of the field's
+  // size that normalising keeps as it is (PutKeepsValue), a text (up to its
+  // first NUL, blank-padded), and a value of another type that fills the
+  // field.
+  if (ssize == fsize && PutKeepsValue(f, in)) {
+    std::memmove(target, in, fsize);
+    return NormalizeEnd(v, n, p, target, fsize, maskFailed);
+  }
   if (f.type == kTypeText) {
     const size_t most = ssize < fsize ? ssize : fsize;
     const void* nul = std::memchr(in, '\0', most);
@@ -274,7 +278,7 @@ host::Status NormalizeFieldBuffer(ViewInstance* v, int32_t n, const void* src, i
     std::memset(out + len, ' ', fsize - len);
     return NormalizeEnd(v, n, p, target, fsize, maskFailed);
   }
-  if (IsPacked(f.type) ? ssize == fsize && PackedCanonical(in, fsize) : ssize >= fsize) {
+  if (!IsPacked(f.type) && ssize >= fsize) {
     // (Any other type takes its first bytes, which the value fills.)
     std::memmove(target, in, fsize);
     return NormalizeEnd(v, n, p, target, fsize, maskFailed);

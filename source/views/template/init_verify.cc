@@ -192,14 +192,43 @@ host::Status genRecordGenerate(ViewInstance* v, int32_t select) {
 
 // --- field checks ------------------------------------------------------------------------------
 
+bool PutKeepsValue(const host::FieldEntry& f, const void* value) {
+  switch (f.type) {
+    case kTypeText: return std::memchr(value, '\0', f.wLength) == nullptr;
+    case kTypeDecimal:
+    case kTypeDate:
+    case kTypeTime: return PackedCanonical(value, f.wLength);
+    default: return true;
+  }
+}
+
+bool ListHolds(const EditRecord& list, const host::FieldEntry& f, const void* value) {
+  int32_t number = 0;
+  if (list.values == nullptr || !ListNumber(f, static_cast<const unsigned char*>(value), &number))
+    return false;
+  for (uint16_t i = 0; i < list.count; ++i)
+    if (list.values[i] == number) return true;
+  return false;
+}
+
+host::Status LoadMaskText(host::SessionId s, const EditRecord& mask, char* text) {
+  text[0] = '\0';
+  if (mask.maskText == 0) return host::VIEW_OK;
+  const host::Status r =
+      host::textLoad(s, host::kAppQX, static_cast<int32_t>(mask.maskText), text, kMaskTextMax + 1);
+  if (r != host::VIEW_OK) text[0] = '\0';
+  return r;
+}
+
+bool MaskKeepsValues(const char* text) {
+  for (const char* c = text; *c != '\0'; ++c)
+    if (*c != ' ') return false;
+  return true;
+}
+
 int VerifyList(ViewInstance* v, const EditRecord* list, int32_t field, const void* value) {
   if (v->noValidation) return 1;
-  int32_t number = 0;
-  if (list != nullptr && list->values != nullptr &&
-      ListNumber(FieldDef(*v->desc, field), static_cast<const unsigned char*>(value), &number)) {
-    for (uint16_t i = 0; i < list->count; ++i)
-      if (list->values[i] == number) return 1;
-  }
+  if (list != nullptr && ListHolds(*list, FieldDef(*v->desc, field), value)) return 1;
   ErrorNotInList(v, field);
   return 0;
 }
@@ -240,9 +269,8 @@ int ApplyMask(ViewInstance* v, int32_t n, const EditRecord* mask, void* value, i
   if (mask == nullptr || mask->kind != 'M' || size <= 0) return 1;
   if (FieldDef(*v->desc, n).type != kTypeText) return 1;
   char text[kMaskTextMax + 1] = {};
-  if (mask->maskText != 0)
-    host::textLoad(v->hpib, host::kAppQX, static_cast<int32_t>(mask->maskText), text, sizeof text);
-  if (text[0] == '\0') return 1;
+  LoadMaskText(v->hpib, *mask, text);  // a text that does not load is no mask
+  if (MaskKeepsValues(text)) return 1;
   auto* work = static_cast<unsigned char*>(host::memAlloc(static_cast<size_t>(size)));
   if (work == nullptr) {
     ErrorNoMemory(v, TextArg::Number(OpText(CurrentOp(v))));

@@ -75,6 +75,29 @@ int VerifyList(ViewInstance* v, const EditRecord* list, int32_t field, const voi
 int VerifyDate(ViewInstance* v, int32_t field, const void* value);
 int VerifyCallback(ViewInstance* v, int32_t field, const void* value);
 
+// The value checks of a put on the field's definition alone. A writer
+// that stores records without the put (the generator's direct transfer)
+// asks the same functions, so that it takes as they are exactly the values
+// the put with its checks takes as they are.
+//   PutKeepsValue    a value of the field's own size goes into the field
+//                    unchanged by normalising: a text without a NUL
+//                    (normalising ends a text at its first NUL), a packed
+//                    value in the host's own form (PackedCanonical; any
+//                    other is rewritten or refused), any value of another
+//                    type
+//   ListHolds        the value, read as a number by the field's type and
+//                    size, is one of the list's values (VerifyList's test)
+//   LoadMaskText     the text of edit record `mask` for session s into
+//                    `text` (kMaskTextMax + 1 bytes; empty when the record
+//                    names none): 0, or the text load's failure (`text`
+//                    then empty)
+//   MaskKeepsValues  a mask text that leaves every value as it is: empty
+//                    or all blanks (EditMask)
+bool PutKeepsValue(const host::FieldEntry& f, const void* value);
+bool ListHolds(const EditRecord& list, const host::FieldEntry& f, const void* value);
+host::Status LoadMaskText(host::SessionId s, const EditRecord& mask, char* text);
+bool MaskKeepsValues(const char* text);
+
 // Applies edit record `mask` (kind 'M') to the value of text field n
 // (size bytes, rewritten to its masked form when it passes). Answers 1 when
 // the value fits (also for a field that is not text, or an empty mask

@@ -20,9 +20,11 @@
 #include "host/table.h"
 #include "host/text.h"
 #include "host/trace.h"
+#include "template/field_info.h"
 #include "template/field_types.h"
 #include "template/fieldblock.h"
 #include "template/filter_text.h"
+#include "template/init_verify.h"
 #include "template/table_layer.h"
 #include "template/viewcalls.h"
 
@@ -116,7 +118,9 @@ constexpr host::Status kThroughView = -32000;
 // The put's verification (verify on) is kept as checks on the row: a text
 // holding a NUL (the put would blank it from there), a packed value not in
 // the canonical form the put would normalise it to, and a value outside
-// the field's list. A row that a check refuses, and a row whose insert
+// the field's list. The checks are the template's own (DirectValuePasses:
+// tmpl::PutKeepsValue, tmpl::ListHolds, tmpl::MaskKeepsValues), which the
+// put asks too. A row that a check refuses, and a row whose insert
 // fails, goes through the view, which answers its own refusal and message.
 // A view whose fields the checks do not cover (a field check callback, a
 // list on a field that is no integer, an edit mask with a text) is written
@@ -218,11 +222,9 @@ class DirectWriter {
     unsigned char* image = nullptr;
   };
   struct Check {
-    enum class Kind : uint8_t { kText, kPacked, kList } kind;
     size_t at;
-    uint16_t size;
-    uint16_t type;
-    const tmpl::EditRecord* list;
+    host::FieldEntry entry;
+    const tmpl::EditRecord* list;  // a list the value must be in, or nullptr
   };
 
   static void AddCopy(Part* p, size_t image, size_t data, size_t size) {
@@ -245,55 +247,25 @@ class DirectWriter {
     if (p != nullptr && p->kind == 'M') {
       // A mask whose text is blank takes any value as it is; a text, or one
       // that cannot be loaded, leaves the view to apply it.
-      char text[256] = {};
-      if (p->maskText != 0 &&
-          host::textLoad(generator.hpib, host::kAppQX, static_cast<int32_t>(p->maskText), text,
-                         sizeof text) != host::VIEW_OK)
+      char text[tmpl::kMaskTextMax + 1];
+      if (tmpl::LoadMaskText(generator.hpib, *p, text) != host::VIEW_OK ||
+          !tmpl::MaskKeepsValues(text))
         return false;
-      for (const char* c = text; *c != '\0'; ++c)
-        if (*c != ' ') return false;
     }
-    if (p != nullptr && p->kind == 'L') {
-      if (!(e.type == host::kTypeInt16 && e.wLength == 2) &&
-          !(e.type == host::kTypeInt32 && e.wLength == 4))
-        return false;
-      checks_.push_back({Check::Kind::kList, at, e.wLength, e.type, p});
-    }
-    if (e.type == host::kTypeText)
-      checks_.push_back({Check::Kind::kText, at, e.wLength, e.type, p});
-    if (e.type == host::kTypeDecimal || e.type == host::kTypeDate || e.type == host::kTypeTime) {
-      if (e.type != host::kTypeDecimal) return false;  // dates are checked as dates
-      checks_.push_back({Check::Kind::kPacked, at, e.wLength, e.type, p});
-    }
+    const bool list = p != nullptr && p->kind == 'L';
+    if (list && !(e.type == host::kTypeInt16 && e.wLength == 2) &&
+        !(e.type == host::kTypeInt32 && e.wLength == 4))
+      return false;
+    // Dates and times are checked as dates by the view.
+    if (e.type == host::kTypeDate || e.type == host::kTypeTime) return false;
+    if (list || e.type == host::kTypeText || e.type == host::kTypeDecimal)
+      checks_.push_back({at, e, list ? p : nullptr});
     return true;
   }
 
   bool Passes(const unsigned char* data) const {
-    for (const Check& c : checks_) {
-      const unsigned char* v = data + c.at;
-      switch (c.kind) {
-        case Check::Kind::kText:
-          if (std::memchr(v, '\0', c.size) != nullptr) return false;
-          break;
-        case Check::Kind::kPacked:
-          if (!tmpl::PackedCanonical(v, c.size)) return false;
-          break;
-        case Check::Kind::kList: {
-          int32_t n = 0;
-          if (c.type == host::kTypeInt16) {
-            int16_t x = 0;
-            std::memcpy(&x, v, sizeof x);
-            n = x;
-          } else {
-            std::memcpy(&n, v, sizeof n);
-          }
-          bool found = false;
-          for (uint16_t i = 0; i < c.list->count && !found; ++i) found = c.list->values[i] == n;
-          if (!found) return false;
-          break;
-        }
-      }
-    }
+    for (const Check& c : checks_)
+      if (!DirectValuePasses(c.entry, c.list, data + c.at)) return false;
     return true;
   }
 
@@ -594,6 +566,10 @@ host::Status WriteAll(const Run& run, const WorkCatalogue& catalogue) {
 }
 
 }  // namespace
+
+bool DirectValuePasses(const host::FieldEntry& e, const tmpl::EditRecord* list, const void* value) {
+  return tmpl::PutKeepsValue(e, value) && (list == nullptr || tmpl::ListHolds(*list, e, value));
+}
 
 std::string FormatLabel(std::string_view code, std::string_view description, size_t width) {
   std::string label;

@@ -73,6 +73,13 @@ struct TransferRequest {
 
 host::Status TransferRun(WorkDb& db, const WorkCatalogue& catalogue, const TransferRequest& r);
 
+// The check a row's value of view field `e` passes before the row is
+// stored without the view's put: the put with its checks would take the
+// value as it is (tmpl::PutKeepsValue) and, for a field with list `list`
+// (nullptr for none), finds it in the list (tmpl::ListHolds). The put asks
+// the same functions, so the two cannot take different values.
+bool DirectValuePasses(const host::FieldEntry& e, const tmpl::EditRecord* list, const void* value);
+
 // A label of `width` characters joining a code and its description:
 // blanks when the code is blank; else the code without its trailing
 // blanks, alone when the description is all blank, otherwise followed by

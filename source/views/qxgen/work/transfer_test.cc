@@ -15,11 +15,14 @@
 #include "design/output_catalogue.h"
 #include "host/alloc.h"
 #include "host/decimal.h"
+#include "host/message.h"
 #include "host/meter.h"
 #include "host/runtime.h"
 #include "host/trace.h"
 #include "qxgen/work/work_testing.h"
+#include "template/field_info.h"
 #include "template/fieldblock.h"
+#include "template/init_verify.h"
 #include "template/viewcalls.h"
 
 namespace qxgen::work {
@@ -374,6 +377,125 @@ TEST_F(TransferTest, ADatabaseFailureIsTracedAsOne) {
     EXPECT_EQ(RunCounts(7), std::vector<size_t>(std::size(kRunTables), 0));
     TakeMessages();
   }
+}
+
+// The direct writer's check of a value and an output view's put with
+// verification agree on every value of every kind of field the writer
+// checks: the check passes exactly the values the put takes as they are,
+// and refuses those the put rewrites (a text cut at a NUL, a packed value
+// normalised) or refuses (a malformed packed value, a value outside the
+// list).
+TEST_F(TransferTest, TheDirectCheckPassesWhatThePutTakesAsItIs) {
+  enum Kind { kText, kDecimal, kListed, kInteger, kMasked, kKinds };
+  // A field of each kind, past its view's key: the view and its columns.
+  struct Place {
+    const char* view = nullptr;
+    std::vector<qxdesign::OutputColumn> cols;
+    size_t column = 0;
+  } at[kKinds];
+  const struct {
+    const char* view;
+    qxdesign::OutputTable table;
+  } views[] = {{"QX0400", qxdesign::OutputTable::kLine},
+               {"QX0401", qxdesign::OutputTable::kHead},
+               {"QX0405", qxdesign::OutputTable::kTotals},
+               {"QX0410", qxdesign::OutputTable::kCube},
+               {"QX0411", qxdesign::OutputTable::kHeading}};
+  for (const auto& w : views) {
+    const std::vector<qxdesign::OutputColumn> cols = qxdesign::OutputColumns(w.table);
+    const auto keys = static_cast<size_t>(qxdesign::OutputTableOf(w.table).keys);
+    for (size_t i = keys; i < cols.size(); ++i) {
+      const qxdesign::OutputColumn& c = cols[i];
+      const bool listed = c.presentation != nullptr && c.presentation->kind == 'L';
+      const bool masked = c.presentation != nullptr && c.presentation->kind == 'M';
+      int kind = -1;
+      if (c.type == host::kTypeText) kind = masked ? kMasked : c.presentation ? -1 : kText;
+      if (c.type == host::kTypeDecimal) kind = kDecimal;
+      if (c.presentation != nullptr && !listed && !masked) kind = -1;
+      if (c.type == host::kTypeInt16) kind = listed ? kListed : c.presentation ? -1 : kInteger;
+      if (kind >= 0 && at[kind].view == nullptr) at[kind] = {w.view, cols, i};
+    }
+  }
+  for (const Place& p : at) ASSERT_NE(p.view, nullptr);
+  // The writer takes a masked field only when its mask keeps every value.
+  char maskText[tmpl::kMaskTextMax + 1];
+  const tmpl::EditRecord& mask = *at[kMasked].cols[at[kMasked].column].presentation;
+  ASSERT_EQ(tmpl::LoadMaskText(session_, mask, maskText), 0);
+  ASSERT_TRUE(tmpl::MaskKeepsValues(maskText)) << maskText;
+
+  const auto textOf = [&](Kind k, std::string t) {
+    t.resize(at[k].cols[at[k].column].size, ' ');
+    return Bytes(t.begin(), t.end());
+  };
+  const auto text = [&](std::string t) { return textOf(kText, std::move(t)); };
+  const auto packed = [&](int64_t value, int sign = -1, int digit = -1) {
+    Bytes b(at[kDecimal].cols[at[kDecimal].column].size);
+    EXPECT_EQ(host::decFromScaled(b.data(), static_cast<int>(b.size()), value), 0);
+    if (sign >= 0) b.back() = static_cast<unsigned char>((b.back() & 0xF0) | sign);
+    if (digit >= 0) b.front() = static_cast<unsigned char>(digit << 4);
+    return b;
+  };
+  const auto word = [](int16_t x) {
+    Bytes b(sizeof x);
+    std::memcpy(b.data(), &x, sizeof x);
+    return b;
+  };
+  const tmpl::EditRecord& list = *at[kListed].cols[at[kListed].column].presentation;
+  int16_t outside = 0;
+  for (uint16_t i = 0; i < list.count; ++i)
+    outside = static_cast<int16_t>(std::max<int32_t>(outside, list.values[i] + 1));
+  const struct {
+    Kind kind;
+    Bytes value;
+    const char* what;
+  } cases[] = {
+      {kText, text("A text"), "a text"},
+      {kText, text(""), "blanks"},
+      {kText, text("caf\xC3\xA9 \x01"), "bytes above 127 and below 32"},
+      {kText, text(std::string("AB\0CD", 5)), "a NUL inside"},
+      {kText, text(std::string("\0", 1)), "a NUL first"},
+      {kDecimal, packed(123456789), "positive"},
+      {kDecimal, packed(-5), "negative"},
+      {kDecimal, packed(0), "zero"},
+      {kDecimal, packed(0, 0xD), "zero signed negative"},
+      {kDecimal, packed(42, 0xF), "sign F"},
+      {kDecimal, packed(42, 0xA), "sign A"},
+      {kDecimal, packed(42, -1, 0xB), "a digit nibble B"},
+      {kListed, word(static_cast<int16_t>(list.values[0])), "the list's first value"},
+      {kListed, word(static_cast<int16_t>(list.values[list.count - 1])), "the list's last value"},
+      {kListed, word(outside), "a value outside the list"},
+      {kInteger, word(-1), "-1"},
+      {kInteger, word(32767), "32767"},
+      {kMasked, textOf(kMasked, "lower Case-1"), "a text under a blank mask"},
+      {kMasked, textOf(kMasked, std::string("A\0B", 3)), "a NUL under a blank mask"},
+  };
+  int passed[kKinds] = {}, refused[kKinds] = {};
+  for (const auto& c : cases) {
+    const Place& p = at[c.kind];
+    const qxdesign::OutputColumn& col = p.cols[p.column];
+    const auto n = static_cast<int32_t>(p.column + 1);
+    SCOPED_TRACE(std::string(p.view) + " " + std::string(col.name) + ": " + c.what);
+    ASSERT_EQ(c.value.size(), col.size);
+    host::FieldEntry e{};
+    e.type = col.type;
+    e.wLength = col.size;
+    e.decimals = col.decimals;
+    const tmpl::EditRecord* list =
+        col.presentation != nullptr && col.presentation->kind == 'L' ? col.presentation : nullptr;
+    const bool direct = DirectValuePasses(e, list, c.value.data());
+    tmpl::CompositeSlot slot{};
+    ASSERT_EQ(Opener()(p.view, &slot), 0);
+    const host::Status s =
+        tmpl::viewExtendedPut(slot, n, c.value.data(), static_cast<int32_t>(col.size), true);
+    Bytes stored(col.size);
+    ASSERT_EQ(tmpl::viewExtendedGet(slot, n, stored.data(), static_cast<int32_t>(col.size)), 0);
+    const bool asItIs = s == 0 && stored == c.value;
+    EXPECT_EQ(direct, asItIs) << "put status " << s;
+    ++(direct ? passed : refused)[c.kind];
+  }
+  host::msgClear(session_);
+  for (int k = 0; k < kKinds; ++k) EXPECT_GT(passed[k], 0) << k;
+  for (int k : {kText, kDecimal, kListed, kMasked}) EXPECT_GT(refused[k], 0) << k;
 }
 
 TEST(FormatLabel, JoinsCodeAndDescription) {
