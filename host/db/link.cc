@@ -132,6 +132,12 @@ int openConnection(const std::string& path, bool create, sqlite3** out, std::str
     // the journal outgrows its small in-memory buffer. Writing a run's
     // 20,000 output rows made some 100,000 writes to that file, each
     // thrown away when its savepoint was released.
+    //
+    // Secure delete stays on, as the engine is built: it holds for the
+    // whole file, ledger and setup rows as much as a run's output, so it
+    // cannot be lifted for transient rows alone. A larger page cache,
+    // memory-mapped reads and a later WAL checkpoint were timed on a large
+    // run and gained nothing beyond the spread of its rounds.
     rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;", nullptr, nullptr,
                       nullptr);
   }

@@ -134,6 +134,10 @@ host::Status WorkDb::Open() {
     // 4 KiB pages hold one: half the page allocations for the same rows.
     // Only a matter of speed: the database keeps its default when refused.
     sqlite3_exec(db, "PRAGMA page_size = 8192;", nullptr, nullptr, nullptr);
+    // The engine's other settings keep their defaults: turning secure
+    // delete off, dropping the journal, a larger page cache, temporary
+    // storage in memory and exclusive locking were each timed on a large
+    // run, and none gained beyond the spread of its rounds.
     return host::VIEW_OK;
   }
   Post(3, Format("Can't open database: %s  ",
