@@ -12,7 +12,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   libsodium-dev
   libqpdf-dev libcurl4-openssl-dev
-  clang libclang-rt-14-dev clang-format ccache
+  clang libclang-rt-14-dev clang-format ccache lld
   libcairo2-dev libpango1.0-dev libxlsxwriter-dev libgsf-1-dev libcups2-dev fonts-dejavu-core
   locales
 )
