@@ -25,6 +25,7 @@
 #include "host/report/document.h"
 #include "host/runs.h"
 #include "report_fixture.h"
+#include "tests/support/compact_sql.h"
 
 extern char** environ;
 
@@ -58,13 +59,6 @@ std::vector<std::vector<std::string>> Query(const std::string& db, const std::st
     rows.push_back(cells);
   }
   return rows;
-}
-
-// A field of a compact output table's row (klv_compact_<NAME>) as a column
-// of its own would read it: from klv_rest, or `empty` ('' for a text, 0 for
-// a number) where the row does not hold it.
-std::string Rest(const std::string& field, const char* empty) {
-  return "ifnull(json_extract(klv_rest, '$." + field + "'), " + empty + ")";
 }
 
 // A printed amount as a number: "-1,234" -> -1234, "(3)" -> -3, "12-" ->
@@ -206,38 +200,41 @@ TEST_F(SampleStatements, ConsolidatedBalanceSheetPrintsEachHeadingOnceWithTheSto
 
   const std::string db = data_ + "/SAMINC.db";
   const std::string where = " WHERE SEQNO = " + run;
-  const auto head =
-      Query(db, "SELECT " + Rest("ROUNDING", "0") + " FROM klv_compact_QXHEAD" + where);
+  const auto head = Query(
+      db, "SELECT " + klvtest::CompactField("ROUNDING", "0") + " FROM klv_compact_QXHEAD" + where);
   ASSERT_EQ(head.size(), 1u) << "one section";
   const int rounding = std::atoi(head[0][0].c_str());
   std::vector<std::string> letters;
   std::string widths;
   for (char l = 'A'; l <= 'E'; ++l)
-    widths += std::string(l == 'A' ? "" : ", ") + Rest(std::string("WDTH") + l, "0");
+    widths +=
+        std::string(l == 'A' ? "" : ", ") + klvtest::CompactField(std::string("WDTH") + l, "0");
   for (const auto& r : Query(db, "SELECT " + widths + " FROM klv_compact_QXHEAD" + where))
     for (size_t i = 0; i < r.size(); ++i)
       if (std::atoi(r[i].c_str()) > 0)
         letters.push_back(std::string(1, static_cast<char>('A' + i)));
   ASSERT_EQ(letters.size(), 4u);
   std::string groupTotals = "GROUPBY";
-  for (char l = 'A'; l <= 'D'; ++l) groupTotals += ", " + Rest(std::string("GRPTTL") + l, "0");
+  for (char l = 'A'; l <= 'D'; ++l)
+    groupTotals += ", " + klvtest::CompactField(std::string("GRPTTL") + l, "0");
   std::map<std::string, std::vector<long long>> totals;
   for (const auto& r : Query(db, "SELECT " + groupTotals + " FROM klv_compact_QXTTLS" + where))
     for (size_t i = 1; i < r.size(); ++i) totals[r[0]].push_back(std::atoll(r[i].c_str()));
 
   // What the statement shows, line by line, from the stored lines in key
   // order: a row's text once, a group once with its totals.
-  std::string columns = "SECTNO, ROWSEQ, ORGID, " + Rest("RECTYPE", "0");
+  std::string columns = "SECTNO, ROWSEQ, ORGID, " + klvtest::CompactField("RECTYPE", "0");
   for (const char* text : {"GROUPBY", "TITLELFT", "TITLECEN", "TITLERGT", "GROUPDESC", "ACCTDESC"})
-    columns += ", " + Rest(text, "''");
+    columns += ", " + klvtest::CompactField(text, "''");
   for (const char* number : {"CURREVSIGN", "PERREVSIGN", "PERDECIMAL"})
-    columns += ", " + Rest(number, "0");
+    columns += ", " + klvtest::CompactField(number, "0");
   for (const std::string& l : letters)
-    columns += ", " + Rest("COL" + l, "0") + ", " + Rest("COLTYPE" + l, "0") + ", " +
-               Rest("COLDEC" + l, "0");
-  const auto stored =
-      Query(db, "SELECT " + columns + " FROM klv_compact_QXLINE" + where + " AND " +
-                    Rest("SUPRESS", "0") + " = 0 ORDER BY SECTNO, ROWSEQ, SORTBY, ORGID, ACCTID");
+    columns += ", " + klvtest::CompactField("COL" + l, "0") + ", " +
+               klvtest::CompactField("COLTYPE" + l, "0") + ", " +
+               klvtest::CompactField("COLDEC" + l, "0");
+  const auto stored = Query(db, "SELECT " + columns + " FROM klv_compact_QXLINE" + where + " AND " +
+                                    klvtest::CompactField("SUPRESS", "0") +
+                                    " = 0 ORDER BY SECTNO, ROWSEQ, SORTBY, ORGID, ACCTID");
   std::vector<PrintedLine> expected;
   std::map<std::string, int> headings;  // text -> times written
   std::set<std::string> rowsSeen, groupsSeen, companies;

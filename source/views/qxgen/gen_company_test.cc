@@ -26,6 +26,7 @@
 #include "host/trace.h"
 #include "host/users.h"
 #include "template/sample_install_testing.h"
+#include "tests/support/compact_sql.h"
 
 namespace qxgen {
 namespace {
@@ -276,21 +277,14 @@ class GenCompanyTest : public testing::GenFieldsTest {
     sqlite3_close(db);
   }
 
-  // A field of a compact output table's row (klv_compact_<NAME>) as a column
-  // of its own would read it: from klv_rest, or `empty` ('' for a text, 0
-  // for a number) where the row does not hold it. (ROWID of QXLINE lies
-  // there too: the bare name would read the SQL table's own rowid.)
-  static std::string Rest(const char* field, const char* empty) {
-    return std::string("ifnull(json_extract(klv_rest, '$.") + field + "'), " + empty + ")";
-  }
-
   // The report lines of run `seq` in QX0400's table: "SECTNO|ROWID|ORGID|
   // RECTYPE|NEWPGAFTER|RESETPGNO" in key order.
   static std::vector<std::string> Lines(int64_t seq) {
-    return Sql("SELECT SECTNO, " + Rest("ROWID", "''") + ", ORGID, " + Rest("RECTYPE", "0") + ", " +
-               Rest("NEWPGAFTER", "0") + ", " + Rest("RESETPGNO", "0") +
-               " FROM klv_compact_QXLINE WHERE SEQNO = " + std::to_string(seq) +
-               " ORDER BY SECTNO, ROWSEQ, SORTBY, ORGID, ACCTID");
+    return Sql("SELECT SECTNO, " + klvtest::CompactField("ROWID", "''") + ", ORGID, " +
+               klvtest::CompactField("RECTYPE", "0") + ", " +
+               klvtest::CompactField("NEWPGAFTER", "0") + ", " +
+               klvtest::CompactField("RESETPGNO", "0") + " FROM klv_compact_QXLINE WHERE SEQNO = " +
+               std::to_string(seq) + " ORDER BY SECTNO, ROWSEQ, SORTBY, ORGID, ACCTID");
   }
 
   // The values of the trace lines that start with `prefix`, up to the
@@ -749,7 +743,8 @@ TEST_F(GenCompanyTest, AllZeroAccountLinesGoWhenTheRowSaysSo) {
       std::set<std::string> got;
       for (const std::string& line :
            SqlRows("SELECT trim(ORGID) || ' ' || trim(ACCTID) FROM klv_compact_QXLINE WHERE " +
-                   Rest("RECTYPE", "0") + " = 0 AND SEQNO = " + std::to_string(r.seqno)))
+                   klvtest::CompactField("RECTYPE", "0") +
+                   " = 0 AND SEQNO = " + std::to_string(r.seqno)))
         got.insert(line);
       EXPECT_EQ(got, want);
     }
@@ -806,11 +801,11 @@ TEST_F(GenCompanyTest, AConsolidatedCalculatedRowWithAnAmountStays) {
                  Num("SWCOYGRP", 0), Text("COYFROM", "SAMINC"), Text("COYTO", "SAMINC")});
   ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r.messages);
   const std::string run = std::to_string(r.seqno);
-  EXPECT_EQ(Sql("SELECT " + Rest("ROWID", "''") + ", ORGID, " + Rest("COLA", "0") +
-                " FROM klv_compact_QXLINE WHERE SEQNO = " + run + " AND " + Rest("RECTYPE", "0") +
-                " = 1"),
+  EXPECT_EQ(Sql("SELECT " + klvtest::CompactField("ROWID", "''") + ", ORGID, " +
+                klvtest::CompactField("COLA", "0") + " FROM klv_compact_QXLINE WHERE SEQNO = " +
+                run + " AND " + klvtest::CompactField("RECTYPE", "0") + " = 1"),
             std::vector<std::string>{"K1|SAMINC|" + sum[0]});
-  EXPECT_EQ(Sql("SELECT trim(COLID), " + Rest("AMOUNT", "0") +
+  EXPECT_EQ(Sql("SELECT trim(COLID), " + klvtest::CompactField("AMOUNT", "0") +
                 " FROM klv_compact_QXCUBE WHERE SEQNO = " + run + " AND ROWSEQ = 20"),
             std::vector<std::string>{"A|" + sum[0]});
 }
@@ -864,29 +859,32 @@ TEST_F(GenCompanyTest, RowsUnderASwitchAreFinishedWithTheirSet) {
   expected.push_back(want("K2", sumA, sumB));
   for (const auto& [acct, ab] : ledger) expected.push_back(want("R3", ab.first, ab.second));
   expected.push_back(want("K3", sumA, sumB));
-  EXPECT_EQ(Sql("SELECT " + Rest("ROWID", "''") + ", " + Rest("COLA", "0") + ", " +
-                Rest("COLB", "0") + ", " + Rest("COLC", "0") + ", " + Rest("COLD", "0") +
-                " FROM klv_compact_QXLINE WHERE SEQNO = " + run + " AND " + Rest("RECTYPE", "0") +
-                " IN (0, 1) ORDER BY ROWSEQ, ACCTID"),
-            expected);
+  EXPECT_EQ(
+      Sql("SELECT " + klvtest::CompactField("ROWID", "''") + ", " +
+          klvtest::CompactField("COLA", "0") + ", " + klvtest::CompactField("COLB", "0") + ", " +
+          klvtest::CompactField("COLC", "0") + ", " + klvtest::CompactField("COLD", "0") +
+          " FROM klv_compact_QXLINE WHERE SEQNO = " + run + " AND " +
+          klvtest::CompactField("RECTYPE", "0") + " IN (0, 1) ORDER BY ROWSEQ, ACCTID"),
+      expected);
   // The group totals of the three account rows.
-  const std::string rowseq = Rest("ROWSEQ", "0");
-  EXPECT_EQ(Sql("SELECT " + rowseq + ", " + Rest("GRPTTLA", "0") + ", " + Rest("GRPTTLB", "0") +
-                ", " + Rest("GRPTTLC", "0") + ", " + Rest("GRPTTLD", "0") +
-                " FROM klv_compact_QXTTLS WHERE SEQNO = " + run + " AND " + rowseq +
-                " IN (10, 30, 60) ORDER BY " + rowseq),
-            (std::vector<std::string>{"10|" + std::to_string(sumA) + "|" + std::to_string(sumB) +
-                                          "|" + std::to_string(sumA - sumB) + "|0",
-                                      "30|" + std::to_string(sumA) + "|" + std::to_string(sumB) +
-                                          "|" + std::to_string(sumA + sumB) + "|" +
-                                          std::to_string(Percent(sumA, sumB)),
-                                      "60|" + std::to_string(sumA) + "|" + std::to_string(sumB) +
-                                          "|" + std::to_string(sumA - sumB) + "|0"}));
+  const std::string rowseq = klvtest::CompactField("ROWSEQ", "0");
+  EXPECT_EQ(
+      Sql("SELECT " + rowseq + ", " + klvtest::CompactField("GRPTTLA", "0") + ", " +
+          klvtest::CompactField("GRPTTLB", "0") + ", " + klvtest::CompactField("GRPTTLC", "0") +
+          ", " + klvtest::CompactField("GRPTTLD", "0") + " FROM klv_compact_QXTTLS WHERE SEQNO = " +
+          run + " AND " + rowseq + " IN (10, 30, 60) ORDER BY " + rowseq),
+      (std::vector<std::string>{"10|" + std::to_string(sumA) + "|" + std::to_string(sumB) + "|" +
+                                    std::to_string(sumA - sumB) + "|0",
+                                "30|" + std::to_string(sumA) + "|" + std::to_string(sumB) + "|" +
+                                    std::to_string(sumA + sumB) + "|" +
+                                    std::to_string(Percent(sumA, sumB)),
+                                "60|" + std::to_string(sumA) + "|" + std::to_string(sumB) + "|" +
+                                    std::to_string(sumA - sumB) + "|0"}));
   // The cube: the columns of each row's set, C as that set works it out.
   const std::string acct = ledger.begin()->first;
   const int64_t a = ledger.begin()->second.first, b = ledger.begin()->second.second;
   EXPECT_EQ(
-      Sql("SELECT ROWSEQ, trim(COLID), " + Rest("AMOUNT", "0") +
+      Sql("SELECT ROWSEQ, trim(COLID), " + klvtest::CompactField("AMOUNT", "0") +
           " FROM klv_compact_QXCUBE WHERE SEQNO = " + run + " AND trim(ACCTID) = '" + acct +
           "' ORDER BY ROWSEQ, COLID"),
       (std::vector<std::string>{
@@ -894,7 +892,7 @@ TEST_F(GenCompanyTest, RowsUnderASwitchAreFinishedWithTheirSet) {
           "30|A|" + std::to_string(a), "30|B|" + std::to_string(b), "30|C|" + std::to_string(a + b),
           "30|D|" + std::to_string(Percent(a, b)), "60|A|" + std::to_string(a),
           "60|B|" + std::to_string(b), "60|C|" + std::to_string(a - b)}));
-  EXPECT_EQ(Sql("SELECT ROWSEQ, trim(COLID), " + Rest("AMOUNT", "0") +
+  EXPECT_EQ(Sql("SELECT ROWSEQ, trim(COLID), " + klvtest::CompactField("AMOUNT", "0") +
                 " FROM klv_compact_QXCUBE WHERE SEQNO = " + run +
                 " AND ROWSEQ IN (40, 70) AND trim(COLID) IN ('C', 'D') ORDER BY ROWSEQ, COLID"),
             (std::vector<std::string>{"40|C|" + std::to_string(sumA + sumB),
@@ -915,12 +913,14 @@ TEST_F(GenCompanyTest, TextLinesCarryTheirRowsDescriptionAndSwitches) {
   const Run r = Generate("GCSUPP", {});
   ASSERT_EQ(r.status, 0) << ::testing::PrintToString(r.messages);
   const std::string run = std::to_string(r.seqno);
-  EXPECT_EQ(Sql("SELECT " + Rest("ROWID", "''") + ", " + Rest("RECTYPE", "0") + ", " +
-                Rest("TITLECEN", "''") + ", " + Rest("GROUPDESC", "''") + ", " +
-                Rest("GROUPBY", "''") + ", " + Rest("NOZERO", "0") +
-                " FROM klv_compact_QXLINE WHERE SEQNO = " + run + " ORDER BY ROWSEQ"),
-            (std::vector<std::string>{"T1|2|Heading||00000000010000000010|0",
-                                      "K1|1||Total K1|00000000010000000030|0"}));
+  EXPECT_EQ(
+      Sql("SELECT " + klvtest::CompactField("ROWID", "''") + ", " +
+          klvtest::CompactField("RECTYPE", "0") + ", " + klvtest::CompactField("TITLECEN", "''") +
+          ", " + klvtest::CompactField("GROUPDESC", "''") + ", " +
+          klvtest::CompactField("GROUPBY", "''") + ", " + klvtest::CompactField("NOZERO", "0") +
+          " FROM klv_compact_QXLINE WHERE SEQNO = " + run + " ORDER BY ROWSEQ"),
+      (std::vector<std::string>{"T1|2|Heading||00000000010000000010|0",
+                                "K1|1||Total K1|00000000010000000030|0"}));
 }
 
 // --- nothing of the previous run leaks ------------------------------------------------------
