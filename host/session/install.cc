@@ -100,7 +100,9 @@ Status companyCreate(SessionId s, const std::string& org, const std::string& nam
     CurrencyRecord known;
     const Status found = (st == 0 && any) ? currencyRead(system, currency, &known) : 0;
     if (found == DB_NOT_FOUND) {
-      msgPostText(s, 3, "currency " + currency + " is not in the currency table (CSCCD)");
+      msgPostText(s, 3,
+                  "currency " + currency +
+                      " is not in the currency table (CSCCD): add it through view CS0003 first");
       st = HOST_BAD_ARGUMENT;
     } else if (found != 0) {
       st = found;

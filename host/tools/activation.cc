@@ -4,11 +4,13 @@
 // driver (host/activate.h) and the views, by view ID.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "commands.h"
 #include "host/activate.h"
 #include "host/apprec.h"
+#include "host/host_session.h"
 #include "host/link.h"
 #include "host/message.h"
 #include "host/runtime.h"
@@ -122,6 +124,26 @@ void PrintMessages(const char* command, host::SessionId s) {
   host::msgClear(s);
 }
 
+// The predefined report specifications take the company's functional
+// currency and default rate type from its profile when they are written:
+// a company activated before it has a profile gets specifications without
+// them, which no run accepts. Says so, with the way out.
+void WarnWithoutProfile(const char* command, host::HostSession& hs, const std::string& org) {
+  std::unique_ptr<host::HostView> profile;
+  if (!host::isError(hs.openView("CS0001", hs.companyLink(), &profile)) &&
+      !host::isError(profile->init()) && !host::isError(profile->put("ORGID", org)) &&
+      !host::isError(profile->read())) {
+    return;
+  }
+  hs.clearErrors();
+  std::fprintf(stderr,
+               "klvadmin: %s: warning: company %s has no company profile (view CS0001), so its "
+               "predefined report specifications have no currency or rate type; put the "
+               "company's records, then run klvadmin deactivate %s and klvadmin activate %s "
+               "(README: \"Your own ledger\")\n",
+               command, org.c_str(), org.c_str(), org.c_str());
+}
+
 }  // namespace
 
 int runActivation(Context& ctx, const char* command, const Args& args, bool deactivate) {
@@ -166,6 +188,7 @@ int runActivation(Context& ctx, const char* command, const Args& args, bool deac
     case Standing::kCurrent:
       std::printf("company %s is activated at version %s level %d\n", org.c_str(), version.c_str(),
                   level);
+      WarnWithoutProfile(command, hs, org);
       return 0;
     case Standing::kOther:
       std::fprintf(stderr,

@@ -591,6 +591,12 @@ int cmdView(Context& ctx, const Args& args) {
 
   host::HostSession hs;
   if (const int rc = signOnCompany(ctx, "view", org, user, &hs, 1); rc != 0) return rc;
+  // The organisation and user views and the currency views (currencies,
+  // rate types, currency tables, rates) keep their records in the system
+  // database, whichever company the console signed on to.
+  for (const char* v : {"CS0003", "CS0004", "CS0005", "CS0006"}) {
+    if (viewId == v) system = true;
+  }
   if (viewId.rfind("AS", 0) == 0) system = true;
   const host::LinkId link = system ? hs.systemLink() : hs.companyLink();
   Console console{hs, viewId, link, nullptr, nullptr, {}, false, org};

@@ -82,6 +82,7 @@ int runMain(int argc, char** argv) {
       return f.code;
     }
     f = checkRights(run);
+    if (!f.failed()) f = checkLedger(run);
     if (f.failed()) {
       showLine(run, f.message);
       return f.code;

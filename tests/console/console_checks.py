@@ -62,8 +62,10 @@ VIEWS = {
     "AS0020": ("system", "ORGID", 4),      # numbers its fields from 0
     "CS0001": ("company", "ORGID", 1),
     "CS0002": ("company", "FSCYEAR", 1),
+    "CS0003": ("system", "CURID", 5),
     "CS0004": ("system", "RATETYPE", 1),
     "CS0005": ("system", "HOMECUR", 1),
+    "CS0006": ("system", "HOMECUR", 100),
     "CS0020": ("company", "SEQID", 1),
     "GL0001": ("company", "ACCTID", 100),
     "GL0005": ("company", "OPTIONID", 1),

@@ -185,6 +185,9 @@ TEST_F(HostViewsTest, FieldsReadByTheNumbersTheProductUses) {
       {"CS0004", "", {{1, "SP"}}, 2, "Spot rate"},
       {"CS0004", "", {{1, "AV"}}, 2, "Average rate"},
       {"CS0005", "", {{1, "CAD"}, {2, "AV"}}, 3, "CAD Average rate"},
+      // currencies on the system database
+      {"CS0003", "", {{1, "JPY"}}, 4, "0"},
+      {"CS0003", "", {{1, "EUR"}}, 2, "Euro"},
       // sequence, reached by init and read
       {"CS0020", "SAMINC", {}, 2, "1"},
       // G/L options, reached by init and read
@@ -240,10 +243,10 @@ TEST_F(HostViewsTest, FieldsReadByTheNumbersTheProductUses) {
 TEST_F(HostViewsTest, EveryViewLoadsAndNamesItself) {
   for (const HostViewModule& m : hostViewModules()) {
     SCOPED_TRACE(m.viewId);
-    const std::string org =
-        m.viewId[0] == 'A' || std::string(m.viewId) == "CS0004" || std::string(m.viewId) == "CS0005"
-            ? ""
-            : "SAMINC";
+    const std::string org = m.viewId[0] == 'A' || (std::string(m.viewId) >= "CS0003" &&
+                                                   std::string(m.viewId) <= "CS0006")
+                                ? ""
+                                : "SAMINC";
     Open o = OpenView(m.viewId, org);
     ASSERT_NE(o.view, 0u);
     char version[3] = {};

@@ -1,0 +1,90 @@
+// What a company must hold before a statement can print: the host records
+// the report generator reads. Checked once, before the first report, so
+// that a company set up by hand hears everything it lacks in one line
+// instead of the generator's first refusal.
+#include <string>
+#include <vector>
+
+#include "host/session.h"
+#include "runner.h"
+
+namespace runner {
+namespace {
+
+// Opens `viewId` on `link`; null when the view cannot be opened (not
+// registered, its table missing), which counts as the record missing.
+std::unique_ptr<host::HostView> Open(RunState& run, const char* viewId, host::LinkId link) {
+  std::unique_ptr<host::HostView> v;
+  if (host::isError(run.session.openView(viewId, link, &v))) v.reset();
+  return v;
+}
+
+// True when `v` reads the record whose key fields `key` gives (after an
+// init, so a one-record view reads its one record with no key at all).
+bool Reads(host::HostView* v, const std::vector<std::pair<const char*, std::string>>& key) {
+  if (v == nullptr || host::isError(v->init())) return false;
+  for (const auto& [field, value] : key) {
+    if (host::isError(v->put(field, value))) return false;
+  }
+  return !host::isError(v->read());
+}
+
+// True when a browse of `v` with `filter` delivers at least one record.
+bool HasAny(host::HostView* v, const std::string& filter) {
+  return v != nullptr && !host::isError(v->browse(filter)) && v->fetch() == 0;
+}
+
+}  // namespace
+
+Failure checkLedger(RunState& run) {
+  const std::string org = run.session.companyId();
+  const host::LinkId company = run.session.companyLink();
+  const std::string year =
+      std::to_string(host::sessionDate(run.session.id()) / 10000);
+  std::vector<std::string> missing;
+
+  auto profile = Open(run, "CS0001", company);
+  std::string home;
+  if (!Reads(profile.get(), {{"ORGID", org}})) {
+    missing.push_back("the company profile (view CS0001)");
+  } else {
+    profile->get("HOMECUR", &home);
+  }
+  if (!Reads(Open(run, "CS0002", company).get(), {{"FSCYEAR", year}})) {
+    missing.push_back("fiscal year " + year + " in the fiscal calendar (view CS0002)");
+  }
+  if (!Reads(Open(run, "CS0020", company).get(), {})) {
+    missing.push_back("the sequence record (view CS0020)");
+  }
+  if (!Reads(Open(run, "GL0005", company).get(), {})) {
+    missing.push_back("the G/L options (view GL0005)");
+  }
+  if (!HasAny(Open(run, "GL0022", company).get(), "STATUSACTV = 1")) {
+    missing.push_back("an account segment in use (view GL0022)");
+  }
+  if (!HasAny(Open(run, "GL0055", company).get(), "")) {
+    missing.push_back("account groups (view GL0055)");
+  }
+  if (!HasAny(Open(run, "GL0110", company).get(), "")) {
+    missing.push_back("accounts (view GL0110)");
+  }
+  if (!home.empty() && !Reads(Open(run, "CS0003", run.session.systemLink()).get(),
+                              {{"CURID", home}})) {
+    missing.push_back("its currency " + home + " (view CS0003)");
+  }
+  if (!HasAny(Open(run, "GL0031", company).get(), "")) {
+    missing.push_back("fiscal sets (view GL0031)");
+  }
+  // What the checks posted is the answer above; the views' own words would
+  // only repeat it.
+  run.session.clearErrors();
+  if (missing.empty()) return Failure{};
+  std::string list;
+  for (size_t i = 0; i < missing.size(); ++i) {
+    list += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
+  }
+  return Failure{kExitFailure, "Company " + org + " cannot print a statement yet: it lacks " +
+                                   list + " (see \"Your own ledger\" in the README)"};
+}
+
+}  // namespace runner

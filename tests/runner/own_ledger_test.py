@@ -1,0 +1,168 @@
+#!/usr/bin/python3
+"""A ledger of one's own, as the README's "Your own ledger" sets it up: a
+fresh installation without the samples, a company made with `company
+create`, its host records put through the view console with the scripts
+of samples/own_ledger (each named N_VIEWID_what.klv), the product
+activated, and its balance sheet and income statement printed by runklv.
+
+Before the records are there, runklv names everything the company lacks
+in one line and `activate` warns that the specifications get no currency.
+The printed amounts are checked against the fiscal sets read back from
+the company file with SQL: each account group's line, the totals and the
+net income.
+
+  own_ledger_test.py RUNKLV KLVADMIN SCRIPTS_DIR
+"""
+import glob
+import os
+import re
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import unittest
+
+RUNKLV = KLVADMIN = SCRIPTS = None
+PASSWORD = "0wn-ledger-pa55"
+ORG = "MYCO"
+
+
+def amount(text):
+    """A printed amount as an integer: "46,000" 46000, "(1,200)" -1200."""
+    text = text.strip()
+    negative = text.startswith("(") or text.startswith("-")
+    value = int(text.strip("()-").replace(",", ""))
+    return -value if negative else value
+
+
+class OwnLedger(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="klv-own-ledger-test-")
+        cls.addClassCleanup(shutil.rmtree, cls.dir, True)
+        cls.data = os.path.join(cls.dir, "data")
+        cls.out = os.path.join(cls.dir, "out")
+        cls.tmp = os.path.join(cls.dir, "tmp")
+        os.makedirs(cls.tmp)
+        cls.env = dict(os.environ)
+        cls.env.update({"KLV_ADMIN_PASSWORD": PASSWORD, "KLV_ADMIN_PASSWORD_FILE": "",
+                        "KLV_SESSION_DATE": "20251231", "KLV_DATA": cls.data,
+                        "KLV_DEBUG_OUTPUT": "", "KLV_TRACE": "", "TMPDIR": cls.tmp})
+        cls.klvadmin("init")
+        cls.klvadmin("company", "create", ORG, "--name", "My Company Ltd.", "--currency", "USD")
+
+    @classmethod
+    def klvadmin(cls, *args, check=True):
+        r = subprocess.run([KLVADMIN, "--data", cls.data, *args], env=cls.env,
+                           capture_output=True, text=True)
+        if check and r.returncode != 0:
+            raise AssertionError(f"klvadmin {' '.join(args)}: {r.returncode}\n{r.stdout}{r.stderr}")
+        return r
+
+    @classmethod
+    def runklv(cls, report_set):
+        return subprocess.run([RUNKLV, "ADMIN", "-", ORG, report_set], env=cls.env,
+                              input=PASSWORD + "\n", capture_output=True, text=True)
+
+    def fiscal_balances(self):
+        """Each account's balance at the end of period 12 of 2025 (opening
+        balance and net changes of periods 1 to 12), by account group, from
+        the company file, with the group's category and the account's type."""
+        db = sqlite3.connect(os.path.join(self.data, ORG + ".db"))
+        try:
+            rows = db.execute(
+                "SELECT g.ACCTGRPDES, g.GRPCOD, a.ACCTTYPE, f.OPENBAL + " +
+                " + ".join(f"f.NETPERD{p}" for p in range(1, 13)) +
+                " FROM GLAFS f JOIN GLAMF a ON a.ACCTID = f.ACCTID"
+                " JOIN GLACGRP g ON g.ACCTGRPCOD = a.ACCTGRPCOD"
+                " WHERE f.FSCSYR = '2025' AND f.FSCSDSG = 'A' AND f.FSCSCURTYP = 'F'").fetchall()
+        finally:
+            db.close()
+        # Packed amounts are stored unscaled with three decimals.
+        return [(desc, cat, kind, total / 1000) for desc, cat, kind, total in rows]
+
+    def printed_lines(self, path):
+        text = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True,
+                              text=True, check=True).stdout
+        lines = {}
+        for line in text.splitlines():
+            m = re.match(r"^\s*(\S.*?\S)\s{2,}(\(?-?[\d,]+\)?)\s", line)
+            if m and m.group(1) not in lines:
+                lines[m.group(1)] = amount(m.group(2))
+        return lines
+
+    def test_1_a_company_without_its_records_hears_what_it_lacks(self):
+        r = self.klvadmin("activate", ORG)
+        self.assertIn("has no company profile (view CS0001)", r.stderr)
+        self.assertIn(f"klvadmin deactivate {ORG} and klvadmin activate {ORG}", r.stderr)
+        self.klvadmin("view", ORG, "QX0020", "init", "put", "GROUPID=MONTHEND", "DESC=Month end",
+                      "DELMETHOD=3", "FORMAT=0", "SWSINGLE=0", "PRINTDIR=" + self.out,
+                      "detail", "new", "detail", "put", "REPTDEFID=BSCYPY", "detail", "insert",
+                      "detail", "new", "detail", "put", "REPTDEFID=ISCYPY", "detail", "insert",
+                      "insert")
+        r = self.runklv("MONTHEND")
+        self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
+        self.assertEqual(r.stdout, "")
+        lines = r.stderr.splitlines()
+        self.assertEqual(len(lines), 1, r.stderr)
+        for lacking in ("the company profile (view CS0001)",
+                        "fiscal year 2025 in the fiscal calendar (view CS0002)",
+                        "the sequence record (view CS0020)", "the G/L options (view GL0005)",
+                        "an account segment in use (view GL0022)",
+                        "account groups (view GL0055)", "accounts (view GL0110)",
+                        "fiscal sets (view GL0031)", '"Your own ledger"'):
+            self.assertIn(lacking, lines[0])
+        self.assertFalse(os.path.exists(self.out))
+
+    def test_2_the_scripts_make_a_ledger_whose_statements_print_its_amounts(self):
+        scripts = sorted(glob.glob(os.path.join(SCRIPTS, "*.klv")))
+        self.assertGreaterEqual(len(scripts), 9)
+        for script in scripts:
+            view = os.path.basename(script).split("_")[1]
+            self.klvadmin("view", ORG, view, "--script", script)
+        # Activated again now that the profile is there, as the warning says.
+        self.klvadmin("deactivate", ORG)
+        r = self.klvadmin("activate", ORG)
+        self.assertNotIn("warning", r.stderr)
+        self.klvadmin("view", ORG, "QX0020", "init", "put", "GROUPID=MONTHEND", "DESC=Month end",
+                      "DELMETHOD=3", "FORMAT=0", "SWSINGLE=0", "PRINTDIR=" + self.out,
+                      "detail", "new", "detail", "put", "REPTDEFID=BSCYPY", "detail", "insert",
+                      "detail", "new", "detail", "put", "REPTDEFID=ISCYPY", "detail", "insert",
+                      "insert")
+        r = self.runklv("MONTHEND")
+        self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
+
+        balances = self.fiscal_balances()
+        self.assertTrue(balances)
+        # The fiscal sets balance, so the statements can.
+        self.assertEqual(sum(b for _, _, _, b in balances), 0)
+        by_group = {}
+        for desc, _, _, b in balances:
+            by_group[desc] = by_group.get(desc, 0) + b
+        assets = sum(b for _, cat, kind, b in balances if kind == "B" and cat <= 70)
+        income = -sum(b for _, _, kind, b in balances if kind == "I")
+        self.assertNotEqual(income, 0)
+
+        bs = self.printed_lines(os.path.join(self.out, f"{ORG}_BSCYPY_2025_12.PDF"))
+        for desc, _, kind, _ in balances:
+            if kind != "B":
+                continue
+            # Debit balances print as they are, credit balances turned over.
+            expected = by_group[desc] if by_group[desc] >= 0 else -by_group[desc]
+            self.assertEqual(bs.get(desc), expected, desc)
+        self.assertEqual(bs["Total Assets"], assets)
+        self.assertEqual(bs["Total Liabilities and Equity"], assets)
+        self.assertEqual(bs["Profit / Loss"], income)
+
+        inc = self.printed_lines(os.path.join(self.out, f"{ORG}_ISCYPY_2025_12.PDF"))
+        for desc, _, kind, _ in balances:
+            if kind == "I":
+                self.assertEqual(abs(inc.get(desc, 0)), abs(by_group[desc]), desc)
+        self.assertIn(income, inc.values())
+
+
+if __name__ == "__main__":
+    RUNKLV, KLVADMIN, SCRIPTS = sys.argv[1:4]
+    del sys.argv[1:4]
+    unittest.main(verbosity=2)
