@@ -14,10 +14,11 @@
 #
 #   bash scripts/run.sh [DATA [REPORTS]]
 #
-# On a terminal every stage shows its own output; otherwise (a log, a pipe)
-# each stage prints one progress line and keeps its output in
-# DATA/setup.log, shown when the stage fails. runklv's own lines (one per
-# report) always show.
+# Each stage prints one progress line and keeps its output in
+# DATA/setup.log, whose end is shown when the stage fails; the warnings
+# about accounts without a group category are summed up in one line, and
+# the companies and SAMINC's chart of accounts are listed in the log only.
+# runklv's own lines (one per report) always show.
 #
 # The administrator's password comes from KLV_ADMIN_PASSWORD or the file
 # named by KLV_ADMIN_PASSWORD_FILE; when neither is set, a random one is
@@ -36,24 +37,32 @@ reports=$(cd "$reports" && pwd)
 log=$data/setup.log
 : > "$log"
 
-# stage TEXT COMMAND...: runs one stage, quietly when not on a terminal.
+# stage TEXT COMMAND...: runs one stage with its output in the log: one
+# progress line, then one line summing up the accounts it warned have no
+# group category; the end of the log when it fails.
 stage() {
   local text=$1
   shift
-  if [ -t 1 ]; then
-    "$@"
-    return
-  fi
   echo "run: $text"
+  local before
+  before=$(wc -l <"$log")
   if ! "$@" >>"$log" 2>&1; then
     echo "run: $text failed; the end of $log:" >&2
     tail -n 20 "$log" >&2
     exit 1
   fi
+  local counts
+  counts=$(tail -n +"$((before + 1))" "$log" |
+    sed -n 's/^warning: \([A-Za-z0-9_]*\) account .* has no group category.*/\1/p' |
+    sort | uniq -c | awk '{printf "%s%s %s", (NR > 1 ? ", " : ""), $2, $1}')
+  if [ -n "$counts" ]; then
+    echo "run:   accounts without a group category, shown among the unclassified accounts" \
+      "of the statements: $counts (listed in $log)"
+  fi
 }
 
 stage "checking the packages the build needs" bash scripts/setup.sh
-stage "building klvadmin, runklv and the view plug-ins in build/release" \
+stage "building klvadmin, runklv and the view plug-ins in build/release (minutes on a fresh clone)" \
   env KLV_BUILD_TARGET=klv_installation bash scripts/build.sh release
 
 password_file=
@@ -93,10 +102,12 @@ done
 if [ "$unavailable" = 1 ]; then
   echo "run: data activation is not available in this build (no activation view registered); the sample companies are not activated"
 fi
-"$klvadmin" --data "$data" company list
-echo
-echo "Chart of accounts of SAMINC (view GL0110):"
-"$klvadmin" --data "$data" view SAMINC GL0110 list "" ACCTID ACCTDESC ACCTTYPE ACCTGRPCOD GRPCAT
+{
+  "$klvadmin" --data "$data" company list
+  echo
+  echo "Chart of accounts of SAMINC (view GL0110):"
+  "$klvadmin" --data "$data" view SAMINC GL0110 list "" ACCTID ACCTDESC ACCTTYPE ACCTGRPCOD GRPCAT
+} >>"$log" 2>&1
 
 # The sample report sets: written while one is missing, then pointed at the
 # report folder (only when it is not there already, so a second run
@@ -149,6 +160,7 @@ if [ -n "$password_file" ]; then
 else
   echo "Administrator:  ADMIN, password from KLV_ADMIN_PASSWORD"
 fi
+echo "Setup log:      $(cd "$data" && pwd)/setup.log (each stage's output, SAMINC's chart of accounts)"
 echo "Try the console (klvadmin view --help for its operations):"
 example="$(pwd)/$klvadmin --data $(cd "$data" && pwd) view SAMINC GL0110 put ACCTID=1000 read get ACCTDESC GRPCAT"
 if [ -n "$password_file" ] && [ -z "${KLV_ADMIN_PASSWORD:-}" ]; then
