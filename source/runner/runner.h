@@ -318,11 +318,15 @@ Failure signOn(RunState& run, const std::string& user, std::string* password,
 Failure checkRights(RunState& run);
 
 // Opens the views and reads the company's records: QX0001, CS0001, GL0005,
-// the user in AS0003; composes the header and detail views.
+// the user in AS0003; composes the header and detail views. A company
+// without the product's tables is told to be activated.
 Failure openViews(RunState& run);
 
 // Closes the views.
 void closeViews(RunState& run);
+
+// A session date (yyyymmdd) as the runner's lines show it: 2025-12-31.
+std::string sessionDateText(int32_t date);
 
 // Gets `field` of `view` as text; a failure says which view and field.
 Failure getField(RunState& run, const std::string& view, const std::string& field,
@@ -331,9 +335,12 @@ Failure getField(RunState& run, const std::string& view, const std::string& fiel
 Failure getNumber(RunState& run, const std::string& view, const std::string& field, int* value);
 
 // Puts `value` into the key field `field` of `view` and reads the record; a
-// record not found or a refused put ends the run, naming view and key.
+// record not found or a refused put ends the run, naming view and key. A
+// record not found, or a key the field refuses, says `missing` instead
+// (with the refusal) when it is given, in the user's words ("report set X
+// does not exist in company Y").
 Failure readRecord(RunState& run, const std::string& view, const std::string& field,
-                   const std::string& value);
+                   const std::string& value, const std::string& missing = std::string());
 
 // --- report_set.cc ------------------------------------------------------------
 
