@@ -46,18 +46,12 @@ Session* find(SessionId s) {
   return it == table().end() ? nullptr : &it->second;
 }
 
-// The date a new session starts with: KLV_SESSION_DATE when it holds a
-// valid yyyymmdd, else today.
+// The date a new session starts with: the setting's day when it names
+// one, else today.
 int32_t defaultDate() {
-  const char* env = std::getenv("KLV_SESSION_DATE");
-  if (env && *env) {
-    char* end = nullptr;
-    long v = std::strtol(env, &end, 10);
-    if (*end == '\0' && v > 0 && v <= 99991231 && dateValid(static_cast<int32_t>(v))) {
-      return static_cast<int32_t>(v);
-    }
-  }
-  return dateToday();
+  int32_t date = 0;
+  std::string why;
+  return sessionDateSetting(&date, &why) && date != 0 ? date : dateToday();
 }
 
 std::string cut(const std::string& s, size_t width) {
@@ -74,6 +68,41 @@ std::string padded(const std::string& s, size_t width, bool pad) {
 }
 
 }  // namespace
+
+bool sessionDateSetting(int32_t* date, std::string* why) {
+  *date = 0;
+  const char* env = std::getenv("KLV_SESSION_DATE");
+  if (env == nullptr || *env == '\0') return true;
+  const std::string text = env;
+  int32_t value = 0;
+  bool digits = text.size() == 8;
+  for (size_t i = 0; digits && i < text.size(); ++i) {
+    digits = text[i] >= '0' && text[i] <= '9';
+    value = value * 10 + (text[i] - '0');
+  }
+  // dateValid takes 0 as "no date": a session date is a day.
+  if (digits && value != 0 && dateValid(value)) {
+    *date = value;
+    return true;
+  }
+  // The value as the line shows it: control characters as '?', a long one
+  // cut after 20 characters (never inside a UTF-8 sequence).
+  std::string shown;
+  size_t chars = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const bool continuation = (c & 0xC0) == 0x80;
+    if (!continuation && chars++ == 20) {
+      shown += "...";
+      break;
+    }
+    shown += c < 0x20 || c == 0x7F ? '?' : text[i];
+  }
+  *why = "KLV_SESSION_DATE \"" + shown +
+         "\" is no valid date: give the session date as YYYYMMDD (e.g. 20251231), or leave "
+         "it unset for today";
+  return false;
+}
 
 SessionId sessionOpen(const std::string& user, const std::string& org) {
   if (table().size() >= kMaxSessions || g_lastId == UINT32_MAX) return 0;

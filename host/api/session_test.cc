@@ -78,6 +78,66 @@ TEST(Session, DateComesFromTheSettingWhenValidElseToday) {
   unsetenv("KLV_SESSION_DATE");
 }
 
+// The setting as programs check it before sign-on: a day as eight digits,
+// or unset; anything else is refused with a line naming the setting, the
+// value and the form.
+TEST(Session, DateSettingTakesEightDigitsOfARealDayOnly) {
+  struct Case {
+    const char* setting;  // nullptr: unset
+    bool taken;
+    int32_t date;  // *date afterwards
+  };
+  const Case cases[] = {
+      {nullptr, true, 0},           {"", true, 0},
+      {"20251231", true, 20251231}, {"20240229", true, 20240229},
+      {"00010101", true, 10101},    {"2025-06-30", false, 0},
+      {"20250631", false, 0},       {"20230229", false, 0},
+      {"20251301", false, 0},       {"20251200", false, 0},
+      {"00000000", false, 0},       {"2025063", false, 0},
+      {"202506300", false, 0},      {" 20250630", false, 0},
+      {"+2025063", false, 0},       {"30.06.2025", false, 0},
+      {"today", false, 0},          {"2025\n0630", false, 0},
+  };
+  for (const Case& c : cases) {
+    if (c.setting) {
+      setenv("KLV_SESSION_DATE", c.setting, 1);
+    } else {
+      unsetenv("KLV_SESSION_DATE");
+    }
+    const std::string shown = c.setting ? c.setting : "unset";
+    int32_t date = -1;
+    std::string why;
+    EXPECT_EQ(host::sessionDateSetting(&date, &why), c.taken) << shown;
+    EXPECT_EQ(date, c.date) << shown;
+    if (c.taken) {
+      EXPECT_EQ(why, "") << shown;
+    } else {
+      std::string value = c.setting;
+      for (char& ch : value)
+        if (ch == '\n') ch = '?';
+      EXPECT_EQ(why, "KLV_SESSION_DATE \"" + value +
+                         "\" is no valid date: give the session date as YYYYMMDD (e.g. "
+                         "20251231), or leave it unset for today")
+          << shown;
+    }
+  }
+  // A long value is cut in the line.
+  setenv("KLV_SESSION_DATE", "2025-06-30 is the last day of June, the month we close", 1);
+  int32_t date = 0;
+  std::string why;
+  EXPECT_FALSE(host::sessionDateSetting(&date, &why));
+  EXPECT_EQ(why.rfind("KLV_SESSION_DATE \"2025-06-30 is the la...\" is no valid date", 0), 0u)
+      << why;
+  // The cut counts characters and never splits one.
+  setenv("KLV_SESSION_DATE",
+         "aaaaaaaaaaaaaaaaaaa\xc3\xa9"
+         "bbb",
+         1);
+  EXPECT_FALSE(host::sessionDateSetting(&date, &why));
+  EXPECT_EQ(why.rfind("KLV_SESSION_DATE \"aaaaaaaaaaaaaaaaaaa\xc3\xa9...\" is", 0), 0u) << why;
+  unsetenv("KLV_SESSION_DATE");
+}
+
 TEST(Session, SetDateIgnoresImpossibleDays) {
   host::SessionId s = host::sessionOpen("U", "O");
   host::sessionSetDate(s, 20251231);

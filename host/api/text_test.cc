@@ -233,7 +233,7 @@ TEST(QxTexts, ShippedFileParsesCleanlyAndHoldsEveryNeededText) {
   const std::pair<int32_t, int> messages[] = {
       {32700, 2}, {32701, 2}, {32702, 2}, {32703, 2}, {32704, 2}, {32705, 2},
       {32706, 2}, {32707, 2}, {32708, 2}, {32709, 2}, {32710, 2}, {32711, 1},
-      {32712, 1}, {32715, 3}, {32716, 2}, {32717, 2}, {32718, 2}};
+      {32712, 1}, {32714, 3}, {32715, 3}, {32716, 2}, {32717, 2}, {32718, 2}};
   for (auto [number, slots] : messages) {
     std::string t = host::textGet("QX", number);
     EXPECT_EQ(slotCount(t), slots) << number << ": " << t;

@@ -49,7 +49,8 @@ Status HostSession::initialise(const std::string& dataDir, const std::string& ap
     if (env != nullptr) dir = env;
   }
   if (dir.empty()) {
-    msgPostText(preSession_, 3, "no data directory: give one or set KLV_DATA");
+    msgPostText(preSession_, 3,
+                "no data directory: set KLV_DATA to the data directory of the installation");
     return HOST_IO_ERROR;
   }
   if (dbSetDirectory(dir) != 0 || rvRegistryAttach(dir) != 0) {

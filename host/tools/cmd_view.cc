@@ -5,31 +5,13 @@
 // to stderr, the exit status is 1.
 //
 // Operations (from the command line, or a script file of the same words,
-// one or more per line, "quoted" texts, # comments):
-//   create            create the view's tables (kept when they exist)
-//   init              clear the record to its defaults
-//   new               a new record with its defaults; on a detail view a new
-//                     line, numbered after the current line (the first line
-//                     of a header when there is none)
-//   put F=V...        put values (F a field name or number)
-//   putsecret F       put a secret field: the value comes from
-//                     KLV_SECRET_VALUE or the terminal, without echo
-//   deleteall         delete every record of the view's table
-//   filterdelete FILTER  delete the records the filter selects
-//   get F...          print F=value lines ("(secret)" for a secret the
-//                     user may read, never its value)
-//   verify read insert update delete fetch process post cancel
-//   exists            print yes or no
-//   browse FILTER     start a browse (fetch then walks it)
-//   list FILTER [F...]  browse and fetch all: a header line, then one
-//                     tab-separated line per record (all fields when none named)
-//   count FILTER      print the number of records the filter selects
+// one or more per line, "quoted" texts, # comments): the table kOps below,
+// each with its help, which klvadmin view --help prints, and two prefixes:
 //   detail OP ...     runs OP on the view's detail view (composite 0), which
 //                     is opened and composed with the view on first use
 //   try OP ...        runs OP (or detail OP) and goes on when it fails: its
 //                     status and the view's messages go to stdout instead
 //                     ("OP failed (status N)", then each message indented)
-//   echo TEXT         prints TEXT (one word; "quoted" for blanks)
 //
 // A run that ends while the detail holds lines its header never saved says
 // so on stderr (the lines are dropped when the views close).
@@ -66,27 +48,52 @@ enum class ArgKind {
 struct OpDef {
   const char* name;
   ArgKind args;
+  const char* usage;  // the words after the name, for the help
+  const char* help;   // what it does, for the help
 };
 
+// The operations, in the order klvadmin view --help lists them.
 constexpr OpDef kOps[] = {
-    {"create", ArgKind::kNone},      {"init", ArgKind::kNone},
-    {"new", ArgKind::kNone},         {"put", ArgKind::kAssign},
-    {"get", ArgKind::kFields},       {"verify", ArgKind::kNone},
-    {"read", ArgKind::kNone},        {"exists", ArgKind::kNone},
-    {"insert", ArgKind::kNone},      {"update", ArgKind::kNone},
-    {"delete", ArgKind::kNone},      {"browse", ArgKind::kFilter},
-    {"fetch", ArgKind::kNone},       {"list", ArgKind::kList},
-    {"process", ArgKind::kNone},     {"post", ArgKind::kNone},
-    {"cancel", ArgKind::kNone},      {"echo", ArgKind::kText},
-    {"deleteall", ArgKind::kNone},   {"filterdelete", ArgKind::kFilter},
-    {"putsecret", ArgKind::kFields}, {"count", ArgKind::kFilter},
+    {"create", ArgKind::kNone, "", "create the view's tables (kept when they exist)"},
+    {"init", ArgKind::kNone, "", "clear the record to its defaults"},
+    {"new", ArgKind::kNone, "",
+     "a new record with its defaults; on a detail view a new line, numbered after the "
+     "current line"},
+    {"put", ArgKind::kAssign, "F=V...",
+     "put values (F a field name or number); a refused value says why, a field with a "
+     "list of values names them"},
+    {"putsecret", ArgKind::kFields, "F",
+     "put a secret field: the value comes from KLV_SECRET_VALUE or the terminal, without "
+     "echo, never from the command line"},
+    {"get", ArgKind::kFields, "F...",
+     "print F=value lines (\"(secret)\" for a secret the user may read, never its value)"},
+    {"verify", ArgKind::kNone, "", "check the record as insert and update would"},
+    {"read", ArgKind::kNone, "", "read the record whose key was put"},
+    {"exists", ArgKind::kNone, "", "print yes or no: whether the record of the key exists"},
+    {"insert", ArgKind::kNone, "", "add the record"},
+    {"update", ArgKind::kNone, "", "write the changed record back"},
+    {"delete", ArgKind::kNone, "", "delete the record"},
+    {"browse", ArgKind::kFilter, "FILTER", "start a browse (fetch then walks it)"},
+    {"fetch", ArgKind::kNone, "", "the next record of the browse"},
+    {"list", ArgKind::kList, "FILTER [F...]",
+     "browse and fetch all: a header line, then one tab-separated line per record (all "
+     "fields when none are named)"},
+    {"count", ArgKind::kFilter, "FILTER", "print the number of records the filter selects"},
+    {"deleteall", ArgKind::kNone, "", "delete every record of the view's table"},
+    {"filterdelete", ArgKind::kFilter, "FILTER", "delete the records the filter selects"},
+    {"process", ArgKind::kNone, "", "run the view's process (a generation, an activation)"},
+    {"post", ArgKind::kNone, "", "write a detail view's pending lines"},
+    {"cancel", ArgKind::kNone, "",
+     "drop what was read or put (and a detail's pending lines): the record goes back to its "
+     "defaults"},
+    {"echo", ArgKind::kText, "TEXT", "print TEXT (one word; \"quoted\" for blanks)"},
 };
 
 // The prefixes: boundaries between operations that ParseOps takes apart.
 bool IsPrefix(const std::string& word) { return word == "detail" || word == "try"; }
 
 const OpDef* FindOp(const std::string& word) {
-  static constexpr OpDef kPrefix = {"(prefix)", ArgKind::kNone};
+  static constexpr OpDef kPrefix = {"(prefix)", ArgKind::kNone, "", ""};
   if (IsPrefix(word)) return &kPrefix;
   for (const OpDef& d : kOps)
     if (word == d.name) return &d;
@@ -612,6 +619,60 @@ int cmdView(Context& ctx, const Args& args) {
   console.detail.reset();
   console.view.reset();
   return 0;
+}
+
+void viewHelp(FILE* out, const Context& ctx) {
+  std::fprintf(out, "\noperations (a failed one ends the run with exit 1):\n");
+  for (const OpDef& d : kOps) {
+    Wrap(out, std::string(d.name) + (*d.usage ? " " : "") + d.usage, 2);
+    Wrap(out, d.help, 6);
+  }
+  Wrap(out, "detail OP", 2);
+  Wrap(out,
+       "run OP on the view's detail view (a header's lines), opened and composed with the "
+       "view on first use",
+       6);
+  Wrap(out, "try OP", 2);
+  Wrap(out,
+       "run OP (or detail OP) and go on when it fails: \"OP failed (status N)\" and the "
+       "view's messages go to stdout",
+       6);
+  std::fputc('\n', out);
+  Wrap(out,
+       "A FILTER is one word: \"\" for all records, else \"quoted\" with the field names "
+       "and values (\"DELMETHOD = 4\"). --script FILE reads the operations from FILE, "
+       "one or more a line, # starting a comment.",
+       2);
+
+  std::vector<host::ViewList> lists;
+  std::string why;
+  if (host::viewListsInstalled(&lists, &why) != 0) {
+    std::fprintf(out, "\nviews: the installed view lists cannot be read: %s\n", why.c_str());
+    return;
+  }
+  // The names come from the views' modules, found through the registry of
+  // the installation.
+  const bool named = !ctx.dataDir.empty() && host::rvRegistryAttach(ctx.dataDir) == 0;
+  for (const host::ViewList& l : lists) {
+    std::fprintf(out, "\n%s (%s):\n",
+                 l.name == host::kHostViewList ? "the host's views" : "the product's views",
+                 l.name.c_str());
+    for (const host::ViewListEntry& e : l.entries) {
+      std::string name;
+      host::RvHandle rvh = 0;
+      if (named && host::rvLoad(ctx.session, host::viewIdFromText(e.viewId.c_str()), &rvh) == 0) {
+        char text[256] = {};
+        if (host::rvIdentify(rvh, ctx.session, host::ID_DESCRIPTION, text, sizeof text, nullptr) ==
+            0)
+          name = text;
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        host::rvRelease(rvh);
+      }
+      Wrap(out, e.viewId + (name.empty() ? "" : "  " + name), 2);
+    }
+  }
+  host::msgClear(ctx.session);
+  if (!named) Wrap(out, "(give --data or KLV_DATA of an installation to see the views' names)", 2);
 }
 
 }  // namespace klvadmin

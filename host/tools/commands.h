@@ -7,6 +7,7 @@
 #define HOST_TOOLS_COMMANDS_H
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ int cmdActivate(Context& ctx, const Args& args);    // cmd_activate.cc
 int cmdDeactivate(Context& ctx, const Args& args);  // cmd_deactivate.cc
 int cmdCheck(Context& ctx, const Args& args);       // cmd_check.cc
 int cmdPrint(Context& ctx, const Args& args);       // cmd_print.cc
+
+// What klvadmin view --help prints after its usage (cmd_view.cc): every
+// operation with what it does, then the views of the installed view lists
+// (the host's, then each product's), each with its name when --data or
+// KLV_DATA names an installation that has them registered.
+void viewHelp(FILE* out, const Context& ctx);
 
 // Sign-on (signon.cc) of the commands that work as a user of company
 // `org`: the administrator ADMIN with the password from
@@ -102,6 +109,9 @@ std::string hiddenLine(const char* prompt);
 // the host posted to the session ("klvadmin: <command>: <message>"), or
 // `what` when there are none. Clears the messages and returns 1.
 int fail(const Context& ctx, const char* command, const std::string& what);
+
+// Prints `text` as words filled to 80 columns, each line after `indent`.
+void Wrap(FILE* out, const std::string& text, size_t indent);
 
 // Reports wrong usage of `command` as one line and returns 2.
 int usageError(const char* command, const std::string& what);

@@ -1,4 +1,5 @@
 // Helpers shared by klvadmin's commands.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -21,6 +22,31 @@ int fail(const Context& ctx, const char* command, const std::string& what) {
   if (messages.empty()) std::fprintf(stderr, "klvadmin: %s: %s\n", command, what.c_str());
   host::msgClear(ctx.session);
   return 1;
+}
+
+void Wrap(FILE* out, const std::string& text, size_t indent) {
+  const size_t width = 80;
+  size_t column = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t end = std::min(text.find(' ', i), text.size());
+    const std::string word = text.substr(i, end - i);
+    if (column > indent && column + 1 + word.size() > width) {
+      std::fputc('\n', out);
+      column = 0;
+    }
+    if (column == 0) {
+      std::fprintf(out, "%*s", static_cast<int>(indent), "");
+      column = indent;
+    } else {
+      std::fputc(' ', out);
+      ++column;
+    }
+    std::fputs(word.c_str(), out);
+    column += word.size();
+    i = end + 1;
+  }
+  std::fputc('\n', out);
 }
 
 int usageError(const char* command, const std::string& what) {

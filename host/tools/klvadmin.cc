@@ -6,7 +6,6 @@
 // the function that runs it. The global options come before the command.
 #include <sys/prctl.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +25,8 @@ struct Command {
   const char* help;   // one line
   bool needsData;     // --data is required
   int (*run)(Context&, const Args&);
+  // More of `klvadmin COMMAND --help` after the help line, or nullptr.
+  void (*moreHelp)(FILE* out, const Context& ctx);
 };
 
 const Command kCommands[] = {
@@ -35,17 +36,17 @@ const Command kCommands[] = {
      "the registrations of the installed view lists; what exists is kept, so a second run "
      "finishes a half-made installation. --check says whether it is complete (exit 0) or "
      "not (exit 1)",
-     true, cmdInstall},
+     true, cmdInstall, nullptr},
     {"register", "VIEWID MODULE [--base VIEWID]",
      "register the plug-in module serving a view (MODULE is a file in the plug-in "
      "directory, which must exist)",
-     true, cmdRegister},
+     true, cmdRegister, nullptr},
     {"identify", "VIEWID", "load a view's plug-in and print its build, level and description", true,
-     cmdIdentify},
+     cmdIdentify, nullptr},
     {"demo", "",
      "in a scratch folder of its own (removed afterwards): register and identify the test "
      "view, open and close an instance",
-     false, cmdDemo},
+     false, cmdDemo, nullptr},
     {"sample", "[--companies N] [--accounts N] [--years N] [--check]",
      "write the sample companies SAMINC, SAMLTD and SAMEUR into the installation and "
      "prepare them for the installed views; finishes an interrupted run, says so when the "
@@ -53,29 +54,27 @@ const Command kCommands[] = {
      "the benchmarks instead: companies LG0001 onward (USD, CAD, EUR in turn), N accounts "
      "each, N fiscal years from 2023 (defaults 1 company, 2000 accounts, 2 years). --check "
      "says whether they are complete (exit 0) or not (exit 1)",
-     true, cmdSample},
+     true, cmdSample, nullptr},
     {"company", "create ORGID --name NAME --currency CUR | list",
      "add a company (its database and tables, the views every company gets, then its row; "
      "ORGID 1 to 6 of A-Z, 0-9, _) or list the companies",
-     true, cmdCompany},
+     true, cmdCompany, nullptr},
     {"user",
      "add USERID [--name NAME] | grant USERID RESOURCE... --company ORGID | password USERID | "
      "lock USERID | unlock USERID",
      "add a user or set a user's new password (from KLV_PASSWORD or standard input), "
      "grant resources in a company, or lock a user out of sign-on and let them in again",
-     true, cmdUser},
+     true, cmdUser, nullptr},
     {"secret", "set NAME | check NAME",
      "store a secret sealed under the installation's key (value from KLV_SECRET_VALUE or "
      "standard input), or check that it opens; values are never printed",
-     true, cmdSecret},
+     true, cmdSecret, nullptr},
     {"view", "ORGID VIEWID [--user USERID] [--system] (OPS... | --script FILE)",
      "the view console: sign on (ADMIN, or USERID with the password from KLV_PASSWORD or "
-     "standard input) and run view operations in order: create init new put F=V... get F... "
-     "verify read exists insert update delete browse FILTER fetch list FILTER [F...] "
-     "process post cancel echo TEXT; detail OP runs OP on the detail view, try OP shows "
-     "a failure on stdout and goes on. --system opens the view on the system database "
-     "(currencies, rates, companies, users) instead of the company's; views AS* always are",
-     true, cmdView},
+     "standard input) and run view operations in order (klvadmin view --help lists them "
+     "and the views). --system opens the view on the system database (currencies, rates, "
+     "companies, users) instead of the company's; views AS* always are",
+     true, cmdView, viewHelp},
     {"activate", "ORGID [--user USERID] | --check ORGID",
      "activate the product in a company through its activation view QX0100: create its "
      "tables with their predefined records, or bring older data up to the current version "
@@ -83,49 +82,23 @@ const Command kCommands[] = {
      "input; a progress line on a terminal). --check says whether the company is activated "
      "at the current version (exit 0) or not (exit 1). Exit 3 when the installation has no "
      "activation view registered",
-     true, cmdActivate},
+     true, cmdActivate, nullptr},
     {"deactivate", "ORGID [--user USERID]",
      "remove the product's tables from a company through its activation view (the G/L data "
      "stay); sign-on and exit 3 as activate",
-     true, cmdDeactivate},
+     true, cmdDeactivate, nullptr},
     {"check", "ORGID [--user USERID]",
      "run the integrity check QX0999 in a company and print its headings, findings and "
      "summaries, then the number of errors found; exit 0 when it found nothing, 1 when it "
      "found errors, 2 when it could not run",
-     true, cmdCheck},
+     true, cmdCheck, nullptr},
     {"print",
      "ORGID SEQNO [--layout NAME] [--format pdf|rtf|xls|xls-data|xlsx] --out FILE "
      "[--user USERID]",
      "print a generated run through the report engine into FILE (default format pdf; "
      "default layout the standard one of the paper the run was laid out for)",
-     true, cmdPrint},
+     true, cmdPrint, nullptr},
 };
-
-// Prints `text` as words filled to 80 columns, each line after `indent`.
-void Wrap(FILE* out, const std::string& text, size_t indent) {
-  const size_t width = 80;
-  size_t column = 0;
-  size_t i = 0;
-  while (i < text.size()) {
-    const size_t end = std::min(text.find(' ', i), text.size());
-    const std::string word = text.substr(i, end - i);
-    if (column > indent && column + 1 + word.size() > width) {
-      std::fputc('\n', out);
-      column = 0;
-    }
-    if (column == 0) {
-      std::fprintf(out, "%*s", static_cast<int>(indent), "");
-      column = indent;
-    } else {
-      std::fputc(' ', out);
-      ++column;
-    }
-    std::fputs(word.c_str(), out);
-    column += word.size();
-    i = end + 1;
-  }
-  std::fputc('\n', out);
-}
 
 // The settings klvadmin reads, with what each does.
 constexpr const char* kSettings[][2] = {
@@ -144,7 +117,8 @@ constexpr const char* kSettings[][2] = {
      "installation), where the view lists are read too"},
     {"KLV_RESOURCES", "the folder of the product's texts"},
     {"KLV_LAYOUTS", "the folder of the report layout files (print)"},
-    {"KLV_SESSION_DATE", "the session date as yyyymmdd (default: today)"},
+    {"KLV_SESSION_DATE",
+     "the session date as YYYYMMDD (default: today); any other value is refused"},
     {"KLV_TRACE", "a file the host trace is appended to"},
     {"KLV_DEBUG_OUTPUT", "1 copies trace lines to stderr"},
 };
@@ -237,14 +211,25 @@ int main(int argc, char** argv) {
   Args args(argv + i, argv + argc);
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {
-      std::printf("usage: klvadmin [--data DIR] %s %s\n", command->name, command->usage);
+      Wrap(stdout,
+           std::string("usage: klvadmin [--data DIR] ") + command->name + " " + command->usage, 0);
       Wrap(stdout, command->help, 2);
+      if (command->moreHelp != nullptr) command->moreHelp(stdout, ctx);
       return 0;
     }
   }
   if (command->needsData && ctx.dataDir.empty()) {
     std::fprintf(stderr, "klvadmin: %s needs --data DIR (or KLV_DATA)\n", command->name);
     return 2;
+  }
+  // A session date that is no day is refused before any command signs on,
+  // rather than taken as today.
+  int32_t date = 0;
+  std::string why;
+  if (!host::sessionDateSetting(&date, &why)) {
+    std::fprintf(stderr, "klvadmin: %s\n", why.c_str());
+    host::sessionClose(ctx.session);
+    return 1;
   }
   const int rc = command->run(ctx, args);
   host::sessionClose(ctx.session);

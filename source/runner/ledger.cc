@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "host/session.h"
 #include "runner.h"
 
 namespace runner {
@@ -39,8 +38,6 @@ bool HasAny(host::HostView* v, const std::string& filter) {
 Failure checkLedger(RunState& run) {
   const std::string org = run.session.companyId();
   const host::LinkId company = run.session.companyLink();
-  const std::string year =
-      std::to_string(host::sessionDate(run.session.id()) / 10000);
   std::vector<std::string> missing;
 
   auto profile = Open(run, "CS0001", company);
@@ -50,8 +47,10 @@ Failure checkLedger(RunState& run) {
   } else {
     profile->get("HOMECUR", &home);
   }
-  if (!Reads(Open(run, "CS0002", company).get(), {{"FSCYEAR", year}})) {
-    missing.push_back("fiscal year " + year + " in the fiscal calendar (view CS0002)");
+  // Which year holds the session date is the report set's own check: a
+  // fiscal year need not be a calendar year.
+  if (!HasAny(Open(run, "CS0002", company).get(), "")) {
+    missing.push_back("a fiscal calendar (view CS0002)");
   }
   if (!Reads(Open(run, "CS0020", company).get(), {})) {
     missing.push_back("the sequence record (view CS0020)");
@@ -65,7 +64,9 @@ Failure checkLedger(RunState& run) {
   if (!HasAny(Open(run, "GL0055", company).get(), "")) {
     missing.push_back("account groups (view GL0055)");
   }
-  if (!HasAny(Open(run, "GL0110", company).get(), "")) {
+  // The host's own account view: GL0110 is the product's extension, whose
+  // table exists only once the product is activated.
+  if (!HasAny(Open(run, "GL0001", company).get(), "")) {
     missing.push_back("accounts (view GL0110)");
   }
   if (!home.empty() && !Reads(Open(run, "CS0003", run.session.systemLink()).get(),

@@ -448,7 +448,9 @@ ExitCode printGroup(RunState& run, const std::string& setId) {
     if (!f.message.empty()) showLine(run, f.message);
     return f.code;
   };
-  Failure f = readRecord(run, "QX0020", "GROUPID", setId);
+  Failure f =
+      readRecord(run, "QX0020", "GROUPID", setId,
+                 "report set " + setId + " does not exist in company " + run.session.companyId());
   if (f.failed()) return stop(f);
   SetSettings set;
   f = ReadSettings(run, "QX0020", &set);
@@ -472,6 +474,13 @@ ExitCode printGroup(RunState& run, const std::string& setId) {
     f = getField(run, "QX0900", field, &request[field]);
     if (f.failed()) return stop(f);
   }
+  // The request takes its fiscal year from the session date: a date no
+  // fiscal year of the company holds leaves it blank.
+  if (request["FISCYR"].empty())
+    return stop(Fail(kExitFailure, "no fiscal year of company " + run.session.companyId() +
+                                       " holds the session date " +
+                                       sessionDateText(host::sessionDate(run.session.id())) +
+                                       " (KLV_SESSION_DATE)"));
 
   f = CheckSetLines(run, set);
   if (f.failed()) return stop(f);
@@ -549,6 +558,11 @@ ExitCode printGroup(RunState& run, const std::string& setId) {
   const bool files = set.delMethod == 3 || set.delMethod == 4;
   if (files && !folder.make(&why)) return stop(Fail(kExitFailure, why));
   std::vector<fs::path> written;
+  // Once, before the first report: the month the set reports, so that a
+  // run for another period than meant shows at once.
+  std::printf("%s: fiscal year %s, period %s, as at %s\n", run.session.companyId().c_str(),
+              request["FISCYR"].c_str(), request["FISCPER"].c_str(),
+              sessionDateText(host::sessionDate(run.session.id())).c_str());
   for (size_t i = 0; i < reports.size(); ++i) {
     if (interrupted())
       return stop(Fail(kExitReport, "Report set " + setId + ": interrupted before report " +

@@ -1,6 +1,7 @@
 // The command line of runklv and its exit status:
 //
 //   runklv USER PASSWORD COMPANY REPORTSET
+//   runklv --help
 //
 // PASSWORD "-" reads the password from one line of standard input, so that
 // it need not stand in the process list; a password given in the command
@@ -17,6 +18,7 @@
 #include "host/crypto.h"
 #include "host/password_input.h"
 #include "host/runs.h"
+#include "host/session.h"
 #include "runner.h"
 
 namespace runner {
@@ -32,6 +34,58 @@ extern "C" void OnInterrupt(int signal) {
   g_interrupted = 1;
   if (signal != SIGINT) ::raise(SIGINT);
 }
+
+// What runklv --help prints: the command line, the settings it reads, the
+// rights it needs and its exit codes.
+constexpr const char kHelp[] =
+    "usage: runklv USER PASSWORD COMPANY REPORTSET\n"
+    "\n"
+    "Runs every active report of one report set of a company: each report is\n"
+    "generated, printed or exported in the set's format, and the set is delivered\n"
+    "as it asks (printer, folder or e-mail). The fiscal year and period reported\n"
+    "are those of the session date.\n"
+    "\n"
+    "arguments:\n"
+    "  USER       the user ID to sign on with\n"
+    "  PASSWORD   the user's password; \"-\" reads it from one line of standard\n"
+    "             input, so that it stands in no process list\n"
+    "  COMPANY    the company's ID, exactly (letter case included)\n"
+    "  REPORTSET  the report set (report group) ID\n"
+    "\n"
+    "settings:\n"
+    "  KLV_DATA          the data directory of the installation (required)\n"
+    "  KLV_SESSION_DATE  the session date as YYYYMMDD (default: today); it names\n"
+    "                    the fiscal year and period reported\n"
+    "  KLV_LAYOUTS       the folder of the standard report layouts\n"
+    "  KLV_PRINTER       the printer of a printed set (default: the spooler's\n"
+    "                    default printer); dir:FOLDER keeps one PDF per job\n"
+    "  KLV_SMTP_CA_FILE  a CA certificate file trusted besides the system's when\n"
+    "                    a set is e-mailed\n"
+    "  KLV_SECRET_KEY    the key of the stored secrets (else DATA/secret.key)\n"
+    "  KLV_RESOURCES     the folder of the product's texts\n"
+    "  KLV_PLUGIN_DIR    the folder of the view plug-ins\n"
+    "  KLV_TRACE         a file the host trace is appended to\n"
+    "  KLV_DEBUG_OUTPUT  1 copies the trace lines to stderr\n"
+    "  TMPDIR            where the private folder of a run's files is made\n"
+    "\n"
+    "rights the user needs in the company (the administrator, and any user of a\n"
+    "company without security, needs none):\n"
+    "  QXREPORTER                  to generate the reports\n"
+    "  QXCOMMINQ, or QXSETUP and QXDESIGNER\n"
+    "                              to read the set, its e-mail, the options and\n"
+    "                              the report specifications\n"
+    "  QXSETUP                     for an e-mailed set whose SMTP server takes a\n"
+    "                              user name and password\n"
+    "\n"
+    "exit codes:\n"
+    "  0  every report produced and delivered\n"
+    "  1  any other failure (a set, record, name or setting that cannot be used)\n"
+    "  2  wrong usage: fewer than four arguments, or KLV_SESSION_DATE no date\n"
+    "  3  sign-on refused, or the company not found\n"
+    "  4  a report failed or was cancelled, or the set has no active report:\n"
+    "     nothing delivered\n"
+    "  5  the destination folder cannot take the set, or the merge, the move into\n"
+    "     the folder or the e-mail failed\n";
 
 }  // namespace
 
@@ -52,10 +106,23 @@ int runMain(int argc, char** argv) {
   ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
   // Every file and folder the run makes is its user's alone.
   ::umask(077);
+  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kHelp, stdout);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk : kExitFailure;
+  }
   if (argc < 5) {
     std::fprintf(stderr,
                  "usage: runklv USER PASSWORD COMPANY REPORTSET  (PASSWORD \"-\" reads it from "
-                 "standard input)\n");
+                 "standard input; runklv --help tells more)\n");
+    return kExitUsage;
+  }
+  RunState run;
+  // A session date that is no day stops the run before sign-on: a report
+  // set run for today's period instead would overwrite that month's files.
+  int32_t date = 0;
+  std::string why;
+  if (!host::sessionDateSetting(&date, &why)) {
+    showLine(run, why);
     return kExitUsage;
   }
   // Ctrl-C, TERM, a hang-up or a closed output pipe stops the run between
@@ -74,7 +141,6 @@ int runMain(int argc, char** argv) {
   const std::string company = argv[3];
   const std::string setId = argv[4];
 
-  RunState run;
   try {
     Failure f = signOn(run, user, &password, company);
     if (f.failed()) {

@@ -319,21 +319,25 @@ Failure signOn(RunState& run, const std::string& user, std::string* password,
 Failure checkRights(RunState& run);
 
 // Opens the views and reads the company's records: QX0001, CS0001, GL0005,
-// the user in AS0003; composes the header and detail views.
+// the user in AS0003; composes the header and detail views. A company
+// without the product's tables is told to be activated.
 Failure openViews(RunState& run);
 
 // Closes the views.
 void closeViews(RunState& run);
 
+// A session date (yyyymmdd) as the runner's lines show it: 2025-12-31.
+std::string sessionDateText(int32_t date);
+
 // --- ledger.cc -----------------------------------------------------------------
 
 // Checks that the company holds what a statement is printed from: its
-// profile (CS0001), the session date's fiscal year (CS0002), the sequence
-// record (CS0020), the G/L options (GL0005), an account segment in use
-// (GL0022), account groups (GL0055), accounts (GL0110), its functional
-// currency (CS0003) and fiscal sets (GL0031). A failure (exit 1) names
-// everything missing in one line and points to the README's section on
-// setting up one's own ledger.
+// profile (CS0001), a fiscal calendar (CS0002), the sequence record
+// (CS0020), the G/L options (GL0005), an account segment in use (GL0022),
+// account groups (GL0055), accounts (GL0001, the base of GL0110, which
+// needs no activation), its functional currency (CS0003) and fiscal sets
+// (GL0031). A failure (exit 1) names everything missing in one line and
+// points to the README's section on one's own ledger.
 Failure checkLedger(RunState& run);
 
 // Gets `field` of `view` as text; a failure says which view and field.
@@ -343,9 +347,12 @@ Failure getField(RunState& run, const std::string& view, const std::string& fiel
 Failure getNumber(RunState& run, const std::string& view, const std::string& field, int* value);
 
 // Puts `value` into the key field `field` of `view` and reads the record; a
-// record not found or a refused put ends the run, naming view and key.
+// record not found or a refused put ends the run, naming view and key. A
+// record not found, or a key the field refuses, says `missing` instead
+// (with the refusal) when it is given, in the user's words ("report set X
+// does not exist in company Y").
 Failure readRecord(RunState& run, const std::string& view, const std::string& field,
-                   const std::string& value);
+                   const std::string& value, const std::string& missing = std::string());
 
 // --- report_set.cc ------------------------------------------------------------
 

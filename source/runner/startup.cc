@@ -1,5 +1,6 @@
 // Sign-on, the views the runner holds open, checked reads and the failure
 // report every step uses.
+#include <cstdio>
 #include <string>
 
 #include "host/crypto.h"
@@ -141,12 +142,14 @@ Failure getNumber(RunState& run, const std::string& view, const std::string& fie
 }
 
 Failure readRecord(RunState& run, const std::string& view, const std::string& field,
-                   const std::string& value) {
+                   const std::string& value, const std::string& missing) {
   host::HostView* v = run.views[view];
   if (v == nullptr) return Fail(kExitFailure, "View " + view + " is not open");
   const std::string key = field + " " + value;
   if (host::isError(v->put(field, value))) {
     std::string why = collectedErrors(run);
+    // A key the field refuses (too long, say) names no record either.
+    if (!missing.empty()) return Fail(kExitFailure, missing + (why.empty() ? "" : ": " + why));
     return Fail(kExitFailure,
                 "View " + view + ": " + key + " cannot be read" + (why.empty() ? "" : ": " + why));
   }
@@ -154,7 +157,8 @@ Failure readRecord(RunState& run, const std::string& view, const std::string& fi
   if (host::isError(st)) {
     std::string why = collectedErrors(run);
     if (st == host::DB_NOT_FOUND || why.empty())
-      return Fail(kExitFailure, "View " + view + ": there is no record " + key);
+      return Fail(kExitFailure,
+                  missing.empty() ? "View " + view + ": there is no record " + key : missing);
     return Fail(kExitFailure, "View " + view + ": " + key + " cannot be read: " + why);
   }
   return Failure{};
@@ -164,8 +168,15 @@ Failure openViews(RunState& run) {
   for (const ViewRow& row : kViews) {
     std::unique_ptr<host::HostView> v;
     const host::LinkId link = row.system ? run.session.systemLink() : run.session.companyLink();
-    if (host::isError(run.session.openView(row.id, link, &v))) {
+    const host::Status st = run.session.openView(row.id, link, &v);
+    if (host::isError(st)) {
       std::string why = collectedErrors(run);
+      // A company the product was never activated in has none of its
+      // tables: the user's step is the activation.
+      if (st == host::DB_TABLE_MISSING && !row.system)
+        return Fail(kExitFailure, "KLV is not activated in company " + run.session.companyId() +
+                                      ": klvadmin activate " + run.session.companyId() +
+                                      " makes its tables");
       return Fail(kExitFailure, "View " + std::string(row.id) + " cannot be opened" +
                                     (why.empty() ? "" : ": " + why));
     }
@@ -197,6 +208,13 @@ Failure openViews(RunState& run) {
     }
   }
   return Failure{};
+}
+
+std::string sessionDateText(int32_t date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", static_cast<int>(date / 10000),
+                static_cast<int>(date / 100 % 100), static_cast<int>(date % 100));
+  return text;
 }
 
 void closeViews(RunState& run) {

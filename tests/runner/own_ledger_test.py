@@ -107,7 +107,7 @@ class OwnLedger(unittest.TestCase):
         lines = r.stderr.splitlines()
         self.assertEqual(len(lines), 1, r.stderr)
         for lacking in ("the company profile (view CS0001)",
-                        "fiscal year 2025 in the fiscal calendar (view CS0002)",
+                        "a fiscal calendar (view CS0002)",
                         "the sequence record (view CS0020)", "the G/L options (view GL0005)",
                         "an account segment in use (view GL0022)",
                         "account groups (view GL0055)", "accounts (view GL0110)",

@@ -178,7 +178,8 @@ class RunRecords(unittest.TestCase):
                     code, stdout, stderr = self.runklv()
                     self.assertEqual((code, stderr), (0, ""), stdout)
                     self.assertRegex(stdout, r"^removed run %d left behind by runklv process "
-                                             r"\d+\nreport 1 of 2: " % seqno)
+                                             r"\d+\nSAMINC: fiscal year 2025, period 12, as at "
+                                             r"2025-12-31\nreport 1 of 2: " % seqno)
                 else:
                     self.assertEqual(stderr, "")
                 self.assertEqual(self.run_numbers(), set())

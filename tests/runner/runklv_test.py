@@ -372,7 +372,8 @@ insert
         code, stdout, stderr = self.runklv("MONTHEND")
         self.assertEqual(code, 0, stderr)
         self.assertEqual(stderr, "")
-        self.assertRegex(stdout, r"^report 1 of 2: BSCYPY \.\.\. done\n"
+        self.assertRegex(stdout, r"^SAMINC: fiscal year 2025, period 12, as at 2025-12-31\n"
+                                 r"report 1 of 2: BSCYPY \.\.\. done\n"
                                  r"report 2 of 2: ISCYPY \.\.\. done\n")
         self.assertEqual(sorted(os.listdir(out)), ["SAMINC_MONTHEND_2025_12.pdf", "kept.txt"])
         merged = os.path.join(out, "SAMINC_MONTHEND_2025_12.pdf")
@@ -383,6 +384,39 @@ insert
         at = [text.find(f) for f in firsts]
         self.assertTrue(0 <= at[0] < text.find(firsts[1], at[0] + len(firsts[0])), firsts)
         self.assertEqual(pdf_lines(merged), pdf_lines(parts["BSCYPY"]) + pdf_lines(parts["ISCYPY"]))
+
+    def fiscal_period(self, year, date):
+        """The period of the company's fiscal calendar (CS0002) that holds
+        `date` (yyyymmdd) in fiscal year `year`."""
+        fields = ["PERIODS"] + ["BGNDATE%d" % n for n in range(1, 14)] + \
+                 ["ENDDATE%d" % n for n in range(1, 14)]
+        out = self.console("CS0002", "put", "FSCYEAR=" + year, "read", "get", *fields)
+        got = dict(line.split("=", 1) for line in out.splitlines())
+        for n in range(1, int(got["PERIODS"]) + 1):
+            if int(got["BGNDATE%d" % n]) <= date <= int(got["ENDDATE%d" % n]):
+                return n
+        raise AssertionError("no period of %s holds %d: %s" % (year, date, got))
+
+    def test_the_session_date_names_the_month_it_reports(self):
+        """A set run with another session date reports that date's period:
+        the line before the first report names company, year, period and
+        date, and the file names carry the period (without a leading zero)."""
+        self.needs_printed_reports()
+        for date in ("20250630", "20250131"):
+            with self.subTest(date):
+                period = self.fiscal_period(date[:4], int(date))
+                out = self.folder("dated")
+                self.set_fields("MONTHSEP", PRINTDIR=out)
+                code, stdout, stderr = self.runklv("MONTHSEP", {"KLV_SESSION_DATE": date})
+                self.assertEqual((code, stderr), (0, ""), stdout)
+                lines = stdout.splitlines()
+                self.assertEqual(lines[0], "SAMINC: fiscal year %s, period %d, as at %s-%s-%s" % (
+                    date[:4], period, date[:4], date[4:6], date[6:]))
+                self.assertEqual([l for l in lines if l.startswith("SAMINC:")], lines[:1])
+                self.assertTrue(lines[1].startswith("report 1 of "), stdout)
+                self.assertEqual(sorted(os.listdir(out)),
+                                 ["SAMINC_%s_%s_%d.PDF" % (r, date[:4], period)
+                                  for r in ("BSCYPY", "ISCYPY")])
 
     def test_refused_names_and_folders_write_nothing(self):
         out = self.folder("refused")
@@ -427,7 +461,8 @@ insert
         self.set_fields("FAILING", PRINTDIR=out)
         code, stdout, stderr = self.runklv("FAILING")
         self.assertEqual(code, 4, stderr)
-        self.assertEqual(stdout, "report 1 of 2: BSCYPY ... done\nreport 2 of 2: BROKEN ... failed\n")
+        self.assertEqual(stdout, "SAMINC: fiscal year 2025, period 12, as at 2025-12-31\n"
+                                 "report 1 of 2: BSCYPY ... done\nreport 2 of 2: BROKEN ... failed\n")
         self.assertRegex(stderr, r"^Warning: Report BROKEN: generation failed: .+\n$")
         self.assertEqual(os.listdir(out), ["kept.txt"])
 

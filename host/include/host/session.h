@@ -16,9 +16,18 @@ namespace host {
 
 using SessionId = uint32_t;  // 0 is never a valid session
 
+// The session date the setting KLV_SESSION_DATE asks for. True with *date
+// 0 when it is unset or empty (sessions then date today), or with the day
+// it names as eight digits YYYYMMDD; false for any other text (a dash, a
+// day the month does not have, a blank), with *why one line naming the
+// setting, its value and the form it takes. Programs call it before
+// sign-on and refuse to start on false, so that no run dates itself today
+// when another day was meant.
+bool sessionDateSetting(int32_t* date, std::string* why);
+
 // Opens a session for `user` (up to 8 chars) and company `org` (up to 6
 // chars; longer names are cut). The session date is today unless
-// KLV_SESSION_DATE holds a valid yyyymmdd. IDs are never reused: a closed
+// KLV_SESSION_DATE holds a valid yyyymmdd (sessionDateSetting). IDs are never reused: a closed
 // session's ID stays invalid. Returns 0 when the session table cannot grow
 // (4096 sessions open).
 SessionId sessionOpen(const std::string& user, const std::string& org);

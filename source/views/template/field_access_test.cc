@@ -121,9 +121,15 @@ TEST_F(FieldAccessTest, RefusedPutsAnswerTheirStatusMessageAndChangeNothing) {
       {"not editable", qxtfld::kLocked, "zz", false, host::VIEW_NOT_EDITABLE, kMsgNotEditable, ""},
       {"calculated", qxtfld::kTotal, "zz", false, host::VIEW_NOT_EDITABLE, kMsgNotEditable, ""},
       {"mask", qxtfld::kCode, "A-1", true, host::VIEW_CHECK_FAILED, kMsgBadMask, ""},
+      // A refused list value names the allowed values with their meanings;
+      // a text field's as the characters a put gives.
       {"list", qxtfld::kKind, std::string("\x07\x00", 2), true, host::VIEW_CHECK_FAILED,
-       kMsgNotInList, ""},
-      {"text list", qxtfld::kGrade, "Z", true, host::VIEW_CHECK_FAILED, kMsgNotInList, ""},
+       kMsgNotInListValues,
+       "QX9961: the value of field \"Kind\" is not one of its allowed values; KIND takes 1 "
+       "Asset, 2 Liability, 3 Equity."},
+      {"text list", qxtfld::kGrade, "Z", true, host::VIEW_CHECK_FAILED, kMsgNotInListValues,
+       "QX9961: the value of field \"Grade\" is not one of its allowed values; GRADE takes A "
+       "Grade A, B Grade B, C Grade C."},
       {"date", qxtfld::kStartDate, std::string(reinterpret_cast<char*>(badDate), 5), true,
        host::VIEW_CHECK_FAILED, kMsgBadDate, ""},
       {"callback", qxtfld::kRef, "XYZ", true, host::VIEW_CHECK_FAILED, 0, refText},

@@ -2,7 +2,11 @@
 #include "messages.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 
+#include "field_info.h"
+#include "field_types.h"
 #include "host/link.h"
 #include "host/message.h"
 #include "host/text.h"
@@ -98,7 +102,37 @@ void ErrorNoMemoryAt(const ViewDescriptor& d, host::SessionId s, const TextArg& 
 
 void ErrorNotEnabled(ViewInstance* v, int32_t field) { PostField(v, kMsgNotEnabled, field); }
 void ErrorNotEditable(ViewInstance* v, int32_t field) { PostField(v, kMsgNotEditable, field); }
-void ErrorNotInList(ViewInstance* v, int32_t field) { PostField(v, kMsgNotInList, field); }
+std::string ListValuesText(host::SessionId s, const EditRecord& list, const host::FieldEntry& f) {
+  std::string name(f.name, strnlen(f.name, sizeof f.name));
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  std::string text = name + " takes";
+  for (uint16_t i = 0; i < list.count; ++i) {
+    const int16_t value = list.values[i];
+    // A text field holds its list value as a character ('A'): shown as one,
+    // as it is put.
+    const bool character = (f.type == kTypeText || f.type == kTypeBytes) && f.wLength == 1 &&
+                           value > ' ' && value < 127;
+    text += (i == 0 ? " " : ", ") +
+            (character ? std::string(1, static_cast<char>(value)) : std::to_string(value));
+    if (list.texts == nullptr || list.texts[i] == 0) continue;
+    char meaning[kMessageArgSize] = {};
+    FetchText(s, TextArg::Number(list.texts[i]), meaning, sizeof meaning, true);
+    if (meaning[0] != '\0') text += std::string(" ") + meaning;
+  }
+  return text;
+}
+
+void ErrorNotInList(ViewInstance* v, int32_t field) {
+  const ViewDescriptor& d = *v->desc;
+  const EditRecord* list = FieldValid(d, field) ? FieldPresentation(v, field) : nullptr;
+  if (list == nullptr || list->kind != 'L' || list->values == nullptr || list->count == 0) {
+    PostField(v, kMsgNotInList, field);
+    return;
+  }
+  const std::string allowed = ListValuesText(v->hpib, *list, FieldDef(d, field));
+  PostTemplateMessage(v->hpib, kMsgNotInListValues, ViewName(d), FieldLabel(d, field),
+                      TextArg::Text(allowed.c_str()));
+}
 void ErrorBadMask(ViewInstance* v, int32_t field) { PostField(v, kMsgBadMask, field); }
 void ErrorBadDate(ViewInstance* v, int32_t field) { PostField(v, kMsgBadDate, field); }
 

@@ -17,11 +17,13 @@
 //   32706 value not in the list          32718 entity tag size
 //   32707 value does not fit the mask
 //   32708 no right for the operation
+//   32714 value not in the list, with the list's values and their meanings
 #ifndef TEMPLATE_MESSAGES_H
 #define TEMPLATE_MESSAGES_H
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "descriptor.h"
 #include "host/session.h"
@@ -37,6 +39,7 @@ inline constexpr int32_t kMsgNoMemory = 32703;
 inline constexpr int32_t kMsgNotEnabled = 32704;
 inline constexpr int32_t kMsgNotEditable = 32705;
 inline constexpr int32_t kMsgNotInList = 32706;
+inline constexpr int32_t kMsgNotInListValues = 32714;
 inline constexpr int32_t kMsgBadMask = 32707;
 inline constexpr int32_t kMsgRights = 32708;
 inline constexpr int32_t kMsgCannotLoad = 32709;
@@ -101,7 +104,14 @@ void ErrorFieldIndex(ViewInstance* v, int32_t field);
 void ErrorNoMemory(ViewInstance* v, const TextArg& what);
 void ErrorNotEnabled(ViewInstance* v, int32_t field);
 void ErrorNotEditable(ViewInstance* v, int32_t field);
+// A value not in the field's list: 32714 with the list's values and their
+// meanings as its third argument (ListValuesText) when the field has a
+// list for the current record, else 32706.
 void ErrorNotInList(ViewInstance* v, int32_t field);
+// "FORMAT takes 0 PDF, 1 RTF, 2 XLS, 3 XLS (Data Only), 4 XLSX": field f's
+// name and every value of `list` with its text (application QX) of session
+// s; a one-character text field's values as characters ("A Grade A").
+std::string ListValuesText(host::SessionId s, const EditRecord& list, const host::FieldEntry& f);
 void ErrorBadMask(ViewInstance* v, int32_t field);
 void ErrorRights(ViewInstance* v, int32_t opText);
 void ErrorCannotLoad(ViewInstance* v, const char* viewId);
