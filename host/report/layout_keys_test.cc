@@ -88,7 +88,8 @@ const KeyFormat kKeyFormats[] = {
 // The file of `doc` in `format` without what changes from one print to
 // the next: the PDF's dates, the workbook's properties (its parts are
 // compared one by one, unpacked).
-std::string KeyPrinted(const Document& doc, const KeyFormat& format, const std::filesystem::path& scratch) {
+std::string KeyPrinted(const Document& doc, const KeyFormat& format,
+                       const std::filesystem::path& scratch) {
   KeptBytes sink;
   std::string why;
   EXPECT_EQ(format.write(doc, &sink, &why), 0) << format.name << ": " << why;
@@ -99,14 +100,14 @@ std::string KeyPrinted(const Document& doc, const KeyFormat& format, const std::
   if (format.bit != kXlsx) return sink.bytes;
   const std::filesystem::path file = scratch / "book.xlsx";
   std::ofstream(file, std::ios::binary) << sink.bytes;
-  const std::string parts = ProgramOutput(
-      {"/usr/bin/python3", "-c",
-       "import sys, zipfile\n"
-       "z = zipfile.ZipFile(sys.argv[1])\n"
-       "for n in sorted(z.namelist()):\n"
-       "    if n != 'docProps/core.xml':\n"
-       "        sys.stdout.buffer.write(n.encode() + b'\\n' + z.read(n) + b'\\n')\n",
-       file.string()});
+  const std::string parts =
+      ProgramOutput({"/usr/bin/python3", "-c",
+                     "import sys, zipfile\n"
+                     "z = zipfile.ZipFile(sys.argv[1])\n"
+                     "for n in sorted(z.namelist()):\n"
+                     "    if n != 'docProps/core.xml':\n"
+                     "        sys.stdout.buffer.write(n.encode() + b'\\n' + z.read(n) + b'\\n')\n",
+                     file.string()});
   std::filesystem::remove(file);
   EXPECT_FALSE(parts.empty()) << "the workbook does not unpack";
   return parts;
@@ -120,10 +121,10 @@ class KeyRun {
   // `family`: the font the lines' texts name.
   explicit KeyRun(const std::string& family = "<Default>") {
     KeyFields head = {{"SECTNO", "1"},      {"PAGEWIDTH", "9600"}, {"XPOSDESC", "0"},
-                   {"WDTHDESC", "3600"}, {"TEXT1", "Sample"}, {"FNTNAME1", "<Default>"},
-                   {"FNTSIZE1", "8"},    {"ROUNDING", "1"},    {"SWPAGENOS", "1"},
-                   {"SWAUDTINFO", "1"},  {"XPOSA", "3600"},    {"WDTHA", "1800"},
-                   {"XPOSB", "5400"},    {"WDTHB", "1800"}};
+                      {"WDTHDESC", "3600"}, {"TEXT1", "Sample"},   {"FNTNAME1", "<Default>"},
+                      {"FNTSIZE1", "8"},    {"ROUNDING", "1"},     {"SWPAGENOS", "1"},
+                      {"SWAUDTINFO", "1"},  {"XPOSA", "3600"},     {"WDTHA", "1800"},
+                      {"XPOSB", "5400"},    {"WDTHB", "1800"}};
     run_.seqno = "9";
     run_.head = Rows<HeadView>({head});
     run_.headings[0] = Rows<HeadingView>({{{"SECTNO", "1"},
@@ -218,8 +219,8 @@ class LayoutKeys : public ::testing::Test {
 // Each key changed in a copy of the standard layout changes the file of
 // every format that can show it (a chart needs a format with pictures or
 // charts: not the XLS; the data-only XLS has no pages, margins or
-// footer; the workbooks name no paper of a size of its own). The files of the layout as it stands are the same from one
-// print to the next, so that a difference is the key's.
+// footer; the workbooks name no paper of a size of its own). The files of the layout as it stands
+// are the same from one print to the next, so that a difference is the key's.
 TEST_F(LayoutKeys, EveryKeyChangesThePrintedFileInEveryFormatThatShowsIt) {
   constexpr int kPaged = kPdf | kRtf | kXls | kXlsx;
   constexpr int kCharted = kPdf | kRtf | kXlsx;
@@ -291,8 +292,8 @@ TEST_F(LayoutKeys, FontSizeScalesTheTextsInTheLayoutsFont) {
   const auto height = [&](const Document& doc) {
     const std::filesystem::path pdf = scratch_ / "size.pdf";
     std::ofstream(pdf, std::ios::binary) << KeyPrinted(doc, kKeyFormats[0], scratch_);
-    const std::string boxes = ProgramOutput({"/usr/bin/pdftotext", "-bbox", "-f", "1", "-l", "1",
-                                      pdf.string(), "-"});
+    const std::string boxes =
+        ProgramOutput({"/usr/bin/pdftotext", "-bbox", "-f", "1", "-l", "1", pdf.string(), "-"});
     std::filesystem::remove(pdf);
     static const std::regex kWord(
         R"re(<word xMin="[0-9.]+" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">Account</word>)re");

@@ -83,7 +83,10 @@ std::string LayoutOfSpecification(host::HostSession& hs, const std::string& seqn
   std::string id = record.value("REPTDEFID");
   if (id.empty()) id = record.reportId;
   std::unique_ptr<host::HostView> v;
-  if (id.empty() || hs.openView("QX0190", hs.companyLink(), &v) != 0) return "";
+  if (id.empty() || hs.openView("QX0190", hs.companyLink(), &v) != 0) {
+    hs.clearErrors();  // no specification to choose by: not the print's failure
+    return "";
+  }
   host::LayoutChoice c;
   std::string swRptFile, o, pageSize;
   if (v->put("REPTDEFID", id) != 0 || v->read() != 0 || v->get("RPTFILE", &c.rptFile) != 0 ||
