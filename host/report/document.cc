@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +21,7 @@
 
 #include "host/paper.h"
 #include "options.h"
+#include "pages.h"
 
 namespace host::report {
 namespace {
@@ -47,15 +49,26 @@ Align AlignOf(int hz, Align dflt) {
 
 int Rule(int v) { return v >= 0 && v <= 4 ? v : 0; }
 
+// The size (points) the designs give a text in the default font: a text
+// in the layout's font prints at its own size times the layout's
+// font.size over this one.
+constexpr double kDesignFontSize = 8;
+
 // A font from its family field, style, size and colour; "<Default>", a
-// blank family or one no installed font answers is the layout's font.
+// blank family or one no installed font answers is the layout's font,
+// whose size (font.size) scales the text's own: the standard layouts'
+// 8 points print a text as it was designed. A text without a size prints
+// at the layout's font size.
 FontSpec MakeFont(const PrintContext& ctx, const Layout& layout, const std::string& family,
                   int style, int size, int underline, int strike, Rgb color) {
   FontSpec f;
   f.family = layout.font;
-  if (!Blank(family) && family != "<Default>" && (!ctx.fontInstalled || ctx.fontInstalled(family)))
-    f.family = family;
-  f.size = size > 0 && size <= 96 ? size : layout.fontSize;
+  const bool own =
+      !Blank(family) && family != "<Default>" && (!ctx.fontInstalled || ctx.fontInstalled(family));
+  if (own) f.family = family;
+  f.size = size <= 0 || size > 96 ? layout.fontSize
+           : own                  ? size
+                                  : size * layout.fontSize / kDesignFontSize;
   f.bold = style == 1 || style == 3;
   f.italic = style == 2 || style == 3;
   f.underline = underline != 0;
@@ -317,6 +330,23 @@ Status Builder::Finish(Document* out, std::string* why) {
     const HeadRow head(&run_.head, r.head);
     if (head.integer(heads::kSwRptOptns) != 0) Options(&r.s);
     if (layout_.chart != ChartKind::kNone) ChartOf(&r.s);
+    // The same for the height: every statement page holds its page header,
+    // its headings, the footer and at least one report line between its
+    // top and bottom margins, measured as the pages are laid out.
+    const PageRoom room = pageRoom(*doc_, r.s);
+    if (!room.fits) {
+      const auto twips = [](double points) { return std::llround(points * 20); };
+      *why = "cannot print " + Where(run_, sect, layout_) + ": page " + std::to_string(room.page) +
+             " has " + std::to_string(twips(room.room)) +
+             " twips between its top and bottom margins, and its page header (" +
+             std::to_string(twips(room.header)) + "), column headings (" +
+             std::to_string(twips(room.headings)) + "), one report line (" +
+             std::to_string(twips(room.line)) + ") and footer (" +
+             std::to_string(twips(room.footer)) + ") need " +
+             std::to_string(twips(room.header) + twips(room.headings) + twips(room.line) +
+                            twips(room.footer));
+      return HOST_BAD_ARGUMENT;
+    }
     doc_->sections.push_back(std::move(r.s));
   }
   sections_.clear();
@@ -352,18 +382,6 @@ Status Builder::BuildSection(const HeadRow& head, Section* s) {
     *why_ = "cannot print " + where + ": the columns are laid out " +
             std::to_string(std::max(right, laidOut + 420)) + " twips wide and the page prints " +
             std::to_string(printable);
-    return HOST_BAD_ARGUMENT;
-  }
-  // The same for the height: between the top and bottom margins the page
-  // holds the footer (2.5 lines of the layout's font) and at least one
-  // report line (1.25 lines) under the headings' gap of 3 points.
-  const int64_t high = doc_->pageHeightMilli / 1000 - int64_t{doc_->marginTop} - doc_->marginBottom;
-  const int64_t line = static_cast<int64_t>(doc_->fontSize * 20 * (2.5 + 1.25) + 0.5) + 60;
-  if (high < line) {
-    *why_ = "cannot print " + where + ": the page prints " + std::to_string(high) +
-            " twips between its top and bottom margins, and one report line with the footer "
-            "needs " +
-            std::to_string(line);
     return HOST_BAD_ARGUMENT;
   }
   s->pageNumbers = head.integer(heads::kSwPageNos) != 0;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "host/paper.h"
+#include "host/report.h"
 #include "host/text.h"
 
 namespace host::report {
@@ -193,6 +194,7 @@ Status parseLayout(const std::string& text, const std::string& file, bool user, 
     } else if (key == "orientation") {
       ok = !user && (value == "portrait" || value == "landscape");
       l->orientation = value == "landscape" ? kLandscape : kPortrait;
+      l->oriented = true;
     } else if (key == "margin.left") {
       ok = ParseTwips(value, &l->marginLeft);
     } else if (key == "margin.right") {
@@ -287,3 +289,39 @@ Status loadLayout(const std::string& name, const std::string& dataDir, Layout* o
 }
 
 }  // namespace host::report
+
+namespace host {
+
+std::string standardLayoutName(int paper, int orientation) {
+  static const char* const kStandard[2][4] = {
+      {"QXLTRP01", "QXLGLP01", "QXA4P01", "QXA3P01"},
+      {"QXLTRL01", "QXLGLL01", "QXA4L01", "QXA3L01"},
+  };
+  if ((orientation != kPortrait && orientation != kLandscape) || paper < kPaperLetter ||
+      paper > kPaperA3)
+    return std::string();
+  return kStandard[orientation][paper];
+}
+
+std::string userLayoutName(const std::string& file, int orientation) {
+  const std::string letter = standardLayoutName(kPaperLetter, orientation);
+  if (letter.empty()) return std::string();
+  const bool rpt = file.size() >= 4 && report::Lower(file.substr(file.size() - 4)) == ".rpt";
+  return letter + "[" + file + (rpt ? "" : ".rpt") + "]";
+}
+
+std::string chooseLayout(const LayoutChoice& c) {
+  if (c.swRptFile == 1 || c.pageSize == 5) return userLayoutName(c.rptFile, c.orientation);
+  return standardLayoutName(c.pageSize, c.orientation);
+}
+
+std::string givenLayoutName(const std::string& name, int orientation, const std::string& dataDir) {
+  if (name.find('[') != std::string::npos) return name;
+  report::Layout given;
+  std::string why;
+  if (report::loadLayout(name, dataDir, &given, &why) != 0 || given.oriented) return name;
+  const std::string behind = userLayoutName(name, orientation);
+  return behind.empty() ? name : behind;
+}
+
+}  // namespace host

@@ -12,11 +12,15 @@
 //                  replaces all four, top and bottom at least 360); left and
 //                  right of the standard layouts leave the 2160 twips the
 //                  generator lays out for. A page whose margins leave no
-//                  room for the columns, or for one report line above the
-//                  footer, is refused when the run is printed
+//                  room for the columns, or for its page header, column
+//                  headings, footer and one report line, is refused when
+//                  the run is printed
 //   font           the family of every text whose font is "<Default>", and
 //                  the fallback of a family no installed font answers
-//   font.size      its size in points
+//   font.size      its size in points: a text in the layout's font prints
+//                  at its own size times font.size / 8 (8 points being the
+//                  designs' size of the default font), the footer and the
+//                  report options at font.size
 //   footer.pages   yes | no: "Page n of N" when the run asks for page numbers
 //   footer.audit   yes | no: the audit line when the run asks for it
 //   chart          none | bars | lines: a chart page after each section
@@ -56,6 +60,7 @@ struct Layout {
   int64_t paperWidthMilli = 12240000, paperHeightMilli = 15840000;  // portrait, 1/1000 twip
   bool userPaper = false;                                           // the user layout set the paper
   int orientation = 0;
+  bool oriented = false;  // the layout file set the orientation (a standard layout)
   int32_t marginLeft = 1080, marginRight = 1080, marginTop = 1080, marginBottom = 1080;
   std::string font = "DejaVu Sans";
   double fontSize = 8;

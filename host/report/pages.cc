@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 
 namespace host::report {
 namespace {
@@ -172,6 +173,9 @@ class Paginator {
     p_.footerY = p_.bodyBottom + d.fontSize;
   }
   Pagination Run();
+  // The statement page of section `s` with the least room for report
+  // lines (pageRoom).
+  PageRoom Room(const Section& s);
 
  private:
   double Height(const Line& l) {
@@ -185,6 +189,11 @@ class Paginator {
     }
     return h;
   }
+  // Places around page `p` (its number set) of section `s` the page
+  // header lines `header` (and the headings unless `bare`): those at its
+  // top, and those at its foot above the footer; sets its bodyTop and
+  // where its report lines must stop (limit_).
+  void Frame(const Section& s, const std::vector<const Line*>& header, bool bare, PrintedPage* p);
   // Starts a page of section `s` with the page header lines `header`
   // (and the headings unless `bare`); `reset` numbers it 1.
   PrintedPage& NewPage(const Section& s, const std::vector<const Line*>& header, bool bare,
@@ -205,6 +214,35 @@ class Paginator {
   std::map<const Line*, double> heights_;
 };
 
+void Paginator::Frame(const Section& s, const std::vector<const Line*>& header, bool bare,
+                      PrintedPage* p) {
+  double y = top_;
+  for (const Line* l : header) {
+    if (l->atBottom || !OnPage(*l, p->number)) continue;
+    p->top.push_back(PlacedLine{l, y, Height(*l)});
+    y += p->top.back().h;
+  }
+  if (!bare) {
+    for (const Line& l : s.headings) {
+      if (!OnPage(l, p->number)) continue;
+      p->top.push_back(PlacedLine{&l, y, Height(l)});
+      y += p->top.back().h;
+    }
+  }
+  p->bodyTop = y + 3;
+  // Lines printed at the foot of the page, just above the footer.
+  double h = 0;
+  for (const Line* l : header)
+    if (l->atBottom && OnPage(*l, p->number)) h += Height(*l);
+  limit_ = p_.bodyBottom - h;  // the report lines stop above them
+  double at = limit_;
+  for (const Line* l : header) {
+    if (!l->atBottom || !OnPage(*l, p->number)) continue;
+    p->bottom.push_back(PlacedLine{l, at, Height(*l)});
+    at += p->bottom.back().h;
+  }
+}
+
 PrintedPage& Paginator::NewPage(const Section& s, const std::vector<const Line*>& header, bool bare,
                                 bool reset) {
   PrintedPage p;
@@ -215,36 +253,51 @@ PrintedPage& Paginator::NewPage(const Section& s, const std::vector<const Line*>
   } else {
     p.number = p_.pages.back().number + 1;
   }
-  double y = top_;
-  for (const Line* l : header) {
-    if (l->atBottom || !OnPage(*l, p.number)) continue;
-    p.top.push_back(PlacedLine{l, y, Height(*l)});
-    y += p.top.back().h;
-  }
-  if (!bare) {
-    for (const Line& l : s.headings) {
-      if (!OnPage(l, p.number)) continue;
-      p.top.push_back(PlacedLine{&l, y, Height(l)});
-      y += p.top.back().h;
-    }
-  }
-  p.bodyTop = y + 3;
-  // Lines printed at the foot of the page, just above the footer.
-  double h = 0;
-  for (const Line* l : header)
-    if (l->atBottom && OnPage(*l, p.number)) h += Height(*l);
-  limit_ = p_.bodyBottom - h;  // the report lines stop above them
-  double at = limit_;
-  for (const Line* l : header) {
-    if (!l->atBottom || !OnPage(*l, p.number)) continue;
-    p.bottom.push_back(PlacedLine{l, at, Height(*l)});
-    at += p.bottom.back().h;
-  }
+  Frame(s, header, bare, &p);
   p_.pages.push_back(std::move(p));
   groupOf_.push_back(group_);
   y_ = p_.pages.back().bodyTop;
   footLines_ = 0;
   return p_.pages.back();
+}
+
+PageRoom Paginator::Room(const Section& s) {
+  const std::vector<const Line*> header = SplitHeader(s).back().lines;
+  // The pages whose page header lines and headings differ: the first, the
+  // second, and those where a line's range of pages starts or ends.
+  std::set<int> numbers = {1, 2};
+  for (const Line* l : header)
+    if (l->printPages == 2) numbers.insert({std::max(l->fromPage, 1), std::max(l->toPage + 1, 1)});
+  for (const Line& l : s.headings)
+    if (l.printPages == 2) numbers.insert({std::max(l.fromPage, 1), std::max(l.toPage + 1, 1)});
+  // One report line: a line of one text in the layout's font.
+  Line line;
+  Cell cell;
+  cell.text = "0";
+  cell.width = d_.printableWidth();
+  cell.font.family = d_.font;
+  cell.font.size = d_.fontSize;
+  line.cells.push_back(cell);
+  PageRoom tightest;
+  bool first = true;
+  for (int number : numbers) {
+    PrintedPage p;
+    p.number = number;
+    Frame(s, header, false, &p);
+    PageRoom r;
+    r.page = number;
+    r.room = p_.pageHeight - top_ - d_.marginBottom / 20.0;
+    for (const PlacedLine& pl : p.top)
+      (pl.line->kind == LineKind::kHeading ? r.headings : r.header) += pl.h;
+    for (const PlacedLine& pl : p.bottom) r.header += pl.h;
+    r.headings += p.bodyTop - (p.top.empty() ? top_ : p.top.back().y + p.top.back().h);
+    r.footer = p_.pageHeight - d_.marginBottom / 20.0 - p_.bodyBottom;
+    r.line = lineHeight(cr_, line, d_.fontSize);
+    r.fits = p.bodyTop + r.line <= limit_;
+    if (first || r.room - r.need() < tightest.room - tightest.need()) tightest = r;
+    first = false;
+  }
+  return tightest;
 }
 
 void Paginator::AtFoot(PrintedPage* page, const Line& l) {
@@ -317,6 +370,15 @@ Pagination Paginator::Run() {
 }
 
 }  // namespace
+
+PageRoom pageRoom(const Document& doc, const Section& s) {
+  cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+  cairo_t* cr = cairo_create(surface);
+  const PageRoom r = Paginator(doc, cr, false).Room(s);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return r;
+}
 
 Pagination paginate(const Document& doc, bool charts) {
   // A recording surface measures as the PDF surface does: the text is set

@@ -73,6 +73,25 @@ struct Pagination {
   }
 };
 
+// What a statement page needs between its top and bottom margins, in
+// points, as the pagination lays it out: its page header lines (those at
+// its top and those at its foot), its column headings with the gap under
+// them, one report line (a line of the layout's font) and the footer.
+struct PageRoom {
+  int page = 1;     // the page number it holds for
+  double room = 0;  // between the margins
+  double header = 0, headings = 0, line = 0, footer = 0;
+  bool fits = true;  // one report line fits between the headings and the foot
+  double need() const { return header + headings + line + footer; }
+};
+
+// The statement page of section `s` of `doc` with the least room for its
+// report lines, worked out with the pagination's own measurement and
+// placement (the pages whose page header lines and headings differ are
+// each looked at). A page where it does not fit would print its report
+// lines past the foot of the paper, one a page.
+PageRoom pageRoom(const Document& doc, const Section& s);
+
 // The pages of `doc`; `charts`: with the chart pages (the PDF, the RTF and
 // the XLSX), else without them (the XLS, which has no chart).
 Pagination paginate(const Document& doc, bool charts);

@@ -8,12 +8,14 @@
 #include <array>
 #include <cassert>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <unordered_map>
 
 #include "host/host_session.h"
+#include "host/runs.h"
 #include "host/runtime.h"
 
 namespace host::report {
@@ -333,7 +335,15 @@ Status readRunLines(HostSession& session, const RunData& run, LineSink* sink, si
   st = EndOfRun(st, LineView::kViewId, run.seqno, why);
   if (st != 0) return st;
   if (run.head.rows.empty() && linesRead == 0) {
-    *why = "run " + run.seqno + " does not exist in company " + session.companyId();
+    // A run the generator made (it keeps a record of every run) may have
+    // no output at all: a consolidation over a company group without
+    // members writes no line.
+    RunRecord record;
+    const bool made = runRecordRead(session.companyLink(),
+                                    std::strtoll(run.seqno.c_str(), nullptr, 10), &record) == 0;
+    *why = made ? "run " + run.seqno + " of company " + session.companyId() +
+                      " has no report lines: there is nothing to print"
+                : "run " + run.seqno + " does not exist in company " + session.companyId();
     return DB_NOT_FOUND;
   }
   return 0;

@@ -32,6 +32,10 @@ namespace {
 namespace rec {
 constexpr unsigned kEof = 0x000A;          // EOF: the end of a substream
 constexpr unsigned kHPageBreaks = 0x001B;  // HORIZONTALPAGEBREAKS: page breaks above rows
+constexpr unsigned kLeftMargin = 0x0026;   // LEFTMARGIN, RIGHTMARGIN, TOPMARGIN and
+constexpr unsigned kRightMargin = 0x0027;  // BOTTOMMARGIN: the page's margins, in
+constexpr unsigned kTopMargin = 0x0028;    // inches
+constexpr unsigned kBottomMargin = 0x0029;
 constexpr unsigned kFont = 0x0031;         // FONT: one font of the font table
 constexpr unsigned kContinue = 0x003C;     // CONTINUE: the rest of a record past the size limit
 constexpr unsigned kWindow1 = 0x003D;      // WINDOW1: the workbook window
@@ -394,6 +398,15 @@ void Workbook::Sheet(Stream* s, const Grid& g) {
       b.U32(6);
   s->Record(rec::kBof, b);
   if (!dataOnly_) {
+    const std::pair<unsigned, int32_t> margins[] = {{rec::kLeftMargin, doc_.marginLeft},
+                                                    {rec::kRightMargin, doc_.marginRight},
+                                                    {rec::kTopMargin, doc_.marginTop},
+                                                    {rec::kBottomMargin, doc_.marginBottom}};
+    for (const auto& [id, twips] : margins) {
+      b = Buffer();
+      b.F64(twips / 1440.0);
+      s->Record(id, b);
+    }
     b = Buffer();
     const unsigned paper = doc_.paper == kPaperLegal ? 5
                            : doc_.paper == kPaperA4  ? 9

@@ -4,9 +4,16 @@
 //   print ORGID SEQNO [--layout NAME] [--format pdf|rtf|xls|xls-data|xlsx]
 //         --out FILE [--user USERID]
 //
-// Without --layout the run prints through the standard layout of the paper
-// and orientation it was laid out for (the paper whose width gives the
-// run's page width with its margins).
+// Without --layout the run prints through the layout runklv chooses for
+// the report specification the run was made from (its stored request
+// names it): the standard layout of its page size and orientation, or its
+// user layout (a graph layout) behind the letter layout of its
+// orientation. A run whose specification is gone prints through the
+// standard layout of the paper and orientation it was laid out for (the
+// paper whose width gives the run's page width with its margins). A
+// --layout that names a layout file of no orientation of its own (a graph
+// layout such as QXLTRL03) is taken behind the letter layout of the run's
+// orientation, as runklv takes a specification's user layout.
 //
 // Before anything is signed on, generated or written, the run number must
 // be one (digits), and --out must name a file that may be replaced: not a
@@ -23,6 +30,7 @@
 #include "host/host_session.h"
 #include "host/paper.h"
 #include "host/report.h"
+#include "host/runs.h"
 
 namespace klvadmin {
 namespace {
@@ -36,17 +44,12 @@ constexpr FormatName kFormats[] = {
     {"pdf", 1}, {"rtf", 2}, {"xls", 3}, {"xls-data", 4}, {"xlsx", 5},
 };
 
-// The standard layouts by paper (rows) and orientation (columns).
-constexpr const char* kStandard[][2] = {{"QXLTRP01", "QXLTRL01"},
-                                        {"QXLGLP01", "QXLGLL01"},
-                                        {"QXA4P01", "QXA4L01"},
-                                        {"QXA3P01", "QXA3L01"}};
-
 int64_t Number(const std::string& s) { return std::strtoll(s.c_str(), nullptr, 10); }
 
-// The standard layout of the paper run `seqno` was laid out for; "" when
-// the run has no page header or no standard paper fits it.
-std::string LayoutOfRun(host::HostSession& hs, const std::string& seqno) {
+// The standard layout of the paper run `seqno` was laid out for, and its
+// orientation; "" when the run has no page header or no standard paper
+// fits it.
+std::string LayoutOfRun(host::HostSession& hs, const std::string& seqno, int* orientation) {
   std::unique_ptr<host::HostView> v;
   if (hs.openView("QX0401", hs.companyLink(), &v) != 0) return "";
   std::string width, margins, left, right;
@@ -60,11 +63,45 @@ std::string LayoutOfRun(host::HostSession& hs, const std::string& seqno) {
   for (int code = host::kPaperLetter; code <= host::kPaperA3; ++code) {
     for (int o = host::kPortrait; o <= host::kLandscape; ++o) {
       host::PaperSize p{};
-      if (host::paperSize(code, o, &p) && std::llabs(p.widthMilli - paper) <= 2000)
-        return kStandard[code][o];
+      if (host::paperSize(code, o, &p) && std::llabs(p.widthMilli - paper) <= 2000) {
+        *orientation = o;
+        return host::standardLayoutName(code, o);
+      }
     }
   }
   return "";
+}
+
+// The layout runklv prints run `seqno` through: the choice of the report
+// specification that the run's stored request names, as it reads now, and
+// the specification's orientation. "" when the run has no record or the
+// specification is gone.
+std::string LayoutOfSpecification(host::HostSession& hs, const std::string& seqno,
+                                  int* orientation) {
+  host::RunRecord record;
+  if (host::runRecordRead(hs.companyLink(), Number(seqno), &record) != 0) return "";
+  std::string id = record.value("REPTDEFID");
+  if (id.empty()) id = record.reportId;
+  std::unique_ptr<host::HostView> v;
+  if (id.empty() || hs.openView("QX0190", hs.companyLink(), &v) != 0) {
+    hs.clearErrors();  // no specification to choose by: not the print's failure
+    return "";
+  }
+  host::LayoutChoice c;
+  std::string swRptFile, o, pageSize;
+  if (v->put("REPTDEFID", id) != 0 || v->read() != 0 || v->get("RPTFILE", &c.rptFile) != 0 ||
+      v->get("SWRPTFILE", &swRptFile) != 0 || v->get("ORIENTATN", &o) != 0 ||
+      v->get("PAGESIZE", &pageSize) != 0) {
+    hs.clearErrors();
+    return "";
+  }
+  while (!c.rptFile.empty() && c.rptFile.back() == ' ') c.rptFile.pop_back();
+  c.swRptFile = static_cast<int>(Number(swRptFile));
+  c.orientation = static_cast<int>(Number(o));
+  c.pageSize = static_cast<int>(Number(pageSize));
+  const std::string name = host::chooseLayout(c);
+  if (!name.empty()) *orientation = c.orientation;
+  return name;
 }
 
 // True when `s` is a run number: 1 to 19 digits.
@@ -146,8 +183,17 @@ int cmdPrint(Context& ctx, const Args& args) {
 
   host::HostSession hs;
   if (const int rc = signOnCompany(ctx, "print", org, user, &hs, 1); rc != 0) return rc;
-  if (layout.empty()) layout = LayoutOfRun(hs, seqno);
-  if (layout.empty()) layout = "QXLTRP01";
+  int orientation = host::kPortrait;
+  std::string chosen = LayoutOfSpecification(hs, seqno, &orientation);
+  if (chosen.empty()) chosen = LayoutOfRun(hs, seqno, &orientation);
+  if (chosen.empty()) chosen = "QXLTRP01";
+  if (layout.empty()) {
+    layout = chosen;
+  } else {
+    // A layout file that sets no orientation (a graph layout) is a user
+    // layout: it goes behind the letter layout of the run's orientation.
+    layout = host::givenLayoutName(layout, orientation, hs.dataDirectory());
+  }
   host::Report report(hs, layout, "", "KLV Print Report");
   report.setParameter("SEQNO", seqno);
   report.setDestination(2);

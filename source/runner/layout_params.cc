@@ -1,11 +1,11 @@
 // The report layout choice and the report parameters: pure functions over
 // the values the runner reads from the report specification and from the
 // generation request.
-#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <string>
 
+#include "host/report.h"
 #include "runner.h"
 
 namespace runner {
@@ -24,31 +24,10 @@ int NumberOr(const std::string& text, int otherwise) {
   return v;
 }
 
-bool EndsWithRpt(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string tail = name.substr(name.size() - 4);
-  for (char& c : tail) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return tail == ".RPT";
-}
-
 }  // namespace
 
 std::string reportLayoutName(const LayoutFields& f) {
-  static const char* const kStandard[2][4] = {
-      {"QXLTRP01", "QXLGLP01", "QXA4P01", "QXA3P01"},
-      {"QXLTRL01", "QXLGLL01", "QXA4L01", "QXA3L01"},
-  };
-  static const char* const kContainer[2] = {"QXLTRP01", "QXLTRL01"};
-  if (f.orientation != 0 && f.orientation != 1) return std::string();
-  std::string user = f.rptFile;
-  if (!EndsWithRpt(user)) user += ".rpt";
-  // A user layout goes behind the letter layout of the report's own
-  // orientation, whether chosen by SWRPTFILE or by PAGESIZE 5: a landscape
-  // graph specification prints on a landscape page.
-  if (f.swRptFile == 1 || f.pageSize == 5)
-    return std::string(kContainer[f.orientation]) + "[" + user + "]";
-  if (f.pageSize >= 0 && f.pageSize <= 3) return kStandard[f.orientation][f.pageSize];
-  return std::string();
+  return host::chooseLayout({f.rptFile, f.swRptFile, f.orientation, f.pageSize});
 }
 
 const std::vector<std::string>& reportParameterFields() {

@@ -2260,10 +2260,12 @@ TEST_F(ReportEngine, KlvadminPrintRefusesWhatItWouldDestroy) {
   ::unsetenv("KLV_ADMIN_PASSWORD");
 }
 
-// The page's height is checked as its width is: margins that leave less
-// than one report line above the footer are refused, whether the layout
-// or the run sets them; deep margins that leave room still print.
-TEST_F(ReportEngine, APageWithoutRoomForOneLineIsRefused) {
+// The page's height is checked as its width is, measured as the pages are
+// laid out: margins that leave a page less room than its page header,
+// column headings, footer and one report line need are refused, whether
+// the layout or the run sets them, in every format, with one line naming
+// the page and each height; deep margins that leave room still print.
+TEST_F(ReportEngine, APageWithoutRoomForItsHeaderAndOneLineIsRefused) {
   WriteStatement("41");
   WriteHead("48", 1,
             {{"SWMARGINS", "1"},
@@ -2272,21 +2274,25 @@ TEST_F(ReportEngine, APageWithoutRoomForOneLineIsRefused) {
              {"MGNTOP", "999999"},
              {"MGNBOTTOM", "1080"}});
   fs::create_directories(dir_ + "/layouts");
-  // Letter paper is 15840 twips high; a line with the footer needs
-  // 8 points x 20 x (2.5 + 1.25) + 60 = 660 twips.
+  // Letter paper is 15840 twips high.
   const std::pair<const char*, const char*> layouts[] = {
       {"top.rpt", "margin.top = 999999\n"},
       {"bottom.rpt", "margin.bottom = 999999\n"},
       {"short.rpt", "margin.top = 7000\nmargin.bottom = 8181\n"},
+      {"tall.rpt", "margin.top = 13500\n"},
       {"deep.rpt", "margin.top = 3000\nmargin.bottom = 3000\n"}};
   for (const auto& [name, text] : layouts) std::ofstream(dir_ + "/layouts/" + name) << text;
   struct Case {
     const char* run;
     const char* layout;
-    const char* prints;  // nullptr: the run prints
+    const char* room;  // nullptr: the run prints
   } const cases[] = {
-      {"41", "QXLTRP01[top.rpt]", "-985239"}, {"41", "QXLTRP01[bottom.rpt]", "-985239"},
-      {"41", "QXLTRP01[short.rpt]", "659"},   {"48", "QXLTRP01", "-985239"},
+      {"41", "QXLTRP01[top.rpt]", "-985239"},
+      {"41", "QXLTRP01[bottom.rpt]", "-985239"},
+      {"41", "QXLTRP01[short.rpt]", "659"},
+      {"48", "QXLTRP01", "-985239"},
+      // Room for the footer and a line, not for the page header as well.
+      {"41", "QXLTRP01[tall.rpt]", "1260"},
       {"41", "QXLTRP01[deep.rpt]", nullptr},
   };
   for (const Case& c : cases) {
@@ -2295,17 +2301,32 @@ TEST_F(ReportEngine, APageWithoutRoomForOneLineIsRefused) {
       session_->clearErrors();
       const std::string file = out_ + "/page.out";
       const host::Status st = Print(c.run, c.layout, format, file);
-      if (c.prints == nullptr) {
+      if (c.room == nullptr) {
         EXPECT_EQ(st, 0) << Errors();
         EXPECT_TRUE(fs::is_regular_file(file));
         fs::remove(file);
         continue;
       }
       EXPECT_EQ(st, host::HOST_BAD_ARGUMENT);
-      EXPECT_EQ(Errors(), "cannot print run " + std::string(c.run) + " section 1 (layout " +
-                              c.layout + "): the page prints " + c.prints +
-                              " twips between its top and bottom margins, and one report line "
-                              "with the footer needs 660\n");
+      const std::string errors = Errors();
+      const std::string start = "cannot print run " + std::string(c.run) + " section 1 (layout " +
+                                c.layout + "): page 1 has " + c.room +
+                                " twips between its top and bottom margins, and its page header (";
+      ASSERT_EQ(errors.substr(0, start.size()), start);
+      long long header = 0, headings = 0, line = 0, footer = 0, need = 0;
+      ASSERT_EQ(std::sscanf(errors.c_str() + start.size(),
+                            "%lld), column headings (%lld), one report line (%lld) and footer "
+                            "(%lld) need %lld",
+                            &header, &headings, &line, &footer, &need),
+                5)
+          << errors;
+      EXPECT_EQ(errors.back(), '\n');
+      EXPECT_EQ(errors.find('\n'), errors.size() - 1) << "one line";
+      EXPECT_EQ(header + headings + line + footer, need);
+      EXPECT_GT(need, std::stoll(c.room));
+      EXPECT_GT(header, 0);
+      EXPECT_GT(headings, 0);
+      EXPECT_EQ(footer, 8 * 20 * 5 / 2) << "two and a half lines of the layout's 8 points";
       EXPECT_TRUE(fs::is_empty(out_)) << "a file was left behind";
     }
   }

@@ -288,6 +288,36 @@ TEST_F(SampleStatements, ConsolidatedBalanceSheetPrintsEachHeadingOnceWithTheSto
   }
 }
 
+// A run the generator made without a report line (a consolidation over a
+// company group without members) is refused as a run without report
+// lines, not as a run that does not exist; a run number no run has is.
+TEST_F(SampleStatements, ARunWithoutReportLinesIsNoMissingRun) {
+  ASSERT_EQ(Admin({"view", "SAMINC", "QX0010", "init", "put", "GROUPID=NOBODY", "DESC=No members",
+                   "insert"}),
+            0)
+      << said_;
+  const std::string run = Generate("BSCYPY", {"SORTBY=3", "SWCOYGRP=1", "COYGROUP=NOBODY"});
+  ASSERT_FALSE(run.empty()) << said_;
+  const struct {
+    std::string run, line;
+  } cases[] = {
+      {run, "klvadmin: print: run " + run +
+                " of company SAMINC has no report lines: there is nothing to print\n"},
+      {"99999", "klvadmin: print: run 99999 does not exist in company SAMINC\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.run);
+    const std::string pdf = dir_ + "/empty.pdf";
+    std::string said;
+    EXPECT_EQ(RunProgram({"sh", "-c", "\"$0\" --data \"$1\" print SAMINC \"$2\" --out \"$3\" 2>&1",
+                          klvadmin_, data_, c.run, pdf},
+                         &said),
+              1);
+    EXPECT_EQ(said, c.line);
+    EXPECT_FALSE(fs::exists(pdf));
+  }
+}
+
 // The trailing-twelve-periods income statement with its graph: the chart
 // plots twelve points a line, the periods, and not their total, which
 // prints beside them on the statement.

@@ -466,6 +466,116 @@ insert
         self.assertRegex(stderr, r"^Warning: Report BROKEN: generation failed: .+\n$")
         self.assertEqual(os.listdir(out), ["kept.txt"])
 
+    # --- layouts and pages -------------------------------------------------------------
+
+    def test_print_takes_the_layout_runklv_takes(self):
+        """klvadmin print of a run of a graph specification takes the layout
+        runklv takes for it: without --layout, with the graph layout named
+        alone and with it in brackets behind the landscape letter layout, the
+        chart page prints, and as many pages as runklv prints."""
+        self.needs_printed_reports()
+        out = self.folder("graph")
+        self.script("QX0020", """
+init
+put GROUPID=GRAPH "DESC=A graph statement" DELMETHOD=3 FORMAT=0 SWSINGLE=0
+put PRINTDIR=%s
+detail new
+detail put REPTDEFID=ISTTPG
+detail insert
+insert
+""" % out)
+        code, stdout, stderr = self.runklv("GRAPH")
+        self.assertEqual((code, stderr), (0, ""), stdout)
+        [name] = os.listdir(out)
+        by_runklv = os.path.join(out, name)
+        pages = pdf_pages(by_runklv)
+
+        def last_page(pdf):
+            n = str(pdf_pages(pdf))
+            return subprocess.run(["pdftotext", "-f", n, "-l", n, pdf, "-"], capture_output=True,
+                                  text=True, check=True).stdout
+
+        title = "Trailing twelve periods"  # chart.title of QXLTRL03
+        self.assertIn(title, last_page(by_runklv))
+        seqno = self.generate("ISTTPG")
+        try:
+            for layout in ([], ["--layout", "QXLTRL03"], ["--layout", "QXLTRL01[QXLTRL03.rpt]"]):
+                with self.subTest(layout=layout):
+                    pdf = os.path.join(self.dir, "printed.pdf")
+                    run = subprocess.run([KLVADMIN, "--data", self.data, "print", "SAMINC", seqno,
+                                          "--out", pdf] + layout, env=self.env,
+                                         capture_output=True, text=True)
+                    self.assertEqual((run.returncode, run.stderr), (0, ""))
+                    self.assertIn(" through QXLTRL01[QXLTRL03.rpt] into ", run.stdout)
+                    self.assertIn(title, last_page(pdf))
+                    self.assertEqual(pdf_pages(pdf), pages)
+                    os.remove(pdf)
+        finally:
+            self.delete_run(seqno)
+
+    def test_a_page_too_short_for_its_header_stops_the_set(self):
+        """A copy of the standard letter layout whose margins leave a page too
+        little room for its page header, column headings, footer and one
+        report line (room enough for the footer and a line alone) stops the
+        report in one line naming the layout and each height, in every
+        format: nothing is delivered."""
+        self.needs_printed_reports()
+        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "layouts")
+        out = self.folder("short")
+        with open(os.path.join(out, "kept.txt"), "w") as f:
+            f.write("not touched")
+        # The balance sheet without margins of its own, which would replace
+        # the layout's.
+        self.console("QX0190", "put", "REPTDEFID=BSCYPY", "read", "put", "REPTDEFID=SHORTBS",
+                     "put", "SWMARGINS=0", "insert")
+        self.script("QX0020", """
+init
+put GROUPID=SHORTPAGE "DESC=A balance sheet" DELMETHOD=3 FORMAT=0 SWSINGLE=0
+put PRINTDIR=%s
+detail new
+detail put REPTDEFID=SHORTBS
+detail insert
+insert
+""" % out)
+        # (what, the lines changed in QXLTRP01, FORMAT)
+        cases = [
+            ("a deep top margin, PDF", {"margin.top": "13500"}, 0),
+            ("a deep bottom margin, PDF", {"margin.bottom": "13500"}, 0),
+            ("a deep top margin, RTF", {"margin.top": "13500"}, 1),
+            ("a deep top margin, XLS", {"margin.top": "13500"}, 2),
+            ("a deep top margin, XLS data", {"margin.top": "13500"}, 3),
+            ("a deep top margin, XLSX", {"margin.top": "13500"}, 4),
+        ]
+        for what, changed, fmt in cases:
+            with self.subTest(what):
+                layouts = self.folder("short-layouts")
+                for name in os.listdir(source):
+                    shutil.copy(os.path.join(source, name), layouts)
+                path = os.path.join(layouts, "QXLTRP01.rpt")
+                with open(path) as f:
+                    lines = [ln for ln in f.read().splitlines()
+                             if ln.split("=")[0].strip() not in changed]
+                lines += ["%s = %s" % kv for kv in changed.items()]
+                with open(path, "w") as f:
+                    f.write("\n".join(lines) + "\n")
+                self.set_fields("SHORTPAGE", FORMAT=fmt)
+                code, stdout, stderr = self.runklv("SHORTPAGE", {"KLV_LAYOUTS": layouts})
+                self.assertNotEqual(code, 0, stdout + stderr)
+                self.assertEqual(len(stderr.splitlines()), 1, stderr)
+                m = re.search(r"\(layout QXLTRP01\): page 1 has 1260 twips between its top and "
+                              r"bottom margins, and its page header \((\d+)\), column headings "
+                              r"\((\d+)\), one report line \((\d+)\) and footer \((\d+)\) "
+                              r"need (\d+)\n$", stderr)
+                self.assertTrue(m, stderr)
+                header, headings, line, footer, need = (int(g) for g in m.groups())
+                self.assertEqual(header + headings + line + footer, need)
+                self.assertGreater(need, 1260)
+                # The footer and a line alone would fit: the page header is
+                # what leaves no room.
+                self.assertLess(line + footer, 1260)
+                self.assertGreater(header, 0)
+                self.assertEqual(os.listdir(out), ["kept.txt"])
+
     # --- printer -----------------------------------------------------------------------
 
     def test_printer_takes_one_job_per_report_with_its_copies(self):

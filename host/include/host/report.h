@@ -93,6 +93,42 @@ class Report {
 // that a wrong layout stops it before anything is generated.
 Status checkReportLayout(const std::string& name, const std::string& dataDir, std::string* why);
 
+// What a report specification says of its layout (QX0190's fields).
+struct LayoutChoice {
+  std::string rptFile;  // RPTFILE: the name of a user layout file
+  int swRptFile = 0;    // SWRPTFILE: 1 prints with the user layout RPTFILE
+  int orientation = 0;  // ORIENTATN: 0 portrait, 1 landscape
+  int pageSize = 0;     // PAGESIZE: 0 letter, 1 legal, 2 A4, 3 A3, 5 the user layout
+};
+
+// The standard layout of paper `paper` (kPaperLetter to kPaperA3) and
+// `orientation` (kPortrait, kLandscape): "QXLTRP01" ... "QXA3L01"; "" for
+// any other.
+std::string standardLayoutName(int paper, int orientation);
+
+// User layout file `file` behind the letter layout of `orientation`
+// ("QXLTRP01[FILE]", "QXLTRL01[FILE]"): the file gets ".rpt" unless it
+// ends in ".rpt" in any case. "" for an orientation other than portrait
+// and landscape.
+std::string userLayoutName(const std::string& file, int orientation);
+
+// The layout a run of a report specification prints through, as runklv
+// and `klvadmin print` choose it: with SWRPTFILE 1 or PAGESIZE 5 the user
+// layout RPTFILE behind the letter layout of the specification's own
+// orientation (a landscape graph specification prints on a landscape
+// page), else the standard layout of the page size and orientation. ""
+// when no rule applies (PAGESIZE 4, an orientation other than 0 and 1).
+std::string chooseLayout(const LayoutChoice& c);
+
+// The layout to print a run of orientation `orientation` through when a
+// user names layout `name`: the name as it is for a standard layout (its
+// file sets the orientation), a name in brackets, or a file that cannot be
+// read; a layout file that sets no orientation of its own (a graph layout
+// such as QXLTRL03) goes behind the letter layout of the orientation, as a
+// specification's user layout does (userLayoutName). `dataDir` as for
+// checkReportLayout.
+std::string givenLayoutName(const std::string& name, int orientation, const std::string& dataDir);
+
 }  // namespace host
 
 #endif  // HOST_REPORT_H
