@@ -8,10 +8,9 @@
 //   value new records carry, is white like 14);
 // - index 16 ("custom colour"), and any index outside 0 to 15, does what
 //   the view asks (CustomIndex): the column set header and the report
-//   specification set the components to 0, 0, 0, so that the index and
-//   the components of a heading or page-header line never disagree about
-//   a colour picked before; a row keeps its components, so that marking a
-//   row's colour custom does not wipe the colour it holds;
+//   specification start a custom colour from black (components 0, 0, 0),
+//   to be set through the components; a row keeps its components, so that
+//   marking a row's colour custom does not wipe the colour it holds;
 // - a component put sets the index to the palette entry 0 to 14 with
 //   exactly those components, or 16.
 // Components must lie in 0 to 255: a colour with a component outside is no
