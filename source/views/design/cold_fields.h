@@ -196,10 +196,13 @@ inline constexpr auto kStoredEntries = kStored.Entries();
 static_assert(host::periodAmountField(host::kPeriodCodeMax, host::kPeriodNumberMax) <= INT16_MAX,
               "IDXFRFISC is too small for the largest amount field");
 
-constexpr auto BuildCalculated() {
+// `selCrit`: the view's check of a put of the joined selection criteria
+// (none in the table built without it, kCalc).
+constexpr auto BuildCalculated(tmpl::FieldCheck selCrit = nullptr) {
   qxdesign::FieldTableBuilder<kCalcFields> b;
   b.One("IDXFRFISC", kTypeInt16, 2, 0, nullptr, kCalculated);
   b.One("SELCRIT", kTypeText, 1024, 0, nullptr, kJoined);
+  b.CheckLast(1, selCrit, 0);
   b.One("FILTER", kTypeText, 1024, 0, nullptr, kCalculated);
   b.One("FORMULA", kTypeText, 1024, 0, nullptr, kJoined);
   for (int n = 1; n <= 10; ++n) {

@@ -32,13 +32,13 @@ int16_t PaletteIndex(Rgb c) {
 }
 
 bool ApplyPaletteRule(tmpl::ViewInstance* v, int32_t field, const ColourFamily* families, int count,
-                      int lines) {
+                      int lines, CustomIndex custom) {
   for (int f = 0; f < count; ++f) {
     const ColourFamily& fam = families[f];
     if (field >= fam.index && field < fam.index + lines) {
       const int32_t line = field - fam.index;
-      Rgb c;
-      if (PaletteColour(RecordInt16(v, field), &c)) {
+      Rgb c = {0, 0, 0};
+      if (PaletteColour(RecordInt16(v, field), &c) || custom == CustomIndex::kClearsComponents) {
         SetRecordInt16(v, fam.red + line, c.red);
         SetRecordInt16(v, fam.green + line, c.green);
         SetRecordInt16(v, fam.blue + line, c.blue);

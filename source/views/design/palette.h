@@ -6,9 +6,11 @@
 // A put of either side brings the other in step:
 // - an index 0 to 15 sets the components to the palette's colour (15, the
 //   value new records carry, is white like 14);
-// - index 16 ("custom colour") keeps the components as they are, so that
-//   picking it does not wipe the colour the components hold; so does any
-//   index outside 0 to 16;
+// - index 16 ("custom colour"), and any index outside 0 to 15, does what
+//   the view asks (CustomIndex): the column set header and the report
+//   specification start a custom colour from black (components 0, 0, 0),
+//   to be set through the components; a row keeps its components, so that
+//   marking a row's colour custom does not wipe the colour it holds;
 // - a component put sets the index to the palette entry 0 to 14 with
 //   exactly those components, or 16.
 // Components must lie in 0 to 255: a colour with a component outside is no
@@ -41,6 +43,13 @@ bool PaletteColour(int16_t index, Rgb* out);
 // The index whose colour is exactly `c` (0..14), else kCustomColour.
 int16_t PaletteIndex(Rgb c);
 
+// What an index put of 16 (or any value outside 0 to 15) does to the
+// components.
+enum class CustomIndex {
+  kClearsComponents,  // red, green and blue become 0
+  kKeepsComponents,   // red, green and blue stay as they are
+};
+
 // One colour family of a view: the view field numbers (16-bit integer
 // fields) of the index and of the red, green and blue components of line
 // 1; line n is n - 1 further on.
@@ -51,9 +60,10 @@ struct ColourFamily {
 // The after-put rule: when `field` is an index or component of one of the
 // `count` families (each of `lines` lines), brings the other side of that
 // line in step in the current record (written directly: no puts, no hooks,
-// no checks). Returns true when `field` belongs to a family.
+// no checks); `custom` says what an index outside the palette does.
+// Returns true when `field` belongs to a family.
 bool ApplyPaletteRule(tmpl::ViewInstance* v, int32_t field, const ColourFamily* families, int count,
-                      int lines);
+                      int lines, CustomIndex custom);
 
 // The field check of a colour component (FieldCheck): 0 for 0..255, else
 // posts text kMsgComponentRange ("Invalid Input. A colour component must be

@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "cold_checks.h"
+#include "cold_criteria.h"
 #include "cold_hooks.h"
 #include "cold_segments.h"
 #include "cold_verify.h"
@@ -33,15 +34,16 @@ constexpr qxdesign::cold::StoredChecks kChecks = {
     .borderColour = CheckBorderColour,
 };
 constexpr auto kStored = qxdesign::cold::BuildStored(kChecks);
+constexpr auto kCalc = qxdesign::cold::BuildCalculated(CheckSelCrit);
 
-constexpr const qxdesign::BuiltField* kBuilt[] = {kStored.fields.data(),
-                                                  qxdesign::cold::kCalc.fields.data()};
+constexpr const qxdesign::BuiltField* kBuilt[] = {kStored.fields.data(), kCalc.fields.data()};
 constexpr auto kAttrs =
     qxdesign::BuildAttrs<kFieldCount>(qxdesign::cold::Places(), kBuilt, kTextBase + 3);
 
 constexpr tmpl::CompositeEntry kComposites[] = {
     {"QX0120", 0, 0, 0},     // 0 the column set header
     {"GL0022", 0x40, 0, 0},  // 1 account segments (the SEGn fields)
+    {"GL0031", 0x40, 0, 0},  // 2 fiscal sets (the check of SELCRIT)
 };
 
 // The lines are written with the header's rights (the design views' list:

@@ -2,8 +2,8 @@
 //
 // One line per column of a column set. The fields, their tables, key and
 // presentations are the design library's (design/cold_fields.h).
-// Composites: 0 the header QX0120, 1 the account segments GL0022
-// (lookup, opened on demand). The view's decisions are listed in README.md
+// Composites: 0 the header QX0120, 1 the account segments GL0022 and 2
+// the fiscal sets GL0031 (lookups, opened on demand). The view's decisions are listed in README.md
 // beside this file.
 #ifndef QXCOLD_QXCOLD_VIEW_H
 #define QXCOLD_QXCOLD_VIEW_H

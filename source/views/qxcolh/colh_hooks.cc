@@ -66,7 +66,8 @@ host::Status ColhInitNonBlankFields(tmpl::ViewInstance* v) {
 
 host::Status ColhPutEtc(tmpl::ViewInstance* v, int32_t field, const void* value, uint16_t size) {
   if (!v->call.valueChanged) return host::VIEW_OK;
-  qxdesign::ApplyPaletteRule(v, field, kFamilies, kFamilyCount, kLines);
+  qxdesign::ApplyPaletteRule(v, field, kFamilies, kFamilyCount, kLines,
+                             qxdesign::CustomIndex::kClearsComponents);
   return tmpl::StampAfterPut(v, field, value, size);
 }
 

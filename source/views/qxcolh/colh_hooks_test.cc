@@ -114,10 +114,14 @@ TEST_F(ColhHooksTest, PaletteRuleBothWays) {
       {"FONTCOL2", 15, "FONTCOL2", 15, {255, 255, 255}},
       {"FONTGRN2", 0, "FONTCOL2", 12, {255, 0, 255}},
       {"FONTGRN2", 255, "FONTCOL2", 14, {255, 255, 255}},
-      // Custom colour keeps the components it is given.
+      // Components outside the palette make the colour custom.
       {"BRDRRED3", 10, "BRDRCOL3", 16, {10, 0, 0}},
       {"BRDRCOL3", 8, "BRDRCOL3", 8, {255, 0, 0}},
-      {"BRDRCOL3", 16, "BRDRCOL3", 16, {255, 0, 0}},
+      // Index 16 put on its own sets the components to 0, whatever the
+      // line held (here palette 5, purple).
+      {"BRDRCOL3", 5, "BRDRCOL3", 5, {128, 0, 128}},
+      {"BRDRCOL3", 16, "BRDRCOL3", 16, {0, 0, 0}},
+      {"SECBGCOL4", 16, "SECBGCOL4", 16, {0, 0, 0}},
       {"BDRBGCOL10", 4, "BDRBGCOL10", 4, {0, 0, 128}},
   };
   for (const Step& s : steps) {

@@ -15,6 +15,7 @@
 #include "host/table.h"
 #include "host/text.h"
 #include "qxcolh_fields.h"
+#include "template/composites.h"
 #include "template/records.h"
 #include "template/set_ops.h"
 #include "template/viewcalls.h"
@@ -137,6 +138,8 @@ enum class Shift { kInsert, kDelete, kDeleteEmpty };
 host::Status ShiftColumns(tmpl::ViewInstance* v, Shift kind) {
   const tmpl::CompositeSlot* d = Detail(v);
   if (d == nullptr) {
+    // Without lines there is no empty column to delete.
+    if (kind == Shift::kDeleteEmpty) return host::VIEW_OK;
     Post(v, kMsgNoLines, {});
     return host::VIEW_CHECK_FAILED;
   }
@@ -182,16 +185,84 @@ host::Status ShiftColumns(tmpl::ViewInstance* v, Shift kind) {
   return s;
 }
 
+// Every line the detail `d` shows of its current set.
+host::Status ReadLinesOf(const tmpl::CompositeSlot& d, std::vector<ColumnLine>* lines) {
+  lines->clear();
+  host::Status s = tmpl::viewExtendedBrowse(d, "", true);
+  if (host::isError(s)) return s;
+  while (true) {
+    s = tmpl::viewExtendedFetch(d);
+    if (host::isError(s)) break;
+    ColumnLine l;
+    int16_t n = 0;
+    host::Status g = GetText(d, qxdesign::cold::kColId, kCodeWidth, &l.colId);
+    if (!host::isError(g)) g = tmpl::viewExtendedGet(d, qxdesign::cold::kFunction, &n, sizeof n);
+    l.function = n;
+    if (!host::isError(g)) g = tmpl::viewExtendedGet(d, qxdesign::cold::kCalcType, &n, sizeof n);
+    l.calcType = n;
+    for (int i = 0; i < kRefCount && !host::isError(g); ++i)
+      g = GetText(d, RefField(i), kCodeWidth, &l.refs[i]);
+    std::string heading;
+    for (int i = 0; i < kHeadingLines && !host::isError(g); ++i) {
+      g = GetText(d, qxdesign::cold::kHeader1 + i, qxdesign::cold::kHeaderWidth, &heading);
+      if (heading.find_first_not_of(std::string(" \0", 2)) != std::string::npos)
+        l.headingsBlank = false;
+    }
+    if (!host::isError(g)) g = GetText(d, qxdesign::cold::kFormula, kFormulaWidth, &l.formula);
+    if (host::isError(g)) return g;
+    while (!l.formula.empty() && l.formula.back() == ' ') l.formula.pop_back();
+    lines->push_back(std::move(l));
+  }
+  // The end of the lines is the normal way out.
+  return s == host::VIEW_END ? host::VIEW_OK : s;
+}
+
+// Whether the header of set `id` is stored, asked through the instance's
+// second instance of this view (composite 1), so that the client's record
+// and browse stay as they are.
+host::Status SetStored(tmpl::ViewInstance* v, const std::string& id, bool* stored) {
+  *stored = false;
+  host::Status s = tmpl::OpenComposite(v, kLookupSelf);
+  if (host::isError(s)) return s;
+  const tmpl::CompositeSlot& self = v->composites[kLookupSelf];
+  int32_t exists = 0;
+  s = tmpl::viewExtendedInit(self);
+  if (!host::isError(s)) s = PutText(self, kColSetId, id);
+  if (!host::isError(s)) s = tmpl::viewExtendedExists(self, &exists);
+  *stored = exists != 0;
+  return s;
+}
+
+// Every line of the set `id` as stored, through the instance's own lookup
+// of the lines (composite 2, opened on first use): a client's detail may
+// hold lines it has not saved, or be missing.
+host::Status ReadStoredLines(tmpl::ViewInstance* v, const std::string& id,
+                             std::vector<ColumnLine>* lines) {
+  host::Status s = tmpl::OpenComposite(v, kLookupLines);
+  if (host::isError(s)) return s;
+  const tmpl::CompositeSlot& stored = v->composites[kLookupLines];
+  // The browse keeps to the lines of the set the record names.
+  s = tmpl::viewExtendedInit(stored);
+  if (!host::isError(s)) s = PutText(stored, qxdesign::cold::kColSetId, id);
+  if (host::isError(s)) return s;
+  return ReadLinesOf(stored, lines);
+}
+
 host::Status CalcOrderCommand(tmpl::ViewInstance* v) {
   unsigned char* out = tmpl::FieldData(v, kTopoSort, v->images);
   constexpr size_t kWidth = 300;
   std::memset(out, ' ', kWidth);
-  std::vector<ColumnLine> lines;
-  if (Detail(v) == nullptr) {
-    Post(v, kMsgNoLines, {});
+  // The order of the set as stored, which is what a report computes.
+  const std::string id = SetId(v);
+  bool stored = false;
+  host::Status s = SetStored(v, id, &stored);
+  if (host::isError(s)) return s;
+  if (!stored) {
+    Post(v, kMsgOrderNotStored, {id});
     return host::VIEW_CHECK_FAILED;
   }
-  host::Status s = ReadColumnLines(v, &lines);
+  std::vector<ColumnLine> lines;
+  s = ReadStoredLines(v, id, &lines);
   if (host::isError(s)) return s;
   const CalcOrderResult r = CalcOrder(lines);
   if (r.kind == CalcOrderResult::kRefused) {
@@ -209,33 +280,7 @@ host::Status ReadColumnLines(tmpl::ViewInstance* v, std::vector<ColumnLine>* lin
   lines->clear();
   const tmpl::CompositeSlot* d = Detail(v);
   if (d == nullptr) return host::VIEW_OK;
-  host::Status s = tmpl::viewExtendedBrowse(*d, "", true);
-  if (host::isError(s)) return s;
-  while (true) {
-    s = tmpl::viewExtendedFetch(*d);
-    if (host::isError(s)) break;
-    ColumnLine l;
-    int16_t n = 0;
-    host::Status g = GetText(*d, qxdesign::cold::kColId, kCodeWidth, &l.colId);
-    if (!host::isError(g)) g = tmpl::viewExtendedGet(*d, qxdesign::cold::kFunction, &n, sizeof n);
-    l.function = n;
-    if (!host::isError(g)) g = tmpl::viewExtendedGet(*d, qxdesign::cold::kCalcType, &n, sizeof n);
-    l.calcType = n;
-    for (int i = 0; i < kRefCount && !host::isError(g); ++i)
-      g = GetText(*d, RefField(i), kCodeWidth, &l.refs[i]);
-    std::string heading;
-    for (int i = 0; i < kHeadingLines && !host::isError(g); ++i) {
-      g = GetText(*d, qxdesign::cold::kHeader1 + i, qxdesign::cold::kHeaderWidth, &heading);
-      if (heading.find_first_not_of(std::string(" \0", 2)) != std::string::npos)
-        l.headingsBlank = false;
-    }
-    if (!host::isError(g)) g = GetText(*d, qxdesign::cold::kFormula, kFormulaWidth, &l.formula);
-    if (host::isError(g)) return g;
-    while (!l.formula.empty() && l.formula.back() == ' ') l.formula.pop_back();
-    lines->push_back(std::move(l));
-  }
-  // The end of the lines is the normal way out.
-  return s == host::VIEW_END ? host::VIEW_OK : s;
+  return ReadLinesOf(*d, lines);
 }
 
 host::Status ColhProcessEtc(tmpl::ViewInstance* v) {

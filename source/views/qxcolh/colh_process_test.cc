@@ -2,8 +2,8 @@
 // header composed with its lines (QX0121) in a company of a temporary
 // data directory: column insert and delete with their references, the
 // deletion of empty columns, the calculation order (also of every
-// predefined set), and the default command (restoring deleted predefined
-// sets).
+// predefined set), the two on a header read alone, and the default command
+// (restoring deleted predefined sets).
 #include "colh_process.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +156,13 @@ class ColhProcessTest : public DesignRuntimeTest {
     return t;
   }
 
+  // TOPOSORT of header instance `v`, trailing blanks removed.
+  std::string TopoSort(host::RvHandle r, host::ViewHandle v) {
+    std::string order(300, '?');
+    EXPECT_EQ(host::viewGet(r, v, kTopoSort, order.data(), 300), 0);
+    return Trim(order);
+  }
+
   host::RvHandle hr_ = 0, dr_ = 0;
   host::ViewHandle h_ = 0, d_ = 0;
 };
@@ -205,19 +212,22 @@ TEST_F(ColhProcessTest, InsertAndDeleteMoveTheColumnsWithTheirReferences) {
   }
 }
 
-TEST_F(ColhProcessTest, DeletingTheEmptyColumnsClosesTheGaps) {
+TEST_F(ColhProcessTest, DeletingTheEmptyColumnsKeepsTheOtherCodes) {
   struct Case {
     const char* name;
     std::vector<Col> set;
     host::Status status;
     std::vector<std::string> after;  // empty: as before
     std::string message = "";
+    const char* order = "";  // the calculation order of the set afterwards
   };
   const Case cases[] = {
       {"two spacers",
        {{"A", 1}, {"B", 0}, {"C", 1}, {"D", 0}, {"E", 9, 0, {"A", "C"}}},
        0,
-       {"A:1", "B:1", "C:9:0:A,B"}},
+       {"A:1", "C:1", "E:9:0:A,C"},
+       "",
+       "C,A,E"},
       {"a formula and a range follow",
        {{"A", 1},
         {"B", 0},
@@ -225,17 +235,27 @@ TEST_F(ColhProcessTest, DeletingTheEmptyColumnsClosesTheGaps) {
         {"D", 9, 4, {}, "{COLC}-{COLA}"},
         {"E", 9, 1, RangeOf("A", "D")}},
        0,
-       {"A:1", "B:1", "C:9:4::{COLB}-{COLA}", "D:9:1:A,C"}},
-      {"a spacer at the end and at the start", {{"A", 0}, {"B", 1}, {"C", 0}}, 0, {"A:1"}},
+       {"A:1", "C:1", "D:9:4::{COLC}-{COLA}", "E:9:1:A,D"},
+       "",
+       "C,A,D,E"},
+      {"a range ending at an empty column covers the columns left",
+       {{"A", 1}, {"B", 1}, {"C", 0}, {"D", 9, 1, RangeOf("A", "C")}},
+       0,
+       {"A:1", "B:1", "D:9:1:A,C"},
+       "",
+       "B,A,D"},
+      {"a spacer at the end and at the start", {{"A", 0}, {"B", 1}, {"C", 0}}, 0, {"B:1"}},
       {"what an empty column names does not keep it",
        {{"A", 1}, {"B", 0, 0, {"C"}}, {"C", 1}},
        0,
-       {"A:1", "B:1"}},
+       {"A:1", "C:1"}},
       {"a column with a heading is not empty",
        {{"A", 1}, {"B", 0, 0, {}, "", "Notes"}, {"C", 9, 0, {"A"}}},
        0,
-       {}},
-      {"no empty column", {{"A", 1}, {"B", 9, 0, {"A"}}}, 0, {}},
+       {},
+       "",
+       "A,C"},
+      {"no empty column", {{"A", 1}, {"B", 9, 0, {"A"}}}, 0, {}, "", "A,B"},
       {"a calculation naming an empty column",
        {{"A", 1}, {"B", 0}, {"C", 9, 0, {"A", "B"}}},
        host::VIEW_CHECK_FAILED,
@@ -255,7 +275,97 @@ TEST_F(ColhProcessTest, DeletingTheEmptyColumnsClosesTheGaps) {
     else EXPECT_EQ(messages, std::vector<std::string>{c.message});
     Read(id);
     EXPECT_EQ(Lines(), c.after.empty() ? before : c.after);
+    if (c.status != 0) continue;
+    EXPECT_EQ(Command(kCmdCalcOrder, ""), 0) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(TopoSort(hr_, h_), c.order);
   }
+}
+
+// Commands 3 and 4 of a header read alone (no lines composed with it) and
+// of one composed with its lines, stored and with unsaved lines: the
+// calculation order is always the stored set's; deleting the empty columns
+// needs the lines, and does nothing without them.
+TEST_F(ColhProcessTest, CommandsOnAHeaderAloneAndWithItsLines) {
+  enum Client {
+    kAlone,     // a header instance without lines
+    kComposed,  // the header with its lines, nothing unsaved
+    kUnsaved,   // the header with its lines, a line added and not saved
+  };
+  struct Case {
+    const char* name;
+    Client client;
+    int16_t cmd;
+    host::Status status;
+    const char* order;               // TOPOSORT afterwards (command 4)
+    std::vector<std::string> after;  // the stored lines afterwards
+    bool refusedUnsaved = false;     // refused with the unsaved-changes message
+  };
+  // The set: kFour with an empty spacer column E.
+  std::vector<Col> set = kFour;
+  set.push_back({"E", 0});
+  const std::vector<std::string> stored = {"A:1", "B:1", "C:9:0:A,B", "D:9:4::{COLC}*2+{COLB}",
+                                           "E:0"};
+  const std::vector<std::string> withoutE(stored.begin(), stored.end() - 1);
+  const Case cases[] = {
+      {"order, alone", kAlone, kCmdCalcOrder, 0, "B,A,C,D", stored},
+      {"order, composed", kComposed, kCmdCalcOrder, 0, "B,A,C,D", stored},
+      {"order, unsaved lines do not count", kUnsaved, kCmdCalcOrder, 0, "B,A,C,D", stored},
+      {"empty columns, alone: nothing to do", kAlone, kCmdDeleteEmpty, 0, "", stored},
+      {"empty columns, composed", kComposed, kCmdDeleteEmpty, 0, "", withoutE},
+      {"empty columns, unsaved lines: refused", kUnsaved, kCmdDeleteEmpty, host::VIEW_CHECK_FAILED,
+       "", stored, true},
+  };
+  host::RvHandle ar = 0;
+  host::ViewHandle a = 0;
+  Open("QX0120", &ar, &a);
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string id = "ALN" + std::to_string(++n);
+    Store(id, set);
+    Read(id);
+    host::RvHandle r = hr_;
+    host::ViewHandle v = h_;
+    if (c.client == kAlone) {
+      r = ar;
+      v = a;
+      ASSERT_EQ(host::viewInit(r, v), 0);
+      ASSERT_EQ(PutText(r, v, kColSetId, id), 0);
+      ASSERT_EQ(host::viewRead(r, v), 0);
+    }
+    if (c.client == kUnsaved) {
+      // F names the empty column E and itself: a circle the stored set
+      // does not have.
+      ASSERT_EQ(host::viewInit(dr_, d_), 0);
+      ASSERT_EQ(PutText(dr_, d_, qxdesign::cold::kColId, "F"), 0);
+      ASSERT_EQ(PutInt(dr_, d_, qxdesign::cold::kFunction, 9), 0);
+      ASSERT_EQ(PutInt(dr_, d_, qxdesign::cold::kCalcType, 4), 0);
+      ASSERT_EQ(PutText(dr_, d_, qxdesign::cold::kFormula, "{COLE}+{COLF}"), 0);
+      ASSERT_EQ(host::viewInsert(dr_, d_), 0);
+    }
+    EXPECT_EQ(host::viewPut(r, v, kProcessCmd, &c.cmd, sizeof c.cmd, false), 0);
+    EXPECT_EQ(host::viewProcess(r, v), c.status);
+    if (c.cmd == kCmdCalcOrder) {
+      EXPECT_EQ(TopoSort(r, v), c.order);
+    }
+    const auto messages = Messages();
+    if (!c.refusedUnsaved) EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    else EXPECT_EQ(messages, std::vector<std::string>{Text(kMsgUnsavedChanges, id.c_str())});
+    if (c.client == kUnsaved) {
+      // The unsaved line is still there for its client to save or cancel.
+      EXPECT_EQ(Lines().size(), stored.size() + 1);
+    }
+    Read(id);
+    EXPECT_EQ(Lines(), c.after);
+  }
+  // A set whose header is not stored has no calculation order yet.
+  ASSERT_EQ(host::viewInit(ar, a), 0);
+  ASSERT_EQ(PutText(ar, a, kColSetId, "NEWSET"), 0);
+  const int16_t order = kCmdCalcOrder;
+  ASSERT_EQ(host::viewPut(ar, a, kProcessCmd, &order, sizeof order, false), 0);
+  EXPECT_EQ(host::viewProcess(ar, a), host::VIEW_CHECK_FAILED);
+  EXPECT_EQ(Messages(), std::vector<std::string>{Text(kMsgOrderNotStored, "NEWSET")});
+  EXPECT_EQ(TopoSort(ar, a), "");
 }
 
 TEST_F(ColhProcessTest, EveryPredefinedSetHasItsCalculationOrder) {
@@ -462,7 +572,7 @@ TEST_F(ColhProcessTest, ACommandThatFailsPartWayChangesNothing) {
        {{"A", 0}, {"B", 1}, {"C", 0}, {"D", 1}, {"E", 9, 4, {}, "{COLD}*2+{COLB}"}},
        kCmdDeleteEmpty,
        "",
-       {"A:1", "B:1", "C:9:4::{COLB}*2+{COLA}"}},
+       {"B:1", "D:1", "E:9:4::{COLD}*2+{COLB}"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,8 +4,6 @@
 // DeleteEmptyColumns.
 #include "column_shift.h"
 
-#include <algorithm>
-
 #include "design/column_codes.h"
 #include "design/column_messages.h"
 #include "design/formula_refs.h"
@@ -168,21 +166,24 @@ ShiftResult DeleteColumn(const std::vector<ColumnLine>& lines, std::string_view 
 ShiftResult DeleteEmptyColumns(const std::vector<ColumnLine>& lines) {
   ShiftResult refusal;
   if (!CheckCodes(lines, &refusal)) return refusal;
-  ShiftResult r;
-  r.lines = lines;
-  std::vector<int> empty;
-  for (ColumnLine& line : r.lines) {
-    if (line.function != kFunctionEmpty || !line.headingsBlank) continue;
-    empty.push_back(ColumnNumber(line.colId));
-    for (std::string& ref : line.refs) ref = ColumnCode(0);
-    line.formula.clear();
+  std::vector<bool> empty(kMaxColumns + 1, false);
+  for (const ColumnLine& line : lines)
+    if (line.function == kFunctionEmpty && line.headingsBlank)
+      empty[ColumnNumber(line.colId)] = true;
+  // From the last empty column to the first, as a series of single deletes
+  // would refuse.
+  for (int k = kMaxColumns; k >= 1; --k) {
+    if (!empty[k]) continue;
+    for (const ColumnLine& line : lines) {
+      const int c = ColumnNumber(line.colId);
+      if (!empty[c] && NamesColumn(line, k))
+        return Refuse(kMsgColumnReferenced, {ColumnName(k), Trimmed(line.colId)});
+    }
   }
-  std::sort(empty.rbegin(), empty.rend());
-  for (const int n : empty) {
-    ShiftResult step = DeleteColumn(r.lines, ColumnCode(n));
-    if (!step.ok) return step;
-    r.lines = std::move(step.lines);
-    r.deleted.push_back(ColumnCode(n));
+  ShiftResult r;
+  for (const ColumnLine& line : lines) {
+    if (empty[ColumnNumber(line.colId)]) r.deleted.push_back(line.colId);
+    else r.lines.push_back(line);
   }
   r.ok = true;
   return r;

@@ -22,12 +22,17 @@
 // A range that merely starts or ends at the deleted column shrinks to the
 // columns left, and a heading span ending at it ends one column earlier.
 //
-// Deleting the empty columns (FUNCTION 0 and every heading blank) is a
-// series of such deletes, from the last empty column to the first, so that
-// every column after an empty one moves down by the number of empty
-// columns before it. What an empty column itself still names (it shows
-// nothing and is going away) is no reference; a column that stays and
-// names an empty column refuses the whole command.
+// Deleting the empty columns (FUNCTION 0 and every heading blank) takes
+// them out and moves nothing: the columns that stay keep their codes,
+// which formulas, other column sets' calculations and saved layouts may
+// name. The calculation order and the generator take a set with gaps in
+// its codes as it is (design/column_calc_order.h). What an empty column
+// itself still names (it shows nothing and is going away) is no
+// reference; a column that stays and names an empty column as an operand,
+// a percentage base, a formula placeholder or a range of that column alone
+// refuses the whole command (it would name a column the set no longer
+// has). A heading span or a wider range that merely reaches over an empty
+// column stays as it is: it covers the columns that are there.
 #ifndef QXCOLH_COLUMN_SHIFT_H
 #define QXCOLH_COLUMN_SHIFT_H
 
@@ -55,8 +60,8 @@ ShiftResult InsertColumn(const std::vector<ColumnLine>& lines, std::string_view 
 // Deletes the column with code `at` and closes the gap.
 ShiftResult DeleteColumn(const std::vector<ColumnLine>& lines, std::string_view at);
 
-// Deletes every empty column and closes the gaps; ok with nothing deleted
-// when the set has no empty column.
+// Deletes every empty column, the others keeping their codes; ok with
+// nothing deleted when the set has no empty column.
 ShiftResult DeleteEmptyColumns(const std::vector<ColumnLine>& lines);
 
 }  // namespace qxcolh

@@ -1,6 +1,7 @@
 // Selection criteria of a ledger column (gen_criteria.h).
 #include "gen_criteria.h"
 
+#include "design/column_criteria.h"
 #include "gen_trace.h"
 #include "template/viewcalls.h"
 
@@ -8,18 +9,14 @@ namespace qxgen {
 
 namespace {
 
-constexpr int32_t kFsSelCrit = 225;  // GL0031: 1 criteria in force
-constexpr int32_t kFsSelPct = 227;   // GL0031: percent of the selected amount answered
+constexpr int32_t kFsSelCrit = qxdesign::cold::kFiscalCriteriaSwitch;
+constexpr int32_t kFsSelPct = qxdesign::cold::kFiscalCriteriaPercent;
 
 }  // namespace
 
-bool ColumnHasCriteria(int32_t function, const std::string& selCrit) {
-  return function >= 5 && function <= 8 && !selCrit.empty();
-}
-
 host::Status BeginColumnCriteria(const tmpl::CompositeSlot& sets, int32_t function,
                                  const std::string& selCrit, bool* inForce) {
-  *inForce = ColumnHasCriteria(function, selCrit);
+  *inForce = qxdesign::cold::ColumnHasCriteria(function, selCrit);
   const int16_t on = *inForce ? 1 : 0, whole = 100;
   host::Status s = GEN_TRACED("qxgen4", tmpl::viewExtendedPut(sets, kFsSelCrit, &on, 2, true));
   if (host::isError(s) || !*inForce) return s;

@@ -16,12 +16,9 @@
 
 namespace qxgen {
 
-// Whether a column of `function` with selection criteria `selCrit`
-// (trailing blanks removed) reads its amounts under criteria.
-bool ColumnHasCriteria(int32_t function, const std::string& selCrit);
-
 // Sets the criteria of one column on GL0031 (`sets`) before its first
-// account: in force for a column ColumnHasCriteria names (*inForce true),
+// account: in force for a column design/column_criteria.h's
+// ColumnHasCriteria names (*inForce true),
 // suspended for any other. The status of the first failing call (traced),
 // else 0.
 host::Status BeginColumnCriteria(const tmpl::CompositeSlot& sets, int32_t function,

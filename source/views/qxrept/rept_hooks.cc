@@ -211,7 +211,8 @@ host::Status ReptPutEtc(tmpl::ViewInstance* v, int32_t field, const void* value,
     SetDecimal(v, "MGNBOTTOM", m.bottom);
   }
   const Families families = ColourFamilies(v);
-  qxdesign::ApplyPaletteRule(v, field, families.f, 4, kLines);
+  qxdesign::ApplyPaletteRule(v, field, families.f, 4, kLines,
+                             qxdesign::CustomIndex::kClearsComponents);
   return tmpl::StampAfterPut(v, field, value, size);
 }
 

@@ -87,6 +87,9 @@ TEST_F(ReptHooksTest, AfterPutRules) {
       {Num("SECBGRED2", 192), {Num("SECBGCOL2", 16)}},
       {Num("SECBGGRN2", 192), {Num("SECBGCOL2", 16)}},
       {Num("SECBGBLU2", 192), {Num("SECBGCOL2", 7)}},
+      // Index 16 on its own: the components become 0.
+      {Num("BRDRCOL3", 5), {Num("BRDRRED3", 128), Num("BRDRGRN3", 0), Num("BRDRBLU3", 128)}},
+      {Num("BRDRCOL3", 16), {Num("BRDRRED3", 0), Num("BRDRGRN3", 0), Num("BRDRBLU3", 0)}},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.put.field + " = " + std::to_string(s.put.number));

@@ -4,7 +4,8 @@
 namespace qxrowd {
 
 bool rowdPalettePut(tmpl::ViewInstance* v, int32_t field) {
-  return qxdesign::ApplyPaletteRule(v, field, kRowColours.group, kColourGroups, 1);
+  return qxdesign::ApplyPaletteRule(v, field, kRowColours.group, kColourGroups, 1,
+                                    qxdesign::CustomIndex::kKeepsComponents);
 }
 
 }  // namespace qxrowd
