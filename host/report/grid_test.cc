@@ -32,7 +32,7 @@ TEST(SheetName, NamesTheReportOrItsSectionsAsAWorkbookTakesThem) {
   } cases[] = {
       {"ISCYPY", {1}, {"ISCYPY"}},
       {"ISCYPY      ", {1}, {"ISCYPY"}},  // the field's padding
-      {"  ", {1}, {"Section 1"}},           // no specification
+      {"  ", {1}, {"Section 1"}},         // no specification
       {"", {3}, {"Section 3"}},
       {"ISCYPY", {1, 2}, {"Section 1", "Section 2"}},  // several sections
       {"A[1]:B*C?D/E\\F", {1}, {"A_1__B_C_D_E_F"}},    // characters a name may not hold
@@ -46,7 +46,7 @@ TEST(SheetName, NamesTheReportOrItsSectionsAsAWorkbookTakesThem) {
       // Cut, then trimmed where the cut leaves a blank or an apostrophe.
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123 'X", {1}, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"}},
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123'X", {1}, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"}},
-      {"bad\xff\xfe", {1}, {"bad__"}},  // bytes that are no UTF-8
+      {"bad\xff\xfe", {1}, {"bad__"}},    // bytes that are no UTF-8
       {"history", {1}, {"history (2)"}},  // a name the workbook keeps for itself
       // The same section twice (letter case aside, names are the same).
       {"", {4, 4, 4}, {"Section 4", "Section 4 (2)", "Section 4 (3)"}},

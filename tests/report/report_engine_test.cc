@@ -2635,6 +2635,112 @@ TEST_F(ReportLibreOffice, PlacesTheRtfStatementAsThePdf) {
   }
 }
 
+// LibreOffice lays an RTF with the report options block out on as many
+// pages as the PDF has, none of them blank, the block on the PDF's page:
+// the statement with its options under it, and runs whose options block
+// ends at the foot of their one page (the most account lines that leave
+// the PDF one page), under page headers of several heights so that the
+// block ends at different heights over the footer, with a page header line
+// at the foot, on the standard layout and on one with small margins. A
+// word processor closes a document that ends in a table with a paragraph
+// of its own, which must find room on that page, and sets the footer at
+// its own distance from the paper's edge unless the file gives one.
+TEST_F(ReportLibreOffice, RtfWithTheOptionsBlockHasThePdfsPagesAndNoBlankPage) {
+  if (std::getenv("KLV_REPORT_LIBREOFFICE") == nullptr)
+    GTEST_SKIP() << "LibreOffice runs in the optimised build only (report.libreoffice)";
+  WriteStatement("41");
+  // Run k * 100000 + size * 1000 + n, printed through layout k: n account
+  // lines under a third page header line of `size` points, and the
+  // options block; written once.
+  const char* const layouts[] = {"QXLTRP01", "QXLTRP01[low.rpt]"};
+  fs::create_directories(dir_ + "/layouts");
+  std::ofstream(dir_ + "/layouts/low.rpt") << "margin.top = 360\nmargin.bottom = 360\n";
+  std::set<std::string> written;
+  const auto WriteLines = [&](int k, int size, int n) {
+    const std::string run = std::to_string(k * 100000 + size * 1000 + n);
+    if (!written.insert(run).second) return run;
+    WriteHead(run, 1,
+              {{"XPOSA", "4320"},
+               {"WDTHA", "1780"},
+               {"FNTSIZE3", std::to_string(size)},
+               {"TEXT4", "Footnote at the foot"},
+               {"PRNTBTTM4", "1"}});
+    for (int i = 1; i <= n; ++i)
+      Insert("QX0400", {{"SEQNO", run},
+                        {"SECTNO", "1"},
+                        {"ROWSEQ", std::to_string(i)},
+                        {"RECTYPE", "0"},
+                        {"GROUPBY", std::to_string(i)},
+                        {"GROUPDESC", "Account" + std::to_string(i)},
+                        {"COLA", "1.000"}});
+    return run;
+  };
+  const auto PdfPageCount = [&](const std::string& run, const std::string& layout) {
+    const std::string pdf = out_ + "/count" + run + ".pdf";
+    EXPECT_EQ(Print(run, layout, 1, pdf), 0) << Errors();
+    int pages = 0;
+    PdfWords(pdf, &pages);
+    fs::remove(pdf);
+    return pages;
+  };
+  std::vector<std::pair<std::string, std::string>> runs = {{"41", "QXLTRP01"}};
+  for (int k = 0; k < 2; ++k) {
+    for (const int size : {9, 13, 18}) {
+      int fits = 1, overflows = 160;
+      ASSERT_EQ(PdfPageCount(WriteLines(k, size, fits), layouts[k]), 1);
+      ASSERT_GT(PdfPageCount(WriteLines(k, size, overflows), layouts[k]), 1);
+      while (overflows - fits > 1) {
+        const int mid = (fits + overflows) / 2;
+        (PdfPageCount(WriteLines(k, size, mid), layouts[k]) == 1 ? fits : overflows) = mid;
+      }
+      runs.emplace_back(WriteLines(k, size, fits), layouts[k]);
+    }
+  }
+  const std::string conv = out_ + "/converted";
+  std::vector<std::string> convert = {
+      "soffice",      "-env:UserInstallation=file://" + out_ + "/profile-options",
+      "--headless",   "--norestore",
+      "--convert-to", "pdf:writer_pdf_Export",
+      "--outdir",     conv};
+  for (const auto& [run, layout] : runs) {
+    ASSERT_EQ(Print(run, layout, 1, out_ + "/r" + run + ".pdf"), 0) << Errors();
+    ASSERT_EQ(Print(run, layout, 2, out_ + "/r" + run + ".rtf"), 0) << Errors();
+    convert.push_back(out_ + "/r" + run + ".rtf");
+  }
+  std::string log;
+  ASSERT_EQ(RunProgram(convert, &log), 0) << log;
+  for (const auto& [run, layout] : runs) {
+    SCOPED_TRACE("run " + run + " through " + layout);
+    const std::string pdf = out_ + "/r" + run + ".pdf", theirPdf = conv + "/r" + run + ".pdf";
+    ASSERT_TRUE(fs::is_regular_file(theirPdf)) << log;
+    if (const char* look = std::getenv("KLV_REPORT_NEW_REFERENCE"); look != nullptr) {
+      for (const std::string& f : {pdf, out_ + "/r" + run + ".rtf"})
+        fs::copy_file(f, fs::path(look) / fs::path(f).filename(),
+                      fs::copy_options::overwrite_existing);
+      fs::copy_file(theirPdf, fs::path(look) / ("lo-r" + run + ".pdf"),
+                    fs::copy_options::overwrite_existing);
+    }
+    int ours = 0, theirs = 0;
+    const std::vector<Word> pdfWords = PdfWords(pdf, &ours), words = PdfWords(theirPdf, &theirs);
+    EXPECT_EQ(ours, 1);
+    EXPECT_EQ(theirs, ours);
+    // A page of LibreOffice's with nothing but its footer is blank.
+    for (int p = 1; p <= theirs; ++p) {
+      const std::string text = PageText(words, p);
+      EXPECT_TRUE(text.find("Account") != std::string::npos ||
+                  text.find("Revenue") != std::string::npos)
+          << "page " << p << ": " << text;
+    }
+    const auto optionsPage = [](const std::vector<Word>& w) {
+      for (size_t i = 0; i + 1 < w.size(); ++i)
+        if (w[i].text == "Report" && w[i + 1].text == "options") return w[i].page;
+      return 0;
+    };
+    EXPECT_EQ(optionsPage(pdfWords), 1);
+    EXPECT_EQ(optionsPage(words), optionsPage(pdfWords));
+  }
+}
+
 TEST(RtfText, EscapesEveryNonAsciiCharacter) {
   EXPECT_EQ(host::report::rtfEscape("Zürich {a\\b}"), "Z\\'fcrich \\{a\\\\b\\}");
   EXPECT_EQ(host::report::rtfEscape("€5"), "\\u8364?5");
