@@ -2207,6 +2207,41 @@ for cat in re.findall(r'<c:cat>(.*?)</c:cat>', xml, re.S):
   EXPECT_NE(chart.find("Fiscal 2025 Actual"), std::string::npos) << chart;
 }
 
+// A chart of the percentage column plots the fractions the sheet holds,
+// on a value axis laid over them (not over the printed hundredths, which
+// would flatten the bars): read from the chart's XML, the axis' ends
+// against the fractions of the statement's percentages.
+TEST_F(ReportEngine, XlsxChartOfPercentagesHasItsAxisOverTheFractions) {
+  WriteStatement("41");
+  fs::create_directories(dir_ + "/layouts");
+  std::ofstream(dir_ + "/layouts/percent.rpt")
+      << "chart = bars\nchart.rows = all\nchart.columns = C\n";
+  const std::string xlsx = out_ + "/percent.xlsx";
+  ASSERT_EQ(Print("41", "QXLTRP01[percent.rpt]", 5, xlsx), 0) << Errors();
+  static const char kAxis[] = R"py(
+import re, sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+xml = z.read('xl/charts/chart1.xml').decode()
+ax = re.search(r'<c:valAx>(.*?)</c:valAx>', xml, re.S).group(1)
+print(re.search(r'<c:min val="([^"]+)"', ax).group(1), re.search(r'<c:max val="([^"]+)"', ax).group(1))
+)py";
+  std::string said;
+  ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", kAxis, xlsx}, &said), 0) << said;
+  double lo = 0, hi = 0;
+  ASSERT_EQ(std::sscanf(said.c_str(), "%lf %lf", &lo, &hi), 2) << said;
+  double least = 0, most = 0;
+  for (const Expected& e : ExpectedStatement()) {
+    least = std::min(least, e.value[2] / 100);
+    most = std::max(most, e.value[2] / 100);
+  }
+  EXPECT_LE(lo, least);
+  EXPECT_GE(hi, most);
+  // Round steps, at most eight of them: the axis reaches at most twice
+  // past the largest fraction, never to the hundredths.
+  EXPECT_LE(hi, 2 * most) << said;
+  EXPECT_GE(lo, -2 * std::max(most, -least)) << said;
+}
+
 // --- destinations and refusals ------------------------------------------------------
 
 TEST_F(ReportEngine, FolderPrinterTakesOneJobWithItsCopiesAndCollation) {
