@@ -37,6 +37,16 @@ std::string Letters(int n) {
 
 bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
+// The report specification of a print: the STATEMENT parameter, or else
+// the one of the request the run was made from (a print that passes only
+// the run); "" when neither names one.
+std::string SpecificationOf(const PrintContext& ctx) {
+  std::string id;
+  if (const auto p = ctx.parameters.find("STATEMENT"); p != ctx.parameters.end()) id = p->second;
+  else if (const auto r = ctx.request.find("REPTDEFID"); r != ctx.request.end()) id = r->second;
+  return Blank(id) ? "" : id;
+}
+
 Align AlignOf(int hz, Align dflt) {
   switch (hz) {
     case 1: return Align::kLeft;
@@ -207,6 +217,7 @@ void Builder::Page() {
   Document& d = *doc_;
   d.title = ctx_.title;
   d.layoutName = layout_.name;
+  d.specification = SpecificationOf(ctx_);
   d.orientation = layout_.orientation;
   d.paper = layout_.paper;
   d.font = layout_.font;
@@ -540,6 +551,7 @@ Status Builder::AmountLine(const HeadRow& head, const LineRow& line, const Total
     cell.value = a.value;
     cell.decimals = a.decimals;
     cell.format = spreadsheetFormat(st, a.decimals);
+    cell.percent = type == 1;
     cell.align = g.align;
     StyleCell(g, &cell);
     cell.filled = g.filled;
@@ -738,15 +750,8 @@ Status buildRunDocument(HostSession& session, const std::string& seqno, const La
   if (st != 0) return st;
   // The calculation columns matter only to a chart that plots the
   // columns the layout does not name.
-  // The specification is the STATEMENT parameter, or else the one of the
-  // request the run was made from (a print that passes only the run).
-  std::string specification;
-  if (const auto p = ctx.parameters.find("STATEMENT"); p != ctx.parameters.end())
-    specification = p->second;
-  else if (const auto r = ctx.request.find("REPTDEFID"); r != ctx.request.end())
-    specification = r->second;
-  if (layout.chart != ChartKind::kNone && layout.chartColumns.empty() &&
-      specification.find_first_not_of(' ') != std::string::npos) {
+  const std::string specification = SpecificationOf(ctx);
+  if (layout.chart != ChartKind::kNone && layout.chartColumns.empty() && !specification.empty()) {
     st = readCalculationColumns(session, specification, &run.calculationColumns, why);
     if (st != 0) return st;
   }

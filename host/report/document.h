@@ -85,7 +85,8 @@ struct Cell {
   bool numeric = false;
   std::string value;  // numeric: the printed value ("-1235")
   int decimals = 0;
-  std::string format;  // numeric: the spreadsheet number format
+  std::string format;    // numeric: the spreadsheet number format
+  bool percent = false;  // numeric: a percentage, `value` in hundredths ("12.5" for 12.5%)
   Align align = Align::kLeft;
   FontSpec font;
   int ruleTop = 0, ruleBottom = 0;
@@ -151,6 +152,7 @@ struct Section {
 struct Document {
   std::string title;
   std::string layoutName;
+  std::string specification;  // the report specification's ID, or "" when the print names none
   int64_t pageWidthMilli = 0, pageHeightMilli = 0;  // oriented paper
   int paper = 0, orientation = 0;
   int32_t marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;

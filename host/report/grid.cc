@@ -2,7 +2,10 @@
 #include "grid.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
+#include <set>
 
 #include "chart.h"
 #include "pages.h"
@@ -47,7 +50,64 @@ GridCell FromCell(const Section& s, const Cell& c) {
   return g;
 }
 
+// `name` as a workbook takes a sheet name, at most `limit` characters:
+// each of []:*?/\, a control character or a byte that is no UTF-8 as
+// '_', without blanks or apostrophes at either end.
+std::string CleanSheetName(const std::string& name, size_t limit) {
+  std::vector<std::string> chars;
+  for (size_t i = 0; i < name.size();) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    for (size_t k = 1; k < n; ++k)
+      if (i + k >= name.size() || (static_cast<unsigned char>(name[i + k]) >> 6) != 2) n = 0;
+    if (n == 0) {
+      chars.emplace_back("_");
+      ++i;
+      continue;
+    }
+    const bool bad = n == 1 && (c < 0x20 || c == 0x7F || std::strchr("[]:*?/\\", c) != nullptr);
+    chars.push_back(bad ? std::string("_") : name.substr(i, n));
+    i += n;
+  }
+  const auto Trim = [&] {
+    while (!chars.empty() && (chars.back() == " " || chars.back() == "'")) chars.pop_back();
+    size_t lead = 0;
+    while (lead < chars.size() && (chars[lead] == " " || chars[lead] == "'")) ++lead;
+    chars.erase(chars.begin(), chars.begin() + static_cast<std::ptrdiff_t>(lead));
+  };
+  Trim();
+  if (chars.size() > limit) chars.resize(limit);
+  Trim();
+  std::string out;
+  for (const std::string& c : chars) out += c;
+  return out;
+}
+
+std::string Folded(std::string name) {
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
 }  // namespace
+
+std::string sheetName(const Document& doc, const Section& s) {
+  // The names of the sections before `s` are taken; so is "History",
+  // which a workbook keeps for itself.
+  std::set<std::string> taken = {"history"};
+  for (const Section& each : doc.sections) {
+    std::string base =
+        doc.sections.size() == 1 ? CleanSheetName(doc.specification, kMaxSheetName) : "";
+    if (base.empty()) base = "Section " + std::to_string(each.number);
+    std::string name = base;
+    for (int k = 2; taken.count(Folded(name)) != 0; ++k) {
+      const std::string suffix = " (" + std::to_string(k) + ")";
+      name = CleanSheetName(base, kMaxSheetName - suffix.size()) + suffix;
+    }
+    if (&each == &s) return name;
+    taken.insert(Folded(name));
+  }
+  return "Section " + std::to_string(s.number);
+}
 
 namespace {
 
@@ -123,21 +183,25 @@ Grid dataGrid(const Section& s) {
 
 Grid sheetGrid(const Document& doc, const Section& s, const Pagination& pages) {
   Grid g;
-  g.name = "Section " + std::to_string(s.number);
+  g.name = sheetName(doc, s);
   g.widths = Widths(s);
   const int lastCol = static_cast<int>(s.columns.size());
   for (const PrintedPage& p : pages.pages) {
     if (p.section != &s) continue;
     const size_t first = g.rows.size();
-    for (const PlacedLine& pl : p.top) g.rows.push_back(RowOf(s, *pl.line, &g.owned));
-    for (const PlacedLine& pl : p.body) g.rows.push_back(RowOf(s, *pl.line, &g.owned));
+    const auto Put = [&](const PlacedLine& pl) {
+      g.rows.push_back(RowOf(s, *pl.line, &g.owned));
+      g.rows.back().height = pl.h;
+    };
+    for (const PlacedLine& pl : p.top) Put(pl);
+    for (const PlacedLine& pl : p.body) Put(pl);
     if (p.chart) {
       g.chartRow = static_cast<int>(g.rows.size());
       g.chartRows =
           std::max(1, static_cast<int>((chartBottom(pages, p) - p.bodyTop) / kChartRowPoints));
       for (int i = 0; i < g.chartRows; ++i) g.rows.emplace_back().blank = true;
     }
-    for (const PlacedLine& pl : p.bottom) g.rows.push_back(RowOf(s, *pl.line, &g.owned));
+    for (const PlacedLine& pl : p.bottom) Put(pl);
     // The footer: the audit line on the left, the page number on the right.
     const std::string audit = auditText(doc, p), number = pageNumberText(doc, p);
     if (!audit.empty() || !number.empty()) {

@@ -36,6 +36,7 @@ struct GridRow {
   bool pageBreakBefore = false;
   bool blank = false;
   const Line* line = nullptr;  // the document's line the row prints, if any
+  double height = 0;  // points the PDF gives the line (pages.h); 0 for a row of the grid's own
 };
 
 struct Pagination;
@@ -43,7 +44,7 @@ struct Pagination;
 inline constexpr double kChartRowPoints = 15;  // a spreadsheet row of the default height
 
 struct Grid {
-  std::string name;             // the worksheet's name
+  std::string name;             // the worksheet's name (sheetName)
   std::vector<int32_t> widths;  // column widths in twips
   std::vector<GridRow> rows;
   std::deque<Cell> owned;  // cells made for the grid: footers, page header lines with rules
@@ -51,6 +52,15 @@ struct Grid {
   // chart, from chartRow on, each a row of the default height.
   int chartRow = -1, chartRows = 0;
 };
+
+// The worksheet name of section `s` of `doc`: the report specification's
+// ID when the document has one section, else "Section n"; as a workbook
+// takes a name: at most 31 characters, none of []:*?/\ or control
+// characters (each becomes '_'), no apostrophe at either end, not
+// "History", and no name of an earlier section again (letter case aside:
+// a later one gets " (2)", " (3)", ...).
+inline constexpr size_t kMaxSheetName = 31;
+std::string sheetName(const Document& doc, const Section& s);
 
 // The grid of section `s`, as laid out on the pages `pages` of `doc`. A
 // chart page of `pages` (paginated with charts) puts its page header lines,

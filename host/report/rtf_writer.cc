@@ -283,9 +283,13 @@ std::string Rtf::Write(std::string* why) {
   for (const PrintedPage& p : pages.pages) {
     body << (first ? "\\sectd" : "\\sect\\sectd\\sbkpage");
     if (d_.orientation == kLandscape) body << "\\lndscpsxn";
+    // The footer ends at the bottom margin, where the PDF's footer line
+    // ends, and grows upwards into the page: a reader's own distance
+    // (half an inch) would set it above a smaller margin, into the room
+    // the page's lines take.
     body << "\\pgwsxn" << w << "\\pghsxn" << h << "\\marglsxn" << d_.marginLeft << "\\margrsxn"
          << d_.marginRight << "\\margtsxn" << d_.marginTop << "\\margbsxn" << d_.marginBottom
-         << "\n";
+         << "\\footery" << d_.marginBottom << "\n";
     Footer(p, body);
     // A section break alone does not start a page in every reader: the
     // page's first paragraph asks for one too (a point high).
@@ -297,6 +301,11 @@ std::string Rtf::Write(std::string* why) {
     for (const PlacedLine& pl : p.body) Row(*pl.line, pl.h, body);
     if (p.chart && !Picture(p, body, why)) return "";
   }
+  // A word processor closes a document that ends in a table with a
+  // paragraph of its own, a line of the default font: where the last
+  // page is full, that line alone would make a blank page. The document
+  // ends in a paragraph of its own, a twip high.
+  if (body.view().ends_with("\\row\n")) body << "\\pard\\plain\\sl-1\\slmult0\\fs2\\par\n";
   std::ostringstream o;
   o << "{\\rtf1\\ansi\\ansicpg1252\\deff0\n{\\fonttbl";
   for (size_t i = 0; i < fontOrder_.size(); ++i)

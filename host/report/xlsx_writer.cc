@@ -9,11 +9,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <vector>
 
 #include "chart.h"
@@ -45,6 +46,37 @@ uint8_t PaperCode(int paper) {
 }
 
 int32_t ColorOf(const Rgb& c) { return (c.r << 16) | (c.g << 8) | c.b; }
+
+// A percentage cell holds its fraction under a percent format, as a
+// spreadsheet keeps percentages: 12.5% is 0.125 shown through "0.0%", so
+// that a formula over it computes with the fraction. The document's
+// format (spreadsheetFormat) prints the sign as the literal "%" after
+// the number in hundredths; the percent format's own sign scales the
+// fraction to the same text.
+GridCell AsWritten(const GridCell& g) {
+  if (!g.numeric || g.cell == nullptr || !g.cell->percent) return g;
+  GridCell out = g;
+  // The value in hundredths as its decimal text moved two places: the
+  // nearest double to the fraction, not a quotient's rounding.
+  out.number = std::strtod((g.cell->value + "e-2").c_str(), nullptr);
+  static const std::string kLiteral = "\"%\"";
+  for (size_t at = out.format.find(kLiteral); at != std::string::npos;
+       at = out.format.find(kLiteral, at + 1))
+    out.format.replace(at, kLiteral.size(), "%");
+  return out;
+}
+
+// The height (points) row `row` takes in the sheet, 0 for the default
+// height. A reader sizes no row to the text of a merged cell (the page
+// header lines, the spanned headings), and a sheet's row is as high as a
+// line of its default font: a line that the PDF prints higher (a larger
+// font, a text broken over lines) takes the PDF's height and a little
+// more, for the cell margins a spreadsheet keeps above and below its text.
+inline constexpr double kDefaultRowPoints = 15;
+double RowHeight(const GridRow& row) {
+  if (row.blank || row.height <= kDefaultRowPoints) return 0;
+  return std::ceil((row.height + 2) * 4) / 4;
+}
 
 // One format per distinct look, made once per workbook.
 class Formats {
@@ -184,65 +216,73 @@ std::string CellsFormula(const std::string& sheet, int row, const std::vector<in
 // The chart of section `s` as a chart of the workbook, in the rows its
 // chart page leaves in the sheet: each series over the cells of its line's
 // row that hold the plotted amounts, named by the line's description cell,
-// across the column headings' cells, on the chart's own round value axis.
-void AddChart(lxw_workbook* wb, lxw_worksheet* ws, const Document& doc, const Section& s,
-              const Grid& g) {
+// on the chart's own round value axis. The categories are the PDF's: each
+// plotted column's heading words, all its heading lines, which the first
+// of the chart page's rows holds over the column, the chart under them.
+void AddChart(lxw_workbook* wb, lxw_worksheet* ws, Formats* formats, const Document& doc,
+              const Section& s, Grid* g) {
   const Chart& ch = s.chart;
   std::vector<int> cols;  // the grid columns of the plotted amount columns
   for (int col : ch.columns)
     for (size_t i = 0; i < s.columns.size(); ++i)
       if (s.columns[i] == col) cols.push_back(static_cast<int>(i) + 1);
-  if (cols.empty() || g.chartRow < 0) return;
+  if (cols.empty() || g->chartRow < 0) return;
   lxw_chart* chart =
       workbook_add_chart(wb, ch.kind == ChartKind::kBars ? LXW_CHART_COLUMN : LXW_CHART_LINE);
   if (chart == nullptr) return;
   if (!ch.title.empty()) chart_title_set_name(chart, ch.title.c_str());
-  // The headings: the heading row of the first page with the most texts
-  // over the plotted columns.
-  std::set<const Line*> headings;
-  for (const Line& l : s.headings) headings.insert(&l);
-  const auto Heading = [&](const Line* l) { return headings.count(l) != 0; };
-  int headingRow = -1, most = 0;
-  for (size_t r = 0; r < g.rows.size(); ++r) {
-    if (!Heading(g.rows[r].line)) {
-      if (headingRow >= 0 || most > 0) break;
-      continue;
-    }
-    int texts = 0;
-    for (const GridCell& c : g.rows[r].cells)
-      texts += !c.text.empty() && std::find(cols.begin(), cols.end(), c.col) != cols.end();
-    if (texts > most) most = texts, headingRow = static_cast<int>(r);
-  }
-  const std::string categories =
-      headingRow >= 0 ? CellsFormula(g.name, headingRow, cols) : std::string();
+  const int labelRow = g->chartRow;
+  Cell& label = g->owned.emplace_back();
+  label.font.family = doc.font;
+  label.font.size = doc.fontSize;
+  label.align = Align::kCenter;
+  label.wrap = true;
+  GridCell labelCell;
+  labelCell.cell = &label;
+  for (size_t k = 0; k < cols.size() && k < ch.categories.size(); ++k)
+    worksheet_write_string(ws, static_cast<lxw_row_t>(labelRow), static_cast<lxw_col_t>(cols[k]),
+                           ch.categories[k].c_str(), formats->Of(labelCell));
+  const std::string categories = CellsFormula(g->name, labelRow, cols);
+  // The series, and their values as the sheet holds them (a percentage
+  // as its fraction), over which the value axis is laid.
+  Chart held;
   size_t next = 0;
   for (const Line& l : s.body) {
     if (!l.charted) continue;
     size_t r = next;
-    while (r < g.rows.size() && g.rows[r].line != &l) ++r;
-    if (r == g.rows.size()) continue;
+    while (r < g->rows.size() && g->rows[r].line != &l) ++r;
+    if (r == g->rows.size()) continue;
     next = r + 1;
-    const std::string values = CellsFormula(g.name, static_cast<int>(r), cols);
-    lxw_chart_series* series =
-        chart_add_series(chart, categories.empty() ? nullptr : categories.c_str(), values.c_str());
+    ChartSeries& values = held.series.emplace_back();
+    for (int col : cols) {
+      double v = 0;
+      for (const GridCell& c : g->rows[r].cells)
+        if (c.numeric && c.col == col) v = AsWritten(c).number;
+      values.values.push_back(v);
+    }
+    const std::string formula = CellsFormula(g->name, static_cast<int>(r), cols);
+    lxw_chart_series* series = chart_add_series(chart, categories.c_str(), formula.c_str());
     if (series == nullptr) continue;
     bool named = false;
-    for (const GridCell& c : g.rows[r].cells)
+    for (const GridCell& c : g->rows[r].cells)
       if (c.col == 0 && !c.numeric && !c.text.empty()) named = true;
-    if (named) chart_series_set_name_range(series, g.name.c_str(), static_cast<lxw_row_t>(r), 0);
+    if (named) chart_series_set_name_range(series, g->name.c_str(), static_cast<lxw_row_t>(r), 0);
   }
-  const AxisScale axis = chartAxis(ch);
+  const AxisScale axis = chartAxis(held);
   chart_axis_set_min(chart->y_axis, axis.lo);
   chart_axis_set_max(chart->y_axis, axis.hi);
   chart_axis_set_major_unit(chart->y_axis, axis.step);
   chart_axis_major_gridlines_set_visible(chart->y_axis, LXW_TRUE);
   chart_legend_set_position(chart, LXW_CHART_LEGEND_BOTTOM);
-  // As wide as the printable page, as high as the rows left for it
-  // (libxlsxwriter's chart is 480 by 288 pixels before scaling).
+  // As wide as the printable page, as high as the rows left for it under
+  // the labels (libxlsxwriter's chart is 480 by 288 pixels before
+  // scaling).
+  const int first = g->chartRows > 1 ? labelRow + 1 : labelRow;
+  const int rows = g->chartRows > 1 ? g->chartRows - 1 : 1;
   lxw_chart_options options{};
   options.x_scale = doc.printableWidth() / 20.0 * 96 / 72 / 480;
-  options.y_scale = g.chartRows * kChartRowPoints * 96 / 72 / 288;
-  worksheet_insert_chart_opt(ws, static_cast<lxw_row_t>(g.chartRow), 0, chart, &options);
+  options.y_scale = rows * kChartRowPoints * 96 / 72 / 288;
+  worksheet_insert_chart_opt(ws, static_cast<lxw_row_t>(first), 0, chart, &options);
 }
 
 // The workbook of `doc` written by libxlsxwriter into the file `path`;
@@ -265,7 +305,7 @@ Status WriteWorkbook(const Document& doc, const std::string& path, int* cause, s
   // statement, on a page of its own, as in the PDF.
   const Pagination pages = paginate(doc, true);
   for (const Section& s : doc.sections) {
-    const Grid g = sheetGrid(doc, s, pages);
+    Grid g = sheetGrid(doc, s, pages);
     lxw_worksheet* ws = workbook_add_worksheet(wb, g.name.c_str());
     if (ws == nullptr) {
       workbook_close(wb);
@@ -288,7 +328,9 @@ Status WriteWorkbook(const Document& doc, const std::string& path, int* cause, s
       const GridRow& row = g.rows[r];
       const lxw_row_t rr = static_cast<lxw_row_t>(r);
       if (row.pageBreakBefore && r > 0) breaks.push_back(rr);
-      for (const GridCell& cell : row.cells) {
+      if (const double h = RowHeight(row); h > 0) worksheet_set_row(ws, rr, h, nullptr);
+      for (const GridCell& written : row.cells) {
+        const GridCell cell = AsWritten(written);
         lxw_format* f = formats.Of(cell);
         const lxw_col_t c = static_cast<lxw_col_t>(cell.col);
         const Cell* rich = cell.cell != nullptr && !cell.cell->runs.empty() ? cell.cell : nullptr;
@@ -325,7 +367,7 @@ Status WriteWorkbook(const Document& doc, const std::string& path, int* cause, s
         }
       }
     }
-    if (g.chartRow >= 0) AddChart(wb, ws, doc, s, g);
+    if (g.chartRow >= 0) AddChart(wb, ws, &formats, doc, s, &g);
     if (!breaks.empty()) {
       breaks.push_back(0);
       worksheet_set_h_pagebreaks(ws, breaks.data());

@@ -631,9 +631,10 @@ for ws in wb.sheets():
 }
 
 // Each expected line's row holds its amounts as numeric cells in the
-// columns after the description.
-void ExpectSameNumbers(const std::vector<std::vector<std::string>>& cells,
-                       const std::string& what) {
+// columns after the description; `percentScale` the factor of the
+// percentage column's numbers (0.01 where they are fractions).
+void ExpectSameNumbers(const std::vector<std::vector<std::string>>& cells, const std::string& what,
+                       double percentScale = 1) {
   for (const Expected& e : ExpectedStatement()) {
     SCOPED_TRACE(what + ": " + e.desc);
     std::string row;
@@ -646,7 +647,8 @@ void ExpectSameNumbers(const std::vector<std::vector<std::string>>& cells,
       });
       ASSERT_NE(it, cells.end()) << "column " << i;
       EXPECT_EQ((*it)[3], "n") << "column " << i << " is no number: " << (*it)[4];
-      EXPECT_NEAR(std::stod((*it)[4]), e.value[i], 1e-9) << "column " << i;
+      EXPECT_NEAR(std::stod((*it)[4]), e.value[i] * (i == 2 ? percentScale : 1), 1e-12)
+          << "column " << i;
     }
   }
 }
@@ -664,7 +666,8 @@ TEST_F(ReportEngine, SpreadsheetsHoldThePrintedNumbersAsNumbers) {
                     fs::copy_options::overwrite_existing);
   }
   const auto x = Cells(xlsx, true);
-  ExpectSameNumbers(x, "xlsx");
+  // The XLSX holds a percentage as its fraction (XlsxPercentagesAreFractions...).
+  ExpectSameNumbers(x, "xlsx", 0.01);
   ExpectSameNumbers(Cells(xls, false), "xls");
   const auto d = Cells(data, false);
   ExpectSameNumbers(d, "xls data only");
@@ -679,6 +682,147 @@ TEST_F(ReportEngine, SpreadsheetsHoldThePrintedNumbersAsNumbers) {
   bool heading = false;
   for (const auto& c : d) heading = heading || (c[1] == "0" && c[4] == "Fiscal 2025 Actual");
   EXPECT_TRUE(heading);
+}
+
+// The XLSX keeps a percentage as a spreadsheet does: the fraction under a
+// percent number format (0.8525 shown as "85.25%"), never the number in
+// hundredths behind a literal "%"; the currency amounts keep their
+// formats without one. Read with openpyxl: per line, each amount cell's
+// value and number format.
+TEST_F(ReportEngine, XlsxPercentagesAreFractionsUnderAPercentFormat) {
+  WriteStatement("41");
+  const std::string xlsx = out_ + "/percent.xlsx";
+  ASSERT_EQ(Print("41", "QXLTRP01", 5, xlsx), 0) << Errors();
+  static const char kFormats[] = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+for row in ws.iter_rows():
+    if not isinstance(row[0].value, str) or len(row) < 4: continue
+    if not any(isinstance(c.value, (int, float)) for c in row[1:4]): continue
+    print('\t'.join([row[0].value.strip()] + ['%r\t%s' % (c.value, c.number_format) for c in row[1:4]]))
+)";
+  std::string said;
+  ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", kFormats, xlsx}, &said), 0) << said;
+  std::map<std::string, std::vector<std::string>> rows;
+  std::istringstream in(said);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::istringstream parts(line);
+    std::string p;
+    while (std::getline(parts, p, '\t')) f.push_back(p);
+    if (f.size() == 7) rows[f[0]] = f;
+  }
+  for (const Expected& e : ExpectedStatement()) {
+    SCOPED_TRACE(e.desc);
+    ASSERT_EQ(rows.count(e.desc), 1u) << said;
+    const std::vector<std::string>& r = rows[e.desc];
+    for (int i = 0; i < 3; ++i) {
+      const std::string& value = r[1 + 2 * i];
+      const std::string& format = r[2 + 2 * i];
+      EXPECT_EQ(format.find("\"%\""), std::string::npos) << "a literal percent sign: " << format;
+      if (i < 2) {
+        EXPECT_EQ(format.find('%'), std::string::npos) << "column " << i << ": " << format;
+        continue;
+      }
+      // The percentage: its fraction, under a format whose "%" scales it.
+      EXPECT_NE(format.find("0%"), std::string::npos) << format;
+      EXPECT_NEAR(std::stod(value), e.value[2] / 100, 1e-15) << value;
+      // A blank zero still shows nothing: the zero section is empty.
+      if (e.blank[2]) {
+        EXPECT_EQ(format.back(), ';') << format;
+      }
+    }
+  }
+}
+
+// A workbook's sheet is named after the report: its specification's ID
+// for a report of one section, each section's name for a report of
+// several.
+TEST_F(ReportEngine, XlsxSheetsAreNamedAfterTheReport) {
+  WriteStatement("41");
+  const std::string one = out_ + "/one.xlsx", two = out_ + "/two.xlsx";
+  ASSERT_EQ(Print("41", "QXLTRP01", 5, one), 0) << Errors();
+  for (int32_t sect : {1, 2}) {
+    WriteHead("56", sect, {{"XPOSA", "4320"}, {"WDTHA", "1780"}, {"SWRPTOPTNS", "0"}});
+    Insert("QX0400", {{"SEQNO", "56"},
+                      {"SECTNO", std::to_string(sect)},
+                      {"ROWSEQ", "1"},
+                      {"RECTYPE", "0"},
+                      {"GROUPDESC", "Line"},
+                      {"COLA", "1.000"}});
+  }
+  ASSERT_EQ(Print("56", "QXLTRP01", 5, two), 0) << Errors();
+  static const char kNames[] = R"(
+import sys, openpyxl
+print('|'.join(openpyxl.load_workbook(sys.argv[1]).sheetnames))
+)";
+  std::string said;
+  ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", kNames, one}, &said), 0) << said;
+  EXPECT_EQ(said, "ISCYPY\n");
+  ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", kNames, two}, &said), 0) << said;
+  EXPECT_EQ(said, "Section 1|Section 2\n");
+}
+
+// A row of a page header line in a large font, or broken over several
+// lines, is high enough for all its text: a spreadsheet sizes no row to a
+// merged cell's text, so the row's height is set (read with openpyxl: per
+// row of interest its text and height). A line of the report's own size
+// keeps the default height.
+TEST_F(ReportEngine, XlsxRowsAreHighEnoughForTheirTextsLines) {
+  WriteHead("57", 1,
+            {{"XPOSA", "4320"},
+             {"WDTHA", "1780"},
+             {"SWRPTOPTNS", "0"},
+             {"FNTSIZE1", "16"},
+             {"TEXT2", "Income Statement<br>Actual and Budget<br>In thousands"},
+             {"TXTINTRP2", "1"},
+             {"FNTSIZE2", "12"}});
+  Insert("QX0411", {{"SEQNO", "57"}, {"SECTNO", "1"}, {"COLA", "Amount"}, {"WDTHA", "1780"}});
+  Insert("QX0400", {{"SEQNO", "57"},
+                    {"SECTNO", "1"},
+                    {"ROWSEQ", "1"},
+                    {"RECTYPE", "0"},
+                    {"GROUPDESC", "Revenue"},
+                    {"COLA", "1.000"}});
+  const std::string xlsx = out_ + "/tall.xlsx";
+  ASSERT_EQ(Print("57", "QXLTRP01", 5, xlsx), 0) << Errors();
+  if (const char* look = std::getenv("KLV_REPORT_NEW_REFERENCE"); look != nullptr)
+    fs::copy_file(xlsx, fs::path(look) / "tall.xlsx", fs::copy_options::overwrite_existing);
+  static const char kHeights[] = R"(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+for row in ws.iter_rows(max_col=1):
+    v = row[0].value
+    if isinstance(v, str) and v.strip():
+        d = ws.row_dimensions[row[0].row]
+        print('%r\t%s' % (v, d.height if d.customHeight else 'default'))
+)";
+  std::string said;
+  ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", kHeights, xlsx}, &said), 0) << said;
+  std::map<std::string, std::string> height;
+  std::istringstream in(said);
+  std::string line;
+  while (std::getline(in, line)) {
+    const size_t tab = line.find('\t');
+    if (tab != std::string::npos) height[line.substr(0, tab)] = line.substr(tab + 1);
+  }
+  // Each line of text takes at least its size and a fifth, and the
+  // cell's margins two points more.
+  const struct {
+    const char* text;
+    int lines;
+    double size;
+  } tall[] = {{"'Sample Inc.'", 1, 16},
+              {"'Income Statement\\nActual and Budget\\nIn thousands'", 3, 12}};
+  for (const auto& t : tall) {
+    SCOPED_TRACE(t.text);
+    ASSERT_EQ(height.count(t.text), 1u) << said;
+    ASSERT_NE(height[t.text], "default") << said;
+    EXPECT_GE(std::stod(height[t.text]), t.lines * t.size * 1.2 + 2) << said;
+  }
+  ASSERT_EQ(height.count("'Revenue'"), 1u) << said;
+  EXPECT_EQ(height["'Revenue'"], "default");
 }
 
 // --- a long run -------------------------------------------------------------------
@@ -2010,6 +2154,94 @@ for ws in wb.worksheets:
             "Net income|9|3|36\nP3|P1|P12\n");
 }
 
+// The XLSX chart's category labels are the PDF's: each plotted column's
+// heading words from both its heading lines ("Fiscal 2025 Actual", where
+// the spanned heading stands over the column), not one heading row's.
+// Read from the chart's XML: each series' category formula, the cells it
+// names, and the labels the chart caches for them.
+TEST_F(ReportEngine, XlsxChartCategoriesCarryBothHeadingLines) {
+  WriteStatement("41");
+  fs::create_directories(dir_ + "/layouts");
+  std::ofstream(dir_ + "/layouts/bars.rpt")
+      << "chart = bars\nchart.rows = all\nchart.columns = A, B\n";
+  const std::string xlsx = out_ + "/bars.xlsx", pdf = out_ + "/bars.pdf";
+  ASSERT_EQ(Print("41", "QXLTRP01[bars.rpt]", 5, xlsx), 0) << Errors();
+  if (const char* look = std::getenv("KLV_REPORT_NEW_REFERENCE"); look != nullptr)
+    fs::copy_file(xlsx, fs::path(look) / "bars.xlsx", fs::copy_options::overwrite_existing);
+  static const char kCategories[] = R"(
+import re, sys, zipfile, openpyxl
+from openpyxl.utils.cell import range_boundaries
+z = zipfile.ZipFile(sys.argv[1])
+wb = openpyxl.load_workbook(sys.argv[1])
+charts = [n for n in z.namelist() if re.match(r'xl/charts/chart\d+\.xml$', n)]
+print(len(charts))
+xml = z.read(charts[0]).decode()
+for cat in re.findall(r'<c:cat>(.*?)</c:cat>', xml, re.S):
+    f = re.search(r'<c:f>(.*?)</c:f>', cat).group(1)
+    m = re.match(r"^'?(.*?)'?!(.*)$", f)
+    ws = wb[m.group(1).replace("''", "'")]
+    c0, r0, c1, r1 = range_boundaries(m.group(2).replace('$', ''))
+    cells = [ws.cell(row=r, column=c).value for r in range(r0, r1 + 1) for c in range(c0, c1 + 1)]
+    cached = re.findall(r'<c:pt idx="\d+"><c:v>(.*?)</c:v></c:pt>', cat)
+    print('|'.join(str(v) for v in cells) + '\t' + '|'.join(cached))
+)";
+  std::string said;
+  ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", kCategories, xlsx}, &said), 0) << said;
+  // One chart; the series (every line of the statement) share the labels.
+  std::istringstream in(said);
+  std::string count, line;
+  std::getline(in, count);
+  EXPECT_EQ(count, "1");
+  int series = 0;
+  while (std::getline(in, line)) {
+    ++series;
+    EXPECT_EQ(line, "Fiscal 2025 Actual|Budget\tFiscal 2025 Actual|Budget");
+  }
+  EXPECT_GE(series, 2) << said;
+  // The PDF's chart page prints the same labels under its axis.
+  ASSERT_EQ(Print("41", "QXLTRP01[bars.rpt]", 1, pdf), 0) << Errors();
+  int pages = 0;
+  const std::vector<Word> words = PdfWords(pdf, &pages);
+  ASSERT_EQ(pages, 2);
+  const std::string chart = PageText(words, 2);
+  EXPECT_NE(chart.find("Fiscal 2025 Actual"), std::string::npos) << chart;
+}
+
+// A chart of the percentage column plots the fractions the sheet holds,
+// on a value axis laid over them (not over the printed hundredths, which
+// would flatten the bars): read from the chart's XML, the axis' ends
+// against the fractions of the statement's percentages.
+TEST_F(ReportEngine, XlsxChartOfPercentagesHasItsAxisOverTheFractions) {
+  WriteStatement("41");
+  fs::create_directories(dir_ + "/layouts");
+  std::ofstream(dir_ + "/layouts/percent.rpt")
+      << "chart = bars\nchart.rows = all\nchart.columns = C\n";
+  const std::string xlsx = out_ + "/percent.xlsx";
+  ASSERT_EQ(Print("41", "QXLTRP01[percent.rpt]", 5, xlsx), 0) << Errors();
+  static const char kAxis[] = R"py(
+import re, sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+xml = z.read('xl/charts/chart1.xml').decode()
+ax = re.search(r'<c:valAx>(.*?)</c:valAx>', xml, re.S).group(1)
+print(re.search(r'<c:min val="([^"]+)"', ax).group(1), re.search(r'<c:max val="([^"]+)"', ax).group(1))
+)py";
+  std::string said;
+  ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", kAxis, xlsx}, &said), 0) << said;
+  double lo = 0, hi = 0;
+  ASSERT_EQ(std::sscanf(said.c_str(), "%lf %lf", &lo, &hi), 2) << said;
+  double least = 0, most = 0;
+  for (const Expected& e : ExpectedStatement()) {
+    least = std::min(least, e.value[2] / 100);
+    most = std::max(most, e.value[2] / 100);
+  }
+  EXPECT_LE(lo, least);
+  EXPECT_GE(hi, most);
+  // Round steps, at most eight of them: the axis reaches at most twice
+  // past the largest fraction, never to the hundredths.
+  EXPECT_LE(hi, 2 * most) << said;
+  EXPECT_GE(lo, -2 * std::max(most, -least)) << said;
+}
+
 // --- destinations and refusals ------------------------------------------------------
 
 TEST_F(ReportEngine, FolderPrinterTakesOneJobWithItsCopiesAndCollation) {
@@ -2456,6 +2688,112 @@ TEST_F(ReportLibreOffice, PlacesTheRtfStatementAsThePdf) {
     } else {
       EXPECT_NEAR(a->xMax, b->xMax, 3.0);
     }
+  }
+}
+
+// LibreOffice lays an RTF with the report options block out on as many
+// pages as the PDF has, none of them blank, the block on the PDF's page:
+// the statement with its options under it, and runs whose options block
+// ends at the foot of their one page (the most account lines that leave
+// the PDF one page), under page headers of several heights so that the
+// block ends at different heights over the footer, with a page header line
+// at the foot, on the standard layout and on one with small margins. A
+// word processor closes a document that ends in a table with a paragraph
+// of its own, which must find room on that page, and sets the footer at
+// its own distance from the paper's edge unless the file gives one.
+TEST_F(ReportLibreOffice, RtfWithTheOptionsBlockHasThePdfsPagesAndNoBlankPage) {
+  if (std::getenv("KLV_REPORT_LIBREOFFICE") == nullptr)
+    GTEST_SKIP() << "LibreOffice runs in the optimised build only (report.libreoffice)";
+  WriteStatement("41");
+  // Run k * 100000 + size * 1000 + n, printed through layout k: n account
+  // lines under a third page header line of `size` points, and the
+  // options block; written once.
+  const char* const layouts[] = {"QXLTRP01", "QXLTRP01[low.rpt]"};
+  fs::create_directories(dir_ + "/layouts");
+  std::ofstream(dir_ + "/layouts/low.rpt") << "margin.top = 360\nmargin.bottom = 360\n";
+  std::set<std::string> written;
+  const auto WriteLines = [&](int k, int size, int n) {
+    const std::string run = std::to_string(k * 100000 + size * 1000 + n);
+    if (!written.insert(run).second) return run;
+    WriteHead(run, 1,
+              {{"XPOSA", "4320"},
+               {"WDTHA", "1780"},
+               {"FNTSIZE3", std::to_string(size)},
+               {"TEXT4", "Footnote at the foot"},
+               {"PRNTBTTM4", "1"}});
+    for (int i = 1; i <= n; ++i)
+      Insert("QX0400", {{"SEQNO", run},
+                        {"SECTNO", "1"},
+                        {"ROWSEQ", std::to_string(i)},
+                        {"RECTYPE", "0"},
+                        {"GROUPBY", std::to_string(i)},
+                        {"GROUPDESC", "Account" + std::to_string(i)},
+                        {"COLA", "1.000"}});
+    return run;
+  };
+  const auto PdfPageCount = [&](const std::string& run, const std::string& layout) {
+    const std::string pdf = out_ + "/count" + run + ".pdf";
+    EXPECT_EQ(Print(run, layout, 1, pdf), 0) << Errors();
+    int pages = 0;
+    PdfWords(pdf, &pages);
+    fs::remove(pdf);
+    return pages;
+  };
+  std::vector<std::pair<std::string, std::string>> runs = {{"41", "QXLTRP01"}};
+  for (int k = 0; k < 2; ++k) {
+    for (const int size : {9, 13, 18}) {
+      int fits = 1, overflows = 160;
+      ASSERT_EQ(PdfPageCount(WriteLines(k, size, fits), layouts[k]), 1);
+      ASSERT_GT(PdfPageCount(WriteLines(k, size, overflows), layouts[k]), 1);
+      while (overflows - fits > 1) {
+        const int mid = (fits + overflows) / 2;
+        (PdfPageCount(WriteLines(k, size, mid), layouts[k]) == 1 ? fits : overflows) = mid;
+      }
+      runs.emplace_back(WriteLines(k, size, fits), layouts[k]);
+    }
+  }
+  const std::string conv = out_ + "/converted";
+  std::vector<std::string> convert = {
+      "soffice",      "-env:UserInstallation=file://" + out_ + "/profile-options",
+      "--headless",   "--norestore",
+      "--convert-to", "pdf:writer_pdf_Export",
+      "--outdir",     conv};
+  for (const auto& [run, layout] : runs) {
+    ASSERT_EQ(Print(run, layout, 1, out_ + "/r" + run + ".pdf"), 0) << Errors();
+    ASSERT_EQ(Print(run, layout, 2, out_ + "/r" + run + ".rtf"), 0) << Errors();
+    convert.push_back(out_ + "/r" + run + ".rtf");
+  }
+  std::string log;
+  ASSERT_EQ(RunProgram(convert, &log), 0) << log;
+  for (const auto& [run, layout] : runs) {
+    SCOPED_TRACE("run " + run + " through " + layout);
+    const std::string pdf = out_ + "/r" + run + ".pdf", theirPdf = conv + "/r" + run + ".pdf";
+    ASSERT_TRUE(fs::is_regular_file(theirPdf)) << log;
+    if (const char* look = std::getenv("KLV_REPORT_NEW_REFERENCE"); look != nullptr) {
+      for (const std::string& f : {pdf, out_ + "/r" + run + ".rtf"})
+        fs::copy_file(f, fs::path(look) / fs::path(f).filename(),
+                      fs::copy_options::overwrite_existing);
+      fs::copy_file(theirPdf, fs::path(look) / ("lo-r" + run + ".pdf"),
+                    fs::copy_options::overwrite_existing);
+    }
+    int ours = 0, theirs = 0;
+    const std::vector<Word> pdfWords = PdfWords(pdf, &ours), words = PdfWords(theirPdf, &theirs);
+    EXPECT_EQ(ours, 1);
+    EXPECT_EQ(theirs, ours);
+    // A page of LibreOffice's with nothing but its footer is blank.
+    for (int p = 1; p <= theirs; ++p) {
+      const std::string text = PageText(words, p);
+      EXPECT_TRUE(text.find("Account") != std::string::npos ||
+                  text.find("Revenue") != std::string::npos)
+          << "page " << p << ": " << text;
+    }
+    const auto optionsPage = [](const std::vector<Word>& w) {
+      for (size_t i = 0; i + 1 < w.size(); ++i)
+        if (w[i].text == "Report" && w[i + 1].text == "options") return w[i].page;
+      return 0;
+    };
+    EXPECT_EQ(optionsPage(pdfWords), 1);
+    EXPECT_EQ(optionsPage(words), optionsPage(pdfWords));
   }
 }
 
