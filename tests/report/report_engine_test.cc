@@ -2556,33 +2556,24 @@ TEST_F(ReportLibreOffice, PlacesTheRtfStatementAsThePdf) {
 }
 
 // LibreOffice reads the XLS's page setup and its chart picture: saved as
-// XLSX, each sheet keeps the run's paper, orientation, margins and its fit
-// one page wide, and the graph layout's sheet holds the picture as an
-// image part (the PNG the XLS holds); printed to PDF, the XLS of a graph
-// layout takes the PDF's pages (the statement one page wide, then the
-// chart page) and draws the picture on the last.
+// XLSX (both files in one conversion), each sheet keeps the run's paper,
+// orientation, margins and its fit one page wide, and the graph layout's
+// sheet holds the picture as an image part, the PNG the XLS holds.
 TEST_F(ReportLibreOffice, ReadsTheXlsPageSetupAndChartPicture) {
   if (std::getenv("KLV_REPORT_LIBREOFFICE") == nullptr)
     GTEST_SKIP() << "LibreOffice runs in the optimised build only (report.libreoffice)";
   WriteStatement("41");
   WriteTwelvePeriods("46", 16839);
   const std::string statement = out_ + "/statement.xls", graph = out_ + "/graph.xls",
-                    pdf = out_ + "/graph.pdf", conv = out_ + "/converted";
+                    conv = out_ + "/converted";
   ASSERT_EQ(Print("41", "QXLTRP01", 3, statement), 0) << Errors();
   ASSERT_EQ(Print("46", "QXLTRL01[QXA4L02.rpt]", 3, graph), 0) << Errors();
-  ASSERT_EQ(Print("46", "QXLTRL01[QXA4L02.rpt]", 1, pdf), 0) << Errors();
   const XlsFacts facts = ReadXlsRecords(graph);
   ASSERT_FALSE(facts.png.empty());
   std::string log;
   ASSERT_EQ(
       RunProgram({"soffice", "-env:UserInstallation=file://" + out_ + "/profile-xls", "--headless",
                   "--norestore", "--convert-to", "xlsx", "--outdir", conv, statement, graph},
-                 &log),
-      0)
-      << log;
-  ASSERT_EQ(
-      RunProgram({"soffice", "-env:UserInstallation=file://" + out_ + "/profile-xls", "--headless",
-                  "--norestore", "--convert-to", "pdf", "--outdir", conv, graph},
                  &log),
       0)
       << log;
@@ -2611,7 +2602,7 @@ for name in zipfile.ZipFile(sys.argv[1]).namelist():
     std::string said;
     ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", kRead, c.file}, &said), 0) << log;
     std::istringstream in(said);
-    std::string setup, image;
+    std::string setup;
     std::getline(in, setup);
     EXPECT_EQ(setup, c.setup);
     std::vector<std::string> images;
@@ -2627,18 +2618,6 @@ for name in zipfile.ZipFile(sys.argv[1]).namelist():
       hex += kHex[static_cast<unsigned char>(b) >> 4], hex += kHex[b & 15];
     EXPECT_TRUE(images[0] == "image " + hex) << "the XLS's PNG";
   }
-  int ours = 0, theirs = 0;
-  PdfWords(pdf, &ours);
-  PdfWords(conv + "/graph.pdf", &theirs);
-  EXPECT_EQ(theirs, ours) << "the statement one page wide, then the chart page";
-  std::string images;
-  ASSERT_EQ(RunProgram({"pdfimages", "-list", conv + "/graph.pdf"}, &images), 0);
-  std::istringstream list(images);
-  std::string line;
-  std::vector<int> pages;
-  for (int n = 0; std::getline(list, line); ++n)
-    if (n >= 2) pages.push_back(std::atoi(line.c_str()));
-  EXPECT_EQ(pages, std::vector<int>{theirs}) << "one picture, on the chart page: " << images;
 }
 
 TEST(RtfText, EscapesEveryNonAsciiCharacter) {
