@@ -195,4 +195,16 @@ bool chartPng(const Document& doc, const Chart& c, double width, double height,
   return true;
 }
 
+bool chartPagePicture(const Document& doc, const Pagination& pages, const PrintedPage& p,
+                      ChartPicture* out, std::string* why) {
+  out->width = doc.printableWidth() / 20.0;
+  // Less the paragraph's own spacing and two footer lines: a reader that
+  // sets the footer inside the page's body (LibreOffice) leaves the
+  // picture less room than the PDF's chart has, and a picture too high
+  // for its page moves whole onto the next.
+  out->height = std::max(chartBottom(pages, p) - p.bodyTop - 6 - 2 * doc.fontSize * 1.25, 1.0);
+  return chartPng(doc, p.section->chart, out->width, out->height, 2.0, &out->png, &out->pixelWidth,
+                  &out->pixelHeight, why);
+}
+
 }  // namespace host::report

@@ -1,8 +1,9 @@
 // The chart of a section (document.h): its value axis, its drawing with
 // cairo and pango, and the same drawing as a PNG picture. The PDF draws it
-// on the chart page; the RTF prints the picture there; the XLSX builds a
-// chart of the workbook of its own over the sheet's cells, on the value
-// axis worked out here.
+// on the chart page; the RTF and the XLS print the picture there (one
+// picture, made by chartPagePicture); the XLSX builds a chart of the
+// workbook of its own over the sheet's cells, on the value axis worked out
+// here.
 #ifndef HOST_REPORT_CHART_H
 #define HOST_REPORT_CHART_H
 
@@ -56,6 +57,21 @@ void drawChart(cairo_t* cr, const Document& doc, const Chart& c, double left, do
 bool chartPng(const Document& doc, const Chart& c, double width, double height,
               double pixelsPerPoint, std::string* png, int* pixelWidth, int* pixelHeight,
               std::string* why);
+
+// The picture of chart page `p` of `pages`, as the RTF and the XLS print
+// it: its PNG bytes, its size in points and in pixels.
+struct ChartPicture {
+  std::string png;
+  double width = 0, height = 0;  // points
+  int pixelWidth = 0, pixelHeight = 0;
+};
+
+// The chart of chart page `p` as a picture as wide as the printable page,
+// reaching down to where the PDF's chart ends less the room a reader that
+// sets the footer inside the page's body takes, drawn at two pixels a
+// point. False (and *why) when cairo cannot make it.
+bool chartPagePicture(const Document& doc, const Pagination& pages, const PrintedPage& p,
+                      ChartPicture* out, std::string* why);
 
 }  // namespace host::report
 

@@ -92,8 +92,8 @@ struct PageRoom {
 // lines past the foot of the paper, one a page.
 PageRoom pageRoom(const Document& doc, const Section& s);
 
-// The pages of `doc`; `charts`: with the chart pages (the PDF, the RTF and
-// the XLSX), else without them (the XLS, which has no chart).
+// The pages of `doc`; `charts`: with the chart pages (every writer), else
+// without them.
 Pagination paginate(const Document& doc, bool charts);
 
 // The footer texts of `page`: "Page n of N" when the section prints page

@@ -252,18 +252,12 @@ void Rtf::Footer(const PrintedPage& p, std::ostringstream& o) {
 // hex), as wide as the printable page and reaching down to where the
 // PDF's chart ends.
 bool Rtf::Picture(const PrintedPage& p, std::ostringstream& o, std::string* why) {
-  const double width = d_.printableWidth() / 20.0;
-  // Less the paragraph's own spacing and two footer lines: a reader that
-  // sets the footer inside the page's body (LibreOffice) leaves the
-  // picture less room than the PDF's chart has, and a picture too high
-  // for its page moves whole onto the next.
-  const double height =
-      std::max(chartBottom(*pages_, p) - p.bodyTop - 6 - 2 * d_.fontSize * 1.25, 1.0);
-  std::string png;
-  int pw = 0, ph = 0;
-  if (!chartPng(d_, p.section->chart, width, height, 2.0, &png, &pw, &ph, why)) return false;
-  o << "\\pard\\plain\\ql{\\pict\\pngblip\\picw" << pw << "\\pich" << ph << "\\picwgoal"
-    << static_cast<int>(width * 20) << "\\pichgoal" << static_cast<int>(height * 20) << "\n";
+  ChartPicture picture;
+  if (!chartPagePicture(d_, *pages_, p, &picture, why)) return false;
+  const std::string& png = picture.png;
+  o << "\\pard\\plain\\ql{\\pict\\pngblip\\picw" << picture.pixelWidth << "\\pich"
+    << picture.pixelHeight << "\\picwgoal" << static_cast<int>(picture.width * 20) << "\\pichgoal"
+    << static_cast<int>(picture.height * 20) << "\n";
   static const char kHex[] = "0123456789abcdef";
   for (size_t i = 0; i < png.size(); ++i) {
     const unsigned char b = static_cast<unsigned char>(png[i]);

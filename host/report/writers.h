@@ -30,9 +30,11 @@ Status writePdf(const Document& doc, ByteSink* out, std::string* why);
 Status writeRtf(const Document& doc, ByteSink* out, std::string* why);
 
 // XLS: BIFF8 records in the "Workbook" stream of an OLE2 file, put
-// together by libgsf in memory and then written into `out`. `dataOnly`
-// writes one heading row and one row per printed line, without the page
-// header and the formatting.
+// together by libgsf in memory and then written into `out`; the sheets
+// print on the run's paper, one page wide, and a chart page's chart is a
+// PNG picture (the RTF's) on its sheet. `dataOnly` writes one heading row
+// and one row per printed line, without the page header and the
+// formatting, and the chart's picture under the lines.
 Status writeXls(const Document& doc, bool dataOnly, ByteSink* out, std::string* why);
 
 // XLSX through libxlsxwriter: one worksheet per section, a chart page's

@@ -9,6 +9,16 @@
 // A marked-up text is a rich string of the shared string table: a
 // formatting run (a font of the font table) where each of its runs starts.
 // The rules of a cell take one colour, from the palette.
+//
+// A laid-out sheet prints as the PDF's pages: the run's paper, orientation
+// and margins, one page wide (the sheet is scaled to the page's width),
+// a page break before each page's block. A section with a chart page holds
+// the chart as a picture, the PNG the RTF prints (chartPagePicture), in
+// the rows its chart page leaves (in a data-only sheet, under the lines):
+// the Office drawing layer of BIFF8, the picture in the workbook's drawing
+// group (MSODRAWINGGROUP with its CONTINUE records), and per sheet a
+// drawing of one picture shape anchored on its cells (MSODRAWING) and the
+// picture's object record (OBJ).
 #include <glib.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
@@ -16,10 +26,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <tuple>
 
+#include "chart.h"
 #include "grid.h"
 #include "host/paper.h"
 #include "pages.h"
@@ -30,31 +42,36 @@ namespace {
 
 // The BIFF8 records the writer puts, by record id.
 namespace rec {
-constexpr unsigned kEof = 0x000A;          // EOF: the end of a substream
-constexpr unsigned kHPageBreaks = 0x001B;  // HORIZONTALPAGEBREAKS: page breaks above rows
-constexpr unsigned kLeftMargin = 0x0026;   // LEFTMARGIN, RIGHTMARGIN, TOPMARGIN and
-constexpr unsigned kRightMargin = 0x0027;  // BOTTOMMARGIN: the page's margins, in
-constexpr unsigned kTopMargin = 0x0028;    // inches
-constexpr unsigned kBottomMargin = 0x0029;
-constexpr unsigned kFont = 0x0031;         // FONT: one font of the font table
-constexpr unsigned kContinue = 0x003C;     // CONTINUE: the rest of a record past the size limit
-constexpr unsigned kWindow1 = 0x003D;      // WINDOW1: the workbook window
-constexpr unsigned kCodePage = 0x0042;     // CODEPAGE: the strings' code page
-constexpr unsigned kColInfo = 0x007D;      // COLINFO: a column's width
-constexpr unsigned kBoundSheet = 0x0085;   // BOUNDSHEET: a sheet's name and stream offset
-constexpr unsigned kPalette = 0x0092;      // PALETTE: the colours of indexes 8 to 63
-constexpr unsigned kSetup = 0x00A1;        // SETUP: paper, orientation, page setup
-constexpr unsigned kXf = 0x00E0;           // XF: a cell format (font, number format, borders)
-constexpr unsigned kMergedCells = 0x00E5;  // MERGEDCELLS: up to 1026 merged ranges
-constexpr unsigned kSst = 0x00FC;          // SST: the shared string table
-constexpr unsigned kLabelSst = 0x00FD;     // LABELSST: a text cell, by shared string index
-constexpr unsigned kDimensions = 0x0200;   // DIMENSIONS: the rows and columns a sheet uses
-constexpr unsigned kBlank = 0x0201;        // BLANK: an empty cell with a format
-constexpr unsigned kNumber = 0x0203;       // NUMBER: a cell holding a number
-constexpr unsigned kWindow2 = 0x023E;      // WINDOW2: a sheet's window (grid lines, selection)
-constexpr unsigned kStyle = 0x0293;        // STYLE: a cell style ("Normal")
-constexpr unsigned kFormat = 0x041E;       // FORMAT: a number format string and its index
-constexpr unsigned kBof = 0x0809;          // BOF: a substream begins
+constexpr unsigned kEof = 0x000A;           // EOF: the end of a substream
+constexpr unsigned kHPageBreaks = 0x001B;   // HORIZONTALPAGEBREAKS: page breaks above rows
+constexpr unsigned kLeftMargin = 0x0026;    // LEFTMARGIN: inches
+constexpr unsigned kRightMargin = 0x0027;   // RIGHTMARGIN: inches
+constexpr unsigned kTopMargin = 0x0028;     // TOPMARGIN: inches
+constexpr unsigned kBottomMargin = 0x0029;  // BOTTOMMARGIN: inches
+constexpr unsigned kFont = 0x0031;          // FONT: one font of the font table
+constexpr unsigned kContinue = 0x003C;      // CONTINUE: the rest of a record past the size limit
+constexpr unsigned kWindow1 = 0x003D;       // WINDOW1: the workbook window
+constexpr unsigned kCodePage = 0x0042;      // CODEPAGE: the strings' code page
+constexpr unsigned kObj = 0x005D;           // OBJ: a drawing object's properties
+constexpr unsigned kColInfo = 0x007D;       // COLINFO: a column's width
+constexpr unsigned kWsBool = 0x0081;        // WSBOOL: a sheet's options (fit to page)
+constexpr unsigned kBoundSheet = 0x0085;    // BOUNDSHEET: a sheet's name and stream offset
+constexpr unsigned kPalette = 0x0092;       // PALETTE: the colours of indexes 8 to 63
+constexpr unsigned kSetup = 0x00A1;         // SETUP: paper, orientation, page setup
+constexpr unsigned kXf = 0x00E0;            // XF: a cell format (font, number format, borders)
+constexpr unsigned kMergedCells = 0x00E5;   // MERGEDCELLS: up to 1026 merged ranges
+constexpr unsigned kDrawingGroup = 0x00EB;  // MSODRAWINGGROUP: the workbook's drawing data
+constexpr unsigned kDrawing = 0x00EC;       // MSODRAWING: a sheet's drawing
+constexpr unsigned kSst = 0x00FC;           // SST: the shared string table
+constexpr unsigned kLabelSst = 0x00FD;      // LABELSST: a text cell, by shared string index
+constexpr unsigned kDimensions = 0x0200;    // DIMENSIONS: the rows and columns a sheet uses
+constexpr unsigned kBlank = 0x0201;         // BLANK: an empty cell with a format
+constexpr unsigned kNumber = 0x0203;        // NUMBER: a cell holding a number
+constexpr unsigned kRow = 0x0208;           // ROW: a row's height
+constexpr unsigned kWindow2 = 0x023E;       // WINDOW2: a sheet's window (grid lines, selection)
+constexpr unsigned kStyle = 0x0293;         // STYLE: a cell style ("Normal")
+constexpr unsigned kFormat = 0x041E;        // FORMAT: a number format string and its index
+constexpr unsigned kBof = 0x0809;           // BOF: a substream begins
 // BOF's fields: the BIFF version and the substream's kind.
 constexpr unsigned kBiff8 = 0x0600;
 constexpr unsigned kGlobals = 0x0005;    // the workbook globals
@@ -63,7 +80,32 @@ constexpr unsigned kBuild = 0x0DBB;      // the build that wrote the file, as BI
 constexpr unsigned kBuildYear = 0x07CC;  // and its year (1996)
 // CODEPAGE's value: the strings are UTF-16.
 constexpr unsigned kUtf16 = 0x04B0;
+// WSBOOL's value: the default options (automatic page breaks shown,
+// outline symbols below and right, outline shown) and fit to page.
+constexpr unsigned kWsBoolFitToPage = 0x05C1;
 }  // namespace rec
+
+// The Office drawing records (OfficeArt) inside MSODRAWINGGROUP and
+// MSODRAWING, by record type.
+namespace art {
+constexpr unsigned kDggContainer = 0xF000;     // the drawing group
+constexpr unsigned kBStoreContainer = 0xF001;  // the pictures of the workbook
+constexpr unsigned kDgContainer = 0xF002;      // a sheet's drawing
+constexpr unsigned kSpgrContainer = 0xF003;    // the drawing's shapes
+constexpr unsigned kSpContainer = 0xF004;      // one shape
+constexpr unsigned kFdgg = 0xF006;             // the group's shape id clusters
+constexpr unsigned kFbse = 0xF007;             // one picture of the store
+constexpr unsigned kFdg = 0xF008;              // the drawing's shape count and last id
+constexpr unsigned kFspgr = 0xF009;            // the group shape's frame
+constexpr unsigned kFsp = 0xF00A;              // a shape: its id, type and flags
+constexpr unsigned kFopt = 0xF00B;             // a shape's properties
+constexpr unsigned kClientAnchor = 0xF010;     // where a shape lies on the cells
+constexpr unsigned kClientData = 0xF011;       // its object record follows (OBJ)
+constexpr unsigned kBlipPng = 0xF01E;          // a PNG picture
+constexpr unsigned kBlipTypePng = 6;           // the picture store's kind of a PNG
+constexpr unsigned kBlipPngOneUid = 0x6E0;     // a PNG record's instance: one digest
+constexpr unsigned kPictureFrame = 75;         // the shape type of a picture
+}  // namespace art
 
 constexpr size_t kMaxRecordData = 8224;
 
@@ -119,12 +161,34 @@ void ShortString(Buffer* b, const std::string& s) {
   b->Bytes(u);
 }
 
+// An Office drawing record: its version, instance, type and length, then
+// its body (a container's body is its records).
+void Art(Buffer* b, unsigned version, unsigned instance, unsigned type, const Buffer& body) {
+  b->U16(version | (instance << 4));
+  b->U16(type);
+  b->U32(static_cast<uint32_t>(body.data.size()));
+  b->Bytes(body.data);
+}
+
 class Stream {
  public:
   void Record(unsigned id, const Buffer& body) {
     out.U16(id);
     out.U16(static_cast<unsigned>(body.data.size()));
     out.Bytes(body.data);
+  }
+  // A record whose body may pass the size limit: the rest goes on in
+  // CONTINUE records.
+  void Continued(unsigned id, const Buffer& body) {
+    size_t at = 0;
+    do {
+      const size_t n = std::min(kMaxRecordData, body.data.size() - at);
+      Buffer part;
+      part.data.assign(body.data.begin() + static_cast<std::ptrdiff_t>(at),
+                       body.data.begin() + static_cast<std::ptrdiff_t>(at + n));
+      Record(at == 0 ? id : rec::kContinue, part);
+      at += n;
+    } while (at < body.data.size());
   }
   size_t Size() const { return out.data.size(); }
   Buffer out;
@@ -161,22 +225,45 @@ struct SharedString {
   }
 };
 
+// A column past the grid's own, as wide as the sheet's default column
+// (eight characters of the grid's 105 twips).
+constexpr double kDefaultColumnTwips = 8 * 105;
+
+// Where picture `p` lies on the cells of grid `g` (OfficeArtClientAnchor):
+// from the left of the first chart row, as wide and as high as the
+// picture, each end a cell and the share of its width (1024ths) or height
+// (256ths) taken. The columns are as wide as COLINFO sets them, the chart
+// rows kChartRowPoints high (their ROW records).
+Buffer Anchor(const Grid& g, const ChartPicture& p) {
+  double twips = p.width * 20;
+  unsigned col = 0;
+  double across = 0;
+  for (; col < 255; ++col) {
+    const double w = col < g.widths.size() ? g.widths[col] : kDefaultColumnTwips;
+    if (w > 0 && twips <= w) {
+      across = twips / w;
+      break;
+    }
+    twips -= std::max(w, 0.0);
+  }
+  const double rows = p.height / kChartRowPoints;
+  const double whole = std::floor(rows);
+  Buffer b;
+  b.U16(2);  // moves with its cells, keeps its size
+  b.U16(0), b.U16(0), b.U16(static_cast<unsigned>(g.chartRow)), b.U16(0);
+  b.U16(col), b.U16(static_cast<unsigned>(std::lround(across * 1023)));
+  b.U16(static_cast<unsigned>(g.chartRow + static_cast<int>(whole)));
+  b.U16(static_cast<unsigned>(std::lround((rows - whole) * 255)));
+  return b;
+}
+
 class Workbook {
  public:
-  Workbook(const Document& doc, bool dataOnly) : doc_(doc), dataOnly_(dataOnly) {
-    if (dataOnly) {
-      for (const Section& s : doc.sections) grids_.push_back(dataGrid(s));
-    } else {
-      const Pagination pages = paginate(doc, false);
-      for (const Section& s : doc.sections) grids_.push_back(sheetGrid(doc, s, pages));
-    }
-    // Fonts 0..3 are the default font (index 4 is never used in BIFF).
-    FontKey dflt{doc.font, static_cast<int>(doc.fontSize * 20), 0x7FFF, false, false, false, false};
-    for (int i = 0; i < 4; ++i) fonts_.push_back(dflt);
-    for (Grid& g : grids_)
-      for (GridRow& r : g.rows)
-        for (GridCell& c : r.cells) xfOf_[&c] = Xf(c);
-  }
+  Workbook(const Document& doc, bool dataOnly) : doc_(doc), dataOnly_(dataOnly) {}
+  // Lays the sheets out, makes the charts' pictures and collects the
+  // fonts, formats and cell formats. False (and *why) when a chart's
+  // picture cannot be drawn.
+  bool Make(std::string* why);
   std::vector<unsigned char> Bytes();
 
  private:
@@ -249,7 +336,10 @@ class Workbook {
   }
   void XfRecord(Stream* s, const XfKey& k, bool style);
   void Globals(Stream* s, std::vector<size_t>* sheetOffsets);
-  void Sheet(Stream* s, const Grid& g);
+  void DrawingGroup(Stream* s);
+  void PageSetup(Stream* s, const Grid& g);
+  void Drawing(Stream* s, const Grid& g, const ChartPicture& p, unsigned drawing);
+  void Sheet(Stream* s, size_t index);
   int Sst(const SharedString& text) {
     ++sstTotal_;
     const auto it = sstIndex_.find(text);
@@ -278,7 +368,10 @@ class Workbook {
 
   const Document& doc_;
   bool dataOnly_;
+  Pagination pages_;
   std::vector<Grid> grids_;
+  std::vector<ChartPicture> pictures_;  // per grid; no PNG: no chart
+  std::vector<unsigned> drawings_;      // per grid: its drawing's number, 0 for none
   std::map<const GridCell*, int> xfOf_;
   std::vector<FontKey> fonts_;
   std::map<FontKey, int> fontIndex_;
@@ -291,6 +384,40 @@ class Workbook {
   std::map<SharedString, int> sstIndex_;
   uint32_t sstTotal_ = 0;
 };
+
+bool Workbook::Make(std::string* why) {
+  bool charts = false;
+  for (const Section& s : doc_.sections) charts = charts || s.chart.kind != ChartKind::kNone;
+  // Laid out, a sheet holds the PDF's pages, the chart page too; data
+  // only, it takes the pages for the chart's picture alone.
+  if (!dataOnly_ || charts) pages_ = paginate(doc_, true);
+  unsigned drawings = 0;
+  for (const Section& s : doc_.sections) {
+    Grid g = dataOnly_ ? dataGrid(s) : sheetGrid(doc_, s, pages_);
+    ChartPicture picture;
+    for (const PrintedPage& p : pages_.pages)
+      if (p.chart && p.section == &s && !chartPagePicture(doc_, pages_, p, &picture, why))
+        return false;
+    if (!picture.png.empty() && dataOnly_) {
+      // Under the lines, after an empty row.
+      g.rows.emplace_back().blank = true;
+      g.chartRow = static_cast<int>(g.rows.size());
+      g.chartRows = static_cast<int>(std::ceil(picture.height / kChartRowPoints));
+      for (int i = 0; i < g.chartRows; ++i) g.rows.emplace_back().blank = true;
+    }
+    if (g.chartRow < 0) picture = ChartPicture();
+    drawings_.push_back(picture.png.empty() ? 0 : ++drawings);
+    grids_.push_back(std::move(g));
+    pictures_.push_back(std::move(picture));
+  }
+  // Fonts 0..3 are the default font (index 4 is never used in BIFF).
+  FontKey dflt{doc_.font, static_cast<int>(doc_.fontSize * 20), 0x7FFF, false, false, false, false};
+  for (int i = 0; i < 4; ++i) fonts_.push_back(dflt);
+  for (Grid& g : grids_)
+    for (GridRow& r : g.rows)
+      for (GridCell& c : r.cells) xfOf_[&c] = Xf(c);
+  return true;
+}
 
 void Workbook::XfRecord(Stream* s, const XfKey& k, bool style) {
   Buffer b;
@@ -362,6 +489,7 @@ void Workbook::Globals(Stream* s, std::vector<size_t>* sheetOffsets) {
     ShortString(&b, g.name);
     s->Record(rec::kBoundSheet, b);
   }
+  DrawingGroup(s);
   // The shared strings; a record that would pass the size limit goes on
   // in a CONTINUE record, always at a string's start.
   b = Buffer();
@@ -392,31 +520,141 @@ void Workbook::Globals(Stream* s, std::vector<size_t>* sheetOffsets) {
   s->Record(rec::kEof, Buffer());
 }
 
-void Workbook::Sheet(Stream* s, const Grid& g) {
+// The workbook's drawing group: the shape id clusters of the sheets'
+// drawings (one cluster of 1024 ids each, two shapes used: the drawing's
+// group and its picture) and the picture store, each chart's PNG in it
+// with its MD5 digest as its id. Nothing when no sheet has a picture.
+void Workbook::DrawingGroup(Stream* s) {
+  Buffer store;
+  unsigned drawings = 0;
+  for (const ChartPicture& p : pictures_) {
+    if (p.png.empty()) continue;
+    ++drawings;
+    std::vector<unsigned char> uid(16);
+    gsize n = uid.size();
+    GChecksum* md5 = g_checksum_new(G_CHECKSUM_MD5);
+    g_checksum_update(md5, reinterpret_cast<const guchar*>(p.png.data()),
+                      static_cast<gssize>(p.png.size()));
+    g_checksum_get_digest(md5, uid.data(), &n);
+    g_checksum_free(md5);
+    Buffer png;
+    png.Bytes(uid);
+    png.U8(0xFF);
+    png.data.insert(png.data.end(), p.png.begin(), p.png.end());
+    Buffer blip;
+    Art(&blip, 0, art::kBlipPngOneUid, art::kBlipPng, png);
+    Buffer bse;
+    bse.U8(art::kBlipTypePng), bse.U8(art::kBlipTypePng);
+    bse.Bytes(uid);
+    bse.U16(0x00FF);
+    bse.U32(static_cast<uint32_t>(blip.data.size()));
+    bse.U32(1);  // one shape shows it
+    bse.U32(0);  // held here, not in a stream of its own
+    bse.U8(0), bse.U8(0), bse.U8(0), bse.U8(0);
+    bse.Bytes(blip.data);
+    Art(&store, 2, art::kBlipTypePng, art::kFbse, bse);
+  }
+  if (drawings == 0) return;
+  Buffer dgg;
+  dgg.U32(drawings * 1024 + 2);  // one past the last shape id
+  dgg.U32(drawings + 1), dgg.U32(2 * drawings), dgg.U32(drawings);
+  for (unsigned d = 1; d <= drawings; ++d) dgg.U32(d), dgg.U32(2);
+  Buffer inner;
+  Art(&inner, 0, 0, art::kFdgg, dgg);
+  Art(&inner, 0xF, drawings, art::kBStoreContainer, store);
+  Buffer group;
+  Art(&group, 0xF, 0, art::kDggContainer, inner);
+  s->Continued(rec::kDrawingGroup, group);
+}
+
+// The page setup of a laid-out sheet, from the PDF's page: the page
+// breaks, the margins, the paper and orientation, one page wide.
+void Workbook::PageSetup(Stream* s, const Grid& g) {
+  Buffer b;
+  b.U16(rec::kWsBoolFitToPage);
+  s->Record(rec::kWsBool, b);
+  std::vector<unsigned> breaks;
+  for (size_t r = 1; r < g.rows.size(); ++r)
+    if (g.rows[r].pageBreakBefore) breaks.push_back(static_cast<unsigned>(r));
+  if (!breaks.empty()) {
+    b = Buffer();
+    b.U16(static_cast<unsigned>(breaks.size()));
+    for (unsigned r : breaks) b.U16(r), b.U16(0), b.U16(255);
+    s->Record(rec::kHPageBreaks, b);
+  }
+  const std::pair<unsigned, int32_t> margins[] = {{rec::kLeftMargin, doc_.marginLeft},
+                                                  {rec::kRightMargin, doc_.marginRight},
+                                                  {rec::kTopMargin, doc_.marginTop},
+                                                  {rec::kBottomMargin, doc_.marginBottom}};
+  for (const auto& [id, twips] : margins) {
+    b = Buffer();
+    b.F64(twips / 1440.0);
+    s->Record(id, b);
+  }
+  // The paper's code in the spreadsheet's table of paper sizes (letter
+  // for a paper of the report's own size).
+  const unsigned paper = doc_.paper == kPaperLegal ? 5
+                         : doc_.paper == kPaperA4  ? 9
+                         : doc_.paper == kPaperA3  ? 8
+                         : doc_.paper == kPaperA2  ? 66
+                                                   : 1;
+  b = Buffer();
+  // Scale 100, first page 1, fit to one page wide and as many high as the
+  // page breaks make.
+  b.U16(paper), b.U16(100), b.U16(1), b.U16(1), b.U16(0);
+  b.U16(doc_.orientation == kLandscape ? 0x0000 : 0x0002);
+  b.U16(600), b.U16(600), b.F64(0.3), b.F64(0.3), b.U16(1);
+  s->Record(rec::kSetup, b);
+}
+
+// The drawing of a sheet: the group shape and picture `p` as shape
+// number `drawing` of the workbook's picture store, anchored on the
+// sheet's chart rows; then its object record (a picture, locked, printed).
+void Workbook::Drawing(Stream* s, const Grid& g, const ChartPicture& p, unsigned drawing) {
+  const uint32_t first = drawing * 1024;  // the drawing's cluster of shape ids
+  Buffer b;
+  Buffer group;
+  b.data.assign(16, 0);
+  Art(&group, 1, 0, art::kFspgr, b);
+  b = Buffer();
+  b.U32(first), b.U32(0x0005);  // a group, the drawing's topmost
+  Art(&group, 2, 0, art::kFsp, b);
+  Buffer picture;
+  b = Buffer();
+  b.U32(first + 1), b.U32(0x0A00);  // has an anchor, has a shape type
+  Art(&picture, 2, art::kPictureFrame, art::kFsp, b);
+  b = Buffer();
+  b.U16(0x4104), b.U32(drawing);     // the picture: its number in the store
+  b.U16(0x01FF), b.U32(0x00080000);  // no line around it
+  Art(&picture, 3, 2, art::kFopt, b);
+  Art(&picture, 0, 0, art::kClientAnchor, Anchor(g, p));
+  Art(&picture, 0, 0, art::kClientData, Buffer());
+  Buffer shapes;
+  Art(&shapes, 0xF, 0, art::kSpContainer, group);
+  Art(&shapes, 0xF, 0, art::kSpContainer, picture);
+  Buffer inner;
+  b = Buffer();
+  b.U32(2), b.U32(first + 1);  // two shapes, the last id
+  Art(&inner, 0, drawing, art::kFdg, b);
+  Art(&inner, 0xF, 0, art::kSpgrContainer, shapes);
+  Buffer dg;
+  Art(&dg, 0xF, 0, art::kDgContainer, inner);
+  s->Continued(rec::kDrawing, dg);
+  b = Buffer();
+  b.U16(0x15), b.U16(18), b.U16(8), b.U16(1), b.U16(0x6011), b.U32(0), b.U32(0), b.U32(0);
+  b.U16(0x07), b.U16(2), b.U16(0xFFFF);  // its clipboard format: none
+  b.U16(0x08), b.U16(2), b.U16(0x0001);  // a picture of its own
+  b.U16(0x00), b.U16(0);
+  s->Record(rec::kObj, b);
+}
+
+void Workbook::Sheet(Stream* s, size_t index) {
+  const Grid& g = grids_[index];
   Buffer b;
   b.U16(rec::kBiff8), b.U16(rec::kSheet), b.U16(rec::kBuild), b.U16(rec::kBuildYear), b.U32(0),
       b.U32(6);
   s->Record(rec::kBof, b);
-  if (!dataOnly_) {
-    const std::pair<unsigned, int32_t> margins[] = {{rec::kLeftMargin, doc_.marginLeft},
-                                                    {rec::kRightMargin, doc_.marginRight},
-                                                    {rec::kTopMargin, doc_.marginTop},
-                                                    {rec::kBottomMargin, doc_.marginBottom}};
-    for (const auto& [id, twips] : margins) {
-      b = Buffer();
-      b.F64(twips / 1440.0);
-      s->Record(id, b);
-    }
-    b = Buffer();
-    const unsigned paper = doc_.paper == kPaperLegal ? 5
-                           : doc_.paper == kPaperA4  ? 9
-                           : doc_.paper == kPaperA3  ? 8
-                                                     : 1;
-    b.U16(paper), b.U16(100), b.U16(1), b.U16(1), b.U16(0);
-    b.U16(doc_.orientation == kLandscape ? 0x0000 : 0x0002);
-    b.U16(600), b.U16(600), b.F64(0.3), b.F64(0.3), b.U16(1);
-    s->Record(rec::kSetup, b);
-  }
+  if (!dataOnly_) PageSetup(s, g);
   b = Buffer();
   b.U32(0), b.U32(static_cast<uint32_t>(g.rows.size())), b.U16(0),
       b.U16(static_cast<unsigned>(g.widths.size()));
@@ -430,10 +668,17 @@ void Workbook::Sheet(Stream* s, const Grid& g) {
     s->Record(rec::kColInfo, b);
   }
   std::vector<std::array<unsigned, 4>> merged;
-  std::vector<unsigned> breaks;
   for (size_t r = 0; r < g.rows.size(); ++r) {
     const GridRow& row = g.rows[r];
-    if (row.pageBreakBefore && r > 0) breaks.push_back(static_cast<unsigned>(r));
+    const int ri = static_cast<int>(r);
+    if (g.chartRow >= 0 && ri >= g.chartRow && ri < g.chartRow + g.chartRows) {
+      // A chart row: kChartRowPoints high, whatever the default font.
+      b = Buffer();
+      b.U16(static_cast<unsigned>(r)), b.U16(0), b.U16(0);
+      b.U16(static_cast<unsigned>(kChartRowPoints * 20)), b.U16(0), b.U16(0);
+      b.U32(0x0140 | (15u << 16));  // its own height; the default cell format
+      s->Record(rec::kRow, b);
+    }
     for (const GridCell& cell : row.cells) {
       const unsigned xf = static_cast<unsigned>(xfOf_.at(&cell));
       b = Buffer();
@@ -458,12 +703,7 @@ void Workbook::Sheet(Stream* s, const Grid& g) {
       }
     }
   }
-  if (!breaks.empty()) {
-    b = Buffer();
-    b.U16(static_cast<unsigned>(breaks.size()));
-    for (unsigned r : breaks) b.U16(r), b.U16(0), b.U16(255);
-    s->Record(rec::kHPageBreaks, b);
-  }
+  if (drawings_[index] != 0) Drawing(s, g, pictures_[index], drawings_[index]);
   b = Buffer();
   b.U16(0x06B6), b.U16(0), b.U16(0), b.U16(0x40), b.U16(0), b.U16(0), b.U16(0), b.U32(0);
   s->Record(rec::kWindow2, b);
@@ -482,7 +722,7 @@ std::vector<unsigned char> Workbook::Bytes() {
   // The sheets first, so that the shared strings are known; then the
   // globals, then the sheets again at their final offsets.
   std::vector<Stream> sheets(grids_.size());
-  for (size_t i = 0; i < grids_.size(); ++i) Sheet(&sheets[i], grids_[i]);
+  for (size_t i = 0; i < grids_.size(); ++i) Sheet(&sheets[i], i);
   Stream globals;
   std::vector<size_t> offsetFields;
   Globals(&globals, &offsetFields);
@@ -501,6 +741,7 @@ std::vector<unsigned char> Workbook::Bytes() {
 
 Status writeXls(const Document& doc, bool dataOnly, ByteSink* out, std::string* why) {
   Workbook wb(doc, dataOnly);
+  if (!wb.Make(why)) return HOST_IO_ERROR;
   const std::vector<unsigned char> bytes = wb.Bytes();
   // The compound file is put together in memory, where libgsf's writes
   // cannot fail for want of space, and then written through the sink.

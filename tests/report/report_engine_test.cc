@@ -28,6 +28,7 @@
 #include "host/report.h"
 #include "host/report/writers.h"
 #include "report_fixture.h"
+#include "xls_records.h"
 
 extern char** environ;
 
@@ -2242,6 +2243,122 @@ print(re.search(r'<c:min val="([^"]+)"', ax).group(1), re.search(r'<c:max val="(
   EXPECT_GE(lo, -2 * std::max(most, -least)) << said;
 }
 
+// Each laid-out XLS sheet prints as the PDF's page: the run's paper and
+// orientation, the page's margins, and fitted one page wide (WSBOOL's
+// fit flag with SETUP's one page wide, as many high as its page breaks
+// make), for a letter portrait statement and the landscape runs on
+// letter and A4 paper. The data-only XLS has no page setup.
+TEST_F(ReportEngine, XlsPageSetupTakesTheRunsPaperAndFitsThePageWidth) {
+  WriteStatement("41");
+  WriteTwelvePeriods("45", 15840);
+  WriteTwelvePeriods("46", 16839);
+  struct Case {
+    const char* run;
+    const char* layout;
+    int format;
+    const char* setup;  // the reader's line: paper code, portrait, fit, margins
+  } const cases[] = {
+      // QXLTRP01's margins of 1080 twips (the run sets none of its own).
+      {"41", "QXLTRP01", 3, "0 1 1 1 0 1 0.7500 0.7500 0.7500 0.7500"},
+      // The twelve-period runs' own margins: 504, 504, 576 and 0 twips,
+      // which the page takes as 360 (no top or bottom margin is narrower).
+      {"45", "QXLTRL01[QXLTRL02.rpt]", 3, "0 1 0 1 0 1 0.3500 0.3500 0.4000 0.2500"},
+      {"46", "QXLTRL01[QXA4L02.rpt]", 3, "0 9 0 1 0 1 0.3500 0.3500 0.4000 0.2500"},
+      {"46", "QXLTRL01[QXA4L03.rpt]", 3, "0 9 0 1 0 1 0.3500 0.3500 0.4000 0.2500"},
+      {"41", "QXLTRP01", 4, "0 - - - - - - - - -"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.layout) + " format " + std::to_string(c.format));
+    const std::string xls = out_ + "/setup.xls";
+    ASSERT_EQ(Print(c.run, c.layout, c.format, xls), 0) << Errors();
+    const XlsFacts f = ReadXlsRecords(xls);
+    EXPECT_TRUE(f.Of("bad").empty()) << f.Of("bad")[0];
+    EXPECT_EQ(f.Of("setup"), std::vector<std::string>{c.setup});
+  }
+}
+
+// A graph layout's chart is a picture in the XLS, laid out and data only:
+// the workbook's drawing group holds one PNG, the very PNG the RTF prints
+// on the chart page, and the sheet's drawing anchors one picture shape
+// (its object a picture) on rows of a chart row's height that hold no
+// cell: in the laid-out sheet on the chart page's block (after the last
+// page break), in the data-only sheet under the lines. A layout without
+// a chart has no drawing at all.
+TEST_F(ReportEngine, XlsHoldsTheChartAsTheRtfsPicture) {
+  WriteTwelvePeriods("45", 15840);
+  WriteTwelvePeriods("46", 16839);
+  const struct {
+    const char* run;
+    const char* layout;
+  } cases[] = {{"45", "QXLTRL01[QXLTRL02.rpt]"},
+               {"45", "QXLTRL01[QXLTRL03.rpt]"},
+               {"46", "QXLTRL01[QXA4L02.rpt]"},
+               {"46", "QXLTRL01[QXA4L03.rpt]"}};
+  static const char kCells[] = R"(
+import sys, xlrd
+wb = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+ws = wb.sheet_by_index(0)
+print('breaks', *[b[0] for b in ws.horizontal_page_breaks])
+print('cells', *[r for r in range(ws.nrows) if any(ws.cell_value(r, c) != '' for c in range(ws.ncols))])
+)";
+  for (const auto& c : cases) {
+    const std::string rtf = out_ + "/chart.rtf";
+    ASSERT_EQ(Print(c.run, c.layout, 2, rtf), 0) << Errors();
+    const std::string picture = RtfPicturePng(Content(rtf));
+    ASSERT_FALSE(picture.empty()) << "the RTF's picture";
+    for (const int format : {3, 4}) {
+      SCOPED_TRACE(std::string(c.layout) + " format " + std::to_string(format));
+      const std::string xls = out_ + "/chart.xls";
+      ASSERT_EQ(Print(c.run, c.layout, format, xls), 0) << Errors();
+      const XlsFacts f = ReadXlsRecords(xls);
+      ASSERT_TRUE(f.Of("bad").empty()) << f.Of("bad")[0];
+      EXPECT_EQ(f.Of("group"), std::vector<std::string>{"1 2 1"}) << "one drawing of two shapes";
+      ASSERT_EQ(f.Of("blip").size(), 1u);
+      EXPECT_TRUE(f.png == picture) << "the XLS's PNG is the RTF's";
+      EXPECT_GT(f.png.size(), 8224u) << "a drawing group that goes on in CONTINUE records";
+      const std::vector<std::string> pictures = f.Of("picture");
+      ASSERT_EQ(pictures.size(), 1u);
+      std::istringstream p(pictures[0]);
+      int sheet = -1, blip = 0, col0 = -1, row0 = -1, col1 = -1, row1 = -1, type = 0;
+      std::string height;
+      ASSERT_TRUE(p >> sheet >> blip >> col0 >> row0 >> col1 >> row1 >> type >> height)
+          << pictures[0];
+      EXPECT_EQ(sheet, 0);
+      EXPECT_EQ(blip, 1);
+      EXPECT_EQ(type, 8) << "a picture object";
+      EXPECT_EQ(col0, 0);
+      EXPECT_GT(col1, 3) << "across the columns";
+      EXPECT_EQ(height, "300") << "rows of 15 points";
+      // The picture is most of a landscape page high.
+      EXPECT_GT((row1 - row0 + 1) * 15, 300);
+      std::string said;
+      ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", kCells, xls}, &said), 0) << said;
+      std::istringstream in(said);
+      std::string word, line;
+      std::vector<int> breaks, cells;
+      for (std::getline(in, line); !line.empty(); line.clear(), std::getline(in, line)) {
+        std::istringstream l(line);
+        l >> word;
+        for (int v = 0; l >> v;) (word == "breaks" ? breaks : cells).push_back(v);
+      }
+      for (int r : cells) EXPECT_TRUE(r < row0 || r > row1) << "a cell under the picture: " << r;
+      if (format == 3) {
+        ASSERT_FALSE(breaks.empty());
+        EXPECT_GT(row0, breaks.back()) << "on the chart page's block";
+        EXPECT_TRUE(cells.back() > row1) << "the chart page's footer under it";
+      } else {
+        EXPECT_TRUE(breaks.empty());
+        EXPECT_GT(row0, cells.back()) << "under the lines";
+      }
+    }
+  }
+  const std::string xls = out_ + "/plain.xls";
+  WriteStatement("41");
+  ASSERT_EQ(Print("41", "QXLTRP01", 3, xls), 0) << Errors();
+  const XlsFacts f = ReadXlsRecords(xls);
+  EXPECT_TRUE(f.Of("group").empty() && f.Of("picture").empty() && f.png.empty());
+}
+
 // --- destinations and refusals ------------------------------------------------------
 
 TEST_F(ReportEngine, FolderPrinterTakesOneJobWithItsCopiesAndCollation) {
@@ -2794,6 +2911,71 @@ TEST_F(ReportLibreOffice, RtfWithTheOptionsBlockHasThePdfsPagesAndNoBlankPage) {
     };
     EXPECT_EQ(optionsPage(pdfWords), 1);
     EXPECT_EQ(optionsPage(words), optionsPage(pdfWords));
+  }
+}
+
+// LibreOffice reads the XLS's page setup and its chart picture: saved as
+// XLSX (both files in one conversion), each sheet keeps the run's paper,
+// orientation, margins and its fit one page wide, and the graph layout's
+// sheet holds the picture as an image part, the PNG the XLS holds.
+TEST_F(ReportLibreOffice, ReadsTheXlsPageSetupAndChartPicture) {
+  if (std::getenv("KLV_REPORT_LIBREOFFICE") == nullptr)
+    GTEST_SKIP() << "LibreOffice runs in the optimised build only (report.libreoffice)";
+  WriteStatement("41");
+  WriteTwelvePeriods("46", 16839);
+  const std::string statement = out_ + "/statement.xls", graph = out_ + "/graph.xls",
+                    conv = out_ + "/converted";
+  ASSERT_EQ(Print("41", "QXLTRP01", 3, statement), 0) << Errors();
+  ASSERT_EQ(Print("46", "QXLTRL01[QXA4L02.rpt]", 3, graph), 0) << Errors();
+  const XlsFacts facts = ReadXlsRecords(graph);
+  ASSERT_FALSE(facts.png.empty());
+  std::string log;
+  ASSERT_EQ(
+      RunProgram({"soffice", "-env:UserInstallation=file://" + out_ + "/profile-xls", "--headless",
+                  "--norestore", "--convert-to", "xlsx", "--outdir", conv, statement, graph},
+                 &log),
+      0)
+      << log;
+  // The first sheet's page setup; the images of the workbook, each as
+  // "image BYTES" with its bytes' hex.
+  static const char kRead[] = R"(
+import sys, zipfile, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).worksheets[0]
+p, m = ws.page_setup, ws.page_margins
+print('setup', p.paperSize, p.orientation, p.fitToWidth, p.fitToHeight,
+      ws.sheet_properties.pageSetUpPr.fitToPage, '%.2f %.2f %.2f %.2f' % (m.left, m.right, m.top, m.bottom))
+for name in zipfile.ZipFile(sys.argv[1]).namelist():
+    if name.startswith('xl/media/'):
+        print('image', zipfile.ZipFile(sys.argv[1]).read(name).hex())
+)";
+  struct Case {
+    std::string file;
+    const char* setup;
+    bool image;
+  } const cases[] = {
+      {conv + "/statement.xlsx", "setup 1 portrait 1 0 True 0.75 0.75 0.75 0.75", false},
+      {conv + "/graph.xlsx", "setup 9 landscape 1 0 True 0.35 0.35 0.40 0.25", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    std::string said;
+    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c", kRead, c.file}, &said), 0) << log;
+    std::istringstream in(said);
+    std::string setup;
+    std::getline(in, setup);
+    EXPECT_EQ(setup, c.setup);
+    std::vector<std::string> images;
+    for (std::string line; std::getline(in, line);) images.push_back(line);
+    if (!c.image) {
+      EXPECT_TRUE(images.empty());
+      continue;
+    }
+    ASSERT_EQ(images.size(), 1u) << said;
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (const char b : facts.png)
+      hex += kHex[static_cast<unsigned char>(b) >> 4], hex += kHex[b & 15];
+    EXPECT_TRUE(images[0] == "image " + hex) << "the XLS's PNG";
   }
 }
 

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -26,6 +27,7 @@
 #include "host/runs.h"
 #include "report_fixture.h"
 #include "tests/support/compact_sql.h"
+#include "xls_records.h"
 
 extern char** environ;
 
@@ -494,6 +496,42 @@ for m in re.finditer(r'\{\\pict((?:\\[a-z]+-?\d*)+)\s*([0-9a-fA-F\s]*)\}', rtf):
           words.get('pich'), words.get('picwgoal'), words.get('pichgoal'), got[0], got[1],
           '%.3f' % got[2], got[3])
 )";
+
+// Both graph specifications exported as XLS, laid out and data only, hold
+// their chart as a picture: one PNG in the workbook's drawing group, the
+// very PNG their RTF prints, and one picture shape on the sheet.
+TEST_F(SampleStatements, XlsOfTheGraphSpecificationsHoldsTheRtfsChartPicture) {
+  for (const char* id : {"ISP12G", "ISTTPG"}) {
+    SCOPED_TRACE(id);
+    const std::string run = Generate(id, {});
+    ASSERT_FALSE(run.empty()) << said_;
+    const auto spec =
+        Query(data_ + "/SAMINC.db", std::string("SELECT RPTFILE FROM QXREPT WHERE REPTDEFID = '") +
+                                        id + "' AND SWRPTFILE = 1");
+    ASSERT_EQ(spec.size(), 1u);
+    const std::string layout = "QXLTRL01[" + Trim(spec[0][0]) + "]";
+    const auto print = [&](const std::string& format, const std::string& file) {
+      return Admin({"print", "SAMINC", run, "--layout", layout, "--format", format, "--out", file});
+    };
+    const std::string rtf = dir_ + "/graph.rtf";
+    ASSERT_EQ(print("rtf", rtf), 0) << said_;
+    std::ostringstream text;
+    text << std::ifstream(rtf, std::ios::binary).rdbuf();
+    const std::string picture = klvtest::RtfPicturePng(text.str());
+    ASSERT_FALSE(picture.empty()) << "the RTF's picture";
+    for (const char* format : {"xls", "xls-data"}) {
+      SCOPED_TRACE(format);
+      const std::string xls = dir_ + "/graph.xls";
+      ASSERT_EQ(print(format, xls), 0) << said_;
+      const klvtest::XlsFacts f = klvtest::ReadXlsRecords(xls);
+      ASSERT_TRUE(f.Of("bad").empty()) << f.Of("bad")[0];
+      EXPECT_EQ(f.Of("group"), std::vector<std::string>{"1 2 1"});
+      ASSERT_EQ(f.Of("picture").size(), 1u);
+      EXPECT_EQ(f.Of("picture")[0].substr(0, 4), "0 1 ") << "sheet 0 shows picture 1";
+      EXPECT_TRUE(f.png == picture) << "the XLS's PNG is the RTF's";
+    }
+  }
+}
 
 // The income statement of twelve periods with its graph, generated, and
 // the chart its document plots (through the layout the specification names).
