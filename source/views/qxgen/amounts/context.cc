@@ -1,10 +1,12 @@
-// What the account rows share (context.h): reading accounts, descriptions of groups, segment values and companies, currency decimals, whether a column applies.
+// What the account rows share (context.h): reading accounts,
+// descriptions of groups, segment values and companies, currency
+// decimals, whether a column applies.
 #include "amounts/context.h"
 
 namespace qxgen::amounts {
 
-host::Status ReadDescription(const tmpl::CompositeSlot& slot, int32_t descField,
-                                    host::Status s, bool* found, std::string* desc) {
+host::Status ReadDescription(const tmpl::CompositeSlot& slot, int32_t descField, host::Status s,
+                             bool* found, std::string* desc) {
   *found = false;
   int32_t exists = 0;
   if (!host::isError(s))
@@ -72,8 +74,7 @@ host::Status AccountSegment(RowContext& r, int* out) {
   return s;
 }
 
-host::Status SegValueDesc(RowContext& r, int seg, const std::string& value,
-                                 std::string* out) {
+host::Status SegValueDesc(RowContext& r, int seg, const std::string& value, std::string* out) {
   out->clear();
   const std::string v = Trimmed(value.data(), value.size());
   if (v.empty()) return host::VIEW_OK;

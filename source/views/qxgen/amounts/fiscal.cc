@@ -3,8 +3,7 @@
 
 namespace qxgen::amounts {
 
-bool FiscalDesignators(char designator, char curType, int16_t rptType, char* dsg,
-                              char* dsg2) {
+bool FiscalDesignators(char designator, char curType, int16_t rptType, char* dsg, char* dsg2) {
   const bool reporting = curType == 'R';
   *dsg2 = ' ';
   switch (designator) {
@@ -50,7 +49,7 @@ std::string YearText(int year) {
 }
 
 host::Status FiscalSets(RowContext& r, const AmountCache::SetKey& key,
-                               const AmountCache::SetTable** out) {
+                        const AmountCache::SetTable** out) {
   if (auto it = r.k.sets.find(key); it != r.k.sets.end()) {
     *out = &it->second;
     return host::VIEW_OK;
@@ -88,8 +87,8 @@ host::Status FiscalSets(RowContext& r, const AmountCache::SetKey& key,
   return s;
 }
 
-host::Status SetAmount(RowContext& r, const ColumnPlan& p, const std::string& acct,
-                              bool* exists, unsigned char amount[10]) {
+host::Status SetAmount(RowContext& r, const ColumnPlan& p, const std::string& acct, bool* exists,
+                       unsigned char amount[10]) {
   *exists = false;
   host::Status s = host::VIEW_OK;
   if (p.own == nullptr) {
@@ -130,7 +129,7 @@ host::Status SetAmount(RowContext& r, const ColumnPlan& p, const std::string& ac
 }
 
 host::Status ViewAmount(RowContext& r, const tmpl::CompositeSlot& sets, const ColumnPlan& p,
-                               const Account& a, bool* exists, unsigned char amount[10]) {
+                        const Account& a, bool* exists, unsigned char amount[10]) {
   *exists = false;
   int16_t period = r.c.fiscPeriod, offset = p.yearOffset, roll = p.rollup;
   char cur[3], dsgBuf[1] = {p.dsg}, dsg2Buf[1] = {p.dsg2}, typeBuf[1] = {p.keyCurType};
@@ -163,8 +162,8 @@ host::Status ViewAmount(RowContext& r, const tmpl::CompositeSlot& sets, const Co
           tmpl::viewExtendedGet(sets, p.amountField, amount, 10)));
 }
 
-host::Status TranslateToFunctional(RowContext& r, const std::string& from,
-                                          const std::string& to, unsigned char amount[10]) {
+host::Status TranslateToFunctional(RowContext& r, const std::string& from, const std::string& to,
+                                   unsigned char amount[10]) {
   const std::string key =
       "1|" + from + "|" + to + "|" + std::to_string(r.c.rateDate) + "|" + r.c.id.rateType;
   const auto lookUp = [&](host::MoneyChanger* mc) -> host::Status {
@@ -177,7 +176,7 @@ host::Status TranslateToFunctional(RowContext& r, const std::string& from,
 }
 
 host::Status TranslateToReport(RowContext& r, const std::string& from, const std::string& to,
-                                      unsigned char amount[10]) {
+                               unsigned char amount[10]) {
   const unsigned char* rate = tmpl::FieldData(r.v, kRateExch, r.v->images);
   const int16_t oper = tmpl::RecordInt16(r.v, kRateOp);
   std::string key = "2|" + from + "|" + to + "|" + std::to_string(r.c.rateDate) + "|" +
@@ -192,8 +191,7 @@ host::Status TranslateToReport(RowContext& r, const std::string& from, const std
 }
 
 host::Status LineKeys(RowContext& r, const RowdRow& row, const Account& a,
-                             const RowContext::Group& group, std::string* sortBy,
-                             AccountLine* line) {
+                      const RowContext::Group& group, std::string* sortBy, AccountLine* line) {
   const int32_t consolBy = row.Int(RowdId("CONSOLBY"));
   const int32_t sortOrd = row.Int(RowdId("SORTORD"));
   std::string sort;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/calc.h"
 #include "design/colh_fields.h"
 #include "gen_state.h"
 #include "gen_steps.h"
@@ -31,10 +32,8 @@
 #include "work/fault_testing.h"
 #include "work/work_catalogue.h"
 #include "work/work_db.h"
-#include "calc/calc.h"
 
 namespace qxgen::calc_testing {
-
 
 using work::Statement;
 using work::WorkTableId;

@@ -29,7 +29,7 @@ host::Status Calculator::TooLarge(const ColumnDef& d) {
 }
 
 host::Status Calculator::Operand(const ColumnDef& d, const Cells& cells, int x, bool subtract,
-                     unsigned char* amount, int16_t* type) {
+                                 unsigned char* amount, int16_t* type) {
   if (x < 1) return host::VIEW_OK;  // a blank operand
   const auto k = static_cast<size_t>(x);
   const ColumnDef* od = set_.Find(x);
@@ -44,7 +44,7 @@ host::Status Calculator::Operand(const ColumnDef& d, const Cells& cells, int x, 
 }
 
 host::Status Calculator::Column(const ColumnDef& d, const Cells& cells, const BaseSums* base,
-                    unsigned char* amount, int16_t* type) {
+                                unsigned char* amount, int16_t* type) {
   using namespace qxdesign::cold;
   switch (d.calcType) {
     case kCalcColumns:
@@ -82,7 +82,7 @@ host::Status Calculator::Column(const ColumnDef& d, const Cells& cells, const Ba
 }
 
 host::Status Calculator::EvalFormula(const ColumnDef& d, const Cells& cells, unsigned char* amount,
-                         int16_t* type) {
+                                     int16_t* type) {
   auto it = compiled_.find(d.number);
   if (it == compiled_.end()) {
     Compiled c;
@@ -132,9 +132,9 @@ void Calculator::Warn(const std::string& key, const std::string& text) {
   if (std::find(warned.begin(), warned.end(), key) == warned.end()) refused_ = true;
 }
 
-host::Status ScopeColumnSet(tmpl::ViewInstance* v, work::WorkDb& db,
-                                   const work::WorkCatalogue& cat, const CalcScope& scope, Ctx** c,
-                                   std::unique_ptr<Ctx>* hold, ColumnSet* set) {
+host::Status ScopeColumnSet(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
+                            const CalcScope& scope, Ctx** c, std::unique_ptr<Ctx>* hold,
+                            ColumnSet* set) {
   const host::Status s = MakeCtx(v, db, cat, c, hold);
   if (s != 0) return s;
   return ReadColumnSet(**c, scope.colSetId, set);

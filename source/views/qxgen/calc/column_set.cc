@@ -3,8 +3,8 @@
 
 namespace qxgen::calc {
 
-host::Status CheckedRef(tmpl::ViewInstance* v, bool quiet, const ColumnSet& set,
-                               const ColumnDef& d, const std::string& code, int* out) {
+host::Status CheckedRef(tmpl::ViewInstance* v, bool quiet, const ColumnSet& set, const ColumnDef& d,
+                        const std::string& code, int* out) {
   const int n = qxdesign::ColumnNumber(code);
   if (n == qxdesign::kNotAColumn)
     return Fail(v, quiet, host::VIEW_CHECK_FAILED,

@@ -3,10 +3,10 @@
 // variables.
 //
 // Inside the room: headers.cc (the steps), heading_texts.h/.cc (the
-// texts of a section's headers and headings), headers/text_vars.h/.cc (the text
+// texts of a section's headers and headings), text_vars.h/.cc (the text
 // variables: pure functions, their own library qxgen_textvars). This
 // header is the only one included from outside; it offers the text
-// variables too (fitField and the calendar helpers), through headers/text_vars.h.
+// variables too (fitField and the calendar helpers), through text_vars.h.
 #ifndef QXGEN_HEADERS_HEADERS_H
 #define QXGEN_HEADERS_HEADERS_H
 

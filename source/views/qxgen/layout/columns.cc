@@ -13,8 +13,8 @@ host::Status ToLong(tmpl::ViewInstance* v, Milli m, int32_t* out) {
   return host::VIEW_OK;
 }
 
-host::Status ToTwips(tmpl::ViewInstance* v, const std::vector<unsigned char>* packed,
-                            int32_t units, Milli* out) {
+host::Status ToTwips(tmpl::ViewInstance* v, const std::vector<unsigned char>* packed, int32_t units,
+                     Milli* out) {
   *out = 0;
   if (packed == nullptr || packed->size() != work::kPackedBytes) return host::VIEW_OK;
   unsigned char factor[10] = {}, twips[10] = {};
@@ -51,9 +51,8 @@ const ColhFields& Colh() {
   return f;
 }
 
-host::Status ReadColumns(tmpl::ViewInstance* v, work::WorkDb& db,
-                                const work::WorkCatalogue& cat, const std::string& setId,
-                                std::vector<SetColumn>* out) {
+host::Status ReadColumns(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
+                         const std::string& setId, std::vector<SetColumn>* out) {
   out->clear();
   constexpr WorkTableId kT = WorkTableId::kCold;
   constexpr work::ColumnFamily hdrTo = work::Numbered<kT>("HDRTO", kHeadingLines),
