@@ -16,6 +16,7 @@
 
 #include "design/column_codes.h"
 #include "work/columns.h"
+#include "work/set_store.h"
 
 namespace qxgen {
 namespace {
@@ -382,6 +383,29 @@ host::Status LineWriter::InsertAccountCells(const work::RowBuffer& row, const Li
   // The values stay in the buffer until the insert is done: bound where
   // they are, not copied.
   return in.inserter->Insert(buf, cellNamed);
+}
+
+host::Status RowColumnSets(work::WorkDb& db, const work::WorkCatalogue& cat,
+                           const std::string& reportSet, std::map<int32_t, std::string>* out) {
+  constexpr int kRowChangeColSet = 8, kRowResetColSet = 9;
+  constexpr auto kRowd = work::WorkTableId::kRowd;
+  constexpr int kSeqNo = static_cast<int>(work::Col<kRowd>("SEQNO"));
+  constexpr int kType = static_cast<int>(work::Col<kRowd>("TYPE"));
+  constexpr int kColSetId = static_cast<int>(work::Col<kRowd>("COLSETID"));
+  out->clear();
+  std::string current = reportSet;
+  return work::ForEachRow(db, cat[kRowd], [&](const work::RowBuffer& row) {
+    const int32_t seq = row.Int(kSeqNo);
+    (*out)[seq] = current;
+    const int type = row.Int(kType);
+    if (type == kRowChangeColSet) {
+      const std::string id = row.Text(kColSetId);
+      if (!id.empty()) current = id;
+    } else if (type == kRowResetColSet) {
+      current = reportSet;
+    }
+    return host::Status{host::VIEW_OK};
+  });
 }
 
 }  // namespace qxgen

@@ -45,6 +45,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,6 +147,16 @@ class LineWriter {
   work::KeyedLines keyed_;
   std::unique_ptr<AccountInsert> insert_;
 };
+
+// --- the column set of each row (gen_lines.cc) ----------------------------
+// The column set in force for each row of the row set in QXROWD, by its
+// SEQNO: `reportSet` (trimmed), switched by a row of type 8 to that row's
+// COLSETID (a blank one switches nothing) for the rows that follow it, and
+// back to `reportSet` by a row of type 9. The passes over every row of a
+// section (calculations, percentages, totals, the cube) finish each row
+// with its set.
+host::Status RowColumnSets(work::WorkDb& db, const work::WorkCatalogue& cat,
+                           const std::string& reportSet, std::map<int32_t, std::string>* out);
 
 }  // namespace qxgen
 

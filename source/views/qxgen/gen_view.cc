@@ -1,6 +1,6 @@
 // The FISCPER lists of the QX0900 request (gen_view.h), at the bottom of
 // the folder beside the fields: the field table (qxgen.cc) and the
-// presentation hook (gen_defaults.cc) both use them.
+// presentation hook (request/defaults.cc) both use them.
 #include "gen_view.h"
 
 namespace qxgen {

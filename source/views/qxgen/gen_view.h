@@ -169,13 +169,13 @@ extern const tmpl::ViewDescriptor kView;
 
 // --- message texts ---------------------------------------------------------
 
-// Process and the run (gen_process.h, gen_run.h).
+// Process and the run (run/run.h, run/run_steps.h).
 inline constexpr char kMsgCancelled[] = "Print run cancelled by user.";
 inline constexpr char kMsgBadCommand[] =
     "Invalid input. Process command %d is not one of 0 (generate), 1 (delete a run), 5 or 6.";
 inline constexpr char kMsgNoSequence[] = "Internal Error. Could not get a sequence number.";
 
-// The request's field checks (gen_checks.h).
+// The request's field checks (request/request.h).
 inline constexpr char kMsgFiscalYearBlank[] = "Invalid input. Fiscal Year cannot be blank.";
 inline constexpr char kMsgFiscalYearMissing[] = "Invalid input. Fiscal Year %s does not exist.";
 inline constexpr char kMsgRateNotPositive[] =
@@ -184,7 +184,7 @@ inline constexpr char kMsgRateOutsideSpread[] =
     "Warning. The exchange rate entered lies outside the spread specified in the currency "
     "tables.";
 
-// The put hooks and the record check (gen_hooks.h).
+// The put hooks and the record check (request/request.h).
 inline constexpr char kMsgNoRate[] =
     "Exchange rate information does not exist for this Rate Type and Date. \n\nCheck that you "
     "specified correct currency information, or add the rate information you need in the "
@@ -198,7 +198,7 @@ inline constexpr char kMsgRecGroupBlank[] =
     "Invalid input. E-mail Recipient Group ID cannot be blank.";
 
 // A company that cannot be reported, and a column set that names no
-// column (gen_company.cc, gen_definitions.cc).
+// column (run/company.cc, run/definitions.cc).
 inline constexpr char kMsgNotActivated[] =
     "Incorrect procedure. You must activate KLV in company %s before you can report on it.";
 inline constexpr char kMsgOldVersion[] =

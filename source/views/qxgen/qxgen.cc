@@ -11,10 +11,9 @@
 
 #include "design/field_table.h"
 #include "design/lists.h"
-#include "gen_checks.h"
-#include "gen_hooks.h"
-#include "gen_process.h"
 #include "gen_state.h"
+#include "request/request.h"
+#include "run/run.h"
 #include "template/layer_defs.h"
 #include "template/rights.h"
 

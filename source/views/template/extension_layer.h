@@ -52,8 +52,15 @@
 // Own fields are addressed by the IDs their definition gives (ownFieldId);
 // every other field number is the base's.
 //
-// Map: the definition; handler lookup; the key copy; base access for the
-// definition's tests.
+// The layer's files: extension_layer.cc (binding the base, field and
+// record operations, open, close, create, the handler table),
+// extension_browse.cc (browse, fetch, filter count and filter delete; its
+// contract in extension_browse.h), extension_own.cc (the layer's state and
+// the own row, with the key copy CopyBaseKey; extension_own.h). Both of
+// those headers are private to the layer.
+//
+// Map: the definition; handler lookup; base access for the definition's
+// tests.
 #ifndef TEMPLATE_EXTENSION_LAYER_H
 #define TEMPLATE_EXTENSION_LAYER_H
 
@@ -75,11 +82,6 @@ namespace tmpl {
 // the layer does not answer itself gets the forwarder, so an extension
 // never answers 103 for an operation its base knows.
 OpHandler ExtensionHandler(const ViewDescriptor& d, int32_t op);
-
-// Copies the base's current key-0 values into the own table's key field,
-// one after another, each with its size in the base; the rest of the field
-// is blanked. 0, or the base's status of the first failing get.
-host::Status CopyBaseKey(ViewInstance* v);
 
 // identifyEntry of an extension build, ExtensionIdentify, is in layer_defs.h.
 

@@ -15,7 +15,7 @@
 // cube, QX0420 loses the records of the run's report specification
 // (browse "REPORTID = <quoted ID>", delete each record fetched), and every
 // cube row then goes into QX0420 too, with its code-and-description labels
-// (FormatLabel).
+// (FormatLabel, last_cube.h).
 //
 // The request's `record` is written last, in the same transaction.
 // The whole transfer runs in one file transaction of the instance (a level
@@ -79,12 +79,6 @@ host::Status TransferRun(WorkDb& db, const WorkCatalogue& catalogue, const Trans
 // (nullptr for none), finds it in the list (tmpl::ListHolds). The put asks
 // the same functions, so the two cannot take different values.
 bool DirectValuePasses(const host::FieldEntry& e, const tmpl::EditRecord* list, const void* value);
-
-// A label of `width` characters joining a code and its description:
-// blanks when the code is blank; else the code without its trailing
-// blanks, alone when the description is all blank, otherwise followed by
-// " - " and the description as it is; cut or blank-padded to `width`.
-std::string FormatLabel(std::string_view code, std::string_view description, size_t width);
 
 }  // namespace qxgen::work
 

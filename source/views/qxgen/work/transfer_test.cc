@@ -4,6 +4,8 @@
 // one cube per report specification; the labels of QX0420.
 #include "qxgen/work/transfer.h"
 
+#include "qxgen/work/last_cube.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 

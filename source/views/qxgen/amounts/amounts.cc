@@ -1,0 +1,411 @@
+// Account rows: the amounts of the ledger columns (amounts/amounts.h).
+//
+// Map of the step's files (amounts/context.h: values, the cache,
+// descriptions, applicability; amounts/fiscal.h: the fiscal set,
+// translation, keys; this file: the rest):
+//   values          the row, the column and the request as this step reads them
+//   the cache       what a company's account rows read once: fiscal sets,
+//                   money changers, descriptions (AmountCache, released with
+//                   the CompanyRun)
+//   descriptions    account groups, segment values, companies
+//   applicability   COYREFTYPE of a column
+//   the fiscal set  designators, the company's sets of a key read through
+//                   GL0031 in one browse, the amount of a period code
+//   translation     stage 1 (home -> functional), stage 2 (functional -> report)
+//   keys            sort key, group-by key and group description
+//   ProcessColumn   one ledger column of the row: its cells gathered per
+//                   account
+//   GenAcctSegDescs group descriptions of rows grouped by the account segment
+//   ProcessAccountRow  the row's accounts selected once per distinct account
+//                   filter, every line written once with all its cells
+//
+// Decided rules kept here: quantity columns (designators Q, O, U) are never
+// translated; CURTYPE S is not translated by stage 2 and CURTYPE R by
+// neither stage; COLDEC is the decimals of the currency the amount ends in.
+// Only a fiscal set that is not there skips an account; any other failure
+// stops the run. Column IDs become SQL names only through their number.
+// Whether a set is there is asked of the key's own year (the year put plus
+// the offset), whatever years the period code's range reads.
+#include "amounts/amounts.h"
+#include "amounts/criteria.h"
+#include "amounts/fiscal.h"
+#include "calc/calc.h"
+#include "work/line_store.h"
+#include "work/set_store.h"
+
+namespace qxgen {
+
+using namespace amounts;  // the step's own helpers (amounts/context.h)
+
+namespace {
+
+// --- ProcessColumn ----------------------------------------------------------------------
+
+// Joins the non-empty parts of an account filter with " AND ", each
+// parenthesised (unless `whole`, a part that is one parenthesised
+// condition already), so that an OR inside one part stays inside it.
+void AddFilterPart(std::string* filter, const std::string& part, bool whole = false) {
+  if (part.empty()) return;
+  if (!filter->empty()) *filter += " AND ";
+  *filter += whole ? part : "(" + part + ")";
+}
+
+// The accounts of the row under account filter `filter`, in GL0110's
+// order: browsed on the first column that asks for them, with their group
+// and segment value descriptions looked up.
+host::Status RowAccounts(RowContext& r, const std::string& filter,
+                         const std::vector<Account>** out) {
+  if (auto it = r.accounts.find(filter); it != r.accounts.end()) {
+    *out = &it->second;
+    return host::VIEW_OK;
+  }
+  tmpl::CompositeSlot accounts{};
+  host::Status s = CompanyView(r.v, r.c, "GL0110", &accounts);
+  if (!host::isError(s))
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen4", tmpl::viewExtendedFilterSelect(accounts, 0, filter.c_str(), 1)));
+  if (host::isError(s)) return s;
+  std::vector<Account> list;
+  for (;;) {
+    const host::Status f = tmpl::viewExtendedFetch(accounts);
+    if (f == host::VIEW_END) break;
+    s = host::mergeStatus(s, f);
+    if (host::isError(s)) return GEN_TRACED("qxgen4", s);
+
+    Account a;
+    std::memset(&a, ' ', sizeof a);
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", GetAccount(accounts, &a)));
+    if (host::isError(s)) return s;
+
+    RowContext::Group group;
+    s = host::mergeStatus(s, GroupFields(r, Str(a.grpCod, 12), &group));
+    std::string desc;
+    for (int n = 0; n < 10 && !host::isError(s); ++n)
+      s = host::mergeStatus(s, SegValueDesc(r, n + 1, Str(a.segVal[n], 15), &desc));
+    if (host::isError(s)) return s;
+    list.push_back(a);
+  }
+  *out = &r.accounts.emplace(filter, std::move(list)).first->second;
+  return s;
+}
+
+// One ledger column of the row: the cell of every account of the
+// column's account filter that has the column's fiscal set, gathered into
+// the row's pending lines.
+host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber) {
+  const ColdRow col{colBuf};
+  const RowdRow row{r.row};
+  tmpl::ViewInstance* v = r.v;
+  const GeneratorState* st = State(v);
+
+  bool applies = true;
+  host::Status s = ColumnApplies(r, col, &applies);
+  if (host::isError(s) || !applies) return s;
+
+  ColumnPlan p;
+  p.function = col.Int(ColdId("FUNCTION"));
+  const int32_t function = p.function;
+  const std::string designator = col.Text(ColdId("DESIGNATOR"));
+  const std::string curTypeText = col.Text(ColdId("CURTYPE"));
+  const char curType = curTypeText.empty() ? ' ' : curTypeText[0];
+  p.currency = col.Text(ColdId("CURID"));
+  if (p.currency.empty() || curType == 'F' || curType == '0') p.currency = r.c.profile.homeCurrency;
+  p.keyCurType = curType == 'R' || curType == '0' ? 'F' : curType;
+  const int16_t rptType = tmpl::RecordInt16(v, kRptType);
+  if (!FiscalDesignators(designator.empty() ? ' ' : designator[0], curType, rptType, &p.dsg,
+                         &p.dsg2))
+    return s;  // a designator that names no fiscal set reads none
+  p.amountField = col.Int(ColdId("IDXFRFISC"));
+  if (p.amountField <= 0) return s;  // no period code: nothing to read
+  const bool quantity = designator == "Q" || designator == "O" || designator == "U";
+  const int16_t colType = designator == "Q" || designator == "O" ? 2 : 0;
+  const std::string rptYr = col.Text(ColdId("RPTYR"));
+  p.year = Padded(rptYr.empty() ? r.c.fiscYear : rptYr, 4);
+  p.yearOffset = static_cast<int16_t>(col.Int(ColdId("RPTYROFF")));
+  p.keyYear = KeyYear(p.year, p.yearOffset);
+  p.amountYear = std::atoi(p.year.c_str()) + p.yearOffset;
+  const int32_t consolBy = row.Int(RowdId("CONSOLBY"));
+  p.rollup = function <= 4 && (consolBy == 1 || col.Int(ColdId("ROLLUPSW")) == 1) ? 1 : 0;
+  p.selCrit = col.Text(ColdId("SELCRIT"));
+  p.colId = col.Text(ColdId("COLID"));
+  const std::string& colId = p.colId;
+
+  // The translation stages that apply to the column.
+  const int16_t sortBy = tmpl::RecordInt16(v, kSortBy);
+  const int16_t swConsol = tmpl::RecordInt16(v, kSwConsol);
+  const int16_t swTrnslate = tmpl::RecordInt16(v, kSwTrnslate);
+  const bool translating = swConsol == 1 || (swConsol == 0 && swTrnslate == 1);
+  p.functional = st->company.homeCurrency;
+  p.reportCur = RequestText(v, kCurnCode, 3);
+  if (p.reportCur.empty()) p.reportCur = p.functional;
+  p.stage1 = !quantity && sortBy == kSortByCompany && translating &&
+             (curType == 'F' || curType == '0') && r.c.profile.homeCurrency != p.functional;
+  p.stage2 = !quantity && curType != 'S' && curType != 'R' && p.reportCur != p.functional &&
+             (sortBy != kSortByCompany || translating);
+  std::string finalCur = p.currency;
+  if (p.stage1) finalCur = p.functional;
+  if (p.stage2) finalCur = p.reportCur;
+  p.cell.column = colNumber;
+  p.cell.type = colType;
+  s = host::mergeStatus(s, CurrencyDecimals(r, finalCur, &p.cell.decimals));
+  if (host::isError(s)) return s;
+
+  AddFilterPart(&p.filter, r.c.pageFilter);
+  AddFilterPart(&p.filter, row.Text(RowdId("FILTER")));
+  AddFilterPart(&p.filter, col.Text(ColdId("FILTER")));
+  if (p.rollup == 1) AddFilterPart(&p.filter, "(ROLLUPSW != 1)", true);
+
+  const std::vector<Account>* accounts = nullptr;
+  tmpl::CompositeSlot sets{};
+  s = host::mergeStatus(s, RowAccounts(r, p.filter, &accounts));
+  if (!host::isError(s)) s = host::mergeStatus(s, CompanyView(v, r.c, "GL0031", &sets));
+  if (host::isError(s)) return s;
+  bool criteria = false;  // amounts under selection criteria are GL0031's own
+  s = host::mergeStatus(s, BeginColumnCriteria(sets, function, p.selCrit, &criteria));
+  if (host::isError(s)) return s;
+  const bool periodCode =
+      !criteria && p.amountField >= host::periodAmountField(1, 0) &&
+      p.amountField <= host::periodAmountField(host::kPeriodCodeMax, host::kPeriodNumberMax);
+
+  const host::MeterId meter = st->run.meter;
+  const std::string rowId = row.Text(RowdId("ROWID"));
+  const unsigned char* seqNo = tmpl::FieldData(v, kSeqNo, v->images);
+  const int32_t swAmount = row.Int(RowdId("SWAMOUNT"));
+  for (const Account& a : *accounts) {
+    if (meter != 0 && host::meterTextDue(meter)) {
+      host::meterSetText(meter, "Processing:   Row " + rowId + "   Column " + colId +
+                                    "   Account " + Trimmed(a.fmttd, 45));
+      if (host::meterCancelled(meter)) return CancelledByUser(v);
+    }
+
+    // Whether the set is there, then the amount.
+    LineCell cell = p.cell;
+    const std::string acctId = a.Id();
+    bool exists = false;
+    s = host::mergeStatus(s, periodCode ? SetAmount(r, p, acctId, &exists, cell.amount)
+                                        : ViewAmount(r, sets, p, a, &exists, cell.amount));
+    if (host::isError(s)) return s;
+    if (!exists) continue;  // no fiscal set: no line from this column
+
+    if (p.stage1) {
+      const host::Status t = TranslateToFunctional(r, p.currency, p.functional, cell.amount);
+      if (t == kNoRate) return t;
+      s = host::mergeStatus(s, t);
+      if (host::isError(s)) return s;
+    }
+    if (p.stage2) {
+      s = host::mergeStatus(
+          s, TranslateToReport(r, p.stage1 ? p.functional : p.currency, p.reportCur, cell.amount));
+      if (host::isError(s)) return s;
+    }
+
+    // The column function's sign rule, then the row's amount switch.
+    const int sign = host::decSign(cell.amount, 10);
+    switch (function) {
+      case 1:
+      case 5:
+        if (a.bal[0] == '2') host::decNegate(cell.amount, 10);
+        break;
+      case 3:
+      case 7:
+        if (sign < 0) host::decClear(cell.amount, 10);
+        break;
+      case 4:
+      case 8:
+        if (sign > 0) host::decClear(cell.amount, 10);
+        else host::decNegate(cell.amount, 10);
+        break;
+      default: break;
+    }
+    if (swAmount == 1 || (swAmount == 2 && host::decSign(cell.amount, 10) < 0))
+      host::decNegate(cell.amount, 10);
+
+    // The account's line: made on its first cell, in the order found.
+    auto found = r.pendingIndex.find(acctId);
+    if (found == r.pendingIndex.end()) {
+      RowContext::Group group;
+      s = host::mergeStatus(s, GroupFields(r, Str(a.grpCod, 12), &group));
+      if (host::isError(s)) return s;
+      RowContext::Pending line;
+      line.a = &a;
+      std::memcpy(line.key.seqNo, seqNo, 10);
+      line.key.sectNo = r.c.sectNo;
+      line.key.rowSeq = r.rowSeq;
+      line.key.orgId = r.c.id.orgId;
+      line.key.acctId = acctId;
+      AccountLine keys;
+      s = host::mergeStatus(s, LineKeys(r, row, a, group, &line.key.sortBy, &keys));
+      if (host::isError(s)) return s;
+      line.groupBy = std::move(keys.groupBy);
+      line.groupDesc = std::move(keys.groupDesc);
+      found = r.pendingIndex.emplace(acctId, r.pending.size()).first;
+      r.pending.push_back(std::move(line));
+    }
+    r.pending[found->second].cells.push_back(cell);
+  }
+  return s;
+}
+
+// Writes the row's gathered lines, each once with all its cells. A line
+// whose key was written before this row (the same company and row in the
+// same section once more) gets its cells updated instead. With `calc`
+// (the row's calculation columns) and no line of the company's row there
+// yet, every line is written with its calculated cells as well, unless
+// one line's calculation is refused. `pass` tells what was written.
+host::Status WriteLines(RowContext& r, NewLineCalc* calc, AccountRowPass* pass) {
+  *pass = AccountRowPass{};
+  if (r.pending.empty()) return host::VIEW_OK;
+  bool any = false;
+  host::Status s = r.lines.AnyLine(r.pending.front().key, &any);
+  if (host::isError(s)) return s;
+  // Every line's cells with the calculated ones, or none.
+  std::vector<std::vector<LineCell>> withCalc;
+  if (calc != nullptr && !any) {
+    withCalc.reserve(r.pending.size());
+    for (const RowContext::Pending& p : r.pending) {
+      std::vector<LineCell> cells = p.cells;
+      if (!calc->Append(&cells)) {
+        withCalc.clear();
+        break;
+      }
+      withCalc.push_back(std::move(cells));
+    }
+  }
+  const bool calculated = !withCalc.empty();
+  pass->newCalculated = calculated;
+  for (size_t i = 0; i < r.pending.size(); ++i) {
+    const RowContext::Pending& p = r.pending[i];
+    if (any) {
+      bool there = false;
+      s = host::mergeStatus(s, r.lines.Exists(p.key, &there));
+      if (host::isError(s)) return s;
+      if (there) {
+        pass->updated = true;
+        for (const LineCell& cell : p.cells) {
+          s = host::mergeStatus(s, GEN_TRACED("qxgen4", r.lines.UpdateCell(p.key, cell)));
+          if (host::isError(s)) return s;
+        }
+        continue;
+      }
+    }
+    const Account& a = *p.a;
+    RowContext::Group group;
+    AccountLine line;
+    s = host::mergeStatus(s, GroupFields(r, Str(a.grpCod, 12), &group));
+    for (int n = 0; n < 10 && !host::isError(s); ++n)
+      s = host::mergeStatus(s, SegValueDesc(r, n + 1, Str(a.segVal[n], 15), &line.segValDesc[n]));
+    if (host::isError(s)) return s;
+    line.groupBy = p.groupBy;
+    line.groupDesc = p.groupDesc;
+    line.acctDesc = Str(a.desc, 60);
+    line.acctBal = Str(a.bal, 1);
+    line.acctType = Str(a.type, 1);
+    line.acctFmttd = Str(a.fmttd, 45);
+    line.acctGrpCod = Str(a.grpCod, 12);
+    line.acctGrpScd = Str(a.grpScd, 12);
+    line.acctGrpDes = group.desc;
+    line.acctGrpCat = group.category;
+    line.accGrpCatD = group.catName;
+    for (int n = 0; n < 10; ++n) line.segVal[static_cast<size_t>(n)] = Str(a.segVal[n], 15);
+    line.acctSegVal = Str(a.acctSegVal, 15);
+    s = host::mergeStatus(
+        s, GEN_TRACED("qxgen4", r.lines.InsertAccountCells(r.row, p.key, line,
+                                                           calculated ? withCalc[i] : p.cells)));
+    if (host::isError(s)) return s;
+    if (pass->firstNew == 0) pass->firstNew = r.db.LastInsertRowid();
+  }
+  return s;
+}
+
+// --- GenAcctSegDescs --------------------------------------------------------------------
+
+// Sets GROUPDESC of every line of the row's groups to the longest common
+// prefix (at most 60 characters) of the ACCTDESC of the group's lines.
+host::Status GenAcctSegDescs(RowContext& r) {
+  const unsigned char* seqNo = tmpl::FieldData(r.v, kSeqNo, r.v->images);
+  std::vector<std::pair<std::string, std::string>> groups;  // GROUPBY, common prefix
+  host::Status s = work::ForEachAccountDesc(r.db, seqNo, r.c.sectNo, r.rowSeq,
+                                            [&](std::string_view g, std::string_view d) {
+                                              if (groups.empty() || groups.back().first != g) {
+                                                groups.emplace_back(g, d);
+                                                return;
+                                              }
+                                              std::string& prefix = groups.back().second;
+                                              size_t n = 0;
+                                              while (n < prefix.size() && prefix[n] == d[n]) ++n;
+                                              prefix.resize(n);
+                                            });
+  if (host::isError(s)) return s;
+  return work::WriteGroupDescs(r.db, seqNo, r.c.sectNo, r.rowSeq, groups);
+}
+
+}  // namespace
+
+host::Status ProcessAccountRow(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c,
+                               int32_t rowSeq) {
+  if (c.cat == nullptr) return host::HOST_BAD_ARGUMENT;
+  const work::WorkCatalogue& cat = *c.cat;
+  const work::WorkTable& rowd = cat[WorkTableId::kRowd];
+  const work::WorkTable& cold = cat[WorkTableId::kCold];
+
+  std::vector<RowBuffer> rows;
+  host::Status s = work::ReadRowOfSeq(db, rowd, rowSeq, &rows);
+  if (host::isError(s)) return s;
+  if (rows.empty()) return s;
+
+  // The ledger columns of the column set in force (of every set in QXCOLD
+  // when the run names none), in COLID order.
+  const std::string setId = c.colSetId.empty() ? std::string() : Padded(c.colSetId, 12);
+  std::vector<RowBuffer> columns;
+  s = work::ReadLedgerColumns(db, cold, setId, &columns);
+  if (host::isError(s)) return s;
+  // Every column ID is checked before any amount is written.
+  std::vector<int> numbers;
+  for (const RowBuffer& col : columns) {
+    const ColdRow f{col};
+    const int n = qxdesign::ColumnNumber(f.Full(ColdId("COLID")));
+    if (n < 1 || n > qxdesign::kMaxColumns) {
+      host::msgPostText(
+          v->hpib, kSeverityError,
+          Format(kMsgBadColumnId, f.Text(ColdId("COLID")), f.Text(ColdId("COLSETID"))));
+      return host::VIEW_CHECK_FAILED;
+    }
+    numbers.push_back(n);
+  }
+
+  if (!c.amounts) c.amounts = std::make_shared<AmountCache>();
+  RowContext r(v, db, c, cat, rows.front(), rowSeq);
+  for (size_t i = 0; i < columns.size(); ++i) {
+    s = host::mergeStatus(s, ProcessColumn(r, columns[i], numbers[i]));
+    if (host::isError(s) || s == host::VIEW_CANCELLED) return s;
+  }
+
+  // Calculated columns, when the column set has any: worked out into the
+  // new lines as they are written where that posts nothing.
+  std::vector<RowBuffer> calculated;
+  s = host::mergeStatus(s, work::ReadOneCalculatedColumn(db, cold, setId, &calculated));
+  if (host::isError(s)) return s;
+  CalcScope scope;
+  scope.sectNo = c.sectNo;
+  scope.rowSeq = rowSeq;
+  scope.orgId = c.id.orgId;
+  scope.colSetId = c.colSetId;
+  std::unique_ptr<NewLineCalc> calc;
+  if (!calculated.empty() && !r.pending.empty()) calc = NewLineCalc::Make(v, db, cat, scope);
+  AccountRowPass pass;
+  s = host::mergeStatus(s, WriteLines(r, calc.get(), &pass));
+  if (host::isError(s)) return s;
+
+  int acctSeg = 0;
+  s = host::mergeStatus(s, AccountSegment(r, &acctSeg));
+  if (host::isError(s)) return s;
+  if (acctSeg > 0 && RowdRow{rows.front()}.Int(RowdId("CONSOLBY")) == acctSeg + 5) {
+    s = host::mergeStatus(s, GEN_TRACED("qxgen4", GenAcctSegDescs(r)));
+    if (host::isError(s)) return s;
+  }
+
+  if (calculated.empty()) return s;
+  return host::mergeStatus(s, GEN_TRACED("qxgen4", CalcColumnsAfterPass(v, db, cat, scope, pass)));
+}
+
+}  // namespace qxgen

@@ -1,0 +1,30 @@
+// Selection criteria of a ledger column (amounts/criteria.h).
+#include "amounts/criteria.h"
+
+#include "design/column_criteria.h"
+#include "gen_trace.h"
+#include "template/viewcalls.h"
+
+namespace qxgen {
+
+namespace {
+
+constexpr int32_t kFsSelCrit = qxdesign::cold::kFiscalCriteriaSwitch;
+constexpr int32_t kFsSelPct = qxdesign::cold::kFiscalCriteriaPercent;
+
+}  // namespace
+
+host::Status BeginColumnCriteria(const tmpl::CompositeSlot& sets, int32_t function,
+                                 const std::string& selCrit, bool* inForce) {
+  *inForce = qxdesign::cold::ColumnHasCriteria(function, selCrit);
+  const int16_t on = *inForce ? 1 : 0, whole = 100;
+  host::Status s = GEN_TRACED("qxgen4", tmpl::viewExtendedPut(sets, kFsSelCrit, &on, 2, true));
+  if (host::isError(s) || !*inForce) return s;
+  s = host::mergeStatus(
+      s, GEN_TRACED("qxgen4", tmpl::viewExtendedBrowse(sets, selCrit.c_str(), true)));
+  if (host::isError(s)) return s;
+  return host::mergeStatus(
+      s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(sets, kFsSelPct, &whole, 2, true)));
+}
+
+}  // namespace qxgen

@@ -1,0 +1,267 @@
+// Row calculations (calc/calc.h): CalcRows, the calculated rows of a
+// section worked out in dependency order.
+#include <algorithm>
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "calc/calc.h"
+#include "calc/calculator.h"
+
+namespace qxgen {
+
+using namespace calc;  // the calculation steps' own helpers (calc/lines.h)
+
+// --- CalcRows ---------------------------------------------------------------------------
+
+namespace {
+
+// The sign of operand i of a list row (ROWnOP), read apart from RowRefs.
+host::Status ReadRowSigns(Ctx& c, std::map<int32_t, std::array<bool, 10>>* out) {
+  constexpr WorkTableId kT = WorkTableId::kRowd;
+  constexpr size_t seqNo = work::Col<kT>("SEQNO");
+  constexpr work::ColumnFamily rowOp = work::Numbered<kT>("ROW", 10, "OP");
+  return work::ForEachListRow(c.db, c.cat[kT], [&](const work::RowBuffer& row) {
+    std::array<bool, 10> sub{};
+    for (int k = 1; k <= rowOp.count; ++k)
+      sub[static_cast<size_t>(k - 1)] = row.Int(rowOp.At(k)) != 0;
+    out->emplace(row.Int(seqNo), sub);
+    return host::Status{host::VIEW_OK};
+  });
+}
+
+// What the row calculations keep per column set: the calculator and the
+// writer of every column and GROUPBY.
+struct RowWork {
+  RowWork(Ctx& c, const ColumnSet& set) : calc(c.v, set), writer(c, set.Numbers(), true) {}
+  Calculator calc;
+  CellWriter writer;
+};
+
+struct RowPass {
+  Ctx& c;
+  const CalcScope& scope;
+  RowSets<RowWork> sets;  // the set of each calculated row
+  const std::vector<qxdesign::rowd::RowRefs>& rows;
+  std::map<std::string, int32_t> seqOf;  // row ID -> SEQNO (the first row)
+  std::map<int32_t, std::array<bool, 10>> signs;
+  bool warned = false;
+
+  RowPass(Ctx& cx, const CalcScope& sc, const std::vector<qxdesign::rowd::RowRefs>& rs)
+      : c(cx), scope(sc), sets(cx, sc.colSetId), rows(rs) {
+    for (const auto& r : rows)
+      if (!r.rowId.empty()) seqOf.emplace(r.rowId, r.seqNo);
+  }
+
+  bool CalcWarned() const {
+    bool any = false;
+    sets.ForEach([&](const RowWork& w) { any = any || w.calc.warned(); });
+    return any;
+  }
+
+  int32_t Seq(const std::string& id) const {
+    auto it = seqOf.find(TrimRight(id));
+    return it == seqOf.end() ? 0 : it->second;
+  }
+
+  static std::vector<ColumnSum> NewSums(const ColumnSet& set) {
+    std::vector<ColumnSum> sums;
+    for (int x : set.Numbers()) {
+      ColumnSum sum;
+      sum.column = x;
+      sums.push_back(sum);
+    }
+    return sums;
+  }
+
+  void Warn(const std::string& key, const std::string& text) {
+    if (WarnOnce(c.v, key, text)) warned = true;
+  }
+
+  // A formula row: the formula with a placeholder for each row whose
+  // token it holds, evaluated per column on those rows' sums.
+  host::Status FormulaRow(const qxdesign::rowd::RowRefs& r, const ColumnSet& set,
+                          std::vector<ColumnSum>* sums, bool* calculated) {
+    *calculated = false;
+    if (r.formula.empty()) {
+      Warn("R" + r.rowId, Format(kMsgRowNotCalculated, {r.rowId, "it has no formula"}));
+      return host::VIEW_OK;
+    }
+    std::vector<std::string> placeholders;
+    std::vector<int32_t> seqs;
+    for (const auto& o : rows) {
+      const std::string token = "{ROW" + o.rowId + "}";
+      if (o.rowId.empty() || Seq(o.rowId) != o.seqNo) continue;
+      if (r.formula.find(token) == std::string::npos) continue;
+      placeholders.push_back(token);
+      seqs.push_back(o.seqNo);
+    }
+    std::string why;
+    std::unique_ptr<Formula> f = Formula::compile(r.formula, placeholders, &why);
+    if (!f)
+      return Fail(c.v, host::VIEW_CHECK_FAILED, Format(kMsgFormulaRow, {r.rowId, why, r.formula}));
+    if (placeholders.empty()) {
+      Warn("R" + r.rowId, Format(kMsgRowNotCalculated, {r.rowId, "its formula names no row"}));
+      return host::VIEW_OK;
+    }
+    std::vector<std::vector<ColumnSum>> values;
+    for (int32_t seq : seqs) {
+      values.push_back(NewSums(set));
+      const host::Status s = AddRow(c.v, c.db, c.cat, scope.sectNo, seq, false, &values.back());
+      if (s != 0) return s;
+    }
+    for (size_t k = 0; k < sums->size(); ++k) {
+      ColumnSum& out = (*sums)[k];
+      for (size_t i = 0; i < values.size(); ++i) {
+        const ColumnSum& in = values[i][k];
+        f->set(i, host::decToDouble(in.amount, 10, 3));
+        if (in.read) {
+          out.type = in.type;
+          out.decimals = out.read ? std::max(out.decimals, in.decimals) : in.decimals;
+          out.read = true;
+        }
+      }
+      double value = 0;
+      if (!f->evaluate(&value) || host::decFromDouble(out.amount, 10, 3, value) != 0) {
+        host::decClear(out.amount, 10);
+        Warn("R" + r.rowId, Format(kMsgNoNumberRow, {r.rowId}));
+      }
+    }
+    *calculated = true;
+    return host::VIEW_OK;
+  }
+
+  // CalcRow: the sums of row `r` into its line of scope.orgId, whose
+  // calculation columns are then worked out from the line's own cells, in
+  // the columns of the set in force for the row.
+  host::Status CalcRow(const qxdesign::rowd::RowRefs& r) {
+    const ColumnSet* set = nullptr;
+    RowWork* work = nullptr;
+    host::Status s = sets.Of(r.seqNo, &set, &work);
+    if (s != 0) return s;
+    std::vector<ColumnSum> sums = NewSums(*set);
+    switch (r.calcType) {
+      case qxdesign::rowd::kCalcList: {
+        const auto sign = signs.find(r.seqNo);
+        for (size_t i = 0; i < qxdesign::rowd::kRowRefCount && s == 0; ++i) {
+          const bool sub = sign != signs.end() && sign->second[i];
+          s = AddRow(c.v, c.db, c.cat, scope.sectNo, Seq(r.rows[i]), sub, &sums);
+        }
+        break;
+      }
+      case qxdesign::rowd::kCalcRange:
+        s = TotalRows(c.v, c.db, c.cat, scope.sectNo, Seq(r.rowFrom), Seq(r.rowTo), &sums);
+        break;
+      case qxdesign::rowd::kCalcFormula: {
+        bool calculated = false;
+        s = FormulaRow(r, *set, &sums, &calculated);
+        if (s != 0 || !calculated) return s;
+        break;
+      }
+      default: break;
+    }
+    if (s != 0) return s;
+
+    // The decimals of the amounts read, for a column no line was read for.
+    int16_t anyDec = -1;
+    for (const ColumnSum& sum : sums)
+      if (sum.read) anyDec = std::max(anyDec, sum.decimals);
+    LineSelection which;
+    which.kind = LineSelection::Kind::kRowOfCompany;
+    which.rowSeq = r.seqNo;
+    which.orgId = Padded(scope.orgId, 6);
+    return UpdateLines(c, scope.sectNo, which, CellsOf(*set), [&](Line& l, const Line& before) {
+      l.groupBy = GroupBy(r.seqNo);
+      for (const ColumnSum& sum : sums) {
+        const auto k = static_cast<size_t>(sum.column);
+        std::memcpy(l.cells.amount[k].data(), sum.amount, 10);
+        if (sum.read) {
+          l.cells.type[k] = sum.type;
+          l.cells.decimals[k] = sum.decimals;
+        } else if (anyDec >= 0) {
+          l.cells.decimals[k] = anyDec;
+        }
+      }
+      host::Status u = work->calc.Line(&l.cells);
+      if (u == 0) u = work->writer.Write(l, before);
+      return u;
+    });
+  }
+
+  // The section (ten digits), the row's SEQNO (ten digits), blanks: 125.
+  std::string GroupBy(int32_t seq) const {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%010d%010d", static_cast<int>(scope.sectNo),
+                  static_cast<int>(seq));
+    return Padded(buf, 125);
+  }
+};
+
+}  // namespace
+
+host::Status CalcRows(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
+                      const CalcScope& scope) {
+  GeneratorState* st = State(v);
+  host::meterSetText(st->run.meter, "Calculating Rows...");
+  if (host::meterCancelled(st->run.meter)) return CancelledByUser(v);
+  Ctx* c = nullptr;
+  std::unique_ptr<Ctx> hold;
+  host::Status s = MakeCtx(v, db, cat, &c, &hold);
+  if (s != 0) return s;
+  std::vector<qxdesign::rowd::RowRefs> rows;
+  s = ReadRows(*c, &rows);
+  if (s != 0) return s;
+  bool anyCalc = false;
+  for (const auto& r : rows) anyCalc = anyCalc || r.type == qxdesign::rowd::kTypeCalc;
+  if (!anyCalc) return host::VIEW_OK;
+  RowPass pass(*c, scope, rows);
+  s = pass.sets.LoadEvery(
+      [](const ColumnSet&, const RowWork&) { return host::Status{host::VIEW_OK}; });
+  if (s != 0) return s;
+  s = ReadRowSigns(*c, &pass.signs);
+  if (s != 0) return s;
+
+  // A range whose end names no fiscal-data or calculation row is left out
+  // (with a warning), and takes part in the order as a row that depends
+  // on nothing, so that it is never taken for a circle.
+  std::vector<qxdesign::rowd::RowRefs> checked = rows;
+  std::set<size_t> leftOut;
+  qxdesign::rowd::RowProblem problem;
+  while (!qxdesign::rowd::CheckRangeEnds(checked, &problem)) {
+    const std::string id = problem.args.empty() ? std::string() : problem.args[0];
+    const std::string end = problem.args.size() > 1 ? problem.args[1] : std::string();
+    size_t i = 0;
+    while (i < checked.size() &&
+           !(checked[i].type == qxdesign::rowd::kTypeCalc &&
+             checked[i].calcType == qxdesign::rowd::kCalcRange && checked[i].rowId == id))
+      ++i;
+    if (i == checked.size()) break;
+    checked[i].calcType = qxdesign::rowd::kCalcList;
+    for (std::string& ref : checked[i].rows) ref.clear();
+    leftOut.insert(i);
+    const std::string why = end.empty() ? std::string("an end of its range is blank")
+                                        : "row " + end +
+                                              " of its range is no fiscal data or "
+                                              "calculation row of the row set";
+    pass.Warn("R" + id, Format(kMsgRowNotCalculated, {id, why}));
+  }
+  const qxdesign::rowd::CalcOrder order = qxdesign::rowd::RowCalcOrder(checked);
+  if (order.circular) {
+    host::msgPost(v->hpib, "QX", kTextCircular, kSeverityError);
+    return 1;
+  }
+  for (size_t i : order.order) {
+    const auto& r = rows[i];
+    if (r.type != qxdesign::rowd::kTypeCalc || leftOut.count(i) != 0) continue;
+    if (host::meterTextDue(st->run.meter))
+      host::meterSetText(st->run.meter, "Calculating Rows:   Row " + r.rowId);
+    if (host::meterCancelled(st->run.meter)) return CancelledByUser(v);
+    s = pass.CalcRow(r);
+    if (s != 0) return s;
+  }
+  return WithWarning(s, pass.warned || pass.CalcWarned());
+}
+
+}  // namespace qxgen

@@ -1,0 +1,155 @@
+// What the column layout and the cube share (columns.h).
+#include "layout/columns.h"
+
+namespace qxgen::layout {
+
+host::Status ToLong(tmpl::ViewInstance* v, Milli m, int32_t* out) {
+  const Milli whole = DivRound(m, kTwip);
+  if (whole < INT32_MIN || whole > INT32_MAX) {
+    PostError(v, kMsgNotLong);
+    return host::VIEW_REFUSED;
+  }
+  *out = static_cast<int32_t>(whole);
+  return host::VIEW_OK;
+}
+
+host::Status ToTwips(tmpl::ViewInstance* v, const std::vector<unsigned char>* packed, int32_t units,
+                     Milli* out) {
+  *out = 0;
+  if (packed == nullptr || packed->size() != work::kPackedBytes) return host::VIEW_OK;
+  unsigned char factor[10] = {}, twips[10] = {};
+  Milli m = 0;
+  host::Status s = host::decFromScaled(factor, 10, units == 1 ? 1440000 : 566929);
+  if (s == host::VIEW_OK) s = host::decMul(twips, 10, 3, packed->data(), 10, 3, factor, 10, 3);
+  if (s == host::VIEW_OK) s = host::decToScaled64(twips, 10, &m);
+  if (s != host::VIEW_OK || m > kMaxMeasure || m < -kMaxMeasure) {
+    PostError(v, kMsgNotLong);
+    return host::VIEW_REFUSED;
+  }
+  *out = m;
+  return host::VIEW_OK;
+}
+
+const ReptFields& Rept() {
+  static const ReptFields f = [] {
+    const auto n = [](std::string_view name) {
+      return FieldNumber(qxdesign::DesignView::kRept, name);
+    };
+    return ReptFields{n("REPTDEFID"), n("COLSETID"), n("PAGESIZE"), n("ORIENTATN"), n("UDHORIZ"),
+                      n("SWMARGINS"), n("MGNLEFT"),  n("MGNRIGHT"), n("SWCUBE")};
+  }();
+  return f;
+}
+
+const ColhFields& Colh() {
+  static const ColhFields f = [] {
+    const auto n = [](std::string_view name) {
+      return FieldNumber(qxdesign::DesignView::kColh, name);
+    };
+    return ColhFields{n("COLWCTRL"), n("COLWIDTH"), n("SWXPOS"), n("COLXPOS")};
+  }();
+  return f;
+}
+
+host::Status ReadColumns(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
+                         const std::string& setId, std::vector<SetColumn>* out) {
+  out->clear();
+  constexpr WorkTableId kT = WorkTableId::kCold;
+  constexpr work::ColumnFamily hdrTo = work::Numbered<kT>("HDRTO", kHeadingLines),
+                               bgCol = work::Numbered<kT>("BDRBGCOL", kHeadingLines),
+                               bgRed = work::Numbered<kT>("BDRBGRED", kHeadingLines),
+                               bgGrn = work::Numbered<kT>("BDRBGGRN", kHeadingLines),
+                               bgBlu = work::Numbered<kT>("BDRBGBLU", kHeadingLines);
+  const std::string key = setId.empty() ? std::string() : fitField(setId, 12);
+  return work::ForEachPrintableColumn(db, cat[kT], key, [&](const work::RowBuffer& row) {
+    SetColumn c;
+    c.setId = row.Text(Cold("COLSETID"));
+    c.code = row.Full(Cold("COLID"));
+    c.number = qxdesign::ColumnNumber(c.code);
+    if (c.number < 1) {
+      PostError(v, Format(kMsgBadColumnId, c.setId.c_str(), Trimmed(c.code.data(), 3).c_str()));
+      return host::Status{host::VIEW_CHECK_FAILED};
+    }
+    c.function = row.Int(Cold("FUNCTION"));
+    c.fieldName = row.Int(Cold("FIELDNAME"));
+    c.fieldHash = row.Int(Cold("FIELDHASH"));
+    c.printCtrl = row.Int(Cold("PRINTCTRL"));
+    c.colWCtrl = row.Int(Cold("COLWCTRL"));
+    c.swXPos = row.Int(Cold("SWXPOS"));
+    c.width = PackedAt(row, Cold("COLWIDTH"));
+    c.extra = PackedAt(row, Cold("COLEXTSPAC"));
+    c.xpos = PackedAt(row, Cold("COLXPOS"));
+    for (int n = 1; n <= kHeadingLines; ++n) {
+      const size_t i = static_cast<size_t>(n - 1);
+      const std::string to = row.Full(hdrTo.At(n));
+      c.spanTo[i] = qxdesign::ColumnNumber(to);
+      if (c.spanTo[i] == qxdesign::kNotAColumn) {
+        PostError(v, Format(kMsgBadSpan, Trimmed(c.code.data(), 3).c_str(), c.setId.c_str(), n,
+                            Trimmed(to.data(), 3).c_str()));
+        return host::Status{host::VIEW_CHECK_FAILED};
+      }
+      c.bgIndex[i] = row.Int(bgCol.At(n));
+      c.bgRed[i] = row.Int(bgRed.At(n));
+      c.bgGreen[i] = row.Int(bgGrn.At(n));
+      c.bgBlue[i] = row.Int(bgBlu.At(n));
+    }
+    out->push_back(std::move(c));
+    return host::Status{host::VIEW_OK};
+  });
+}
+
+host::Status SetsInTable(work::WorkDb& db, std::vector<std::string>* out) {
+  out->clear();
+  return work::ForEachColumnSetId(db, [&](std::string_view id) {
+    out->push_back(Trimmed(id.data(), id.size()));
+    return host::Status{host::VIEW_OK};
+  });
+}
+
+host::Status PageWidth(tmpl::ViewInstance* v, Milli* out) {
+  const GeneratorState* st = State(v);
+  const DefinitionRecord& r = st->run.rept;
+  const int32_t units = st->run.pageUnits;
+  const int paper = r.Int(Rept().pageSize);
+  const int orientation = r.Int(Rept().orientation);
+  Milli width = 0;
+  host::Status s = host::VIEW_OK;
+  if (paper == host::kPaperUser) {
+    s = GEN_TRACED("qxgen4", ToTwips(v, r.Raw(Rept().udHoriz), units, &width));
+    if (host::isError(s)) return s;
+  } else {
+    host::PaperSize p{};
+    if (!host::paperSize(paper, orientation, &p)) {
+      PostError(v, Format(kMsgBadPaper, r.Text(Rept().reptId).c_str(), paper, orientation));
+      return host::VIEW_CHECK_FAILED;
+    }
+    width = p.widthMilli;
+  }
+  if (r.Int(Rept().swMargins) != 0) {
+    Milli left = 0, right = 0;
+    s = GEN_TRACED("qxgen4", ToTwips(v, r.Raw(Rept().mgnLeft), units, &left));
+    if (!host::isError(s))
+      s = GEN_TRACED("qxgen4", ToTwips(v, r.Raw(Rept().mgnRight), units, &right));
+    if (host::isError(s)) return s;
+    width -= left + right;
+  } else {
+    width -= host::kDefaultSideMarginsTwips * kTwip;
+  }
+  *out = width - 345 * kTwip - 75 * kTwip;
+  return s;
+}
+
+host::Status DescriptionColumn(tmpl::ViewInstance* v, DescColumn* out) {
+  const GeneratorState* st = State(v);
+  const DefinitionRecord& h = st->run.colh;
+  *out = DescColumn{};
+  out->fixedWidth = h.Int(Colh().colWCtrl) != 0;
+  out->fixedPos = h.Int(Colh().swXPos) != 0;
+  host::Status s = host::VIEW_OK;
+  if (out->fixedWidth) s = ToTwips(v, h.Raw(Colh().colWidth), st->run.pageUnits, &out->width);
+  if (!host::isError(s) && out->fixedPos)
+    s = ToTwips(v, h.Raw(Colh().colXPos), st->run.pageUnits, &out->xpos);
+  return GEN_TRACED("qxgen4", s);
+}
+
+}  // namespace qxgen::layout

@@ -1,0 +1,124 @@
+// The field checks of the QX0900 request (request/request.h).
+#include "request/request.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "gen_state.h"
+#include "gen_steps.h"
+#include "gen_view.h"
+#include "host/currency.h"
+#include "host/date.h"
+#include "host/decimal.h"
+#include "host/fiscal.h"
+#include "host/link.h"
+#include "host/message.h"
+#include "template/init_verify.h"
+#include "template/instance.h"
+#include "template/lookup_record.h"
+#include "template/rate_type_check.h"
+#include "template/request_checks.h"
+
+namespace qxgen {
+namespace {
+
+constexpr int kSeverityWarning = 2;
+constexpr int kSeverityError = 3;
+
+// The looked-up views' key and active switch.
+constexpr int32_t kLookupKey = 1;
+constexpr int32_t kLookupActive = 3;
+
+// A required lookup of a 12-character code.
+host::Status RequiredLookup(tmpl::ViewInstance* v, int32_t slot, const void* value,
+                            const char* label) {
+  const tmpl::LookupSpec spec = {
+      slot, kLookupKey, 12, static_cast<const char*>(value), label, 1, 1, 1, 0, kLookupActive};
+  if (tmpl::VerifyLookup(v, spec)) return host::VIEW_OK;
+  return host::isError(v->call.eValidation) ? v->call.eValidation : host::VIEW_CHECK_FAILED;
+}
+
+host::Status Refuse(tmpl::ViewInstance* v, const char* text) {
+  host::msgPostText(v->hpib, kSeverityError, text);
+  return host::VIEW_CHECK_FAILED;
+}
+
+}  // namespace
+
+host::Status GenCheckReptDefId(tmpl::ViewInstance* v, int32_t, const void* value) {
+  if (tmpl::RecordInt16(v, kType) == kTypeGroup) return host::VIEW_OK;
+  return RequiredLookup(v, QXREPT, value, "Statement Code");
+}
+
+host::Status GenCheckGroupId(tmpl::ViewInstance* v, int32_t, const void* value) {
+  if (tmpl::RecordInt16(v, kType) == kTypeSpec) return host::VIEW_OK;
+  return RequiredLookup(v, QXRPGH, value, "Report Group");
+}
+
+host::Status GenCheckFiscYr(tmpl::ViewInstance* v, int32_t, const void* value) {
+  const char* year = static_cast<const char*>(value);
+  if (tmpl::IsBlank(year, 4)) return Refuse(v, kMsgFiscalYearBlank);
+  bool exists = false;
+  const host::Status s = host::fiscalYearExists(v->wLinkNo, std::string(year, 4), &exists);
+  if (host::isError(s)) return s;
+  if (exists) return host::VIEW_OK;
+  char text[128];
+  std::snprintf(text, sizeof text, kMsgFiscalYearMissing, std::string(year, 4).c_str());
+  return Refuse(v, text);
+}
+
+host::Status GenCheckCurnCode(tmpl::ViewInstance* v, int32_t, const void* value) {
+  return tmpl::CheckCurrencyCode(v, value, "Currency Code");
+}
+
+host::Status GenCheckRateType(tmpl::ViewInstance* v, int32_t, const void* value) {
+  const char* currency = reinterpret_cast<const char*>(tmpl::FieldData(v, kCurnCode, v->images));
+  return tmpl::CheckRateType(v, {kCS0004, kCS0005}, static_cast<const char*>(value), currency);
+}
+
+host::Status GenCheckRateExch(tmpl::ViewInstance* v, int32_t, const void* value) {
+  constexpr int kRateSize = 8;
+  if (!host::decValid(value, kRateSize) || host::decSign(value, kRateSize) <= 0)
+    return Refuse(v, kMsgRateNotPositive);
+  if (v->pseudo997 == host::VIEW_WARNING) return host::VIEW_OK;
+
+  // The spread of the rate the put hooks would look up for this request.
+  int64_t rate = 0;
+  if (host::decToScaled64(value, kRateSize, &rate) != 0) return host::VIEW_OK;
+  int32_t date = 0;
+  host::dateUnpack(tmpl::FieldData(v, kRateDate, v->images), &date);
+  host::LinkId system = 0;
+  host::Status s = host::lnkSystem(v->hpib, &system);
+  if (host::isError(s)) return s;
+  host::RateRecord found;
+  int result = host::kRateNone;
+  s = host::rateLookup(system, RequestText(v, kCurnCode, 3), RequestText(v, kRateType, 2),
+                       State(v)->company.homeCurrency, date, &found, &result);
+  if (host::isError(s)) return s;
+  if (result == host::kRateFound && host::rateOutsideSpread(rate, found))
+    host::msgPostText(v->hpib, kSeverityWarning, kMsgRateOutsideSpread);
+  return host::VIEW_OK;
+}
+
+host::Status GenCheckCoyGroup(tmpl::ViewInstance* v, int32_t, const void* value) {
+  return tmpl::CheckCompanyGroup(v, {kSortBy, kSwCoyGrp, QXCOYH}, value);
+}
+
+host::Status GenCheckEmailMsgId(tmpl::ViewInstance* v, int32_t, const void* value) {
+  return tmpl::CheckActiveCode(v, kQX0030, value, 16, "Message ID");
+}
+
+host::Status GenCheckRecipient(tmpl::ViewInstance* v, int32_t, const void* value) {
+  return tmpl::CheckActiveCode(v, kQX0035, value, 12, "Recipient ID");
+}
+
+host::Status GenCheckRecGroup(tmpl::ViewInstance* v, int32_t, const void* value) {
+  return tmpl::CheckActiveCode(v, kQX0040, value, 12, "Recipient Group ID");
+}
+
+host::Status GenCheckSegSwCon(tmpl::ViewInstance* v, int32_t field, const void* value) {
+  return tmpl::CheckSeparateSegments(v, {SegSwCon(1), SegSwCon(2) - SegSwCon(1)}, field, value);
+}
+
+}  // namespace qxgen

@@ -1,0 +1,314 @@
+// The put hooks of the QX0900 request (request/request.h).
+//
+// Map: record helpers; the rate and currency hooks; report group and
+// report specification; consolidation switches; the dispatch.
+#include "request/request.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gen_state.h"
+#include "gen_steps.h"
+#include "gen_trace.h"
+#include "gen_view.h"
+#include "host/currency.h"
+#include "host/date.h"
+#include "host/decimal.h"
+#include "host/fiscal.h"
+#include "host/link.h"
+#include "host/message.h"
+#include "host/session.h"
+#include "template/composites.h"
+#include "template/field_access.h"
+#include "template/fieldblock.h"
+#include "template/init_verify.h"
+#include "template/viewcalls.h"
+
+namespace qxgen {
+namespace {
+
+constexpr const char* kSource = kTraceView;
+constexpr int kSeverityWarning = 2;
+constexpr int kSeverityError = 3;
+constexpr int kRateSize = 8;
+
+// --- record helpers ------------------------------------------------------------------
+
+unsigned char* At(tmpl::ViewInstance* v, int32_t n) { return tmpl::FieldData(v, n, v->images); }
+uint16_t Width(const tmpl::ViewInstance* v, int32_t n) {
+  return tmpl::FieldDef(*v->desc, n).wLength;
+}
+
+// Text field n to `text`, blank-padded, straight into the record.
+void SetText(tmpl::ViewInstance* v, int32_t n, const std::string& text) {
+  const size_t width = Width(v, n);
+  std::memset(At(v, n), ' ', width);
+  std::memcpy(At(v, n), text.data(), std::min(width, text.size()));
+}
+std::string Text(tmpl::ViewInstance* v, int32_t n) {
+  return std::string(reinterpret_cast<const char*>(At(v, n)), Width(v, n));
+}
+void SetRate(tmpl::ViewInstance* v, int64_t rate) {
+  host::decFromScaled(At(v, kRateExch), kRateSize, rate);
+}
+void SetDate(tmpl::ViewInstance* v, int32_t n, int32_t date) { host::datePack(At(v, n), date); }
+
+// The functional currency, blank-padded to 3.
+std::string Functional(tmpl::ViewInstance* v) {
+  std::string home = State(v)->company.homeCurrency;
+  home.resize(3, ' ');
+  return home;
+}
+
+// --- rates and currencies ----------------------------------------------------------------
+
+// RATEEXCH, RATEDATE and RATEOP from the rate that turns functional-currency
+// amounts into report-currency amounts on RATEDATE under RATETYPE.
+host::Status putetc_rateinfo(tmpl::ViewInstance* v) {
+  host::LinkId system = 0;
+  host::Status s = GEN_TRACED(kSource, host::lnkSystem(v->hpib, &system));
+  if (host::isError(s)) return s;
+  int32_t date = 0;
+  host::dateUnpack(At(v, kRateDate), &date);
+  host::RateRecord rate;
+  int result = host::kRateNone;
+  s = GEN_TRACED(kSource, host::rateLookup(system, RequestText(v, kCurnCode, Width(v, kCurnCode)),
+                                           RequestText(v, kRateType, Width(v, kRateType)),
+                                           State(v)->company.homeCurrency, date, &rate, &result));
+  if (host::isError(s)) return s;
+  tmpl::SetRecordInt16(v, kSwRate, 0);
+  switch (result) {
+    case host::kRateFound:
+      SetRate(v, rate.rate);
+      SetDate(v, kRateDate, rate.date);
+      tmpl::SetRecordInt16(v, kRateOp, rate.oper);
+      return host::VIEW_OK;
+    case host::kRateNone:
+      // No rate is no rate: 0 keeps a generation from translating at 1:1
+      // until a rate is put or found.
+      SetRate(v, 0);
+      host::msgPostText(v->hpib, kSeverityWarning, kMsgNoRate);
+      return host::VIEW_WARNING;
+    default:
+      host::msgPostText(v->hpib, kSeverityError, kMsgRateOverflow);
+      return host::HOST_OVERFLOW;
+  }
+}
+
+// The report currency in the functional currency: rate type, rate,
+// operator and rate date reset. Always: CURNDEC from the currency.
+host::Status putetc_curncode(tmpl::ViewInstance* v) {
+  GeneratorState* st = State(v);
+  if (Text(v, kCurnCode) == Functional(v)) {
+    SetText(v, kRateType, st->company.rateType);
+    SetRate(v, host::kRateOne);
+    tmpl::SetRecordInt16(v, kRateOp, 1);
+    const int32_t today = host::sessionDate(v->hpib);
+    SetDate(v, kRateDate, today);
+    std::string year = "1900";
+    int16_t period = 1;
+    if (host::fiscalPeriodOfDate(v->wLinkNo, today, &year, &period) == host::VIEW_OK) {
+      int32_t start = 0, end = 0;
+      if (host::fiscalPeriodDates(v->wLinkNo, year, period, &start, &end) == host::VIEW_OK)
+        SetDate(v, kRateDate, end);
+    }
+  }
+  host::LinkId system = 0;
+  host::Status s = GEN_TRACED(kSource, host::lnkSystem(v->hpib, &system));
+  if (host::isError(s)) return s;
+  host::CurrencyRecord currency;
+  if (host::currencyRead(system, RequestText(v, kCurnCode, Width(v, kCurnCode)), &currency) ==
+      host::VIEW_OK)
+    tmpl::SetRecordInt16(v, kCurnDec, currency.decimals);
+  return host::VIEW_OK;
+}
+
+host::Status putetc_rateexch(tmpl::ViewInstance* v) {
+  tmpl::SetRecordInt16(v, kSwRate, 1);
+  return host::VIEW_OK;
+}
+
+// A currency put: decimals and resets, then the rate.
+host::Status CurrencyChanged(tmpl::ViewInstance* v) {
+  const host::Status s = GEN_TRACED_AS(kSource, "putetc_curncode(lpv)", putetc_curncode(v));
+  if (host::isError(s)) return s;
+  return host::mergeStatus(s, GEN_TRACED_AS(kSource, "putetc_rateinfo(lpv)", putetc_rateinfo(v)));
+}
+
+// --- consolidation switches ----------------------------------------------------------------
+
+host::Status PutEtc_SWCONSOL(tmpl::ViewInstance* v) {
+  if (tmpl::RecordInt16(v, kSwConsol) == 1)
+    for (int n = 1; n <= kSegments; ++n) tmpl::SetRecordInt16(v, SegSwCon(n), 1);
+  return host::VIEW_OK;
+}
+
+host::Status PutEtc_SORTBY(tmpl::ViewInstance* v) {
+  tmpl::SetRecordInt16(v, kSwConsol, 1);
+  return PutEtc_SWCONSOL(v);
+}
+
+// The data defaults of a specification without a data definition.
+void InitQXDATA(tmpl::ViewInstance* v) {
+  tmpl::SetRecordInt16(v, kSwConsol, 1);
+  tmpl::SetRecordInt16(v, kSortBy, 1);
+  SetText(v, kSortBySeg, "");
+  SetText(v, kAcctFrom, "");
+  SetText(v, kAcctTo, std::string(45, 'Z'));
+  tmpl::SetRecordInt16(v, kSwSortCode, 0);
+  SetText(v, kGroupFrom, "");
+  SetText(v, kGroupTo, std::string(12, 'Z'));
+  SetText(v, kGrpSortFr, "");
+  SetText(v, kGrpSortTo, std::string(12, 'Z'));
+  tmpl::SetRecordInt16(v, kSwCoyGrp, 0);
+  SetText(v, kCoyFrom, "");
+  SetText(v, kCoyTo, std::string(6, 'Z'));
+  SetText(v, kCoyGroup, "");
+  tmpl::SetRecordInt16(v, kSwTrnslate, 0);
+  for (int n = 1; n <= kSegments; ++n) {
+    SetText(v, SegFrom(n), "");
+    SetText(v, SegTo(n), std::string(15, 'Z'));
+    tmpl::SetRecordInt16(v, SegSwCon(n), 1);
+  }
+}
+
+// --- field blocks from another view ------------------------------------------------------
+
+// One field of another view copied into a request field.
+struct Copy {
+  int32_t from;
+  int32_t to;
+};
+
+// Gets `copies` through `lpBlock` (begun for the view to copy from)
+// straight into the request, in one block.
+host::Status BlockGet(tmpl::ViewInstance* v, const std::vector<Copy>& copies,
+                      tmpl::FieldBlock* lpBlock) {
+  if (lpBlock == nullptr) return host::VIEW_NO_MEMORY;
+  for (const Copy& c : copies) tmpl::BLOCKLIB_Field(lpBlock, c.from, At(v, c.to), Width(v, c.to));
+  return GEN_TRACED_AS(kSource, "BLOCKLIB_errDoGet(lpBlock)", tmpl::BLOCKLIB_errDoGet(lpBlock));
+}
+
+tmpl::FieldBlock* Begin(tmpl::ViewInstance* v, int32_t slot) {
+  return tmpl::BLOCKLIB_pBegin(tmpl::RvhOf(v->composites[slot]), tmpl::ViewOf(v->composites[slot]));
+}
+
+// Opens composite `slot`, puts the 12-character `code` into its key field
+// 1 (verified) and reads the record. The traces name the slot `handle`
+// and the code `codeName`.
+host::Status ReadByCode(tmpl::ViewInstance* v, int32_t slot, const char* code,
+                        const std::string& handle, const std::string& codeName) {
+  return InOrder({
+      [&] { return GEN_TRACED(kSource, tmpl::OpenComposite(v, slot)); },
+      [&] {
+        const std::string call = "viewExtendedPut (" + handle + "->rvh, " + handle +
+                                 "->view, ((1)), " + codeName + ", (12), 1)";
+        return GEN_TRACED_AS(kSource, call.c_str(),
+                             tmpl::viewExtendedPut(v->composites[slot], 1, code, 12, true));
+      },
+      [&] {
+        const std::string call = "viewExtendedRead (" + handle + "->rvh, " + handle + "->view)";
+        return GEN_TRACED_AS(kSource, call.c_str(), tmpl::viewExtendedRead(v->composites[slot]));
+      },
+  });
+}
+
+// QX0130 fields 7..21 (switches and ranges), then SEGnFROM, SEGnTO and
+// SEGnSWCON at 22 + 3 (n - 1), into the request fields of the same names.
+host::Status BlockGetQXDATA(tmpl::ViewInstance* v) {
+  static const int32_t kSingles[] = {kSwConsol,   kSortBy,    kSortBySeg, kAcctFrom,  kAcctTo,
+                                     kSwSortCode, kGroupFrom, kGroupTo,   kGrpSortFr, kGrpSortTo,
+                                     kSwCoyGrp,   kCoyFrom,   kCoyTo,     kCoyGroup,  kSwTrnslate};
+  std::vector<Copy> copies;
+  int32_t from = 7;
+  for (int32_t to : kSingles) copies.push_back({from++, to});
+  for (int n = 1; n <= kSegments; ++n) {
+    copies.push_back({from++, SegFrom(n)});
+    copies.push_back({from++, SegTo(n)});
+    copies.push_back({from++, SegSwCon(n)});
+  }
+  return BlockGet(v, copies, Begin(v, QXDATA));
+}
+
+// --- report group and report specification -------------------------------------------------
+
+host::Status PutEtc_GROUPID(tmpl::ViewInstance* v) {
+  char code[12];
+  std::memcpy(code, At(v, kGroupId), sizeof code);
+  host::Status s = ReadByCode(v, QXRPGH, code, "QXRPGH", "lpr->groupid");
+  if (host::isError(s)) return s;
+  // QX0020's description and delivery fields, whatever TYPE is.
+  const std::vector<Copy> copies = {
+      {2, kGroupIdD},  {7, kDelMethod}, {15, kEmailMsgId}, {12, kSwEType},    {13, kRecipient},
+      {14, kRecGroup}, {8, kFormat},    {9, kSwSingle},    {19, kSwContents}, {10, kFileName},
+      {11, kPrintDir}, {16, kNoCopies}, {17, kCollate}};
+  return host::mergeStatus(s, BlockGet(v, copies, Begin(v, QXRPGH)));
+}
+
+host::Status PutEtc_REPTDEFID(tmpl::ViewInstance* v) {
+  char code[12];
+  std::memcpy(code, At(v, kReptDefId), sizeof code);
+  host::Status s = InOrder({
+      [&] { return GEN_TRACED(kSource, tmpl::OpenComposite(v, QXDATA)); },
+      [&] { return ReadByCode(v, QXREPT, code, "QXREPT", "lpr->reptdefid"); },
+  });
+  if (host::isError(s)) return s;
+
+  // QX0190's fields; the delivery fields only for a single specification.
+  char dataSetId[13] = {};
+  tmpl::FieldBlock* lpBlock = Begin(v, QXREPT);
+  tmpl::BLOCKLIB_Field(lpBlock, 10, dataSetId, 12);
+  std::vector<Copy> copies = {{2, kReptDefIdD}, {28, kRptType},    {31, kSwRptOptns},
+                              {29, kSwPageNos}, {69, kSwAudtInfo}, {11, kCurnCode},
+                              {12, kRateType}};
+  if (tmpl::RecordInt16(v, kType) == kTypeSpec) {
+    const std::vector<Copy> delivery = {
+        {32, kDelMethod}, {33, kEmailMsgId}, {67, kSwEType},  {34, kRecipient}, {35, kRecGroup},
+        {36, kFormat},    {68, kFileName},   {37, kPrintDir}, {38, kNoCopies},  {39, kCollate}};
+    copies.insert(copies.end(), delivery.begin(), delivery.end());
+  }
+  return host::mergeStatus(
+      s, InOrder({
+             [&] { return BlockGet(v, copies, lpBlock); },
+             // The data definition, or the data defaults without one.
+             [&] {
+               if (!tmpl::IsBlank(dataSetId, 12))
+                 return ReadByCode(v, QXDATA, dataSetId, "QXDATA", "DATASETID");
+               InitQXDATA(v);
+               return host::VIEW_OK;
+             },
+             [&] { return tmpl::IsBlank(dataSetId, 12) ? host::VIEW_OK : BlockGetQXDATA(v); },
+             // The specification's currency as a put of CURNCODE would take it.
+             [&] { return CurrencyChanged(v); },
+         }));
+}
+
+}  // namespace
+
+// --- the dispatch ------------------------------------------------------------------------------
+
+host::Status GenPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint16_t) {
+  if (!v->call.valueChanged) return host::VIEW_OK;
+  // The request as the put left it, to be restored whole if a hook fails
+  // half-way (the template then puts the field's old value back).
+  const std::vector<unsigned char> before(v->images[0], v->images[0] + v->imageLength[0]);
+  host::Status s = host::VIEW_OK;
+  switch (field) {
+    case kReptDefId:
+      s = GEN_TRACED_AS(kSource, "PutEtc_REPTDEFID (lpv)", PutEtc_REPTDEFID(v));
+      break;
+    case kGroupId: s = GEN_TRACED_AS(kSource, "PutEtc_GROUPID (lpv)", PutEtc_GROUPID(v)); break;
+    case kSwConsol: s = GEN_TRACED_AS(kSource, "PutEtc_SWCONSOL (lpv)", PutEtc_SWCONSOL(v)); break;
+    case kCurnCode: s = CurrencyChanged(v); break;
+    case kRateType:
+    case kRateDate: s = GEN_TRACED_AS(kSource, "putetc_rateinfo(lpv)", putetc_rateinfo(v)); break;
+    case kRateExch: s = GEN_TRACED_AS(kSource, "putetc_rateexch(lpv)", putetc_rateexch(v)); break;
+    case kSortBy: s = GEN_TRACED_AS(kSource, "PutEtc_SORTBY (lpv)", PutEtc_SORTBY(v)); break;
+    default: break;
+  }
+  if (host::isError(s)) std::memcpy(v->images[0], before.data(), before.size());
+  return s;
+}
+
+}  // namespace qxgen

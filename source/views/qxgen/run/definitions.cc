@@ -1,0 +1,393 @@
+// The definition records of a run and its row and column sets
+// (run/run_steps.h): OpenAndReadViews, PopulateWorkTables, ReadDefinitions,
+// LoadColumnSet.
+//
+// Map: field numbers; reading one record; the column set header and its
+// lines; the definitions as a table of steps; the views of a run.
+#include <cassert>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "design/column_codes.h"
+#include "design/view_fields.h"
+#include "gen_state.h"
+#include "gen_steps.h"
+#include "gen_trace.h"
+#include "gen_view.h"
+#include "host/message.h"
+#include "host/trace.h"
+#include "run/run_steps.h"
+#include "run/walk.h"
+#include "template/composites.h"
+#include "template/fieldblock.h"
+#include "template/viewcalls.h"
+#include "work/load.h"
+#include "work/set_store.h"
+
+namespace qxgen {
+namespace {
+
+// --- field numbers -------------------------------------------------------------------
+
+constexpr int kSeverityError = 3;
+constexpr int32_t kReptRowSet = 8, kReptColSet = 9, kReptDataSet = 10;  // QX0190
+constexpr int32_t kSetId = 1, kSetDesc = 2;                             // QX0110, QX0120, QX0130
+constexpr int32_t kColhProcessCmd = 378, kColhTopoSort = 381;           // QX0120
+constexpr int16_t kCmdCalcOrder = 4;
+constexpr size_t kTopoSortBytes = 300;
+constexpr int32_t kOptUnits = 10;  // QX0001
+// The status a column set with circular calculations answers.
+constexpr host::Status kCircular = 2;
+
+// --- reading one record --------------------------------------------------------------
+
+// The handle name of a definition view's slot, as the failure traces name
+// its calls.
+const char* HandleName(int32_t slot) {
+  switch (slot) {
+    case QXREPT: return "QXREPT";
+    case QXROWH: return "QXROWH";
+    case QXROWD: return "QXROWD";
+    case QXCOLH: return "QXCOLH";
+    case QXCOLD: return "QXCOLD";
+    case QXDATA: return "QXDATA";
+    case QXCOYH: return "QXCOYH";
+    case QXCOYD: return "QXCOYD";
+    case QXCOYH2: return "QXCOYH2";
+    case QXCOYD2: return "QXCOYD2";
+    default: return "view";
+  }
+}
+
+// "<call> (<H>->rvh, <H>->view<rest>)", the form of a traced view call.
+std::string ViewCall(const char* call, const std::string& h, const std::string& rest = {}) {
+  return std::string(call) + " (" + h + "->rvh, " + h + "->view" + rest + ")";
+}
+
+// Every view field of the record `slot` holds into `out`, in one block
+// get, with the sizes of the design view's field table.
+host::Status BlockGetRecord(const tmpl::CompositeSlot& slot, qxdesign::DesignView view,
+                            DefinitionRecord* out) {
+  assert(slot.view != nullptr && out != nullptr);
+  const qxdesign::DesignViewFields f = qxdesign::FieldsOf(view);
+  DefinitionRecord r;
+  r.fields.resize(f.fields.size());
+  for (size_t i = 0; i < f.fields.size(); ++i) r.fields[i].assign(f.fields[i].size, 0);
+  tmpl::FieldBlock* b = tmpl::BLOCKLIB_pBegin(tmpl::RvhOf(slot), tmpl::ViewOf(slot));
+  for (size_t i = 0; i < r.fields.size(); ++i)
+    tmpl::BLOCKLIB_Field(b, static_cast<int32_t>(i + 1), r.fields[i].data(), r.fields[i].size());
+  const host::Status s = tmpl::BLOCKLIB_errDoGet(b);
+  if (!host::isError(s)) *out = std::move(r);
+  return s;
+}
+
+// Puts `id` (12, verified) into field 1 of `slot` and reads the record;
+// `check` runs the view's record check after the read. The traces name
+// the slot by `handle` and the code by `keyName` ("lpr->reptdefid").
+host::Status ReadById(const tmpl::CompositeSlot& slot, const std::string& id, bool check,
+                      const std::string& handle, const std::string& keyName) {
+  assert(slot.view != nullptr);
+  const std::string key = Padded(id, 12);
+  return InOrder({
+      [&] {
+        return GEN_TRACED_AS(
+            kTraceSteps,
+            ViewCall("viewExtendedPut", handle, ", ((1)), " + keyName + ", (12), 1)").c_str(),
+            tmpl::viewExtendedPut(slot, kSetId, key.data(), 12, true));
+      },
+      [&] {
+        return GEN_TRACED_AS(kTraceSteps, ViewCall("viewExtendedRead", handle).c_str(),
+                             tmpl::viewExtendedRead(slot));
+      },
+      [&] {
+        return check ? GEN_TRACED_AS(kTraceSteps, ViewCall("viewExtendedVerify", handle).c_str(),
+                                     tmpl::viewExtendedVerify(slot))
+                     : host::VIEW_OK;
+      },
+  });
+}
+
+// Opens `slot`, reads the record `id` (checked when `check`) and copies it
+// into `out` as design view `view`'s record.
+host::Status ReadRecord(tmpl::ViewInstance* v, int32_t slot, const std::string& id, bool check,
+                        const std::string& keyName, qxdesign::DesignView view,
+                        DefinitionRecord* out) {
+  tmpl::CompositeSlot h{};
+  const std::string handle = HandleName(slot);
+  return InOrder({
+      [&] { return OpenSlot(v, slot, &h); },
+      [&] { return ReadById(h, id, check, handle, keyName); },
+      [&] {
+        return GEN_TRACED_AS(kTraceSteps, ("BlockGet" + handle + " (lpv)").c_str(),
+                             BlockGetRecord(h, view, out));
+      },
+  });
+}
+
+// Composes `header` with `detail` and back, so that the detail answers
+// the lines of the header's record.
+host::Status ComposeSet(tmpl::ViewInstance* v, int32_t headerSlot, int32_t detailSlot) {
+  tmpl::CompositeSlot h{}, d{};
+  host::CompositeHandle toDetail[1] = {}, toHeader[1] = {};
+  const std::string header = HandleName(headerSlot), detail = HandleName(detailSlot);
+  return InOrder({
+      [&] { return OpenSlot(v, headerSlot, &h); },
+      [&] { return OpenSlot(v, detailSlot, &d); },
+      [&] {
+        toDetail[0] = {tmpl::RvhOf(d), tmpl::ViewOf(d)};
+        toHeader[0] = {tmpl::RvhOf(h), tmpl::ViewOf(h)};
+        return GEN_TRACED_AS(kTraceSteps, ViewCall("viewCompCnt", header, ", 1").c_str(),
+                             host::viewCompCnt(tmpl::RvhOf(h), tmpl::ViewOf(h), 1));
+      },
+      [&] {
+        return GEN_TRACED_AS(
+            kTraceSteps,
+            ViewCall("viewExtendedCompose", header, ", " + header + "composelist").c_str(),
+            tmpl::viewExtendedCompose(h, toDetail));
+      },
+      [&] {
+        return GEN_TRACED_AS(kTraceSteps, ViewCall("viewCompCnt", detail, ", 1").c_str(),
+                             host::viewCompCnt(tmpl::RvhOf(d), tmpl::ViewOf(d), 1));
+      },
+      [&] {
+        return GEN_TRACED_AS(
+            kTraceSteps,
+            ViewCall("viewExtendedCompose", detail, ", " + detail + "composelist").c_str(),
+            tmpl::viewExtendedCompose(d, toHeader));
+      },
+  });
+}
+
+// --- the column set header and its lines -----------------------------------------------
+
+// The column set header `colSetId`: read and checked, its calculation
+// order worked out by the view, then copied into `out`. A circular
+// calculation answers 2 after the view's message; `out` keeps what it
+// held.
+host::Status ReadColumnSetHeader(tmpl::ViewInstance* v, const std::string& colSetId,
+                                 const std::string& keyName, DefinitionRecord* out) {
+  tmpl::CompositeSlot h{};
+  host::Status s = InOrder({
+      [&] { return OpenSlot(v, QXCOLH, &h); },
+      [&] { return ReadById(h, colSetId, true, "QXCOLH", keyName); },
+      [&] {
+        const int16_t cmd = kCmdCalcOrder;
+        return GEN_TRACED(kTraceSteps, tmpl::viewExtendedPut(h, kColhProcessCmd, &cmd, 2, true));
+      },
+  });
+  if (host::isError(s)) return s;
+  const host::Status p = tmpl::viewExtendedProcess(h);
+  char order[kTopoSortBytes + 1] = {};
+  const host::Status g = tmpl::viewExtendedGet(h, kColhTopoSort, order, kTopoSortBytes);
+  // The view answers a circular calculation with its message and "CYCLE".
+  if (!host::isError(g) && std::strncmp(order, "CYCLE", 5) == 0) return kCircular;
+  DefinitionRecord colh;
+  s = host::mergeStatus(
+      s, InOrder({
+             [&] {
+               return GEN_TRACED_AS(kTraceSteps, "viewExtendedProcess (QXCOLH->rvh, QXCOLH->view)",
+                                    p);
+             },
+             [&] { return GEN_TRACED(kTraceSteps, g); },
+             [&] {
+               return GEN_TRACED_AS(kTraceSteps, "BlockGetQXCOLH (lpv)",
+                                    BlockGetRecord(h, qxdesign::DesignView::kColh, &colh));
+             },
+         }));
+  if (!host::isError(s)) *out = std::move(colh);
+  return s;
+}
+
+// Every COLID of set `colSetId` in QXCOLD names a column 1 to 99;
+// otherwise the run stops with a message naming the set and the column.
+host::Status CheckColumnIds(tmpl::ViewInstance* v, work::WorkDb& db, const std::string& colSetId) {
+  return work::ForEachColumnId(db, Padded(colSetId, 12), [&](std::string_view code) {
+    const int n = qxdesign::ColumnNumber(code);
+    if (n >= 1 && n <= qxdesign::kMaxColumns) return host::VIEW_OK;
+    host::msgPostText(v->hpib, kSeverityError,
+                      FormatText(kMsgBadColumn, Trimmed(code.data(), code.size()), colSetId));
+    return host::HOST_BAD_ARGUMENT;
+  });
+}
+
+// The lines of the column set the header view holds (`colSetId`) loaded
+// into QXCOLD beside the sets there.
+host::Status LoadColumnLines(tmpl::ViewInstance* v, work::WorkDb& db,
+                             const work::WorkCatalogue& cat, const std::string& colSetId) {
+  tmpl::CompositeSlot d{};
+  return InOrder({
+      [&] { return OpenSlot(v, QXCOLD, &d); },
+      [&] {
+        return GEN_TRACED_AS(kTraceSteps, "populateQXCOLD (lpv)",
+                             work::LoadFromView(db, cat[work::WorkTableId::kCold], d));
+      },
+      [&] { return CheckColumnIds(v, db, colSetId); },
+  });
+}
+
+// --- the definitions as a table of steps ----------------------------------------------
+
+struct Definitions {
+  tmpl::ViewInstance* v;
+  RunState& run;
+};
+
+host::Status ReportSpecification(Definitions& d) {
+  tmpl::CompositeSlot rept{};
+  const host::Status s = InOrder({
+      [&] { return OpenSlot(d.v, QXREPT, &rept); },
+      [&] { return GEN_TRACED(kTraceSteps, tmpl::viewExtendedInit(rept)); },
+  });
+  if (host::isError(s)) return s;
+  return host::mergeStatus(
+      s, ReadRecord(d.v, QXREPT, RequestText(d.v, kReptDefId, 12), true, "lpr->reptdefid",
+                    qxdesign::DesignView::kRept, &d.run.rept));
+}
+
+host::Status RowSetHeader(Definitions& d) {
+  d.run.rowSetId = d.run.rept.Text(kReptRowSet);
+  d.run.colSetId = d.run.rept.Text(kReptColSet);
+  d.run.dataSetId = d.run.rept.Text(kReptDataSet);
+  const host::Status s = ReadRecord(d.v, QXROWH, d.run.rowSetId, true, "ROWSETID",
+                                    qxdesign::DesignView::kRowh, &d.run.rowh);
+  if (!host::isError(s)) d.run.rowSetDesc = d.run.rowh.Text(kSetDesc);
+  return s;
+}
+
+host::Status ColumnSetHeader(Definitions& d) {
+  const host::Status s = ReadColumnSetHeader(d.v, d.run.colSetId, "COLSETID", &d.run.colh);
+  if (!host::isError(s)) d.run.colSetDesc = d.run.colh.Text(kSetDesc);
+  return s;
+}
+
+host::Status DataDefinition(Definitions& d) {
+  if (d.run.dataSetId.empty()) return host::VIEW_OK;
+  const host::Status s = ReadRecord(d.v, QXDATA, d.run.dataSetId, false, "DATASETID",
+                                    qxdesign::DesignView::kData, &d.run.data);
+  if (!host::isError(s)) d.run.dataSetDesc = d.run.data.Text(kSetDesc);
+  return s;
+}
+
+// Each failing step has traced its own calls.
+constexpr Step<Definitions> kDefinitionSteps[] = {
+    {"report specification", nullptr, nullptr, ReportSpecification},
+    {"row set header", nullptr, nullptr, RowSetHeader},
+    {"column set header", nullptr, nullptr, ColumnSetHeader},
+    {"data definition", nullptr, nullptr, DataDefinition},
+};
+
+// --- the views of a run ----------------------------------------------------------------
+
+// The options record, made with its defaults when the company has none;
+// its UNITS into the run state.
+host::Status ReadOptions(tmpl::ViewInstance* v) {
+  tmpl::CompositeSlot opt{};
+  int32_t exists = 0;
+  int16_t units = 0;
+  const host::Status s = InOrder({
+      [&] { return OpenSlot(v, QXOPT, &opt); },
+      [&] {
+        return GEN_TRACED_AS(kTraceSteps, "viewExtendedInit (QXOPT->rvh, QXOPT->view)",
+                             tmpl::viewExtendedInit(opt));
+      },
+      [&] {
+        return GEN_TRACED_AS(kTraceSteps, "viewExtendedExists (QXOPT->rvh, QXOPT->view, &bExists)",
+                             tmpl::viewExtendedExists(opt, &exists));
+      },
+      [&] {
+        return exists != 0
+                   ? GEN_TRACED_AS(kTraceSteps, "viewExtendedRead (QXOPT->rvh, QXOPT->view)",
+                                   tmpl::viewExtendedRead(opt))
+                   : GEN_TRACED_AS(kTraceSteps, "viewExtendedInsert(QXOPT->rvh, QXOPT->view)",
+                                   tmpl::viewExtendedInsert(opt));
+      },
+      [&] {
+        return GEN_TRACED_AS(kTraceSteps,
+                             "viewExtendedGet (QXOPT->rvh, QXOPT->view, ((10)), &QXOPT_UNITS, (2))",
+                             tmpl::viewExtendedGet(opt, kOptUnits, &units, 2));
+      },
+  });
+  if (!host::isError(s)) State(v)->run.pageUnits = units;
+  return s;
+}
+
+}  // namespace
+
+host::Status ReadDefinitions(tmpl::ViewInstance* v) {
+  assert(v != nullptr);
+  GeneratorState* st = State(v);
+  // Nothing of an earlier run stays: the data definition in particular.
+  st->run.rept = {};
+  st->run.rowh = {};
+  st->run.colh = {};
+  st->run.data = {};
+  st->run.dataSetId.clear();
+  st->run.dataSetDesc.clear();
+  Definitions d{v, st->run};
+  const host::Status s = WalkSteps(v, kTraceSteps, kDefinitionSteps, d);
+  if (host::isError(s)) return s;
+  host::tracePrintf("QX0900 definitions rows %s columns %s data %s", st->run.rowSetId.c_str(),
+                    st->run.colSetId.c_str(), st->run.dataSetId.c_str());
+  return s;
+}
+
+host::Status LoadColumnSet(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
+                           const std::string& colSetId) {
+  bool loaded = false;
+  host::Status s = work::ColumnSetHasLines(db, Padded(colSetId, 12), &loaded);
+  if (s != 0 || loaded) return s;
+  // The header is read for its checks (the set exists, its calculations
+  // are not circular); the state keeps the report's header.
+  DefinitionRecord header;
+  s = ReadColumnSetHeader(v, colSetId, "lpv->QXROWD.COLSETID", &header);
+  if (host::isError(s)) return s;
+  return host::mergeStatus(s, LoadColumnLines(v, db, cat, colSetId));
+}
+
+host::Status OpenAndReadViews(tmpl::ViewInstance* v) {
+  assert(v != nullptr);
+  // Fresh instances for every run: details before their headers.
+  static const int32_t kClosed[] = {QXHEAD,     QXTTLS,  QXHDR1, QXHDR1 + 1, QXHDR1 + 2, QXHDR1 + 3,
+                                    QXHDR1 + 4, QXDATA,  GLOPT,  QXLINE,     QXROWD,     QXREPT,
+                                    QXROWH,     QXCOLD,  QXCOLH, QXCOYD,     QXCOYH,     ASORGS,
+                                    QXCOYD2,    QXCOYH2, QXCUBE, QXINFO};
+  for (int32_t slot : kClosed) tmpl::CloseComposite(v, slot);
+  tmpl::CompositeSlot gl{};
+  return InOrder({
+      [&] { return ReadOptions(v); },
+      [&] { return ComposeSet(v, QXROWH, QXROWD); },
+      [&] { return ComposeSet(v, QXCOLH, QXCOLD); },
+      [&] { return ComposeSet(v, QXCOYH, QXCOYD); },
+      [&] { return ComposeSet(v, QXCOYH2, QXCOYD2); },
+      [&] { return ReadDefinitions(v); },
+      [&] { return OpenSlot(v, GLOPT, &gl); },
+      [&] {
+        return GEN_TRACED_AS(kTraceSteps, "viewExtendedInit (GLOPT->rvh, GLOPT->view)",
+                             tmpl::viewExtendedInit(gl));
+      },
+      [&] {
+        return GEN_TRACED_AS(kTraceSteps, "viewExtendedRead (GLOPT->rvh, GLOPT->view)",
+                             tmpl::viewExtendedRead(gl));
+      },
+  });
+}
+
+host::Status PopulateWorkTables(tmpl::ViewInstance* v, work::WorkDb& db,
+                                const work::WorkCatalogue& cat) {
+  // The row set's lines, then the column set's.
+  tmpl::CompositeSlot rows{};
+  return InOrder({
+      [&] { return OpenSlot(v, QXROWD, &rows); },
+      [&] {
+        return GEN_TRACED_AS(kTraceWork, "populateQXROWD (lpv)",
+                             work::LoadFromView(db, cat[work::WorkTableId::kRowd], rows));
+      },
+      [&] {
+        return GEN_TRACED_AS(kTraceSteps, "emptyTABLE (lpv, \"QXCOLD\")", db.EmptyTable("QXCOLD"));
+      },
+      [&] { return LoadColumnLines(v, db, cat, State(v)->run.colSetId); },
+  });
+}
+
+}  // namespace qxgen

@@ -1,0 +1,424 @@
+// The generation run of QX0900 (run/run_steps.h): GenerateReportRun as a table
+// of steps, the company list and the run number.
+//
+// Map: fields and the work views; the run number; the company list; the
+// run as a table of steps; the consolidation pass as a table of steps.
+#include "run/run_steps.h"
+
+#include <cassert>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "calc/calc.h"
+#include "gen_state.h"
+#include "gen_steps.h"
+#include "gen_trace.h"
+#include "gen_view.h"
+#include "host/decimal.h"
+#include "host/message.h"
+#include "host/meter.h"
+#include "host/runs.h"
+#include "host/trace.h"
+#include "run/walk.h"
+#include "template/composites.h"
+#include "template/filter_text.h"
+#include "template/init_verify.h"
+#include "template/table_layer.h"
+#include "template/viewcalls.h"
+#include "work/transfer.h"
+#include "work/work_catalogue.h"
+#include "work/work_db.h"
+
+namespace qxgen {
+namespace {
+
+constexpr int kSeverityError = 3;
+
+// --- fields and the work views ---------------------------------------------------------
+
+// Fields of the views the run reads.
+constexpr int32_t kCoyGroupId = 1, kCoyOrgId = 3, kCoyRateType = 4;  // QX0010, QX0011
+constexpr int32_t kOrgId = 0;                                        // AS0020
+constexpr int32_t kDflRateType = 35;                                 // GL0005
+constexpr int32_t kNextSequence = 2;                                 // CS0020
+
+// The views of the work tables, by ID, in the instance's slots.
+work::ViewOpener WorkViews(tmpl::ViewInstance* v) {
+  return [v](const char* id, tmpl::CompositeSlot* out) -> host::Status {
+    static const struct {
+      const char* id;
+      int32_t slot;
+    } kSlots[] = {{"QX0111", QXROWD},     {"QX0121", QXCOLD},     {"QX0400", QXLINE},
+                  {"QX0401", QXHEAD},     {"QX0405", QXTTLS},     {"QX0410", QXCUBE},
+                  {"QX0411", QXHDR1},     {"QX0412", QXHDR1 + 1}, {"QX0413", QXHDR1 + 2},
+                  {"QX0414", QXHDR1 + 3}, {"QX0415", QXHDR1 + 4}, {"QX0420", QXINFO}};
+    for (const auto& e : kSlots)
+      if (std::strcmp(e.id, id) == 0) return OpenSlot(v, e.slot, out);
+    return host::HOST_BAD_ARGUMENT;
+  };
+}
+
+// --- the run number -------------------------------------------------------------------
+
+// GetSequenceNumber: reads CS0020's next number as the run's and puts the
+// one after it back. The caller has begun the transaction and commits or
+// rolls back.
+host::Status GetSequenceNumber(tmpl::ViewInstance* v, unsigned char seqno[10]) {
+  tmpl::CompositeSlot seq{};
+  unsigned char next[10] = {};
+  return InOrder({
+      [&] { return OpenSlot(v, CSSEQN, &seq); },
+      [&] {
+        return GEN_TRACED_AS(kTraceView, "viewExtendedInit (CSSEQN->rvh, CSSEQN->view)",
+                             tmpl::viewExtendedInit(seq));
+      },
+      [&] {
+        return GEN_TRACED_AS(kTraceView, "viewExtendedRead (CSSEQN->rvh, CSSEQN->view)",
+                             tmpl::viewExtendedRead(seq));
+      },
+      [&] {
+        return GEN_TRACED_AS(
+            kTraceView, "viewExtendedGet (CSSEQN->rvh, CSSEQN->view, (2), CSSEQN_NEXTSEQUEN, (10))",
+            tmpl::viewExtendedGet(seq, kNextSequence, next, 10));
+      },
+      [&] {
+        std::memcpy(seqno, next, 10);
+        unsigned char one[10] = {};
+        host::decFromScaled(one, 10, 1);
+        return GEN_TRACED(kTraceView, host::decAdd(next, 10, 0, one, 10, 0));
+      },
+      [&] {
+        return GEN_TRACED_AS(
+            kTraceView,
+            "viewExtendedPut (CSSEQN->rvh, CSSEQN->view, (2), CSSEQN_NEXTSEQUEN, (10), 1)",
+            tmpl::viewExtendedPut(seq, kNextSequence, next, 10, true));
+      },
+      [&] {
+        return GEN_TRACED_AS(kTraceView, "viewExtendedUpdate (CSSEQN->rvh, CSSEQN->view)",
+                             tmpl::viewExtendedUpdate(seq));
+      },
+  });
+}
+
+// Writes the run's record (host/runs.h): the request as the record holds
+// it now, the run number in SEQNO. Called inside the transfer's
+// transaction.
+host::Status WriteRunRecord(tmpl::ViewInstance* v, const unsigned char seqno[10]) {
+  int64_t number = 0;
+  host::Status s = host::decToScaled64(seqno, 10, &number);
+  if (host::isError(s)) return s;
+  std::vector<host::FieldEntry> fields;
+  const tmpl::ViewDescriptor& d = *v->desc;
+  for (int32_t n = 1; n <= tmpl::FieldCount(d); ++n)
+    if (tmpl::FieldValid(d, n) && d.attrs[n].tblNo == 0) fields.push_back(tmpl::FieldDef(d, n));
+  return host::runRecordWrite(v->wLinkNo, number, RequestText(v, kReptDefId, 12), fields.data(),
+                              fields.size(), v->images[0]);
+}
+
+// --- the company list ------------------------------------------------------------------
+
+// The members of the company groups from COYGROUP to COYGROUP, each with
+// its member's rate type.
+host::Status GroupMembers(tmpl::ViewInstance* v, std::vector<RunCompany>* out) {
+  const std::string group = tmpl::FilterQuote(RequestText(v, kCoyGroup, 12));
+  const std::string filter = "GROUPID >= " + group + " AND GROUPID <= " + group;
+  tmpl::CompositeSlot head{}, lines{};
+  char groupId[12];
+  // The lines' browse keeps to the group their record holds.
+  const auto eachMember = [&]() -> host::Status {
+    char org[6], rate[2];
+    const host::Status m = InOrder({
+        [&] {
+          return GEN_TRACED_AS(kTraceView,
+                               "viewExtendedGet (QXCOYD->rvh, QXCOYD->view, ((3)), ORGID, (6))",
+                               tmpl::viewExtendedGet(lines, kCoyOrgId, org, 6));
+        },
+        [&] {
+          return GEN_TRACED_AS(
+              kTraceView,
+              "viewExtendedGet (QXCOYD->rvh, QXCOYD->view, ((4)), QXCOYD_RATETYPE, (2))",
+              tmpl::viewExtendedGet(lines, kCoyRateType, rate, 2));
+        },
+    });
+    if (!host::isError(m)) out->push_back({Trimmed(org, 6), Trimmed(rate, 2)});
+    return m;
+  };
+  const auto eachGroup = [&]() -> host::Status {
+    return InOrder({
+        [&] {
+          return GEN_TRACED(kTraceView, tmpl::viewExtendedGet(head, kCoyGroupId, groupId, 12));
+        },
+        [&] {
+          return GEN_TRACED_AS(kTraceView,
+                               "viewExtendedRecordClear ((LPRVH)QXCOYD->rvh, QXCOYD->view)",
+                               tmpl::viewExtendedRecordClear(lines));
+        },
+        [&] {
+          return GEN_TRACED(kTraceView,
+                            tmpl::viewExtendedPut(lines, kCoyGroupId, groupId, 12, false));
+        },
+        [&] {
+          return BrowseAll(lines, filter, kTraceView, eachMember,
+                           "viewExtendedBrowse (QXCOYD->rvh, QXCOYD->view, sFilter, 1)",
+                           "viewExtendedFetch (QXCOYD->rvh, QXCOYD->view)");
+        },
+    });
+  };
+  return InOrder({
+      [&] { return OpenSlot(v, QXCOYH, &head); },
+      [&] { return OpenSlot(v, QXCOYD, &lines); },
+      [&] {
+        return BrowseAll(head, filter, kTraceView, eachGroup,
+                         "viewExtendedBrowse (QXCOYH->rvh, QXCOYH->view, sFilter, 1)",
+                         "viewExtendedFetch (QXCOYH->rvh, QXCOYH->view)");
+      },
+  });
+}
+
+// The companies (ORGTYPE 1) of AS0020 from COYFROM to COYTO, each with
+// GL0005's default rate type.
+host::Status RangeCompanies(tmpl::ViewInstance* v, std::vector<RunCompany>* out) {
+  tmpl::CompositeSlot opt{}, orgs{};
+  char rate[2] = {' ', ' '};
+  const std::string filter =
+      "ORGTYPE = 1 AND ORGID >= " + tmpl::FilterQuote(RequestText(v, kCoyFrom, 6)) +
+      " AND ORGID <= " + tmpl::FilterQuote(RequestText(v, kCoyTo, 6));
+  return InOrder({
+      [&] { return OpenSlot(v, GLOPT, &opt); },
+      [&] {
+        return GEN_TRACED_AS(kTraceView, "viewExtendedInit (GLOPT->rvh, GLOPT->view)",
+                             tmpl::viewExtendedInit(opt));
+      },
+      [&] {
+        return GEN_TRACED_AS(kTraceView, "viewExtendedRead (GLOPT->rvh, GLOPT->view)",
+                             tmpl::viewExtendedRead(opt));
+      },
+      [&] {
+        return GEN_TRACED_AS(
+            kTraceView, "viewExtendedGet (GLOPT->rvh, GLOPT->view, (35), GLOPT_DFLRATETYP, (2))",
+            tmpl::viewExtendedGet(opt, kDflRateType, rate, 2));
+      },
+      [&] { return OpenSlot(v, ASORGS, &orgs); },
+      [&] {
+        return GEN_TRACED_AS(kTraceView, "viewExtendedInit (ASORGS->rvh, ASORGS->view)",
+                             tmpl::viewExtendedInit(orgs));
+      },
+      [&] {
+        const std::string rateType = Trimmed(rate, 2);
+        return BrowseAll(
+            orgs, filter, kTraceView,
+            [&]() -> host::Status {
+              char org[6];
+              const host::Status m = GEN_TRACED_AS(
+                  kTraceView, "viewExtendedGet (ASORGS->rvh, ASORGS->view, (0), ORGID, (6))",
+                  tmpl::viewExtendedGet(orgs, kOrgId, org, 6));
+              if (!host::isError(m)) out->push_back({Trimmed(org, 6), rateType});
+              return m;
+            },
+            "viewExtendedBrowse (ASORGS->rvh, ASORGS->view, sFilter, 1)",
+            "viewExtendedFetch (ASORGS->rvh, ASORGS->view)");
+      },
+  });
+}
+
+// --- the run as a table of steps -----------------------------------------------------------
+
+// What the steps of a run share.
+struct Run {
+  Run(tmpl::ViewInstance* v_, work::WorkDb& db_) : v(v_), db(db_) {}
+  tmpl::ViewInstance* v;
+  work::WorkDb& db;
+  work::WorkCatalogue cat;
+  unsigned char seqno[10] = {};
+  std::vector<RunCompany> companies;
+  std::string lastGenerated;  // the last company generated (a blank ORGID generates nothing)
+};
+
+host::Status RunStart(Run& r) {
+  GeneratorState* st = State(r.v);
+  st->run.sectNo = 1;
+  // Column positions belong to the run that made them.
+  st->colsPositioned = false;
+  return host::VIEW_OK;
+}
+host::Status RunVerify(Run& r) { return tmpl::xxxVerify(r.v, 1); }
+host::Status RunOpenWorkDb(Run& r) { return GEN_TRACED(kTraceWork, r.db.Open()); }
+host::Status RunCreateTables(Run& r) {
+  return InOrder({
+      [&] { return GEN_TRACED(kTraceWork, work::BuildCatalogue(&r.cat)); },
+      [&] { return GEN_TRACED(kTraceWork, r.db.CreateTables(r.cat)); },
+  });
+}
+// The run number, committed on its own. A zero run number is refused with
+// its message.
+host::Status RunNumberStep(Run& r) {
+  tmpl::ViewInstance* v = r.v;
+  host::Status s = GEN_TRACED(kTraceView, tmpl::fileTransBegin(v));
+  if (host::isError(s)) return s;
+  host::Status q = GetSequenceNumber(v, r.seqno);
+  bool zero = false;
+  if (!host::isError(q)) {
+    int64_t number = 0;
+    q = host::mergeStatus(q, host::decToScaled64(r.seqno, 10, &number));
+    zero = !host::isError(q) && number == 0;
+  }
+  if (host::isError(q) || zero) {
+    GEN_TRACED(kTraceView, tmpl::fileTransRollback(v));
+    if (!zero) return q;
+    host::msgPostText(v->hpib, kSeverityError, kMsgNoSequence);
+    return host::HOST_BAD_ARGUMENT;
+  }
+  s = host::mergeStatus(s, q);
+  s = host::mergeStatus(s, GEN_TRACED(kTraceView, tmpl::fileTransCommit(v)));
+  if (!host::isError(s)) std::memcpy(tmpl::FieldData(v, kSeqNo, v->images), r.seqno, 10);
+  return s;
+}
+host::Status RunDefinitions(Run& r) { return OpenAndReadViews(r.v); }
+host::Status RunPopulate(Run& r) { return PopulateWorkTables(r.v, r.db, r.cat); }
+
+// GenerateCompany with the reads on the instance's link inside one read
+// level of the link: they take the file locks once and see one snapshot.
+// The pass's writes on that link (the account synchronisation) run as they
+// would without it (host/link.h); the level ends before the transfer.
+host::Status GenerateCompanyReading(Run& r, const RunCompany& c) {
+  tmpl::ViewInstance* v = r.v;
+  int16_t level = 0;
+  uint32_t id = 0;
+  const bool reading = host::lnkBeginReadTrans(v->wLinkNo, &level, &id) == 0;
+  const host::Status s = GenerateCompany(v, r.db, r.cat, c);
+  if (reading) host::lnkCommitTrans(v->wLinkNo, &level, id);
+  return s;
+}
+
+// The call a failing company traces, by how the request chooses the
+// companies.
+const char* GenerateReportCall(tmpl::ViewInstance* v) {
+  if (tmpl::RecordInt16(v, kSortBy) != kSortByCompany)
+    return "GenerateReport (lpv, lpGenMtr, lpv->CompanyInfo.sOrgID, lpv->CompanyInfo.sRateType)";
+  return tmpl::RecordInt16(v, kSwCoyGrp) != 0
+             ? "GenerateReport (lpv, lpGenMtr, ORGID, QXCOYD_RATETYPE)"
+             : "GenerateReport (lpv, lpGenMtr, ORGID, GLOPT_DFLRATETYP)";
+}
+
+// The company loop: every company of the list, the cancel polled before
+// each; a failing company is traced with the call of its kind.
+host::Status RunCompanies(Run& r) {
+  tmpl::ViewInstance* v = r.v;
+  host::Status s = CompanyList(v, &r.companies);
+  const char* call = GenerateReportCall(v);
+  for (size_t i = 0; i < r.companies.size() && !host::isError(s); ++i) {
+    const RunCompany& c = r.companies[i];
+    host::tracePrintf("QX0900 run company %s rate type %s", c.orgId.c_str(), c.rateType.c_str());
+    if (host::meterCancelled(State(v)->run.meter)) return CancelledByUser(v);
+    const host::Status g = GenerateCompanyReading(r, c);
+    s = host::mergeStatus(s, TraceFailed(g, kTraceSteps, static_cast<int>(i + 1), call));
+    if (!host::isError(s) && !c.orgId.empty()) r.lastGenerated = c.orgId;
+  }
+  return s;
+}
+
+// --- the consolidation pass as a table of steps ---------------------------------------------
+
+// The consolidated calculations on section 1 with the last company's
+// calculated-row lines, then zero suppression on the final amounts and
+// the cube of the consolidated lines.
+CalcScope ConsolidationScope(const Run& r) {
+  CalcScope scope;
+  scope.orgId = r.lastGenerated;
+  scope.colSetId = State(r.v)->run.colSetId;
+  return scope;
+}
+host::Status PassRows(Run& r) { return CalcRows(r.v, r.db, r.cat, ConsolidationScope(r)); }
+host::Status PassColumns(Run& r) { return CalcColumns(r.v, r.db, r.cat, ConsolidationScope(r)); }
+host::Status PassPercentages(Run& r) {
+  return CalcPercentages(r.v, r.db, r.cat, ConsolidationScope(r));
+}
+host::Status PassTotals(Run& r) { return CalcTotals(r.v, r.db, r.cat, ConsolidationScope(r)); }
+host::Status PassZeros(Run& r) { return SuppressZerosAndBreakPages(r.v, r.db, r.cat); }
+host::Status PassCube(Run& r) { return ConsolidatedCube(r.v, r.db, r.cat, r.companies); }
+
+constexpr Step<Run> kConsolidationSteps[] = {
+    {"row calculations", nullptr, "CalcRows (lpv, lpGenMtr, QXLINE_SECTNO, ORGID)", PassRows},
+    {"column calculations", nullptr, "CalcColumns (lpv, lpGenMtr, QXLINE_SECTNO, ORGID)",
+     PassColumns},
+    {"percentages", nullptr, "CalcPercentages (lpv, lpGenMtr, QXLINE_SECTNO)", PassPercentages},
+    {"totals", nullptr, "CalcTotals (lpv, lpGenMtr, QXLINE_SECTNO)", PassTotals},
+    {"zero suppression", nullptr, "SetAllZerosSwitch (lpv, lpGenMtr)", PassZeros},
+    {"cube", nullptr, "GenerateQXCUBE (lpv, lpGenMtr, QXLINE_SECTNO, ORGID)", PassCube},
+};
+
+// Only in a consolidation that generated a company.
+host::Status RunConsolidation(Run& r) {
+  if (!Consolidating(r.v) || r.lastGenerated.empty()) return host::VIEW_OK;
+  return WalkSteps(r.v, kTraceSteps, kConsolidationSteps, r);
+}
+
+// downloadTablesSqlite: the whole run in one transaction; its last cancel
+// poll comes before the commit. The output views are opened before the
+// transaction begins, so that the transaction is the only one they write
+// in.
+host::Status RunTransfer(Run& r) {
+  tmpl::ViewInstance* v = r.v;
+  host::Status s = host::VIEW_OK;
+  for (const char* id : {"QX0400", "QX0401", "QX0405", "QX0410", "QX0411", "QX0412", "QX0413",
+                         "QX0414", "QX0415", "QX0420"}) {
+    tmpl::CompositeSlot out{};
+    s = host::mergeStatus(s, WorkViews(v)(id, &out));
+    if (host::isError(s)) return s;
+  }
+  work::TransferRequest t;
+  t.instance = v;
+  t.open = WorkViews(v);
+  std::memcpy(t.seqno, r.seqno, 10);
+  t.reportId = RequestText(v, kReptDefId, 12);
+  t.meter = State(v)->run.meter;
+  t.record = [&r]() { return WriteRunRecord(r.v, r.seqno); };
+  return host::mergeStatus(s, GEN_TRACED(kTraceWork, work::TransferRun(r.db, r.cat, t)));
+}
+host::Status RunFinish(Run& r) {
+  host::meterSetText(State(r.v)->run.meter, "Finished Generating Report...");
+  return host::VIEW_OK;
+}
+
+// GenerateReportRun, in this order; the work database is closed after the
+// walk, whatever it answered.
+constexpr Step<Run> kRunSteps[] = {
+    {"start", nullptr, nullptr, RunStart},
+    {"request check", nullptr, "genVerify (lpv)", RunVerify},
+    {"work database", nullptr, "openSqlite (lpv)", RunOpenWorkDb},
+    {"work tables", nullptr, "createTablesSqlite (lpv)", RunCreateTables},
+    {"run number", "Getting Sequence Number...", nullptr, RunNumberStep},
+    {"definitions", "Opening Views...", "OpenAndReadViews (lpv, lpGenMtr)", RunDefinitions},
+    {"row and column lines", nullptr, "populateTablesSqlite (lpv)", RunPopulate},
+    {"companies", nullptr, nullptr, RunCompanies},
+    {"consolidation", nullptr, nullptr, RunConsolidation},
+    {"transfer", nullptr, "downloadTablesSqlite (lpv, lpGenMtr)", RunTransfer},
+    {"finish", nullptr, nullptr, RunFinish},
+};
+
+}  // namespace
+
+host::Status CompanyList(tmpl::ViewInstance* v, std::vector<RunCompany>* out) {
+  assert(v != nullptr && out != nullptr);
+  out->clear();
+  if (tmpl::RecordInt16(v, kSortBy) == kSortByCompany)
+    return tmpl::RecordInt16(v, kSwCoyGrp) != 0 ? GroupMembers(v, out) : RangeCompanies(v, out);
+  const GeneratorState* st = State(v);
+  out->push_back({st->company.orgId, st->company.rateType});
+  return host::VIEW_OK;
+}
+
+host::Status GenerateReportRun(tmpl::ViewInstance* v) {
+  assert(v != nullptr && State(v) != nullptr);
+  work::WorkDb db(v->hpib);
+  Run r(v, db);
+  host::Status s = WalkSteps(v, kTraceSteps, kRunSteps, r);
+  // The work database goes on every path; a close that is not clean fails a
+  // run that had not failed.
+  const host::Status c = db.Close();
+  if (c != 0 && !host::isError(s)) s = GEN_TRACED(kTraceWork, c);
+  return s;
+}
+
+}  // namespace qxgen
