@@ -217,6 +217,16 @@ detail put REPTDEFID=ISCYPY
 detail insert
 insert
 init
+put GROUPID=MAILPDF "DESC=Month-end, one PDF by mail" DELMETHOD=4 FORMAT=0 SWSINGLE=1
+put SWETYPE=0 RECIPIENT=CFO EMAILMSGID=MONTHLY
+detail new
+detail put REPTDEFID=BSCYPY
+detail insert
+detail new
+detail put REPTDEFID=ISCYPY
+detail insert
+insert
+init
 put GROUPID=PRINTED "DESC=On paper" DELMETHOD=1 NOCOPIES=2 COLLATE=1
 detail new
 detail put REPTDEFID=BSCYPY
@@ -303,13 +313,14 @@ insert
         os.makedirs(path)
         return path
 
-    def runklv(self, set_id, env=None, user="ADMIN", password=ADMIN_PASSWORD):
-        """Runs runklv on `set_id`: (exit, stdout, stderr). Afterwards the
-        private temporary folder is empty, no output row is left, and no
-        password is in anything it printed or traced."""
+    def runklv(self, set_id, env=None, user="ADMIN", password=ADMIN_PASSWORD, **popen):
+        """Runs runklv on `set_id` (`popen` as subprocess.run takes it):
+        (exit, stdout, stderr). Afterwards the private temporary folder is
+        empty, no output row is left, and no password is in anything it
+        printed or traced."""
         tmp, e = self.run_env(env)
         run = subprocess.run([RUNKLV, user, "-", "SAMINC", set_id], input=password + "\n",
-                             env=e, capture_output=True, text=True, timeout=600)
+                             env=e, capture_output=True, text=True, timeout=600, **popen)
         self.assert_left_nothing(tmp, run.stdout + run.stderr)
         return run.returncode, run.stdout, run.stderr
 
@@ -350,6 +361,18 @@ insert
         proc.stdin = None
         return proc, tmp
 
+    def small_file_system(self, name, kib):
+        """A tmpfs of `kib` KiB mounted on a new folder `name` of the
+        scratch folder, unmounted again after the test; the test skips where
+        it cannot be mounted (not root)."""
+        path = self.folder(name)
+        run = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%dk,mode=0700" % kib,
+                              "klv-test", path], capture_output=True, text=True)
+        if run.returncode != 0:
+            self.skipTest("a tmpfs cannot be mounted here: " + run.stderr.strip())
+        self.addCleanup(subprocess.run, ["umount", path], check=True)
+        return path
+
     def separate_pdfs(self):
         """The month-end reports as one PDF each: {report: path}."""
         out = self.folder("separate")
@@ -383,6 +406,36 @@ insert
         at = [text.find(f) for f in firsts]
         self.assertTrue(0 <= at[0] < text.find(firsts[1], at[0] + len(firsts[0])), firsts)
         self.assertEqual(pdf_lines(merged), pdf_lines(parts["BSCYPY"]) + pdf_lines(parts["ISCYPY"]))
+
+    def test_a_merge_cut_short_by_a_full_disk_delivers_nothing(self):
+        """The run's temporary folder on a small file system that holds
+        the reports but not their merge: the merged file cannot be written
+        whole, and nothing is delivered or sent."""
+        self.needs_printed_reports()
+        parts = self.separate_pdfs()
+        sizes = [os.path.getsize(p) for p in parts.values()]
+        page = 4096
+        room = sum(-(-s // page) * page for s in sizes) + max(2 * page, sum(sizes) // 2)
+        port, sink = self.serve("starttls")
+        self.set_options(EMAILPORT=port, EMAILSSL=1, EMAILUSER=SMTP_USER)
+        out = self.folder("cut-short")
+        self.set_fields("MONTHEND", PRINTDIR=out, FILENAME="$ORGID_$REPORT_$YEAR_$PERIOD")
+        code, _, stderr = self.runklv("MONTHEND")
+        self.assertEqual((code, stderr), (0, ""))
+        # (what, set, the destination folder or None for e-mail)
+        cases = [("into a folder", "MONTHEND", out), ("by e-mail", "MAILPDF", None)]
+        for what, set_id, folder in cases:
+            with self.subTest(what):
+                small = self.small_file_system("small-" + set_id, -(-room // 1024))
+                before = snapshot(out)
+                code, stdout, stderr = self.runklv(set_id, {"TMPDIR": small})
+                self.assertEqual(code, 5, stdout + stderr)
+                self.assertRegex(stderr, r"^Warning: cannot merge the PDF files into [^\n]*: "
+                                         r"no space left on the device of [^\n]*\n$")
+                self.assertNotIn("delivered", stdout)
+                self.assertEqual(snapshot(out), before)
+                self.assertEqual(sink.messages, [])
+                self.assertEqual(os.listdir(small), [], "a private folder was left")
 
     def test_refused_names_and_folders_write_nothing(self):
         out = self.folder("refused")
