@@ -52,6 +52,9 @@ int runMain(int argc, char** argv) {
   ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
   // Every file and folder the run makes is its user's alone.
   ::umask(077);
+  // A file-size limit (ulimit -f) fails the write that passes it (EFBIG,
+  // reported as a full disk is) instead of killing the run half-way.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc < 5) {
     std::fprintf(stderr,
                  "usage: runklv USER PASSWORD COMPANY REPORTSET  (PASSWORD \"-\" reads it from "

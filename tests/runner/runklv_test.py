@@ -437,6 +437,35 @@ insert
                 self.assertEqual(sink.messages, [])
                 self.assertEqual(os.listdir(small), [], "a private folder was left")
 
+    def test_a_file_size_limit_fails_the_set_with_one_line(self):
+        """A file-size limit (ulimit -f): the write that would pass it fails
+        as a full disk does, with one line naming the file and the limit,
+        instead of the signal killing runklv with its files left."""
+        out = self.folder("limited")
+        with open(os.path.join(out, "SAMINC_BSCYPY_2025_12.PDF"), "wb") as f:
+            f.write(b"last month")
+        self.set_fields("MONTHSEP", PRINTDIR=out)
+        # (what, the limit in KiB, exit, the one line on stderr)
+        cases = [
+            ("below what the installation's files need to open", 16, 1,
+             r"^Warning: [^\n]*/system\.db would pass the file size limit of this process\n$"),
+            ("below what the first report's run writes", 256, 4,
+             r"^Warning: Report BSCYPY: generation failed: [^\n]*/SAMINC\.db would pass the file "
+             r"size limit of this process[^\n]*\n$"),
+        ]
+        for what, kib, exit_code, line in cases:
+            with self.subTest(what):
+                before = snapshot(out)
+
+                def limited():
+                    resource.setrlimit(resource.RLIMIT_FSIZE, (kib * 1024, kib * 1024))
+
+                code, stdout, stderr = self.runklv("MONTHSEP", {"KLV_TRACE": ""},
+                                                   preexec_fn=limited)
+                self.assertEqual(code, exit_code, stdout + stderr)
+                self.assertRegex(stderr, line)
+                self.assertEqual(snapshot(out), before)
+
     def test_refused_names_and_folders_write_nothing(self):
         out = self.folder("refused")
         marker = os.path.join(self.dir, "pwned")
