@@ -91,6 +91,13 @@ int runMain(int argc, char** argv) {
     }
     // The runs this program makes are its own: each is deleted before it
     // ends, and one it leaves behind (killed) is the next runklv's to remove.
+    // The maker's lock in the data folder proves this process alive to
+    // every other runklv and klvadmin, whatever process IDs they can see.
+    std::string why;
+    if (!host::runHoldMakerLock(run.session.dataDirectory(), &why)) {
+      showLine(run, "runklv cannot mark its runs as its own: " + why);
+      return kExitFailure;
+    }
     host::runSetTemporary(run.session.id(), true);
     f = openViews(run);
     if (f.failed()) {
