@@ -389,12 +389,18 @@ Failure deliverSet(const SetSettings& set, const FilePlan& plan, const fs::path&
     files = {merged};
     names = {plan.setFile};
   }
+  // A stop signal up to the point of no return takes the set back: for a
+  // folder the journal's commit (deliverToFolder), for e-mail the send.
   if (set.delMethod == 3) {
     std::vector<StagedFile> staged;
     for (size_t i = 0; i < files.size(); ++i) staged.push_back({files[i], names[i]});
-    if (!deliverToFolder(staged, plan.folder, &why)) return Fail(kExitDelivery, why);
+    if (!deliverToFolder(staged, plan.folder, &why))
+      return Fail(interrupted() ? kExitReport : kExitDelivery, why);
     return Failure{};
   }
+  if (interrupted())
+    return Fail(kExitReport, "Report set " + set.groupId +
+                                 ": interrupted before the e-mail was sent; nothing was sent");
   Mail out = mail;
   out.subject = replaceVariables(mail.subject, rules);
   out.body = replaceVariables(mail.body, rules);
@@ -537,8 +543,10 @@ ExitCode printGroup(RunState& run, const std::string& setId) {
   if (set.delMethod == 3) {
     const std::vector<std::string> names =
         set.merged() ? std::vector<std::string>{plan.setFile} : plan.reportFiles;
-    if (!destination.prepare(plan.folder, names, &why))
-      return stop(Fail(kExitDelivery, "Report set " + setId + ": " + why));
+    const bool ready = destination.prepare(plan.folder, names, &why);
+    for (const std::string& line : destination.recovered()) std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    if (!ready) return stop(Fail(kExitDelivery, "Report set " + setId + ": " + why));
   }
   // The SMTP password is held only while the e-mail is sent.
   host::secretWipe(&smtp.password);
@@ -583,6 +591,12 @@ ExitCode printGroup(RunState& run, const std::string& setId) {
         "delivered into %s: %s\n", plan.folder.c_str(),
         set.merged() ? plan.setFile.c_str() : (std::to_string(written.size()) + " files").c_str());
   else if (set.delMethod == 4) std::printf("sent to %s\n", mail.to.c_str());
+  std::fflush(stdout);
+  // A stop signal past the point of no return: the set went whole.
+  if (interrupted() && (set.delMethod == 3 || set.delMethod == 4))
+    showLine(run, "Report set " + setId +
+                      ": the stop signal came after the point of no return; the set was "
+                      "delivered whole");
   return kExitOk;
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "host/crypto.h"
 #include "host/password_input.h"
@@ -106,6 +107,10 @@ int runMain(int argc, char** argv) {
       return f.code;
     }
     removeLeftOverRuns(run);
+    // The private folders of this user's runklvs that were killed.
+    std::vector<std::string> removed;
+    removeLeftRunFolders(&removed);
+    for (const std::string& line : removed) std::printf("%s\n", line.c_str());
     const ExitCode code = printGroup(run, setId);
     closeViews(run);
     run.session.signOff();

@@ -185,7 +185,7 @@ class Runklv(unittest.TestCase):
         cls.script("QX0020", """
 init
 put GROUPID=MONTHSEP "DESC=Month-end, one PDF each" DELMETHOD=3 FORMAT=0 SWSINGLE=0
-put PRINTDIR=/tmp
+put PRINTDIR=@OUT@
 detail new
 detail put REPTDEFID=BSCYPY
 detail insert
@@ -198,7 +198,7 @@ detail insert
 insert
 init
 put GROUPID=FAILING "DESC=Second report fails" DELMETHOD=3 FORMAT=0 SWSINGLE=1
-put "FILENAME=$ORGID_$REPORT" PRINTDIR=/tmp
+put "FILENAME=$ORGID_$REPORT" PRINTDIR=@OUT@
 detail new
 detail put REPTDEFID=BSCYPY
 detail insert
@@ -235,7 +235,7 @@ detail new
 detail put REPTDEFID=ISCYPY
 detail insert
 insert
-""")
+""".replace("@OUT@", os.path.join(cls.dir, "out")))
         cls.generates = cls.generator_writes()
 
     @classmethod
@@ -464,6 +464,38 @@ insert
                                                    preexec_fn=limited)
                 self.assertEqual(code, exit_code, stdout + stderr)
                 self.assertRegex(stderr, line)
+                self.assertEqual(snapshot(out), before)
+
+    def test_a_killed_runners_private_folder_is_removed_by_the_next(self):
+        """runklv killed (SIGKILL) after its first report leaves its private
+        folder with the report in it; the next runklv removes it, naming it
+        in one line, and the destination never changed."""
+        self.needs_printed_reports()
+        out = self.folder("killed")
+        with open(os.path.join(out, "SAMINC_BSCYPY_2025_12.PDF"), "wb") as f:
+            f.write(b"last month")
+        self.set_fields("MONTHSEP", PRINTDIR=out)
+        # (what, the output runklv is killed after)
+        cases = [("after its first report", "report 1 of 2: BSCYPY ... done\n")]
+        for what, mark in cases:
+            with self.subTest(what):
+                before = snapshot(out)
+                tmp = self.folder("killed-tmp")
+                proc, _ = self.start_runklv("MONTHSEP", {"TMPDIR": tmp})
+                read_until(proc.stdout.fileno(), mark)
+                proc.kill()
+                proc.wait()
+                left = os.listdir(tmp)
+                self.assertEqual(len(left), 1, left)
+                self.assertIn("SAMINC_BSCYPY_2025_12.PDF", os.listdir(os.path.join(tmp, left[0])))
+                self.assertEqual(snapshot(out), before)
+                self.set_fields("MONTHSEP", PRINTDIR=self.folder("killed-next"))
+                code, stdout, stderr = self.runklv("MONTHSEP", {"TMPDIR": tmp})
+                self.set_fields("MONTHSEP", PRINTDIR=out)
+                self.assertEqual((code, stderr), (0, ""), stdout)
+                self.assertIn("removed the private folder %s left behind by a runklv that "
+                              "ended\n" % os.path.join(tmp, left[0]), stdout)
+                self.assertEqual(os.listdir(tmp), [])
                 self.assertEqual(snapshot(out), before)
 
     def test_refused_names_and_folders_write_nothing(self):
