@@ -254,7 +254,12 @@ std::string UserName(uid_t uid) {
   return "user " + std::to_string(uid);
 }
 
+unsigned g_deliveredMode = 0600;
+
 }  // namespace
+
+unsigned deliveredMode() { return g_deliveredMode; }
+void setDeliveredUmask(unsigned umask) { g_deliveredMode = 0666 & ~umask; }
 
 DestinationFolder::~DestinationFolder() {
   // Deepest first; a folder that holds anything stays.
@@ -399,6 +404,7 @@ bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folde
     dropWaiting();
     return false;
   }
+  const unsigned mode = deliveredMode();
   const std::string stopped = "interrupted before the files took their places in " +
                               folder.string() + "; nothing was delivered";
   // First every file under its waiting name; nothing the folder held is
@@ -418,6 +424,8 @@ bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folde
       return false;
     }
     ++staged;
+    // A delivered file takes the mode other programs' output takes.
+    ::chmod(waiting.c_str(), mode);
     if (interrupted()) {
       *why = stopped;
       dropWaiting();

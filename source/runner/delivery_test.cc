@@ -366,6 +366,32 @@ TEST(DeliverToFolder, AStopSignalCancelsOnlyBeforeThePointOfNoReturn) {
   for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(s, SIG_DFL);
 }
 
+// A delivered file takes the mode the umask gives (the run's own files are
+// 0600 whatever it is).
+TEST(DeliverToFolder, ADeliveredFileTakesTheUmask) {
+  ScratchFolder dir("deliver-mode");
+  KillFixture f(dir.path());
+  const struct {
+    unsigned umask;
+    unsigned mode;
+  } kCases[] = {{022, 0644}, {077, 0600}, {002, 0664}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.umask);
+    f.Reset();
+    for (const StagedFile& s : f.files)
+      fs::permissions(s.from, fs::perms::owner_read | fs::perms::owner_write);
+    setDeliveredUmask(c.umask);
+    std::string why;
+    ASSERT_TRUE(deliverToFolder(f.files, f.dest, &why)) << why;
+    for (const char* name : {"A.PDF", "C.PDF"}) {
+      struct stat st {};
+      ASSERT_EQ(::stat((f.dest / name).c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.mode) << name;
+    }
+  }
+  setDeliveredUmask(077);
+}
+
 // Runs `body` in a child process as user `uid` (group `uid`): its answer
 // and the text it put in *why. Skips where this process cannot change its
 // user (not root).

@@ -569,8 +569,11 @@ ExitCode printGroup(RunState& run, const std::string& setId) {
     target.format = set.format;
     if (files) target.file = folder.path() / plan.reportFiles[i];
     Progress(i + 1, reports.size(), reports[i].reportId);
-    f = printGroupReport(run, reports[i], target);
-    ProgressEnd(f.failed() ? "failed" : "done");
+    std::string placed;
+    f = printGroupReport(run, reports[i], target, &placed);
+    ProgressEnd(f.failed()       ? "failed"
+                : placed.empty() ? "done"
+                                 : ("done: written to " + placed).c_str());
     if (f.failed()) return stop(f);
     if (files) written.push_back(target.file);
   }
@@ -586,11 +589,15 @@ ExitCode printGroup(RunState& run, const std::string& setId) {
   host::secretWipe(&smtp.password);
   if (f.failed()) return stop(f);
   destination.keep();
-  if (set.delMethod == 3)
-    std::printf(
-        "delivered into %s: %s\n", plan.folder.c_str(),
-        set.merged() ? plan.setFile.c_str() : (std::to_string(written.size()) + " files").c_str());
-  else if (set.delMethod == 4) std::printf("sent to %s\n", mail.to.c_str());
+  if (set.delMethod == 3) {
+    std::string delivered;
+    for (const std::string& name :
+         set.merged() ? std::vector<std::string>{plan.setFile} : plan.reportFiles)
+      delivered += (delivered.empty() ? "" : ", ") + name;
+    std::printf("delivered into %s: %s\n", plan.folder.c_str(), delivered.c_str());
+  } else if (set.delMethod == 4) {
+    std::printf("sent to %s\n", mail.to.c_str());
+  }
   std::fflush(stdout);
   // A stop signal past the point of no return: the set went whole.
   if (interrupted() && (set.delMethod == 3 || set.delMethod == 4))

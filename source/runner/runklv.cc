@@ -51,8 +51,10 @@ int runMain(int argc, char** argv) {
   // input, the SMTP server's) must not end up in a core file: no core is
   // written for this process, and no core handler gets its memory.
   ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-  // Every file and folder the run makes is its user's alone.
-  ::umask(077);
+  // Every file and folder the run makes is its user's alone; a delivered
+  // file takes the mode the umask it was started with gives, as other
+  // programs' output does.
+  setDeliveredUmask(::umask(077));
   // A file-size limit (ulimit -f) fails the write that passes it (EFBIG,
   // reported as a full disk is) instead of killing the run half-way.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -175,6 +175,12 @@ class RunFolder {
 // line each in *lines.
 void removeLeftRunFolders(std::vector<std::string>* lines);
 
+// The mode a delivered file gets: 0666 less the umask runklv was started
+// with (the run's own files are private whatever it is). 0600 until
+// setDeliveredUmask is called.
+unsigned deliveredMode();
+void setDeliveredUmask(unsigned umask);
+
 // One file to deliver: where it lies now and the name it gets.
 struct StagedFile {
   std::filesystem::path from;
@@ -195,7 +201,7 @@ using DeliveryHook = bool (*)(DeliveryStep step, const std::filesystem::path& fr
 // set), then, under a journal in the folder that its lock marks as this
 // runklv's, each file goes under a waiting name in the folder (a rename,
 // or a copy through the checked file stream when the two folders lie on
-// different file systems). A stop signal
+// different file systems) with deliveredMode(). A stop signal
 // (interrupted()) up to here takes the delivery back. The journal's commit
 // on the device is the point of no return: then each file takes its place
 // by an exchange of names with the file it replaces (a rename where there
@@ -469,8 +475,10 @@ struct ReportTarget {
 // deletes its run's output again with process command 1: on every way out
 // once the run has its SEQNO. A failure's line is in the answer;
 // kExitReport for the report itself (a refused request, a failed or
-// cancelled generation, a failed print).
-Failure printGroupReport(RunState& run, const SetReport& report, const ReportTarget& target);
+// cancelled generation, a failed print). The report engine's own
+// destinations (delivery 0 and 2) set *placed to the file written.
+Failure printGroupReport(RunState& run, const SetReport& report, const ReportTarget& target,
+                         std::string* placed = nullptr);
 
 // --- runs.cc -------------------------------------------------------------------
 

@@ -437,6 +437,22 @@ insert
                 self.assertEqual(sink.messages, [])
                 self.assertEqual(os.listdir(small), [], "a private folder was left")
 
+    def test_the_delivered_line_names_the_files_which_take_the_umask(self):
+        self.needs_printed_reports()
+        out = self.folder("umask")
+        self.set_fields("MONTHSEP", PRINTDIR=out)
+        # (umask runklv starts with, mode of a delivered file)
+        cases = [(0o022, 0o644), (0o077, 0o600)]
+        for umask, mode in cases:
+            with self.subTest(umask=oct(umask)):
+                code, stdout, stderr = self.runklv("MONTHSEP", umask=umask)
+                self.assertEqual((code, stderr), (0, ""), stdout)
+                self.assertTrue(stdout.endswith(
+                    "delivered into %s: SAMINC_BSCYPY_2025_12.PDF, SAMINC_ISCYPY_2025_12.PDF\n"
+                    % out), stdout)
+                for name in os.listdir(out):
+                    self.assertEqual(os.stat(os.path.join(out, name)).st_mode & 0o7777, mode, name)
+
     def test_a_file_size_limit_fails_the_set_with_one_line(self):
         """A file-size limit (ulimit -f): the write that would pass it fails
         as a full disk does, with one line naming the file and the limit,
