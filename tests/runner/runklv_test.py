@@ -227,6 +227,12 @@ detail put REPTDEFID=ISCYPY
 detail insert
 insert
 init
+put GROUPID=OWNFOLDER "DESC=Into the user's own folder" DELMETHOD=0 FORMAT=0
+detail new
+detail put REPTDEFID=BSCYPY
+detail insert
+insert
+init
 put GROUPID=PRINTED "DESC=On paper" DELMETHOD=1 NOCOPIES=2 COLLATE=1
 detail new
 detail put REPTDEFID=BSCYPY
@@ -452,6 +458,21 @@ insert
                     % out), stdout)
                 for name in os.listdir(out):
                     self.assertEqual(os.stat(os.path.join(out, name)).st_mode & 0o7777, mode, name)
+
+    def test_the_engines_own_folder_is_named_for_each_report(self):
+        """A set the report engine writes into the user's own folder
+        (delivery method 0) says where each report's file went."""
+        self.needs_printed_reports()
+        own = os.path.join(self.data, "USER", "ADMIN", "KLV")
+        before = set(os.listdir(own)) if os.path.isdir(own) else set()
+        code, stdout, stderr = self.runklv("OWNFOLDER")
+        self.assertEqual((code, stderr), (0, ""), stdout)
+        m = re.fullmatch(r"report 1 of 1: BSCYPY \.\.\. done: written to (\S+)\n", stdout)
+        self.assertIsNotNone(m, stdout)
+        written = m.group(1)
+        self.assertEqual(os.path.dirname(written), own)
+        self.assertEqual(set(os.listdir(own)) - before, {os.path.basename(written)})
+        self.assertGreater(pdf_pages(written), 0)
 
     def test_a_file_size_limit_fails_the_set_with_one_line(self):
         """A file-size limit (ulimit -f): the write that would pass it fails
