@@ -43,9 +43,8 @@ bool OwnerLock::adopt(int fd, const std::string& path, std::string* why) {
   const int err = Lock(fd, F_WRLCK);
   if (err != 0) {
     ::close(fd);
-    *why = err == EAGAIN || err == EACCES
-               ? "the lock file " + path + " is held by another process"
-               : "cannot lock " + path + ": " + std::strerror(err);
+    *why = err == EAGAIN || err == EACCES ? "the lock file " + path + " is held by another process"
+                                          : "cannot lock " + path + ": " + std::strerror(err);
     return false;
   }
   fd_ = fd;
