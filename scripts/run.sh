@@ -128,10 +128,10 @@ if [ "$unavailable" = 0 ]; then
       "$klvadmin" --data "$data" view SAMINC QX0020 --script samples/report_sets.klv
   fi
   for set in SAMPLEPDF SAMPLEXLSX; do
-    if [ "$("$klvadmin" --data "$data" view SAMINC QX0020 put "GROUPID=$set" read get PRINTDIR)" \
-         != "PRINTDIR=$reports" ]; then
+    if [ "$("$klvadmin" --data "$data" view SAMINC QX0020 put "GROUPID=$set" read \
+           get DELMETHOD PRINTDIR | tr '\n' ' ')" != "DELMETHOD=3 PRINTDIR=$reports " ]; then
       stage "delivering $set into $reports" "$klvadmin" --data "$data" view SAMINC QX0020 \
-        put "GROUPID=$set" read put "PRINTDIR=$reports" update
+        put "GROUPID=$set" read put DELMETHOD=3 "PRINTDIR=$reports" update
     fi
   done
   # runklv signs on as the administrator with the password on standard

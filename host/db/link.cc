@@ -5,6 +5,7 @@
 #include "host/link.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +29,29 @@ int g_busyMs = 2000;
 std::map<LinkId, std::unique_ptr<db::Link>> g_links;
 std::map<SessionId, LinkId> g_systemLinks;
 LinkId g_nextLink = 1;
+
+// The system's refusal behind the engine's last failure on `db`, when it is
+// one the user can act on and the engine's own text does not say: a file
+// the write would take past the process's file-size limit (ulimit -f;
+// SQLite reports it as a plain disk I/O error, and does not always keep
+// the system's error number: a failed write under a limit that the
+// database file, its log or its shared memory file reach, within the
+// largest page, counts as one). "" otherwise.
+std::string SystemCause(sqlite3* db, const std::string& path) {
+  if (db == nullptr) return "";
+  const std::string limited = path + " would pass the file size limit of this process";
+  if (sqlite3_system_errno(db) == EFBIG) return limited;
+  if ((sqlite3_extended_errcode(db) & 0xFF) != SQLITE_IOERR) return "";
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return "";
+  for (const char* suffix : {"", "-wal", "-shm"}) {
+    struct stat sb {};
+    if (stat((path + suffix).c_str(), &sb) == 0 &&
+        static_cast<rlim_t>(sb.st_size) + 65536 >= limit.rlim_cur)
+      return limited;
+  }
+  return "";
+}
 
 Status checkDirectory(const std::string& dir, std::string* error) {
   struct stat sb;
@@ -95,6 +119,8 @@ std::string companyFileProblem(const std::string& path, sqlite3* db) {
     // A lock held by another program is no fault of the file.
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return "";
     if (primary == SQLITE_NOTADB) return "is not a database (" + engine + ")";
+    if (!SystemCause(db, path).empty())
+      return "cannot be used: it would pass the file size limit of this process";
     return "is damaged (" + engine + ")";
   }
   if (catalogued == 0) return "holds none of the host's tables (not made as a company)";
@@ -272,6 +298,8 @@ Status linkEngineError(Link* l, int rc, const std::string& context) {
   std::string text = context;
   if (!text.empty()) text += ": ";
   text += sqlite3_errmsg(l->db);
+  const std::string cause = SystemCause(l->db, l->path);
+  if (!cause.empty()) text += " (" + cause + ")";
   linkSetError(l, st, text);
   l->last.detail = static_cast<int16_t>(rc);
   return st;
@@ -383,6 +411,7 @@ std::string dbInstallationProblem(const std::string& dir) {
     }
   }
   const std::string engine = rc != SQLITE_OK ? (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) : "";
+  const std::string cause = rc != SQLITE_OK ? SystemCause(db, path) : "";
   sqlite3_close_v2(db);
   if (rc != SQLITE_OK) {
     const int primary = rc & 0xFF;
@@ -390,6 +419,7 @@ std::string dbInstallationProblem(const std::string& dir) {
       return path + " is locked (" + engine + ")";
     if (primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_READONLY)
       return path + " cannot be opened (" + engine + ")";
+    if (!cause.empty()) return cause;
     return path + " is damaged (" + engine + ")";
   }
   if (check != "ok") return path + " is damaged (" + check.substr(0, 80) + ")";

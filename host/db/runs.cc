@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -17,6 +18,7 @@
 #include "codec.h"
 #include "host/date.h"
 #include "host/decimal.h"
+#include "host/owner_lock.h"
 #include "link_internal.h"
 
 namespace host {
@@ -267,6 +269,38 @@ MakerState runMakerState(const RunMaker& maker) {
   if (maker.boot != FirstLine("/proc/sys/kernel/random/boot_id")) return MakerState::kEnded;
   const uint64_t start = ProcessStart(maker.pid);
   return start != 0 && start == maker.start ? MakerState::kRunning : MakerState::kEnded;
+}
+
+std::string runMakerLockPath(const std::string& dataDir, const RunMaker& maker) {
+  // Only the characters a host name and a boot ID hold go into the name.
+  std::string name = ".runklv-" + maker.machine + "-" + maker.boot + "-" +
+                     std::to_string(maker.pid) + "-" + std::to_string(maker.start) + ".lock";
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-') c = '_';
+  return dataDir + "/" + name;
+}
+
+bool runHoldMakerLock(const std::string& dataDir, std::string* why) {
+  static OwnerLock lock;
+  if (lock.held()) return true;
+  return lock.hold(runMakerLockPath(dataDir, runThisProcess()), why);
+}
+
+MakerState runMakerState(const RunMaker& maker, const std::string& dataDir) {
+  if (maker.none()) return MakerState::kNone;
+  switch (ownerLockState(runMakerLockPath(dataDir, maker))) {
+    case LockState::kHeld:
+    case LockState::kUnknown: return MakerState::kRunning;
+    case LockState::kFree: return MakerState::kEnded;
+    case LockState::kMissing: break;
+  }
+  return runMakerState(maker);
+}
+
+void runForgetMaker(const std::string& dataDir, const RunMaker& maker) {
+  if (maker.none()) return;
+  const std::string path = runMakerLockPath(dataDir, maker);
+  if (ownerLockState(path) == LockState::kFree) ::unlink(path.c_str());
 }
 
 void runSetTemporary(SessionId s, bool temporary) {

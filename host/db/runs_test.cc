@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "host/owner_lock.h"
 #include "test_fixture.h"
 
 namespace host::dbtest {
@@ -116,6 +117,58 @@ TEST_F(RunsTest, MakerStates) {
                {"another machine", elsewhere, MakerState::kRunning},
                {"no maker", RunMaker{}, MakerState::kNone}};
   for (const auto& c : cases) EXPECT_EQ(runMakerState(c.maker), c.want) << c.what;
+}
+
+// With the data folder's maker locks, a maker runs while its lock is
+// held, whatever its process ID says here (a process in another PID
+// namespace records an ID that names another process, or none, in this
+// one), and has ended once the lock can be taken; a maker without a lock
+// file is judged by its process as before.
+TEST_F(RunsTest, AMakersLockProvesItAliveWhateverItsProcessId) {
+  const std::string data = dir_.string();
+  const RunMaker self = runThisProcess();
+  // A child that takes the lock of a maker whose process ID is no process
+  // here, and waits until it is told to end.
+  RunMaker hidden = self;
+  hidden.pid = 1 << 22;  // beyond pid_max's default
+  hidden.start = 12345;
+  int go[2], ready[2];
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    OwnerLock lock;
+    std::string why;
+    const char held = lock.hold(runMakerLockPath(data, hidden), &why) ? 'y' : 'n';
+    (void)!write(ready[1], &held, 1);
+    char c = 0;
+    (void)!read(go[0], &c, 1);
+    _exit(0);  // the lock file stays, as after a kill
+  }
+  ASSERT_GT(child, 0);
+  char held = 0;
+  ASSERT_EQ(read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, 'y');
+  RunMaker unlocked = self;
+  unlocked.pid = hidden.pid;
+  const struct {
+    const char* what;
+    RunMaker maker;
+    MakerState want;
+  } live[] = {{"a maker whose lock is held", hidden, MakerState::kRunning},
+              {"no lock file: its process has ended", unlocked, MakerState::kEnded},
+              {"no lock file: this process", self, MakerState::kRunning},
+              {"no maker", RunMaker{}, MakerState::kNone}};
+  for (const auto& c : live) EXPECT_EQ(runMakerState(c.maker, data), c.want) << c.what;
+  // Its lock file is kept while it lives.
+  runForgetMaker(data, hidden);
+  EXPECT_EQ(ownerLockState(runMakerLockPath(data, hidden)), LockState::kHeld);
+  ASSERT_EQ(write(go[1], "x", 1), 1);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  EXPECT_EQ(runMakerState(hidden, data), MakerState::kEnded);
+  runForgetMaker(data, hidden);
+  EXPECT_EQ(ownerLockState(runMakerLockPath(data, hidden)), LockState::kMissing);
+  for (int fd : {go[0], go[1], ready[0], ready[1]}) close(fd);
 }
 
 TEST_F(RunsTest, ABusyCompanyIsNamedInTheUsersWords) {

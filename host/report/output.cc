@@ -1,5 +1,5 @@
 // The writers' byte stream and the whole-file write (output.h).
-#include "output.h"
+#include "host/output.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

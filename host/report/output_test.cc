@@ -4,7 +4,7 @@
 // kind (a writer, a full device, a file shortened behind the writer's back,
 // a target that is no regular file) leaves the old file byte for byte and
 // no temporary file.
-#include "output.h"
+#include "host/output.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

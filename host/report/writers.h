@@ -12,8 +12,8 @@
 #include <string>
 
 #include "document.h"
+#include "host/output.h"
 #include "host/status.h"
-#include "output.h"
 
 namespace host::report {
 

@@ -15,7 +15,8 @@
 // errors; any other error status means it stopped.
 //
 // After the check view, klvadmin names the runs a runklv left behind (the
-// host's run records whose maker has ended, host/runs.h), one error each,
+// host's run records whose maker has ended, proven by the maker's lock as
+// runklv proves it, host/runs.h), one error each,
 // and a line with their number when there are any; they count as errors.
 #include <cstdio>
 #include <memory>
@@ -47,7 +48,7 @@ uint64_t LeftOverRuns(host::HostSession& hs, const std::string& org) {
   }
   uint64_t found = 0;
   for (const host::RunRecord& r : runs) {
-    if (host::runMakerState(r.maker) != host::MakerState::kEnded) continue;
+    if (host::runMakerState(r.maker, hs.dataDirectory()) != host::MakerState::kEnded) continue;
     ++found;
     std::printf(
         "Error: run %lld (report %s, made %s UTC by user %s) was left behind by runklv process "

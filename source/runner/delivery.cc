@@ -1,38 +1,87 @@
 // The private run folder of a report set, and delivery of the set's files
 // into their destination folder whole or not at all.
 #include <fcntl.h>
+#include <pwd.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <system_error>
 
+#include "host/output.h"
+#include "host/owner_lock.h"
 #include "runner.h"
 
 namespace runner {
 namespace fs = std::filesystem;
 
+namespace {
+
+// The lock file in a run folder: held by its runklv for the folder's life.
+constexpr char kRunFolderLock[] = ".owner";
+constexpr char kRunFolderPrefix[] = "klv-";
+
+fs::path TempBase() {
+  std::error_code ec;
+  fs::path base = fs::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  return base;
+}
+
+}  // namespace
+
 RunFolder::~RunFolder() {
   if (path_.empty()) return;
   std::error_code ignored;
   fs::remove_all(path_, ignored);
+  lock_.drop();
 }
 
 bool RunFolder::make(std::string* why) {
-  std::error_code ec;
-  fs::path base = fs::temp_directory_path(ec);
-  if (ec) base = "/tmp";
-  std::string pattern = (base / "klv-XXXXXX").string();
+  const fs::path base = TempBase();
+  std::string pattern = (base / (std::string(kRunFolderPrefix) + "XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     *why = "cannot make a private folder in " + base.string() + ": " + std::strerror(errno);
     return false;
   }
   path_ = pattern;
+  if (!lock_.hold((path_ / kRunFolderLock).string(), why)) return false;
   return true;
+}
+
+void removeLeftRunFolders(std::vector<std::string>* lines) {
+  const fs::path base = TempBase();
+  std::error_code ec;
+  std::vector<fs::path> found;
+  for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == std::strlen(kRunFolderPrefix) + 6 && name.rfind(kRunFolderPrefix, 0) == 0)
+      found.push_back(it->path());
+  }
+  std::sort(found.begin(), found.end());
+  for (const fs::path& folder : found) {
+    struct stat st {};
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+      continue;
+    // Only a folder whose lock can be taken: its runklv has ended. One
+    // without a lock file may be one whose runklv is making it right now.
+    if (host::ownerLockState((folder / kRunFolderLock).string()) != host::LockState::kFree)
+      continue;
+    std::error_code removed;
+    fs::remove_all(folder, removed);
+    lines->push_back(removed ? "cannot remove the private folder " + folder.string() +
+                                   " left behind by a runklv that ended: " + removed.message()
+                             : "removed the private folder " + folder.string() +
+                                   " left behind by a runklv that ended");
+  }
 }
 
 bool insideFolder(const fs::path& path, const fs::path& folder) {
@@ -45,21 +94,46 @@ bool insideFolder(const fs::path& path, const fs::path& folder) {
 
 namespace {
 
-// Reserves a temporary name in `folder` for `name`. Empty on failure.
-fs::path Reserve(const fs::path& folder, const std::string& name, std::string* why) {
-  std::string temp = (folder / ("." + name + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    *why = "cannot write into " + folder.string() + ": " + std::strerror(errno);
-    return fs::path();
+// Copies `from` over the file `temp` through the checked file stream
+// (every write, the flush to the device, the close and the size checked);
+// its failure names `name`, the file the copy is for.
+bool CopyChecked(const fs::path& from, const fs::path& temp, const fs::path& name,
+                 std::string* why) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    *why = "cannot read " + from.string() + ": " + std::strerror(errno);
+    return false;
   }
-  ::close(fd);
-  return temp;
+  const int out = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (out < 0) {
+    *why = host::report::writeFailure(errno, name.string());
+    ::close(in);
+    return false;
+  }
+  host::report::FileSink sink(out, name.string());
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *why = "cannot read " + from.string() + ": " + std::strerror(errno);
+      ::close(in);
+      return false;
+    }
+    if (n == 0 || !sink.write(buffer, static_cast<size_t>(n))) break;
+  }
+  ::close(in);
+  if (!sink.finish()) {
+    *why = sink.failure();
+    return false;
+  }
+  return true;
 }
 
-// Puts `from` at `temp` (which exists, empty): a rename, or a copy when the
-// two lie on different file systems.
-bool Place(const fs::path& from, const fs::path& temp, std::string* why) {
+// Puts `from` at the new name `temp` for the target `final`: a rename, or
+// a checked copy into a new file when the two lie on different file
+// systems.
+bool Place(const fs::path& from, const fs::path& temp, const fs::path& final, std::string* why) {
   std::error_code ec;
   fs::rename(from, temp, ec);
   if (!ec) return true;
@@ -68,16 +142,124 @@ bool Place(const fs::path& from, const fs::path& temp, std::string* why) {
         "cannot move " + from.string() + " to " + temp.parent_path().string() + ": " + ec.message();
     return false;
   }
-  fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
-  if (ec) {
-    *why =
-        "cannot copy " + from.string() + " to " + temp.parent_path().string() + ": " + ec.message();
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    *why = host::report::writeFailure(errno, final.string());
+    return false;
+  }
+  ::close(fd);
+  return CopyChecked(from, temp, final, why);
+}
+
+// --- the delivery's journal ------------------------------------------------------
+//
+// A delivery keeps a journal in the destination folder, ".klv-delivery-"
+// and six characters, locked by its runklv (host/owner_lock.h) while the
+// delivery runs. It lists the set's names in order, one "file NAME" line
+// each; the i-th file (from 1) waits under the journal's name and ".i".
+// Once every file waits in the folder, the line "commit" with each waiting
+// file's inode number goes to the device: the point of no return. Then
+// each file takes its place by an exchange of names with the file it
+// replaces (the old one then waits under ".i" until the end), and the
+// journal goes last. A journal whose lock can be taken was left by a
+// runklv that ended: without "commit" its waiting files are removed (the
+// folder never saw the new set); with it the files not yet in place go in
+// (a waiting file still with its new inode), then the old ones go.
+
+constexpr char kJournalPrefix[] = ".klv-delivery-";
+
+struct Journal {
+  std::vector<std::string> names;
+  bool committed = false;
+  std::vector<uint64_t> inodes;  // with the commit
+};
+
+fs::path Waiting(const fs::path& journal, size_t i) {
+  return journal.string() + "." + std::to_string(i + 1);
+}
+
+bool ReadJournal(const fs::path& path, Journal* j) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("file ", 0) == 0) {
+      j->names.push_back(line.substr(5));
+    } else if (line.rfind("commit", 0) == 0) {
+      std::istringstream inodes(line.substr(6));
+      for (uint64_t ino; inodes >> ino;) j->inodes.push_back(ino);
+      j->committed = j->inodes.size() == j->names.size();
+    }
+  }
+  return true;
+}
+
+// Appends `text` to the journal `fd` and puts it on the device.
+bool WriteJournal(int fd, const std::string& text) {
+  const char* p = text.data();
+  size_t n = text.size();
+  while (n > 0) {
+    const ssize_t k = ::write(fd, p, n);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    p += k;
+    n -= static_cast<size_t>(k);
+  }
+  return ::fsync(fd) == 0;
+}
+
+uint64_t Inode(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
+}
+
+// Syncs `folder`, so that the renames in it reach the device.
+void SyncFolder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+// Puts `from` in the place of `to`: an exchange of names when `to` exists
+// (the old file then lies under `from`; *exchanged true), else a rename.
+// A file system without the exchange gets a rename over `to`.
+bool TakePlace(const fs::path& from, const fs::path& to, bool* exchanged, std::error_code* ec) {
+  *exchanged = false;
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+      *exchanged = true;
+      return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+      *ec = std::error_code(errno, std::generic_category());
+      return false;
+    }
+  }
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    *ec = std::error_code(errno, std::generic_category());
     return false;
   }
   return true;
 }
 
+// A user's name, or "user UID" when the system knows none.
+std::string UserName(uid_t uid) {
+  struct passwd pw {};
+  struct passwd* found = nullptr;
+  std::vector<char> buffer(16384);
+  if (::getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
+    return std::string("user ") + found->pw_name;
+  return "user " + std::to_string(uid);
+}
+
+unsigned g_deliveredMode = 0600;
+
 }  // namespace
+
+unsigned deliveredMode() { return g_deliveredMode; }
+void setDeliveredUmask(unsigned umask) { g_deliveredMode = 0666 & ~umask; }
 
 DestinationFolder::~DestinationFolder() {
   // Deepest first; a folder that holds anything stays.
@@ -110,6 +292,7 @@ bool DestinationFolder::prepare(const fs::path& folder, const std::vector<std::s
     *why = "destination folder " + folder.string() + " is not a folder";
     return false;
   }
+  recoverFolder(folder, &recovered_);
   // Writable: a probe file made and removed again.
   std::string probe = (folder / ".klv-probe-XXXXXX").string();
   const int fd = ::mkstemp(probe.data());
@@ -128,10 +311,24 @@ bool checkTargets(const fs::path& folder, const std::vector<std::string>& names,
     std::error_code ec;
     const fs::file_type type = fs::symlink_status(target, ec).type();
     switch (type) {
-      case fs::file_type::not_found:
+      case fs::file_type::not_found: continue;
       case fs::file_type::regular:
-      case fs::file_type::symlink:  // the link is replaced, never written through
+      case fs::file_type::symlink: {  // the link is replaced, never written through
+        // What delivery does to it: its name in the folder is given to the
+        // new file. In a folder with the sticky bit (as /tmp) only the
+        // file's owner, the folder's owner or root may do that.
+        struct stat file {
+        }, dir{};
+        const uid_t me = ::geteuid();
+        if (::lstat(target.c_str(), &file) == 0 && ::stat(folder.c_str(), &dir) == 0 &&
+            (dir.st_mode & S_ISVTX) != 0 && me != 0 && file.st_uid != me && dir.st_uid != me) {
+          *why = "cannot replace " + target.string() + ": it belongs to " + UserName(file.st_uid) +
+                 ", and in " + folder.string() +
+                 " (a folder with the sticky bit) only its owner may replace it";
+          return false;
+        }
         continue;
+      }
       case fs::file_type::directory:
         *why = "cannot write " + target.string() + ": a folder of that name is in the way";
         return false;
@@ -144,13 +341,7 @@ bool checkTargets(const fs::path& folder, const std::vector<std::string>& names,
 }
 
 bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folder, std::string* why,
-                     RenameFile renameFile) {
-  if (renameFile == nullptr) {
-    renameFile = [](const fs::path& from, const fs::path& to, std::error_code* ec) {
-      fs::rename(from, to, *ec);
-      return !*ec;
-    };
-  }
+                     DeliveryHook hook) {
   if (!folder.is_absolute()) {
     *why = "destination folder \"" + folder.string() + "\" is not absolute";
     return false;
@@ -181,76 +372,149 @@ bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folde
   // Every target before anything moves: a name taken by a folder or
   // another kind of file stops the delivery with the folder untouched.
   if (!checkTargets(folder, targets, why)) return false;
-  // First every file under a temporary name in the folder; nothing the
-  // folder held is touched yet.
-  std::vector<fs::path> temps;
-  auto dropTemps = [&](size_t from) {
-    std::error_code ignored;
-    for (size_t i = from; i < temps.size(); ++i) fs::remove(temps[i], ignored);
-  };
   for (const StagedFile& f : files) {
-    const fs::path final = folder / f.name;
-    if (!insideFolder(final, folder)) {
-      dropTemps(0);
+    if (!insideFolder(folder / f.name, folder)) {
       *why = "file " + f.name + " would not lie in " + folder.string();
       return false;
     }
-    fs::path temp = Reserve(folder, f.name, why);
-    if (temp.empty()) {
-      dropTemps(0);
-      return false;
-    }
-    temps.push_back(temp);
-    if (!Place(f.from, temp, why)) {
-      dropTemps(0);
-      return false;
-    }
   }
-  // Then each under its name, in one rename each. A file it replaces is
-  // kept aside first (a second link to it), so that a failure part-way can
-  // put every replaced file back and take every new one away: the folder
-  // holds the whole new set or its old files.
-  std::vector<fs::path> kept(files.size());  // the old file's second name, if any
-  size_t moved = 0;
-  auto undo = [&]() {
-    std::error_code ignored;
-    for (size_t i = 0; i < moved; ++i) {
-      const fs::path final = folder / files[i].name;
-      if (!kept[i].empty()) {
-        fs::rename(kept[i], final, ignored);
-      } else {
-        fs::remove(final, ignored);
-      }
-    }
-    for (size_t i = moved; i < files.size(); ++i)
-      if (!kept[i].empty()) fs::remove(kept[i], ignored);
-    dropTemps(moved);
+
+  // The journal, locked for the whole delivery.
+  std::string journalName = (folder / (std::string(kJournalPrefix) + "XXXXXX")).string();
+  const int jfd = ::mkostemp(journalName.data(), O_CLOEXEC);
+  if (jfd < 0) {
+    *why = "cannot write into " + folder.string() + ": " + std::strerror(errno);
+    return false;
+  }
+  const fs::path journal = journalName;
+  host::OwnerLock lock;
+  if (!lock.adopt(jfd, journal.string(), why)) {
+    ::unlink(journal.c_str());
+    return false;
+  }
+  std::string listed;
+  for (const StagedFile& f : files) listed += "file " + f.name + "\n";
+  size_t staged = 0;  // files waiting in the folder
+  auto dropWaiting = [&]() {
+    for (size_t i = 0; i < staged; ++i) ::unlink(Waiting(journal, i).c_str());
+    lock.release();
   };
+  if (!WriteJournal(lock.fd(), listed)) {
+    *why = host::report::writeFailure(errno, journal.string());
+    dropWaiting();
+    return false;
+  }
+  const unsigned mode = deliveredMode();
+  const std::string stopped = "interrupted before the files took their places in " +
+                              folder.string() + "; nothing was delivered";
+  // First every file under its waiting name; nothing the folder held is
+  // touched yet, and a stop signal still takes the delivery back.
   for (size_t i = 0; i < files.size(); ++i) {
     const fs::path final = folder / files[i].name;
-    if (fs::symlink_status(final, ec).type() != fs::file_type::not_found) {
-      fs::path aside = Reserve(folder, files[i].name, why);
-      if (aside.empty() || ::unlink(aside.c_str()) != 0 ||
-          ::link(final.c_str(), aside.c_str()) != 0) {
-        if (!aside.empty())
-          *why = "cannot keep " + final.string() + " aside: " + std::strerror(errno);
-        undo();
-        return false;
-      }
-      kept[i] = aside;
-    }
-    if (!renameFile(temps[i], final, &ec)) {
-      *why = "cannot write " + final.string() + ": " + ec.message() +
-             "; the folder keeps its earlier files";
-      undo();
+    const fs::path waiting = Waiting(journal, i);
+    if (hook != nullptr && !hook(DeliveryStep::kStage, files[i].from, waiting, &ec)) {
+      *why =
+          "cannot move " + files[i].from.string() + " to " + folder.string() + ": " + ec.message();
+      dropWaiting();
       return false;
     }
-    ++moved;
+    if (!Place(files[i].from, waiting, final, why)) {
+      ::unlink(waiting.c_str());
+      dropWaiting();
+      return false;
+    }
+    ++staged;
+    // A delivered file takes the mode other programs' output takes.
+    ::chmod(waiting.c_str(), mode);
+    if (interrupted()) {
+      *why = stopped;
+      dropWaiting();
+      return false;
+    }
   }
-  std::error_code ignored;
-  for (const fs::path& aside : kept)
-    if (!aside.empty()) fs::remove(aside, ignored);
+  // The point of no return: the commit on the device.
+  std::string commit = "commit";
+  for (size_t i = 0; i < files.size(); ++i)
+    commit += " " + std::to_string(Inode(Waiting(journal, i)));
+  if (interrupted() || !WriteJournal(lock.fd(), commit + "\n")) {
+    *why = interrupted() ? stopped : host::report::writeFailure(errno, journal.string());
+    dropWaiting();
+    return false;
+  }
+  // Then each under its name. A failure part-way (not a kill: the next
+  // runklv finishes that) exchanges the old files back and takes the new
+  // ones away.
+  std::vector<bool> exchanged(files.size(), false);
+  size_t placed = 0;
+  for (; placed < files.size(); ++placed) {
+    const fs::path final = folder / files[placed].name;
+    const fs::path waiting = Waiting(journal, placed);
+    bool swapped = false;
+    if ((hook != nullptr && !hook(DeliveryStep::kPlace, waiting, final, &ec)) ||
+        !TakePlace(waiting, final, &swapped, &ec)) {
+      *why = "cannot write " + final.string() + ": " + ec.message() +
+             "; the folder keeps its earlier files";
+      for (size_t j = 0; j < placed; ++j) {
+        const fs::path back = folder / files[j].name;
+        const fs::path aside = Waiting(journal, j);
+        if (exchanged[j]) {
+          ::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, back.c_str(), RENAME_EXCHANGE);
+        } else {
+          ::rename(back.c_str(), aside.c_str());
+        }
+      }
+      dropWaiting();
+      return false;
+    }
+    exchanged[placed] = swapped;
+  }
+  // The old files, then the journal.
+  for (size_t i = 0; i < files.size(); ++i) ::unlink(Waiting(journal, i).c_str());
+  SyncFolder(folder);
+  lock.release();
   return true;
+}
+
+void recoverFolder(const fs::path& folder, std::vector<std::string>* lines) {
+  std::error_code ec;
+  std::vector<fs::path> journals;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() == std::strlen(kJournalPrefix) + 6 && name.rfind(kJournalPrefix, 0) == 0)
+      journals.push_back(it->path());
+  }
+  std::sort(journals.begin(), journals.end());
+  for (const fs::path& journal : journals) {
+    // Only a delivery whose runklv has ended: its lock can be taken.
+    if (host::ownerLockState(journal.string()) != host::LockState::kFree) continue;
+    Journal j;
+    if (!ReadJournal(journal, &j)) continue;
+    const std::string left = " left behind by a runklv that ended";
+    for (size_t i = 0; i < j.names.size(); ++i) {
+      const fs::path waiting = Waiting(journal, i);
+      const fs::path final = folder / j.names[i];
+      const uint64_t ino = Inode(waiting);
+      if (ino == 0) continue;  // in place (no old file), or never made
+      std::string refused;
+      if (j.committed && ino == j.inodes[i] && plainFileName(j.names[i], &refused) &&
+          checkTargets(folder, {j.names[i]}, &refused)) {
+        // Past the point of no return: the new file goes in.
+        bool swapped = false;
+        std::error_code failed;
+        if (TakePlace(waiting, final, &swapped, &failed)) {
+          lines->push_back("delivered " + final.string() + left + " half-way through its delivery");
+          if (swapped) ::unlink(waiting.c_str());
+        } else {
+          lines->push_back("cannot deliver " + final.string() + left + ": " + failed.message());
+        }
+        continue;
+      }
+      // A file that never took its place, or an old file that was replaced.
+      if (::unlink(waiting.c_str()) == 0) lines->push_back("removed " + waiting.string() + left);
+    }
+    SyncFolder(folder);
+    if (::unlink(journal.c_str()) == 0) lines->push_back("removed " + journal.string() + left);
+  }
 }
 
 }  // namespace runner

@@ -1,6 +1,12 @@
 // The PDF merge, the private run folder and delivery into a folder.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
 
 #include <algorithm>
 #include <fstream>
@@ -208,13 +214,12 @@ TEST(DeliverToFolder, AFailurePartWayLeavesTheOldSet) {
     const auto before = Snapshot(dest);
     calls = 0;
     failing = c.failingRename;
-    auto rename = [](const fs::path& from, const fs::path& to, std::error_code* ec) {
-      if (++calls == failing) {
+    auto rename = [](DeliveryStep step, const fs::path&, const fs::path&, std::error_code* ec) {
+      if (step == DeliveryStep::kPlace && ++calls == failing) {
         *ec = std::make_error_code(std::errc::io_error);
         return false;
       }
-      fs::rename(from, to, *ec);
-      return !*ec;
+      return true;
     };
     std::string why;
     EXPECT_FALSE(deliverToFolder({{run / "1", "A.XLSX"},
@@ -224,6 +229,248 @@ TEST(DeliverToFolder, AFailurePartWayLeavesTheOldSet) {
                                  dest, &why, rename));
     EXPECT_NE(why.find(c.why), std::string::npos) << why;
     EXPECT_EQ(Snapshot(dest), before);
+  }
+}
+
+// The folder a delivery of three files over two old ones starts from, and
+// the new set it ends with.
+struct KillFixture {
+  fs::path run, dest;
+  std::map<std::string, std::string> newSet;
+  std::vector<StagedFile> files;
+  explicit KillFixture(const fs::path& dir) : run(dir / "run"), dest(dir / "dest") {}
+  void Reset() {
+    fs::remove_all(run);
+    fs::remove_all(dest);
+    fs::create_directories(run);
+    fs::create_directories(dest);
+    WriteText(dest / "A.PDF", "old A");
+    WriteText(dest / "B.PDF", "old B");
+    WriteText(dest / "keep.txt", "other");
+    files.clear();
+    newSet = {{"keep.txt", "other"}};
+    for (const char* name : {"A.PDF", "B.PDF", "C.PDF"}) {
+      WriteText(run / name, std::string("new ") + name);
+      files.push_back({run / name, name});
+      newSet[name] = std::string("new ") + name;
+    }
+  }
+};
+
+// Forks a runklv stand-in that delivers `f` and stops itself (SIGSTOP) at
+// call `at` of the delivery's hook (the stages first, then the places):
+// its process ID, stopped.
+pid_t DeliverUntilStopped(const KillFixture& f, int at) {
+  static int calls = 0;
+  static int stopAt = 0;
+  calls = 0;
+  stopAt = at;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    std::string why;
+    auto hook = [](DeliveryStep, const fs::path&, const fs::path&, std::error_code*) {
+      if (++calls == stopAt) ::raise(SIGSTOP);
+      return true;
+    };
+    deliverToFolder(f.files, f.dest, &why, hook);
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, WUNTRACED);
+  EXPECT_TRUE(WIFSTOPPED(status));
+  return pid;
+}
+
+// A runklv stopped anywhere in a delivery keeps its files: the next one
+// does not touch them while it lives. Killed there, it leaves the folder
+// to the next runklv, which takes the delivery back (before the point of
+// no return, the three stages) or finishes it (after, the three places):
+// the folder then holds the old set or the new one, byte for byte, and no
+// file of the delivery, each left-over file named in one line.
+TEST(DeliverToFolder, AKillAtAnyStepLeavesTheOldSetOrTheNew) {
+  ScratchFolder dir("deliver-kill");
+  KillFixture f(dir.path());
+  for (int at = 1; at <= 6; ++at) {
+    SCOPED_TRACE("stopped and killed at move " + std::to_string(at));
+    f.Reset();
+    const auto before = Snapshot(f.dest);
+    const pid_t pid = DeliverUntilStopped(f, at);
+    const auto during = Snapshot(f.dest);
+    EXPECT_GT(during.size(), before.size()) << "no journal or waiting file";
+    std::vector<std::string> lines;
+    recoverFolder(f.dest, &lines);
+    EXPECT_EQ(lines, std::vector<std::string>{}) << "a live delivery was touched";
+    EXPECT_EQ(Snapshot(f.dest), during);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    recoverFolder(f.dest, &lines);
+    EXPECT_EQ(Snapshot(f.dest), at <= 3 ? before : f.newSet);
+    EXPECT_FALSE(lines.empty());
+    for (const std::string& line : lines)
+      EXPECT_NE(line.find(" left behind by a runklv that ended"), std::string::npos) << line;
+    // Nothing more to do for the runklv after.
+    lines.clear();
+    recoverFolder(f.dest, &lines);
+    EXPECT_EQ(lines, std::vector<std::string>{});
+  }
+}
+
+// A stop signal while the files go into the folder, before the point of
+// no return, takes the delivery back; one after it (during the places)
+// lets the delivery end whole.
+TEST(DeliverToFolder, AStopSignalCancelsOnlyBeforeThePointOfNoReturn) {
+  ScratchFolder dir("deliver-signal");
+  KillFixture f(dir.path());
+  struct Case {
+    const char* name;
+    DeliveryStep step;
+    int signal;
+    bool delivered;
+  } const kCases[] = {
+      {"TERM while staging", DeliveryStep::kStage, SIGTERM, false},
+      {"INT while staging", DeliveryStep::kStage, SIGINT, false},
+      {"TERM while placing", DeliveryStep::kPlace, SIGTERM, true},
+      {"HUP while placing", DeliveryStep::kPlace, SIGHUP, true},
+  };
+  static DeliveryStep signalStep;
+  static int signalNumber = 0;
+  static bool sent = false;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    f.Reset();
+    const auto before = Snapshot(f.dest);
+    catchInterrupts();
+    signalStep = c.step;
+    signalNumber = c.signal;
+    sent = false;
+    auto hook = [](DeliveryStep step, const fs::path&, const fs::path&, std::error_code*) {
+      if (step == signalStep && !sent) {
+        sent = true;
+        ::raise(signalNumber);
+      }
+      return true;
+    };
+    std::string why;
+    EXPECT_EQ(deliverToFolder(f.files, f.dest, &why, hook), c.delivered) << why;
+    EXPECT_TRUE(interrupted());
+    EXPECT_EQ(Snapshot(f.dest), c.delivered ? f.newSet : before);
+    if (!c.delivered) {
+      EXPECT_NE(why.find("interrupted"), std::string::npos) << why;
+      EXPECT_NE(why.find("nothing was delivered"), std::string::npos) << why;
+    }
+  }
+  // The flag down again and the signals' own actions back.
+  catchInterrupts();
+  for (const int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(s, SIG_DFL);
+}
+
+// A delivered file takes the mode the umask gives (the run's own files are
+// 0600 whatever it is).
+TEST(DeliverToFolder, ADeliveredFileTakesTheUmask) {
+  ScratchFolder dir("deliver-mode");
+  KillFixture f(dir.path());
+  const struct {
+    unsigned umask;
+    unsigned mode;
+  } kCases[] = {{022, 0644}, {077, 0600}, {002, 0664}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.umask);
+    f.Reset();
+    for (const StagedFile& s : f.files)
+      fs::permissions(s.from, fs::perms::owner_read | fs::perms::owner_write);
+    setDeliveredUmask(c.umask);
+    std::string why;
+    ASSERT_TRUE(deliverToFolder(f.files, f.dest, &why)) << why;
+    for (const char* name : {"A.PDF", "C.PDF"}) {
+      struct stat st {};
+      ASSERT_EQ(::stat((f.dest / name).c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.mode) << name;
+    }
+  }
+  setDeliveredUmask(077);
+}
+
+// Runs `body` in a child process as user `uid` (group `uid`): its answer
+// and the text it put in *why. Skips where this process cannot change its
+// user (not root).
+bool AsAnotherUser(uid_t uid, const std::function<bool(std::string*)>& body, std::string* why) {
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(3);
+    std::string text;
+    const bool ok = body(&text);
+    (void)!::write(fds[1], text.data(), text.size());
+    ::_exit(ok ? 0 : 1);
+  }
+  ::close(fds[1]);
+  char buffer[4096];
+  why->clear();
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) why->append(buffer, n);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 3) << "cannot run as user " << uid;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Another user's file in the destination: where a rename over it works
+// (a folder open to all, hard links to others' files refused by
+// fs.protected_hardlinks) the set is delivered over it; where it does not
+// (a folder with the sticky bit) the check before the first report refuses
+// it, naming the file and its owner, and the folder is untouched.
+TEST(DeliverToFolder, AnotherUsersFileInTheDestination) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two other users";
+  ScratchFolder dir("deliver-other-user");
+  const uid_t runner = 64301, other = 64302;
+  const fs::path run = dir.path() / "run";
+  fs::permissions(dir.path(), fs::perms::all);
+  struct Case {
+    const char* name;
+    fs::perms folderMode;
+    bool delivered;
+  } const kCases[] = {
+      {"a folder open to all", fs::perms::all, true},
+      {"a folder with the sticky bit", fs::perms::all | fs::perms::sticky_bit, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dest = dir.path() / "dest";
+    fs::remove_all(dest);
+    fs::remove_all(run);
+    fs::create_directories(dest);
+    fs::create_directories(run);
+    fs::permissions(dest, c.folderMode);
+    WriteText(dest / "A.PDF", "their A");
+    ASSERT_EQ(::chown((dest / "A.PDF").c_str(), other, other), 0);
+    WriteText(run / "A.PDF", "new A");
+    ASSERT_EQ(::chown(run.c_str(), runner, runner), 0);
+    ASSERT_EQ(::chown((run / "A.PDF").c_str(), runner, runner), 0);
+    const auto before = Snapshot(dest);
+    std::string why;
+    const bool ok = AsAnotherUser(
+        runner,
+        [&](std::string* text) {
+          DestinationFolder d;
+          if (!d.prepare(dest, {"A.PDF"}, text)) return false;
+          return deliverToFolder({{run / "A.PDF", "A.PDF"}}, dest, text);
+        },
+        &why);
+    EXPECT_EQ(ok, c.delivered) << why;
+    if (c.delivered) {
+      EXPECT_EQ(readFile(dest / "A.PDF"), "new A");
+      EXPECT_EQ(listFolder(dest), std::vector<std::string>{"A.PDF"});
+    } else {
+      EXPECT_EQ(why, "cannot replace " + (dest / "A.PDF").string() + ": it belongs to user " +
+                         std::to_string(other) + ", and in " + dest.string() +
+                         " (a folder with the sticky bit) only its owner may replace it");
+      EXPECT_EQ(Snapshot(dest), before);
+    }
   }
 }
 

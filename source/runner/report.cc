@@ -59,7 +59,7 @@ class RunOutput {
 
 // The report up to its print; `output` holds the run once it has one.
 Failure Generate(RunState& run, const SetReport& report, const ReportTarget& target,
-                 RunOutput& output) {
+                 RunOutput& output, std::string* placed) {
   const std::string where = "Report " + report.reportId + ": ";
   host::HostView* gen = run.views["QX0900"];
   if (gen == nullptr) return Fail(kExitFailure, "View QX0900 is not open");
@@ -160,8 +160,12 @@ Failure Generate(RunState& run, const SetReport& report, const ReportTarget& tar
   if (host::isError(st))
     return Fail(kExitReport,
                 where + "printing failed: " + collectedErrors(run, "status " + std::to_string(st)));
-  // The engine's own destinations post the file's path; it is no failure.
-  run.session.clearErrors();
+  // The engine's own destinations post the file's path ("report written
+  // to PATH"); it is no failure, and the caller says where the file went.
+  const std::string posted = collectedErrors(run);
+  const std::string writtenTo = "report written to ";
+  if (placed != nullptr && posted.rfind(writtenTo, 0) == 0)
+    *placed = posted.substr(writtenTo.size());
   if (target.delMethod == 3 || target.delMethod == 4) {
     std::error_code ec;
     if (!fs::is_regular_file(target.file, ec))
@@ -172,9 +176,10 @@ Failure Generate(RunState& run, const SetReport& report, const ReportTarget& tar
 
 }  // namespace
 
-Failure printGroupReport(RunState& run, const SetReport& report, const ReportTarget& target) {
+Failure printGroupReport(RunState& run, const SetReport& report, const ReportTarget& target,
+                         std::string* placed) {
   RunOutput output(run, report.reportId);
-  Failure f = Generate(run, report, target, output);
+  Failure f = Generate(run, report, target, output, placed);
   Failure deleted = output.Delete();
   if (!f.failed()) return deleted;
   if (deleted.failed()) f.message += " " + deleted.message;

@@ -389,12 +389,18 @@ Failure deliverSet(const SetSettings& set, const FilePlan& plan, const fs::path&
     files = {merged};
     names = {plan.setFile};
   }
+  // A stop signal up to the point of no return takes the set back: for a
+  // folder the journal's commit (deliverToFolder), for e-mail the send.
   if (set.delMethod == 3) {
     std::vector<StagedFile> staged;
     for (size_t i = 0; i < files.size(); ++i) staged.push_back({files[i], names[i]});
-    if (!deliverToFolder(staged, plan.folder, &why)) return Fail(kExitDelivery, why);
+    if (!deliverToFolder(staged, plan.folder, &why))
+      return Fail(interrupted() ? kExitReport : kExitDelivery, why);
     return Failure{};
   }
+  if (interrupted())
+    return Fail(kExitReport, "Report set " + set.groupId +
+                                 ": interrupted before the e-mail was sent; nothing was sent");
   Mail out = mail;
   out.subject = replaceVariables(mail.subject, rules);
   out.body = replaceVariables(mail.body, rules);
@@ -546,8 +552,10 @@ ExitCode printGroup(RunState& run, const std::string& setId) {
   if (set.delMethod == 3) {
     const std::vector<std::string> names =
         set.merged() ? std::vector<std::string>{plan.setFile} : plan.reportFiles;
-    if (!destination.prepare(plan.folder, names, &why))
-      return stop(Fail(kExitDelivery, "Report set " + setId + ": " + why));
+    const bool ready = destination.prepare(plan.folder, names, &why);
+    for (const std::string& line : destination.recovered()) std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    if (!ready) return stop(Fail(kExitDelivery, "Report set " + setId + ": " + why));
   }
   // The SMTP password is held only while the e-mail is sent.
   host::secretWipe(&smtp.password);
@@ -575,8 +583,11 @@ ExitCode printGroup(RunState& run, const std::string& setId) {
     target.format = set.format;
     if (files) target.file = folder.path() / plan.reportFiles[i];
     Progress(i + 1, reports.size(), reports[i].reportId);
-    f = printGroupReport(run, reports[i], target);
-    ProgressEnd(f.failed() ? "failed" : "done");
+    std::string placed;
+    f = printGroupReport(run, reports[i], target, &placed);
+    ProgressEnd(f.failed()       ? "failed"
+                : placed.empty() ? "done"
+                                 : ("done: written to " + placed).c_str());
     if (f.failed()) return stop(f);
     if (files) written.push_back(target.file);
   }
@@ -592,11 +603,21 @@ ExitCode printGroup(RunState& run, const std::string& setId) {
   host::secretWipe(&smtp.password);
   if (f.failed()) return stop(f);
   destination.keep();
-  if (set.delMethod == 3)
-    std::printf(
-        "delivered into %s: %s\n", plan.folder.c_str(),
-        set.merged() ? plan.setFile.c_str() : (std::to_string(written.size()) + " files").c_str());
-  else if (set.delMethod == 4) std::printf("sent to %s\n", mail.to.c_str());
+  if (set.delMethod == 3) {
+    std::string delivered;
+    for (const std::string& name :
+         set.merged() ? std::vector<std::string>{plan.setFile} : plan.reportFiles)
+      delivered += (delivered.empty() ? "" : ", ") + name;
+    std::printf("delivered into %s: %s\n", plan.folder.c_str(), delivered.c_str());
+  } else if (set.delMethod == 4) {
+    std::printf("sent to %s\n", mail.to.c_str());
+  }
+  std::fflush(stdout);
+  // A stop signal past the point of no return: the set went whole.
+  if (interrupted() && (set.delMethod == 3 || set.delMethod == 4))
+    showLine(run, "Report set " + setId +
+                      ": the stop signal came after the point of no return; the set was "
+                      "delivered whole");
   return kExitOk;
 }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "host/crypto.h"
 #include "host/password_input.h"
@@ -104,8 +105,13 @@ int runMain(int argc, char** argv) {
   // input, the SMTP server's) must not end up in a core file: no core is
   // written for this process, and no core handler gets its memory.
   ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-  // Every file and folder the run makes is its user's alone.
-  ::umask(077);
+  // Every file and folder the run makes is its user's alone; a delivered
+  // file takes the mode the umask it was started with gives, as other
+  // programs' output does.
+  setDeliveredUmask(::umask(077));
+  // A file-size limit (ulimit -f) fails the write that passes it (EFBIG,
+  // reported as a full disk is) instead of killing the run half-way.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kHelp, stdout);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk : kExitFailure;
@@ -155,6 +161,13 @@ int runMain(int argc, char** argv) {
     }
     // The runs this program makes are its own: each is deleted before it
     // ends, and one it leaves behind (killed) is the next runklv's to remove.
+    // The maker's lock in the data folder proves this process alive to
+    // every other runklv and klvadmin, whatever process IDs they can see.
+    std::string why;
+    if (!host::runHoldMakerLock(run.session.dataDirectory(), &why)) {
+      showLine(run, "runklv cannot mark its runs as its own: " + why);
+      return kExitFailure;
+    }
     host::runSetTemporary(run.session.id(), true);
     f = openViews(run);
     if (f.failed()) {
@@ -163,6 +176,10 @@ int runMain(int argc, char** argv) {
       return f.code;
     }
     removeLeftOverRuns(run);
+    // The private folders of this user's runklvs that were killed.
+    std::vector<std::string> removed;
+    removeLeftRunFolders(&removed);
+    for (const std::string& line : removed) std::printf("%s\n", line.c_str());
     const ExitCode code = printGroup(run, setId);
     closeViews(run);
     run.session.signOff();

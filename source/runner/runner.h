@@ -35,6 +35,7 @@
 
 #include "host/crypto.h"
 #include "host/host_session.h"
+#include "host/owner_lock.h"
 
 namespace runner {
 
@@ -137,18 +138,24 @@ bool reportFormat(int format, int* number, std::string* extension);
 
 // --- pdf_merge.cc --------------------------------------------------------------
 
-// Writes the pages of `inputs`, in list order, into one PDF `output`: the
-// pages go into a temporary file beside `output`, which is renamed over it
-// at the end, so `output` is whole or untouched. True, or false with *why
-// naming the file that failed (the temporary file removed).
+// Writes the pages of `inputs`, in list order, into one PDF `output`
+// through the checked file stream (host/output.h: every write, the flush
+// to the device, the close and the size checked; a temporary file beside
+// `output` renamed over it only when whole), then reads `output` back
+// strictly as a PDF and compares its pages with the sum of its parts'. True,
+// or false with *why naming the file and the cause ("no space left on the
+// device of FILE"); `output` is then untouched, or gone when the read-back
+// refused it.
 bool mergePdf(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output,
               std::string* why);
 
 // --- delivery.cc ---------------------------------------------------------------
 
 // A private folder for one run's files: made with mode 0700 under $TMPDIR
-// (or /tmp), removed with everything in it when the object goes, on every
-// way out.
+// (or /tmp) as "klv-" and six characters, removed with everything in it
+// when the object goes, on every way out. Its runklv holds an owner lock
+// on the file ".owner" in it (host/owner_lock.h) for the folder's life, so
+// that the folder of a runklv that was killed is known as left over.
 class RunFolder {
  public:
   RunFolder() = default;
@@ -161,7 +168,19 @@ class RunFolder {
 
  private:
   std::filesystem::path path_;
+  host::OwnerLock lock_;
 };
+
+// Removes the private folders under $TMPDIR (or /tmp) that this user's
+// runklvs left when they were killed: those whose lock can be taken. One
+// line each in *lines.
+void removeLeftRunFolders(std::vector<std::string>* lines);
+
+// The mode a delivered file gets: 0666 less the umask runklv was started
+// with (the run's own files are private whatever it is). 0600 until
+// setDeliveredUmask is called.
+unsigned deliveredMode();
+void setDeliveredUmask(unsigned umask);
 
 // One file to deliver: where it lies now and the name it gets.
 struct StagedFile {
@@ -169,33 +188,51 @@ struct StagedFile {
   std::string name;  // a plain file name (plainFileName)
 };
 
-// How deliverToFolder renames a file into its place: true, or false and
-// *ec. Tests give one that fails part-way.
-using RenameFile = bool (*)(const std::filesystem::path& from, const std::filesystem::path& to,
-                            std::error_code* ec);
+// The moves of a delivery: a file going under its waiting name in the
+// folder (before the point of no return), a file taking its place (after).
+enum class DeliveryStep { kStage, kPlace };
+// Called before each move from `from` to `to`: true lets it go on; false
+// fails it with *ec. Tests give one that fails, stops or kills part-way.
+using DeliveryHook = bool (*)(DeliveryStep step, const std::filesystem::path& from,
+                              const std::filesystem::path& to, std::error_code* ec);
 
 // Moves `files` into `folder` (absolute, made with mode 0700 when missing)
 // whole or not at all: every target name is checked first (a folder or a
 // file that is neither regular nor a link in the way refuses the whole
-// set), then each file goes under a temporary name in the folder (a
-// rename, or a copy when the two folders lie on different file systems),
-// and only when every one is there are they renamed to their names,
-// replacing files of the same names. A replaced file is kept aside until
-// the last rename; a failure puts the replaced files back and takes the
-// new ones away. On failure the folder is as it was. True, or false and
-// *why.
+// set), then, under a journal in the folder that its lock marks as this
+// runklv's, each file goes under a waiting name in the folder (a rename,
+// or a copy through the checked file stream when the two folders lie on
+// different file systems) with deliveredMode(). A stop signal
+// (interrupted()) up to here takes the delivery back. The journal's commit
+// on the device is the point of no return: then each file takes its place
+// by an exchange of names with the file it replaces (a rename where there
+// is none), which works wherever a rename over it would, and the old files
+// go at the end. A failure part-way exchanges the old files back and takes
+// the new ones away; a runklv killed part-way leaves the journal for the
+// next one (recoverFolder). On failure the folder is as it was. True, or
+// false and *why.
 bool deliverToFolder(const std::vector<StagedFile>& files, const std::filesystem::path& folder,
-                     std::string* why, RenameFile renameFile = nullptr);
+                     std::string* why, DeliveryHook hook = nullptr);
+
+// Finishes what runklvs that have ended (their journal's lock can be
+// taken) left half-way in `folder`: before the point of no return their
+// waiting files are removed, after it the files not yet in place go in and
+// the old ones go, so that the folder holds the old set or the new one.
+// One line each in *lines, naming the file.
+void recoverFolder(const std::filesystem::path& folder, std::vector<std::string>* lines);
 
 // True when no target `folder`/NAME of `names` is in the way of a file:
-// each is missing, a regular file or a link. Else false and *why naming it.
+// each is missing, or a regular file or a link that delivery may replace
+// (in a folder with the sticky bit only its owner, the folder's owner or
+// root may). Else false and *why naming the file (and its owner).
 bool checkTargets(const std::filesystem::path& folder, const std::vector<std::string>& names,
                   std::string* why);
 
 // The destination folder of a set, made ready before its first report:
 // the folders missing on its way made (mode 0700 under the run's umask),
-// proved writable with a probe file that is removed again, and every
-// target name checked (checkTargets). The folders it made are removed
+// what runklvs that ended left half-way in it finished (recoverFolder, its
+// lines in recovered()), proved writable with a probe file that is removed
+// again, and every target name checked (checkTargets). The folders it made are removed
 // again when the object goes, unless keep() was called after a delivery
 // (a folder that holds anything stays).
 class DestinationFolder {
@@ -208,9 +245,11 @@ class DestinationFolder {
   bool prepare(const std::filesystem::path& folder, const std::vector<std::string>& names,
                std::string* why);
   void keep() { made_.clear(); }
+  const std::vector<std::string>& recovered() const { return recovered_; }
 
  private:
   std::vector<std::filesystem::path> made_;  // outermost first
+  std::vector<std::string> recovered_;
 };
 
 // True when `path`, resolved, lies directly in `folder`, resolved.
@@ -455,8 +494,10 @@ struct ReportTarget {
 // deletes its run's output again with process command 1: on every way out
 // once the run has its SEQNO. A failure's line is in the answer;
 // kExitReport for the report itself (a refused request, a failed or
-// cancelled generation, a failed print).
-Failure printGroupReport(RunState& run, const SetReport& report, const ReportTarget& target);
+// cancelled generation, a failed print). The report engine's own
+// destinations (delivery 0 and 2) set *placed to the file written.
+Failure printGroupReport(RunState& run, const SetReport& report, const ReportTarget& target,
+                         std::string* placed = nullptr);
 
 // --- runs.cc -------------------------------------------------------------------
 

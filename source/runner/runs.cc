@@ -32,18 +32,28 @@ void removeLeftOverRuns(RunState& run) {
     run.session.clearErrors();
     return;
   }
+  const std::string& data = run.session.dataDirectory();
+  std::vector<host::RunMaker> ended;
+  bool allRemoved = true;
   for (const host::RunRecord& r : runs) {
-    if (host::runMakerState(r.maker) != host::MakerState::kEnded) continue;
+    if (host::runMakerState(r.maker, data) != host::MakerState::kEnded) continue;
+    ended.push_back(r.maker);
     const std::string seqNo = std::to_string(r.seqno);
     const Failure f = deleteRun(run, seqNo,
                                 "Run " + seqNo + " left behind by runklv process " +
                                     std::to_string(r.maker.pid) + " cannot be removed now");
     // Not the set's failure: the next runklv tries again.
-    if (f.failed()) showLine(run, f.message);
-    else
+    if (f.failed()) {
+      showLine(run, f.message);
+      allRemoved = false;
+    } else {
       std::printf("removed run %s left behind by runklv process %lld\n", seqNo.c_str(),
                   static_cast<long long>(r.maker.pid));
+    }
   }
+  // The lock files of the makers whose runs are all gone.
+  if (allRemoved)
+    for (const host::RunMaker& m : ended) host::runForgetMaker(data, m);
 }
 
 }  // namespace runner

@@ -104,10 +104,10 @@ class RunRecords(unittest.TestCase):
     def run_numbers(self):
         return set().union(*self.runs().values())
 
-    def start(self, set_id="RUNS", tmp=None):
+    def start(self, set_id="RUNS", tmp=None, front=()):
         env = dict(self.env)
         env["TMPDIR"] = tmp or self.tmp
-        p = subprocess.Popen([RUNKLV, "ADMIN", "-", "SAMINC", set_id], env=env,
+        p = subprocess.Popen(list(front) + [RUNKLV, "ADMIN", "-", "SAMINC", set_id], env=env,
                              stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, text=True)
         p.stdin.write(ADMIN_PASSWORD + "\n")
@@ -231,6 +231,40 @@ class RunRecords(unittest.TestCase):
         self.assertEqual(left, [], text)
         self.console("QX0900", "init", "put", "SEQNO=%d" % console_run, "PROCESSCMD=1", "process")
         self.assertEqual(self.run_numbers(), set())
+
+    def test_a_runner_this_one_cannot_see_is_alive(self):
+        """A runklv in another PID namespace records a process ID that
+        names another process (or none) here: its run is still its own,
+        neither named by the check nor removed by the next runklv, and it
+        finishes its set."""
+        unshare = shutil.which("unshare")
+        front = [unshare, "--pid", "--fork", "--mount-proc"] if unshare else []
+        if not unshare or subprocess.run(front + ["true"], capture_output=True).returncode != 0:
+            self.skipTest("no PID namespace can be made here (unshare, root)")
+        # (what, the command runklv runs under)
+        cases = [("another PID namespace", front)]
+        for what, command in cases:
+            with self.subTest(what):
+                self.assertEqual(self.run_numbers(), set())
+                live = self.start(front=command)
+                live_run = self.caught(live, set())
+                # unshare's child is the runklv; it is stopped while the
+                # check and a second runklv look at its run.
+                with open("/proc/%d/task/%d/children" % (live.pid, live.pid)) as f:
+                    runner = int(f.read().split()[0])
+                os.kill(runner, signal.SIGSTOP)
+                try:
+                    code, left, text = self.check()
+                    self.assertEqual(left, [], text)
+                    code, stdout, stderr = self.runklv()
+                    self.assertEqual((code, stderr), (0, ""), stdout)
+                    self.assertNotIn("removed run", stdout)
+                    self.assertIn(live_run, self.run_numbers())
+                finally:
+                    os.kill(runner, signal.SIGCONT)
+                code, stdout, stderr = self.finish(live)
+                self.assertEqual((code, stderr), (0, ""), stdout)
+                self.assertEqual(self.run_numbers(), set())
 
     # --- the options block --------------------------------------------------------------
 

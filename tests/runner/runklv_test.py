@@ -185,7 +185,7 @@ class Runklv(unittest.TestCase):
         cls.script("QX0020", """
 init
 put GROUPID=MONTHSEP "DESC=Month-end, one PDF each" DELMETHOD=3 FORMAT=0 SWSINGLE=0
-put PRINTDIR=/tmp
+put PRINTDIR=@OUT@
 detail new
 detail put REPTDEFID=BSCYPY
 detail insert
@@ -198,7 +198,7 @@ detail insert
 insert
 init
 put GROUPID=FAILING "DESC=Second report fails" DELMETHOD=3 FORMAT=0 SWSINGLE=1
-put "FILENAME=$ORGID_$REPORT" PRINTDIR=/tmp
+put "FILENAME=$ORGID_$REPORT" PRINTDIR=@OUT@
 detail new
 detail put REPTDEFID=BSCYPY
 detail insert
@@ -217,6 +217,22 @@ detail put REPTDEFID=ISCYPY
 detail insert
 insert
 init
+put GROUPID=MAILPDF "DESC=Month-end, one PDF by mail" DELMETHOD=4 FORMAT=0 SWSINGLE=1
+put SWETYPE=0 RECIPIENT=CFO EMAILMSGID=MONTHLY
+detail new
+detail put REPTDEFID=BSCYPY
+detail insert
+detail new
+detail put REPTDEFID=ISCYPY
+detail insert
+insert
+init
+put GROUPID=OWNFOLDER "DESC=Into the user's own folder" DELMETHOD=0 FORMAT=0
+detail new
+detail put REPTDEFID=BSCYPY
+detail insert
+insert
+init
 put GROUPID=PRINTED "DESC=On paper" DELMETHOD=1 NOCOPIES=2 COLLATE=1
 detail new
 detail put REPTDEFID=BSCYPY
@@ -225,7 +241,7 @@ detail new
 detail put REPTDEFID=ISCYPY
 detail insert
 insert
-""")
+""".replace("@OUT@", os.path.join(cls.dir, "out")))
         cls.generates = cls.generator_writes()
 
     @classmethod
@@ -303,13 +319,14 @@ insert
         os.makedirs(path)
         return path
 
-    def runklv(self, set_id, env=None, user="ADMIN", password=ADMIN_PASSWORD):
-        """Runs runklv on `set_id`: (exit, stdout, stderr). Afterwards the
-        private temporary folder is empty, no output row is left, and no
-        password is in anything it printed or traced."""
+    def runklv(self, set_id, env=None, user="ADMIN", password=ADMIN_PASSWORD, **popen):
+        """Runs runklv on `set_id` (`popen` as subprocess.run takes it):
+        (exit, stdout, stderr). Afterwards the private temporary folder is
+        empty, no output row is left, and no password is in anything it
+        printed or traced."""
         tmp, e = self.run_env(env)
         run = subprocess.run([RUNKLV, user, "-", "SAMINC", set_id], input=password + "\n",
-                             env=e, capture_output=True, text=True, timeout=600)
+                             env=e, capture_output=True, text=True, timeout=600, **popen)
         self.assert_left_nothing(tmp, run.stdout + run.stderr)
         return run.returncode, run.stdout, run.stderr
 
@@ -349,6 +366,18 @@ insert
         proc.stdin.close()
         proc.stdin = None
         return proc, tmp
+
+    def small_file_system(self, name, kib):
+        """A tmpfs of `kib` KiB mounted on a new folder `name` of the
+        scratch folder, unmounted again after the test; the test skips where
+        it cannot be mounted (not root)."""
+        path = self.folder(name)
+        run = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%dk,mode=0700" % kib,
+                              "klv-test", path], capture_output=True, text=True)
+        if run.returncode != 0:
+            self.skipTest("a tmpfs cannot be mounted here: " + run.stderr.strip())
+        self.addCleanup(subprocess.run, ["umount", path], check=True)
+        return path
 
     def separate_pdfs(self):
         """The month-end reports as one PDF each: {report: path}."""
@@ -417,6 +446,129 @@ insert
                 self.assertEqual(sorted(os.listdir(out)),
                                  ["SAMINC_%s_%s_%d.PDF" % (r, date[:4], period)
                                   for r in ("BSCYPY", "ISCYPY")])
+
+    def test_a_merge_cut_short_by_a_full_disk_delivers_nothing(self):
+        """The run's temporary folder on a small file system that holds
+        the reports but not their merge: the merged file cannot be written
+        whole, and nothing is delivered or sent."""
+        self.needs_printed_reports()
+        parts = self.separate_pdfs()
+        sizes = [os.path.getsize(p) for p in parts.values()]
+        page = 4096
+        room = sum(-(-s // page) * page for s in sizes) + max(2 * page, sum(sizes) // 2)
+        port, sink = self.serve("starttls")
+        self.set_options(EMAILPORT=port, EMAILSSL=1, EMAILUSER=SMTP_USER)
+        out = self.folder("cut-short")
+        self.set_fields("MONTHEND", PRINTDIR=out, FILENAME="$ORGID_$REPORT_$YEAR_$PERIOD")
+        code, _, stderr = self.runklv("MONTHEND")
+        self.assertEqual((code, stderr), (0, ""))
+        # (what, set, the destination folder or None for e-mail)
+        cases = [("into a folder", "MONTHEND", out), ("by e-mail", "MAILPDF", None)]
+        for what, set_id, folder in cases:
+            with self.subTest(what):
+                small = self.small_file_system("small-" + set_id, -(-room // 1024))
+                before = snapshot(out)
+                code, stdout, stderr = self.runklv(set_id, {"TMPDIR": small})
+                self.assertEqual(code, 5, stdout + stderr)
+                self.assertRegex(stderr, r"^Warning: cannot merge the PDF files into [^\n]*: "
+                                         r"no space left on the device of [^\n]*\n$")
+                self.assertNotIn("delivered", stdout)
+                self.assertEqual(snapshot(out), before)
+                self.assertEqual(sink.messages, [])
+                self.assertEqual(os.listdir(small), [], "a private folder was left")
+
+    def test_the_delivered_line_names_the_files_which_take_the_umask(self):
+        self.needs_printed_reports()
+        out = self.folder("umask")
+        self.set_fields("MONTHSEP", PRINTDIR=out)
+        # (umask runklv starts with, mode of a delivered file)
+        cases = [(0o022, 0o644), (0o077, 0o600)]
+        for umask, mode in cases:
+            with self.subTest(umask=oct(umask)):
+                code, stdout, stderr = self.runklv("MONTHSEP", umask=umask)
+                self.assertEqual((code, stderr), (0, ""), stdout)
+                self.assertTrue(stdout.endswith(
+                    "delivered into %s: SAMINC_BSCYPY_2025_12.PDF, SAMINC_ISCYPY_2025_12.PDF\n"
+                    % out), stdout)
+                for name in os.listdir(out):
+                    self.assertEqual(os.stat(os.path.join(out, name)).st_mode & 0o7777, mode, name)
+
+    def test_the_engines_own_folder_is_named_for_each_report(self):
+        """A set the report engine writes into the user's own folder
+        (delivery method 0) says where each report's file went."""
+        self.needs_printed_reports()
+        own = os.path.join(self.data, "USER", "ADMIN", "KLV")
+        before = set(os.listdir(own)) if os.path.isdir(own) else set()
+        code, stdout, stderr = self.runklv("OWNFOLDER")
+        self.assertEqual((code, stderr), (0, ""), stdout)
+        m = re.fullmatch(r"SAMINC: fiscal year 2025, period 12, as at 2025-12-31\n"
+                         r"report 1 of 1: BSCYPY \.\.\. done: written to (\S+)\n", stdout)
+        self.assertIsNotNone(m, stdout)
+        written = m.group(1)
+        self.assertEqual(os.path.dirname(written), own)
+        self.assertEqual(set(os.listdir(own)) - before, {os.path.basename(written)})
+        self.assertGreater(pdf_pages(written), 0)
+
+    def test_a_file_size_limit_fails_the_set_with_one_line(self):
+        """A file-size limit (ulimit -f): the write that would pass it fails
+        as a full disk does, with one line naming the file and the limit,
+        instead of the signal killing runklv with its files left."""
+        out = self.folder("limited")
+        with open(os.path.join(out, "SAMINC_BSCYPY_2025_12.PDF"), "wb") as f:
+            f.write(b"last month")
+        self.set_fields("MONTHSEP", PRINTDIR=out)
+        # (what, the limit in KiB, exit, the one line on stderr)
+        cases = [
+            ("below what the installation's files need to open", 16, 1,
+             r"^Warning: [^\n]*/system\.db would pass the file size limit of this process\n$"),
+            ("below what the first report's run writes", 256, 4,
+             r"^Warning: Report BSCYPY: generation failed: [^\n]*/SAMINC\.db would pass the file "
+             r"size limit of this process[^\n]*\n$"),
+        ]
+        for what, kib, exit_code, line in cases:
+            with self.subTest(what):
+                before = snapshot(out)
+
+                def limited():
+                    resource.setrlimit(resource.RLIMIT_FSIZE, (kib * 1024, kib * 1024))
+
+                code, stdout, stderr = self.runklv("MONTHSEP", {"KLV_TRACE": ""},
+                                                   preexec_fn=limited)
+                self.assertEqual(code, exit_code, stdout + stderr)
+                self.assertRegex(stderr, line)
+                self.assertEqual(snapshot(out), before)
+
+    def test_a_killed_runners_private_folder_is_removed_by_the_next(self):
+        """runklv killed (SIGKILL) after its first report leaves its private
+        folder with the report in it; the next runklv removes it, naming it
+        in one line, and the destination never changed."""
+        self.needs_printed_reports()
+        out = self.folder("killed")
+        with open(os.path.join(out, "SAMINC_BSCYPY_2025_12.PDF"), "wb") as f:
+            f.write(b"last month")
+        self.set_fields("MONTHSEP", PRINTDIR=out)
+        # (what, the output runklv is killed after)
+        cases = [("after its first report", "report 1 of 2: BSCYPY ... done\n")]
+        for what, mark in cases:
+            with self.subTest(what):
+                before = snapshot(out)
+                tmp = self.folder("killed-tmp")
+                proc, _ = self.start_runklv("MONTHSEP", {"TMPDIR": tmp})
+                read_until(proc.stdout.fileno(), mark)
+                proc.kill()
+                proc.wait()
+                left = os.listdir(tmp)
+                self.assertEqual(len(left), 1, left)
+                self.assertIn("SAMINC_BSCYPY_2025_12.PDF", os.listdir(os.path.join(tmp, left[0])))
+                self.assertEqual(snapshot(out), before)
+                self.set_fields("MONTHSEP", PRINTDIR=self.folder("killed-next"))
+                code, stdout, stderr = self.runklv("MONTHSEP", {"TMPDIR": tmp})
+                self.set_fields("MONTHSEP", PRINTDIR=out)
+                self.assertEqual((code, stderr), (0, ""), stdout)
+                self.assertIn("removed the private folder %s left behind by a runklv that "
+                              "ended\n" % os.path.join(tmp, left[0]), stdout)
+                self.assertEqual(os.listdir(tmp), [])
+                self.assertEqual(snapshot(out), before)
 
     def test_refused_names_and_folders_write_nothing(self):
         out = self.folder("refused")

@@ -64,6 +64,25 @@ RunMaker runThisProcess();
 enum class MakerState { kNone, kRunning, kEnded };
 MakerState runMakerState(const RunMaker& maker);
 
+// The proof every process sees alike, whatever PID namespace or view of
+// /proc it has: a maker holds an owner lock (host/owner_lock.h) on its
+// lock file in the installation's data folder for its whole life
+// ("DATA/.runklv-MACHINE-BOOT-PID-START.lock", named after the maker as
+// its runs record it).
+std::string runMakerLockPath(const std::string& dataDir, const RunMaker& maker);
+// Takes this process's maker lock in `dataDir` for the rest of the
+// process's life (the file goes at a normal exit; after a kill the lock
+// goes with the process). True, or false and *why.
+bool runHoldMakerLock(const std::string& dataDir, std::string* why);
+// Whether a run's maker still runs, by its lock in `dataDir`: kRunning
+// while the lock is held or cannot be tested, kEnded once it can be taken.
+// A maker without a lock file (a run recorded before makers held one) is
+// judged by runMakerState(maker).
+MakerState runMakerState(const RunMaker& maker, const std::string& dataDir);
+// Removes the lock file of a maker that has ended (once none of its runs
+// is left); nothing while the lock is held.
+void runForgetMaker(const std::string& dataDir, const RunMaker& maker);
+
 // Marks the runs session `s` makes from now on as runs of this process
 // (true) or as runs that stay (false, every session's default). The mark
 // goes when the session closes.

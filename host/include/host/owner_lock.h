@@ -1,0 +1,62 @@
+// Locks that prove their owner alive to every process on the machine
+// alike.
+//
+// A process that owns something outside itself (the runs it made in a
+// company file, a private folder, files half-way into a folder) holds a
+// lock on a file for as long as the thing is its own: an open file
+// description lock (fcntl F_OFD_SETLK), which the kernel drops the moment
+// the last descriptor of it closes, however the process ends (kill -9
+// included), and which every process that can open the file sees the
+// same, whatever PID namespace or view of /proc it has. Another process
+// proves that the owner has ended by taking the lock itself; a process ID
+// that cannot be seen proves nothing.
+#ifndef HOST_OWNER_LOCK_H
+#define HOST_OWNER_LOCK_H
+
+#include <string>
+
+namespace host {
+
+// An exclusive lock on one file, held from hold() until release() or the
+// object goes.
+class OwnerLock {
+ public:
+  OwnerLock() = default;
+  ~OwnerLock();
+  OwnerLock(const OwnerLock&) = delete;
+  OwnerLock& operator=(const OwnerLock&) = delete;
+
+  // Opens `path` (made when missing, never through a link, mode 0644
+  // whatever the umask so that any user can test the lock) and locks it.
+  // True; false and *why naming the file when it cannot be opened or
+  // another owner holds it.
+  bool hold(const std::string& path, std::string* why);
+  // Locks the file `fd` already open for writing (a file just made under a
+  // unique name), which the object then owns. True; false and *why (`fd`
+  // closed).
+  bool adopt(int fd, const std::string& path, std::string* why);
+  // Removes the file, then drops the lock. Nothing when none is held.
+  void release();
+  // Drops the lock and keeps the file.
+  void drop();
+  bool held() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// What the lock file `path` tells of its owner.
+enum class LockState {
+  kMissing,  // no such file
+  kHeld,     // a lock is held on it: the owner runs
+  kFree,     // the lock could be taken: the owner has ended
+  kUnknown,  // the file cannot be opened or tested (another user's)
+};
+LockState ownerLockState(const std::string& path);
+
+}  // namespace host
+
+#endif  // HOST_OWNER_LOCK_H
