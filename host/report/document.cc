@@ -21,7 +21,6 @@
 
 #include "host/paper.h"
 #include "options.h"
-#include "pages.h"
 
 namespace host::report {
 namespace {
@@ -341,23 +340,6 @@ Status Builder::Finish(Document* out, std::string* why) {
     const HeadRow head(&run_.head, r.head);
     if (head.integer(heads::kSwRptOptns) != 0) Options(&r.s);
     if (layout_.chart != ChartKind::kNone) ChartOf(&r.s);
-    // The same for the height: every statement page holds its page header,
-    // its headings, the footer and at least one report line between its
-    // top and bottom margins, measured as the pages are laid out.
-    const PageRoom room = pageRoom(*doc_, r.s);
-    if (!room.fits) {
-      const auto twips = [](double points) { return std::llround(points * 20); };
-      *why = "cannot print " + Where(run_, sect, layout_) + ": page " + std::to_string(room.page) +
-             " has " + std::to_string(twips(room.room)) +
-             " twips between its top and bottom margins, and its page header (" +
-             std::to_string(twips(room.header)) + "), column headings (" +
-             std::to_string(twips(room.headings)) + "), one report line (" +
-             std::to_string(twips(room.line)) + ") and footer (" +
-             std::to_string(twips(room.footer)) + ") need " +
-             std::to_string(twips(room.header) + twips(room.headings) + twips(room.line) +
-                            twips(room.footer));
-      return HOST_BAD_ARGUMENT;
-    }
     doc_->sections.push_back(std::move(r.s));
   }
   sections_.clear();

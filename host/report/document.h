@@ -200,12 +200,12 @@ class DocumentBuilder : public LineSink {
   // The document, once every line has been taken. 0; HOST_BAD_ARGUMENT when
   // the run cannot be printed on the layout's page (a line of a section
   // without its page header, a negative position or width, columns wider
-  // than the printable width, a page too short for its page header, column
-  // headings, footer and one report line: pageRoom), with *why naming the
-  // run, the section and the layout (and for the height the page and what
-  // it needs); HOST_INVALID_NUMBER for an amount that is no number. When
+  // than the printable width), with *why naming the run, the section and
+  // the layout; HOST_INVALID_NUMBER for an amount that is no number. When
   // several sections fail, the first section's failure counts; a line
-  // without its page header counts before all.
+  // without its page header counts before all. Whether each page has room
+  // for its header and one line is the pagination's to say
+  // (checkPageRoom, pages.h), before any format is written.
   Status finish(Document* out, std::string* why);
 
  private:

@@ -9,6 +9,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -398,6 +399,26 @@ std::string pageNumberText(const Document& doc, const PrintedPage& page) {
 
 std::string auditText(const Document& doc, const PrintedPage& page) {
   return page.section->audit && doc.footerAudit ? doc.auditText : "";
+}
+
+Status checkPageRoom(const Document& doc, const std::string& seqno, std::string* why) {
+  for (const Section& s : doc.sections) {
+    const PageRoom room = pageRoom(doc, s);
+    if (room.fits) continue;
+    const auto twips = [](double points) { return std::llround(points * 20); };
+    *why = "cannot print run " + seqno + " section " + std::to_string(s.number) + " (layout " +
+           doc.layoutName + "): page " + std::to_string(room.page) + " has " +
+           std::to_string(twips(room.room)) +
+           " twips between its top and bottom margins, and its page header (" +
+           std::to_string(twips(room.header)) + "), column headings (" +
+           std::to_string(twips(room.headings)) + "), one report line (" +
+           std::to_string(twips(room.line)) + ") and footer (" +
+           std::to_string(twips(room.footer)) + ") need " +
+           std::to_string(twips(room.header) + twips(room.headings) + twips(room.line) +
+                          twips(room.footer));
+    return HOST_BAD_ARGUMENT;
+  }
+  return 0;
 }
 
 }  // namespace host::report

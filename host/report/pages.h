@@ -92,6 +92,14 @@ struct PageRoom {
 // lines past the foot of the paper, one a page.
 PageRoom pageRoom(const Document& doc, const Section& s);
 
+// Checks every section of `doc` with pageRoom: 0, or HOST_BAD_ARGUMENT with
+// *why naming run `seqno`, the section, the layout, the page and each
+// height its page needs ("cannot print run 12 section 1 (layout QXLTRP01):
+// page 1 has 1260 twips between its top and bottom margins, and its page
+// header (1522), column headings (772), one report line (216) and footer
+// (400) need 2910"). Printing checks it before any format is written.
+Status checkPageRoom(const Document& doc, const std::string& seqno, std::string* why);
+
 // The pages of `doc`; `charts`: with the chart pages (every writer), else
 // without them.
 Pagination paginate(const Document& doc, bool charts);

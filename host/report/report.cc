@@ -16,6 +16,7 @@
 #include "host/output.h"
 #include "host/runs.h"
 #include "layout.h"
+#include "pages.h"
 #include "run.h"
 #include "spool.h"
 #include "writers.h"
@@ -132,6 +133,7 @@ Status Report::print() {
   ctx.fontInstalled = report::fontInstalled;
   Document doc;
   st = report::buildRunDocument(session_, seqno->second, layout, ctx, &doc, &why);
+  if (st == 0) st = report::checkPageRoom(doc, seqno->second, &why);
   if (st != 0) return Fail(st, why);
 
   if (destination_ == kPrinter) {

@@ -136,6 +136,7 @@ void WarnWithoutProfile(const char* command, host::HostSession& hs, const std::s
     return;
   }
   hs.clearErrors();
+  std::fflush(stdout);
   std::fprintf(stderr,
                "klvadmin: %s: warning: company %s has no company profile (view CS0001), so its "
                "predefined report specifications have no currency or rate type; put the "

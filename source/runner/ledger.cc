@@ -69,8 +69,8 @@ Failure checkLedger(RunState& run) {
   if (!HasAny(Open(run, "GL0001", company).get(), "")) {
     missing.push_back("accounts (view GL0110)");
   }
-  if (!home.empty() && !Reads(Open(run, "CS0003", run.session.systemLink()).get(),
-                              {{"CURID", home}})) {
+  if (!home.empty() &&
+      !Reads(Open(run, "CS0003", run.session.systemLink()).get(), {{"CURID", home}})) {
     missing.push_back("its currency " + home + " (view CS0003)");
   }
   if (!HasAny(Open(run, "GL0031", company).get(), "")) {

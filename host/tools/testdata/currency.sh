@@ -23,7 +23,7 @@ while read -r inst org cur expect code; do
     echo "FAILED: $inst $org $cur left the company behind"; failures=$((failures + 1))
   fi
 done <<'CASES'
-samples NEWX XXX ^klvadmin:.company:.currency.XXX.is.not.in.the.currency.table.(CSCCD)$ 1
+samples NEWX XXX ^klvadmin:.company:.currency.XXX.is.not.in.the.currency.table.(CSCCD):.add.it.through.view.CS0003.first$ 1
 samples NEWE EUR ^company.NEWE.is.ready.(currency.EUR)$ 0
 samples NEWC CAD ^company.NEWC.is.ready.(currency.CAD)$ 0
 samples NEWL usd is.no.currency.code 1

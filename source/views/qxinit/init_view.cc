@@ -13,6 +13,7 @@
 #include "host/meter.h"
 #include "host/roto.h"
 #include "template/composites.h"
+#include "template/field_info.h"
 #include "template/layer_defs.h"
 #include "template/messages.h"
 #include "template/rights.h"
@@ -195,7 +196,7 @@ host::Status initRecord(tmpl::ViewInstance* v) {
 host::Status initProcess(tmpl::ViewInstance* v) {
   const int16_t operation = tmpl::RecordInt16(v, kOperation);
   if (operation != kOpActivate && operation != kOpDeactivate) {
-    tmpl::ErrorNotInList(v, kOperation);
+    tmpl::ErrorNotInList(v, kOperation, tmpl::FieldPresentation(v, kOperation));
     return host::VIEW_CHECK_FAILED;
   }
   AppRecords records(v);

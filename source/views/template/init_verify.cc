@@ -229,7 +229,7 @@ bool MaskKeepsValues(const char* text) {
 int VerifyList(ViewInstance* v, const EditRecord* list, int32_t field, const void* value) {
   if (v->noValidation) return 1;
   if (list != nullptr && ListHolds(*list, FieldDef(*v->desc, field), value)) return 1;
-  ErrorNotInList(v, field);
+  ErrorNotInList(v, field, list);
   return 0;
 }
 

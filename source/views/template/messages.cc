@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "field_info.h"
 #include "field_types.h"
 #include "host/link.h"
 #include "host/message.h"
@@ -122,10 +121,10 @@ std::string ListValuesText(host::SessionId s, const EditRecord& list, const host
   return text;
 }
 
-void ErrorNotInList(ViewInstance* v, int32_t field) {
+void ErrorNotInList(ViewInstance* v, int32_t field, const EditRecord* list) {
   const ViewDescriptor& d = *v->desc;
-  const EditRecord* list = FieldValid(d, field) ? FieldPresentation(v, field) : nullptr;
-  if (list == nullptr || list->kind != 'L' || list->values == nullptr || list->count == 0) {
+  if (!FieldValid(d, field) || list == nullptr || list->kind != 'L' || list->values == nullptr ||
+      list->count == 0) {
     PostField(v, kMsgNotInList, field);
     return;
   }

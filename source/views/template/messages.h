@@ -105,9 +105,10 @@ void ErrorNoMemory(ViewInstance* v, const TextArg& what);
 void ErrorNotEnabled(ViewInstance* v, int32_t field);
 void ErrorNotEditable(ViewInstance* v, int32_t field);
 // A value not in the field's list: 32714 with the list's values and their
-// meanings as its third argument (ListValuesText) when the field has a
-// list for the current record, else 32706.
-void ErrorNotInList(ViewInstance* v, int32_t field);
+// meanings as its third argument (ListValuesText) when `list`, the field's
+// presentation for the current record (FieldPresentation), is a list,
+// else 32706.
+void ErrorNotInList(ViewInstance* v, int32_t field, const EditRecord* list);
 // "FORMAT takes 0 PDF, 1 RTF, 2 XLS, 3 XLS (Data Only), 4 XLSX": field f's
 // name and every value of `list` with its text (application QX) of session
 // s; a one-character text field's values as characters ("A Grade A").

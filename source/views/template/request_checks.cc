@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "field_info.h"
 #include "host/currency.h"
 #include "host/link.h"
 #include "host/message.h"
@@ -74,7 +75,7 @@ host::Status CheckSeparateSegments(ViewInstance* v, const SegmentSwitches& switc
   std::memcpy(&wanted, value, sizeof wanted);
   if (wanted == 1) return host::VIEW_OK;
   if (wanted != 0) {
-    ErrorNotInList(v, field);
+    ErrorNotInList(v, field, FieldPresentation(v, field));
     return host::VIEW_CHECK_FAILED;
   }
   // The field's own stored value does not count: only the other nine.
