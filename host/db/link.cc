@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "host/files.h"
+#include "host/trace.h"
 #include "layout.h"
 #include "link_internal.h"
 
@@ -357,7 +358,10 @@ void linkResumeRead(Link* l) {
 
 Status dbSetDirectory(const std::string& dir, std::string* error) {
   Status st = checkDirectory(dir, error);
-  if (st == 0) g_dir = dir;
+  if (st == 0) {
+    g_dir = dir;
+    traceSetDataFolder(dir);
+  }
   return st;
 }
 
@@ -382,6 +386,7 @@ Status dbCreateDirectory(const std::string& dir, std::string* error) {
   }
   sqlite3_close_v2(db);
   g_dir = dir;
+  traceSetDataFolder(dir);
   return 0;
 }
 

@@ -194,6 +194,47 @@ class CompanyFile(unittest.TestCase):
                     with open(company, "rb") as f:
                         self.assertTrue(f.read() == before, "the company file was changed")
 
+    def test_the_trace_never_writes_into_the_data_folder(self):
+        """KLV_TRACE naming the company file, a new file in the data folder
+        or a link to the company file, for commands that trace: each says
+        once that the trace is refused, and the data folder's files stay as
+        they were."""
+        link = os.path.join(self.dir, "trace-link")
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink(self.company, link)
+        traces = [("the company file", self.company),
+                  ("a new file in the data folder", os.path.join(self.data, "trace.log")),
+                  ("a link to the company file", link)]
+        # (command, its words, its exit status, its own line on stderr)
+        commands = [
+            ("check", ["check", "SAMINC"], 0, None),
+            ("an unregistered view", ["view", "SAMINC", "QX9999", "init"], 1,
+             "klvadmin: view QX9999: open failed: View QX9999: the view is not registered "
+             "(status 2101)"),
+        ]
+        try:
+            for what, trace in traces:
+                for command, words, status, own in commands:
+                    with self.subTest(trace=what, command=command):
+                        with open(self.company, "rb") as f:
+                            before = f.read()
+                        env = dict(self.env, KLV_TRACE=trace)
+                        run = subprocess.run([KLVADMIN, "--data", self.data] + words, env=env,
+                                             capture_output=True, text=True, timeout=300,
+                                             stdin=subprocess.DEVNULL)
+                        with open(self.company, "rb") as f:
+                            self.assertTrue(f.read() == before, "the company file was changed")
+                        self.assertFalse(os.path.exists(os.path.join(self.data, "trace.log")))
+                        self.assertEqual(run.returncode, status, run.stdout + run.stderr)
+                        warning = ("Warning: the trace file %s (KLV_TRACE) lies in the data "
+                                   "folder %s; nothing is traced into it"
+                                   % (trace, os.path.realpath(self.data)))
+                        self.assertEqual(run.stderr.splitlines(),
+                                         [warning] + ([own] if own else []))
+        finally:
+            os.remove(link)
+
     def test_an_interrupted_company_create_finishes(self):
         # The file a create made before it was stopped, without its tables.
         for name, content in [("NEW_0", b""), ("NEW_1", None)]:
