@@ -5,9 +5,17 @@
 // companies and files) and flushed after every line, so a trace survives a
 // crash up to its last call. With KLV_DEBUG_OUTPUT 1 every line goes to
 // stderr as well. The capture ring for tests is independent of both.
+//
+// The file must be one a user may name for output (host/files.h): never a
+// folder, a device or a FIFO, nor a file of the data folder (a company's
+// database would take the lines as damage), a link to any of them
+// included. A refused name is said once on stderr and nothing is traced
+// into it. The data folder is the one the database layer was given
+// (traceSetDataFolder), KLV_DATA before that.
 #include "host/trace.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -15,6 +23,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+
+#include "host/files.h"
 
 namespace host {
 namespace {
@@ -24,7 +34,10 @@ constexpr size_t kTraceLineMax = 4096;
 struct TraceState {
   bool opened = false;  // the setting was read (the file may still be null)
   std::FILE* file = nullptr;
-  size_t capacity = 0;  // capture ring size, 0 = off
+  std::string name;        // the file's name as KLV_TRACE gave it
+  std::string dataFolder;  // the installation's data folder, once known
+  bool refused = false;    // the name was refused (said once)
+  size_t capacity = 0;     // capture ring size, 0 = off
   std::deque<std::string> ring;
 };
 
@@ -33,14 +46,45 @@ TraceState& state() {
   return t;
 }
 
+// True when the trace may be written into t.name; otherwise says why on
+// stderr, once.
+bool MayWrite(TraceState& t) {
+  std::string folder = t.dataFolder;
+  if (folder.empty()) {
+    const char* env = std::getenv("KLV_DATA");
+    if (env != nullptr) folder = env;
+  }
+  std::string detail;
+  std::string why;
+  switch (refusedOutputFile(t.name, folder, &detail)) {
+    case OutputRefusal::kNone: return true;
+    case OutputRefusal::kFolder: why = "is a folder"; break;
+    case OutputRefusal::kNotRegular: why = "is not a regular file"; break;
+    case OutputRefusal::kInDataFolder: why = "lies in the data folder " + detail; break;
+    case OutputRefusal::kUnresolved: why = "cannot be resolved: " + detail; break;
+  }
+  if (!t.refused) {
+    std::fprintf(stderr, "Warning: the trace file %s (KLV_TRACE) %s; nothing is traced into it\n",
+                 t.name.c_str(), why.c_str());
+    std::fflush(stderr);
+  }
+  t.refused = true;
+  return false;
+}
+
 std::FILE* traceFile() {
   TraceState& t = state();
   if (!t.opened) {
     t.opened = true;
     const char* name = std::getenv("KLV_TRACE");
-    if (name && *name) {
-      const int fd = ::open(name, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-      if (fd >= 0) {
+    t.name = name != nullptr ? name : "";
+    if (!t.name.empty() && MayWrite(t)) {
+      const int fd = ::open(t.name.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+      struct stat sb {};
+      // What was opened is checked again: the name may have changed since.
+      if (fd >= 0 && (::fstat(fd, &sb) != 0 || !S_ISREG(sb.st_mode))) {
+        ::close(fd);
+      } else if (fd >= 0) {
         t.file = ::fdopen(fd, "a");
         if (t.file == nullptr) ::close(fd);
       }
@@ -97,6 +141,17 @@ void traceReopen() {
   if (t.file) std::fclose(t.file);
   t.file = nullptr;
   t.opened = false;
+  t.refused = false;
+}
+
+void traceSetDataFolder(const std::string& dir) {
+  TraceState& t = state();
+  t.dataFolder = dir;
+  // A trace opened before the folder was known is closed when it lies in it.
+  if (t.file != nullptr && !MayWrite(t)) {
+    std::fclose(t.file);
+    t.file = nullptr;
+  }
 }
 
 }  // namespace host

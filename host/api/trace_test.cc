@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,98 @@ TEST_F(TraceTest, UnwritableFileDropsLinesQuietly) {
   host::traceCapture(4);
   host::traceLine("still captured");
   EXPECT_EQ(host::traceCaptured(), std::vector<std::string>{"still captured"});
+}
+
+// KLV_TRACE naming a file the trace must not append to: a company's
+// database in the data folder (whose pages the lines would break), a
+// FIFO, a folder, or a link to any of them. Nothing is written there, the
+// refusal is said once on stderr, and the lines are still captured.
+TEST_F(TraceTest, RefusesTheDataFolderAndFilesThatAreNoRegularFiles) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("klv_trace_refused_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  const fs::path data = dir / "data";
+  fs::create_directories(data / "sub");
+  const std::string sound = std::string("SQLite format 3") + '\0' + std::string(100, 'p');
+  for (const fs::path& f : {data / "SAMINC.db", data / "sub" / "kept.log"}) {
+    std::ofstream(f, std::ios::binary) << sound;
+  }
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(data / "SAMINC.db", dir / "link-to-company");
+  fs::create_symlink(dir / "fifo", dir / "link-to-fifo");
+  fs::create_symlink(data, dir / "link-to-data");
+  fs::create_directories(dir / "folder");
+  struct Case {
+    const char* what;
+    fs::path trace;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"the company's database", data / "SAMINC.db", "lies in the data folder"},
+      {"a new file in the data folder", data / "trace.log", "lies in the data folder"},
+      {"a file below the data folder", data / "sub" / "kept.log", "lies in the data folder"},
+      {"a link to the company's database", dir / "link-to-company", "lies in the data folder"},
+      {"a path through a link to the data folder", dir / "link-to-data" / "SAMINC.db",
+       "lies in the data folder"},
+      {"a FIFO", dir / "fifo", "is not a regular file"},
+      {"a link to a FIFO", dir / "link-to-fifo", "is not a regular file"},
+      {"a folder", dir / "folder", "is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setenv("KLV_TRACE", c.trace.c_str(), 1);
+    host::traceReopen();
+    host::traceSetDataFolder(data.string());
+    host::traceCapture(0);
+    host::traceCapture(4);
+    ::testing::internal::CaptureStderr();
+    host::traceLine("first line");
+    host::traceLine("second line");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("Warning: the trace file " + c.trace.string() + " (KLV_TRACE) ", 0), 0u)
+        << err;
+    EXPECT_NE(err.find(c.why), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(host::traceCaptured(), (std::vector<std::string>{"first line", "second line"}));
+    for (const fs::path& f : {data / "SAMINC.db", data / "sub" / "kept.log"}) {
+      std::ifstream in(f, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), sound) << f;
+    }
+    EXPECT_FALSE(fs::exists(data / "trace.log"));
+  }
+  // Before the database layer names the data folder, KLV_DATA stands for
+  // it; a trace opened before the folder was known closes when it is.
+  setenv("KLV_DATA", data.c_str(), 1);
+  host::traceSetDataFolder("");
+  setenv("KLV_TRACE", (data / "SAMINC.db").c_str(), 1);
+  host::traceReopen();
+  ::testing::internal::CaptureStderr();
+  host::traceLine("before the folder is set");
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("lies in the data folder"),
+            std::string::npos);
+  unsetenv("KLV_DATA");
+  const fs::path early = dir / "other" / "early.log";
+  fs::create_directories(early.parent_path());
+  setenv("KLV_TRACE", early.c_str(), 1);
+  host::traceReopen();
+  host::traceLine("while no folder is known");
+  ::testing::internal::CaptureStderr();
+  host::traceSetDataFolder(early.parent_path().string());
+  host::traceLine("not written");
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("lies in the data folder"),
+            std::string::npos);
+  EXPECT_EQ(fileLines(early), std::vector<std::string>{"while no folder is known"});
+  // A file outside the data folder is written as before.
+  setenv("KLV_TRACE", (dir / "trace.log").c_str(), 1);
+  host::traceReopen();
+  host::traceSetDataFolder(data.string());
+  ::testing::internal::CaptureStderr();
+  host::traceLine("kept");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(fileLines(dir / "trace.log"), std::vector<std::string>{"kept"});
+  host::traceSetDataFolder("");
+  host::traceReopen();
+  fs::remove_all(dir);
 }
 
 TEST_F(TraceTest, CaptureKeepsTheLastLinesAndPrintfCuts) {

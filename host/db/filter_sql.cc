@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include "filter_tree.h"
 #include "host/table.h"
 #include "link_internal.h"
@@ -29,6 +31,45 @@ std::string param(std::vector<SqlValue>* params, SqlValue v) {
   return "?" + std::to_string(params->size());
 }
 
+// The engine parses "a OR b OR c ..." into a chain as deep as it is long
+// and refuses an expression deeper than 1000 levels, while each pair of
+// parentheses costs room on its parser's small stack (some twenty nested
+// levels in all). A chain of up to kFlatChain kids is written flat, as
+// ever; a longer one as parenthesised blocks of about the square root of
+// its length, joined flat: one level of parentheses more, and a depth of
+// twice that root (some 200 for the 10,000 conditions a 65535-character
+// filter can hold at most).
+constexpr size_t kFlatChain = 256;
+
+Status emit(const FilterNode& n, bool negated, const std::function<std::string(int32_t)>& column,
+            std::string* out, std::vector<SqlValue>* params, bool* complete);
+
+// The kids of the AND or OR node `n`.
+Status emitChain(const FilterNode& n, bool negated,
+                 const std::function<std::string(int32_t)>& column, std::string* out,
+                 std::vector<SqlValue>* params, bool* complete) {
+  const char* join = n.kind == FilterNode::And ? " AND " : " OR ";
+  const size_t count = n.kids.size();
+  size_t block = count;
+  if (count > kFlatChain) {
+    block = 1;
+    while (block * block < count) ++block;
+  }
+  *out += "(";
+  for (size_t from = 0; from < count; from += block) {
+    if (from) *out += join;
+    const size_t to = std::min(count, from + block);
+    if (block < count) *out += "(";
+    for (size_t i = from; i < to; ++i) {
+      if (i > from) *out += join;
+      if (Status st = emit(*n.kids[i], negated, column, out, params, complete)) return st;
+    }
+    if (block < count) *out += ")";
+  }
+  *out += ")";
+  return 0;
+}
+
 Status emit(const FilterNode& n, bool negated, const std::function<std::string(int32_t)>& column,
             std::string* out, std::vector<SqlValue>* params, bool* complete) {
   switch (n.kind) {
@@ -40,14 +81,7 @@ Status emit(const FilterNode& n, bool negated, const std::function<std::string(i
       *out += ")";
       return 0;
     case FilterNode::And:
-    case FilterNode::Or:
-      *out += "(";
-      for (size_t i = 0; i < n.kids.size(); ++i) {
-        if (i) *out += n.kind == FilterNode::And ? " AND " : " OR ";
-        if (Status st = emit(*n.kids[i], negated, column, out, params, complete)) return st;
-      }
-      *out += ")";
-      return 0;
+    case FilterNode::Or: return emitChain(n, negated, column, out, params, complete);
     case FilterNode::Cmp:
     case FilterNode::Like: break;
   }

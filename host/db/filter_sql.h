@@ -17,8 +17,10 @@ namespace host::db {
 // params->size() + 1 as ?NNN. Conditions on fields that are not stored, or
 // for which `column` answers "" (no column of their own), are dropped as a
 // relaxation (*complete becomes false); an empty filter gives
-// "1". Non-zero only for a constant that has no SQL form (then nothing is
-// appended).
+// "1". A chain of more than 256 ANDs or ORs is written as parenthesised
+// blocks, so that the engine's expression tree stays below its depth
+// limit. Non-zero only for a constant that has no SQL form (then nothing
+// is appended).
 Status filterToSql(const Filter* f, const std::function<std::string(int32_t)>& column,
                    std::string* where, std::vector<SqlValue>* params, bool* complete);
 

@@ -2,6 +2,7 @@
 // push-down, fetch after delete, block reads, filter count and delete.
 #include <algorithm>
 #include <random>
+#include <set>
 
 #include "host/browse.h"
 #include "host/filter.h"
@@ -284,6 +285,74 @@ TEST_F(BrowseTest, PushDownGivesTheSameRecordsAsEvaluation) {
   // The non-trivial filters select something and leave something out.
   EXPECT_GT(walk(0, 0, "DESCR LIKE \"al%\"").size(), 0u);
   EXPECT_LT(walk(0, 0, "DESCR LIKE \"al%\"").size(), 300u);
+}
+
+// Long chains of OR and AND, alone and nested, find with push-down what
+// they find record by record, in a browse and in a count: the engine
+// never sees an expression deeper than it takes.
+TEST_F(BrowseTest, LongChainsAndDeepNestingFindWhatEvaluationFinds) {
+  for (int i = 0; i < 300; ++i) put("R", i, "G1", static_cast<int16_t>(i - 150));
+  // The I16 values a filter matches, and the records that hold them.
+  const auto records = [](const std::set<int>& values) {
+    V out;
+    for (int i = 0; i < 300; ++i)
+      if (values.count(i - 150)) out.push_back("R/" + std::to_string(i));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const auto chain = [](int from, int count, const char* op, const char* join) {
+    std::string f;
+    for (int k = from; k < from + count; ++k)
+      f += (f.empty() ? "" : join) + std::string("I16 ") + op + " " + std::to_string(k);
+    return f;
+  };
+  std::set<int> upTo999, upTo3899, none, nested;
+  for (int k = 0; k <= 999; ++k) upTo999.insert(k);
+  for (int k = -100; k < 3900; ++k) upTo3899.insert(k);
+  // Six levels, each 400 conditions OR-ed with the parenthesised level
+  // below it.
+  std::string deep = "I16 = 7";
+  nested.insert(7);
+  for (int level = 0; level < 6; ++level) {
+    std::string siblings;
+    for (int j = 0; j < 400; ++j) {
+      const int v = 2 * ((level * 400 + j) % 250) - 250;  // even values only
+      nested.insert(v);
+      siblings += "I16 = " + std::to_string(v) + " OR ";
+    }
+    deep = siblings + "(" + deep + ")";
+  }
+  std::set<int> all;
+  for (int k = -150; k < 150; ++k) all.insert(k);
+  struct Case {
+    const char* what;
+    std::string filter;
+    const std::set<int>* values;
+  } const cases[] = {
+      {"1,000 ORs", chain(0, 1000, "=", " OR "), &upTo999},
+      {"3,999 ORs", chain(-100, 4000, "=", " OR "), &upTo3899},
+      {"1,000 ANDs that keep every record", chain(1000, 1001, "!=", " AND "), &all},
+      {"1,000 ANDs that keep none", chain(1000, 1000, "!=", " AND ") + " AND I16 = 999", &none},
+      {"six levels of 400 ORs", deep, &nested},
+  };
+  for (const Case& c : cases) ASSERT_LE(c.filter.size(), 65535u) << c.what;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    V pushed = walk(0, 0, c.filter.c_str());
+    V evaluated = walk(0, kBrowseNoPushDown, c.filter.c_str());
+    std::sort(pushed.begin(), pushed.end());
+    std::sort(evaluated.begin(), evaluated.end());
+    EXPECT_EQ(pushed, evaluated);
+    if (c.values != nullptr) {
+      EXPECT_EQ(pushed, records(*c.values));
+    }
+    uint32_t n = 0;
+    EXPECT_EQ(tblFilterCount(link_, h_, c.filter.c_str(), &n), 0);
+    EXPECT_EQ(n, evaluated.size());
+  }
+  EXPECT_EQ(records(upTo999).size(), 150u);
+  EXPECT_GT(records(nested).size(), 0u);
+  EXPECT_LT(records(nested).size(), 300u);
 }
 
 TEST_F(BrowseTest, FilterErrorsStartNothing) {

@@ -17,6 +17,8 @@
 #include <map>
 #include <memory>
 
+#include "host/files.h"
+#include "host/trace.h"
 #include "layout.h"
 #include "link_internal.h"
 
@@ -87,12 +89,35 @@ void createPrivateFile(const std::string& path) {
   }
 }
 
+// The engine failure `rc` on `db` (may be nullptr) in the user's words
+// when its cause lies in the device of the database file `path`, not in
+// the file: a full disk, the file size limit, a quota, a read-only file
+// system, a read or write error of the device. "" for any other failure.
+std::string deviceFailure(sqlite3* db, int rc, const std::string& path) {
+  if (std::string limited = SystemCause(db, path); !limited.empty()) return limited;
+  const int primary = rc & 0xFF;
+  if (primary == SQLITE_FULL) return fileWriteFailure(ENOSPC, path);
+  if (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN) return "";
+  const int err = db != nullptr ? sqlite3_system_errno(db) : 0;
+  switch (err) {
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+    case EROFS: return fileWriteFailure(err, path);
+    case EIO: return "the device of " + path + " reports an input/output error";
+    default: return "";
+  }
+}
+
 // Why the company file `path`, open on `db`, is no company database: empty
 // (a company is never an empty file once made), not a database, damaged
 // (the engine finds a file cut short when it reads the first page), or a
 // database without the host's catalogue of tables (made by another
-// program). Empty when it is sound as far as opening needs. Reads only.
-std::string companyFileProblem(const std::string& path, sqlite3* db) {
+// program). Empty when it is sound as far as opening needs. A failure of
+// the device rather than the file (deviceFailure) sets *device and is no
+// damage. Reads only.
+std::string companyFileProblem(const std::string& path, sqlite3* db, bool* device) {
+  *device = false;
   struct stat sb;
   if (stat(path.c_str(), &sb) == 0 && sb.st_size == 0) return "is empty (0 bytes)";
   sqlite3_stmt* st = nullptr;
@@ -119,8 +144,10 @@ std::string companyFileProblem(const std::string& path, sqlite3* db) {
     // A lock held by another program is no fault of the file.
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return "";
     if (primary == SQLITE_NOTADB) return "is not a database (" + engine + ")";
-    if (!SystemCause(db, path).empty())
-      return "cannot be used: it would pass the file size limit of this process";
+    if (std::string full = deviceFailure(db, rc, path); !full.empty()) {
+      *device = true;
+      return full;
+    }
     return "is damaged (" + engine + ")";
   }
   if (catalogued == 0) return "holds none of the host's tables (not made as a company)";
@@ -134,7 +161,9 @@ std::string companyFileProblem(const std::string& path, sqlite3* db) {
 // table is created in it (linkPrepareForWrite), so that reading commands
 // never grow a file. With `problem` the file must hold a company
 // (companyFileProblem), checked before anything could write to it; when
-// it does not, *problem says why and the answer is SQLITE_CORRUPT.
+// it does not, *problem says why and the answer is SQLITE_CORRUPT. A
+// failure whose cause is the device (deviceFailure: a full disk, a read
+// error) is never taken for a fault of the file: *why names it.
 int openConnection(const std::string& path, bool create, sqlite3** out, std::string* why,
                    std::string* problem = nullptr) {
   sqlite3* db = nullptr;
@@ -145,7 +174,14 @@ int openConnection(const std::string& path, bool create, sqlite3** out, std::str
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc == SQLITE_OK) sqlite3_busy_timeout(db, g_busyMs);
   if (rc == SQLITE_OK && problem != nullptr) {
-    *problem = companyFileProblem(path, db);
+    bool device = false;
+    *problem = companyFileProblem(path, db, &device);
+    if (device) {
+      if (why) *why = *problem;
+      problem->clear();
+      sqlite3_close_v2(db);
+      return SQLITE_IOERR;
+    }
     if (!problem->empty()) {
       sqlite3_close_v2(db);
       return SQLITE_CORRUPT;
@@ -172,7 +208,10 @@ int openConnection(const std::string& path, bool create, sqlite3** out, std::str
   if (rc == SQLITE_OK && create) rc = db::catalogueEnsure(db);
   if (rc == SQLITE_OK) rc = db::registerSqlFunctions(db);
   if (rc != SQLITE_OK) {
-    if (why) *why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    if (why) {
+      *why = deviceFailure(db, rc, path);
+      if (why->empty()) *why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    }
     sqlite3_close_v2(db);
     return rc;
   }
@@ -346,7 +385,10 @@ void linkResumeRead(Link* l) {
 
 Status dbSetDirectory(const std::string& dir, std::string* error) {
   Status st = checkDirectory(dir, error);
-  if (st == 0) g_dir = dir;
+  if (st == 0) {
+    g_dir = dir;
+    traceSetDataFolder(dir);
+  }
   return st;
 }
 
@@ -371,6 +413,7 @@ Status dbCreateDirectory(const std::string& dir, std::string* error) {
   }
   sqlite3_close_v2(db);
   g_dir = dir;
+  traceSetDataFolder(dir);
   return 0;
 }
 
@@ -411,15 +454,15 @@ std::string dbInstallationProblem(const std::string& dir) {
     }
   }
   const std::string engine = rc != SQLITE_OK ? (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) : "";
-  const std::string cause = rc != SQLITE_OK ? SystemCause(db, path) : "";
+  const std::string device = rc != SQLITE_OK ? deviceFailure(db, rc, path) : "";
   sqlite3_close_v2(db);
   if (rc != SQLITE_OK) {
     const int primary = rc & 0xFF;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
       return path + " is locked (" + engine + ")";
+    if (!device.empty()) return device;
     if (primary == SQLITE_CANTOPEN || primary == SQLITE_PERM || primary == SQLITE_READONLY)
       return path + " cannot be opened (" + engine + ")";
-    if (!cause.empty()) return cause;
     return path + " is damaged (" + engine + ")";
   }
   if (check != "ok") return path + " is damaged (" + check.substr(0, 80) + ")";

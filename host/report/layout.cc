@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/host_session.h"
 #include "host/paper.h"
 #include "host/report.h"
 #include "host/text.h"
@@ -30,51 +31,10 @@ std::string Lower(std::string s) {
   return s;
 }
 
-// `s` as a message shows it: control characters, DEL, the C1 controls and
-// bytes that are no UTF-8 as \xHH, a backslash doubled; every other
-// character as it is.
-std::string Shown(const std::string& s) {
-  std::string out;
-  const auto hex = [&out](unsigned char c) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    out += "\\x";
-    out += kDigits[c >> 4];
-    out += kDigits[c & 0xF];
-  };
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      if (c < 0x20 || c == 0x7F) hex(c);
-      else if (c == '\\') out += "\\\\";
-      else out += static_cast<char>(c);
-      ++i;
-      continue;
-    }
-    // The length of a UTF-8 sequence from its lead byte; its other bytes
-    // must be continuation bytes, and the sequence neither overlong, nor a
-    // surrogate, nor past U+10FFFF, nor a C1 control (U+0080..U+009F).
-    const size_t n = c >= 0xC2 && c <= 0xDF   ? 2
-                     : c >= 0xE0 && c <= 0xEF ? 3
-                     : c >= 0xF0 && c <= 0xF4 ? 4
-                                              : 0;
-    bool valid = n != 0 && i + n <= s.size();
-    for (size_t k = 1; valid && k < n; ++k)
-      valid = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-    if (valid && n == 2 && c == 0xC2 && static_cast<unsigned char>(s[i + 1]) < 0xA0) valid = false;
-    if (valid && n == 3 && c == 0xE0 && static_cast<unsigned char>(s[i + 1]) < 0xA0) valid = false;
-    if (valid && n == 3 && c == 0xED && static_cast<unsigned char>(s[i + 1]) >= 0xA0) valid = false;
-    if (valid && n == 4 && c == 0xF0 && static_cast<unsigned char>(s[i + 1]) < 0x90) valid = false;
-    if (valid && n == 4 && c == 0xF4 && static_cast<unsigned char>(s[i + 1]) >= 0x90) valid = false;
-    if (!valid) {
-      hex(c);
-      ++i;
-      continue;
-    }
-    out.append(s, i, n);
-    i += n;
-  }
-  return out;
-}
+// `s` as a message shows it, whole: host::shownValue (control characters,
+// DEL, the C1 controls and bytes that are no UTF-8 as \xHH, a backslash
+// doubled).
+std::string Shown(const std::string& s) { return host::shownValue(s, std::string::npos); }
 
 // A file name part of a layout name: no separator, no "..", no bracket, no
 // NUL and no control character, not empty.

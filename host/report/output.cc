@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/files.h"
+
 namespace host::report {
 namespace {
 
@@ -25,15 +27,7 @@ void SyncFolder(const fs::path& folder) {
 
 }  // namespace
 
-std::string writeFailure(int err, const std::string& name) {
-  switch (err) {
-    case ENOSPC: return "no space left on the device of " + name;
-    case EFBIG: return name + " would pass the file size limit of this process";
-    case EDQUOT: return "the disk quota for " + name + " is used up";
-    case EROFS: return name + " lies on a read-only file system";
-    default: return "cannot write " + name + ": " + std::strerror(err);
-  }
-}
+std::string writeFailure(int err, const std::string& name) { return fileWriteFailure(err, name); }
 
 FileSink::FileSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
 

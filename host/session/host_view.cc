@@ -119,16 +119,45 @@ bool utf8Valid(const std::string& text) {
   return true;
 }
 
-std::string shownValue(const std::string& text, size_t most) {
-  // Counts characters (UTF-8 sequences), never cutting one in two.
-  size_t chars = 0, i = 0;
-  while (i < text.size()) {
-    if (chars == most) return text.substr(0, i) + "...";
-    ++i;
-    while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
-    ++chars;
+bool hasControlCharacter(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+    // U+0080..U+009F are C2 80..C2 9F; a C2 byte is never a continuation.
+    if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(text[i + 1]) <= 0x9F)
+      return true;
   }
-  return text;
+  return false;
+}
+
+std::string shownValue(const std::string& text, size_t most) {
+  // Counts characters (UTF-8 sequences, or single bytes that are none),
+  // never cutting one in two.
+  std::string out;
+  const auto hex = [&out](unsigned char c) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += kDigits[c >> 4];
+    out += kDigits[c & 0xF];
+  };
+  size_t chars = 0;
+  for (size_t i = 0; i < text.size(); ++chars) {
+    if (chars == most) return out + "...";
+    const size_t from = i;
+    uint32_t cp = 0;
+    if (!NextCodePoint(text, &i, &cp)) {
+      hex(static_cast<unsigned char>(text[from]));
+      i = from + 1;
+    } else if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) {
+      for (size_t k = from; k < i; ++k) hex(static_cast<unsigned char>(text[k]));
+    } else if (cp == '\\') {
+      out += "\\\\";
+    } else {
+      out.append(text, from, i - from);
+    }
+  }
+  return out;
 }
 
 // --- open and close ---------------------------------------------------------------

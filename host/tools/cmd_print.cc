@@ -27,6 +27,7 @@
 #include <memory>
 
 #include "commands.h"
+#include "host/files.h"
 #include "host/host_session.h"
 #include "host/paper.h"
 #include "host/report.h"
@@ -112,31 +113,23 @@ bool RunNumber(const std::string& s) {
   return true;
 }
 
-// True when `path` is `folder` or lies under it (both absolute, without
-// links, "." or "..").
-bool Inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
-  auto p = path.begin();
-  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
-    if (f->empty()) continue;  // a trailing separator
-    if (p == path.end() || *p != *f) return false;
-  }
-  return true;
-}
-
 // Why `out` may not be printed into; "" when it may.
 std::string RefusedOut(const Context& ctx, const std::string& out) {
   namespace fs = std::filesystem;
+  std::string detail;
+  switch (host::refusedOutputFile(out, ctx.dataDir, &detail)) {
+    case host::OutputRefusal::kNone: break;
+    case host::OutputRefusal::kFolder:
+      return "--out " + out + ": the name is a folder; give the name of a file";
+    case host::OutputRefusal::kNotRegular:
+      return "--out " + out + " exists and is not a regular file; it is left alone";
+    case host::OutputRefusal::kInDataFolder:
+      return "--out " + out + " lies in the data folder " + detail + "; print outside it";
+    case host::OutputRefusal::kUnresolved: return "--out " + out + ": " + detail;
+  }
   std::error_code ec;
-  if (out.back() == '/' || fs::is_directory(out, ec))
-    return "--out " + out + ": the name is a folder; give the name of a file";
-  const fs::file_status status = fs::status(out, ec);
-  if (fs::exists(status) && !fs::is_regular_file(status))
-    return "--out " + out + " exists and is not a regular file; it is left alone";
   const fs::path target = fs::weakly_canonical(fs::absolute(out, ec), ec);
   if (ec) return "--out " + out + ": " + ec.message();
-  const fs::path data = fs::weakly_canonical(fs::absolute(ctx.dataDir, ec), ec);
-  if (!ec && Inside(target, data))
-    return "--out " + out + " lies in the data folder " + data.string() + "; print outside it";
   if (!fs::is_directory(target.parent_path(), ec))
     return "--out " + out + ": the folder " + target.parent_path().string() + " does not exist";
   return "";

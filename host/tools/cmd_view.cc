@@ -585,6 +585,11 @@ int cmdView(Context& ctx, const Args& args) {
     int lineNo = 0;
     while (std::getline(in, line)) {
       ++lineNo;
+      // A NUL would end the value at the view boundary and drop the rest
+      // of the line unseen.
+      if (line.find('\0') != std::string::npos)
+        return usageError("view",
+                          script + ":" + std::to_string(lineNo) + ": the line holds a NUL byte");
       if (!SplitLine(line, &fromFile)) {
         return usageError("view", script + ":" + std::to_string(lineNo) + ": unclosed quote");
       }

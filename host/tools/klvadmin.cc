@@ -15,6 +15,7 @@
 #include "host/message.h"
 #include "host/runtime.h"
 #include "host/session.h"
+#include "host/trace.h"
 
 namespace klvadmin {
 namespace {
@@ -189,6 +190,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "klvadmin: unknown option %s (see klvadmin --help)\n", opt.c_str());
     return 2;
   }
+  // The trace keeps out of the data folder from its first line on.
+  host::traceSetDataFolder(ctx.dataDir);
   ctx.session = host::sessionOpen("ADMIN", "");
   if (ctx.session == 0) {
     std::fprintf(stderr, "klvadmin: cannot open a host session\n");

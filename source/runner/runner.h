@@ -87,8 +87,9 @@ struct EmailVariable {
 const std::vector<EmailVariable>& emailVariables();
 
 // True when `name` is one plain file name: not empty, at most 255 bytes of
-// UTF-8, no '/' or '\\', no "..", no NUL or other control character, not
-// starting with '-' or '.'. Otherwise false with *why saying which rule.
+// UTF-8, no '/' or '\\', no "..", no NUL or other control character (C0,
+// DEL or C1), not starting with '-' or '.'. Otherwise false with *why
+// saying which rule, the name shown with its controls escaped (shownValue).
 bool plainFileName(const std::string& name, std::string* why);
 
 // Expands a file name pattern (a blank one is the default pattern) and

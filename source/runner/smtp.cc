@@ -4,6 +4,8 @@
 // always verified, no AUTH without a user).
 #include <curl/curl.h>
 
+#include <strings.h>
+
 #include <cctype>
 #include <cstdio>
 #include <ctime>
@@ -126,6 +128,43 @@ struct Transfer {
 // when the server says nothing: a stop signal aborts the transfer.
 extern "C" int StopOnInterrupt(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return interrupted() ? 1 : 0;
+}
+
+// What the SMTP dialogue showed of a failure: the first recipient the
+// server refused with its answer, and whether the server answered at all.
+// Only RCPT commands are looked at of what is sent: AUTH carries the
+// password.
+struct Dialogue {
+  bool rcptLast = false;  // the last command sent was RCPT
+  std::string rcpt;       // its address
+  std::string refused;    // the first address the server refused
+  std::string refusal;    // the server's answer to it
+  bool answered = false;  // the server answered anything
+};
+
+// libcurl's view of the dialogue (CURLOPT_DEBUGFUNCTION): commands out,
+// answers in; the data and the TLS bytes are passed over.
+extern "C" int WatchDialogue(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+  Dialogue& d = *static_cast<Dialogue*>(user);
+  std::string line(data, size);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+  if (type == CURLINFO_HEADER_OUT) {
+    d.rcptLast = line.size() > 8 && strncasecmp(line.c_str(), "RCPT TO:", 8) == 0;
+    if (d.rcptLast) {
+      d.rcpt = line.substr(8);
+      if (d.rcpt.size() >= 2 && d.rcpt.front() == '<' && d.rcpt.back() == '>')
+        d.rcpt = d.rcpt.substr(1, d.rcpt.size() - 2);
+    }
+  } else if (type == CURLINFO_HEADER_IN) {
+    d.answered = true;
+    // The answer to an RCPT, its last line kept; the first refusal stays.
+    const bool refusal = !line.empty() && (line[0] == '4' || line[0] == '5');
+    if (d.rcptLast && refusal && (d.refused.empty() || d.refused == d.rcpt)) {
+      d.refused = d.rcpt;
+      d.refusal = line;
+    }
+  }
+  return 0;
 }
 
 bool Append(curl_slist** list, const std::string& item) {
@@ -311,6 +350,7 @@ bool sendMail(const SmtpSettings& smtp, const Mail& mail, std::string* why) {
   if (!checkMail(smtp, mail, &reason)) return fail(reason);
   static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   if (!ready) return fail("the mail library cannot start");
+  Dialogue dialogue;  // outlives the transfer, whose clean-up still reports
   Transfer t;
   t.curl = curl_easy_init();
   if (t.curl == nullptr) return fail("the mail library cannot start");
@@ -373,6 +413,12 @@ bool sendMail(const SmtpSettings& smtp, const Mail& mail, std::string* why) {
   }
   curl_easy_setopt(c, CURLOPT_MIMEPOST, t.mime);
 
+  // The dialogue is watched so that a failure can name the address the
+  // server refused, or say that it closed the connection.
+  curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, WatchDialogue);
+  curl_easy_setopt(c, CURLOPT_DEBUGDATA, &dialogue);
+  curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+
   const CURLcode res = curl_easy_perform(c);
   if (res == CURLE_OK) return true;
   if (res == CURLE_ABORTED_BY_CALLBACK)
@@ -382,6 +428,14 @@ bool sendMail(const SmtpSettings& smtp, const Mail& mail, std::string* why) {
                 (smtp.ssl == 1 ? std::string("the options ask for TLS (EMAILSSL 1)")
                                : std::string("the user name and password are sent only over TLS")) +
                 ", so nothing was sent");
+  const std::string server = smtp.host + ":" + std::to_string(smtp.port);
+  if (!dialogue.refused.empty())
+    return fail("the SMTP server " + server + " refused the recipient " +
+                host::shownValue(dialogue.refused, 254) + " (" +
+                host::shownValue(dialogue.refusal, 200) + "), so nothing was sent");
+  if (dialogue.answered && (res == CURLE_RECV_ERROR || res == CURLE_SEND_ERROR ||
+                            res == CURLE_GOT_NOTHING || res == CURLE_PARTIAL_FILE))
+    return fail("the SMTP server " + server + " closed the connection while the message was sent");
   std::string detail = error[0] != '\0' ? error : curl_easy_strerror(res);
   while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r')) detail.pop_back();
   return fail("sending through " + smtp.host + ":" + std::to_string(smtp.port) +

@@ -9,8 +9,6 @@
 namespace runner {
 namespace {
 
-bool ControlByte(unsigned char c) { return c < 0x20 || c == 0x7F; }
-
 size_t CountSlashes(const std::string& s) { return std::count(s.begin(), s.end(), '/'); }
 
 }  // namespace
@@ -89,10 +87,9 @@ bool plainFileName(const std::string& name, std::string* why) {
   if (name.empty()) return refuse("it is empty");
   if (name.size() > 255) return refuse("it is longer than 255 bytes");
   if (!host::utf8Valid(name)) return refuse("it is not UTF-8 text");
-  for (unsigned char c : name) {
+  for (unsigned char c : name)
     if (c == '/' || c == '\\') return refuse("it holds a path separator");
-    if (ControlByte(c)) return refuse("it holds a control character");
-  }
+  if (host::hasControlCharacter(name)) return refuse("it holds a control character");
   if (name.find("..") != std::string::npos) return refuse("it holds \"..\"");
   if (name[0] == '-' || name[0] == '.') return refuse("it starts with '-' or '.'");
   return true;
@@ -118,9 +115,8 @@ bool expandFolder(const std::string& pattern, const VariableRules& rules,
   if (expanded.size() > 1 && expanded[1] == ':')
     return refuse("is a drive path; give a folder of this system such as /srv/statements");
   if (expanded[0] != '/') return refuse("is not absolute (it must start with '/')");
-  for (unsigned char c : expanded)
-    if (ControlByte(c)) return refuse("holds a control character");
   if (!host::utf8Valid(expanded)) return refuse("is not UTF-8 text");
+  if (host::hasControlCharacter(expanded)) return refuse("holds a control character");
   if (CountSlashes(expanded) != CountSlashes(pattern))
     return refuse("gets a path separator from a variable's value");
   const std::filesystem::path p(expanded);

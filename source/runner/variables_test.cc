@@ -80,6 +80,17 @@ TEST(PlainFileName, Cases) {
       {std::string(255, 'a'), true},
       {std::string(256, 'a'), false},
       {"\xC3(", false},  // not UTF-8
+      {"del\x7F", false},
+      {"next\xC2\x85line", false},  // U+0085, a C1 control
+      {"csi\xC2\x9B"
+       "2J",
+       false},              // U+009B, the terminal's CSI
+      {"\xC2\x80", false},  // U+0080, the first C1 control
+      {"\xC2\x9F", false},  // U+009F, the last
+      {"no\xC2\xA0"
+       "break",
+       true},                   // U+00A0 is a printable blank
+      {"\xC2\xA9 2025", true},  // U+00A9
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -88,6 +99,34 @@ TEST(PlainFileName, Cases) {
     if (!c.ok) {
       EXPECT_NE(why.find("is no plain file name"), std::string::npos);
     }
+  }
+}
+
+// A refusal echoes the name with every control character and every byte
+// that is no UTF-8 escaped: nothing raw reaches the terminal.
+TEST(PlainFileName, TheRefusalShowsControlsEscaped) {
+  struct Case {
+    std::string name;
+    const char* shown;
+  } const kCases[] = {
+      {"csi\xC2\x9B"
+       "2J",
+       "csi\\xC2\\x9B2J"},
+      {"next\xC2\x85line", "next\\xC2\\x85line"},
+      {"esc\x1B[2J", "esc\\x1B[2J"},
+      {std::string("nul\0x", 5), "nul\\x00x"},
+      {"del\x7F", "del\\x7F"},
+      {"bad\xFF", "bad\\xFF"},
+      {"\xC3(", "\\xC3("},
+      {"back\\x41\n", "back\\\\x41\\x0A"},                // a backslash doubled
+      {"\xC3\xA9t\xC3\xA9\n", "\xC3\xA9t\xC3\xA9\\x0A"},  // printable UTF-8 kept
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.shown);
+    std::string why;
+    EXPECT_FALSE(plainFileName(c.name, &why));
+    EXPECT_EQ(why.substr(0, why.find(" is no plain file name")),
+              std::string("\"") + c.shown + "\"");
   }
 }
 
@@ -124,6 +163,13 @@ TEST(ExpandFolder, Cases) {
       {"/srv/$ORGID", &dots, nullptr},    // a value makes ".."
       {"", &rules, nullptr},
       {"/srv/a\nb", &rules, nullptr},
+      {"/srv/a\xC2\x85"
+       "b",
+       &rules, nullptr},  // U+0085
+      {"/srv/\xC2\x9B"
+       "2J",
+       &rules, nullptr},  // U+009B
+      {"/srv/caf\xC3\xA9", &rules, "/srv/caf\xC3\xA9"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.pattern);

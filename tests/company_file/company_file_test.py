@@ -12,7 +12,10 @@ the file as it was, byte for byte. A company create interrupted after its
 file was made still finishes.
 """
 import os
+import re
+import resource
 import shutil
+import signal
 import sqlite3
 import subprocess
 import sys
@@ -116,6 +119,121 @@ class CompanyFile(unittest.TestCase):
         run = self.klvadmin("activate", "--check", "SAMINC")
         self.assertEqual((run.returncode, run.stderr), (0, ""))
         self.assertIn("activated at version", run.stdout)
+
+    def commands(self, data):
+        """Every command on the company, on the installation in `data`:
+        (command, argv, standard input)."""
+        out = os.path.join(self.dir, "printed.pdf")
+        admin = [KLVADMIN, "--data", data]
+        return [
+            ("activate --check", admin + ["activate", "--check", "SAMINC"], None),
+            ("activate", admin + ["activate", "SAMINC"], None),
+            ("check", admin + ["check", "SAMINC"], None),
+            ("print", admin + ["print", "SAMINC", "1", "--out", out], None),
+            ("view", admin + ["view", "SAMINC", "QX0020", "init"], None),
+            ("runklv", [RUNKLV, "ADMIN", "-", "SAMINC", "MONTHEND"], ADMIN_PASSWORD + "\n"),
+        ]
+
+    def small_disk(self, free):
+        """A tmpfs of its own in the scratch folder holding a copy of the
+        installation, filled up to `free` bytes; None when this process
+        may not mount one. Unmounted at the end of the test."""
+        disk = os.path.join(self.dir, "small-disk")
+        os.makedirs(disk)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64m,mode=0700", "tmpfs",
+                                  disk], capture_output=True)
+        if mounted.returncode != 0:
+            os.rmdir(disk)
+            return None
+
+        def unmount():
+            subprocess.run(["umount", disk], check=True)
+            os.rmdir(disk)
+        self.addCleanup(unmount)
+        data = os.path.join(disk, "data")
+        shutil.copytree(self.data, data)
+        st = os.statvfs(disk)
+        with open(os.path.join(disk, "filler"), "wb") as f:
+            f.write(b"\0" * (st.f_bavail * st.f_frsize - free))
+        return data
+
+    def test_a_full_disk_or_a_file_size_limit_is_named_never_damage(self):
+        """With the disk of the data folder full (40 KiB free), or writes
+        past a small file size limit refused, every command on the company
+        fails naming the device's cause and the file, never calling the
+        file damaged; the company file is left as it was."""
+        def limited():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (16384, 16384))
+        # (what, data folder, process set-up, the cause as the line names it)
+        cases = [("the file size limit", self.data, limited,
+                  "would pass the file size limit of this process")]
+        full = self.small_disk(40 * 1024)
+        if full is not None:
+            cases.append(("a full disk", full, None, "no space left on the device of"))
+        else:
+            print("a full disk: not tried, this process may not mount a tmpfs", file=sys.stderr)
+        for what, data, preexec, cause in cases:
+            company = os.path.join(data, "SAMINC.db")
+            with open(company, "rb") as f:
+                before = f.read()
+            for command, argv, stdin in self.commands(data):
+                with self.subTest(what=what, command=command):
+                    env = dict(self.env, KLV_DATA=data)
+                    run = subprocess.run(argv, env=env, input=stdin, capture_output=True,
+                                         text=True, timeout=300, preexec_fn=preexec)
+                    self.assertNotEqual(run.returncode, 0, run.stdout + run.stderr)
+                    lines = run.stderr.splitlines()
+                    self.assertEqual(len(lines), 1, run.stderr)
+                    self.assertNotIn("damaged", lines[0])
+                    self.assertRegex(lines[0], re.escape(cause) + ".*" + re.escape(data) + "/"
+                                     if cause.startswith("no space") else
+                                     re.escape(data) + "/.*" + re.escape(cause))
+                    self.assertNotIn("activated at", run.stdout)
+                    self.assertNotIn("report 1 of", run.stdout)
+                    with open(company, "rb") as f:
+                        self.assertTrue(f.read() == before, "the company file was changed")
+
+    def test_the_trace_never_writes_into_the_data_folder(self):
+        """KLV_TRACE naming the company file, a new file in the data folder
+        or a link to the company file, for commands that trace: each says
+        once that the trace is refused, and the data folder's files stay as
+        they were."""
+        link = os.path.join(self.dir, "trace-link")
+        if os.path.lexists(link):
+            os.remove(link)
+        os.symlink(self.company, link)
+        traces = [("the company file", self.company),
+                  ("a new file in the data folder", os.path.join(self.data, "trace.log")),
+                  ("a link to the company file", link)]
+        # (command, its words, its exit status, its own line on stderr)
+        commands = [
+            ("check", ["check", "SAMINC"], 0, None),
+            ("an unregistered view", ["view", "SAMINC", "QX9999", "init"], 1,
+             "klvadmin: view QX9999: open failed: View QX9999: the view is not registered "
+             "(status 2101)"),
+        ]
+        try:
+            for what, trace in traces:
+                for command, words, status, own in commands:
+                    with self.subTest(trace=what, command=command):
+                        with open(self.company, "rb") as f:
+                            before = f.read()
+                        env = dict(self.env, KLV_TRACE=trace)
+                        run = subprocess.run([KLVADMIN, "--data", self.data] + words, env=env,
+                                             capture_output=True, text=True, timeout=300,
+                                             stdin=subprocess.DEVNULL)
+                        with open(self.company, "rb") as f:
+                            self.assertTrue(f.read() == before, "the company file was changed")
+                        self.assertFalse(os.path.exists(os.path.join(self.data, "trace.log")))
+                        self.assertEqual(run.returncode, status, run.stdout + run.stderr)
+                        warning = ("Warning: the trace file %s (KLV_TRACE) lies in the data "
+                                   "folder %s; nothing is traced into it"
+                                   % (trace, os.path.realpath(self.data)))
+                        self.assertEqual(run.stderr.splitlines(),
+                                         [warning] + ([own] if own else []))
+        finally:
+            os.remove(link)
 
     def test_an_interrupted_company_create_finishes(self):
         # The file a create made before it was stopped, without its tables.

@@ -230,6 +230,24 @@ def check_errors():
     for data, words, line in cases:
         rc, out, err = klv(*words, data=data)
         expect(rc == 1 and err == line + "\n", f"{words} on {data}:\n  got  {err!r}\n  want {line!r}")
+    # A script line holding a NUL byte is refused, naming the line, before
+    # any operation runs: the NUL would cut the value where it stands.
+    before = klv("view", "SAMINC", "GL0001", "put", "ACCTID=1000", "read", "get", "ACCTDESC")[1]
+    nul_cases = [  # (what, script text, the line refused)
+        ("in a value", "put ACCTID=1000\0junk\nread\nput ACCTDESC=Changed\nupdate\n", 1),
+        ("in an operation", "put ACCTID=1000\nread\nput ACCTDESC=Changed\nupd\0ate\n", 4),
+        ("in a quoted value", 'put ACCTID=1000\nread\nput "ACCTDESC=Cha\0nged"\nupdate\n', 3),
+    ]
+    for what, text, line_no in nul_cases:
+        script = os.path.join(scratch, "nul.klv")
+        with open(script, "w") as f:
+            f.write(text)
+        rc, out, err = klv("view", "SAMINC", "GL0001", "--script", script)
+        want = (f"klvadmin: view: {script}:{line_no}: the line holds a NUL byte "
+                "(see klvadmin view --help)\n")
+        expect((rc, out, err) == (2, "", want), f"NUL {what}: got {(rc, out, err)!r}")
+        after = klv("view", "SAMINC", "GL0001", "put", "ACCTID=1000", "read", "get", "ACCTDESC")[1]
+        expect(after == before, f"NUL {what}: the account became {after!r} (was {before!r})")
     # Reading commands write nothing: an empty company file stays empty.
     company = DATA + "/SAMINC.db"
     for suffix in ("", "-wal", "-shm"):

@@ -58,9 +58,9 @@ class MailTest(unittest.TestCase):
     def tearDownClass(cls):
         shutil.rmtree(cls.dir, ignore_errors=True)
 
-    def serve(self, mode, cert=None, key=None, port=None):
+    def serve(self, mode, cert=None, key=None, port=None, **behaviour):
         controller, port, sink = smtp_server.start(
-            mode, cert or self.cert, key or self.key, USER, SMTP_PASSWORD, port=port)
+            mode, cert or self.cert, key or self.key, USER, SMTP_PASSWORD, port=port, **behaviour)
         self.addCleanup(controller.stop)
         return port, sink
 
@@ -213,6 +213,37 @@ class MailTest(unittest.TestCase):
                     self.assertTrue(run.stderr.startswith("Error from Functions.SendEmail"))
                     self.assertEqual(sink.messages, [])
                     self.assertEqual(sink.logins, [])
+
+    def test_a_failure_names_the_refused_address_or_the_closed_connection(self):
+        """The server's refusal of a recipient names the address (and the
+        server's answer); a connection the server closes says so, never the
+        transport's bare error number."""
+        # (what, server behaviour, recipients, the line on stderr as a pattern)
+        cases = [
+            ("the only recipient refused", {"refuse": ["cfo@y.example"]}, "cfo@y.example",
+             r"the SMTP server 127\.0\.0\.1:\d+ refused the recipient cfo@y\.example "
+             r"\(550 5\.1\.1 <cfo@y\.example>: Recipient address rejected\), so nothing was sent"),
+            ("the second of two refused", {"refuse": ["cfo@y.example"]},
+             "board@x.example; cfo@y.example",
+             r"refused the recipient cfo@y\.example \(550 "),
+            ("the first of two refused", {"refuse": ["board@x.example"]},
+             "board@x.example; cfo@y.example",
+             r"refused the recipient board@x\.example \(550 "),
+            ("the connection closed after the data", {"drop": True}, "board@x.example",
+             r"the SMTP server 127\.0\.0\.1:\d+ closed the connection while the message was "
+             r"sent$"),
+        ]
+        for what, behaviour, to, line in cases:
+            with self.subTest(what):
+                port, sink = self.serve("starttls", **behaviour)
+                run = self.probe(port, ["--to", to, "--subject", "S", "--body", "B", self.xlsx2])
+                self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+                lines = run.stderr.splitlines()
+                self.assertEqual(len(lines), 1, run.stderr)
+                self.assertTrue(lines[0].startswith("Error from Functions.SendEmail: "), lines[0])
+                self.assertRegex(lines[0], line)
+                self.assertNotIn("errno", lines[0])
+                self.assertEqual(sink.messages, [])
 
     def test_smtps_on_port_465(self):
         try:

@@ -582,6 +582,15 @@ insert
              "absolute"),
             ("a folder that climbs", {"FILENAME": "$ORGID_$REPORT", "PRINTDIR": out + "/../x"},
              ".."),
+            # C1 controls (stored as Latin-1 bytes 0x85 and 0x9B): refused,
+            # and shown escaped, never raw, in the refusal.
+            ("a C1 control in the file name", {"FILENAME": "$ORGID\u0085x", "PRINTDIR": out},
+             '"SAMINC\\xC2\\x85x" is no plain file name: it holds a control character'),
+            ("a CSI in the file name", {"FILENAME": "x\u009b2J", "PRINTDIR": out},
+             '"x\\xC2\\x9B2J" is no plain file name: it holds a control character'),
+            ("a C1 control in the folder", {"FILENAME": "$ORGID_$REPORT",
+                                            "PRINTDIR": out + "/\u009b2J"},
+             "\\xC2\\x9B2J\" holds a control character"),
         ]
         for what, fields, refusal in cases:
             with self.subTest(what):
@@ -589,6 +598,7 @@ insert
                 code, stdout, stderr = self.runklv("MONTHEND")
                 self.assertEqual(code, 1, stdout + stderr)
                 self.assertIn(refusal, stderr)
+                self.assertNotRegex(stdout + stderr, "[\u0080-\u009f]")
                 self.assertEqual(len(stderr.splitlines()), 1, stderr)
                 self.assertEqual(stdout, "", "a report ran")
                 self.assertFalse(os.path.exists(marker))

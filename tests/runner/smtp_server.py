@@ -8,7 +8,9 @@ Modes:
   plain     no TLS at all; AUTH offered in the clear (for the refusal)
 
 With stall=True the server takes a message's data and then never answers
-it (until it is stopped); sink.data_seen is set once the data is in.
+it (until it is stopped); sink.data_seen is set once the data is in. The
+addresses in refuse are refused at RCPT with 550; with drop=True the server
+closes the connection once a message's data is in, without answering it.
 
 Imported by the tests (start()), or run on its own for a manual try:
 
@@ -41,8 +43,11 @@ logging.getLogger("mail.log").setLevel(logging.CRITICAL)
 class Sink:
     """Keeps what arrives: one dict per message."""
 
-    def __init__(self, user=None, password=None, folder=None, stall=False):
+    def __init__(self, user=None, password=None, folder=None, stall=False, refuse=(),
+                 drop=False):
         self.stall = stall
+        self.refuse = set(refuse)
+        self.drop = drop
         self.data_seen = threading.Event()
         self.user = user
         self.password = password
@@ -58,7 +63,16 @@ class Sink:
         self.logins.append((login, good))
         return AuthResult(success=good, handled=False, auth_data=auth_data)
 
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address in self.refuse:
+            return "550 5.1.1 <%s>: Recipient address rejected" % address
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
     async def handle_DATA(self, server, session, envelope):
+        if self.drop:
+            server.transport.abort()
+            return "250 OK"
         if self.stall:
             self.data_seen.set()
             await asyncio.sleep(3600)
@@ -89,10 +103,11 @@ def free_port():
         return s.getsockname()[1]
 
 
-def start(mode, cert, key, user=None, password=None, port=None, folder=None, stall=False):
+def start(mode, cert, key, user=None, password=None, port=None, folder=None, stall=False,
+          refuse=(), drop=False):
     """Starts a server; answers (controller, port, sink). Stop with
     controller.stop()."""
-    sink = Sink(user, password, folder, stall)
+    sink = Sink(user, password, folder, stall, refuse, drop)
     port = port or free_port()
     context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
     context.load_cert_chain(cert, key)

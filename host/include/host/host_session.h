@@ -232,8 +232,14 @@ std::string fieldValueText(const uint16_t type[4], const unsigned char* value);
 // True when `text` is well-formed UTF-8.
 bool utf8Valid(const std::string& text);
 
+// True when `text` holds a control character: C0 (below U+0020), DEL, or
+// a C1 control (U+0080..U+009F in UTF-8).
+bool hasControlCharacter(const std::string& text);
+
 // A value as an error message echoes it: at most `most` characters, a cut
-// one ending in "...".
+// one ending in "...". Control characters (C0, DEL, C1) and bytes that are
+// no UTF-8 are shown as \xHH (a C1 control as its two bytes), a backslash
+// doubled, so that a message never carries a raw control to the terminal.
 std::string shownValue(const std::string& text, size_t most = 40);
 
 }  // namespace host

@@ -61,10 +61,7 @@ class FileSink : public ByteSink {
 };
 
 // The failure of writing file `name` with errno `err`, in the user's
-// words: "no space left on the device of NAME", "NAME would pass the file
-// size limit of this process", "the disk quota for NAME is used up",
-// "NAME lies on a read-only file system", else "cannot write NAME: " and
-// the system's text.
+// words: host::fileWriteFailure (host/files.h).
 std::string writeFailure(int err, const std::string& name);
 
 // Fills `sink`: the writer of one file format.

@@ -1,6 +1,8 @@
 // The host trace: one line per call, to the file named by the setting
-// KLV_TRACE (nothing is written when it is unset), and in tests to an
-// in-memory ring that can be read back.
+// KLV_TRACE (nothing is written when it is unset, or when it names a
+// folder, a device, a FIFO or a file of the data folder: see
+// traceSetDataFolder), and in tests to an in-memory ring that can be read
+// back.
 #ifndef HOST_TRACE_H
 #define HOST_TRACE_H
 
@@ -19,6 +21,12 @@ void tracePrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Sends the line to the trace and to the debug output (stderr when the
 // setting KLV_DEBUG_OUTPUT is 1).
 void traceDebug(const std::string& line);
+
+// The installation's data folder `dir`, which the trace file may not lie
+// in (nor link into): until it is given, KLV_DATA is taken. A trace file
+// already open in it is closed. Called by the database layer when its
+// data directory is set.
+void traceSetDataFolder(const std::string& dir);
 
 // Test support: keep the last `capacity` lines in memory (0 turns it off),
 // read them back, and re-read the KLV_TRACE setting.
