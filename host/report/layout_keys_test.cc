@@ -3,8 +3,6 @@
 // the standard letter layout with one key changed, each format's file
 // against the one printed through the layout as it stands.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -17,9 +15,8 @@
 
 #include "document.h"
 #include "layout.h"
+#include "tests/report/report_fixture.h"
 #include "writers.h"
-
-extern char** environ;
 
 namespace host::report {
 namespace {
@@ -43,28 +40,8 @@ class KeptBytes : public ByteSink {
 
 // The standard output of `argv` (no shell); "" when it fails.
 std::string ProgramOutput(const std::vector<std::string>& argv) {
-  int fds[2];
-  if (::pipe(fds) != 0) return "";
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
-  posix_spawn_file_actions_addclose(&fa, fds[0]);
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  ::close(fds[1]);
-  std::string text;
-  char buf[65536];
-  ssize_t n = 0;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
-  ::close(fds[0]);
-  if (rc != 0) return "";
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "";
+  std::string out;
+  return klvtest::RunProgram(argv, &out) == 0 ? out : "";
 }
 
 enum KeyFormatBit { kPdf = 1, kRtf = 2, kXls = 4, kXlsData = 8, kXlsx = 16 };
