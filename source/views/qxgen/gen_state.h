@@ -43,9 +43,7 @@ struct DefinitionRecord {
 // What one run keeps between its steps; every member starts at its value
 // for a new run.
 struct RunState {
-  int32_t sectNo = 1;       // section (page group) being generated
-  std::string fiscYear;     // fiscal year (4) of the company being reported
-  int16_t fiscPeriod = 0;   // its period
+  int16_t fiscPeriod = 0;   // report period of the company last reported
   int32_t pageUnits = 0;    // options UNITS: 1 inches, otherwise centimetres
   host::MeterId meter = 0;  // the run's progress meter (0: none)
   std::string rowSetId;     // row set header: ROWSETID (12), DESC (60)

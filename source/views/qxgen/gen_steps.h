@@ -49,7 +49,9 @@ struct CompanyRun {
   std::string fiscYear;       // the report period in the company's calendar
   int16_t fiscPeriod = 0;
   int32_t rateDate = 0;    // the rate date of both translation stages
-  int32_t sectNo = 1;      // section being generated
+  int32_t sectNo = 1;      // section being generated; the run's one
+                           // count of sections, carried from company to
+                           // company (run/run.cc keeps the CompanyRun)
   std::string pageFilter;  // the section's account filter (ranges and page
                            // segment values), already quoted; may be empty
   std::string colSetId;    // column set in force for the row (12, trimmed);

@@ -214,9 +214,14 @@ host::Status OpenCompanyLink(tmpl::ViewInstance* v, CompanyRun& c, bool* opened)
 
 // One company's pass: what its steps share, and what Close lets go.
 struct Company {
+  // `run` is the company context: everything but the section number is
+  // set anew for this company.
   Company(tmpl::ViewInstance* v_, work::WorkDb& db_, const work::WorkCatalogue& cat_,
-          const RunCompany& id)
-      : v(v_), db(db_), cat(cat_) {
+          const RunCompany& id, CompanyRun& run)
+      : v(v_), db(db_), cat(cat_), c(run) {
+    const int32_t sectNo = c.sectNo;
+    c = CompanyRun{};
+    c.sectNo = sectNo;
     c.id = id;
     c.cat = &cat;
     c.colSetId = State(v)->run.colSetId;
@@ -224,7 +229,7 @@ struct Company {
   tmpl::ViewInstance* v;
   work::WorkDb& db;
   const work::WorkCatalogue& cat;
-  CompanyRun c;
+  CompanyRun& c;
   bool opened = false;   // c.link was opened for the company
   bool reading = false;  // a read level is open on it
   int16_t level = 0;
@@ -237,6 +242,8 @@ struct Company {
     CloseCompanyViews(v, c);
     if (reading) host::lnkCommitTrans(c.link, &level, readLevel);
     if (opened) host::lnkClose(c.link);
+    // The account rows' reads go with the company.
+    c.amounts.reset();
   }
 };
 
@@ -255,9 +262,7 @@ host::Status CompanyActivation(Company& k) { return CheckActivation(k.v, k.c.id.
 host::Status CompanyCalendar(Company& k) {
   const host::Status s = MapCalendar(k.v, k.c);
   if (host::isError(s)) return s;
-  RunState& run = State(k.v)->run;
-  run.fiscYear = k.c.fiscYear;
-  run.fiscPeriod = k.c.fiscPeriod;
+  State(k.v)->run.fiscPeriod = k.c.fiscPeriod;
   host::tracePrintf("QX0900 company %s period %s/%d rate date %d", k.c.id.orgId.c_str(),
                     k.c.fiscYear.c_str(), k.c.fiscPeriod, static_cast<int>(k.c.rateDate));
   return s;
@@ -292,7 +297,8 @@ host::Status CompanySections(Company& k) {
 // Outside a consolidation every company ends its own sections; a
 // consolidation does it once, after its pass.
 host::Status CompanyZeros(Company& k) {
-  return Consolidating(k.v) ? host::VIEW_OK : SuppressZerosAndBreakPages(k.v, k.db, k.cat);
+  return Consolidating(k.v) ? host::VIEW_OK
+                            : SuppressZerosAndBreakPages(k.v, k.db, k.cat, k.c.sectNo);
 }
 host::Status CompanyClosing(Company&) { return host::VIEW_OK; }
 
@@ -362,8 +368,9 @@ host::Status ConsolidatedCube(tmpl::ViewInstance* v, work::WorkDb& db,
   host::Status s = host::VIEW_OK;
   for (const RunCompany& company : companies) {
     if (company.orgId.empty()) continue;
-    Company k(v, db, cat, company);
-    k.c.sectNo = 1;
+    // The consolidated lines are those of section 1.
+    CompanyRun c;
+    Company k(v, db, cat, company, c);
     const host::Status r = WalkSteps(v, kTraceSteps, kCubeSteps, k);
     k.Close();
     s = host::mergeStatus(s, r);
@@ -373,9 +380,10 @@ host::Status ConsolidatedCube(tmpl::ViewInstance* v, work::WorkDb& db,
 }
 
 host::Status GenerateCompany(tmpl::ViewInstance* v, work::WorkDb& db,
-                             const work::WorkCatalogue& cat, const RunCompany& company) {
+                             const work::WorkCatalogue& cat, const RunCompany& company,
+                             CompanyRun& c) {
   assert(v != nullptr && db.IsOpen());
-  Company k(v, db, cat, company);
+  Company k(v, db, cat, company, c);
   const host::Status s = WalkSteps(v, kTraceSteps, kCompanySteps, k);
   k.Close();
   return s;

@@ -233,11 +233,13 @@ struct Run {
   unsigned char seqno[10] = {};
   std::vector<RunCompany> companies;
   std::string lastGenerated;  // the last company generated (a blank ORGID generates nothing)
+  // The company context, one for the run: each company's pass sets what
+  // is its own, the section number runs on from company to company.
+  CompanyRun company;
 };
 
 host::Status RunStart(Run& r) {
   GeneratorState* st = State(r.v);
-  st->run.sectNo = 1;
   // Column positions belong to the run that made them.
   st->colsPositioned = false;
   return host::VIEW_OK;
@@ -286,7 +288,7 @@ host::Status GenerateCompanyReading(Run& r, const RunCompany& c) {
   int16_t level = 0;
   uint32_t id = 0;
   const bool reading = host::lnkBeginReadTrans(v->wLinkNo, &level, &id) == 0;
-  const host::Status s = GenerateCompany(v, r.db, r.cat, c);
+  const host::Status s = GenerateCompany(v, r.db, r.cat, c, r.company);
   if (reading) host::lnkCommitTrans(v->wLinkNo, &level, id);
   return s;
 }
@@ -335,7 +337,9 @@ host::Status PassPercentages(Run& r) {
   return CalcPercentages(r.v, r.db, r.cat, ConsolidationScope(r));
 }
 host::Status PassTotals(Run& r) { return CalcTotals(r.v, r.db, r.cat, ConsolidationScope(r)); }
-host::Status PassZeros(Run& r) { return SuppressZerosAndBreakPages(r.v, r.db, r.cat); }
+host::Status PassZeros(Run& r) {
+  return SuppressZerosAndBreakPages(r.v, r.db, r.cat, r.company.sectNo);
+}
 host::Status PassCube(Run& r) { return ConsolidatedCube(r.v, r.db, r.cat, r.companies); }
 
 constexpr Step<Run> kConsolidationSteps[] = {

@@ -73,9 +73,12 @@ host::Status LoadColumnSet(tmpl::ViewInstance* v, work::WorkDb& db, const work::
                            const std::string& colSetId);
 // --- company.cc ----------------------------------------------------------------
 // GenerateReport for one company of the run (not consolidated: with its
-// calculations, headers, positions and cube per section).
+// calculations, headers, positions and cube per section) in the run's
+// company context `c`: what belongs to one company is set anew, the
+// section number carries on from the companies before.
 host::Status GenerateCompany(tmpl::ViewInstance* v, work::WorkDb& db,
-                             const work::WorkCatalogue& cat, const RunCompany& company);
+                             const work::WorkCatalogue& cat, const RunCompany& company,
+                             CompanyRun& c);
 // The cube of a consolidation and its labels, built after the
 // consolidation pass from the consolidated lines of section 1: for each
 // company of `companies` (blank ones skipped), on its own link and in its
@@ -123,9 +126,10 @@ std::string SectionFilter(tmpl::ViewInstance* v, const std::vector<int>& breakSe
                           const std::vector<std::string>& values);
 // SetAllZerosSwitch (meter text "Set All Zeros Switch...", the cancel
 // polled) then the page breaks, once per company outside a consolidation
-// and once after the consolidation pass in one.
+// and once after the consolidation pass in one; `nextSect` is the number
+// the next section would get (sections 1 .. nextSect - 1 are generated).
 host::Status SuppressZerosAndBreakPages(tmpl::ViewInstance* v, work::WorkDb& db,
-                                        const work::WorkCatalogue& cat);
+                                        const work::WorkCatalogue& cat, int32_t nextSect);
 
 }  // namespace qxgen
 

@@ -223,7 +223,7 @@ host::Status SectionHeaders(Section& p) { return GenerateHeaders(p.v, p.db, p.c)
 host::Status SectionEnd(Section& p) {
   GeneratorState* st = State(p.v);
   if (!p.consolidate) {
-    st->run.sectNo += 1;
+    p.c.sectNo += 1;
     st->colsPositioned = false;
     return host::VIEW_OK;
   }
@@ -256,7 +256,6 @@ host::Status GenerateReportPage(tmpl::ViewInstance* v, work::WorkDb& db,
                                 const std::vector<int>& breakSegs,
                                 const std::vector<std::string>& values) {
   GeneratorState* st = State(v);
-  c.sectNo = st->run.sectNo;
   c.pageFilter = SectionFilter(v, breakSegs, values);
   c.colSetId = st->run.colSetId;
   host::tracePrintf("QX0900 section %d company %s filter %s", static_cast<int>(c.sectNo),
@@ -300,15 +299,14 @@ host::Status AddPageBreak(tmpl::ViewInstance* v, work::WorkDb& db, int32_t sectN
 }  // namespace
 
 host::Status SuppressZerosAndBreakPages(tmpl::ViewInstance* v, work::WorkDb& db,
-                                        const work::WorkCatalogue& cat) {
-  GeneratorState* st = State(v);
+                                        const work::WorkCatalogue& cat, int32_t nextSect) {
   host::Status s = StepBoundary(v, "Set All Zeros Switch...");
   if (s != 0) return s;
   s = SetAllZerosSwitch(v, db, cat);
   if (host::isError(s)) return s;
   // Sections 1 .. sectNo - 1 are generated; every one before the last
   // ends its page.
-  const int32_t last = st->run.sectNo - 1;
+  const int32_t last = nextSect - 1;
   for (int32_t sect = 1; sect < last && !host::isError(s); ++sect)
     s = host::mergeStatus(s, AddPageBreak(v, db, sect));
   return s;
