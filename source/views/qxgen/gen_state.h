@@ -43,7 +43,6 @@ struct DefinitionRecord {
 // What one run keeps between its steps; every member starts at its value
 // for a new run.
 struct RunState {
-  int16_t fiscPeriod = 0;   // report period of the company last reported
   int32_t pageUnits = 0;    // options UNITS: 1 inches, otherwise centimetres
   host::MeterId meter = 0;  // the run's progress meter (0: none)
   std::string rowSetId;     // row set header: ROWSETID (12), DESC (60)

@@ -390,6 +390,7 @@ host::Status ProcessAccountRow(tmpl::ViewInstance* v, work::WorkDb& db, CompanyR
   scope.rowSeq = rowSeq;
   scope.orgId = c.id.orgId;
   scope.colSetId = c.colSetId;
+  scope.fiscPeriod = c.fiscPeriod;
   std::unique_ptr<NewLineCalc> calc;
   if (!calculated.empty() && !r.pending.empty()) calc = NewLineCalc::Make(v, db, cat, scope);
   AccountRowPass pass;

@@ -43,12 +43,14 @@ namespace qxgen {
 struct CalcScope {
   int32_t sectNo = 1;
   int32_t rowSeq = 0;
-  std::string orgId;     // trimmed
-  std::string colSetId;  // column set whose QXCOLD rows apply (trimmed): for
-                         // one row the set in force for it; for every row
-                         // (rowSeq 0, CalcRows, CalcPercentages, CalcTotals)
-                         // the report's, each row then finished with the set
-                         // in force for it (RowColumnSets)
+  std::string orgId;       // trimmed
+  std::string colSetId;    // column set whose QXCOLD rows apply (trimmed): for
+                           // one row the set in force for it; for every row
+                           // (rowSeq 0, CalcRows, CalcPercentages, CalcTotals)
+                           // the report's, each row then finished with the set
+                           // in force for it (RowColumnSets)
+  int16_t fiscPeriod = 0;  // the report period in the company's calendar
+                           // (what a column prints by period depends on it)
 };
 // The calculations of the column set in force (QXCOLD rows of
 // scope.colSetId; column codes and their references checked, a malformed

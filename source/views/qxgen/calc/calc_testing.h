@@ -119,8 +119,8 @@ class CalcTest : public tmpl::testing::SampleInstallTest {
     host::decFromScaled(seq_, 10, 5);
     std::memcpy(tmpl::FieldData(v_, kSeqNo, v_->images), seq_, 10);
     State(v_)->run.meter = 0;
-    State(v_)->run.fiscPeriod = 3;
     scope_.sectNo = 1;
+    scope_.fiscPeriod = 3;
     scope_.orgId = kOrg;
     scope_.colSetId = kSet;
     TakeMessages();

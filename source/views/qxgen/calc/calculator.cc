@@ -135,7 +135,7 @@ void Calculator::Warn(const std::string& key, const std::string& text) {
 host::Status ScopeColumnSet(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
                             const CalcScope& scope, Ctx** c, std::unique_ptr<Ctx>* hold,
                             ColumnSet* set) {
-  const host::Status s = MakeCtx(v, db, cat, c, hold);
+  const host::Status s = MakeCtx(v, db, cat, scope.fiscPeriod, c, hold);
   if (s != 0) return s;
   return ReadColumnSet(**c, scope.colSetId, set);
 }

@@ -18,12 +18,12 @@ namespace qxgen::calc {
 // totals, in the set's order; formulas compiled once per calculator.
 class Calculator {
  public:
-  Calculator(tmpl::ViewInstance* v, const ColumnSet& set)
-      : v_(v), set_(set), period_(State(v)->run.fiscPeriod) {}
+  Calculator(tmpl::ViewInstance* v, const ColumnSet& set, int16_t period)
+      : v_(v), set_(set), period_(period) {}
   // A calculator that posts nothing: every message it would post makes
   // refused() true instead (a failure also stops the line).
-  Calculator(tmpl::ViewInstance* v, const ColumnSet& set, bool quiet)
-      : v_(v), set_(set), period_(State(v)->run.fiscPeriod), quiet_(quiet) {}
+  Calculator(tmpl::ViewInstance* v, const ColumnSet& set, int16_t period, bool quiet)
+      : v_(v), set_(set), period_(period), quiet_(quiet) {}
 
   // The base row's sum of each column a percentage of the base row takes
   // (by column number); none without a base row.
@@ -153,7 +153,8 @@ class RowSets {
 // What the column calculations keep per set: the calculator and the writer
 // of its calculation columns.
 struct ColumnWork {
-  ColumnWork(Ctx& c, const ColumnSet& set) : calc(c.v, set), writer(c, set.CalcNumbers(), false) {}
+  ColumnWork(Ctx& c, const ColumnSet& set)
+      : calc(c.v, set, c.period), writer(c, set.CalcNumbers(), false) {}
   Calculator calc;
   CellWriter writer;
 };

@@ -33,7 +33,7 @@ host::Status CalcColumnsOfEveryRow(tmpl::ViewInstance* v, work::WorkDb& db,
                                    const work::WorkCatalogue& cat, const CalcScope& scope) {
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
-  host::Status s = MakeCtx(v, db, cat, &c, &hold);
+  host::Status s = MakeCtx(v, db, cat, scope.fiscPeriod, &c, &hold);
   if (s != 0) return s;
   RowSets<ColumnWork> sets(*c, scope.colSetId);
   bool any = false;
@@ -109,7 +109,7 @@ host::Status CalcColumnsOfRow(tmpl::ViewInstance* v, work::WorkDb& db,
     which.rowids = LineSelection::Rowids::kBefore;
     which.rowid = pass->firstNew;
   }
-  Calculator calc(v, set);
+  Calculator calc(v, set, scope.fiscPeriod);
   CellWriter writer(*c, set.CalcNumbers(), false);
   s = UpdateLines(*c, scope.sectNo, which, CellsOf(set), [&](Line& l, const Line& before) {
     host::Status u = calc.Line(&l.cells);
@@ -154,10 +154,10 @@ std::unique_ptr<NewLineCalc> NewLineCalc::Make(tmpl::ViewInstance* v, work::Work
   if (scope.rowSeq <= 0) return nullptr;
   auto impl = std::make_unique<Impl>();
   Ctx* c = nullptr;
-  if (MakeCtx(v, db, cat, &c, &impl->ctx) != 0) return nullptr;
+  if (MakeCtx(v, db, cat, scope.fiscPeriod, &c, &impl->ctx) != 0) return nullptr;
   c->quiet = true;
   if (ReadColumnSet(*c, scope.colSetId, &impl->set) != 0 || impl->set.order.empty()) return nullptr;
-  impl->calc = std::make_unique<Calculator>(v, impl->set, true);
+  impl->calc = std::make_unique<Calculator>(v, impl->set, scope.fiscPeriod, true);
   impl->numbers = impl->set.CalcNumbers();
   impl->cells = CellsOf(impl->set);
   auto out = std::unique_ptr<NewLineCalc>(new NewLineCalc);

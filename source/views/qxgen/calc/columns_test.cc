@@ -201,7 +201,7 @@ TEST_F(CalcTest, OperandsThatDoNotPrint) {
                                       << " PRINTCTRL " << k.printCtrl << " period " << k.period);
     ASSERT_EQ(db_.EmptyTable("QXCOLD"), 0);
     ASSERT_EQ(db_.EmptyTable("QXLINE"), 0);
-    State(v_)->run.fiscPeriod = k.period;
+    scope_.fiscPeriod = static_cast<int16_t>(k.period);
     Ledger({"A"});
     Column({.id = "B",
             .function = k.function,

@@ -134,11 +134,13 @@ struct Ctx {
   const work::WorkCatalogue& cat;
   const unsigned char* seqNo;
   bool quiet = false;  // no message posted (the column set read ahead)
+  int16_t period = 0;  // the report period (CalcScope::fiscPeriod)
 };
 
 inline host::Status MakeCtx(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                            Ctx** out, std::unique_ptr<Ctx>* hold) {
+                            int16_t period, Ctx** out, std::unique_ptr<Ctx>* hold) {
   auto c = std::make_unique<Ctx>(Ctx{v, db, cat, tmpl::FieldData(v, kSeqNo, v->images)});
+  c->period = period;
   *out = c.get();
   *hold = std::move(c);
   return host::VIEW_OK;

@@ -35,7 +35,8 @@ host::Status ReadRowSigns(Ctx& c, std::map<int32_t, std::array<bool, 10>>* out) 
 // What the row calculations keep per column set: the calculator and the
 // writer of every column and GROUPBY.
 struct RowWork {
-  RowWork(Ctx& c, const ColumnSet& set) : calc(c.v, set), writer(c, set.Numbers(), true) {}
+  RowWork(Ctx& c, const ColumnSet& set)
+      : calc(c.v, set, c.period), writer(c, set.Numbers(), true) {}
   Calculator calc;
   CellWriter writer;
 };
@@ -208,7 +209,7 @@ host::Status CalcRows(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkC
   if (host::meterCancelled(st->run.meter)) return CancelledByUser(v);
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
-  host::Status s = MakeCtx(v, db, cat, &c, &hold);
+  host::Status s = MakeCtx(v, db, cat, scope.fiscPeriod, &c, &hold);
   if (s != 0) return s;
   std::vector<qxdesign::rowd::RowRefs> rows;
   s = ReadRows(*c, &rows);

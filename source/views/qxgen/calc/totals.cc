@@ -98,7 +98,7 @@ host::Status CalcPercentages(tmpl::ViewInstance* v, work::WorkDb& db,
                              const work::WorkCatalogue& cat, const CalcScope& scope) {
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
-  host::Status s = MakeCtx(v, db, cat, &c, &hold);
+  host::Status s = MakeCtx(v, db, cat, scope.fiscPeriod, &c, &hold);
   if (s != 0) return s;
   RowSets<PercentWork> sets(*c, scope.colSetId);
   bool any = false;
@@ -163,7 +163,10 @@ namespace {
 // walk).
 struct TotalWork {
   TotalWork(Ctx& c, const ColumnSet& set)
-      : numbers(set.Numbers()), cells(CellsOf(set)), calc(c.v, set), writer(c.db, numbers) {}
+      : numbers(set.Numbers()),
+        cells(CellsOf(set)),
+        calc(c.v, set, c.period),
+        writer(c.db, numbers) {}
 
   std::vector<int> numbers;
   ColumnMask cells;
@@ -177,7 +180,7 @@ host::Status CalcTotals(tmpl::ViewInstance* v, work::WorkDb& db, const work::Wor
                         const CalcScope& scope) {
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
-  host::Status s = MakeCtx(v, db, cat, &c, &hold);
+  host::Status s = MakeCtx(v, db, cat, scope.fiscPeriod, &c, &hold);
   if (s != 0) return s;
   RowSets<TotalWork> sets(*c, scope.colSetId);
   bool any = false;

@@ -46,7 +46,8 @@ struct Layout {
 // over then moves the description column right and another third widens
 // it (each only where the column set header does not fix it). Shares and
 // slack never go below 0 when the fixed parts outgrow the page.
-host::Status PlaceColumns(tmpl::ViewInstance* v, const std::vector<SetColumn>& cols, Layout* out) {
+host::Status PlaceColumns(tmpl::ViewInstance* v, const std::vector<SetColumn>& cols, int16_t period,
+                          Layout* out) {
   const GeneratorState* st = State(v);
   const int32_t units = st->run.pageUnits;
   Milli page = 0;
@@ -63,7 +64,7 @@ host::Status PlaceColumns(tmpl::ViewInstance* v, const std::vector<SetColumn>& c
   for (const SetColumn& c : cols) {
     Placed& p = out->at[static_cast<size_t>(c.number)];
     p.column = &c;
-    p.prints = ColumnPrints(c.function, c.fieldName, c.fieldHash, c.printCtrl, st->run.fiscPeriod);
+    p.prints = ColumnPrints(c.function, c.fieldName, c.fieldHash, c.printCtrl, period);
     if (!p.prints) continue;
     Milli width = 0, extra = 0, xpos = 0;
     s = host::mergeStatus(s, GEN_TRACED("qxgen4", ToTwips(v, &c.width, units, &width)));
@@ -288,7 +289,7 @@ bool ColumnPrints(int function, int fieldName, int fieldHash, int printCtrl, int
 }
 
 host::Status PositionColumns(tmpl::ViewInstance* v, work::WorkDb& db,
-                             const work::WorkCatalogue& cat, int32_t sectNo) {
+                             const work::WorkCatalogue& cat, int32_t sectNo, int16_t period) {
   GeneratorState* st = State(v);
   host::meterSetText(st->run.meter, "Positioning columns...");
   if (host::meterCancelled(st->run.meter)) return CancelledByUser(v);
@@ -302,7 +303,7 @@ host::Status PositionColumns(tmpl::ViewInstance* v, work::WorkDb& db,
   s = host::mergeStatus(s, GEN_TRACED("qxgen4", ReadColumns(v, db, cat, setId, &cols)));
   if (host::isError(s)) return s;
   Layout layout;
-  s = host::mergeStatus(s, PlaceColumns(v, cols, &layout));
+  s = host::mergeStatus(s, PlaceColumns(v, cols, period, &layout));
   if (host::isError(s)) return s;
   s = host::mergeStatus(s, GEN_TRACED("qxgen4", WritePositions(v, db, cat, sectNo, layout)));
   for (int n = 1; n <= kHeadingLines && !host::isError(s); ++n)

@@ -30,9 +30,9 @@ bool ColumnPrints(int function, int fieldName, int fieldHash, int printCtrl, int
 // must exist. Sets colsPositioned. Measures are in the options' UNITS
 // (run.pageUnits), the paper and margins the report specification's
 // (run.rept), the description column the column set header's (run.colh),
-// the report period run.fiscPeriod.
+// the report period `period` (the company's CompanyRun::fiscPeriod).
 host::Status PositionColumns(tmpl::ViewInstance* v, work::WorkDb& db,
-                             const work::WorkCatalogue& cat, int32_t sectNo);
+                             const work::WorkCatalogue& cat, int32_t sectNo, int16_t period);
 // GenerateQXCUBE: when the report specification asks for a cube (SWCUBE),
 // one QXCUBE row per account or calculated-row line of company c.id.orgId
 // in section c.sectNo and per column (FUNCTION > 0) of the line's column

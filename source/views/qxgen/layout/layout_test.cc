@@ -183,7 +183,7 @@ class LayoutTest : public tmpl::testing::SampleInstallTest {
   void NewRun(int32_t seqno) {
     St()->ResetRun();
     St()->run.pageUnits = 1;
-    St()->run.fiscPeriod = 3;
+    period_ = 3;
     ASSERT_EQ(host::decFromScaled(tmpl::FieldData(v_, kSeqNo, v_->images), 10, seqno), 0);
     db_ = std::make_unique<work::WorkDb>(session_);
     ASSERT_EQ(db_->Open(), 0);
@@ -273,6 +273,7 @@ class LayoutTest : public tmpl::testing::SampleInstallTest {
   tmpl::ViewInstance* v_ = nullptr;
   work::WorkCatalogue cat_;
   std::unique_ptr<work::WorkDb> db_;
+  int16_t period_ = 3;  // the report period the columns are positioned in
 };
 
 // --- column positions ----------------------------------------------------------------
@@ -453,12 +454,12 @@ TEST_F(LayoutTest, ColumnPositionsInTwips) {
     SCOPED_TRACE(c.name);
     NewRun(kRunNumber);
     St()->run.pageUnits = c.units;
-    St()->run.fiscPeriod = static_cast<int16_t>(c.period);
+    period_ = static_cast<int16_t>(c.period);
     SetReport(c.report);
     SetColumnHeader(c.header);
     AddColumns(c.columns);
     AddHeaderRows(1);
-    ASSERT_EQ(PositionColumns(v_, *db_, cat_, 1), 0) << Errors();
+    ASSERT_EQ(PositionColumns(v_, *db_, cat_, 1, period_), 0) << Errors();
     EXPECT_TRUE(St()->colsPositioned);
     EXPECT_EQ(Int("QXHEAD", "PAGEWIDTH"), c.pageWidth);
     EXPECT_EQ(Int("QXHEAD", "XPOSDESC"), c.descXPos);
@@ -506,7 +507,7 @@ TEST_F(LayoutTest, HeadingCellsMergeLikeHeadingsAndSpanToHdrTo) {
                     {2,
                      {Text("COLA", "Actual"), Text("COLB", "Budget"), Text("COLC", "Variance"),
                       Text("COLD", "2025")}}});
-  ASSERT_EQ(PositionColumns(v_, *db_, cat_, 1), 0) << Errors();
+  ASSERT_EQ(PositionColumns(v_, *db_, cat_, 1, period_), 0) << Errors();
   EXPECT_EQ(Int("QXHEAD", "XPOSB"), 5763);
   EXPECT_EQ(Int("QXHEAD", "WDTHB"), 1299);
 
@@ -544,7 +545,7 @@ TEST_F(LayoutTest, LikeHeadingsMergeOverColumnsThatDoNotPrint) {
   AddHeaderRows(1, {{3,
                      {Num("SPANLIKE", 1), Text("COLA", "Q1"), Text("COLB", "Q1"),
                       Text("COLC", "Q1"), Text("COLD", "Q2")}}});
-  ASSERT_EQ(PositionColumns(v_, *db_, cat_, 1), 0) << Errors();
+  ASSERT_EQ(PositionColumns(v_, *db_, cat_, 1, period_), 0) << Errors();
   // Three printing columns of 5340 / 3 = 1780.
   EXPECT_EQ(Int("QXHDR3", "WDTHA"), 1780 + 1780);
   EXPECT_EQ(Int("QXHDR3", "WDTHB"), 0);
@@ -564,7 +565,7 @@ TEST_F(LayoutTest, SecondRunInTheSameInstanceLaysOutLikeTheFirst) {
     SetColumnHeader({});
     AddColumns({Var("A"), Var("B")});
     AddHeaderRows(1, {{1, {Num("SPANLIKE", 1), Text("COLA", "X"), Text("COLB", "X")}}});
-    ASSERT_EQ(PositionColumns(v_, *db_, cat_, 1), 0) << Errors();
+    ASSERT_EQ(PositionColumns(v_, *db_, cat_, 1, period_), 0) << Errors();
     const std::vector<int64_t> got = {Int("QXHEAD", "PAGEWIDTH"), Int("QXHEAD", "XPOSDESC"),
                                       Int("QXHEAD", "WDTHDESC"),  Int("QXHEAD", "XPOSA"),
                                       Int("QXHEAD", "XPOSB"),     Int("QXHDR1", "WDTHA")};
@@ -616,7 +617,7 @@ TEST_F(LayoutTest, RefusesWhatCannotBeLaidOut) {
     AddColumns(c.columns);
     if (c.headerRows) AddHeaderRows(1);
     TakeMessages();
-    EXPECT_TRUE(host::isError(PositionColumns(v_, *db_, cat_, 1)));
+    EXPECT_TRUE(host::isError(PositionColumns(v_, *db_, cat_, 1, period_)));
     EXPECT_EQ(Errors(), c.message);
   }
 }
@@ -628,7 +629,7 @@ TEST_F(LayoutTest, MissingHeadingRowIsNamed) {
   AddHeaderRows(1);
   ASSERT_EQ(db_->Exec("DELETE FROM QXHDR3;"), 0);
   TakeMessages();
-  EXPECT_TRUE(host::isError(PositionColumns(v_, *db_, cat_, 1)));
+  EXPECT_TRUE(host::isError(PositionColumns(v_, *db_, cat_, 1, period_)));
   EXPECT_EQ(Errors(),
             "The column headings (QXHDR3) of section 1 of this run are missing: its columns "
             "cannot be positioned.\n");
@@ -642,7 +643,7 @@ TEST_F(LayoutTest, SectionIsLaidOutWithTheReportsColumnSet) {
   AddColumns({Var("A")});
   AddColumns({Var("A"), Var("B"), Var("C"), Var("D")}, "OTHER");
   AddHeaderRows(1);
-  ASSERT_EQ(PositionColumns(v_, *db_, cat_, 1), 0) << Errors();
+  ASSERT_EQ(PositionColumns(v_, *db_, cat_, 1, period_), 0) << Errors();
   EXPECT_EQ(Int("QXHEAD", "XPOSA"), 6440);  // one column, as above
   EXPECT_EQ(Int("QXHEAD", "XPOSB"), 0);
 }
@@ -665,8 +666,9 @@ TEST_F(LayoutTest, CancelBeforeTheStepDoesNothing) {
     SCOPED_TRACE(step);
     TakeMessages();
     host::meterScriptCancel(1);
-    EXPECT_EQ(step == 0 ? PositionColumns(v_, *db_, cat_, 1) : GenerateCube(v_, *db_, cat_, c),
-              host::VIEW_CANCELLED);
+    EXPECT_EQ(
+        step == 0 ? PositionColumns(v_, *db_, cat_, 1, period_) : GenerateCube(v_, *db_, cat_, c),
+        host::VIEW_CANCELLED);
     host::meterScriptCancel(0);
     EXPECT_EQ(Errors(), "Print run cancelled by user.\n");
   }
@@ -873,7 +875,7 @@ TEST_F(CubeTest, LabelsOfMergedHeadingsSurviveTheLayout) {
       1,
       {{1,
         {Num("SPANLIKE", 1), Text("COLA", "2024"), Text("COLB", "2024"), Text("COLD", "2025")}}});
-  ASSERT_EQ(PositionColumns(v_, *db_, cat_, 1), 0) << Errors();
+  ASSERT_EQ(PositionColumns(v_, *db_, cat_, 1, period_), 0) << Errors();
   ASSERT_EQ(Trim(Value("QXHDR1", "COLB")), "");
   AddLine("SAMINC", 1, 10, "4000", 0, {});
   CompanyRun c = Company("SAMINC", "Sample Inc.");
@@ -987,7 +989,7 @@ TEST_F(CubeTest, EveryFailingStepOrBindStopsTheLayoutAndTheCube) {
   // Letter portrait in inches: 9660 twips for the columns, 4320 of them
   // the description's; two variable columns of 2160 each.
   const Case cases[] = {
-      {"PositionColumns", [&] { return PositionColumns(v_, *db_, cat_, 1); },
+      {"PositionColumns", [&] { return PositionColumns(v_, *db_, cat_, 1, period_); },
        [&] {
          EXPECT_EQ(Int("QXHEAD", "WDTHB"), 2160);
          EXPECT_EQ(Int("QXHDR1", "WDTHA"), 2 * 2160);

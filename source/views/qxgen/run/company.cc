@@ -214,14 +214,20 @@ host::Status OpenCompanyLink(tmpl::ViewInstance* v, CompanyRun& c, bool* opened)
 
 // One company's pass: what its steps share, and what Close lets go.
 struct Company {
-  // `run` is the company context: everything but the section number is
-  // set anew for this company.
+  // `run` is the company context: everything but the section number and
+  // the report period is set anew for this company.
   Company(tmpl::ViewInstance* v_, work::WorkDb& db_, const work::WorkCatalogue& cat_,
           const RunCompany& id, CompanyRun& run)
       : v(v_), db(db_), cat(cat_), c(run) {
     const int32_t sectNo = c.sectNo;
+    const std::string fiscYear = c.fiscYear;
+    const int16_t fiscPeriod = c.fiscPeriod;
     c = CompanyRun{};
     c.sectNo = sectNo;
+    // The period stays the last company's until the calendar step sets
+    // this one's: the consolidation pass calculates in it.
+    c.fiscYear = fiscYear;
+    c.fiscPeriod = fiscPeriod;
     c.id = id;
     c.cat = &cat;
     c.colSetId = State(v)->run.colSetId;
@@ -262,7 +268,6 @@ host::Status CompanyActivation(Company& k) { return CheckActivation(k.v, k.c.id.
 host::Status CompanyCalendar(Company& k) {
   const host::Status s = MapCalendar(k.v, k.c);
   if (host::isError(s)) return s;
-  State(k.v)->run.fiscPeriod = k.c.fiscPeriod;
   host::tracePrintf("QX0900 company %s period %s/%d rate date %d", k.c.id.orgId.c_str(),
                     k.c.fiscYear.c_str(), k.c.fiscPeriod, static_cast<int>(k.c.rateDate));
   return s;

@@ -329,6 +329,7 @@ CalcScope ConsolidationScope(const Run& r) {
   CalcScope scope;
   scope.orgId = r.lastGenerated;
   scope.colSetId = State(r.v)->run.colSetId;
+  scope.fiscPeriod = r.company.fiscPeriod;
   return scope;
 }
 host::Status PassRows(Run& r) { return CalcRows(r.v, r.db, r.cat, ConsolidationScope(r)); }

@@ -197,6 +197,7 @@ struct Section {
     scope.sectNo = c.sectNo;
     scope.orgId = c.id.orgId;
     scope.colSetId = c.colSetId;
+    scope.fiscPeriod = c.fiscPeriod;
     return scope;
   }
 };
@@ -230,7 +231,7 @@ host::Status SectionEnd(Section& p) {
   return st->colsPositioned ? kStepsDone : host::VIEW_OK;
 }
 host::Status SectionColumns(Section& p) {
-  const host::Status s = PositionColumns(p.v, p.db, p.cat, p.number);
+  const host::Status s = PositionColumns(p.v, p.db, p.cat, p.number, p.c.fiscPeriod);
   if (!host::isError(s)) State(p.v)->colsPositioned = true;
   return s;
 }
