@@ -65,6 +65,16 @@ class OwnLedger(unittest.TestCase):
         return subprocess.run([RUNKLV, "ADMIN", "-", ORG, report_set], env=cls.env,
                               input=PASSWORD + "\n", capture_output=True, text=True)
 
+    def write_month_end_set(self):
+        """The report set MONTHEND: the balance sheet and the income
+        statement as PDF files into the scratch folder. Activation writes the
+        set's tables, so it is written again after each activation."""
+        self.klvadmin("view", ORG, "QX0020", "init", "put", "GROUPID=MONTHEND", "DESC=Month end",
+                      "DELMETHOD=3", "FORMAT=0", "SWSINGLE=0", "PRINTDIR=" + self.out,
+                      "detail", "new", "detail", "put", "REPTDEFID=BSCYPY", "detail", "insert",
+                      "detail", "new", "detail", "put", "REPTDEFID=ISCYPY", "detail", "insert",
+                      "insert")
+
     def fiscal_balances(self):
         """Each account's balance at the end of period 12 of 2025 (opening
         balance and net changes of periods 1 to 12), by account group, from
@@ -96,11 +106,7 @@ class OwnLedger(unittest.TestCase):
         r = self.klvadmin("activate", ORG)
         self.assertIn("has no company profile (view CS0001)", r.stderr)
         self.assertIn(f"klvadmin deactivate {ORG} and klvadmin activate {ORG}", r.stderr)
-        self.klvadmin("view", ORG, "QX0020", "init", "put", "GROUPID=MONTHEND", "DESC=Month end",
-                      "DELMETHOD=3", "FORMAT=0", "SWSINGLE=0", "PRINTDIR=" + self.out,
-                      "detail", "new", "detail", "put", "REPTDEFID=BSCYPY", "detail", "insert",
-                      "detail", "new", "detail", "put", "REPTDEFID=ISCYPY", "detail", "insert",
-                      "insert")
+        self.write_month_end_set()
         r = self.runklv("MONTHEND")
         self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
         self.assertEqual(r.stdout, "")
@@ -125,11 +131,7 @@ class OwnLedger(unittest.TestCase):
         self.klvadmin("deactivate", ORG)
         r = self.klvadmin("activate", ORG)
         self.assertNotIn("warning", r.stderr)
-        self.klvadmin("view", ORG, "QX0020", "init", "put", "GROUPID=MONTHEND", "DESC=Month end",
-                      "DELMETHOD=3", "FORMAT=0", "SWSINGLE=0", "PRINTDIR=" + self.out,
-                      "detail", "new", "detail", "put", "REPTDEFID=BSCYPY", "detail", "insert",
-                      "detail", "new", "detail", "put", "REPTDEFID=ISCYPY", "detail", "insert",
-                      "insert")
+        self.write_month_end_set()
         r = self.runklv("MONTHEND")
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
 
