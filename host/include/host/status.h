@@ -114,6 +114,44 @@ constexpr Status mergeStatus(Status kept, Status fresh) {
   return kept;
 }
 
+// A running status: the one way a function made of several calls answers
+// their statuses. Each answer is merged by the rule above; the work stops
+// at the first error, and a warning or an informational status is carried
+// to the end:
+//
+//   host::RunningStatus s;
+//   if (!s.Ok(Open(...))) return s;
+//   if (!s.Ok(Read(...)) || !s.Ok(Check(...))) return s;
+//   return s.Merge(Write(...));
+//
+// A call is made only while no error is kept, so a chain of `&&` or `||`
+// on Ok skips the calls after a failing one.
+class RunningStatus {
+ public:
+  constexpr RunningStatus() = default;
+  // Starts from a status already answered (merged like any other).
+  constexpr explicit RunningStatus(Status first) : kept_(mergeStatus(VIEW_OK, first)) {}
+
+  // Merges `fresh`; answers whether the work goes on (no error kept).
+  constexpr bool Ok(Status fresh) {
+    kept_ = mergeStatus(kept_, fresh);
+    return !isError(kept_);
+  }
+  // Merges `fresh` and answers the running status: for the last call.
+  constexpr Status Merge(Status fresh) {
+    kept_ = mergeStatus(kept_, fresh);
+    return kept_;
+  }
+  // Whether an error is kept.
+  constexpr bool Failed() const { return isError(kept_); }
+  // The running status: 0, the last warning or informational status, or
+  // the first error.
+  constexpr operator Status() const { return kept_; }
+
+ private:
+  Status kept_ = VIEW_OK;
+};
+
 }  // namespace host
 
 #endif  // HOST_STATUS_H
