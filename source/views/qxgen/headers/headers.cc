@@ -180,19 +180,18 @@ host::Status WriteLabels(tmpl::ViewInstance* v, work::WorkDb& db, const CompanyR
   const unsigned char* seqno = RunSeqNo(v);
   const std::string org = Padded(c.id.orgId, 6);
   work::CubeLabelWriter labels(db);
+  host::RunningStatus s;
   for (const HeadingColumn& h : cols) {
     for (int n = 0; n < kHeadingLines; ++n) {
       const std::string text = fitField(h.text[static_cast<size_t>(n)], kLabelWidth);
       if (text.find_first_not_of(' ') == std::string::npos) continue;
       const int last = std::min(h.spanTo[static_cast<size_t>(n)], qxdesign::kMaxColumns);
-      for (int i = h.number; i <= last; ++i) {
-        const host::Status s =
-            labels.Write(n + 1, text, seqno, c.sectNo, qxdesign::ColumnCode(i), org);
-        if (host::isError(s)) return s;
-      }
+      for (int i = h.number; i <= last; ++i)
+        if (!s.Ok(labels.Write(n + 1, text, seqno, c.sectNo, qxdesign::ColumnCode(i), org)))
+          return s;
     }
   }
-  return host::VIEW_OK;
+  return s;
 }
 
 }  // namespace
@@ -203,9 +202,9 @@ host::Status LabelCubeRows(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& 
   // Dates follow the user's locale, through a locale object of this call.
   const TextLocale locale("");
   Headings hd;
-  const host::Status s = PrepareHeadings(v, db, c, locale, &hd);
-  if (host::isError(s)) return s;
-  return host::mergeStatus(s, WriteLabels(v, db, c, hd.cols));
+  host::RunningStatus s;
+  if (!s.Ok(PrepareHeadings(v, db, c, locale, &hd))) return s;
+  return s.Merge(WriteLabels(v, db, c, hd.cols));
 }
 
 namespace {
@@ -220,11 +219,9 @@ host::Status TitleContext(tmpl::ViewInstance* v, const CompanyRun& c, const Head
   const RunState& run = gs->run;
   const HeaderChoice& choice = hd.choice;
   std::string groupName;
-  const host::Status s = InOrder({
-      [&] { return GroupName(v, choice, &groupName); },
-      [&] { return SegmentValueDescs(v, &ctx->curSegValue); },
-  });
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(GroupName(v, choice, &groupName)) || !s.Ok(SegmentValueDescs(v, &ctx->curSegValue)))
+    return s;
   ctx->company =
       headerCompany(choice, CompanyBlock(c.profile), CompanyBlock(gs->company), groupName);
   ctx->calendar = hd.calendar;
@@ -276,24 +273,21 @@ host::Status GenerateHeaders(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun
   const RunState& run = State(v)->run;
   work::WorkCatalogue local;
   const work::WorkCatalogue* cat = c.cat;
+  host::RunningStatus s;
   if (cat == nullptr) {
-    const host::Status b = GEN_TRACED(kTraceSteps, work::BuildCatalogue(&local));
-    if (host::isError(b)) return b;
+    if (!s.Ok(GEN_TRACED(kTraceSteps, work::BuildCatalogue(&local)))) return s;
     cat = &local;
   }
 
   // Dates follow the user's locale, through a locale object of this call.
   const TextLocale locale("");
   Headings hd;
-  host::Status s = PrepareHeadings(v, db, c, locale, &hd);
-  if (host::isError(s)) return s;
-  const std::vector<HeadingColumn>& cols = hd.cols;
-
   bool exists = false;
-  s = host::mergeStatus(
-      s, GEN_TRACED(kTraceSteps, work::HeaderRowExists(db, RunSeqNo(v), c.sectNo, &exists)));
-  if (host::isError(s)) return s;
-  if (exists) return host::mergeStatus(s, WriteLabels(v, db, c, cols));
+  if (!s.Ok(PrepareHeadings(v, db, c, locale, &hd)) ||
+      !s.Ok(GEN_TRACED(kTraceSteps, work::HeaderRowExists(db, RunSeqNo(v), c.sectNo, &exists))))
+    return s;
+  const std::vector<HeadingColumn>& cols = hd.cols;
+  if (exists) return s.Merge(WriteLabels(v, db, c, cols));
 
   host::meterSetText(run.meter, "Generate Headers...");
   if (host::meterCancelled(run.meter)) return CancelledByUser(v);
@@ -301,19 +295,18 @@ host::Status GenerateHeaders(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun
   // The title texts.
   HeaderContext ctx;
   ctx.locale = &locale;
-  s = host::mergeStatus(s, TitleContext(v, c, hd, &ctx));
-  if (host::isError(s)) return s;
+  if (!s.Ok(TitleContext(v, c, hd, &ctx))) return s;
   std::array<std::string, kTitleTexts> texts;
   for (int k = 1; k <= kTitleTexts; ++k)
     texts[static_cast<size_t>(k - 1)] = expandHeader(
         RecPadded(run.rept, DesignView::kRept, "TEXT" + std::to_string(k), kHeaderTextWidth), ctx);
 
-  s = host::mergeStatus(s, InsertHeader(v, db, (*cat)[WorkTableId::kHead], c, texts));
-  for (int n = 1; n <= kHeadingLines && !host::isError(s); ++n) {
+  if (!s.Ok(InsertHeader(v, db, (*cat)[WorkTableId::kHead], c, texts))) return s;
+  for (int n = 1; n <= kHeadingLines; ++n) {
     const auto t = static_cast<WorkTableId>(static_cast<int>(WorkTableId::kHdr1) + n - 1);
-    s = host::mergeStatus(s, InsertHeadingRow(v, db, (*cat)[t], n, c, cols));
+    if (!s.Ok(InsertHeadingRow(v, db, (*cat)[t], n, c, cols))) return s;
   }
-  return host::isError(s) ? s : host::mergeStatus(s, WriteLabels(v, db, c, cols));
+  return s.Merge(WriteLabels(v, db, c, cols));
 }
 
 }  // namespace qxgen

@@ -119,8 +119,8 @@ host::Status LoadYear(host::LinkId link, int year, FiscalCalendar* cal, std::set
     return host::VIEW_OK;
   const std::string y = Year4(year);
   bool exists = false;
-  host::Status s = GEN_TRACED(kTraceSteps, host::fiscalYearExists(link, y, &exists));
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(GEN_TRACED(kTraceSteps, host::fiscalYearExists(link, y, &exists)))) return s;
   if (!exists) {
     missing->insert(year);
     return s;
@@ -132,7 +132,7 @@ host::Status LoadYear(host::LinkId link, int year, FiscalCalendar* cal, std::set
     const host::Status d = host::fiscalPeriodDates(link, y, p, &start, &end);
     // A period beyond the year's last answers HOST_BAD_ARGUMENT: no dates.
     if (d == host::HOST_BAD_ARGUMENT) continue;
-    if (host::isError(d)) return GEN_TRACED(kTraceSteps, d);
+    if (!s.Ok(d)) return GEN_TRACED(kTraceSteps, d);
     dates.start[static_cast<size_t>(p - 1)] = start;
     dates.end[static_cast<size_t>(p - 1)] = end;
   }
@@ -161,9 +161,9 @@ host::Status ReadColumns(tmpl::ViewInstance* v, work::WorkDb& db, const std::str
                          std::vector<HeadingColumn>* out) {
   out->clear();
   std::vector<work::HeadingLine> lines;
-  const host::Status s =
-      GEN_TRACED(kTraceSteps, work::ReadHeadingLines(db, Padded(colSetId, 12), &lines));
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(GEN_TRACED(kTraceSteps, work::ReadHeadingLines(db, Padded(colSetId, 12), &lines))))
+    return s;
   for (const work::HeadingLine& l : lines) {
     HeadingColumn c;
     c.code = l.colId;
@@ -184,7 +184,7 @@ host::Status ReadColumns(tmpl::ViewInstance* v, work::WorkDb& db, const std::str
     c.spec.rptYrOff = l.rptYrOff;
     out->push_back(std::move(c));
   }
-  return host::VIEW_OK;
+  return s;
 }
 
 }  // namespace
@@ -223,20 +223,16 @@ host::Status GroupName(tmpl::ViewInstance* v, const HeaderChoice& h, std::string
   tmpl::CompositeSlot groups{};
   const std::string id = RequestPadded(v, kCoyGroup, 12);
   char desc[60];
-  const host::Status s = InOrder({
-      [&] { return OpenSlot(v, QXCOYH2, &groups); },
-      [&] { return GEN_TRACED(kTraceSteps, tmpl::viewExtendedInit(groups)); },
-      [&] {
-        return GEN_TRACED(kTraceSteps, tmpl::viewExtendedPut(groups, 1, id.data(), 12, false));
-      },
-      [&] { return GEN_TRACED(kTraceSteps, tmpl::viewExtendedRead(groups)); },
-      [&] {
-        return GEN_TRACED_AS(
-            kTraceSteps, "viewExtendedGet (QXCOYH2->rvh, QXCOYH2->view, ((2)), sGROUPNAME, (60))",
-            tmpl::viewExtendedGet(groups, 2, desc, 60));
-      },
-  });
-  if (!host::isError(s)) *out = Trimmed(desc, 60);
+  host::RunningStatus s;
+  if (!s.Ok(OpenSlot(v, QXCOYH2, &groups)) ||
+      !s.Ok(GEN_TRACED(kTraceSteps, tmpl::viewExtendedInit(groups))) ||
+      !s.Ok(GEN_TRACED(kTraceSteps, tmpl::viewExtendedPut(groups, 1, id.data(), 12, false))) ||
+      !s.Ok(GEN_TRACED(kTraceSteps, tmpl::viewExtendedRead(groups))) ||
+      !s.Ok(GEN_TRACED_AS(kTraceSteps,
+                          "viewExtendedGet (QXCOYH2->rvh, QXCOYH2->view, ((2)), sGROUPNAME, (60))",
+                          tmpl::viewExtendedGet(groups, 2, desc, 60))))
+    return s;
+  *out = Trimmed(desc, 60);
   return s;
 }
 
@@ -246,15 +242,14 @@ host::Status SegmentValueDescs(tmpl::ViewInstance* v, std::array<std::string, 4>
       "viewExtendedGet (GLASV2->rvh, GLASV2->view, (3), sCURACSEGVAL02, (60))",
       "viewExtendedGet (GLASV3->rvh, GLASV3->view, (3), sCURACSEGVAL03, (60))",
       "viewExtendedGet (GLASV4->rvh, GLASV4->view, (3), sCURACSEGVAL04, (60))"};
-  host::Status s = host::VIEW_OK;
+  host::RunningStatus s;
   for (int i = 0; i < 4; ++i) {
     (*out)[static_cast<size_t>(i)].clear();
     const tmpl::CompositeSlot slot = v->composites[GLASV1 + i];
     if (slot.view == nullptr) continue;
     char desc[60];
-    s = host::mergeStatus(
-        s, GEN_TRACED_AS(kTraceSteps, kCalls[i], tmpl::viewExtendedGet(slot, 3, desc, 60)));
-    if (host::isError(s)) return s;
+    if (!s.Ok(GEN_TRACED_AS(kTraceSteps, kCalls[i], tmpl::viewExtendedGet(slot, 3, desc, 60))))
+      return s;
     (*out)[static_cast<size_t>(i)] = Trimmed(desc, 60);
   }
   return s;
@@ -291,8 +286,8 @@ host::Status PrepareHeadings(tmpl::ViewInstance* v, work::WorkDb& db, const Comp
   FiscalCalendar& calendar = out->calendar;
   calendar.shape = {c.profile.periods, c.profile.q4};
   std::set<int> missing;
-  host::Status s = LoadYear(c.link, out->year, &calendar, &missing);
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(LoadYear(c.link, out->year, &calendar, &missing))) return s;
   if (calendar.find(out->year) == nullptr) {
     host::msgPostText(v->hpib, kSeverityError,
                       "Fiscal year " + c.fiscYear + " does not exist in company " + org + ".");
@@ -301,15 +296,13 @@ host::Status PrepareHeadings(tmpl::ViewInstance* v, work::WorkDb& db, const Comp
 
   // The report's column set: the columns' positions and the years they name.
   const std::string colSetId = !run.colSetId.empty() ? run.colSetId : c.colSetId;
-  s = host::mergeStatus(s, ReadColumns(v, db, colSetId, &out->cols));
-  if (host::isError(s)) return s;
+  if (!s.Ok(ReadColumns(v, db, colSetId, &out->cols))) return s;
   for (HeadingColumn& h : out->cols) {
     h.pos = columnPosition(h.spec, calendar.shape, out->year, c.fiscPeriod);
     if (!h.pos.hasPeriod) continue;
-    s = host::mergeStatus(s, LoadYear(c.link, h.pos.year, &calendar, &missing));
-    if (!host::isError(s))
-      s = host::mergeStatus(s, LoadYear(c.link, h.pos.startYear, &calendar, &missing));
-    if (host::isError(s)) return s;
+    if (!s.Ok(LoadYear(c.link, h.pos.year, &calendar, &missing)) ||
+        !s.Ok(LoadYear(c.link, h.pos.startYear, &calendar, &missing)))
+      return s;
   }
 
   out->choice = ChoiceOf(v);

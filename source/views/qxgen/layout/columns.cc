@@ -19,10 +19,11 @@ host::Status ToTwips(tmpl::ViewInstance* v, const std::vector<unsigned char>* pa
   if (packed == nullptr || packed->size() != work::kPackedBytes) return host::VIEW_OK;
   unsigned char factor[10] = {}, twips[10] = {};
   Milli m = 0;
-  host::Status s = host::decFromScaled(factor, 10, units == 1 ? 1440000 : 566929);
-  if (s == host::VIEW_OK) s = host::decMul(twips, 10, 3, packed->data(), 10, 3, factor, 10, 3);
-  if (s == host::VIEW_OK) s = host::decToScaled64(twips, 10, &m);
-  if (s != host::VIEW_OK || m > kMaxMeasure || m < -kMaxMeasure) {
+  host::RunningStatus s;
+  const bool read = s.Ok(host::decFromScaled(factor, 10, units == 1 ? 1440000 : 566929)) &&
+                    s.Ok(host::decMul(twips, 10, 3, packed->data(), 10, 3, factor, 10, 3)) &&
+                    s.Ok(host::decToScaled64(twips, 10, &m));
+  if (!read || m > kMaxMeasure || m < -kMaxMeasure) {
     PostError(v, kMsgNotLong);
     return host::VIEW_REFUSED;
   }
@@ -113,10 +114,9 @@ host::Status PageWidth(tmpl::ViewInstance* v, Milli* out) {
   const int paper = r.Int(Rept().pageSize);
   const int orientation = r.Int(Rept().orientation);
   Milli width = 0;
-  host::Status s = host::VIEW_OK;
+  host::RunningStatus s;
   if (paper == host::kPaperUser) {
-    s = GEN_TRACED("qxgen4", ToTwips(v, r.Raw(Rept().udHoriz), units, &width));
-    if (host::isError(s)) return s;
+    if (!s.Ok(GEN_TRACED("qxgen4", ToTwips(v, r.Raw(Rept().udHoriz), units, &width)))) return s;
   } else {
     host::PaperSize p{};
     if (!host::paperSize(paper, orientation, &p)) {
@@ -127,10 +127,9 @@ host::Status PageWidth(tmpl::ViewInstance* v, Milli* out) {
   }
   if (r.Int(Rept().swMargins) != 0) {
     Milli left = 0, right = 0;
-    s = GEN_TRACED("qxgen4", ToTwips(v, r.Raw(Rept().mgnLeft), units, &left));
-    if (!host::isError(s))
-      s = GEN_TRACED("qxgen4", ToTwips(v, r.Raw(Rept().mgnRight), units, &right));
-    if (host::isError(s)) return s;
+    if (!s.Ok(GEN_TRACED("qxgen4", ToTwips(v, r.Raw(Rept().mgnLeft), units, &left))) ||
+        !s.Ok(GEN_TRACED("qxgen4", ToTwips(v, r.Raw(Rept().mgnRight), units, &right))))
+      return s;
     width -= left + right;
   } else {
     width -= host::kDefaultSideMarginsTwips * kTwip;
@@ -145,10 +144,10 @@ host::Status DescriptionColumn(tmpl::ViewInstance* v, DescColumn* out) {
   *out = DescColumn{};
   out->fixedWidth = h.Int(Colh().colWCtrl) != 0;
   out->fixedPos = h.Int(Colh().swXPos) != 0;
-  host::Status s = host::VIEW_OK;
-  if (out->fixedWidth) s = ToTwips(v, h.Raw(Colh().colWidth), st->run.pageUnits, &out->width);
-  if (!host::isError(s) && out->fixedPos)
-    s = ToTwips(v, h.Raw(Colh().colXPos), st->run.pageUnits, &out->xpos);
+  host::RunningStatus s;
+  if (out->fixedWidth) s.Merge(ToTwips(v, h.Raw(Colh().colWidth), st->run.pageUnits, &out->width));
+  if (!s.Failed() && out->fixedPos)
+    s.Merge(ToTwips(v, h.Raw(Colh().colXPos), st->run.pageUnits, &out->xpos));
   return GEN_TRACED("qxgen4", s);
 }
 

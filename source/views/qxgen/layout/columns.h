@@ -188,10 +188,10 @@ host::Status SetsInTable(work::WorkDb& db, std::vector<std::string>* out);
 // it holds one set only.
 inline host::Status SectionSet(tmpl::ViewInstance* v, work::WorkDb& db, std::string* setId,
                                std::vector<std::string>* sets) {
-  const host::Status s = SetsInTable(db, sets);
-  if (s != host::VIEW_OK) return s;
+  host::RunningStatus s;
+  if (!s.Ok(SetsInTable(db, sets))) return s;
   *setId = sets->size() > 1 ? ReportColumnSet(v) : std::string();
-  return host::VIEW_OK;
+  return s;
 }
 
 // --- the page and the description column ---------------------------------------------

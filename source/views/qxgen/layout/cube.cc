@@ -34,19 +34,17 @@ host::Status GenerateCube(tmpl::ViewInstance* v, work::WorkDb& db, const work::W
 
   // The company's name.
   std::string coyName = c.profile.name;
-  host::Status s = host::VIEW_OK;
+  host::RunningStatus s;
   if (coyName.empty() && c.link != 0) {
     host::CompanyInfo info;
-    s = GEN_TRACED("qxgen4", host::companyInfoRead(c.link, &info));
-    if (host::isError(s)) return s;
+    if (!s.Ok(GEN_TRACED("qxgen4", host::companyInfoRead(c.link, &info)))) return s;
     coyName = info.name;
   }
 
   // The columns of each set and the set of each row.
   std::string sectionSet;
   std::vector<std::string> sets;
-  s = host::mergeStatus(s, GEN_TRACED("qxgen4", SectionSet(v, db, &sectionSet, &sets)));
-  if (host::isError(s)) return s;
+  if (!s.Ok(GEN_TRACED("qxgen4", SectionSet(v, db, &sectionSet, &sets)))) return s;
   const std::string reportSet = ReportColumnSet(v);
   std::vector<std::pair<std::string, std::vector<SetColumn>>> setColumns;
   if (sets.size() <= 1) {
@@ -54,10 +52,8 @@ host::Status GenerateCube(tmpl::ViewInstance* v, work::WorkDb& db, const work::W
   } else {
     for (const std::string& id : sets) setColumns.emplace_back(id, std::vector<SetColumn>{});
   }
-  for (auto& [id, cols] : setColumns) {
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", ReadColumns(v, db, cat, id, &cols)));
-    if (host::isError(s)) return s;
-  }
+  for (auto& [id, cols] : setColumns)
+    if (!s.Ok(GEN_TRACED("qxgen4", ReadColumns(v, db, cat, id, &cols)))) return s;
   // Which entry of setColumns serves a set ID: the one of that ID, else the
   // report's (the set a switch named is not in the table), else the first.
   const auto columnsOf = [&](const std::string& id) -> const std::vector<SetColumn>& {
@@ -69,10 +65,9 @@ host::Status GenerateCube(tmpl::ViewInstance* v, work::WorkDb& db, const work::W
     return setColumns.front().second;
   };
   std::map<int32_t, std::string> rowSets;
-  if (setColumns.size() > 1) {
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", RowColumnSets(db, cat, reportSet, &rowSets)));
-    if (host::isError(s)) return s;
-  }
+  if (setColumns.size() > 1 &&
+      !s.Ok(GEN_TRACED("qxgen4", RowColumnSets(db, cat, reportSet, &rowSets))))
+    return s;
   const auto setOfRow = [&](int32_t rowSeq) -> const std::vector<SetColumn>& {
     const auto it = rowSets.find(rowSeq);
     return columnsOf(it != rowSets.end() ? it->second : reportSet);
@@ -83,8 +78,7 @@ host::Status GenerateCube(tmpl::ViewInstance* v, work::WorkDb& db, const work::W
   const work::WorkTable& lineTable = cat[WorkTableId::kLine];
   const work::WorkTable& cubeTable = cat[WorkTableId::kCube];
   work::CubeWriter cube(db, cubeTable);
-  s = cube.Prepare();
-  if (s != host::VIEW_OK) return s;
+  if (!s.Ok(cube.Prepare())) return s;
 
   // Columns copied from the line as they are: cube name, line name.
   static constexpr std::pair<int, int> kSame[] = {
@@ -145,13 +139,12 @@ host::Status GenerateCube(tmpl::ViewInstance* v, work::WorkDb& db, const work::W
           int16_t type = 0;
           std::memcpy(&type, in.at(typeOf.At(col.number)), 2);
           if (type >= 0 && type <= 2 && reverse[type] != 0) host::decNegate(amount, 10);
-          s = host::mergeStatus(s, cube.Bind(out));
-          if (host::isError(s)) return GEN_TRACED("qxgen4", s);
+          if (!s.Ok(cube.Bind(out))) return GEN_TRACED("qxgen4", s);
           if (cube.Step() != host::VIEW_OK) return host::Status{1};  // "SQL error: %s\n" posted
         }
         return host::Status{host::VIEW_OK};
       });
-  return walked != host::VIEW_OK ? walked : s;
+  return s.Merge(walked);
 }
 
 }  // namespace qxgen

@@ -51,13 +51,11 @@ host::Status PlaceColumns(tmpl::ViewInstance* v, const std::vector<SetColumn>& c
   const GeneratorState* st = State(v);
   const int32_t units = st->run.pageUnits;
   Milli page = 0;
-  host::Status s = PageWidth(v, &page);
-  if (host::isError(s)) return s;
-  s = host::mergeStatus(s, ToLong(v, page, &out->pageWidth));
-  if (host::isError(s)) return s;
   DescColumn desc;
-  s = host::mergeStatus(s, DescriptionColumn(v, &desc));
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(PageWidth(v, &page)) || !s.Ok(ToLong(v, page, &out->pageWidth)) ||
+      !s.Ok(DescriptionColumn(v, &desc)))
+    return s;
 
   Milli fixedWidths = 0, extraSpace = 0;
   int variable = 0;
@@ -67,27 +65,21 @@ host::Status PlaceColumns(tmpl::ViewInstance* v, const std::vector<SetColumn>& c
     p.prints = ColumnPrints(c.function, c.fieldName, c.fieldHash, c.printCtrl, period);
     if (!p.prints) continue;
     Milli width = 0, extra = 0, xpos = 0;
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", ToTwips(v, &c.width, units, &width)));
-    if (!host::isError(s))
-      s = host::mergeStatus(s, GEN_TRACED("qxgen4", ToTwips(v, &c.extra, units, &extra)));
-    if (!host::isError(s))
-      s = host::mergeStatus(s, GEN_TRACED("qxgen4", ToTwips(v, &c.xpos, units, &xpos)));
-    if (!host::isError(s)) s = host::mergeStatus(s, ToLong(v, extra, &p.extra));
-    if (host::isError(s)) return s;
+    if (!s.Ok(GEN_TRACED("qxgen4", ToTwips(v, &c.width, units, &width))) ||
+        !s.Ok(GEN_TRACED("qxgen4", ToTwips(v, &c.extra, units, &extra))) ||
+        !s.Ok(GEN_TRACED("qxgen4", ToTwips(v, &c.xpos, units, &xpos))) ||
+        !s.Ok(ToLong(v, extra, &p.extra)))
+      return s;
     extraSpace += extra;
     p.fixedWidth = c.colWCtrl != 0;
     if (p.fixedWidth) {
-      s = host::mergeStatus(s, ToLong(v, width, &p.width));
-      if (host::isError(s)) return s;
+      if (!s.Ok(ToLong(v, width, &p.width))) return s;
       fixedWidths += width;
     } else {
       ++variable;
     }
     p.fixedPos = c.swXPos != 0;
-    if (p.fixedPos) {
-      s = host::mergeStatus(s, ToLong(v, xpos, &p.xpos));
-      if (host::isError(s)) return s;
-    }
+    if (p.fixedPos && !s.Ok(ToLong(v, xpos, &p.xpos))) return s;
   }
 
   const Milli remaining = page - (desc.width + desc.xpos + fixedWidths + extraSpace);
@@ -95,23 +87,18 @@ host::Status PlaceColumns(tmpl::ViewInstance* v, const std::vector<SetColumn>& c
   const Milli varWidth = std::clamp<Milli>(share, 0, 2160 * kTwip);
   const Milli slack = std::max<Milli>(0, DivRound(remaining - varWidth * variable, 3));
   int32_t varTwips = 0;
-  s = host::mergeStatus(s, ToLong(v, varWidth, &varTwips));
-  if (host::isError(s)) return s;
+  if (!s.Ok(ToLong(v, varWidth, &varTwips))) return s;
   if (!desc.fixedPos) desc.xpos += slack;
   if (!desc.fixedWidth) desc.width += slack;
-  s = host::mergeStatus(s, ToLong(v, desc.xpos, &out->descXPos));
-  if (!host::isError(s)) s = host::mergeStatus(s, ToLong(v, desc.width, &out->descWidth));
-  if (host::isError(s)) return s;
+  if (!s.Ok(ToLong(v, desc.xpos, &out->descXPos)) || !s.Ok(ToLong(v, desc.width, &out->descWidth)))
+    return s;
 
   int64_t cursor = int64_t{out->descWidth} + out->descXPos;
   for (int x = 1; x <= kColumns; ++x) {
     Placed& p = out->at[static_cast<size_t>(x)];
     if (!p.prints) continue;
     if (!p.fixedWidth) p.width = varTwips;
-    if (!p.fixedPos) {
-      s = host::mergeStatus(s, ToLong(v, (cursor + p.extra) * kTwip, &p.xpos));
-      if (host::isError(s)) return s;
-    }
+    if (!p.fixedPos && !s.Ok(ToLong(v, (cursor + p.extra) * kTwip, &p.xpos))) return s;
     cursor += int64_t{p.extra} + p.width;
   }
   return s;
@@ -120,7 +107,7 @@ host::Status PlaceColumns(tmpl::ViewInstance* v, const std::vector<SetColumn>& c
 // Updates the section's row of `t`: for every printing column x, each
 // family of `families` at x, with the values `valuesOf(x, p, &values)`
 // appends for column x in that order; nothing without a printing column.
-// A status other than VIEW_OK from valuesOf stops it.
+// An error from valuesOf stops it; a warning goes on and is answered.
 template <typename ValuesOf>
 host::Status UpdatePrintingColumns(tmpl::ViewInstance* v, work::WorkDb& db, int32_t sectNo,
                                    const work::WorkTable& t, const Layout& l,
@@ -128,14 +115,14 @@ host::Status UpdatePrintingColumns(tmpl::ViewInstance* v, work::WorkDb& db, int3
                                    ValuesOf valuesOf) {
   std::vector<size_t> columns;
   std::vector<int32_t> values;
+  host::RunningStatus s;
   for (int x = 1; x <= kColumns; ++x) {
     const Placed& p = l.at[static_cast<size_t>(x)];
     if (!p.prints) continue;
     for (const work::ColumnFamily& f : families) columns.push_back(f.At(x));
-    const host::Status s = valuesOf(x, p, &values);
-    if (s != host::VIEW_OK) return s;
+    if (!s.Ok(valuesOf(x, p, &values))) return s;
   }
-  return work::SetSectionInts(db, t, RunNumber(v), sectNo, columns, values, nullptr);
+  return s.Merge(work::SetSectionInts(db, t, RunNumber(v), sectNo, columns, values, nullptr));
 }
 
 // The section's page width, description column and every printing
@@ -145,22 +132,23 @@ host::Status WritePositions(tmpl::ViewInstance* v, work::WorkDb& db, const work:
   constexpr WorkTableId kT = WorkTableId::kHead;
   const work::WorkTable& head = cat[kT];
   bool changed = false;
-  host::Status s = work::SetSectionInts(
-      db, head, RunNumber(v), sectNo,
-      {work::Col<kT>("PAGEWIDTH"), work::Col<kT>("XPOSDESC"), work::Col<kT>("WDTHDESC")},
-      {l.pageWidth, l.descXPos, l.descWidth}, &changed);
-  if (s != host::VIEW_OK) return s;
+  host::RunningStatus s;
+  if (!s.Ok(work::SetSectionInts(
+          db, head, RunNumber(v), sectNo,
+          {work::Col<kT>("PAGEWIDTH"), work::Col<kT>("XPOSDESC"), work::Col<kT>("WDTHDESC")},
+          {l.pageWidth, l.descXPos, l.descWidth}, &changed)))
+    return s;
   if (!changed) {
     PostError(v, Format(kMsgNoHeader, sectNo));
     return 1;
   }
-  return UpdatePrintingColumns(v, db, sectNo, head, l,
-                               {work::Letters<kT>("XPOS"), work::Letters<kT>("WDTH")},
-                               [](int, const Placed& p, std::vector<int32_t>* values) {
-                                 values->push_back(p.xpos);
-                                 values->push_back(p.width);
-                                 return host::Status{host::VIEW_OK};
-                               });
+  return s.Merge(UpdatePrintingColumns(v, db, sectNo, head, l,
+                                       {work::Letters<kT>("XPOS"), work::Letters<kT>("WDTH")},
+                                       [](int, const Placed& p, std::vector<int32_t>* values) {
+                                         values->push_back(p.xpos);
+                                         values->push_back(p.width);
+                                         return host::Status{host::VIEW_OK};
+                                       }));
 }
 
 // --- heading cells ----------------------------------------------------------------------
@@ -186,11 +174,12 @@ host::Status ReadHeadingRow(tmpl::ViewInstance* v, work::WorkDb& db, const work:
   constexpr work::ColumnFamily heading = work::Letters<kT>("COL");
   *out = HeadingRow{};
   work::RowBuffer row(t);
-  const host::Status s = work::ReadSectionRow(db, t, RunNumber(v), sectNo, &row, &out->found);
-  if (s != host::VIEW_OK || !out->found) return s;
+  host::RunningStatus s;
+  if (!s.Ok(work::ReadSectionRow(db, t, RunNumber(v), sectNo, &row, &out->found)) || !out->found)
+    return s;
   out->spanLike = row.Int(work::Col<kT>("SPANLIKE"));
   for (int x = 1; x <= kColumns; ++x) out->text[static_cast<size_t>(x)] = row.Full(heading.At(x));
-  return host::VIEW_OK;
+  return s;
 }
 
 bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
@@ -206,8 +195,8 @@ bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::strin
 host::Status HeadingCells(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
                           int32_t sectNo, int n, const Layout& l) {
   HeadingRow row;
-  host::Status s = ReadHeadingRow(v, db, cat, n, sectNo, &row);
-  if (s != host::VIEW_OK) return s;
+  host::RunningStatus s;
+  if (!s.Ok(ReadHeadingRow(v, db, cat, n, sectNo, &row))) return s;
   if (!row.found) {
     PostError(v, Format(kMsgNoHeadings, n, sectNo));
     return 1;
@@ -246,27 +235,27 @@ host::Status HeadingCells(tmpl::ViewInstance* v, work::WorkDb& db, const work::W
     constexpr work::ColumnFamily heading = work::Letters<kT>("COL");
     std::vector<size_t> columns;
     for (int k : blanked) columns.push_back(heading.At(k));
-    s = work::SetSectionTexts(
-        db, table, RunNumber(v), sectNo, columns,
-        std::vector<std::string>(columns.size(), std::string(kHeadingWidth, ' ')));
-    if (s != host::VIEW_OK) return s;
+    if (!s.Ok(work::SetSectionTexts(
+            db, table, RunNumber(v), sectNo, columns,
+            std::vector<std::string>(columns.size(), std::string(kHeadingWidth, ' ')))))
+      return s;
   }
 
-  return UpdatePrintingColumns(
+  return s.Merge(UpdatePrintingColumns(
       v, db, sectNo, table, l,
       {work::Letters<kT>("WDTH"), work::Letters<kT>("SWBDRBG"), work::Letters<kT>("BDRBGRED"),
        work::Letters<kT>("BDRBGGRN"), work::Letters<kT>("BDRBGBLU")},
-      [&](int x, const Placed& p, std::vector<int32_t>* values) {
+      [&](int x, const Placed& p, std::vector<int32_t>* values) -> host::Status {
         int32_t width = 0;
-        const host::Status w = ToLong(v, cell[static_cast<size_t>(x)] * kTwip, &width);
-        if (w != host::VIEW_OK) return w;
+        host::RunningStatus w;
+        if (!w.Ok(ToLong(v, cell[static_cast<size_t>(x)] * kTwip, &width))) return w;
         values->push_back(width);
         values->push_back(p.column->bgIndex[line] == kNoBorderBackground ? 0 : 1);
         values->push_back(p.column->bgRed[line]);
         values->push_back(p.column->bgGreen[line]);
         values->push_back(p.column->bgBlue[line]);
-        return host::Status{host::VIEW_OK};
-      });
+        return w;
+      }));
 }
 
 }  // namespace
@@ -297,17 +286,16 @@ host::Status PositionColumns(tmpl::ViewInstance* v, work::WorkDb& db,
 
   std::string setId;
   std::vector<std::string> sets;
-  host::Status s = GEN_TRACED("qxgen4", SectionSet(v, db, &setId, &sets));
-  if (host::isError(s)) return s;
   std::vector<SetColumn> cols;
-  s = host::mergeStatus(s, GEN_TRACED("qxgen4", ReadColumns(v, db, cat, setId, &cols)));
-  if (host::isError(s)) return s;
   Layout layout;
-  s = host::mergeStatus(s, PlaceColumns(v, cols, period, &layout));
-  if (host::isError(s)) return s;
-  s = host::mergeStatus(s, GEN_TRACED("qxgen4", WritePositions(v, db, cat, sectNo, layout)));
-  for (int n = 1; n <= kHeadingLines && !host::isError(s); ++n)
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", HeadingCells(v, db, cat, sectNo, n, layout)));
+  host::RunningStatus s;
+  if (!s.Ok(GEN_TRACED("qxgen4", SectionSet(v, db, &setId, &sets))) ||
+      !s.Ok(GEN_TRACED("qxgen4", ReadColumns(v, db, cat, setId, &cols))) ||
+      !s.Ok(PlaceColumns(v, cols, period, &layout)) ||
+      !s.Ok(GEN_TRACED("qxgen4", WritePositions(v, db, cat, sectNo, layout))))
+    return s;
+  for (int n = 1; n <= kHeadingLines; ++n)
+    if (!s.Ok(GEN_TRACED("qxgen4", HeadingCells(v, db, cat, sectNo, n, layout)))) return s;
   return s;
 }
 
