@@ -60,29 +60,25 @@ host::Status RowAccounts(RowContext& r, const std::string& filter,
     return host::VIEW_OK;
   }
   tmpl::CompositeSlot accounts{};
-  host::Status s = CompanyView(r.v, r.c, "GL0110", &accounts);
-  if (!host::isError(s))
-    s = host::mergeStatus(
-        s, GEN_TRACED("qxgen4", tmpl::viewExtendedFilterSelect(accounts, 0, filter.c_str(), 1)));
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(CompanyView(r.v, r.c, "GL0110", &accounts)) ||
+      !s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedFilterSelect(accounts, 0, filter.c_str(), 1))))
+    return s;
   std::vector<Account> list;
   for (;;) {
     const host::Status f = tmpl::viewExtendedFetch(accounts);
     if (f == host::VIEW_END) break;
-    s = host::mergeStatus(s, f);
-    if (host::isError(s)) return GEN_TRACED("qxgen4", s);
+    if (!s.Ok(f)) return GEN_TRACED("qxgen4", s);
 
     Account a;
     std::memset(&a, ' ', sizeof a);
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", GetAccount(accounts, &a)));
-    if (host::isError(s)) return s;
+    if (!s.Ok(GEN_TRACED("qxgen4", GetAccount(accounts, &a)))) return s;
 
     RowContext::Group group;
-    s = host::mergeStatus(s, GroupFields(r, Str(a.grpCod, 12), &group));
+    if (!s.Ok(GroupFields(r, Str(a.grpCod, 12), &group))) return s;
     std::string desc;
-    for (int n = 0; n < 10 && !host::isError(s); ++n)
-      s = host::mergeStatus(s, SegValueDesc(r, n + 1, Str(a.segVal[n], 15), &desc));
-    if (host::isError(s)) return s;
+    for (int n = 0; n < 10; ++n)
+      if (!s.Ok(SegValueDesc(r, n + 1, Str(a.segVal[n], 15), &desc))) return s;
     list.push_back(a);
   }
   *out = &r.accounts.emplace(filter, std::move(list)).first->second;
@@ -99,8 +95,8 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
   const GeneratorState* st = State(v);
 
   bool applies = true;
-  host::Status s = ColumnApplies(r, col, &applies);
-  if (host::isError(s) || !applies) return s;
+  host::RunningStatus s;
+  if (!s.Ok(ColumnApplies(r, col, &applies)) || !applies) return s;
 
   ColumnPlan p;
   p.function = col.Int(ColdId("FUNCTION"));
@@ -147,8 +143,7 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
   if (p.stage2) finalCur = p.reportCur;
   p.cell.column = colNumber;
   p.cell.type = colType;
-  s = host::mergeStatus(s, CurrencyDecimals(r, finalCur, &p.cell.decimals));
-  if (host::isError(s)) return s;
+  if (!s.Ok(CurrencyDecimals(r, finalCur, &p.cell.decimals))) return s;
 
   AddFilterPart(&p.filter, r.c.pageFilter);
   AddFilterPart(&p.filter, row.Text(RowdId("FILTER")));
@@ -157,12 +152,10 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
 
   const std::vector<Account>* accounts = nullptr;
   tmpl::CompositeSlot sets{};
-  s = host::mergeStatus(s, RowAccounts(r, p.filter, &accounts));
-  if (!host::isError(s)) s = host::mergeStatus(s, CompanyView(v, r.c, "GL0031", &sets));
-  if (host::isError(s)) return s;
   bool criteria = false;  // amounts under selection criteria are GL0031's own
-  s = host::mergeStatus(s, BeginColumnCriteria(sets, function, p.selCrit, &criteria));
-  if (host::isError(s)) return s;
+  if (!s.Ok(RowAccounts(r, p.filter, &accounts)) || !s.Ok(CompanyView(v, r.c, "GL0031", &sets)) ||
+      !s.Ok(BeginColumnCriteria(sets, function, p.selCrit, &criteria)))
+    return s;
   const bool periodCode =
       !criteria && p.amountField >= host::periodAmountField(1, 0) &&
       p.amountField <= host::periodAmountField(host::kPeriodCodeMax, host::kPeriodNumberMax);
@@ -182,22 +175,17 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
     LineCell cell = p.cell;
     const std::string acctId = a.Id();
     bool exists = false;
-    s = host::mergeStatus(s, periodCode ? SetAmount(r, p, acctId, &exists, cell.amount)
-                                        : ViewAmount(r, sets, p, a, &exists, cell.amount));
-    if (host::isError(s)) return s;
+    if (!s.Ok(periodCode ? SetAmount(r, p, acctId, &exists, cell.amount)
+                         : ViewAmount(r, sets, p, a, &exists, cell.amount)))
+      return s;
     if (!exists) continue;  // no fiscal set: no line from this column
 
-    if (p.stage1) {
-      const host::Status t = TranslateToFunctional(r, p.currency, p.functional, cell.amount);
-      if (t == kNoRate) return t;
-      s = host::mergeStatus(s, t);
-      if (host::isError(s)) return s;
-    }
-    if (p.stage2) {
-      s = host::mergeStatus(
-          s, TranslateToReport(r, p.stage1 ? p.functional : p.currency, p.reportCur, cell.amount));
-      if (host::isError(s)) return s;
-    }
+    // A missing rate (kNoRate) stops the row like any other error.
+    if (p.stage1 && !s.Ok(TranslateToFunctional(r, p.currency, p.functional, cell.amount)))
+      return s;
+    if (p.stage2 &&
+        !s.Ok(TranslateToReport(r, p.stage1 ? p.functional : p.currency, p.reportCur, cell.amount)))
+      return s;
 
     // The column function's sign rule, then the row's amount switch.
     const int sign = host::decSign(cell.amount, 10);
@@ -224,8 +212,7 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
     auto found = r.pendingIndex.find(acctId);
     if (found == r.pendingIndex.end()) {
       RowContext::Group group;
-      s = host::mergeStatus(s, GroupFields(r, Str(a.grpCod, 12), &group));
-      if (host::isError(s)) return s;
+      if (!s.Ok(GroupFields(r, Str(a.grpCod, 12), &group))) return s;
       RowContext::Pending line;
       line.a = &a;
       std::memcpy(line.key.seqNo, seqNo, 10);
@@ -234,8 +221,7 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
       line.key.orgId = r.c.id.orgId;
       line.key.acctId = acctId;
       AccountLine keys;
-      s = host::mergeStatus(s, LineKeys(r, row, a, group, &line.key.sortBy, &keys));
-      if (host::isError(s)) return s;
+      if (!s.Ok(LineKeys(r, row, a, group, &line.key.sortBy, &keys))) return s;
       line.groupBy = std::move(keys.groupBy);
       line.groupDesc = std::move(keys.groupDesc);
       found = r.pendingIndex.emplace(acctId, r.pending.size()).first;
@@ -256,8 +242,8 @@ host::Status WriteLines(RowContext& r, NewLineCalc* calc, AccountRowPass* pass) 
   *pass = AccountRowPass{};
   if (r.pending.empty()) return host::VIEW_OK;
   bool any = false;
-  host::Status s = r.lines.AnyLine(r.pending.front().key, &any);
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(r.lines.AnyLine(r.pending.front().key, &any))) return s;
   // Every line's cells with the calculated ones, or none.
   std::vector<std::vector<LineCell>> withCalc;
   if (calc != nullptr && !any) {
@@ -277,24 +263,20 @@ host::Status WriteLines(RowContext& r, NewLineCalc* calc, AccountRowPass* pass) 
     const RowContext::Pending& p = r.pending[i];
     if (any) {
       bool there = false;
-      s = host::mergeStatus(s, r.lines.Exists(p.key, &there));
-      if (host::isError(s)) return s;
+      if (!s.Ok(r.lines.Exists(p.key, &there))) return s;
       if (there) {
         pass->updated = true;
-        for (const LineCell& cell : p.cells) {
-          s = host::mergeStatus(s, GEN_TRACED("qxgen4", r.lines.UpdateCell(p.key, cell)));
-          if (host::isError(s)) return s;
-        }
+        for (const LineCell& cell : p.cells)
+          if (!s.Ok(GEN_TRACED("qxgen4", r.lines.UpdateCell(p.key, cell)))) return s;
         continue;
       }
     }
     const Account& a = *p.a;
     RowContext::Group group;
     AccountLine line;
-    s = host::mergeStatus(s, GroupFields(r, Str(a.grpCod, 12), &group));
-    for (int n = 0; n < 10 && !host::isError(s); ++n)
-      s = host::mergeStatus(s, SegValueDesc(r, n + 1, Str(a.segVal[n], 15), &line.segValDesc[n]));
-    if (host::isError(s)) return s;
+    if (!s.Ok(GroupFields(r, Str(a.grpCod, 12), &group))) return s;
+    for (int n = 0; n < 10; ++n)
+      if (!s.Ok(SegValueDesc(r, n + 1, Str(a.segVal[n], 15), &line.segValDesc[n]))) return s;
     line.groupBy = p.groupBy;
     line.groupDesc = p.groupDesc;
     line.acctDesc = Str(a.desc, 60);
@@ -308,10 +290,9 @@ host::Status WriteLines(RowContext& r, NewLineCalc* calc, AccountRowPass* pass) 
     line.accGrpCatD = group.catName;
     for (int n = 0; n < 10; ++n) line.segVal[static_cast<size_t>(n)] = Str(a.segVal[n], 15);
     line.acctSegVal = Str(a.acctSegVal, 15);
-    s = host::mergeStatus(
-        s, GEN_TRACED("qxgen4", r.lines.InsertAccountCells(r.row, p.key, line,
-                                                           calculated ? withCalc[i] : p.cells)));
-    if (host::isError(s)) return s;
+    if (!s.Ok(GEN_TRACED("qxgen4", r.lines.InsertAccountCells(r.row, p.key, line,
+                                                              calculated ? withCalc[i] : p.cells))))
+      return s;
     if (pass->firstNew == 0) pass->firstNew = r.db.LastInsertRowid();
   }
   return s;
@@ -324,19 +305,19 @@ host::Status WriteLines(RowContext& r, NewLineCalc* calc, AccountRowPass* pass) 
 host::Status GenAcctSegDescs(RowContext& r) {
   const unsigned char* seqNo = tmpl::FieldData(r.v, kSeqNo, r.v->images);
   std::vector<std::pair<std::string, std::string>> groups;  // GROUPBY, common prefix
-  host::Status s = work::ForEachAccountDesc(r.db, seqNo, r.c.sectNo, r.rowSeq,
-                                            [&](std::string_view g, std::string_view d) {
-                                              if (groups.empty() || groups.back().first != g) {
-                                                groups.emplace_back(g, d);
-                                                return;
-                                              }
-                                              std::string& prefix = groups.back().second;
-                                              size_t n = 0;
-                                              while (n < prefix.size() && prefix[n] == d[n]) ++n;
-                                              prefix.resize(n);
-                                            });
-  if (host::isError(s)) return s;
-  return work::WriteGroupDescs(r.db, seqNo, r.c.sectNo, r.rowSeq, groups);
+  const auto common = [&](std::string_view g, std::string_view d) {
+    if (groups.empty() || groups.back().first != g) {
+      groups.emplace_back(g, d);
+      return;
+    }
+    std::string& prefix = groups.back().second;
+    size_t n = 0;
+    while (n < prefix.size() && prefix[n] == d[n]) ++n;
+    prefix.resize(n);
+  };
+  host::RunningStatus s;
+  if (!s.Ok(work::ForEachAccountDesc(r.db, seqNo, r.c.sectNo, r.rowSeq, common))) return s;
+  return s.Merge(work::WriteGroupDescs(r.db, seqNo, r.c.sectNo, r.rowSeq, groups));
 }
 
 }  // namespace
@@ -349,16 +330,14 @@ host::Status ProcessAccountRow(tmpl::ViewInstance* v, work::WorkDb& db, CompanyR
   const work::WorkTable& cold = cat[WorkTableId::kCold];
 
   std::vector<RowBuffer> rows;
-  host::Status s = work::ReadRowOfSeq(db, rowd, rowSeq, &rows);
-  if (host::isError(s)) return s;
-  if (rows.empty()) return s;
+  host::RunningStatus s;
+  if (!s.Ok(work::ReadRowOfSeq(db, rowd, rowSeq, &rows)) || rows.empty()) return s;
 
   // The ledger columns of the column set in force (of every set in QXCOLD
   // when the run names none), in COLID order.
   const std::string setId = c.colSetId.empty() ? std::string() : Padded(c.colSetId, 12);
   std::vector<RowBuffer> columns;
-  s = work::ReadLedgerColumns(db, cold, setId, &columns);
-  if (host::isError(s)) return s;
+  if (!s.Ok(work::ReadLedgerColumns(db, cold, setId, &columns))) return s;
   // Every column ID is checked before any amount is written.
   std::vector<int> numbers;
   for (const RowBuffer& col : columns) {
@@ -375,16 +354,14 @@ host::Status ProcessAccountRow(tmpl::ViewInstance* v, work::WorkDb& db, CompanyR
 
   if (!c.amounts) c.amounts = std::make_shared<AmountCache>();
   RowContext r(v, db, c, cat, rows.front(), rowSeq);
-  for (size_t i = 0; i < columns.size(); ++i) {
-    s = host::mergeStatus(s, ProcessColumn(r, columns[i], numbers[i]));
-    if (host::isError(s) || s == host::VIEW_CANCELLED) return s;
-  }
+  // A cancel (VIEW_CANCELLED) is an error: it stops the row here.
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (!s.Ok(ProcessColumn(r, columns[i], numbers[i]))) return s;
 
   // Calculated columns, when the column set has any: worked out into the
   // new lines as they are written where that posts nothing.
   std::vector<RowBuffer> calculated;
-  s = host::mergeStatus(s, work::ReadOneCalculatedColumn(db, cold, setId, &calculated));
-  if (host::isError(s)) return s;
+  if (!s.Ok(work::ReadOneCalculatedColumn(db, cold, setId, &calculated))) return s;
   CalcScope scope;
   scope.sectNo = c.sectNo;
   scope.rowSeq = rowSeq;
@@ -394,19 +371,14 @@ host::Status ProcessAccountRow(tmpl::ViewInstance* v, work::WorkDb& db, CompanyR
   std::unique_ptr<NewLineCalc> calc;
   if (!calculated.empty() && !r.pending.empty()) calc = NewLineCalc::Make(v, db, cat, scope);
   AccountRowPass pass;
-  s = host::mergeStatus(s, WriteLines(r, calc.get(), &pass));
-  if (host::isError(s)) return s;
-
   int acctSeg = 0;
-  s = host::mergeStatus(s, AccountSegment(r, &acctSeg));
-  if (host::isError(s)) return s;
-  if (acctSeg > 0 && RowdRow{rows.front()}.Int(RowdId("CONSOLBY")) == acctSeg + 5) {
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", GenAcctSegDescs(r)));
-    if (host::isError(s)) return s;
-  }
+  if (!s.Ok(WriteLines(r, calc.get(), &pass)) || !s.Ok(AccountSegment(r, &acctSeg))) return s;
+  if (acctSeg > 0 && RowdRow{rows.front()}.Int(RowdId("CONSOLBY")) == acctSeg + 5 &&
+      !s.Ok(GEN_TRACED("qxgen4", GenAcctSegDescs(r))))
+    return s;
 
   if (calculated.empty()) return s;
-  return host::mergeStatus(s, GEN_TRACED("qxgen4", CalcColumnsAfterPass(v, db, cat, scope, pass)));
+  return s.Merge(GEN_TRACED("qxgen4", CalcColumnsAfterPass(v, db, cat, scope, pass)));
 }
 
 }  // namespace qxgen

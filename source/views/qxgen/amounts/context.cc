@@ -8,19 +8,18 @@ namespace qxgen::amounts {
 host::Status ReadDescription(const tmpl::CompositeSlot& slot, int32_t descField, host::Status s,
                              bool* found, std::string* desc) {
   *found = false;
+  host::RunningStatus run(s);
   int32_t exists = 0;
-  if (!host::isError(s))
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedExists(slot, &exists)));
-  if (host::isError(s) || exists == 0) return s;
+  if (run.Failed() || !run.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedExists(slot, &exists))) ||
+      exists == 0)
+    return run;
   char text[60];
-  s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRead(slot)));
-  if (!host::isError(s))
-    s = host::mergeStatus(s,
-                          GEN_TRACED("qxgen4", tmpl::viewExtendedGet(slot, descField, text, 60)));
-  if (host::isError(s)) return s;
+  if (!run.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedRead(slot))) ||
+      !run.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedGet(slot, descField, text, 60))))
+    return run;
   *found = true;
   *desc = Trimmed(text, 60);
-  return s;
+  return run;
 }
 
 host::Status GroupFields(RowContext& r, const std::string& code, RowContext::Group* out) {
@@ -32,20 +31,17 @@ host::Status GroupFields(RowContext& r, const std::string& code, RowContext::Gro
     return host::VIEW_OK;
   }
   tmpl::CompositeSlot g{};
-  host::Status s = CompanyView(r.v, r.c, "GL0055", &g);
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(CompanyView(r.v, r.c, "GL0055", &g))) return s;
   const std::string padded = Padded(key, 12);
-  s = host::mergeStatus(
-      s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(g, kGrpCode, padded.data(), 12, false)));
   bool found = false;
   std::string desc;
-  s = ReadDescription(g, kGrpDesc, s, &found, &desc);
-  if (host::isError(s)) return s;
+  if (!s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedPut(g, kGrpCode, padded.data(), 12, false))) ||
+      !s.Ok(ReadDescription(g, kGrpDesc, s, &found, &desc)))
+    return s;
   if (found) {
     int16_t category = 0;
-    s = host::mergeStatus(
-        s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(g, kGrpCategory, &category, 2)));
-    if (host::isError(s)) return s;
+    if (!s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedGet(g, kGrpCategory, &category, 2)))) return s;
     out->desc = desc;
     out->category = category;
     out->catName = host::groupCategoryName(category);
@@ -60,13 +56,13 @@ host::Status AccountSegment(RowContext& r, int* out) {
     return host::VIEW_OK;
   }
   tmpl::CompositeSlot o{};
-  host::Status s = CompanyView(r.v, r.c, "GL0005", &o);
-  if (!host::isError(s)) s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedInit(o)));
-  if (!host::isError(s)) s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRead(o)));
   char seg[6] = {' ', ' ', ' ', ' ', ' ', ' '};
-  if (!host::isError(s))
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(o, kOptAcctSeg, seg, 6)));
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(CompanyView(r.v, r.c, "GL0005", &o)) ||
+      !s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedInit(o))) ||
+      !s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedRead(o))) ||
+      !s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedGet(o, kOptAcctSeg, seg, 6))))
+    return s;
   if (std::memcmp(seg, "000010", 6) == 0) r.k.acctSeg = 10;
   else if (seg[5] >= '1' && seg[5] <= '9') r.k.acctSeg = seg[5] - '0';
   else r.k.acctSeg = -1;  // no account segment
@@ -79,26 +75,23 @@ host::Status SegValueDesc(RowContext& r, int seg, const std::string& value, std:
   const std::string v = Trimmed(value.data(), value.size());
   if (v.empty()) return host::VIEW_OK;
   int acctSeg = 0;
-  host::Status s = AccountSegment(r, &acctSeg);
-  if (host::isError(s) || seg == acctSeg) return s;
+  host::RunningStatus s;
+  if (!s.Ok(AccountSegment(r, &acctSeg)) || seg == acctSeg) return s;
   const auto key = std::make_pair(seg, v);
   if (auto it = r.k.segValues.find(key); it != r.k.segValues.end()) {
     *out = it->second;
     return s;
   }
   tmpl::CompositeSlot sv{};
-  s = host::mergeStatus(s, CompanyView(r.v, r.c, "GL0021", &sv));
-  if (host::isError(s)) return s;
+  if (!s.Ok(CompanyView(r.v, r.c, "GL0021", &sv))) return s;
   char id[12];
   std::snprintf(id, sizeof id, "%06d", seg % 1000000);
   const std::string padded = Padded(v, 15);
-  s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(sv, kSvSeg, id, 6, true)));
-  if (!host::isError(s))
-    s = host::mergeStatus(
-        s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(sv, kSvValue, padded.data(), 15, true)));
   bool found = false;
-  s = ReadDescription(sv, kSvDesc, s, &found, out);
-  if (host::isError(s)) return s;
+  if (!s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedPut(sv, kSvSeg, id, 6, true))) ||
+      !s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedPut(sv, kSvValue, padded.data(), 15, true))) ||
+      !s.Ok(ReadDescription(sv, kSvDesc, s, &found, out)))
+    return s;
   r.k.segValues[key] = *out;
   return s;
 }
@@ -109,15 +102,14 @@ host::Status CompanyDesc(RowContext& r, std::string* out) {
     return host::VIEW_OK;
   }
   tmpl::CompositeSlot orgs{};
-  host::Status s = OpenSlot(r.v, ASORGS, &orgs);
   const std::string org = Padded(r.c.id.orgId, 6);
-  if (!host::isError(s))
-    s = host::mergeStatus(
-        s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(orgs, kOrgId, org.data(), 6, true)));
   bool found = false;
   std::string desc;
-  s = ReadDescription(orgs, kOrgDesc, s, &found, &desc);
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(OpenSlot(r.v, ASORGS, &orgs)) ||
+      !s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedPut(orgs, kOrgId, org.data(), 6, true))) ||
+      !s.Ok(ReadDescription(orgs, kOrgDesc, s, &found, &desc)))
+    return s;
   r.k.coyDesc = desc;
   r.k.haveCoyDesc = true;
   *out = r.k.coyDesc;
@@ -129,13 +121,15 @@ host::Status CurrencyDecimals(RowContext& r, const std::string& code, int16_t* o
     *out = it->second;
     return host::VIEW_OK;
   }
-  host::Status s = host::VIEW_OK;
-  if (r.k.system == 0) s = GEN_TRACED("qxgen4", host::lnkSystem(r.v->hpib, &r.k.system));
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (r.k.system == 0 && !s.Ok(GEN_TRACED("qxgen4", host::lnkSystem(r.v->hpib, &r.k.system))))
+    return s;
+  // A currency the system database does not hold has two decimals; any
+  // other answer of the read is the run's.
   host::CurrencyRecord rec;
   const host::Status q = host::currencyRead(r.k.system, code, &rec);
-  if (q != 0 && q != host::DB_NOT_FOUND) return GEN_TRACED("qxgen4", q);
-  *out = q == 0 ? rec.decimals : 2;
+  if (q != host::DB_NOT_FOUND && !s.Ok(GEN_TRACED("qxgen4", q))) return s;
+  *out = q == host::DB_NOT_FOUND ? 2 : rec.decimals;
   r.k.decimals[code] = *out;
   return s;
 }
@@ -159,42 +153,31 @@ host::Status ColumnApplies(RowContext& r, const ColdRow& col, bool* applies) {
   const std::string group = tmpl::FilterQuote(Padded(col.Text(ColdId("GROUPID")), 12));
   const std::string filter = "GROUPID >= " + group + " AND GROUPID <= " + group;
   tmpl::CompositeSlot head{}, lines{};
-  host::Status s = OpenSlot(r.v, QXCOYH2, &head);
-  if (!host::isError(s)) s = host::mergeStatus(s, OpenSlot(r.v, QXCOYD2, &lines));
-  if (!host::isError(s))
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRecordClear(head)));
-  if (!host::isError(s))
-    s = host::mergeStatus(
-        s, GEN_TRACED("qxgen4", tmpl::viewExtendedBrowse(head, filter.c_str(), true)));
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(OpenSlot(r.v, QXCOYH2, &head)) || !s.Ok(OpenSlot(r.v, QXCOYD2, &lines)) ||
+      !s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedRecordClear(head))) ||
+      !s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedBrowse(head, filter.c_str(), true))))
+    return s;
   for (;;) {
     const host::Status f = tmpl::viewExtendedFetch(head);
     if (f == host::VIEW_END) return s;
-    s = host::mergeStatus(s, f);
-    if (host::isError(s)) return GEN_TRACED("qxgen4", s);
+    if (!s.Ok(f)) return GEN_TRACED("qxgen4", s);
     char groupId[12];
-    s = host::mergeStatus(
-        s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(head, kCoyGroupId, groupId, 12)));
-    if (!host::isError(s))
-      s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRecordClear(lines)));
+    if (!s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedGet(head, kCoyGroupId, groupId, 12))) ||
+        !s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedRecordClear(lines))))
+      return s;
     // The members' browse keeps to the group their record holds.
-    if (!host::isError(s))
-      s = host::mergeStatus(
-          s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(lines, kCoyGroupId, groupId, 12, false)));
     const std::string memberFilter = "GROUPID = " + tmpl::FilterQuote(Str(groupId, 12));
-    if (!host::isError(s))
-      s = host::mergeStatus(
-          s, GEN_TRACED("qxgen4", tmpl::viewExtendedBrowse(lines, memberFilter.c_str(), true)));
-    if (host::isError(s)) return s;
+    if (!s.Ok(
+            GEN_TRACED("qxgen4", tmpl::viewExtendedPut(lines, kCoyGroupId, groupId, 12, false))) ||
+        !s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedBrowse(lines, memberFilter.c_str(), true))))
+      return s;
     for (;;) {
       const host::Status m = tmpl::viewExtendedFetch(lines);
       if (m == host::VIEW_END) break;
-      s = host::mergeStatus(s, m);
-      if (host::isError(s)) return GEN_TRACED("qxgen4", s);
+      if (!s.Ok(m)) return GEN_TRACED("qxgen4", s);
       char member[6];
-      s = host::mergeStatus(
-          s, GEN_TRACED("qxgen4", tmpl::viewExtendedGet(lines, kCoyOrgId, member, 6)));
-      if (host::isError(s)) return s;
+      if (!s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedGet(lines, kCoyOrgId, member, 6)))) return s;
       if (Trimmed(member, 6) == org) *applies = true;
     }
   }

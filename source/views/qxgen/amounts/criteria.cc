@@ -18,13 +18,12 @@ host::Status BeginColumnCriteria(const tmpl::CompositeSlot& sets, int32_t functi
                                  const std::string& selCrit, bool* inForce) {
   *inForce = qxdesign::cold::ColumnHasCriteria(function, selCrit);
   const int16_t on = *inForce ? 1 : 0, whole = 100;
-  host::Status s = GEN_TRACED("qxgen4", tmpl::viewExtendedPut(sets, kFsSelCrit, &on, 2, true));
-  if (host::isError(s) || !*inForce) return s;
-  s = host::mergeStatus(
-      s, GEN_TRACED("qxgen4", tmpl::viewExtendedBrowse(sets, selCrit.c_str(), true)));
-  if (host::isError(s)) return s;
-  return host::mergeStatus(
-      s, GEN_TRACED("qxgen4", tmpl::viewExtendedPut(sets, kFsSelPct, &whole, 2, true)));
+  host::RunningStatus s;
+  if (!s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedPut(sets, kFsSelCrit, &on, 2, true))) ||
+      !*inForce ||
+      !s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedBrowse(sets, selCrit.c_str(), true))))
+    return s;
+  return s.Merge(GEN_TRACED("qxgen4", tmpl::viewExtendedPut(sets, kFsSelPct, &whole, 2, true)));
 }
 
 }  // namespace qxgen

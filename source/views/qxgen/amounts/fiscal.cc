@@ -60,27 +60,23 @@ host::Status FiscalSets(RowContext& r, const AmountCache::SetKey& key,
                              " AND FSCSCURN = " + tmpl::FilterQuote(cur) +
                              " AND FSCSCURTYP = " + tmpl::FilterQuote(std::string(1, type));
   tmpl::CompositeSlot sets{};
-  host::Status s = CompanyView(r.v, r.c, "GL0031", &sets);
-  if (!host::isError(s))
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedRecordClear(sets)));
-  if (!host::isError(s))
-    s = host::mergeStatus(
-        s, GEN_TRACED("qxgen4", tmpl::viewExtendedBrowse(sets, filter.c_str(), true)));
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(CompanyView(r.v, r.c, "GL0031", &sets)) ||
+      !s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedRecordClear(sets))) ||
+      !s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedBrowse(sets, filter.c_str(), true))))
+    return s;
   AmountCache::SetTable table;
   for (;;) {
     const host::Status f = tmpl::viewExtendedFetch(sets);
     if (f == host::VIEW_END) break;
-    s = host::mergeStatus(s, f);
-    if (host::isError(s)) return GEN_TRACED("qxgen4", s);
+    if (!s.Ok(f)) return GEN_TRACED("qxgen4", s);
     SetFields got;
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", GetSetFields(sets, &got)));
-    if (host::isError(s)) return s;
+    if (!s.Ok(GEN_TRACED("qxgen4", GetSetFields(sets, &got)))) return s;
     host::FiscalYearSet set;
-    host::Status d = host::decToScaled(got.amounts[0], 10, &set.opening);
-    for (int i = 1; i <= host::kFiscalSetNetPeriods && d == 0; ++i)
-      d = host::decToScaled(got.amounts[i], 10, &set.net[i]);
-    if (d != 0) return GEN_TRACED("qxgen4", d);
+    host::RunningStatus d(host::decToScaled(got.amounts[0], 10, &set.opening));
+    for (int i = 1; i <= host::kFiscalSetNetPeriods && !d.Failed(); ++i)
+      d.Merge(host::decToScaled(got.amounts[i], 10, &set.net[i]));
+    if (!s.Ok(d)) return GEN_TRACED("qxgen4", d);
     table.emplace(Trimmed(got.acct, sizeof got.acct), set);
   }
   *out = &r.k.sets.emplace(key, std::move(table)).first->second;
@@ -90,11 +86,10 @@ host::Status FiscalSets(RowContext& r, const AmountCache::SetKey& key,
 host::Status SetAmount(RowContext& r, const ColumnPlan& p, const std::string& acct, bool* exists,
                        unsigned char amount[10]) {
   *exists = false;
-  host::Status s = host::VIEW_OK;
+  host::RunningStatus s;
   if (p.own == nullptr) {
     p.paddedCur = Padded(p.currency, 3);
-    s = FiscalSets(r, {p.keyYear, p.dsg, p.paddedCur, p.keyCurType}, &p.own);
-    if (host::isError(s)) return s;
+    if (!s.Ok(FiscalSets(r, {p.keyYear, p.dsg, p.paddedCur, p.keyCurType}, &p.own))) return s;
   }
   const AmountCache::SetTable* own = p.own;
   if (own->find(acct) == own->end()) return s;
@@ -103,15 +98,17 @@ host::Status SetAmount(RowContext& r, const ColumnPlan& p, const std::string& ac
     RowContext* r;
     const ColumnPlan* p;
     const std::string* acct;
-  } ask{&r, &p, &acct};
+    host::RunningStatus* s;
+  } ask{&r, &p, &acct, &s};
   const host::FiscalSetSource source = [a = &ask](int year, char d, host::FiscalYearSet* into) {
     const AmountCache::SetTable* t = nullptr;
     for (const ColumnPlan::RangeSets& known : a->p->range)
       if (known.year == year && known.dsg == d) t = known.table;
     if (t == nullptr) {
-      const host::Status st =
-          FiscalSets(*a->r, {YearText(year), d, a->p->paddedCur, a->p->keyCurType}, &t);
-      if (host::isError(st)) return st;
+      // Only an error stops the amount; a warning of the read is the
+      // account's status at the end, as the key's own set's is.
+      if (!a->s->Ok(FiscalSets(*a->r, {YearText(year), d, a->p->paddedCur, a->p->keyCurType}, &t)))
+        return static_cast<host::Status>(*a->s);
       a->p->range.push_back({year, d, t});
     }
     const auto it = t->find(*a->acct);
@@ -123,9 +120,8 @@ host::Status SetAmount(RowContext& r, const ColumnPlan& p, const std::string& ac
   const int field = p.amountField - host::periodAmountField(0, 0);
   const host::FiscalAmountKey key{p.amountYear, r.c.fiscPeriod, p.dsg, p.dsg2};
   const host::CalendarShape shape{r.c.profile.periods, r.c.profile.q4};
-  return host::mergeStatus(
-      s, GEN_TRACED("qxgen4", host::fiscalPeriodAmount(shape, key, field / 100, field % 100, source,
-                                                       amount)));
+  return s.Merge(GEN_TRACED(
+      "qxgen4", host::fiscalPeriodAmount(shape, key, field / 100, field % 100, source, amount)));
 }
 
 host::Status ViewAmount(RowContext& r, const tmpl::CompositeSlot& sets, const ColumnPlan& p,
@@ -147,19 +143,17 @@ host::Status ViewAmount(RowContext& r, const tmpl::CompositeSlot& sets, const Co
   tmpl::BLOCKLIB_Field(b, kFsYearOff, &offset, 2);
   tmpl::BLOCKLIB_Field(b, kFsPeriod, &period, 2);
   tmpl::BLOCKLIB_Field(b, kFsRollup, &roll, 2);
-  host::Status s =
-      GEN_TRACED_AS("qxgen4", "BLOCKLIB_errDoPut(lpBlock, 1)", tmpl::BLOCKLIB_errDoPut(b, true));
+  host::RunningStatus s;
   int32_t there = 0;
-  if (!host::isError(s))
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", tmpl::viewExtendedExists(sets, &there)));
-  if (host::isError(s) || there == 0) return s;
+  if (!s.Ok(GEN_TRACED_AS("qxgen4", "BLOCKLIB_errDoPut(lpBlock, 1)",
+                          tmpl::BLOCKLIB_errDoPut(b, true))) ||
+      !s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedExists(sets, &there))) || there == 0)
+    return s;
   *exists = true;
-  return host::mergeStatus(
-      s,
-      GEN_TRACED_AS(
-          "qxgen4",
-          "viewExtendedGet (FRFISC->rvh, FRFISC->view, lpv->QXCOLD.IDXFRFISC, FRFISC_AMOUNT, 10)",
-          tmpl::viewExtendedGet(sets, p.amountField, amount, 10)));
+  return s.Merge(GEN_TRACED_AS(
+      "qxgen4",
+      "viewExtendedGet (FRFISC->rvh, FRFISC->view, lpv->QXCOLD.IDXFRFISC, FRFISC_AMOUNT, 10)",
+      tmpl::viewExtendedGet(sets, p.amountField, amount, 10)));
 }
 
 host::Status TranslateToFunctional(RowContext& r, const std::string& from, const std::string& to,

@@ -113,33 +113,26 @@ host::Status ViewAmount(RowContext& r, const tmpl::CompositeSlot& sets, const Co
 template <class Ready>
 inline host::Status ConvertKept(RowContext& r, const std::string& key, const std::string& from,
                                 const std::string& to, Ready ready, unsigned char amount[10]) {
-  host::Status s = host::VIEW_OK;
+  host::RunningStatus s;
   auto it = r.k.changers.find(key);
   if (it == r.k.changers.end()) {
-    if (r.k.system == 0) s = GEN_TRACED("qxgen4", host::lnkSystem(r.v->hpib, &r.k.system));
-    if (host::isError(s)) return s;
+    if (r.k.system == 0 && !s.Ok(GEN_TRACED("qxgen4", host::lnkSystem(r.v->hpib, &r.k.system))))
+      return s;
     host::MoneyChanger* mc = nullptr;
-    s = host::mergeStatus(s, GEN_TRACED("qxgen4", host::curMoneychangeCreate(r.k.system, from, to,
-                                                                             r.c.rateDate, &mc)));
-    if (!host::isError(s)) {
-      const host::Status q = ready(mc);
-      if (q == kNoRate) {
-        host::curMoneychangeFree(mc);
-        return q;
-      }
-      s = host::mergeStatus(s, q);
-    }
-    if (host::isError(s)) {
+    // kNoRate is an error too: the changer goes with it.
+    if (!s.Ok(GEN_TRACED("qxgen4",
+                         host::curMoneychangeCreate(r.k.system, from, to, r.c.rateDate, &mc))) ||
+        !s.Ok(ready(mc))) {
       host::curMoneychangeFree(mc);
       return s;
     }
     it = r.k.changers.emplace(key, mc).first;
   }
   unsigned char out[10];
-  s = host::mergeStatus(
-      s, GEN_TRACED_AS("qxgen4", "curMoneychangeComputeHome (lpMonChgr, FRFISC_AMOUNT, monAMOUNT)",
-                       host::curMoneychangeComputeHome(it->second, amount, out)));
-  if (!host::isError(s)) std::memcpy(amount, out, 10);
+  if (s.Ok(GEN_TRACED_AS("qxgen4",
+                         "curMoneychangeComputeHome (lpMonChgr, FRFISC_AMOUNT, monAMOUNT)",
+                         host::curMoneychangeComputeHome(it->second, amount, out))))
+    std::memcpy(amount, out, 10);
   return s;
 }
 
