@@ -10,17 +10,17 @@
 namespace qxgen::calc {
 
 host::Status Calculator::Run(Cells* cells, int16_t decimals, const BaseSums* base) {
+  host::RunningStatus s;
   for (const ColumnDef* d : set_.order) {
     const auto k = static_cast<size_t>(d->number);
     unsigned char amount[10] = {};
     int16_t type = kTypeStart;
-    host::Status s = Column(*d, *cells, base, amount, &type);
-    if (s != 0) return s;
+    if (!s.Ok(Column(*d, *cells, base, amount, &type))) return s;
     std::memcpy(cells->amount[k].data(), amount, 10);
     cells->type[k] = type;
     cells->decimals[k] = decimals;
   }
-  return host::VIEW_OK;
+  return s;
 }
 
 host::Status Calculator::TooLarge(const ColumnDef& d) {
@@ -35,9 +35,9 @@ host::Status Calculator::Operand(const ColumnDef& d, const Cells& cells, int x, 
   const ColumnDef* od = set_.Find(x);
   const bool zero = d.swIncNonP == 0 && od != nullptr && !Prints(*od, period_);
   if (!zero) {
-    const host::Status s = subtract ? host::decSub(amount, 10, 3, cells.amount[k].data(), 10, 3)
-                                    : host::decAdd(amount, 10, 3, cells.amount[k].data(), 10, 3);
-    if (s != 0) return TooLarge(d);
+    const host::Status sum = subtract ? host::decSub(amount, 10, 3, cells.amount[k].data(), 10, 3)
+                                      : host::decAdd(amount, 10, 3, cells.amount[k].data(), 10, 3);
+    if (host::isError(sum)) return TooLarge(d);
   }
   *type = std::min(*type, cells.type[k]);
   return host::VIEW_OK;
@@ -46,20 +46,17 @@ host::Status Calculator::Operand(const ColumnDef& d, const Cells& cells, int x, 
 host::Status Calculator::Column(const ColumnDef& d, const Cells& cells, const BaseSums* base,
                                 unsigned char* amount, int16_t* type) {
   using namespace qxdesign::cold;
+  host::RunningStatus s;
   switch (d.calcType) {
     case kCalcColumns:
-      for (size_t i = 0; i < kOperands; ++i) {
-        const host::Status s = Operand(d, cells, d.ops[i], d.subtract[i], amount, type);
-        if (s != 0) return s;
-      }
-      return host::VIEW_OK;
+      for (size_t i = 0; i < kOperands; ++i)
+        if (!s.Ok(Operand(d, cells, d.ops[i], d.subtract[i], amount, type))) return s;
+      return s;
     case kCalcRange:
       if (d.from < 1 || d.to < 1) return host::VIEW_OK;
-      for (int x = d.from; x <= d.to; ++x) {
-        const host::Status s = Operand(d, cells, x, false, amount, type);
-        if (s != 0) return s;
-      }
-      return host::VIEW_OK;
+      for (int x = d.from; x <= d.to; ++x)
+        if (!s.Ok(Operand(d, cells, x, false, amount, type))) return s;
+      return s;
     case kCalcPercent2:
       *type = kTypePercent;
       if (d.per1 < 1 || d.per2 < 1) return host::VIEW_OK;
@@ -135,9 +132,9 @@ void Calculator::Warn(const std::string& key, const std::string& text) {
 host::Status ScopeColumnSet(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
                             const CalcScope& scope, Ctx** c, std::unique_ptr<Ctx>* hold,
                             ColumnSet* set) {
-  const host::Status s = MakeCtx(v, db, cat, scope.fiscPeriod, c, hold);
-  if (s != 0) return s;
-  return ReadColumnSet(**c, scope.colSetId, set);
+  host::RunningStatus s;
+  if (!s.Ok(MakeCtx(v, db, cat, scope.fiscPeriod, c, hold))) return s;
+  return s.Merge(ReadColumnSet(**c, scope.colSetId, set));
 }
 
 }  // namespace qxgen::calc

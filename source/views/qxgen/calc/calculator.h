@@ -73,8 +73,9 @@ host::Status ScopeColumnSet(tmpl::ViewInstance* v, work::WorkDb& db, const work:
                             const CalcScope& scope, Ctx** c, std::unique_ptr<Ctx>* hold,
                             ColumnSet* set);
 
+// `s` with the warning of a calculation that posted one merged in.
 inline host::Status WithWarning(host::Status s, bool warned) {
-  return warned ? host::mergeStatus(s, host::VIEW_WARNING) : s;
+  return host::RunningStatus(s).Merge(warned ? host::VIEW_WARNING : host::VIEW_OK);
 }
 
 // The column sets of a pass over the rows of a section: the set in force
@@ -90,19 +91,17 @@ class RowSets {
 
   // Load, then every set some row has read (and checked) before any row
   // is worked on, the report's first, each handed to `each(set, work)`;
-  // the first failure stops.
+  // the first error stops, a warning is answered at the end.
   template <typename Each>
   host::Status LoadEvery(Each each) {
-    host::Status s = Load();
-    if (s != 0) return s;
+    host::RunningStatus s;
+    if (!s.Ok(Load())) return s;
     for (const std::string& id : Ids()) {
       const ColumnSet* set = nullptr;
       Work* work = nullptr;
-      s = Named(id, &set, &work);
-      if (s == 0) s = each(*set, *work);
-      if (s != 0) return s;
+      if (!s.Ok(Named(id, &set, &work)) || !s.Ok(each(*set, *work))) return s;
     }
-    return host::VIEW_OK;
+    return s;
   }
 
   // Every set some row of the row set has, the report's first.
@@ -120,18 +119,18 @@ class RowSets {
   }
 
   host::Status Named(const std::string& id, const ColumnSet** set, Work** work) {
+    host::RunningStatus s;
     auto it = sets_.find(id);
     if (it == sets_.end()) {
       Entry e;
       e.set = std::make_unique<ColumnSet>();
-      const host::Status s = ReadColumnSet(c_, id, e.set.get());
-      if (s != 0) return s;
+      if (!s.Ok(ReadColumnSet(c_, id, e.set.get()))) return s;
       e.work = std::make_unique<Work>(c_, *e.set);
       it = sets_.emplace(id, std::move(e)).first;
     }
     *set = it->second.set.get();
     if (work != nullptr) *work = it->second.work.get();
-    return host::VIEW_OK;
+    return s;
   }
 
   template <typename F>

@@ -91,7 +91,7 @@ host::Status ReadColumnSet(Ctx& c, const std::string& id, ColumnSet* set) {
   for (int i = 0; i < 4; ++i) formula[static_cast<size_t>(i)] = formulaPart.At(i + 1);
   formula[4] = work::Col<kT>("FORMULA5");
 
-  host::Status s = work::ForEachColumnOfSet(
+  host::RunningStatus s(work::ForEachColumnOfSet(
       c.db, c.cat[kT], Padded(set->id, 12), [&](const work::RowBuffer& row) {
         ColumnDef d;
         const std::string code = row.Full(colId);
@@ -114,36 +114,34 @@ host::Status ReadColumnSet(Ctx& c, const std::string& id, ColumnSet* set) {
         set->index[static_cast<size_t>(d.number)] = static_cast<int>(set->defs.size()) + 1;
         set->defs.push_back(std::move(d));
         return host::Status{host::VIEW_OK};
-      });
-  if (s != 0) return s;
+      }));
+  if (s.Failed()) return s;
 
   // The references each calculation column uses, checked once.
   for (ColumnDef& d : set->defs) {
     if (d.function != kFunctionCalc) continue;
     using namespace qxdesign::cold;
-    s = host::VIEW_OK;
+    const auto ref = [&](size_t field, int* out) {
+      return s.Ok(CheckedRef(c.v, c.quiet, *set, d, d.refs[field], out));
+    };
     switch (d.calcType) {
       case kCalcColumns:
-        for (size_t i = 0; i < kOperands && s == 0; ++i)
-          s = CheckedRef(c.v, c.quiet, *set, d, d.refs[static_cast<size_t>(kRefCol1) + i],
-                         &d.ops[i]);
+        for (size_t i = 0; i < kOperands; ++i)
+          if (!ref(static_cast<size_t>(kRefCol1) + i, &d.ops[i])) return s;
         break;
       case kCalcRange:
-        s = CheckedRef(c.v, c.quiet, *set, d, d.refs[kRefColFrom], &d.from);
-        if (s == 0) s = CheckedRef(c.v, c.quiet, *set, d, d.refs[kRefColTo], &d.to);
+        if (!ref(kRefColFrom, &d.from) || !ref(kRefColTo, &d.to)) return s;
         break;
       case kCalcPercent2:
-        s = CheckedRef(c.v, c.quiet, *set, d, d.refs[kRefColPer1], &d.per1);
-        if (s == 0) s = CheckedRef(c.v, c.quiet, *set, d, d.refs[kRefColPer2], &d.per2);
+        if (!ref(kRefColPer1, &d.per1) || !ref(kRefColPer2, &d.per2)) return s;
         break;
       case kCalcPercent1:
-        s = CheckedRef(c.v, c.quiet, *set, d, d.refs[kRefColPer1], &d.per1);
+        if (!ref(kRefColPer1, &d.per1)) return s;
         break;
       default: break;
     }
-    if (s != 0) return s;
   }
-  return OrderColumns(c.v, c.quiet, set);
+  return s.Merge(OrderColumns(c.v, c.quiet, set));
 }
 
 ColumnMask CellsOf(const ColumnSet& set) {

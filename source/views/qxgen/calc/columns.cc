@@ -33,30 +33,29 @@ host::Status CalcColumnsOfEveryRow(tmpl::ViewInstance* v, work::WorkDb& db,
                                    const work::WorkCatalogue& cat, const CalcScope& scope) {
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
-  host::Status s = MakeCtx(v, db, cat, scope.fiscPeriod, &c, &hold);
-  if (s != 0) return s;
+  host::RunningStatus s;
+  if (!s.Ok(MakeCtx(v, db, cat, scope.fiscPeriod, &c, &hold))) return s;
   RowSets<ColumnWork> sets(*c, scope.colSetId);
   bool any = false;
   ColumnMask cells;
-  s = sets.LoadEvery([&](const ColumnSet& set, const ColumnWork&) {
+  const auto load = [&](const ColumnSet& set, const ColumnWork&) {
     any = any || !set.order.empty();
     cells |= CellsOf(set);
     return host::Status{host::VIEW_OK};
-  });
-  if (s != 0 || !any) return s;
+  };
+  if (!s.Ok(sets.LoadEvery(load)) || !any) return s;
   LineSelection which;
   which.kind = LineSelection::Kind::kCalculable;
   which.orgId = Padded(scope.orgId, 6);
-  s = UpdateLines(*c, scope.sectNo, which, cells, [&](Line& l, const Line& before) {
+  const auto update = [&](Line& l, const Line& before) -> host::Status {
     const ColumnSet* set = nullptr;
     ColumnWork* work = nullptr;
-    host::Status u = sets.Of(l.rowSeq, &set, &work);
-    if (u != 0 || set->order.empty()) return u;
-    u = work->calc.Line(&l.cells);
-    if (u == 0) u = work->writer.Write(l, before);
-    return u;
-  });
-  if (s != 0) return s;
+    host::RunningStatus u;
+    if (!u.Ok(sets.Of(l.rowSeq, &set, &work)) || set->order.empty()) return u;
+    if (!u.Ok(work->calc.Line(&l.cells))) return u;
+    return u.Merge(work->writer.Write(l, before));
+  };
+  if (!s.Ok(UpdateLines(*c, scope.sectNo, which, cells, update))) return s;
   bool warned = false;
   sets.ForEach([&](const ColumnWork& w) { warned = warned || w.calc.warned(); });
   return WithWarning(s, warned);
@@ -88,8 +87,8 @@ host::Status CalcColumnsOfRow(tmpl::ViewInstance* v, work::WorkDb& db,
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
   ColumnSet set;
-  host::Status s = ScopeColumnSet(v, db, cat, scope, &c, &hold, &set);
-  if (s != 0 || set.order.empty()) return s;
+  host::RunningStatus s;
+  if (!s.Ok(ScopeColumnSet(v, db, cat, scope, &c, &hold, &set)) || set.order.empty()) return s;
   // Account lines of every company; calculated-row lines of the company
   // whose calculated rows are written; no text lines. After a pass, the
   // account lines it inserted with their cells worked out are left out,
@@ -111,12 +110,12 @@ host::Status CalcColumnsOfRow(tmpl::ViewInstance* v, work::WorkDb& db,
   }
   Calculator calc(v, set, scope.fiscPeriod);
   CellWriter writer(*c, set.CalcNumbers(), false);
-  s = UpdateLines(*c, scope.sectNo, which, CellsOf(set), [&](Line& l, const Line& before) {
-    host::Status u = calc.Line(&l.cells);
-    if (u == 0) u = writer.Write(l, before);
-    return u;
-  });
-  if (s != 0) return s;
+  const auto update = [&](Line& l, const Line& before) -> host::Status {
+    host::RunningStatus u;
+    if (!u.Ok(calc.Line(&l.cells))) return u;
+    return u.Merge(writer.Write(l, before));
+  };
+  if (!s.Ok(UpdateLines(*c, scope.sectNo, which, CellsOf(set), update))) return s;
   return WithWarning(s, calc.warned());
 }
 
@@ -153,10 +152,13 @@ std::unique_ptr<NewLineCalc> NewLineCalc::Make(tmpl::ViewInstance* v, work::Work
                                                const CalcScope& scope) {
   if (scope.rowSeq <= 0) return nullptr;
   auto impl = std::make_unique<Impl>();
+  // Anything but plain success refuses, a warning too: the usual way then
+  // answers it.
   Ctx* c = nullptr;
-  if (MakeCtx(v, db, cat, scope.fiscPeriod, &c, &impl->ctx) != 0) return nullptr;
+  if (MakeCtx(v, db, cat, scope.fiscPeriod, &c, &impl->ctx) != host::VIEW_OK) return nullptr;
   c->quiet = true;
-  if (ReadColumnSet(*c, scope.colSetId, &impl->set) != 0 || impl->set.order.empty()) return nullptr;
+  if (ReadColumnSet(*c, scope.colSetId, &impl->set) != host::VIEW_OK || impl->set.order.empty())
+    return nullptr;
   impl->calc = std::make_unique<Calculator>(v, impl->set, scope.fiscPeriod, true);
   impl->numbers = impl->set.CalcNumbers();
   impl->cells = CellsOf(impl->set);
@@ -183,7 +185,7 @@ bool NewLineCalc::Append(std::vector<LineCell>* cells) {
     line.type[k] = cell.type;
   }
   Calculator& calc = *impl_->calc;
-  if (calc.Line(&line) != 0 || calc.refused()) return false;
+  if (calc.Line(&line) != host::VIEW_OK || calc.refused()) return false;
   for (int x : impl_->numbers) {
     const auto k = static_cast<size_t>(x);
     LineCell cell;

@@ -105,7 +105,7 @@ inline std::string TrimRight(std::string s) {
 // 128-bit thousandths of a packed amount (invalid bytes read as 0).
 inline __int128 Scaled(const unsigned char* amount) {
   __int128 x = 0;
-  if (host::decToScaled(amount, 10, &x) != 0) return 0;
+  if (host::isError(host::decToScaled(amount, 10, &x))) return 0;
   return x;
 }
 
@@ -211,21 +211,21 @@ class CompactLines {
 
 // Reads the lines as ReadLines does, held compact, and once the read has
 // ended hands each to `update(line, before)`, `before` the line as read;
-// the first failure stops.
+// the first error stops, a warning goes on to the next line and is
+// answered at the end.
 template <typename Update>
 inline host::Status UpdateLines(Ctx& c, int32_t sectNo, const LineSelection& which,
                                 const ColumnMask& cells, Update update) {
   CompactLines lines(cells);
-  host::Status s = ReadLinesEach(c, sectNo, which, cells, [&](const Line& l) { lines.Add(l); });
-  if (s != 0) return s;
+  host::RunningStatus s;
+  if (!s.Ok(ReadLinesEach(c, sectNo, which, cells, [&](const Line& l) { lines.Add(l); }))) return s;
   Line l, before;
   for (size_t i = 0; i < lines.size(); ++i) {
     lines.Get(i, &l);
     before = l;
-    s = update(l, before);
-    if (s != 0) return s;
+    if (!s.Ok(update(l, before))) return s;
   }
-  return host::VIEW_OK;
+  return s;
 }
 
 // The writer of the cells of `columns` (numbers 1..99, already checked) of

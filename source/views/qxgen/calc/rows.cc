@@ -107,11 +107,11 @@ struct RowPass {
       Warn("R" + r.rowId, Format(kMsgRowNotCalculated, {r.rowId, "its formula names no row"}));
       return host::VIEW_OK;
     }
+    host::RunningStatus s;
     std::vector<std::vector<ColumnSum>> values;
     for (int32_t seq : seqs) {
       values.push_back(NewSums(set));
-      const host::Status s = AddRow(c.v, c.db, c.cat, scope.sectNo, seq, false, &values.back());
-      if (s != 0) return s;
+      if (!s.Ok(AddRow(c.v, c.db, c.cat, scope.sectNo, seq, false, &values.back()))) return s;
     }
     for (size_t k = 0; k < sums->size(); ++k) {
       ColumnSum& out = (*sums)[k];
@@ -131,7 +131,7 @@ struct RowPass {
       }
     }
     *calculated = true;
-    return host::VIEW_OK;
+    return s;
   }
 
   // CalcRow: the sums of row `r` into its line of scope.orgId, whose
@@ -140,30 +140,29 @@ struct RowPass {
   host::Status CalcRow(const qxdesign::rowd::RowRefs& r) {
     const ColumnSet* set = nullptr;
     RowWork* work = nullptr;
-    host::Status s = sets.Of(r.seqNo, &set, &work);
-    if (s != 0) return s;
+    host::RunningStatus s;
+    if (!s.Ok(sets.Of(r.seqNo, &set, &work))) return s;
     std::vector<ColumnSum> sums = NewSums(*set);
     switch (r.calcType) {
       case qxdesign::rowd::kCalcList: {
         const auto sign = signs.find(r.seqNo);
-        for (size_t i = 0; i < qxdesign::rowd::kRowRefCount && s == 0; ++i) {
+        for (size_t i = 0; i < qxdesign::rowd::kRowRefCount; ++i) {
           const bool sub = sign != signs.end() && sign->second[i];
-          s = AddRow(c.v, c.db, c.cat, scope.sectNo, Seq(r.rows[i]), sub, &sums);
+          if (!s.Ok(AddRow(c.v, c.db, c.cat, scope.sectNo, Seq(r.rows[i]), sub, &sums))) return s;
         }
         break;
       }
       case qxdesign::rowd::kCalcRange:
-        s = TotalRows(c.v, c.db, c.cat, scope.sectNo, Seq(r.rowFrom), Seq(r.rowTo), &sums);
+        if (!s.Ok(TotalRows(c.v, c.db, c.cat, scope.sectNo, Seq(r.rowFrom), Seq(r.rowTo), &sums)))
+          return s;
         break;
       case qxdesign::rowd::kCalcFormula: {
         bool calculated = false;
-        s = FormulaRow(r, *set, &sums, &calculated);
-        if (s != 0 || !calculated) return s;
+        if (!s.Ok(FormulaRow(r, *set, &sums, &calculated)) || !calculated) return s;
         break;
       }
       default: break;
     }
-    if (s != 0) return s;
 
     // The decimals of the amounts read, for a column no line was read for.
     int16_t anyDec = -1;
@@ -173,7 +172,7 @@ struct RowPass {
     which.kind = LineSelection::Kind::kRowOfCompany;
     which.rowSeq = r.seqNo;
     which.orgId = Padded(scope.orgId, 6);
-    return UpdateLines(c, scope.sectNo, which, CellsOf(*set), [&](Line& l, const Line& before) {
+    const auto update = [&](Line& l, const Line& before) -> host::Status {
       l.groupBy = GroupBy(r.seqNo);
       for (const ColumnSum& sum : sums) {
         const auto k = static_cast<size_t>(sum.column);
@@ -185,10 +184,11 @@ struct RowPass {
           l.cells.decimals[k] = anyDec;
         }
       }
-      host::Status u = work->calc.Line(&l.cells);
-      if (u == 0) u = work->writer.Write(l, before);
-      return u;
-    });
+      host::RunningStatus u;
+      if (!u.Ok(work->calc.Line(&l.cells))) return u;
+      return u.Merge(work->writer.Write(l, before));
+    };
+    return s.Merge(UpdateLines(c, scope.sectNo, which, CellsOf(*set), update));
   }
 
   // The section (ten digits), the row's SEQNO (ten digits), blanks: 125.
@@ -209,20 +209,18 @@ host::Status CalcRows(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkC
   if (host::meterCancelled(st->run.meter)) return CancelledByUser(v);
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
-  host::Status s = MakeCtx(v, db, cat, scope.fiscPeriod, &c, &hold);
-  if (s != 0) return s;
+  host::RunningStatus s;
+  if (!s.Ok(MakeCtx(v, db, cat, scope.fiscPeriod, &c, &hold))) return s;
   std::vector<qxdesign::rowd::RowRefs> rows;
-  s = ReadRows(*c, &rows);
-  if (s != 0) return s;
+  if (!s.Ok(ReadRows(*c, &rows))) return s;
   bool anyCalc = false;
   for (const auto& r : rows) anyCalc = anyCalc || r.type == qxdesign::rowd::kTypeCalc;
-  if (!anyCalc) return host::VIEW_OK;
+  if (!anyCalc) return s;
   RowPass pass(*c, scope, rows);
-  s = pass.sets.LoadEvery(
-      [](const ColumnSet&, const RowWork&) { return host::Status{host::VIEW_OK}; });
-  if (s != 0) return s;
-  s = ReadRowSigns(*c, &pass.signs);
-  if (s != 0) return s;
+  if (!s.Ok(pass.sets.LoadEvery(
+          [](const ColumnSet&, const RowWork&) { return host::Status{host::VIEW_OK}; })) ||
+      !s.Ok(ReadRowSigns(*c, &pass.signs)))
+    return s;
 
   // A range whose end names no fiscal-data or calculation row is left out
   // (with a warning), and takes part in the order as a row that depends
@@ -259,8 +257,7 @@ host::Status CalcRows(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkC
     if (host::meterTextDue(st->run.meter))
       host::meterSetText(st->run.meter, "Calculating Rows:   Row " + r.rowId);
     if (host::meterCancelled(st->run.meter)) return CancelledByUser(v);
-    s = pass.CalcRow(r);
-    if (s != 0) return s;
+    if (!s.Ok(pass.CalcRow(r))) return s;
   }
   return WithWarning(s, pass.warned || pass.CalcWarned());
 }

@@ -1,8 +1,9 @@
-// The row sums of QX0900 (AddRow, TotalRows, GetRowSeq) and every
-// failing step or bind of a calculation.
+// The row sums of QX0900 (AddRow, TotalRows, GetRowSeq), every failing
+// step or bind of a calculation, and how the passes answer a warning.
 #include <gtest/gtest.h>
 
 #include "calc/calc_testing.h"
+#include "calc/calculator.h"
 
 namespace qxgen {
 namespace {
@@ -194,6 +195,79 @@ TEST_F(CalcTest, EveryFailingStepOrBindStopsTheCalculation) {
           k.check();
         });
   }
+}
+
+// --- a warning goes on -----------------------------------------------------------------
+
+// What a pass keeps per column set, here only which set it was made for.
+struct SetSeen {
+  SetSeen(calc::Ctx&, const calc::ColumnSet& set) : id(set.id) {}
+  std::string id;
+};
+
+// A warning or an informational status a line's update answers goes on to
+// the next line and is answered at the end; an error stops at its line.
+TEST_F(CalcTest, AWarningOfALineGoesOnToTheNextLine) {
+  Line(10, "1", {{"A", 1000}});
+  Line(10, "2", {{"A", 2000}});
+  Line(10, "3", {{"A", 3000}});
+  calc::Ctx* c = nullptr;
+  std::unique_ptr<calc::Ctx> hold;
+  ASSERT_EQ(calc::MakeCtx(v_, db_, cat_, scope_.fiscPeriod, &c, &hold), 0);
+  calc::LineSelection which;
+  which.rowSeq = 10;
+  calc::ColumnMask cells;
+  cells.set(1);  // A
+  struct Case {
+    std::vector<host::Status> answers;  // the update's answer per line
+    std::vector<int64_t> handed;        // column A of the lines handed on
+    host::Status answered;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {1000, 2000, 3000}, 0},
+      {{host::VIEW_WARNING, 0, 0}, {1000, 2000, 3000}, host::VIEW_WARNING},
+      {{0, host::VIEW_REDUCED_COUNT, 0}, {1000, 2000, 3000}, host::VIEW_REDUCED_COUNT},
+      {{host::VIEW_WARNING, host::VIEW_CHECK_FAILED, 0}, {1000, 2000}, host::VIEW_CHECK_FAILED},
+  };
+  for (const Case& k : cases) {
+    std::vector<int64_t> handed;
+    const host::Status s =
+        calc::UpdateLines(*c, 1, which, cells, [&](calc::Line& l, const calc::Line&) {
+          int64_t a = -1;
+          EXPECT_EQ(host::decToScaled64(l.cells.amount[1].data(), 10, &a), 0);
+          handed.push_back(a);
+          return k.answers[handed.size() - 1];
+        });
+    EXPECT_EQ(s, k.answered) << ::testing::PrintToString(k.answers);
+    EXPECT_EQ(handed, k.handed) << ::testing::PrintToString(k.answers);
+  }
+}
+
+// Every column set some row has is loaded and handed on when the first
+// answers a warning, which is answered at the end.
+TEST_F(CalcTest, AWarningOfAColumnSetGoesOnToTheNextSet) {
+  Ledger({"A"});
+  Insert(WorkTableId::kCold, {{"COLSETID", T("OTHER")}, {"COLID", T("A")}, {"FUNCTION", I(2)}});
+  Row({.seq = 10, .id = "R10"});
+  Insert(WorkTableId::kRowd, {{"ROWSETID", T("RS")},
+                              {"SEQNO", I(20)},
+                              {"ROWID", T("SW")},
+                              {"TYPE", I(8)},
+                              {"COLSETID", T("OTHER")}});
+  Row({.seq = 30, .id = "R30"});
+  calc::Ctx* c = nullptr;
+  std::unique_ptr<calc::Ctx> hold;
+  ASSERT_EQ(calc::MakeCtx(v_, db_, cat_, scope_.fiscPeriod, &c, &hold), 0);
+  calc::RowSets<SetSeen> sets(*c, kSet);
+  std::vector<std::string> handed;
+  const host::Status s = sets.LoadEvery([&](const calc::ColumnSet& set, SetSeen& seen) {
+    EXPECT_EQ(seen.id, set.id);
+    handed.push_back(set.id);
+    return handed.size() == 1 ? host::VIEW_WARNING : host::VIEW_OK;
+  });
+  EXPECT_EQ(s, host::VIEW_WARNING);
+  EXPECT_EQ(handed, (std::vector<std::string>{kSet, "OTHER"}));
+  EXPECT_TRUE(Messages(3).empty());
 }
 
 }  // namespace

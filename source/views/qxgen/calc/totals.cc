@@ -29,8 +29,8 @@ host::Status WalkRows(Ctx& c, const char* meterText, Each each) {
   host::meterSetText(st->run.meter, meterText);
   if (host::meterCancelled(st->run.meter)) return CancelledByUser(c.v);
   std::vector<qxdesign::rowd::RowRefs> rows;
-  host::Status s = ReadRows(c, &rows);
-  if (s != 0) return s;
+  host::RunningStatus s;
+  if (!s.Ok(ReadRows(c, &rows))) return s;
   std::map<std::string, int32_t> seqOf;
   for (const auto& r : rows)
     if (!r.rowId.empty()) seqOf.emplace(r.rowId, r.seqNo);
@@ -45,8 +45,7 @@ host::Status WalkRows(Ctx& c, const char* meterText, Each each) {
     if (host::meterTextDue(st->run.meter))
       host::meterSetText(st->run.meter, "Calculating Totals:   Row " + r.rowId);
     if (host::meterCancelled(st->run.meter)) return CancelledByUser(c.v);
-    s = host::mergeStatus(s, each(r, base));
-    if (host::isError(s)) return s;
+    if (!s.Ok(each(r, base))) return s;
   }
   return s;
 }
@@ -98,27 +97,27 @@ host::Status CalcPercentages(tmpl::ViewInstance* v, work::WorkDb& db,
                              const work::WorkCatalogue& cat, const CalcScope& scope) {
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
-  host::Status s = MakeCtx(v, db, cat, scope.fiscPeriod, &c, &hold);
-  if (s != 0) return s;
+  host::RunningStatus s;
+  if (!s.Ok(MakeCtx(v, db, cat, scope.fiscPeriod, &c, &hold))) return s;
   RowSets<PercentWork> sets(*c, scope.colSetId);
   bool any = false;
-  s = sets.LoadEvery([&](const ColumnSet&, const PercentWork& work) {
+  const auto load = [&](const ColumnSet&, const PercentWork& work) {
     any = any || !work.Empty();
     return host::Status{host::VIEW_OK};
-  });
-  if (s != 0 || !any) return s;
-  return WalkRows(*c, "Calculating Percentages...", [&](const auto& r, int32_t base) {
+  };
+  if (!s.Ok(sets.LoadEvery(load)) || !any) return s;
+  const auto eachRow = [&](const auto& r, int32_t base) -> host::Status {
     const ColumnSet* rowSet = nullptr;
     PercentWork* work = nullptr;
-    host::Status w = sets.Of(r.seqNo, &rowSet, &work);
-    if (w != 0 || work->Empty()) return w;
+    host::RunningStatus w;
+    if (!w.Ok(sets.Of(r.seqNo, &rowSet, &work)) || work->Empty()) return w;
     const ColumnSet& set = *rowSet;
     const std::vector<const ColumnDef*>& pct2 = work->pct2;
     const std::vector<const ColumnDef*>& pct3 = work->pct3;
     Lines lines, baseLines;
-    w = RowLines(*c, scope.sectNo, r.seqNo, work->cells, &lines);
-    if (w == 0 && base > 0) w = RowLines(*c, scope.sectNo, base, work->cells, &baseLines);
-    if (w != 0) return w;
+    if (!w.Ok(RowLines(*c, scope.sectNo, r.seqNo, work->cells, &lines)) ||
+        (base > 0 && !w.Ok(RowLines(*c, scope.sectNo, base, work->cells, &baseLines))))
+      return w;
     // The base row's sums, per column.
     std::map<int, std::array<unsigned char, 10>> baseSum;
     for (const ColumnDef* d : pct3) {
@@ -147,11 +146,11 @@ host::Status CalcPercentages(tmpl::ViewInstance* v, work::WorkDb& db,
           return Fail(v, host::HOST_OVERFLOW, Format(kMsgTooLarge, {d->colId, set.id}));
         l.cells.type[k] = kTypePercent;
       }
-      w = work->writer->Write(l, before);
-      if (w != 0) return w;
+      if (!w.Ok(work->writer->Write(l, before))) return w;
     }
-    return host::Status{host::VIEW_OK};
-  });
+    return w;
+  };
+  return s.Merge(WalkRows(*c, "Calculating Percentages...", eachRow));
 }
 
 // --- CalcTotals -------------------------------------------------------------------------
@@ -180,30 +179,30 @@ host::Status CalcTotals(tmpl::ViewInstance* v, work::WorkDb& db, const work::Wor
                         const CalcScope& scope) {
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
-  host::Status s = MakeCtx(v, db, cat, scope.fiscPeriod, &c, &hold);
-  if (s != 0) return s;
+  host::RunningStatus s;
+  if (!s.Ok(MakeCtx(v, db, cat, scope.fiscPeriod, &c, &hold))) return s;
   RowSets<TotalWork> sets(*c, scope.colSetId);
   bool any = false;
-  s = sets.LoadEvery([&](const ColumnSet&, TotalWork& work) {
+  const auto load = [&](const ColumnSet&, TotalWork& work) {
     if (work.numbers.empty()) return host::Status{host::VIEW_OK};
     any = true;
     return work.writer.Prepare();
-  });
-  if (s != 0 || !any) return s;
+  };
+  if (!s.Ok(sets.LoadEvery(load)) || !any) return s;
 
   const host::Status walked =
-      WalkRows(*c, "Calculating Totals...", [&](const auto& r, int32_t base) {
+      WalkRows(*c, "Calculating Totals...", [&](const auto& r, int32_t base) -> host::Status {
         const ColumnSet* rowSet = nullptr;
         TotalWork* work = nullptr;
-        host::Status w = sets.Of(r.seqNo, &rowSet, &work);
-        if (w != 0 || work->numbers.empty()) return w;
+        host::RunningStatus w;
+        if (!w.Ok(sets.Of(r.seqNo, &rowSet, &work)) || work->numbers.empty()) return w;
         const ColumnSet& set = *rowSet;
         const std::vector<int>& numbers = work->numbers;
         Calculator& calc = work->calc;
         Lines lines, baseLines;
-        w = RowLines(*c, scope.sectNo, r.seqNo, work->cells, &lines);
-        if (w == 0 && base > 0) w = RowLines(*c, scope.sectNo, base, work->cells, &baseLines);
-        if (w != 0) return w;
+        if (!w.Ok(RowLines(*c, scope.sectNo, r.seqNo, work->cells, &lines)) ||
+            (base > 0 && !w.Ok(RowLines(*c, scope.sectNo, base, work->cells, &baseLines))))
+          return w;
         // Each group's sums of every column, in GROUPBY order.
         std::map<std::string, Cells> groups;
         for (const Line& l : lines) {
@@ -224,17 +223,15 @@ host::Status CalcTotals(tmpl::ViewInstance* v, work::WorkDb& db, const work::Wor
             if (!BaseSum(baseLines, d->per1, baseSums[d->per1].data()))
               return Fail(v, host::HOST_OVERFLOW, Format(kMsgTooLarge, {d->colId, set.id}));
           }
-        for (auto& [groupBy, cells] : groups) {
-          w = calc.Totals(&cells, baseSums);
-          if (w != 0) return w;
-          w = work->writer.Write(c->seqNo, groupBy, scope.sectNo, r.seqNo, cells);
-          if (w != 0) return w;
-        }
-        return host::Status{host::VIEW_OK};
+        for (auto& [groupBy, cells] : groups)
+          if (!w.Ok(calc.Totals(&cells, baseSums)) ||
+              !w.Ok(work->writer.Write(c->seqNo, groupBy, scope.sectNo, r.seqNo, cells)))
+            return w;
+        return w;
       });
   bool warned = false;
   sets.ForEach([&](const TotalWork& w) { warned = warned || w.calc.warned(); });
-  return WithWarning(walked, warned);
+  return WithWarning(s.Merge(walked), warned);
 }
 
 }  // namespace qxgen
