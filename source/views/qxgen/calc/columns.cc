@@ -29,11 +29,10 @@ namespace {
 
 // The calculation columns of every row's lines of the section, each row
 // with the column set in force for it.
-host::Status CalcColumnsOfEveryRow(tmpl::ViewInstance* v, work::WorkDb& db,
-                                   const work::WorkCatalogue& cat, const CalcScope& scope) {
+host::Status CalcColumnsOfEveryRow(GenRun& run, const CalcScope& scope) {
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
-  host::Status s = MakeCtx(v, db, cat, scope.fiscPeriod, &c, &hold);
+  host::Status s = MakeCtx(run, scope.fiscPeriod, &c, &hold);
   if (s != 0) return s;
   RowSets<ColumnWork> sets(*c, scope.colSetId);
   bool any = false;
@@ -82,13 +81,11 @@ bool Settled(const ColumnSet& set) {
 
 // CalcColumns of one row, or of the lines of one company's pass over it
 // (see CalcColumnsAfterPass) when `pass` is given.
-host::Status CalcColumnsOfRow(tmpl::ViewInstance* v, work::WorkDb& db,
-                              const work::WorkCatalogue& cat, const CalcScope& scope,
-                              const AccountRowPass* pass) {
+host::Status CalcColumnsOfRow(GenRun& run, const CalcScope& scope, const AccountRowPass* pass) {
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
   ColumnSet set;
-  host::Status s = ScopeColumnSet(v, db, cat, scope, &c, &hold, &set);
+  host::Status s = ScopeColumnSet(run, scope, &c, &hold, &set);
   if (s != 0 || set.order.empty()) return s;
   // Account lines of every company; calculated-row lines of the company
   // whose calculated rows are written; no text lines. After a pass, the
@@ -109,7 +106,7 @@ host::Status CalcColumnsOfRow(tmpl::ViewInstance* v, work::WorkDb& db,
     which.rowids = LineSelection::Rowids::kBefore;
     which.rowid = pass->firstNew;
   }
-  Calculator calc(v, set, scope.fiscPeriod);
+  Calculator calc(run, set, scope.fiscPeriod);
   CellWriter writer(*c, set.CalcNumbers(), false);
   s = UpdateLines(*c, scope.sectNo, which, CellsOf(set), [&](Line& l, const Line& before) {
     host::Status u = calc.Line(&l.cells);
@@ -122,17 +119,17 @@ host::Status CalcColumnsOfRow(tmpl::ViewInstance* v, work::WorkDb& db,
 
 }  // namespace
 
-host::Status CalcColumns(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                         const CalcScope& scope) {
-  if (scope.rowSeq <= 0) return CalcColumnsOfEveryRow(v, db, cat, scope);
-  return CalcColumnsOfRow(v, db, cat, scope, nullptr);
+host::Status CalcColumns(GenRun& run, const CompanyRun& company, int32_t rowSeq) {
+  const CalcScope scope = ScopeOf(company, rowSeq);
+  if (scope.rowSeq <= 0) return CalcColumnsOfEveryRow(run, scope);
+  return CalcColumnsOfRow(run, scope, nullptr);
 }
 
-host::Status CalcColumnsAfterPass(tmpl::ViewInstance* v, work::WorkDb& db,
-                                  const work::WorkCatalogue& cat, const CalcScope& scope,
+host::Status CalcColumnsAfterPass(GenRun& run, const CompanyRun& company, int32_t rowSeq,
                                   const AccountRowPass& pass) {
+  const CalcScope scope = ScopeOf(company, rowSeq);
   if (scope.rowSeq <= 0) return host::HOST_BAD_ARGUMENT;
-  return CalcColumnsOfRow(v, db, cat, scope, &pass);
+  return CalcColumnsOfRow(run, scope, &pass);
 }
 
 // --- calculated cells of new lines ----------------------------------------------------
@@ -148,16 +145,16 @@ struct NewLineCalc::Impl {
 NewLineCalc::NewLineCalc() = default;
 NewLineCalc::~NewLineCalc() = default;
 
-std::unique_ptr<NewLineCalc> NewLineCalc::Make(tmpl::ViewInstance* v, work::WorkDb& db,
-                                               const work::WorkCatalogue& cat,
-                                               const CalcScope& scope) {
+std::unique_ptr<NewLineCalc> NewLineCalc::Make(GenRun& run, const CompanyRun& company,
+                                               int32_t rowSeq) {
+  const CalcScope scope = ScopeOf(company, rowSeq);
   if (scope.rowSeq <= 0) return nullptr;
   auto impl = std::make_unique<Impl>();
   Ctx* c = nullptr;
-  if (MakeCtx(v, db, cat, scope.fiscPeriod, &c, &impl->ctx) != 0) return nullptr;
+  if (MakeCtx(run, scope.fiscPeriod, &c, &impl->ctx) != 0) return nullptr;
   c->quiet = true;
   if (ReadColumnSet(*c, scope.colSetId, &impl->set) != 0 || impl->set.order.empty()) return nullptr;
-  impl->calc = std::make_unique<Calculator>(v, impl->set, scope.fiscPeriod, true);
+  impl->calc = std::make_unique<Calculator>(run, impl->set, scope.fiscPeriod, true);
   impl->numbers = impl->set.CalcNumbers();
   impl->cells = CellsOf(impl->set);
   auto out = std::unique_ptr<NewLineCalc>(new NewLineCalc);
@@ -230,15 +227,26 @@ host::Status SumLines(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkC
 
 }  // namespace
 
-host::Status AddRow(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                    int32_t sectNo, int32_t rowSeq, bool subtract, std::vector<ColumnSum>* sums) {
+host::Status calc::AddRow(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
+                          int32_t sectNo, int32_t rowSeq, bool subtract,
+                          std::vector<ColumnSum>* sums) {
   return SumLines(v, db, cat, sectNo, rowSeq, rowSeq, subtract, sums);
 }
 
-host::Status TotalRows(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                       int32_t sectNo, int32_t rowFrom, int32_t rowTo,
-                       std::vector<ColumnSum>* sums) {
+host::Status calc::TotalRows(tmpl::ViewInstance* v, work::WorkDb& db,
+                             const work::WorkCatalogue& cat, int32_t sectNo, int32_t rowFrom,
+                             int32_t rowTo, std::vector<ColumnSum>* sums) {
   return SumLines(v, db, cat, sectNo, rowFrom, rowTo, false, sums);
+}
+
+host::Status AddRow(GenRun& run, const CompanyRun& company, int32_t rowSeq, bool subtract,
+                    std::vector<ColumnSum>* sums) {
+  return SumLines(run.v, run.db, run.cat, company.sectNo, rowSeq, rowSeq, subtract, sums);
+}
+
+host::Status TotalRows(GenRun& run, const CompanyRun& company, int32_t rowFrom, int32_t rowTo,
+                       std::vector<ColumnSum>* sums) {
+  return SumLines(run.v, run.db, run.cat, company.sectNo, rowFrom, rowTo, false, sums);
 }
 
 host::Status GetRowSeq(work::WorkDb& db, const std::string& rowId, int32_t* seq) {

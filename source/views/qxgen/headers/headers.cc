@@ -97,9 +97,9 @@ std::vector<unsigned char> IntBytes(const WorkColumn& c, int32_t x) {
 // the report specification copied from it (rounding, switches, the
 // title-line and heading-line formatting). The page width and column
 // positions are left to the column layout.
-host::Status InsertHeader(tmpl::ViewInstance* v, work::WorkDb& db, const WorkTable& t,
-                          const CompanyRun& c, const std::array<std::string, kTitleTexts>& texts) {
-  const RunState& run = State(v)->run;
+host::Status InsertHeader(tmpl::ViewInstance* v, work::WorkDb& db, const RunDefinitions& run,
+                          const WorkTable& t, const CompanyRun& c,
+                          const std::array<std::string, kTitleTexts>& texts) {
   const DefinitionRecord& rept = run.rept;
   std::vector<BoundValue> values;
   for (size_t i = 0; i < t.columns.size(); ++i) {
@@ -135,10 +135,11 @@ host::Status InsertHeader(tmpl::ViewInstance* v, work::WorkDb& db, const WorkTab
 // The QXHDRn row of heading line n: the line's formatting from the column
 // set header (every column before the column texts named like its field
 // for line n: SUPRESS -> SUPRESSn ... SPANLIKE -> SPANLIKEn) and each
-// column's expanded heading on that line.
-host::Status InsertHeadingRow(tmpl::ViewInstance* v, work::WorkDb& db, const WorkTable& t, int n,
-                              const CompanyRun& c, const std::vector<HeadingColumn>& cols) {
-  const DefinitionRecord& colh = State(v)->run.colh;
+// column's expanded heading on that line; `colh` is the run's column set
+// header.
+host::Status InsertHeadingRow(tmpl::ViewInstance* v, work::WorkDb& db, const DefinitionRecord& colh,
+                              const WorkTable& t, int n, const CompanyRun& c,
+                              const std::vector<HeadingColumn>& cols) {
   std::vector<BoundValue> values;
   const std::string line = std::to_string(n);
   for (size_t i = 0; i < t.columns.size(); ++i) {
@@ -199,11 +200,13 @@ host::Status WriteLabels(tmpl::ViewInstance* v, work::WorkDb& db, const CompanyR
 
 // --- the steps ------------------------------------------------------------------------------
 
-host::Status LabelCubeRows(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c) {
+host::Status LabelCubeRows(GenRun& run, CompanyRun& c) {
+  tmpl::ViewInstance* v = run.v;
+  work::WorkDb& db = run.db;
   // Dates follow the user's locale, through a locale object of this call.
   const TextLocale locale("");
   Headings hd;
-  const host::Status s = PrepareHeadings(v, db, c, locale, &hd);
+  const host::Status s = PrepareHeadings(run, c, locale, &hd);
   if (host::isError(s)) return s;
   return host::mergeStatus(s, WriteLabels(v, db, c, hd.cols));
 }
@@ -214,10 +217,10 @@ namespace {
 // (the group's name in a consolidation over a company group), its
 // calendar and report period, the request's ranges and choices, the
 // page's segment values and the definitions' codes and descriptions.
-host::Status TitleContext(tmpl::ViewInstance* v, const CompanyRun& c, const Headings& hd,
-                          HeaderContext* ctx) {
-  GeneratorState* gs = State(v);
-  const RunState& run = gs->run;
+host::Status TitleContext(tmpl::ViewInstance* v, const RunDefinitions& run, const CompanyRun& c,
+                          const Headings& hd, HeaderContext* ctx) {
+  // The session company's profile outlives the run: the instance's state.
+  const GeneratorState* gs = State(v);
   const HeaderChoice& choice = hd.choice;
   std::string groupName;
   const host::Status s = InOrder({
@@ -253,9 +256,10 @@ host::Status TitleContext(tmpl::ViewInstance* v, const CompanyRun& c, const Head
   ctx->rowSetId =
       run.rowh.Empty() ? run.rowSetId : RecText(run.rowh, DesignView::kRowh, "ROWSETID");
   ctx->rowDesc = run.rowh.Empty() ? run.rowSetDesc : RecText(run.rowh, DesignView::kRowh, "DESC");
+  // Without a column set header the report's set and no description.
   ctx->colSetId =
-      run.colh.Empty() ? run.colSetId : RecText(run.colh, DesignView::kColh, "COLSETID");
-  ctx->colDesc = run.colh.Empty() ? run.colSetDesc : RecText(run.colh, DesignView::kColh, "DESC");
+      run.colh.Empty() ? run.ReportColSetId() : RecText(run.colh, DesignView::kColh, "COLSETID");
+  ctx->colDesc = run.colh.Empty() ? std::string() : RecText(run.colh, DesignView::kColh, "DESC");
   ctx->dataSetId =
       run.data.Empty() ? run.dataSetId : RecText(run.data, DesignView::kData, "DATASETID");
   ctx->dataDesc = run.data.Empty() ? run.dataSetDesc : RecText(run.data, DesignView::kData, "DESC");
@@ -271,21 +275,17 @@ host::Status TitleContext(tmpl::ViewInstance* v, const CompanyRun& c, const Head
 
 }  // namespace
 
-host::Status GenerateHeaders(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c) {
+host::Status GenerateHeaders(GenRun& gen, CompanyRun& c) {
+  tmpl::ViewInstance* v = gen.v;
+  work::WorkDb& db = gen.db;
   assert(v != nullptr && db.IsOpen());
-  const RunState& run = State(v)->run;
-  work::WorkCatalogue local;
-  const work::WorkCatalogue* cat = c.cat;
-  if (cat == nullptr) {
-    const host::Status b = GEN_TRACED(kTraceSteps, work::BuildCatalogue(&local));
-    if (host::isError(b)) return b;
-    cat = &local;
-  }
+  const RunDefinitions& run = gen.defs;
+  const work::WorkCatalogue* cat = &gen.cat;
 
   // Dates follow the user's locale, through a locale object of this call.
   const TextLocale locale("");
   Headings hd;
-  host::Status s = PrepareHeadings(v, db, c, locale, &hd);
+  host::Status s = PrepareHeadings(gen, c, locale, &hd);
   if (host::isError(s)) return s;
   const std::vector<HeadingColumn>& cols = hd.cols;
 
@@ -295,23 +295,23 @@ host::Status GenerateHeaders(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun
   if (host::isError(s)) return s;
   if (exists) return host::mergeStatus(s, WriteLabels(v, db, c, cols));
 
-  host::meterSetText(run.meter, "Generate Headers...");
-  if (host::meterCancelled(run.meter)) return CancelledByUser(v);
+  host::meterSetText(gen.meter, "Generate Headers...");
+  if (host::meterCancelled(gen.meter)) return CancelledByUser(v);
 
   // The title texts.
   HeaderContext ctx;
   ctx.locale = &locale;
-  s = host::mergeStatus(s, TitleContext(v, c, hd, &ctx));
+  s = host::mergeStatus(s, TitleContext(v, run, c, hd, &ctx));
   if (host::isError(s)) return s;
   std::array<std::string, kTitleTexts> texts;
   for (int k = 1; k <= kTitleTexts; ++k)
     texts[static_cast<size_t>(k - 1)] = expandHeader(
         RecPadded(run.rept, DesignView::kRept, "TEXT" + std::to_string(k), kHeaderTextWidth), ctx);
 
-  s = host::mergeStatus(s, InsertHeader(v, db, (*cat)[WorkTableId::kHead], c, texts));
+  s = host::mergeStatus(s, InsertHeader(v, db, run, (*cat)[WorkTableId::kHead], c, texts));
   for (int n = 1; n <= kHeadingLines && !host::isError(s); ++n) {
     const auto t = static_cast<WorkTableId>(static_cast<int>(WorkTableId::kHdr1) + n - 1);
-    s = host::mergeStatus(s, InsertHeadingRow(v, db, (*cat)[t], n, c, cols));
+    s = host::mergeStatus(s, InsertHeadingRow(v, db, run.colh, (*cat)[t], n, c, cols));
   }
   return host::isError(s) ? s : host::mergeStatus(s, WriteLabels(v, db, c, cols));
 }

@@ -46,17 +46,17 @@ struct Layout {
 // over then moves the description column right and another third widens
 // it (each only where the column set header does not fix it). Shares and
 // slack never go below 0 when the fixed parts outgrow the page.
-host::Status PlaceColumns(tmpl::ViewInstance* v, const std::vector<SetColumn>& cols, int16_t period,
+host::Status PlaceColumns(const GenRun& run, const std::vector<SetColumn>& cols, int16_t period,
                           Layout* out) {
-  const GeneratorState* st = State(v);
-  const int32_t units = st->run.pageUnits;
+  tmpl::ViewInstance* v = run.v;
+  const int32_t units = run.defs.pageUnits;
   Milli page = 0;
-  host::Status s = PageWidth(v, &page);
+  host::Status s = PageWidth(run, &page);
   if (host::isError(s)) return s;
   s = host::mergeStatus(s, ToLong(v, page, &out->pageWidth));
   if (host::isError(s)) return s;
   DescColumn desc;
-  s = host::mergeStatus(s, DescriptionColumn(v, &desc));
+  s = host::mergeStatus(s, DescriptionColumn(run, &desc));
   if (host::isError(s)) return s;
 
   Milli fixedWidths = 0, extraSpace = 0;
@@ -288,22 +288,26 @@ bool ColumnPrints(int function, int fieldName, int fieldHash, int printCtrl, int
   return printCtrl != 1;
 }
 
-host::Status PositionColumns(tmpl::ViewInstance* v, work::WorkDb& db,
-                             const work::WorkCatalogue& cat, int32_t sectNo, int16_t period) {
-  GeneratorState* st = State(v);
-  host::meterSetText(st->run.meter, "Positioning columns...");
-  if (host::meterCancelled(st->run.meter)) return CancelledByUser(v);
-  st->colsPositioned = true;
+host::Status PositionColumns(GenRun& run, const CompanyRun& c) {
+  tmpl::ViewInstance* v = run.v;
+  work::WorkDb& db = run.db;
+  const work::WorkCatalogue& cat = run.cat;
+  const int32_t sectNo = c.sectNo;
+  host::meterSetText(run.meter, "Positioning columns...");
+  if (host::meterCancelled(run.meter)) return CancelledByUser(v);
+  // Whether a section's columns are positioned outlives the run: the
+  // instance's state.
+  State(v)->colsPositioned = true;
 
   std::string setId;
   std::vector<std::string> sets;
-  host::Status s = GEN_TRACED("qxgen4", SectionSet(v, db, &setId, &sets));
+  host::Status s = GEN_TRACED("qxgen4", SectionSet(run, &setId, &sets));
   if (host::isError(s)) return s;
   std::vector<SetColumn> cols;
   s = host::mergeStatus(s, GEN_TRACED("qxgen4", ReadColumns(v, db, cat, setId, &cols)));
   if (host::isError(s)) return s;
   Layout layout;
-  s = host::mergeStatus(s, PlaceColumns(v, cols, period, &layout));
+  s = host::mergeStatus(s, PlaceColumns(run, cols, c.fiscPeriod, &layout));
   if (host::isError(s)) return s;
   s = host::mergeStatus(s, GEN_TRACED("qxgen4", WritePositions(v, db, cat, sectNo, layout)));
   for (int n = 1; n <= kHeadingLines && !host::isError(s); ++n)
