@@ -600,6 +600,35 @@ TEST_F(GenHeadersTest, SecondRunAndNoDataDefinitionAfterOne) {
   EXPECT_EQ(RTrim(Heading(2, "B", 72)), "x");
 }
 
+// Without a column set header record the set's code is the specification's
+// COLSETID and its description blank; the headings are those of the
+// report's set, or of the set in force when the specification names none.
+TEST_F(GenHeadersTest, ColumnSetWithoutItsHeaderRecord) {
+  InsertColumns({{"A", {"report"}}});
+  InsertColumns({{"A", {"in force"}}}, "OTHER");
+  struct Case {
+    bool specNamesSet;
+    std::string code, heading;
+  };
+  const Case cases[] = {{true, "BSCOLS", "report"}, {false, "", "in force"}};
+  int64_t seq = 90;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.specNamesSet);
+    run_.defs = RunDefinitions{};  // a new run
+    PlainRequest();
+    SetRun(++seq);
+    std::vector<Value> extra;
+    if (!k.specNamesSet) extra.push_back(T("COLSETID", ""));
+    Definitions({"[$COLCODE|$COLDESC]"}, false, extra);
+    run_.defs.colh = DefinitionRecord{};
+    CompanyRun c = Company(0, "2024", 3);
+    c.colSetId = "OTHER";
+    ASSERT_EQ(GenerateHeaders(run_, c), 0) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(RTrim(Text(1, seq)), "[" + Pad(k.code, 12) + "|" + std::string(60, ' ') + "]");
+    EXPECT_EQ(RTrim(Heading(1, "A", seq)), k.heading);
+  }
+}
+
 // --- the heading rows and cube labels --------------------------------------------
 
 // The heading lines' formatting comes from the column set header, line by
