@@ -3,7 +3,9 @@
 
 #include <cassert>
 #include <cstdio>
+#include <cstring>
 
+#include "design/rept_fields.h"
 #include "gen_trace.h"
 #include "gen_view.h"
 #include "host/message.h"
@@ -14,6 +16,42 @@
 #include "template/viewcalls.h"
 
 namespace qxgen {
+
+const std::vector<unsigned char>* DefinitionRecord::Raw(int32_t n) const {
+  if (n < 1 || static_cast<size_t>(n) > fields.size()) return nullptr;
+  return &fields[static_cast<size_t>(n) - 1];
+}
+
+std::string DefinitionRecord::Text(int32_t n) const {
+  const std::vector<unsigned char>* f = Raw(n);
+  if (f == nullptr) return {};
+  std::string s(f->begin(), f->end());
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+int32_t DefinitionRecord::Int(int32_t n) const {
+  const std::vector<unsigned char>* f = Raw(n);
+  if (f == nullptr) return 0;
+  if (f->size() == 2) {
+    int16_t x;
+    std::memcpy(&x, f->data(), 2);
+    return x;
+  }
+  if (f->size() == 4) {
+    int32_t x;
+    std::memcpy(&x, f->data(), 4);
+    return x;
+  }
+  return 0;
+}
+
+std::string RunDefinitions::ReportColSetId() const { return rept.Text(qxdesign::rept::kColSetId); }
+
+GenRun::GenRun(tmpl::ViewInstance* v_, work::WorkDb& db_, const work::WorkCatalogue& cat_,
+               host::MeterId meter_)
+    : v(v_), db(db_), cat(cat_), meter(meter_) {}
+
 namespace {
 constexpr int kSeverityInfo = 1;
 }  // namespace

@@ -1,6 +1,7 @@
 // What the steps of a generation run share, whichever room builds them
-// (README.md of this folder maps the rooms): the company being generated
-// (CompanyRun), the helpers every step uses, the views of a company.
+// (README.md of this folder maps the rooms): the run (GenRun, with its
+// definitions), the company being generated (CompanyRun), the helpers
+// every step uses, the views of a company.
 //
 // Every step answers a host status; an error stops the run (the caller
 // passes it on), VIEW_CANCELLED after "Print run cancelled by user.".
@@ -19,6 +20,7 @@
 
 #include "host/fiscal.h"
 #include "host/link.h"
+#include "host/meter.h"
 #include "host/status.h"
 #include "template/instance.h"
 #include "work/work_catalogue.h"
@@ -28,6 +30,58 @@ namespace qxgen {
 
 // SORTBY of a report by company.
 inline constexpr int16_t kSortByCompany = 3;
+
+// A definition record of the run (report specification QX0190, row set
+// header QX0110, column set header QX0120, data definition QX0130): every
+// view field's bytes as the view answered them, field n at fields[n - 1];
+// an empty record (no fields) when the run has none.
+struct DefinitionRecord {
+  std::vector<std::vector<unsigned char>> fields;
+
+  bool Empty() const { return fields.empty(); }
+  // Field `n` as text, trailing blanks removed ("" for a field the record
+  // lacks or one that is not text).
+  std::string Text(int32_t n) const;
+  // Field `n` as a 16- or 32-bit integer (0 when the record lacks it).
+  int32_t Int(int32_t n) const;
+  // Field `n`'s raw bytes (nullptr when the record lacks it).
+  const std::vector<unsigned char>* Raw(int32_t n) const;
+};
+
+// The definitions of a run, read at its start (run/definitions.cc), and
+// what the run learns with them; every member starts at its value for a
+// new run.
+struct RunDefinitions {
+  int32_t pageUnits = 0;  // options UNITS: 1 inches, otherwise centimetres
+  std::string rowSetId;   // row set header: ROWSETID (12), DESC (60)
+  std::string rowSetDesc;
+  std::string dataSetId;  // data definition: DATASETID (12), DESC (60)
+  std::string dataSetDesc;
+  // The definition records; colh is the report's column set header.
+  DefinitionRecord rept, rowh, colh, data;
+  // Calculations already warned about in this run (a formula without a
+  // number, a calculation row left out): one warning per run each.
+  std::vector<std::string> calcWarned;
+
+  // The report's own column set: the specification's COLSETID (trimmed;
+  // "" before the specification is read). The set in force for a row is
+  // CompanyRun::colSetId.
+  std::string ReportColSetId() const;
+};
+
+// One generation run, handed to every step: the instance (its request
+// record, slots and message stack), the run's work database and its
+// catalogue, the run's progress meter and its definitions. GenerateReportRun
+// makes it and lets it go at the end of the run.
+struct GenRun {
+  GenRun(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
+         host::MeterId meter = 0);
+  tmpl::ViewInstance* v;
+  work::WorkDb& db;
+  const work::WorkCatalogue& cat;
+  host::MeterId meter = 0;  // the run's progress meter (0: none)
+  RunDefinitions defs;
+};
 
 // One company the run reports: ORGID (6) and its rate type (2), trimmed.
 struct RunCompany {
@@ -41,7 +95,9 @@ struct RunCompany {
 class AmountCache;
 
 // What the company step knows of the company being generated, handed to
-// every step that reads its ledger or writes its lines.
+// every step that reads its ledger or writes its lines beside the GenRun.
+// The one home of the section number, the column set in force and the
+// report period (year and period) while the run goes on.
 struct CompanyRun {
   RunCompany id;              // ORGID and rate type, trimmed
   host::LinkId link = 0;      // the company's link, open while it is generated
@@ -56,7 +112,6 @@ struct CompanyRun {
                            // segment values), already quoted; may be empty
   std::string colSetId;    // column set in force for the row (12, trimmed);
                            // never empty during the row walk
-  const work::WorkCatalogue* cat = nullptr;
   // Views CompanyView opened for this company: view ID and handle.
   std::vector<std::pair<std::string, tmpl::CompositeSlot>> views;
   // The account rows' reads of this company, made on the first account row.

@@ -92,6 +92,7 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
   const ColdRow col{colBuf};
   const RowdRow row{r.row};
   tmpl::ViewInstance* v = r.v;
+  // The session company's profile outlives the run: the instance's state.
   const GeneratorState* st = State(v);
 
   bool applies = true;
@@ -160,7 +161,7 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
       !criteria && p.amountField >= host::periodAmountField(1, 0) &&
       p.amountField <= host::periodAmountField(host::kPeriodCodeMax, host::kPeriodNumberMax);
 
-  const host::MeterId meter = st->run.meter;
+  const host::MeterId meter = r.run.meter;
   const std::string rowId = row.Text(RowdId("ROWID"));
   const unsigned char* seqNo = tmpl::FieldData(v, kSeqNo, v->images);
   const int32_t swAmount = row.Int(RowdId("SWAMOUNT"));
@@ -322,10 +323,10 @@ host::Status GenAcctSegDescs(RowContext& r) {
 
 }  // namespace
 
-host::Status ProcessAccountRow(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c,
-                               int32_t rowSeq) {
-  if (c.cat == nullptr) return host::HOST_BAD_ARGUMENT;
-  const work::WorkCatalogue& cat = *c.cat;
+host::Status ProcessAccountRow(GenRun& run, CompanyRun& c, int32_t rowSeq) {
+  tmpl::ViewInstance* v = run.v;
+  work::WorkDb& db = run.db;
+  const work::WorkCatalogue& cat = run.cat;
   const work::WorkTable& rowd = cat[WorkTableId::kRowd];
   const work::WorkTable& cold = cat[WorkTableId::kCold];
 
@@ -353,7 +354,7 @@ host::Status ProcessAccountRow(tmpl::ViewInstance* v, work::WorkDb& db, CompanyR
   }
 
   if (!c.amounts) c.amounts = std::make_shared<AmountCache>();
-  RowContext r(v, db, c, cat, rows.front(), rowSeq);
+  RowContext r(run, c, rows.front(), rowSeq);
   // A cancel (VIEW_CANCELLED) is an error: it stops the row here.
   for (size_t i = 0; i < columns.size(); ++i)
     if (!s.Ok(ProcessColumn(r, columns[i], numbers[i]))) return s;
@@ -362,14 +363,8 @@ host::Status ProcessAccountRow(tmpl::ViewInstance* v, work::WorkDb& db, CompanyR
   // new lines as they are written where that posts nothing.
   std::vector<RowBuffer> calculated;
   if (!s.Ok(work::ReadOneCalculatedColumn(db, cold, setId, &calculated))) return s;
-  CalcScope scope;
-  scope.sectNo = c.sectNo;
-  scope.rowSeq = rowSeq;
-  scope.orgId = c.id.orgId;
-  scope.colSetId = c.colSetId;
-  scope.fiscPeriod = c.fiscPeriod;
   std::unique_ptr<NewLineCalc> calc;
-  if (!calculated.empty() && !r.pending.empty()) calc = NewLineCalc::Make(v, db, cat, scope);
+  if (!calculated.empty() && !r.pending.empty()) calc = NewLineCalc::Make(run, c, rowSeq);
   AccountRowPass pass;
   int acctSeg = 0;
   if (!s.Ok(WriteLines(r, calc.get(), &pass)) || !s.Ok(AccountSegment(r, &acctSeg))) return s;
@@ -378,7 +373,7 @@ host::Status ProcessAccountRow(tmpl::ViewInstance* v, work::WorkDb& db, CompanyR
     return s;
 
   if (calculated.empty()) return s;
-  return s.Merge(GEN_TRACED("qxgen4", CalcColumnsAfterPass(v, db, cat, scope, pass)));
+  return s.Merge(GEN_TRACED("qxgen4", CalcColumnsAfterPass(run, c, rowSeq, pass)));
 }
 
 }  // namespace qxgen

@@ -23,8 +23,7 @@ namespace qxgen {
 // `rowSeq`: every ledger column (FUNCTION 1 to 8) of the column set in
 // force, then the account-segment descriptions and the row's column
 // calculations.
-host::Status ProcessAccountRow(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c,
-                               int32_t rowSeq);
+host::Status ProcessAccountRow(GenRun& run, CompanyRun& c, int32_t rowSeq);
 
 }  // namespace qxgen
 

@@ -281,6 +281,7 @@ class AmountsTest : public tmpl::testing::SampleInstallTest {
               0)
         << ::testing::PrintToString(TakeMessageTexts());
     v_ = static_cast<tmpl::ViewInstance*>(p);
+    run_.v = v_;
     ASSERT_EQ(work::BuildCatalogue(&cat_), 0);
     ASSERT_EQ(db_.Open(), 0);
     ASSERT_EQ(db_.CreateTables(cat_), 0);
@@ -288,7 +289,6 @@ class AmountsTest : public tmpl::testing::SampleInstallTest {
     host::decFromScaled(seq, 10, 5);
     std::memcpy(tmpl::FieldData(v_, kSeqNo, v_->images), seq, 10);
     Request(0, 0, 0, 0, "USD");
-    State(v_)->run.meter = 0;
   }
   void TearDown() override {
     for (CompanyRun& c : runs_) CloseCompanyViews(v_, c);
@@ -330,7 +330,6 @@ class AmountsTest : public tmpl::testing::SampleInstallTest {
     }
     c.rateDate = period == 0 ? std::stoi(year) * 10000 + 101 : end;
     c.colSetId = "AMOUNTS";
-    c.cat = &cat_;
     return c;
   }
 
@@ -438,6 +437,7 @@ class AmountsTest : public tmpl::testing::SampleInstallTest {
   tmpl::ViewInstance* v_ = nullptr;
   work::WorkCatalogue cat_;
   work::WorkDb db_{session_};
+  GenRun run_{nullptr, db_, cat_};  // the run (no meter) on v_
   std::vector<CompanyRun> runs_;
   const host::CalendarShape k12{12, 0};
 };
@@ -556,7 +556,7 @@ TEST_F(AmountsTest, LedgerColumnsOnSaminc) {
     row.filter = AccountFilter({k.acct});
     Load(row, {k.col});
     CompanyRun& c = Company(0, "2024", 3);
-    ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
+    ASSERT_EQ(ProcessAccountRow(run_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
     const int year = k.year;
     const std::optional<int64_t> raw = Expected("SAMINC", k.acct, year, k.dsg, k.plusP, "USD",
                                                 k.type, k.col.code, k.col.number, 3, k12);
@@ -602,7 +602,7 @@ TEST_F(AmountsTest, ColumnsWithoutAFiscalSetWriteNothingAndLaterColumnsUpdate) {
   before.designator = "1";
   Load(row, {none, later, before});
   CompanyRun& c = Company(0, "2024", 3);
-  ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
+  ASSERT_EQ(ProcessAccountRow(run_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
   const auto colA = Cells("A"), colAB = Cells("AB"), colB = Cells("B");
   ASSERT_EQ(colAB.size(), 2u);
   for (const std::string& acct : {a.revenue, a.asset}) {
@@ -618,7 +618,7 @@ TEST_F(AmountsTest, ColumnsWithoutAFiscalSetWriteNothingAndLaterColumnsUpdate) {
   Column old;
   old.rptYr = "2019";
   Load(row, {old});
-  ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0);
+  ASSERT_EQ(ProcessAccountRow(run_, c, 10), 0);
   EXPECT_TRUE(Cells().empty());
 }
 
@@ -642,8 +642,7 @@ TEST_F(AmountsTest, ThirteenPeriodsOnSameur) {
       // The session company is SAMINC (USD): a by-company run without
       // translation keeps EUR amounts; stage 2 needs SORTBY 3 and no switch.
       Request(3, 0, 0, 0, "USD");
-      ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0)
-          << ::testing::PrintToString(TakeMessageTexts());
+      ASSERT_EQ(ProcessAccountRow(run_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
       const auto cells = Cells();
       ASSERT_EQ(cells.count(a.revenue), 1u);
       EXPECT_EQ(cells.at(a.revenue).amount, *Expected("SAMEUR", a.revenue, 2024, 'A', false, "EUR",
@@ -699,7 +698,7 @@ TEST_F(AmountsTest, ConsolidationTranslatesIntoTheFunctionalAndTheReportCurrency
     Load(row, {functional, sourceCur, qty, zero});
     CompanyRun& c = Company(1, "2024", 3);
     ASSERT_EQ(c.rateDate, 20240331);
-    ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
+    ASSERT_EQ(ProcessAccountRow(run_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
     const bool toCad = std::string(report) == "CAD";
     auto translated = [&](int64_t cad) {
       const int64_t usd = Convert(cad, sp->rate, sp->oper, 2);
@@ -757,8 +756,7 @@ TEST_F(AmountsTest, ReportCurrencyTranslationUsesTheRequestsRate) {
       Request(sortBy, 0, 0, 0, k.cur, k.rate, k.oper);
       Load(row, {functional, qty, reporting});
       CompanyRun& c = Company(0, "2024", 3);
-      ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0)
-          << ::testing::PrintToString(TakeMessageTexts());
+      ASSERT_EQ(ProcessAccountRow(run_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
       const auto colA = Cells("A"), colB = Cells("B"), colC = Cells("C");
       for (const std::string& acct : {a.revenue, a.asset}) {
         SCOPED_TRACE(acct);
@@ -777,7 +775,7 @@ TEST_F(AmountsTest, ReportCurrencyTranslationUsesTheRequestsRate) {
   Request(3, 0, 0, 0, "CAD", 13456789, 1);
   Load(row, {functional});
   CompanyRun& c = Company(0, "2024", 3);
-  ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0);
+  ASSERT_EQ(ProcessAccountRow(run_, c, 10), 0);
   EXPECT_EQ(Cells("A").at(a.revenue).amount,
             *Expected("SAMINC", a.revenue, 2024, 'A', false, "USD", 'F', 1, 0, 3, k12));
 }
@@ -792,14 +790,14 @@ TEST_F(AmountsTest, AMissingRateStopsTheRunWithItsMessage) {
   Request(3, 1, 0, 0, "USD");
   CompanyRun& c = Company(1, "2024", 3, "XX");
   TakeMessages();
-  EXPECT_EQ(ProcessAccountRow(v_, db_, c, 10), 100);
+  EXPECT_EQ(ProcessAccountRow(run_, c, 10), 100);
   EXPECT_EQ(TakeMessageTexts(),
             std::vector<std::string>{"Incorrect Procedure. No exchange rate found for Rate Type XX "
                                      "and Source Currency CAD."});
   EXPECT_TRUE(Cells().empty());
   // Without consolidation or translation the same company needs no rate.
   Request(3, 0, 0, 0, "USD");
-  EXPECT_EQ(ProcessAccountRow(v_, db_, c, 10), 0);
+  EXPECT_EQ(ProcessAccountRow(run_, c, 10), 0);
   EXPECT_EQ(Cells().size(), 1u);
 }
 
@@ -845,7 +843,7 @@ TEST_F(AmountsTest, CompanyReferenceDecidesWhetherAColumnApplies) {
     col.groupId = k.group;
     Load(row, {col});
     CompanyRun& c = Company(0, "2024", 3);
-    ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
+    ASSERT_EQ(ProcessAccountRow(run_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
     EXPECT_EQ(Cells().size(), k.applies ? 1u : 0u);
   }
 }
@@ -903,7 +901,7 @@ TEST_F(AmountsTest, KeysAndDescriptionsFollowConsolByAndSortOrd) {
     Load(row, {Column{}});
     CompanyRun& c = Company(0, "2024", 3);
     c.sectNo = 3;
-    ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
+    ASSERT_EQ(ProcessAccountRow(run_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
     const auto sortBy = Texts("SORTBY"), groupBy = Texts("GROUPBY"), groupDesc = Texts("GROUPDESC");
     ASSERT_EQ(sortBy.size(), accts.size());
     for (const std::string& id : accts) {
@@ -1012,7 +1010,7 @@ TEST_F(AmountsTest, FilterPartsStayWholeAndAwkwardValuesSelectExactly) {
     Load(row, {col});
     CompanyRun& c = Company(0, "2024", 3);
     c.pageFilter = page;
-    EXPECT_EQ(ProcessAccountRow(v_, db_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
+    EXPECT_EQ(ProcessAccountRow(run_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
     std::vector<std::string> out;
     for (const auto& [id, cell] : Cells()) out.push_back(id);
     return out;
@@ -1066,7 +1064,7 @@ TEST_F(AmountsTest, ColumnIdsAreCheckedBeforeTheyNameCells) {
     Load(row, {good, wrong});
     CompanyRun& c = Company(0, "2024", 3);
     TakeMessages();
-    EXPECT_EQ(ProcessAccountRow(v_, db_, c, 10), host::VIEW_CHECK_FAILED);
+    EXPECT_EQ(ProcessAccountRow(run_, c, 10), host::VIEW_CHECK_FAILED);
     EXPECT_EQ(TakeMessageTexts(),
               std::vector<std::string>{std::string("Incorrect procedure. Column ID \"") + bad +
                                        "\" of column set AMOUNTS is not a column from A to CU."});
@@ -1123,7 +1121,7 @@ TEST_F(AmountsTest, SelectionCriteriaNarrowTheFiscalSets) {
     Load(row, {crit, plain});
     CompanyRun& c = Company(0, k.year, k.period);
     TakeMessages();
-    ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
+    ASSERT_EQ(ProcessAccountRow(run_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
     EXPECT_TRUE(TakeMessages().empty());
     const auto cellsA = Cells("A"), cellsB = Cells("B");
     std::vector<std::string> outside;  // accounts whose own set the criteria drop
@@ -1164,7 +1162,7 @@ TEST_F(AmountsTest, SelectionCriteriaNarrowTheFiscalSets) {
     // Alone, the column writes no line for an account whose own set is
     // outside its criteria.
     Load(row, {crit});
-    ASSERT_EQ(ProcessAccountRow(v_, db_, Company(0, k.year, k.period), 10), 0);
+    ASSERT_EQ(ProcessAccountRow(run_, Company(0, k.year, k.period), 10), 0);
     const auto alone = Cells("A");
     for (const std::string& acct : outside) EXPECT_EQ(alone.count(acct), 0u) << acct;
     narrowed = true;
@@ -1180,7 +1178,7 @@ TEST_F(AmountsTest, SelectionCriteriaNarrowTheFiscalSets) {
   Load(row, {bad});
   CompanyRun& c = Company(0, "2024", 3);
   TakeMessages();
-  EXPECT_EQ(ProcessAccountRow(v_, db_, c, 10), host::FILTER_NO_FIELD);
+  EXPECT_EQ(ProcessAccountRow(run_, c, 10), host::FILTER_NO_FIELD);
   EXPECT_EQ(TakeMessageTexts(),
             std::vector<std::string>{"Selection criteria of fiscal sets may name only FSCSYR, "
                                      "FSCSDSG, FSCSCURN and FSCSCURTYP, not ACCTID."});
@@ -1205,8 +1203,7 @@ TEST_F(AmountsTest, PeriodsZeroFourteenAndFifteenReadTheirOwnPeriods) {
       col.code = code;
       Load(row, {col});
       CompanyRun& c = Company(0, "2023", period);
-      ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0)
-          << ::testing::PrintToString(TakeMessageTexts());
+      ASSERT_EQ(ProcessAccountRow(run_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
       const auto cells = Cells();
       for (const std::string& acct : {a.revenue, a.asset})
         EXPECT_EQ(cells.at(acct).amount,
@@ -1218,10 +1215,10 @@ TEST_F(AmountsTest, PeriodsZeroFourteenAndFifteenReadTheirOwnPeriods) {
   Row row;
   row.filter = AccountFilter({a.revenue});
   Load(row, {Column{}});
-  ASSERT_EQ(ProcessAccountRow(v_, db_, Company(0, "2023", 15), 10), 0);
+  ASSERT_EQ(ProcessAccountRow(run_, Company(0, "2023", 15), 10), 0);
   EXPECT_EQ(Cells().at(a.revenue).amount, 0);
   Load(row, {Column{}});
-  ASSERT_EQ(ProcessAccountRow(v_, db_, Company(0, "2023", 14), 10), 0);
+  ASSERT_EQ(ProcessAccountRow(run_, Company(0, "2023", 14), 10), 0);
   EXPECT_NE(Cells().at(a.revenue).amount, 0);
 }
 
@@ -1329,7 +1326,7 @@ TEST_F(PredefinedTest, AccountLinesTieOutToTheFiscalSets) {
       CompanyRun& c = Company(0, "2024", 3);
       c.colSetId = colSet;
       for (int32_t seq : rows)
-        ASSERT_EQ(ProcessAccountRow(v_, db_, c, seq), 0)
+        ASSERT_EQ(ProcessAccountRow(run_, c, seq), 0)
             << seq << ::testing::PrintToString(TakeMessageTexts());
       for (const Col& col : cols) {
         SCOPED_TRACE(col.id);
@@ -1368,15 +1365,14 @@ TEST_F(AmountsTest, AFailingFiscalSetReadStopsTheRow) {
   Load(row, {Column{}});
   Exec("SAMEUR", "ALTER TABLE GLAFS RENAME TO GLAFS_AWAY");
   CompanyRun& c = Company(2, "2024", 3);
-  const host::Status s = ProcessAccountRow(v_, db_, c, 10);
+  const host::Status s = ProcessAccountRow(run_, c, 10);
   Exec("SAMEUR", "ALTER TABLE GLAFS_AWAY RENAME TO GLAFS");
   TakeMessages();
   EXPECT_TRUE(host::isError(s)) << s;
   EXPECT_TRUE(Cells().empty());
   // With the table back the same row reads its amount.
   CompanyRun& again = Company(2, "2024", 3);
-  ASSERT_EQ(ProcessAccountRow(v_, db_, again, 10), 0)
-      << ::testing::PrintToString(TakeMessageTexts());
+  ASSERT_EQ(ProcessAccountRow(run_, again, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
   EXPECT_EQ(Cells().size(), 1u);
 }
 
@@ -1397,22 +1393,22 @@ TEST_F(AmountsTest, ACancelIsSeenWhenTheMeterTakesText) {
   Load(row, {Column{}});
   const host::MeterId meter = host::meterOpen(session_, "Generating Report TEST ...");
   ASSERT_NE(meter, 0u);
-  State(v_)->run.meter = meter;
+  run_.meter = meter;
   host::meterSetClock(&FrozenClock);
   host::meterScriptCancel(1);
   TakeMessages();
-  EXPECT_EQ(ProcessAccountRow(v_, db_, Company(0, "2024", 3), 10), host::VIEW_CANCELLED);
+  EXPECT_EQ(ProcessAccountRow(run_, Company(0, "2024", 3), 10), host::VIEW_CANCELLED);
   EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{"Print run cancelled by user."});
   EXPECT_TRUE(Cells().empty());
   // The clock stands still: no text is due, so the cancel is not asked for.
   host::meterScriptCancel(0);
   host::meterScriptCancel(1);
   Load(row, {Column{}});
-  EXPECT_EQ(ProcessAccountRow(v_, db_, Company(0, "2024", 3), 10), 0);
+  EXPECT_EQ(ProcessAccountRow(run_, Company(0, "2024", 3), 10), 0);
   EXPECT_EQ(Cells().size(), 2u);
   host::meterScriptCancel(0);
   host::meterSetClock(nullptr);
-  State(v_)->run.meter = 0;
+  run_.meter = 0;
   host::meterClose(meter);
 }
 
@@ -1446,7 +1442,7 @@ TEST_F(AmountsTest, ColumnsOfDifferentFiltersEachReadTheirOwnAccounts) {
   revenueAgain.code = 38;
   Load(row, {onlyRevenue, onlyAsset, both, revenueAgain});
   CompanyRun& c = Company(0, "2024", 3);
-  ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
+  ASSERT_EQ(ProcessAccountRow(run_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
   const auto colA = Cells("A"), colB = Cells("B"), colC = Cells("C"), colD = Cells("D");
   ASSERT_EQ(colA.size(), 2u);
   auto expected = [&](const std::string& acct, int code) {
@@ -1512,9 +1508,9 @@ TEST_F(AmountsTest, CompaniesOfOneSectionReadTheirOwnSets) {
     return std::make_tuple(colA, colB, colC);
   };
   Load(row, {balance, overYearEnd, prior});
-  ASSERT_EQ(ProcessAccountRow(v_, db_, Company(0, "2024", 3), 10), 0)
+  ASSERT_EQ(ProcessAccountRow(run_, Company(0, "2024", 3), 10), 0)
       << ::testing::PrintToString(TakeMessageTexts());
-  ASSERT_EQ(ProcessAccountRow(v_, db_, Company(2, "2024", 3), 10), 0)
+  ASSERT_EQ(ProcessAccountRow(run_, Company(2, "2024", 3), 10), 0)
       << ::testing::PrintToString(TakeMessageTexts());
   auto same = [](const std::map<std::string, Cell>& x, const std::map<std::string, Cell>& y) {
     if (x.size() != y.size()) return false;
@@ -1529,12 +1525,12 @@ TEST_F(AmountsTest, CompaniesOfOneSectionReadTheirOwnSets) {
   const auto together =
       std::make_pair(expectOwn("SAMINC", inc, "USD", k12), expectOwn("SAMEUR", eur, "EUR", k13));
   Load(row, {balance, overYearEnd, prior});
-  ASSERT_EQ(ProcessAccountRow(v_, db_, Company(2, "2024", 3), 10), 0);
+  ASSERT_EQ(ProcessAccountRow(run_, Company(2, "2024", 3), 10), 0);
   const auto eurAlone = expectOwn("SAMEUR", eur, "EUR", k13);
   EXPECT_TRUE(same(std::get<0>(together.second), std::get<0>(eurAlone)));
   EXPECT_TRUE(same(std::get<1>(together.second), std::get<1>(eurAlone)));
   Load(row, {balance, overYearEnd, prior});
-  ASSERT_EQ(ProcessAccountRow(v_, db_, Company(0, "2024", 3), 10), 0);
+  ASSERT_EQ(ProcessAccountRow(run_, Company(0, "2024", 3), 10), 0);
   const auto incAlone = expectOwn("SAMINC", inc, "USD", k12);
   EXPECT_TRUE(same(std::get<0>(together.first), std::get<0>(incAlone)));
   EXPECT_TRUE(same(std::get<2>(together.first), std::get<2>(incAlone)));
@@ -1549,7 +1545,7 @@ TEST_F(AmountsTest, ARowWrittenAgainUpdatesItsLinesAndAddsNewOnes) {
   row.filter = AccountFilter({a.revenue});
   Load(row, {Column{}});
   CompanyRun& c = Company(0, "2024", 3);
-  ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
+  ASSERT_EQ(ProcessAccountRow(run_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
   ASSERT_EQ(Cells().size(), 1u);
   Statement st;
   ASSERT_EQ(db_.Prepare("UPDATE QXCOLD SET FIELDNAME = 18, IDXFRFISC = " +
@@ -1562,7 +1558,7 @@ TEST_F(AmountsTest, ARowWrittenAgainUpdatesItsLinesAndAddsNewOnes) {
   ASSERT_EQ(db_.Prepare("UPDATE QXROWD SET FILTER = ?", &rowSt), 0);
   ASSERT_EQ(db_.BindText(rowSt, 1, both.data(), both.size()), 0);
   ASSERT_EQ(db_.Step(rowSt), SQLITE_DONE);
-  ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
+  ASSERT_EQ(ProcessAccountRow(run_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
   const auto cells = Cells();
   ASSERT_EQ(cells.size(), 2u);
   for (const std::string& acct : {a.revenue, a.asset})
@@ -1599,7 +1595,7 @@ TEST_F(AmountsTest, CalculationColumnsOfTheRowsLines) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    State(v_)->run.calcWarned.clear();
+    run_.defs.calcWarned.clear();
     TakeMessageTexts();
     Request(0, 0, 0, 0, "USD");
     Row row;
@@ -1626,7 +1622,7 @@ TEST_F(AmountsTest, CalculationColumnsOfTheRowsLines) {
     CompanyRun& c = Company(0, "2024", 3);
     for (int pass = 0; pass < 2; ++pass) {
       SCOPED_TRACE(pass == 0 ? "new lines" : "written again");
-      const host::Status s = ProcessAccountRow(v_, db_, c, 10);
+      const host::Status s = ProcessAccountRow(run_, c, 10);
       const std::vector<std::string> messages = TakeMessageTexts();
       // The warning comes once per run.
       const bool warning = k.warns && pass == 0;
@@ -1662,7 +1658,7 @@ TEST_F(AmountsTest, EveryFailingStepOrBindStopsTheRow) {
   net.code = 18;
   CompanyRun& c = Company(0, "2024", 3);
   Load(row, {balance, net});
-  ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
+  ASSERT_EQ(ProcessAccountRow(run_, c, 10), 0) << ::testing::PrintToString(TakeMessageTexts());
   std::map<std::string, int64_t> amounts;
   for (const auto& [acct, cell] : Cells("B")) amounts[acct] = cell.amount;
   const std::map<std::string, std::string> descs = Texts("GROUPDESC");
@@ -1673,11 +1669,11 @@ TEST_F(AmountsTest, EveryFailingStepOrBindStopsTheRow) {
         [&] {
           Load(row, {balance, net});
           if (again) {
-            ASSERT_EQ(ProcessAccountRow(v_, db_, c, 10), 0);
+            ASSERT_EQ(ProcessAccountRow(run_, c, 10), 0);
           }
           TakeMessageTexts();
         },
-        [&] { return ProcessAccountRow(v_, db_, c, 10); },
+        [&] { return ProcessAccountRow(run_, c, 10); },
         [&](host::Status s) {
           const std::vector<std::string> texts = TakeMessageTexts();
           EXPECT_TRUE(host::isError(s)) << s;

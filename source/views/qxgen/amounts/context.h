@@ -155,6 +155,7 @@ inline std::string Format(const char* format, const std::string& a, const std::s
 
 // What stays the same for every column of one account row.
 struct RowContext {
+  GenRun& run;
   tmpl::ViewInstance* v;
   work::WorkDb& db;
   CompanyRun& c;
@@ -178,15 +179,15 @@ struct RowContext {
   std::vector<Pending> pending;
   std::unordered_map<std::string, size_t> pendingIndex;
 
-  RowContext(tmpl::ViewInstance* v_, work::WorkDb& db_, CompanyRun& c_,
-             const work::WorkCatalogue& cat_, const RowBuffer& row_, int32_t rowSeq_)
-      : v(v_),
-        db(db_),
+  RowContext(GenRun& run_, CompanyRun& c_, const RowBuffer& row_, int32_t rowSeq_)
+      : run(run_),
+        v(run_.v),
+        db(run_.db),
         c(c_),
-        cat(cat_),
+        cat(run_.cat),
         row(row_),
         rowSeq(rowSeq_),
-        lines(db_, cat_),
+        lines(run_.db, run_.cat),
         k(*c_.amounts) {}
 };
 

@@ -38,31 +38,25 @@
 
 namespace qxgen {
 
-// The lines the calculations work on: one section; a row (rowSeq > 0) or
-// every row (0); the company whose calculated-row lines are written.
-struct CalcScope {
-  int32_t sectNo = 1;
-  int32_t rowSeq = 0;
-  std::string orgId;       // trimmed
-  std::string colSetId;    // column set whose QXCOLD rows apply (trimmed): for
-                           // one row the set in force for it; for every row
-                           // (rowSeq 0, CalcRows, CalcPercentages, CalcTotals)
-                           // the report's, each row then finished with the set
-                           // in force for it (RowColumnSets)
-  int16_t fiscPeriod = 0;  // the report period in the company's calendar
-                           // (what a column prints by period depends on it)
-};
+// The lines the calculations work on are those of company `c` as it
+// stands: section c.sectNo; a row (rowSeq > 0) or every row (0); c's
+// calculated-row lines (ORGID c.id.orgId); the report period c.fiscPeriod
+// (what a column prints by period depends on it). The column set is
+// c.colSetId: for one row the set in force for it; for every row (rowSeq
+// 0, CalcRows, CalcPercentages, CalcTotals) the report's, each row then
+// finished with the set in force for it (RowColumnSets).
+//
 // The calculations of the column set in force (QXCOLD rows of
-// scope.colSetId; column codes and their references checked, a malformed
+// c.colSetId; column codes and their references checked, a malformed
 // one stops with a message naming the set and column):
 //   CalcColumns      the calculation columns (FUNCTION 9) of every account
-//                    line of the row (every row when scope.rowSeq is 0) and
-//                    of scope.orgId's calculated-row lines, in the order of
+//                    line of the row (every row when rowSeq is 0) and
+//                    of c's calculated-row lines, in the order of
 //                    the set header's TOPOSORT: sums (CALCTYPE 0, 1),
 //                    percentages of two columns (2), 0 for percentages of
 //                    the base row (3, the percentage pass), formulas (4)
 //   CalcRows         the calculated rows (TYPE 1) of the section in
-//                    dependency order, written into scope.orgId's line of
+//                    dependency order, written into c's line of
 //                    each, whose calculation columns are then worked out
 //                    again from the line's own cells; a circle stops with
 //                    text 2120 and status 1
@@ -74,14 +68,10 @@ struct CalcScope {
 // formula that does not compile stops the run with a message naming the
 // column (row) and the formula; a formula without a finite result gives 0
 // and one warning per column (row) and run (the step then answers 10).
-host::Status CalcColumns(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                         const CalcScope& scope);
-host::Status CalcRows(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                      const CalcScope& scope);
-host::Status CalcPercentages(tmpl::ViewInstance* v, work::WorkDb& db,
-                             const work::WorkCatalogue& cat, const CalcScope& scope);
-host::Status CalcTotals(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                        const CalcScope& scope);
+host::Status CalcColumns(GenRun& run, const CompanyRun& c, int32_t rowSeq = 0);
+host::Status CalcRows(GenRun& run, const CompanyRun& c);
+host::Status CalcPercentages(GenRun& run, const CompanyRun& c);
+host::Status CalcTotals(GenRun& run, const CompanyRun& c);
 // GetRowSeq: the SEQNO of row `rowId` of the row set in QXROWD; 0 when
 // the ID is blank or names no row.
 host::Status GetRowSeq(work::WorkDb& db, const std::string& rowId, int32_t* seq);
@@ -96,17 +86,16 @@ struct ColumnSum {
   bool read = false;     // a line was read
 };
 // AddRow: adds (or, `subtract`, subtracts) into every sum of `sums` its
-// column of every line of row `rowSeq` in section `sectNo` of the run (any
+// column of every line of row `rowSeq` in section c.sectNo of the run (any
 // company, account or record type), the lines in key order. A row below 1
 // adds nothing. TotalRows: the same over the rows `rowFrom` to `rowTo`
 // (nothing when the first is greater). A sum that no longer fits an
 // amount stops with a message naming the column and the rows and
 // HOST_OVERFLOW (the sums are then partly added); a column outside 1..99
 // answers HOST_BAD_ARGUMENT before any SQL is made of it.
-host::Status AddRow(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                    int32_t sectNo, int32_t rowSeq, bool subtract, std::vector<ColumnSum>* sums);
-host::Status TotalRows(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                       int32_t sectNo, int32_t rowFrom, int32_t rowTo,
+host::Status AddRow(GenRun& run, const CompanyRun& c, int32_t rowSeq, bool subtract,
+                    std::vector<ColumnSum>* sums);
+host::Status TotalRows(GenRun& run, const CompanyRun& c, int32_t rowFrom, int32_t rowTo,
                        std::vector<ColumnSum>* sums);
 
 class NewLineCalc {
@@ -115,11 +104,10 @@ class NewLineCalc {
   NewLineCalc(const NewLineCalc&) = delete;
   NewLineCalc& operator=(const NewLineCalc&) = delete;
 
-  // The calculations of the column set of `scope` (one row: rowSeq above
-  // 0); nullptr when the set has no calculation columns or reading it
-  // would post a message.
-  static std::unique_ptr<NewLineCalc> Make(tmpl::ViewInstance* v, work::WorkDb& db,
-                                           const work::WorkCatalogue& cat, const CalcScope& scope);
+  // The calculations of the column set in force for row `rowSeq` (above
+  // 0) of company `c`; nullptr when the set has no calculation columns or
+  // reading it would post a message.
+  static std::unique_ptr<NewLineCalc> Make(GenRun& run, const CompanyRun& c, int32_t rowSeq);
 
   // Appends to `cells`, the cells of a line about to be inserted, the
   // cells of the set's calculation columns; false (cells unchanged) when
@@ -139,15 +127,14 @@ struct AccountRowPass {
   bool newCalculated = false;  // the inserted lines carry NewLineCalc's cells
 };
 
-// CalcColumns for one row (scope.rowSeq above 0) after a company's pass
+// CalcColumns for one row (rowSeq above 0) after a company's pass
 // over it. Left out: the lines the pass inserted with their calculated
 // cells, and the account lines from before the pass when the pass changed
 // none of them and working a line out again cannot change it (no
 // calculation column reads itself or one worked out after it), which keeps
 // a consolidation from working out every earlier company's lines once more
 // per company. HOST_BAD_ARGUMENT for rowSeq 0.
-host::Status CalcColumnsAfterPass(tmpl::ViewInstance* v, work::WorkDb& db,
-                                  const work::WorkCatalogue& cat, const CalcScope& scope,
+host::Status CalcColumnsAfterPass(GenRun& run, const CompanyRun& c, int32_t rowSeq,
                                   const AccountRowPass& pass);
 
 }  // namespace qxgen

@@ -113,16 +113,16 @@ class CalcTest : public tmpl::testing::SampleInstallTest {
               0)
         << ::testing::PrintToString(TakeMessageTexts());
     v_ = static_cast<tmpl::ViewInstance*>(p);
+    run_.v = v_;
     ASSERT_EQ(work::BuildCatalogue(&cat_), 0);
     ASSERT_EQ(db_.Open(), 0);
     ASSERT_EQ(db_.CreateTables(cat_), 0);
     host::decFromScaled(seq_, 10, 5);
     std::memcpy(tmpl::FieldData(v_, kSeqNo, v_->images), seq_, 10);
-    State(v_)->run.meter = 0;
-    scope_.sectNo = 1;
-    scope_.fiscPeriod = 3;
-    scope_.orgId = kOrg;
-    scope_.colSetId = kSet;
+    company_.sectNo = 1;
+    company_.fiscPeriod = 3;
+    company_.id.orgId = kOrg;
+    company_.colSetId = kSet;
     TakeMessages();
   }
   void TearDown() override {
@@ -295,24 +295,22 @@ class CalcTest : public tmpl::testing::SampleInstallTest {
   }
   // The column set header of the run: the set's ID and its TOPOSORT.
   void Header(const std::string& topo) {
-    DefinitionRecord& h = State(v_)->run.colh;
+    DefinitionRecord& h = run_.defs.colh;
     h.fields.assign(qxdesign::colh::kFieldCount, {});
     std::string id = kSet;
     id.resize(12, ' ');
     h.fields[qxdesign::colh::kColSetId - 1].assign(id.begin(), id.end());
     h.fields[qxdesign::colh::kTopoSort - 1].assign(topo.begin(), topo.end());
   }
-  CalcScope RowScope(int32_t seq) {
-    CalcScope s = scope_;
-    s.rowSeq = seq;
-    return s;
-  }
 
   tmpl::ViewInstance* v_ = nullptr;
   work::WorkCatalogue cat_;
   work::WorkDb db_{session_};
+  // The run (no meter) and the company whose section the calculations
+  // work on.
+  GenRun run_{nullptr, db_, cat_};
+  CompanyRun company_;
   unsigned char seq_[10] = {};
-  CalcScope scope_;
   std::vector<host::Message> pending_;
 };
 

@@ -121,19 +121,18 @@ host::Status Calculator::EvalFormula(const ColumnDef& d, const Cells& cells, uns
 
 void Calculator::Warn(const std::string& key, const std::string& text) {
   if (!quiet_) {
-    if (WarnOnce(v_, key, text)) warned_ = true;
+    if (WarnOnce(run_, key, text)) warned_ = true;
     return;
   }
   // Quiet: a warning already given in this run would not be posted again.
-  const std::vector<std::string>& warned = State(v_)->run.calcWarned;
+  const std::vector<std::string>& warned = run_.defs.calcWarned;
   if (std::find(warned.begin(), warned.end(), key) == warned.end()) refused_ = true;
 }
 
-host::Status ScopeColumnSet(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                            const CalcScope& scope, Ctx** c, std::unique_ptr<Ctx>* hold,
-                            ColumnSet* set) {
+host::Status ScopeColumnSet(GenRun& run, const CalcScope& scope, Ctx** c,
+                            std::unique_ptr<Ctx>* hold, ColumnSet* set) {
   host::RunningStatus s;
-  if (!s.Ok(MakeCtx(v, db, cat, scope.fiscPeriod, c, hold))) return s;
+  if (!s.Ok(MakeCtx(run, scope.fiscPeriod, c, hold))) return s;
   return s.Merge(ReadColumnSet(**c, scope.colSetId, set));
 }
 

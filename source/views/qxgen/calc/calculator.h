@@ -18,12 +18,12 @@ namespace qxgen::calc {
 // totals, in the set's order; formulas compiled once per calculator.
 class Calculator {
  public:
-  Calculator(tmpl::ViewInstance* v, const ColumnSet& set, int16_t period)
-      : v_(v), set_(set), period_(period) {}
+  Calculator(GenRun& run, const ColumnSet& set, int16_t period)
+      : run_(run), v_(run.v), set_(set), period_(period) {}
   // A calculator that posts nothing: every message it would post makes
   // refused() true instead (a failure also stops the line).
-  Calculator(tmpl::ViewInstance* v, const ColumnSet& set, int16_t period, bool quiet)
-      : v_(v), set_(set), period_(period), quiet_(quiet) {}
+  Calculator(GenRun& run, const ColumnSet& set, int16_t period, bool quiet)
+      : run_(run), v_(run.v), set_(set), period_(period), quiet_(quiet) {}
 
   // The base row's sum of each column a percentage of the base row takes
   // (by column number); none without a base row.
@@ -59,6 +59,7 @@ class Calculator {
 
   void Warn(const std::string& key, const std::string& text);
 
+  GenRun& run_;  // its warnings once per run
   tmpl::ViewInstance* v_;
   const ColumnSet& set_;
   int period_;
@@ -69,9 +70,8 @@ class Calculator {
 };
 
 // The calculation context of the run and the column set of `scope`.
-host::Status ScopeColumnSet(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                            const CalcScope& scope, Ctx** c, std::unique_ptr<Ctx>* hold,
-                            ColumnSet* set);
+host::Status ScopeColumnSet(GenRun& run, const CalcScope& scope, Ctx** c,
+                            std::unique_ptr<Ctx>* hold, ColumnSet* set);
 
 // `s` with the warning of a calculation that posted one merged in.
 inline host::Status WithWarning(host::Status s, bool warned) {
@@ -153,7 +153,7 @@ class RowSets {
 // of its calculation columns.
 struct ColumnWork {
   ColumnWork(Ctx& c, const ColumnSet& set)
-      : calc(c.v, set, c.period), writer(c, set.CalcNumbers(), false) {}
+      : calc(*c.run, set, c.period), writer(c, set.CalcNumbers(), false) {}
   Calculator calc;
   CellWriter writer;
 };

@@ -13,8 +13,8 @@ host::Status CheckedRef(tmpl::ViewInstance* v, bool quiet, const ColumnSet& set,
   return host::VIEW_OK;
 }
 
-host::Status OrderColumns(tmpl::ViewInstance* v, bool quiet, ColumnSet* set) {
-  const DefinitionRecord& colh = State(v)->run.colh;
+host::Status OrderColumns(tmpl::ViewInstance* v, const DefinitionRecord& colh, bool quiet,
+                          ColumnSet* set) {
   std::string topo;
   if (!colh.Empty() && colh.Text(qxdesign::colh::kColSetId) == set->id)
     topo = colh.Text(qxdesign::colh::kTopoSort);
@@ -141,7 +141,7 @@ host::Status ReadColumnSet(Ctx& c, const std::string& id, ColumnSet* set) {
       default: break;
     }
   }
-  return s.Merge(OrderColumns(c.v, c.quiet, set));
+  return s.Merge(OrderColumns(c.v, c.run->defs.colh, c.quiet, set));
 }
 
 ColumnMask CellsOf(const ColumnSet& set) {

@@ -55,7 +55,8 @@ host::Status CheckedRef(tmpl::ViewInstance* v, bool quiet, const ColumnSet& set,
 // header is the set in force, else worked out from the set's lines by the
 // same check the header's command runs. Every entry goes through the
 // column codes.
-host::Status OrderColumns(tmpl::ViewInstance* v, bool quiet, ColumnSet* set);
+host::Status OrderColumns(tmpl::ViewInstance* v, const DefinitionRecord& colh, bool quiet,
+                          ColumnSet* set);
 
 // Loads column set `id` from QXCOLD, checks its codes and orders its
 // calculation columns.

@@ -29,12 +29,11 @@ namespace {
 
 // The calculation columns of every row's lines of the section, each row
 // with the column set in force for it.
-host::Status CalcColumnsOfEveryRow(tmpl::ViewInstance* v, work::WorkDb& db,
-                                   const work::WorkCatalogue& cat, const CalcScope& scope) {
+host::Status CalcColumnsOfEveryRow(GenRun& run, const CalcScope& scope) {
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
   host::RunningStatus s;
-  if (!s.Ok(MakeCtx(v, db, cat, scope.fiscPeriod, &c, &hold))) return s;
+  if (!s.Ok(MakeCtx(run, scope.fiscPeriod, &c, &hold))) return s;
   RowSets<ColumnWork> sets(*c, scope.colSetId);
   bool any = false;
   ColumnMask cells;
@@ -81,14 +80,12 @@ bool Settled(const ColumnSet& set) {
 
 // CalcColumns of one row, or of the lines of one company's pass over it
 // (see CalcColumnsAfterPass) when `pass` is given.
-host::Status CalcColumnsOfRow(tmpl::ViewInstance* v, work::WorkDb& db,
-                              const work::WorkCatalogue& cat, const CalcScope& scope,
-                              const AccountRowPass* pass) {
+host::Status CalcColumnsOfRow(GenRun& run, const CalcScope& scope, const AccountRowPass* pass) {
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
   ColumnSet set;
   host::RunningStatus s;
-  if (!s.Ok(ScopeColumnSet(v, db, cat, scope, &c, &hold, &set)) || set.order.empty()) return s;
+  if (!s.Ok(ScopeColumnSet(run, scope, &c, &hold, &set)) || set.order.empty()) return s;
   // Account lines of every company; calculated-row lines of the company
   // whose calculated rows are written; no text lines. After a pass, the
   // account lines it inserted with their cells worked out are left out,
@@ -108,7 +105,7 @@ host::Status CalcColumnsOfRow(tmpl::ViewInstance* v, work::WorkDb& db,
     which.rowids = LineSelection::Rowids::kBefore;
     which.rowid = pass->firstNew;
   }
-  Calculator calc(v, set, scope.fiscPeriod);
+  Calculator calc(run, set, scope.fiscPeriod);
   CellWriter writer(*c, set.CalcNumbers(), false);
   const auto update = [&](Line& l, const Line& before) -> host::Status {
     host::RunningStatus u;
@@ -121,17 +118,17 @@ host::Status CalcColumnsOfRow(tmpl::ViewInstance* v, work::WorkDb& db,
 
 }  // namespace
 
-host::Status CalcColumns(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                         const CalcScope& scope) {
-  if (scope.rowSeq <= 0) return CalcColumnsOfEveryRow(v, db, cat, scope);
-  return CalcColumnsOfRow(v, db, cat, scope, nullptr);
+host::Status CalcColumns(GenRun& run, const CompanyRun& company, int32_t rowSeq) {
+  const CalcScope scope = ScopeOf(company, rowSeq);
+  if (scope.rowSeq <= 0) return CalcColumnsOfEveryRow(run, scope);
+  return CalcColumnsOfRow(run, scope, nullptr);
 }
 
-host::Status CalcColumnsAfterPass(tmpl::ViewInstance* v, work::WorkDb& db,
-                                  const work::WorkCatalogue& cat, const CalcScope& scope,
+host::Status CalcColumnsAfterPass(GenRun& run, const CompanyRun& company, int32_t rowSeq,
                                   const AccountRowPass& pass) {
+  const CalcScope scope = ScopeOf(company, rowSeq);
   if (scope.rowSeq <= 0) return host::HOST_BAD_ARGUMENT;
-  return CalcColumnsOfRow(v, db, cat, scope, &pass);
+  return CalcColumnsOfRow(run, scope, &pass);
 }
 
 // --- calculated cells of new lines ----------------------------------------------------
@@ -147,19 +144,19 @@ struct NewLineCalc::Impl {
 NewLineCalc::NewLineCalc() = default;
 NewLineCalc::~NewLineCalc() = default;
 
-std::unique_ptr<NewLineCalc> NewLineCalc::Make(tmpl::ViewInstance* v, work::WorkDb& db,
-                                               const work::WorkCatalogue& cat,
-                                               const CalcScope& scope) {
+std::unique_ptr<NewLineCalc> NewLineCalc::Make(GenRun& run, const CompanyRun& company,
+                                               int32_t rowSeq) {
+  const CalcScope scope = ScopeOf(company, rowSeq);
   if (scope.rowSeq <= 0) return nullptr;
   auto impl = std::make_unique<Impl>();
   // Anything but plain success refuses, a warning too: the usual way then
   // answers it.
   Ctx* c = nullptr;
-  if (MakeCtx(v, db, cat, scope.fiscPeriod, &c, &impl->ctx) != host::VIEW_OK) return nullptr;
+  if (MakeCtx(run, scope.fiscPeriod, &c, &impl->ctx) != host::VIEW_OK) return nullptr;
   c->quiet = true;
   if (ReadColumnSet(*c, scope.colSetId, &impl->set) != host::VIEW_OK || impl->set.order.empty())
     return nullptr;
-  impl->calc = std::make_unique<Calculator>(v, impl->set, scope.fiscPeriod, true);
+  impl->calc = std::make_unique<Calculator>(run, impl->set, scope.fiscPeriod, true);
   impl->numbers = impl->set.CalcNumbers();
   impl->cells = CellsOf(impl->set);
   auto out = std::unique_ptr<NewLineCalc>(new NewLineCalc);
@@ -232,15 +229,26 @@ host::Status SumLines(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkC
 
 }  // namespace
 
-host::Status AddRow(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                    int32_t sectNo, int32_t rowSeq, bool subtract, std::vector<ColumnSum>* sums) {
+host::Status calc::AddRow(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
+                          int32_t sectNo, int32_t rowSeq, bool subtract,
+                          std::vector<ColumnSum>* sums) {
   return SumLines(v, db, cat, sectNo, rowSeq, rowSeq, subtract, sums);
 }
 
-host::Status TotalRows(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                       int32_t sectNo, int32_t rowFrom, int32_t rowTo,
-                       std::vector<ColumnSum>* sums) {
+host::Status calc::TotalRows(tmpl::ViewInstance* v, work::WorkDb& db,
+                             const work::WorkCatalogue& cat, int32_t sectNo, int32_t rowFrom,
+                             int32_t rowTo, std::vector<ColumnSum>* sums) {
   return SumLines(v, db, cat, sectNo, rowFrom, rowTo, false, sums);
+}
+
+host::Status AddRow(GenRun& run, const CompanyRun& company, int32_t rowSeq, bool subtract,
+                    std::vector<ColumnSum>* sums) {
+  return SumLines(run.v, run.db, run.cat, company.sectNo, rowSeq, rowSeq, subtract, sums);
+}
+
+host::Status TotalRows(GenRun& run, const CompanyRun& company, int32_t rowFrom, int32_t rowTo,
+                       std::vector<ColumnSum>* sums) {
+  return SumLines(run.v, run.db, run.cat, company.sectNo, rowFrom, rowTo, false, sums);
 }
 
 host::Status GetRowSeq(work::WorkDb& db, const std::string& rowId, int32_t* seq) {

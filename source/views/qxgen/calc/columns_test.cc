@@ -25,7 +25,7 @@ TEST_F(CalcTest, ColumnCalculationsOfEveryType) {
     SCOPED_TRACE(topo);
     ASSERT_EQ(db_.EmptyTable("QXCOLD"), 0);
     ASSERT_EQ(db_.EmptyTable("QXLINE"), 0);
-    State(v_)->run.colh = DefinitionRecord{};
+    run_.defs.colh = DefinitionRecord{};
     if (*topo != '\0') Header(topo);
     Ledger({"A", "B"});
     Column({.id = "C", .printCtrl = 1});  // a ledger column that never prints
@@ -46,7 +46,7 @@ TEST_F(CalcTest, ColumnCalculationsOfEveryType) {
       Line(10, "ACCT" + std::to_string(i),
            {{"A", in.a, in.decimals, 0}, {"B", in.b, in.decimals, 0}, {"C", in.c, in.decimals, 2}});
     }
-    ASSERT_EQ(CalcColumns(v_, db_, cat_, RowScope(10)), 0) << ::testing::PrintToString(Messages(3));
+    ASSERT_EQ(CalcColumns(run_, company_, 10), 0) << ::testing::PrintToString(Messages(3));
     for (size_t i = 0; i < std::size(lines); ++i) {
       const In& in = lines[i];
       SCOPED_TRACE(i);
@@ -123,7 +123,7 @@ TEST_F(CalcTest, AfterACompanysPassOnlyLinesThatCanChangeAreWorkedOutAgain) {
     pass.updated = c.updated;
     pass.newCalculated = c.newCalculated;
     pass.firstNew = sqlite3_last_insert_rowid(db_.handle());
-    ASSERT_EQ(CalcColumnsAfterPass(v_, db_, cat_, RowScope(10), pass), 0)
+    ASSERT_EQ(CalcColumnsAfterPass(run_, company_, 10, pass), 0)
         << ::testing::PrintToString(Messages(3));
     EXPECT_EQ(Read(10, "1", "D", "SAMEUR").amount, c.earlierD);
     EXPECT_EQ(Read(10, "1", "E", "SAMEUR").amount, c.earlierE);
@@ -135,7 +135,7 @@ TEST_F(CalcTest, AfterACompanysPassOnlyLinesThatCanChangeAreWorkedOutAgain) {
     EXPECT_EQ(Read(10, "K", "D", "SAMEUR").amount, mark);
     EXPECT_EQ(Read(10, "K", "E", "SAMEUR").amount, mark);
   }
-  EXPECT_EQ(CalcColumnsAfterPass(v_, db_, cat_, scope_, AccountRowPass{}), host::HOST_BAD_ARGUMENT);
+  EXPECT_EQ(CalcColumnsAfterPass(run_, company_, 0, AccountRowPass{}), host::HOST_BAD_ARGUMENT);
 }
 
 // Operands naming columns the set does not define (allowed by an order
@@ -167,9 +167,9 @@ TEST_F(CalcTest, OperandsOutsideTheSetAndLinesOfOtherSections) {
   } expect[] = {{"E", a + x, 0}, {"F", a + b + d, 0}, {"G", 2 * y, 0}, {"I", Pct(a, z), 1}};
   for (int pass = 0; pass < 3; ++pass) {
     SCOPED_TRACE(pass);
-    const host::Status s = pass == 0   ? CalcColumns(v_, db_, cat_, RowScope(10))
-                           : pass == 1 ? CalcColumns(v_, db_, cat_, scope_)
-                                       : CalcPercentages(v_, db_, cat_, scope_);
+    const host::Status s = pass == 0   ? CalcColumns(run_, company_, 10)
+                           : pass == 1 ? CalcColumns(run_, company_)
+                                       : CalcPercentages(run_, company_);
     ASSERT_EQ(s, 0) << ::testing::PrintToString(Messages(3));
     for (const auto& e : expect) {
       SCOPED_TRACE(e.col);
@@ -201,7 +201,7 @@ TEST_F(CalcTest, OperandsThatDoNotPrint) {
                                       << " PRINTCTRL " << k.printCtrl << " period " << k.period);
     ASSERT_EQ(db_.EmptyTable("QXCOLD"), 0);
     ASSERT_EQ(db_.EmptyTable("QXLINE"), 0);
-    scope_.fiscPeriod = static_cast<int16_t>(k.period);
+    company_.fiscPeriod = static_cast<int16_t>(k.period);
     Ledger({"A"});
     Column({.id = "B",
             .function = k.function,
@@ -211,7 +211,7 @@ TEST_F(CalcTest, OperandsThatDoNotPrint) {
     Column({.id = "C", .function = 9, .cols = {"A", "B"}, .swIncNonP = 0});
     Column({.id = "D", .function = 9, .cols = {"A", "B"}});
     Line(10, "1", {{"A", 1000}, {"B", 200}});
-    ASSERT_EQ(CalcColumns(v_, db_, cat_, RowScope(10)), 0) << ::testing::PrintToString(Messages(3));
+    ASSERT_EQ(CalcColumns(run_, company_, 10), 0) << ::testing::PrintToString(Messages(3));
     EXPECT_EQ(Read(10, "1", "C").amount, k.prints ? 1200 : 1000);
     EXPECT_EQ(Read(10, "1", "D").amount, 1200);
   }
@@ -261,7 +261,7 @@ TEST_F(CalcTest, FormulaTable) {
     SCOPED_TRACE(k.name);
     ASSERT_EQ(db_.EmptyTable("QXCOLD"), 0);
     ASSERT_EQ(db_.EmptyTable("QXLINE"), 0);
-    State(v_)->run.calcWarned.clear();
+    run_.defs.calcWarned.clear();
     Ledger({"A", "B"});
     Column({.id = "C", .function = 9, .calcType = 4, .formula = k.formula});
     for (size_t i = 0; i < k.lines.size(); ++i)
@@ -274,9 +274,9 @@ TEST_F(CalcTest, FormulaTable) {
       ADD_FAILURE() << k.locale << " is not installed (scripts/setup.sh generates it)";
       continue;
     }
-    const host::Status s = CalcColumns(v_, db_, cat_, RowScope(10));
+    const host::Status s = CalcColumns(run_, company_, 10);
     host::Status s2 = 0;
-    if (!k.stops) s2 = CalcColumns(v_, db_, cat_, RowScope(20));
+    if (!k.stops) s2 = CalcColumns(run_, company_, 20);
     std::setlocale(LC_ALL, saved.c_str());
     for (size_t i = 0; i < k.expected.size(); ++i)
       EXPECT_EQ(Read(10, "L" + std::to_string(i), "C").amount, k.expected[i]) << i;
@@ -328,7 +328,7 @@ TEST_F(CalcTest, MalformedColumnCodesStopTheRun) {
     Header(k.topo);
     for (const ColSpec& c : k.cols) Column(c);
     Line(10, "L", {{"A", 1000}, {"B", 7}});
-    EXPECT_EQ(CalcColumns(v_, db_, cat_, RowScope(10)), host::VIEW_CHECK_FAILED);
+    EXPECT_EQ(CalcColumns(run_, company_, 10), host::VIEW_CHECK_FAILED);
     const std::vector<std::string> errors = Messages(3);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(k.named), std::string::npos) << errors[0];

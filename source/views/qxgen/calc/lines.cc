@@ -18,8 +18,9 @@ std::string Format(const char* format, const std::vector<std::string>& args) {
   return out;
 }
 
-bool WarnOnce(tmpl::ViewInstance* v, const std::string& key, const std::string& text) {
-  std::vector<std::string>& warned = State(v)->run.calcWarned;
+bool WarnOnce(GenRun& run, const std::string& key, const std::string& text) {
+  tmpl::ViewInstance* v = run.v;
+  std::vector<std::string>& warned = run.defs.calcWarned;
   if (std::find(warned.begin(), warned.end(), key) != warned.end()) return false;
   warned.push_back(key);
   host::msgPostText(v->hpib, kSeverityWarning, text);

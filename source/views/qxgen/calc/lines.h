@@ -95,7 +95,15 @@ inline host::Status Fail(tmpl::ViewInstance* v, bool quiet, host::Status status,
 
 // Posts `text` as a warning once per run under `key`; answers whether it
 // was posted now.
-bool WarnOnce(tmpl::ViewInstance* v, const std::string& key, const std::string& text);
+bool WarnOnce(GenRun& run, const std::string& key, const std::string& text);
+
+// AddRow and TotalRows (calc/calc.h) over a section named by its number,
+// for the passes that hold the scope and not the company context.
+host::Status AddRow(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
+                    int32_t sectNo, int32_t rowSeq, bool subtract, std::vector<ColumnSum>* sums);
+host::Status TotalRows(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
+                       int32_t sectNo, int32_t rowFrom, int32_t rowTo,
+                       std::vector<ColumnSum>* sums);
 
 inline std::string TrimRight(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
@@ -126,8 +134,36 @@ using work::LineSelection;
 // the lines it already holds as it grows.
 using Lines = std::deque<Line>;
 
-// What every pass needs: the instance, the work database and its
-// catalogue, the run number.
+// The lines a calculation works on, taken from the company context at the
+// face (ScopeOf) and fixed for the call: one section; a row (rowSeq > 0) or
+// every row (0); the company whose calculated-row lines are written.
+struct CalcScope {
+  int32_t sectNo = 1;
+  int32_t rowSeq = 0;
+  std::string orgId;       // trimmed
+  std::string colSetId;    // column set whose QXCOLD rows apply (trimmed): for
+                           // one row the set in force for it; for every row
+                           // (rowSeq 0, CalcRows, CalcPercentages, CalcTotals)
+                           // the report's, each row then finished with the set
+                           // in force for it (RowColumnSets)
+  int16_t fiscPeriod = 0;  // the report period in the company's calendar
+                           // (what a column prints by period depends on it)
+};
+
+// The scope of company `c`'s section as it stands: its section number,
+// company, column set in force and period; row `rowSeq` (0: every row).
+inline CalcScope ScopeOf(const CompanyRun& c, int32_t rowSeq = 0) {
+  CalcScope scope;
+  scope.sectNo = c.sectNo;
+  scope.rowSeq = rowSeq;
+  scope.orgId = c.id.orgId;
+  scope.colSetId = c.colSetId;
+  scope.fiscPeriod = c.fiscPeriod;
+  return scope;
+}
+
+// What every pass needs: the run (its instance, work database and
+// catalogue, meter and definitions), the run number.
 struct Ctx {
   tmpl::ViewInstance* v;
   work::WorkDb& db;
@@ -135,12 +171,14 @@ struct Ctx {
   const unsigned char* seqNo;
   bool quiet = false;  // no message posted (the column set read ahead)
   int16_t period = 0;  // the report period (CalcScope::fiscPeriod)
+  GenRun* run = nullptr;
 };
 
-inline host::Status MakeCtx(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                            int16_t period, Ctx** out, std::unique_ptr<Ctx>* hold) {
-  auto c = std::make_unique<Ctx>(Ctx{v, db, cat, tmpl::FieldData(v, kSeqNo, v->images)});
+inline host::Status MakeCtx(GenRun& run, int16_t period, Ctx** out, std::unique_ptr<Ctx>* hold) {
+  tmpl::ViewInstance* v = run.v;
+  auto c = std::make_unique<Ctx>(Ctx{v, run.db, run.cat, tmpl::FieldData(v, kSeqNo, v->images)});
   c->period = period;
+  c->run = &run;
   *out = c.get();
   *hold = std::move(c);
   return host::VIEW_OK;

@@ -36,7 +36,7 @@ host::Status ReadRowSigns(Ctx& c, std::map<int32_t, std::array<bool, 10>>* out) 
 // writer of every column and GROUPBY.
 struct RowWork {
   RowWork(Ctx& c, const ColumnSet& set)
-      : calc(c.v, set, c.period), writer(c, set.Numbers(), true) {}
+      : calc(*c.run, set, c.period), writer(c, set.Numbers(), true) {}
   Calculator calc;
   CellWriter writer;
 };
@@ -78,7 +78,7 @@ struct RowPass {
   }
 
   void Warn(const std::string& key, const std::string& text) {
-    if (WarnOnce(c.v, key, text)) warned = true;
+    if (WarnOnce(*c.run, key, text)) warned = true;
   }
 
   // A formula row: the formula with a placeholder for each row whose
@@ -202,15 +202,16 @@ struct RowPass {
 
 }  // namespace
 
-host::Status CalcRows(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                      const CalcScope& scope) {
-  GeneratorState* st = State(v);
-  host::meterSetText(st->run.meter, "Calculating Rows...");
-  if (host::meterCancelled(st->run.meter)) return CancelledByUser(v);
+host::Status CalcRows(GenRun& run, const CompanyRun& company) {
+  tmpl::ViewInstance* v = run.v;
+  const CalcScope scope = ScopeOf(company);
+  const host::MeterId meter = run.meter;
+  host::meterSetText(meter, "Calculating Rows...");
+  if (host::meterCancelled(meter)) return CancelledByUser(v);
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
   host::RunningStatus s;
-  if (!s.Ok(MakeCtx(v, db, cat, scope.fiscPeriod, &c, &hold))) return s;
+  if (!s.Ok(MakeCtx(run, scope.fiscPeriod, &c, &hold))) return s;
   std::vector<qxdesign::rowd::RowRefs> rows;
   if (!s.Ok(ReadRows(*c, &rows))) return s;
   bool anyCalc = false;
@@ -254,9 +255,8 @@ host::Status CalcRows(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkC
   for (size_t i : order.order) {
     const auto& r = rows[i];
     if (r.type != qxdesign::rowd::kTypeCalc || leftOut.count(i) != 0) continue;
-    if (host::meterTextDue(st->run.meter))
-      host::meterSetText(st->run.meter, "Calculating Rows:   Row " + r.rowId);
-    if (host::meterCancelled(st->run.meter)) return CancelledByUser(v);
+    if (host::meterTextDue(meter)) host::meterSetText(meter, "Calculating Rows:   Row " + r.rowId);
+    if (host::meterCancelled(meter)) return CancelledByUser(v);
     if (!s.Ok(pass.CalcRow(r))) return s;
   }
   return WithWarning(s, pass.warned || pass.CalcWarned());

@@ -36,11 +36,11 @@ TEST_F(CalcTest, RatioFormulaOnCalculatedRowAndGroupTotals) {
                   {20, "5000-20", 240000, 700000}};
   for (const auto& x : accounts) Line(x.row, x.acct, {{"A", x.a}, {"B", x.b}});
   Line(30, "", {}, 1);
-  ASSERT_EQ(CalcColumns(v_, db_, cat_, RowScope(10)), 0);
-  ASSERT_EQ(CalcColumns(v_, db_, cat_, RowScope(20)), 0);
-  ASSERT_EQ(CalcRows(v_, db_, cat_, scope_), 0) << ::testing::PrintToString(Messages(3));
-  ASSERT_EQ(CalcPercentages(v_, db_, cat_, scope_), 0);
-  ASSERT_EQ(CalcTotals(v_, db_, cat_, scope_), 0);
+  ASSERT_EQ(CalcColumns(run_, company_, 10), 0);
+  ASSERT_EQ(CalcColumns(run_, company_, 20), 0);
+  ASSERT_EQ(CalcRows(run_, company_), 0) << ::testing::PrintToString(Messages(3));
+  ASSERT_EQ(CalcPercentages(run_, company_), 0);
+  ASSERT_EQ(CalcTotals(run_, company_), 0);
 
   std::map<int32_t, std::pair<int64_t, int64_t>> rowSum;
   for (const auto& x : accounts) {
@@ -76,7 +76,7 @@ TEST_F(CalcTest, RatioFormulaOnCalculatedRowAndGroupTotals) {
   }
   EXPECT_EQ(Count("SELECT COUNT(*) FROM QXTTLS"), 3);
   // A second pass updates the totals instead of adding records.
-  ASSERT_EQ(CalcTotals(v_, db_, cat_, scope_), 0);
+  ASSERT_EQ(CalcTotals(run_, company_), 0);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM QXTTLS"), 3);
   EXPECT_EQ(Total(GroupBy(1, 30), "C"), ratio(gpA, gpB));
 }
@@ -103,8 +103,8 @@ TEST_F(CalcTest, PercentagesOfTheBaseRowAndGroups) {
   Line(40, "1", {{"A", 70000}});
   Line(40, "2", {{"A", -70000}});
   Line(50, "1", {{"A", 90000}});
-  ASSERT_EQ(CalcPercentages(v_, db_, cat_, scope_), 0);
-  ASSERT_EQ(CalcTotals(v_, db_, cat_, scope_), 0);
+  ASSERT_EQ(CalcPercentages(run_, company_), 0);
+  ASSERT_EQ(CalcTotals(run_, company_), 0);
   const int64_t base = 300000 + 500000 + 200000;
   EXPECT_EQ(Read(10, "1", "D").amount, 0);
   EXPECT_EQ(Read(30, "1", "D").amount, Pct(250000, base));
@@ -132,9 +132,9 @@ TEST_F(CalcTest, RowsOutOfDependencyOrder) {
   Line(10, "2", {{"A", 50000}, {"B", 100000}});
   Line(20, "1", {{"A", -30000}, {"B", 200000}});
   for (int32_t r : {5, 30, 40, 50}) Line(r, "", {}, 1);
-  ASSERT_EQ(CalcColumns(v_, db_, cat_, RowScope(10)), 0);
-  ASSERT_EQ(CalcColumns(v_, db_, cat_, RowScope(20)), 0);
-  ASSERT_EQ(CalcRows(v_, db_, cat_, scope_), 0) << ::testing::PrintToString(Messages(3));
+  ASSERT_EQ(CalcColumns(run_, company_, 10), 0);
+  ASSERT_EQ(CalcColumns(run_, company_, 20), 0);
+  ASSERT_EQ(CalcRows(run_, company_), 0) << ::testing::PrintToString(Messages(3));
   for (const char* col : {"A", "B"}) {
     SCOPED_TRACE(col);
     const bool a = *col == 'A';
@@ -160,7 +160,7 @@ TEST_F(CalcTest, CircularRowsStopWithTheMessage) {
   Row({.seq = 40, .id = "Z", .type = 1, .rows = {"R10"}});
   Line(10, "1", {{"A", 1000}});
   for (int32_t r : {20, 30, 40}) Line(r, "", {{"A", 7}}, 1);
-  EXPECT_EQ(CalcRows(v_, db_, cat_, scope_), 1);
+  EXPECT_EQ(CalcRows(run_, company_), 1);
   const std::vector<std::string> errors = Messages(3);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], QxText(2120));
@@ -182,8 +182,8 @@ TEST_F(CalcTest, RangeEndNamingNoRowIsLeftOut) {
   Line(10, "1", {{"A", 1000}});
   Line(20, "1", {{"A", 2500}});
   for (int32_t r : {30, 40, 50}) Line(r, "", {}, 1);
-  EXPECT_EQ(CalcRows(v_, db_, cat_, scope_), host::VIEW_WARNING);
-  EXPECT_EQ(CalcRows(v_, db_, cat_, scope_), 0);  // said once a run
+  EXPECT_EQ(CalcRows(run_, company_), host::VIEW_WARNING);
+  EXPECT_EQ(CalcRows(run_, company_), 0);  // said once a run
   EXPECT_TRUE(Messages(3).empty());
   const std::vector<std::string> warnings = Messages(2);
   ASSERT_EQ(warnings.size(), 1u);
@@ -207,7 +207,7 @@ TEST_F(CalcTest, MoreThanTwoHundredRows) {
   Row({.seq = 2510, .id = "LAST", .type = 1, .calcType = 1, .from = "R1", .to = "R250"});
   Row({.seq = 2520, .id = "F", .type = 1, .calcType = 2, .formula = "{ROWR250} * 2"});
   for (int32_t r : {5, 2510, 2520}) Line(r, "", {}, 1);
-  ASSERT_EQ(CalcRows(v_, db_, cat_, scope_), 0) << ::testing::PrintToString(Messages(3));
+  ASSERT_EQ(CalcRows(run_, company_), 0) << ::testing::PrintToString(Messages(3));
   EXPECT_EQ(Read(2510, "", "A").amount, all);
   EXPECT_EQ(Read(5, "", "A").amount, 240000 - all);
   EXPECT_EQ(Read(2520, "", "A").amount, 500000);
@@ -226,10 +226,10 @@ TEST_F(CalcTest, ConsolidatedRowWritesOneCompanysLine) {
   Line(20, "", {{"B", 7}}, 1, "SAMINC");
   Line(20, "", {{"B", 7}}, 1, "SAMLTD");
   Line(30, "", {{"B", 7}}, 2, "SAMINC");
-  CalcScope s = scope_;
-  s.orgId = "SAMLTD";
-  ASSERT_EQ(CalcRows(v_, db_, cat_, s), 0);
-  ASSERT_EQ(CalcTotals(v_, db_, cat_, s), 0);
+  CompanyRun s = company_;
+  s.id.orgId = "SAMLTD";
+  ASSERT_EQ(CalcRows(run_, s), 0);
+  ASSERT_EQ(CalcTotals(run_, s), 0);
   EXPECT_EQ(Read(20, "", "A", "SAMLTD").amount, 3500);
   EXPECT_EQ(Read(20, "", "A", "SAMINC").amount, 0);
   EXPECT_EQ(Total(GroupBy(1, 20), "A"), 3500);
@@ -239,8 +239,7 @@ TEST_F(CalcTest, ConsolidatedRowWritesOneCompanysLine) {
   // The columns of the whole section after the pass: every account line,
   // the written calculated-row line; never the other company's empty one
   // (0 / 0 there would be no number) nor a text line.
-  s.rowSeq = 0;
-  EXPECT_EQ(CalcColumns(v_, db_, cat_, s), 0);
+  EXPECT_EQ(CalcColumns(run_, s), 0);
   EXPECT_TRUE(Messages(2).empty());
   EXPECT_EQ(Read(10, "1", "B", "SAMINC").amount, 100000);
   EXPECT_EQ(Read(10, "1", "B", "SAMLTD").amount, 100000);

@@ -45,7 +45,7 @@ TEST_F(CalcTest, TotalRowsTable) {
     sums[0].column = k.column;
     sums[0].type = 7;
     sums[0].decimals = 9;
-    ASSERT_EQ(TotalRows(v_, db_, cat_, 1, k.from, k.to, &sums), 0);
+    ASSERT_EQ(TotalRows(run_, company_, k.from, k.to, &sums), 0);
     int64_t x = -1;
     ASSERT_EQ(host::decToScaled64(sums[0].amount, 10, &x), 0);
     EXPECT_EQ(x, k.amount);
@@ -61,15 +61,15 @@ TEST_F(CalcTest, TotalRowsTable) {
   std::vector<ColumnSum> sums(2);
   sums[0].column = 1;
   sums[1].column = 2;
-  ASSERT_EQ(AddRow(v_, db_, cat_, 1, 20, true, &sums), 0);
-  ASSERT_EQ(AddRow(v_, db_, cat_, 1, 0, false, &sums), 0);
+  ASSERT_EQ(AddRow(run_, company_, 20, true, &sums), 0);
+  ASSERT_EQ(AddRow(run_, company_, 0, false, &sums), 0);
   int64_t a = 0, b = 0;
   ASSERT_EQ(host::decToScaled64(sums[0].amount, 10, &a), 0);
   ASSERT_EQ(host::decToScaled64(sums[1].amount, 10, &b), 0);
   EXPECT_EQ(a, -6000);
   EXPECT_EQ(b, -60000);
   sums[0].column = 100;
-  EXPECT_EQ(AddRow(v_, db_, cat_, 1, 20, false, &sums), host::HOST_BAD_ARGUMENT);
+  EXPECT_EQ(AddRow(run_, company_, 20, false, &sums), host::HOST_BAD_ARGUMENT);
 }
 
 TEST_F(CalcTest, SumsThatOverflowStopTheRun) {
@@ -81,8 +81,8 @@ TEST_F(CalcTest, SumsThatOverflowStopTheRun) {
     SCOPED_TRACE(range);
     std::vector<ColumnSum> sums(1);
     sums[0].column = 1;
-    const host::Status s = range ? TotalRows(v_, db_, cat_, 1, 10, 10, &sums)
-                                 : AddRow(v_, db_, cat_, 1, 10, false, &sums);
+    const host::Status s =
+        range ? TotalRows(run_, company_, 10, 10, &sums) : AddRow(run_, company_, 10, false, &sums);
     EXPECT_EQ(s, host::HOST_OVERFLOW);
     const std::vector<std::string> errors = Messages(3);
     ASSERT_EQ(errors.size(), 1u);
@@ -92,14 +92,14 @@ TEST_F(CalcTest, SumsThatOverflowStopTheRun) {
   std::vector<ColumnSum> sums(1);
   sums[0].column = 1;
   ASSERT_EQ(host::decFromScaled(sums[0].amount, 10, big), 0);
-  EXPECT_EQ(AddRow(v_, db_, cat_, 1, 20, true, &sums), host::HOST_OVERFLOW);
+  EXPECT_EQ(AddRow(run_, company_, 20, true, &sums), host::HOST_OVERFLOW);
   // And a calculated row over them stops the row pass.
   Ledger({"A"});
   Row({.seq = 10, .id = "R10"});
   Row({.seq = 30, .id = "T", .type = 1, .rows = {"R10"}});
   Line(30, "", {}, 1);
   TakeMessages();
-  EXPECT_EQ(CalcRows(v_, db_, cat_, scope_), host::HOST_OVERFLOW);
+  EXPECT_EQ(CalcRows(run_, company_), host::HOST_OVERFLOW);
   EXPECT_EQ(Messages(3).size(), 1u);
 }
 
@@ -149,24 +149,24 @@ TEST_F(CalcTest, EveryFailingStepOrBindStopsTheCalculation) {
     std::function<void()> check;  // the step's result once no fault fires
   };
   const Case cases[] = {
-      {"CalcColumns of one row", [&] { return CalcColumns(v_, db_, cat_, RowScope(10)); },
+      {"CalcColumns of one row", [&] { return CalcColumns(run_, company_, 10); },
        [&] {
          EXPECT_EQ(Read(10, "ACCT1", "E").amount, 1750);
          EXPECT_EQ(Read(10, "ACCT2", "E").amount, 1000);
        }},
-      {"CalcColumns of every row", [&] { return CalcColumns(v_, db_, cat_, scope_); },
+      {"CalcColumns of every row", [&] { return CalcColumns(run_, company_); },
        [&] { EXPECT_EQ(Read(10, "ACCT2", "E").amount, 1000); }},
-      {"CalcRows", [&] { return CalcRows(v_, db_, cat_, scope_); },
+      {"CalcRows", [&] { return CalcRows(run_, company_); },
        [&] {
          EXPECT_EQ(Read(20, "", "A").amount, 2200);
          EXPECT_EQ(Read(20, "", "E").amount, 2750);
        }},
-      {"CalcPercentages", [&] { return CalcPercentages(v_, db_, cat_, scope_); },
+      {"CalcPercentages", [&] { return CalcPercentages(run_, company_); },
        [&] {
          EXPECT_EQ(Read(10, "ACCT1", "P").amount, Pct(1500, 250));
          EXPECT_EQ(Read(10, "ACCT2", "D").amount, Pct(700, 2200));
        }},
-      {"CalcTotals", [&] { return CalcTotals(v_, db_, cat_, scope_); },
+      {"CalcTotals", [&] { return CalcTotals(run_, company_); },
        [&] {
          EXPECT_EQ(Total(GroupBy(1, 10), "B"), 550);
          EXPECT_EQ(Total(GroupBy(1, 10), "P"), Pct(2200, 550));
@@ -213,7 +213,7 @@ TEST_F(CalcTest, AWarningOfALineGoesOnToTheNextLine) {
   Line(10, "3", {{"A", 3000}});
   calc::Ctx* c = nullptr;
   std::unique_ptr<calc::Ctx> hold;
-  ASSERT_EQ(calc::MakeCtx(v_, db_, cat_, scope_.fiscPeriod, &c, &hold), 0);
+  ASSERT_EQ(calc::MakeCtx(run_, company_.fiscPeriod, &c, &hold), 0);
   calc::LineSelection which;
   which.rowSeq = 10;
   calc::ColumnMask cells;
@@ -257,7 +257,7 @@ TEST_F(CalcTest, AWarningOfAColumnSetGoesOnToTheNextSet) {
   Row({.seq = 30, .id = "R30"});
   calc::Ctx* c = nullptr;
   std::unique_ptr<calc::Ctx> hold;
-  ASSERT_EQ(calc::MakeCtx(v_, db_, cat_, scope_.fiscPeriod, &c, &hold), 0);
+  ASSERT_EQ(calc::MakeCtx(run_, company_.fiscPeriod, &c, &hold), 0);
   calc::RowSets<SetSeen> sets(*c, kSet);
   std::vector<std::string> handed;
   const host::Status s = sets.LoadEvery([&](const calc::ColumnSet& set, SetSeen& seen) {

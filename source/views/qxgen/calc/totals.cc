@@ -25,9 +25,9 @@ namespace {
 // Row <ROWID>" for the row at hand in both passes (percentages and totals).
 template <typename Each>
 host::Status WalkRows(Ctx& c, const char* meterText, Each each) {
-  GeneratorState* st = State(c.v);
-  host::meterSetText(st->run.meter, meterText);
-  if (host::meterCancelled(st->run.meter)) return CancelledByUser(c.v);
+  const host::MeterId meter = c.run->meter;
+  host::meterSetText(meter, meterText);
+  if (host::meterCancelled(meter)) return CancelledByUser(c.v);
   std::vector<qxdesign::rowd::RowRefs> rows;
   host::RunningStatus s;
   if (!s.Ok(ReadRows(c, &rows))) return s;
@@ -42,9 +42,9 @@ host::Status WalkRows(Ctx& c, const char* meterText, Each each) {
       continue;
     }
     if (r.type != qxdesign::rowd::kTypeFiscal && r.type != qxdesign::rowd::kTypeCalc) continue;
-    if (host::meterTextDue(st->run.meter))
-      host::meterSetText(st->run.meter, "Calculating Totals:   Row " + r.rowId);
-    if (host::meterCancelled(st->run.meter)) return CancelledByUser(c.v);
+    if (host::meterTextDue(meter))
+      host::meterSetText(meter, "Calculating Totals:   Row " + r.rowId);
+    if (host::meterCancelled(meter)) return CancelledByUser(c.v);
     if (!s.Ok(each(r, base))) return s;
   }
   return s;
@@ -93,12 +93,13 @@ struct PercentWork {
 
 }  // namespace
 
-host::Status CalcPercentages(tmpl::ViewInstance* v, work::WorkDb& db,
-                             const work::WorkCatalogue& cat, const CalcScope& scope) {
+host::Status CalcPercentages(GenRun& run, const CompanyRun& company) {
+  tmpl::ViewInstance* v = run.v;
+  const CalcScope scope = ScopeOf(company);
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
   host::RunningStatus s;
-  if (!s.Ok(MakeCtx(v, db, cat, scope.fiscPeriod, &c, &hold))) return s;
+  if (!s.Ok(MakeCtx(run, scope.fiscPeriod, &c, &hold))) return s;
   RowSets<PercentWork> sets(*c, scope.colSetId);
   bool any = false;
   const auto load = [&](const ColumnSet&, const PercentWork& work) {
@@ -164,7 +165,7 @@ struct TotalWork {
   TotalWork(Ctx& c, const ColumnSet& set)
       : numbers(set.Numbers()),
         cells(CellsOf(set)),
-        calc(c.v, set, c.period),
+        calc(*c.run, set, c.period),
         writer(c.db, numbers) {}
 
   std::vector<int> numbers;
@@ -175,12 +176,13 @@ struct TotalWork {
 
 }  // namespace
 
-host::Status CalcTotals(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                        const CalcScope& scope) {
+host::Status CalcTotals(GenRun& run, const CompanyRun& company) {
+  tmpl::ViewInstance* v = run.v;
+  const CalcScope scope = ScopeOf(company);
   Ctx* c = nullptr;
   std::unique_ptr<Ctx> hold;
   host::RunningStatus s;
-  if (!s.Ok(MakeCtx(v, db, cat, scope.fiscPeriod, &c, &hold))) return s;
+  if (!s.Ok(MakeCtx(run, scope.fiscPeriod, &c, &hold))) return s;
   RowSets<TotalWork> sets(*c, scope.colSetId);
   bool any = false;
   const auto load = [&](const ColumnSet&, TotalWork& work) {

@@ -97,9 +97,9 @@ std::vector<unsigned char> IntBytes(const WorkColumn& c, int32_t x) {
 // the report specification copied from it (rounding, switches, the
 // title-line and heading-line formatting). The page width and column
 // positions are left to the column layout.
-host::Status InsertHeader(tmpl::ViewInstance* v, work::WorkDb& db, const WorkTable& t,
-                          const CompanyRun& c, const std::array<std::string, kTitleTexts>& texts) {
-  const RunState& run = State(v)->run;
+host::Status InsertHeader(tmpl::ViewInstance* v, work::WorkDb& db, const RunDefinitions& run,
+                          const WorkTable& t, const CompanyRun& c,
+                          const std::array<std::string, kTitleTexts>& texts) {
   const DefinitionRecord& rept = run.rept;
   std::vector<BoundValue> values;
   for (size_t i = 0; i < t.columns.size(); ++i) {
@@ -135,10 +135,11 @@ host::Status InsertHeader(tmpl::ViewInstance* v, work::WorkDb& db, const WorkTab
 // The QXHDRn row of heading line n: the line's formatting from the column
 // set header (every column before the column texts named like its field
 // for line n: SUPRESS -> SUPRESSn ... SPANLIKE -> SPANLIKEn) and each
-// column's expanded heading on that line.
-host::Status InsertHeadingRow(tmpl::ViewInstance* v, work::WorkDb& db, const WorkTable& t, int n,
-                              const CompanyRun& c, const std::vector<HeadingColumn>& cols) {
-  const DefinitionRecord& colh = State(v)->run.colh;
+// column's expanded heading on that line; `colh` is the run's column set
+// header.
+host::Status InsertHeadingRow(tmpl::ViewInstance* v, work::WorkDb& db, const DefinitionRecord& colh,
+                              const WorkTable& t, int n, const CompanyRun& c,
+                              const std::vector<HeadingColumn>& cols) {
   std::vector<BoundValue> values;
   const std::string line = std::to_string(n);
   for (size_t i = 0; i < t.columns.size(); ++i) {
@@ -198,12 +199,14 @@ host::Status WriteLabels(tmpl::ViewInstance* v, work::WorkDb& db, const CompanyR
 
 // --- the steps ------------------------------------------------------------------------------
 
-host::Status LabelCubeRows(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c) {
+host::Status LabelCubeRows(GenRun& run, CompanyRun& c) {
+  tmpl::ViewInstance* v = run.v;
+  work::WorkDb& db = run.db;
   // Dates follow the user's locale, through a locale object of this call.
   const TextLocale locale("");
   Headings hd;
   host::RunningStatus s;
-  if (!s.Ok(PrepareHeadings(v, db, c, locale, &hd))) return s;
+  if (!s.Ok(PrepareHeadings(run, c, locale, &hd))) return s;
   return s.Merge(WriteLabels(v, db, c, hd.cols));
 }
 
@@ -213,10 +216,10 @@ namespace {
 // (the group's name in a consolidation over a company group), its
 // calendar and report period, the request's ranges and choices, the
 // page's segment values and the definitions' codes and descriptions.
-host::Status TitleContext(tmpl::ViewInstance* v, const CompanyRun& c, const Headings& hd,
-                          HeaderContext* ctx) {
-  GeneratorState* gs = State(v);
-  const RunState& run = gs->run;
+host::Status TitleContext(tmpl::ViewInstance* v, const RunDefinitions& run, const CompanyRun& c,
+                          const Headings& hd, HeaderContext* ctx) {
+  // The session company's profile outlives the run: the instance's state.
+  const GeneratorState* gs = State(v);
   const HeaderChoice& choice = hd.choice;
   std::string groupName;
   host::RunningStatus s;
@@ -250,9 +253,10 @@ host::Status TitleContext(tmpl::ViewInstance* v, const CompanyRun& c, const Head
   ctx->rowSetId =
       run.rowh.Empty() ? run.rowSetId : RecText(run.rowh, DesignView::kRowh, "ROWSETID");
   ctx->rowDesc = run.rowh.Empty() ? run.rowSetDesc : RecText(run.rowh, DesignView::kRowh, "DESC");
+  // Without a column set header the report's set and no description.
   ctx->colSetId =
-      run.colh.Empty() ? run.colSetId : RecText(run.colh, DesignView::kColh, "COLSETID");
-  ctx->colDesc = run.colh.Empty() ? run.colSetDesc : RecText(run.colh, DesignView::kColh, "DESC");
+      run.colh.Empty() ? run.ReportColSetId() : RecText(run.colh, DesignView::kColh, "COLSETID");
+  ctx->colDesc = run.colh.Empty() ? std::string() : RecText(run.colh, DesignView::kColh, "DESC");
   ctx->dataSetId =
       run.data.Empty() ? run.dataSetId : RecText(run.data, DesignView::kData, "DATASETID");
   ctx->dataDesc = run.data.Empty() ? run.dataSetDesc : RecText(run.data, DesignView::kData, "DESC");
@@ -268,43 +272,40 @@ host::Status TitleContext(tmpl::ViewInstance* v, const CompanyRun& c, const Head
 
 }  // namespace
 
-host::Status GenerateHeaders(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c) {
+host::Status GenerateHeaders(GenRun& gen, CompanyRun& c) {
+  tmpl::ViewInstance* v = gen.v;
+  work::WorkDb& db = gen.db;
   assert(v != nullptr && db.IsOpen());
-  const RunState& run = State(v)->run;
-  work::WorkCatalogue local;
-  const work::WorkCatalogue* cat = c.cat;
+  const RunDefinitions& run = gen.defs;
+  const work::WorkCatalogue* cat = &gen.cat;
   host::RunningStatus s;
-  if (cat == nullptr) {
-    if (!s.Ok(GEN_TRACED(kTraceSteps, work::BuildCatalogue(&local)))) return s;
-    cat = &local;
-  }
 
   // Dates follow the user's locale, through a locale object of this call.
   const TextLocale locale("");
   Headings hd;
   bool exists = false;
-  if (!s.Ok(PrepareHeadings(v, db, c, locale, &hd)) ||
+  if (!s.Ok(PrepareHeadings(gen, c, locale, &hd)) ||
       !s.Ok(GEN_TRACED(kTraceSteps, work::HeaderRowExists(db, RunSeqNo(v), c.sectNo, &exists))))
     return s;
   const std::vector<HeadingColumn>& cols = hd.cols;
   if (exists) return s.Merge(WriteLabels(v, db, c, cols));
 
-  host::meterSetText(run.meter, "Generate Headers...");
-  if (host::meterCancelled(run.meter)) return CancelledByUser(v);
+  host::meterSetText(gen.meter, "Generate Headers...");
+  if (host::meterCancelled(gen.meter)) return CancelledByUser(v);
 
   // The title texts.
   HeaderContext ctx;
   ctx.locale = &locale;
-  if (!s.Ok(TitleContext(v, c, hd, &ctx))) return s;
+  if (!s.Ok(TitleContext(v, run, c, hd, &ctx))) return s;
   std::array<std::string, kTitleTexts> texts;
   for (int k = 1; k <= kTitleTexts; ++k)
     texts[static_cast<size_t>(k - 1)] = expandHeader(
         RecPadded(run.rept, DesignView::kRept, "TEXT" + std::to_string(k), kHeaderTextWidth), ctx);
 
-  if (!s.Ok(InsertHeader(v, db, (*cat)[WorkTableId::kHead], c, texts))) return s;
+  if (!s.Ok(InsertHeader(v, db, run, (*cat)[WorkTableId::kHead], c, texts))) return s;
   for (int n = 1; n <= kHeadingLines; ++n) {
     const auto t = static_cast<WorkTableId>(static_cast<int>(WorkTableId::kHdr1) + n - 1);
-    if (!s.Ok(InsertHeadingRow(v, db, (*cat)[t], n, c, cols))) return s;
+    if (!s.Ok(InsertHeadingRow(v, db, run.colh, (*cat)[t], n, c, cols))) return s;
   }
   return s.Merge(WriteLabels(v, db, c, cols));
 }

@@ -23,10 +23,10 @@ namespace qxgen {
 // company's cube rows of the section; a section that has its header
 // already gets only the labels. A year missing from the company's calendar
 // posts "Fiscal year %s does not exist in company %s." (DB_NOT_FOUND).
-host::Status GenerateHeaders(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c);
+host::Status GenerateHeaders(GenRun& run, CompanyRun& c);
 // The labels alone, for cube rows built after the headers (a
 // consolidation's cube, built after the consolidation pass).
-host::Status LabelCubeRows(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c);
+host::Status LabelCubeRows(GenRun& run, CompanyRun& c);
 
 }  // namespace qxgen
 

@@ -143,6 +143,7 @@ class GenHeadersTest : public tmpl::testing::SampleInstallTest {
     ASSERT_EQ(db_.Open(), 0);
     ASSERT_EQ(db_.CreateTables(cat_), 0);
     v_ = OpenGenerator(link_);
+    run_.v = v_;
     ASSERT_NE(v_, nullptr);
   }
   void TearDown() override {
@@ -205,20 +206,13 @@ class GenHeadersTest : public tmpl::testing::SampleInstallTest {
   // row set, column set and (when `withData`) a data definition.
   void Definitions(const std::vector<std::string>& texts, bool withData,
                    std::vector<Value> extra = {}) {
-    RunState& run = State(v_)->run;
-    std::vector<Value> rept = {T("REPTDEFID", "BSTEST"),
-                               T("DESC", "Balance Sheet Test"),
-                               N("ROUNDING", 4),
-                               N("SWMARGINS", 1),
-                               N("MGNLEFT", 500),
-                               N("MGNRIGHT", 1000),
-                               N("MGNTOP", 0),
-                               N("MGNBOTTOM", 250),
-                               N("NODYNCOLS", 1),
-                               N("BLNKLBFR1", 2),
-                               T("TOOLTIP3", "tip three"),
-                               N("FONTRED10", 200),
-                               N("PRNTCPTO5", 4)};
+    RunDefinitions& run = run_.defs;
+    std::vector<Value> rept = {
+        T("REPTDEFID", "BSTEST"), T("COLSETID", "BSCOLS"), T("DESC", "Balance Sheet Test"),
+        N("ROUNDING", 4),         N("SWMARGINS", 1),       N("MGNLEFT", 500),
+        N("MGNRIGHT", 1000),      N("MGNTOP", 0),          N("MGNBOTTOM", 250),
+        N("NODYNCOLS", 1),        N("BLNKLBFR1", 2),       T("TOOLTIP3", "tip three"),
+        N("FONTRED10", 200),      N("PRNTCPTO5", 4)};
     for (size_t k = 0; k < texts.size(); ++k)
       rept.push_back(T("TEXT" + std::to_string(k + 1), texts[k]));
     for (const Value& e : extra) rept.push_back(e);
@@ -230,7 +224,6 @@ class GenHeadersTest : public tmpl::testing::SampleInstallTest {
     run.data = withData ? Record(DesignView::kData, {T("DATASETID", "DS1"), T("DESC", "Actuals")})
                         : DefinitionRecord{};
     run.rowSetId = "BSROWS";
-    run.colSetId = "BSCOLS";
     run.pageUnits = 1;
   }
 
@@ -271,7 +264,6 @@ class GenHeadersTest : public tmpl::testing::SampleInstallTest {
     c.fiscPeriod = period;
     c.sectNo = sectNo;
     c.colSetId = "BSCOLS";
-    c.cat = &cat_;
     return c;
   }
 
@@ -341,6 +333,7 @@ class GenHeadersTest : public tmpl::testing::SampleInstallTest {
   work::WorkCatalogue cat_;
   work::WorkDb db_{session_};
   tmpl::ViewInstance* v_ = nullptr;
+  GenRun run_{nullptr, db_, cat_};  // the run (no meter) on v_
   std::string savedLcAll_;
   bool hadLcAll_ = false;
 };
@@ -386,7 +379,7 @@ TEST_F(GenHeadersTest, HeaderVariablesAsATable) {
   Definitions(texts, true);
   InsertColumns({{"A", {"$Month"}}});
   CompanyRun c = Company(0, "2024", 3);
-  ASSERT_EQ(GenerateHeaders(v_, db_, c), 0) << ::testing::PrintToString(Messages());
+  ASSERT_EQ(GenerateHeaders(run_, c), 0) << ::testing::PrintToString(Messages());
   for (size_t k = 0; k < cases.size(); ++k) {
     SCOPED_TRACE(cases[k].text);
     EXPECT_EQ(Text(static_cast<int>(k + 1)), Pad(cases[k].expected, 255));
@@ -408,10 +401,10 @@ TEST_F(GenHeadersTest, HeaderVariablesAsATable) {
 TEST_F(GenHeadersTest, MarginsInCentimetres) {
   PlainRequest();
   Definitions({"x"}, false);
-  State(v_)->run.pageUnits = 2;
+  run_.defs.pageUnits = 2;
   InsertColumns({{"A", {}}});
   CompanyRun c = Company(0, "2024", 3);
-  ASSERT_EQ(GenerateHeaders(v_, db_, c), 0);
+  ASSERT_EQ(GenerateHeaders(run_, c), 0);
   EXPECT_EQ(Query("SELECT MGNLEFT || ' ' || MGNRIGHT || ' ' || MGNBOTTOM FROM QXHEAD"),
             "283 567 142");
 }
@@ -438,11 +431,11 @@ TEST_F(GenHeadersTest, OpeningAndAdjustmentPeriods) {
     SCOPED_TRACE(k.period);
     PlainRequest();
     SetRun(++seq);
-    State(v_)->ResetRun();
+    run_.defs = RunDefinitions{};  // a new run
     Definitions({"$PERIOD|$REPORTDATE|$PERSTART|$MONTHTXT"}, false);
     if (seq == 51) InsertColumns({{"A", {"[$PER|$ZPER|$Month|$EDATE|$SDATE|$YR]"}}});
     CompanyRun c = Company(0, "2024", k.period);
-    ASSERT_EQ(GenerateHeaders(v_, db_, c), 0) << ::testing::PrintToString(Messages());
+    ASSERT_EQ(GenerateHeaders(run_, c), 0) << ::testing::PrintToString(Messages());
     EXPECT_EQ(RTrim(Text(1, seq)), k.header);
     EXPECT_EQ(RTrim(Heading(1, "A", seq)), k.heading);
   }
@@ -474,7 +467,7 @@ TEST_F(GenHeadersTest, ThirteenPeriodsWithQ4) {
       {"D", {"$PER $ZPER $Mon $YR"}, 1, 18, 0},
   });
   CompanyRun c = Company(1, "2024", 11);
-  ASSERT_EQ(GenerateHeaders(v_, db_, c), 0) << ::testing::PrintToString(Messages());
+  ASSERT_EQ(GenerateHeaders(run_, c), 0) << ::testing::PrintToString(Messages());
   EXPECT_EQ(RTrim(Text(1)), Short(p1.first) + "|" + Short(p1.first) + "|" + Short(p1.first) + "|" +
                                 Short(p13.second) + "|" + Short(p11.second) + "|" +
                                 Pad(eur.name, 60) + "|" + eur.homeCurrency);
@@ -520,7 +513,7 @@ TEST_F(GenHeadersTest, ColumnOverAYearEnd) {
     Definitions({"x"}, false);
     InsertColumns({{"A", {"$STARTPER-$PER $SDATE-$EDATE $Month $YR"}, 1, k.code, k.n}});
     CompanyRun c = Company(0, "2024", k.period);
-    ASSERT_EQ(GenerateHeaders(v_, db_, c), 0) << ::testing::PrintToString(Messages());
+    ASSERT_EQ(GenerateHeaders(run_, c), 0) << ::testing::PrintToString(Messages());
     EXPECT_EQ(RTrim(Heading(1, "A", seq)), k.expected);
   }
 }
@@ -535,21 +528,21 @@ TEST_F(GenHeadersTest, YearMissingFromTheCalendar) {
       {{"A", {"$YR $PER $ZPER [$EDATE|$SDATE|$Month|$MON] $CURID $ROUNDING"}, 1, 18, 0, "2030"},
        {"B", {"FY$YR $Month"}, 9}});
   CompanyRun missing = Company(0, "2030", 3);
-  EXPECT_EQ(GenerateHeaders(v_, db_, missing), host::DB_NOT_FOUND);
+  EXPECT_EQ(GenerateHeaders(run_, missing), host::DB_NOT_FOUND);
   EXPECT_EQ(Messages(),
             std::vector<std::string>{"3 Fiscal year 2030 does not exist in company SAMINC."});
   EXPECT_EQ(Query("SELECT COUNT(*) FROM QXHEAD") + Query("SELECT COUNT(*) FROM QXHDR1"), "00");
 
   host::msgClear(session_);
   CompanyRun c = Company(0, "2024", 3);
-  ASSERT_EQ(GenerateHeaders(v_, db_, c), 0) << ::testing::PrintToString(Messages());
+  ASSERT_EQ(GenerateHeaders(run_, c), 0) << ::testing::PrintToString(Messages());
   EXPECT_EQ(RTrim(Heading(1, "A")), "2030 3 03 [|||] USD 000,000's");
   EXPECT_EQ(RTrim(Heading(1, "B")), "FY");
   EXPECT_TRUE(Messages().empty());
 
   // A period outside 0..15 is refused the same way.
   CompanyRun bad = Company(0, "2024", 16, 2);
-  EXPECT_NE(GenerateHeaders(v_, db_, bad), 0);
+  EXPECT_NE(GenerateHeaders(run_, bad), 0);
   EXPECT_EQ(Messages(),
             std::vector<std::string>{"3 Fiscal period 16 does not exist in company SAMINC."});
 }
@@ -565,7 +558,7 @@ TEST_F(GenHeadersTest, TextsExpandingPast1024Characters) {
   Definitions({five + "tail"}, false);
   InsertColumns({{"A", {heading}}});
   CompanyRun c = Company(0, "2024", 9);
-  ASSERT_EQ(GenerateHeaders(v_, db_, c), 0) << ::testing::PrintToString(Messages());
+  ASSERT_EQ(GenerateHeaders(run_, c), 0) << ::testing::PrintToString(Messages());
   const std::string desc = Pad("Balance Sheet Test", 250);
   EXPECT_EQ(Text(1), (desc + desc).substr(0, 255));
   std::string months;
@@ -581,12 +574,12 @@ TEST_F(GenHeadersTest, SecondRunAndNoDataDefinitionAfterOne) {
   const bool data[] = {true, false, true};
   int64_t seq = 70;
   for (bool withData : data) {
-    State(v_)->ResetRun();
+    run_.defs = RunDefinitions{};  // a new run
     PlainRequest();
     SetRun(++seq);
     Definitions({text}, withData);
     CompanyRun c = Company(0, "2024", 3);
-    ASSERT_EQ(GenerateHeaders(v_, db_, c), 0) << ::testing::PrintToString(Messages());
+    ASSERT_EQ(GenerateHeaders(run_, c), 0) << ::testing::PrintToString(Messages());
   }
   const std::string with = "[" + Pad("DS1", 12) + "|" + Pad("Actuals", 60) + "] " +
                            Pad("BSCOLS", 12) + " " + Pad("Balance rows", 60);
@@ -605,6 +598,35 @@ TEST_F(GenHeadersTest, SecondRunAndNoDataDefinitionAfterOne) {
   EXPECT_EQ(RTrim(Heading(1, "A", 71)), "Mar 2024");
   EXPECT_EQ(RTrim(Heading(2, "A", 73)), "USD");
   EXPECT_EQ(RTrim(Heading(2, "B", 72)), "x");
+}
+
+// Without a column set header record the set's code is the specification's
+// COLSETID and its description blank; the headings are those of the
+// report's set, or of the set in force when the specification names none.
+TEST_F(GenHeadersTest, ColumnSetWithoutItsHeaderRecord) {
+  InsertColumns({{"A", {"report"}}});
+  InsertColumns({{"A", {"in force"}}}, "OTHER");
+  struct Case {
+    bool specNamesSet;
+    std::string code, heading;
+  };
+  const Case cases[] = {{true, "BSCOLS", "report"}, {false, "", "in force"}};
+  int64_t seq = 90;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.specNamesSet);
+    run_.defs = RunDefinitions{};  // a new run
+    PlainRequest();
+    SetRun(++seq);
+    std::vector<Value> extra;
+    if (!k.specNamesSet) extra.push_back(T("COLSETID", ""));
+    Definitions({"[$COLCODE|$COLDESC]"}, false, extra);
+    run_.defs.colh = DefinitionRecord{};
+    CompanyRun c = Company(0, "2024", 3);
+    c.colSetId = "OTHER";
+    ASSERT_EQ(GenerateHeaders(run_, c), 0) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(RTrim(Text(1, seq)), "[" + Pad(k.code, 12) + "|" + std::string(60, ' ') + "]");
+    EXPECT_EQ(RTrim(Heading(1, "A", seq)), k.heading);
+  }
 }
 
 // --- the heading rows and cube labels --------------------------------------------
@@ -632,9 +654,9 @@ TEST_F(GenHeadersTest, HeadingRowsAndCubeLabels) {
       ASSERT_EQ(db_.Exec(sql), 0);
     }
   CompanyRun first = Company(0, "2024", 3);
-  ASSERT_EQ(GenerateHeaders(v_, db_, first), 0) << ::testing::PrintToString(Messages());
+  ASSERT_EQ(GenerateHeaders(run_, first), 0) << ::testing::PrintToString(Messages());
   CompanyRun second = Company(1, "2024", 3);
-  ASSERT_EQ(GenerateHeaders(v_, db_, second), 0) << ::testing::PrintToString(Messages());
+  ASSERT_EQ(GenerateHeaders(run_, second), 0) << ::testing::PrintToString(Messages());
 
   EXPECT_EQ(Query("SELECT COUNT(*) FROM QXHEAD") + Query("SELECT COUNT(*) FROM QXHDR1") +
                 Query("SELECT COUNT(*) FROM QXHDR5"),
@@ -671,13 +693,13 @@ TEST_F(GenHeadersTest, LabelsOfACubeBuiltAfterTheHeaders) {
   Definitions({"x"}, false);
   InsertColumns({{"A", {"$Mon $YR", "", "$CURID"}, 1, 18, 0, "", 0, {"B"}}, {"B", {}}});
   CompanyRun c = Company(0, "2024", 3);
-  ASSERT_EQ(GenerateHeaders(v_, db_, c), 0) << ::testing::PrintToString(Messages());
+  ASSERT_EQ(GenerateHeaders(run_, c), 0) << ::testing::PrintToString(Messages());
   for (const char* col : {"A", "B"})
     ASSERT_EQ(db_.Exec("INSERT INTO QXCUBE (SEQNO, SECTNO, ROWSEQ, ROWID, ORGID, ACCTID, COLID)"
                        " VALUES (x'" +
                        Hex(41) + "', 1, 1, 'R1', 'SAMINC', 'ACC', '" + Pad(col, 3) + "')"),
               0);
-  ASSERT_EQ(LabelCubeRows(v_, db_, c), 0) << ::testing::PrintToString(Messages());
+  ASSERT_EQ(LabelCubeRows(run_, c), 0) << ::testing::PrintToString(Messages());
   EXPECT_EQ(Query("SELECT GROUP_CONCAT(RTRIM(LABEL1) || '/' || RTRIM(LABEL3), ';') FROM"
                   " (SELECT * FROM QXCUBE ORDER BY COLID)"),
             "Mar 2024/USD;Mar 2024/");
@@ -703,7 +725,7 @@ TEST_F(GenHeadersTest, CompanyGroupNamesTheConsolidation) {
   host::CompanyInfo session;
   ASSERT_EQ(host::companyInfoRead(links_[0], &session), 0);
   CompanyRun c = Company(1, "2024", 3);  // SAMEUR, consolidated
-  ASSERT_EQ(GenerateHeaders(v_, db_, c), 0) << ::testing::PrintToString(Messages());
+  ASSERT_EQ(GenerateHeaders(run_, c), 0) << ::testing::PrintToString(Messages());
   EXPECT_EQ(RTrim(Text(1)), desc + "|" + desc + "|" + Pad(session.name, 60) + "|USD");
 }
 
@@ -724,7 +746,7 @@ TEST_F(GenHeadersTest, SegmentValuesOfThePage) {
   Definitions({"[$CURACSEGVAL01|$CURACSEGVAL02|$CURACSEGVAL03]"}, false);
   InsertColumns({{"A", {}}});
   CompanyRun c = Company(0, "2024", 3);
-  ASSERT_EQ(GenerateHeaders(v_, db_, c), 0) << ::testing::PrintToString(Messages());
+  ASSERT_EQ(GenerateHeaders(run_, c), 0) << ::testing::PrintToString(Messages());
   EXPECT_EQ(RTrim(Text(1)), "[|Sales|]");
 }
 
@@ -735,13 +757,13 @@ TEST_F(GenHeadersTest, CancelBeforeTheHeader) {
   InsertColumns({{"A", {"a"}}});
   const host::MeterId meter = host::meterOpen(session_, "Generating");
   ASSERT_NE(meter, 0u);
-  State(v_)->run.meter = meter;
+  run_.meter = meter;
   host::meterScriptCancel(1);
   CompanyRun c = Company(0, "2024", 3);
-  EXPECT_EQ(GenerateHeaders(v_, db_, c), host::VIEW_CANCELLED);
+  EXPECT_EQ(GenerateHeaders(run_, c), host::VIEW_CANCELLED);
   host::meterScriptCancel(0);
   host::meterClose(meter);
-  State(v_)->run.meter = 0;
+  run_.meter = 0;
   EXPECT_EQ(Messages(), std::vector<std::string>{"1 Print run cancelled by user."});
   EXPECT_EQ(Query("SELECT COUNT(*) FROM QXHEAD") + Query("SELECT COUNT(*) FROM QXHDR1"), "00");
 }
@@ -769,7 +791,7 @@ TEST_F(GenHeadersTest, MalformedColumnCodesAreRefused) {
     Definitions({"x"}, false);
     InsertColumns({k.col});
     CompanyRun c = Company(0, "2024", 3);
-    EXPECT_NE(GenerateHeaders(v_, db_, c), 0);
+    EXPECT_NE(GenerateHeaders(run_, c), 0);
     EXPECT_EQ(Messages(), std::vector<std::string>{k.message});
   }
 }
@@ -780,7 +802,7 @@ TEST_F(GenHeadersTest, ColumnsThatCannotBeReadAreReported) {
   Definitions({"x"}, false);
   ASSERT_EQ(db_.DropTable("QXCOLD"), 0);
   CompanyRun c = Company(0, "2024", 3);
-  EXPECT_NE(GenerateHeaders(v_, db_, c), 0);
+  EXPECT_NE(GenerateHeaders(run_, c), 0);
   const std::vector<host::Message> m = host::msgAll(session_);
   ASSERT_EQ(m.size(), 1u);
   EXPECT_EQ(m[0].severity, 3);
@@ -802,7 +824,7 @@ TEST_F(GenHeadersTest, UserLocaleNeverLeaks) {
   Definitions({"$LONGDATE|$REPORTDATE|$RATEEXCH"}, false);
   InsertColumns({{"A", {"$Month $MONTH $Mon"}}});
   CompanyRun c = Company(0, "2024", 3);
-  ASSERT_EQ(GenerateHeaders(v_, db_, c), 0) << ::testing::PrintToString(Messages());
+  ASSERT_EQ(GenerateHeaders(run_, c), 0) << ::testing::PrintToString(Messages());
   EXPECT_EQ(RTrim(Text(1)), "M\xe4rz 31, 2024|31.03.2024|1234.5000000");
   EXPECT_EQ(RTrim(Heading(1, "A")), "M\xe4rz M\xc4RZ M\xe4r");
   EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);

@@ -272,9 +272,11 @@ std::string CurrencySymbol(tmpl::ViewInstance* v, const std::string& code) {
 
 // --- the headings of a section ------------------------------------------------------
 
-host::Status PrepareHeadings(tmpl::ViewInstance* v, work::WorkDb& db, const CompanyRun& c,
-                             const TextLocale& locale, Headings* out) {
-  const RunState& run = State(v)->run;
+host::Status PrepareHeadings(const GenRun& gen, const CompanyRun& c, const TextLocale& locale,
+                             Headings* out) {
+  tmpl::ViewInstance* v = gen.v;
+  work::WorkDb& db = gen.db;
+  const RunDefinitions& run = gen.defs;
   const std::string org = c.id.orgId;
   out->year = std::atoi(c.fiscYear.c_str());
   if (c.fiscPeriod < 0 || c.fiscPeriod > 15) {
@@ -294,8 +296,10 @@ host::Status PrepareHeadings(tmpl::ViewInstance* v, work::WorkDb& db, const Comp
     return host::DB_NOT_FOUND;
   }
 
-  // The report's column set: the columns' positions and the years they name.
-  const std::string colSetId = !run.colSetId.empty() ? run.colSetId : c.colSetId;
+  // The report's column set: the columns' positions and the years they name
+  // (the set in force when the specification names none).
+  const std::string reportSet = run.ReportColSetId();
+  const std::string colSetId = !reportSet.empty() ? reportSet : c.colSetId;
   if (!s.Ok(ReadColumns(v, db, colSetId, &out->cols))) return s;
   for (HeadingColumn& h : out->cols) {
     h.pos = columnPosition(h.spec, calendar.shape, out->year, c.fiscPeriod);

@@ -66,8 +66,8 @@ struct Headings {
 // year %s does not exist in company %s." and answers DB_NOT_FOUND; a
 // COLID or HDRTO that is not a column code fails with its message
 // (VIEW_CHECK_FAILED).
-host::Status PrepareHeadings(tmpl::ViewInstance* v, work::WorkDb& db, const CompanyRun& c,
-                             const TextLocale& locale, Headings* out);
+host::Status PrepareHeadings(const GenRun& gen, const CompanyRun& c, const TextLocale& locale,
+                             Headings* out);
 
 // The company block of the header texts from a company's profile.
 HeaderCompany CompanyBlock(const host::CompanyInfo& i);

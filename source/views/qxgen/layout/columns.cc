@@ -107,10 +107,10 @@ host::Status SetsInTable(work::WorkDb& db, std::vector<std::string>* out) {
   });
 }
 
-host::Status PageWidth(tmpl::ViewInstance* v, Milli* out) {
-  const GeneratorState* st = State(v);
-  const DefinitionRecord& r = st->run.rept;
-  const int32_t units = st->run.pageUnits;
+host::Status PageWidth(const GenRun& run, Milli* out) {
+  tmpl::ViewInstance* v = run.v;
+  const DefinitionRecord& r = run.defs.rept;
+  const int32_t units = run.defs.pageUnits;
   const int paper = r.Int(Rept().pageSize);
   const int orientation = r.Int(Rept().orientation);
   Milli width = 0;
@@ -138,16 +138,16 @@ host::Status PageWidth(tmpl::ViewInstance* v, Milli* out) {
   return s;
 }
 
-host::Status DescriptionColumn(tmpl::ViewInstance* v, DescColumn* out) {
-  const GeneratorState* st = State(v);
-  const DefinitionRecord& h = st->run.colh;
+host::Status DescriptionColumn(const GenRun& run, DescColumn* out) {
+  tmpl::ViewInstance* v = run.v;
+  const DefinitionRecord& h = run.defs.colh;
+  const int32_t units = run.defs.pageUnits;
   *out = DescColumn{};
   out->fixedWidth = h.Int(Colh().colWCtrl) != 0;
   out->fixedPos = h.Int(Colh().swXPos) != 0;
   host::RunningStatus s;
-  if (out->fixedWidth) s.Merge(ToTwips(v, h.Raw(Colh().colWidth), st->run.pageUnits, &out->width));
-  if (!s.Failed() && out->fixedPos)
-    s.Merge(ToTwips(v, h.Raw(Colh().colXPos), st->run.pageUnits, &out->xpos));
+  if (out->fixedWidth) s.Merge(ToTwips(v, h.Raw(Colh().colWidth), units, &out->width));
+  if (!s.Failed() && out->fixedPos) s.Merge(ToTwips(v, h.Raw(Colh().colXPos), units, &out->xpos));
   return GEN_TRACED("qxgen4", s);
 }
 

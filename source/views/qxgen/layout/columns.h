@@ -172,25 +172,17 @@ inline std::vector<unsigned char> PackedAt(const work::RowBuffer& row, int col) 
 host::Status ReadColumns(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
                          const std::string& setId, std::vector<SetColumn>* out);
 
-// The report's column set: the specification's COLSETID, else the one the
-// run loaded first (trimmed).
-inline std::string ReportColumnSet(tmpl::ViewInstance* v) {
-  const GeneratorState* st = State(v);
-  const std::string id = st->run.rept.Text(Rept().colSetId);
-  return id.empty() ? st->run.colSetId : id;
-}
-
 // The sets QXCOLD holds (trimmed, in order).
 host::Status SetsInTable(work::WorkDb& db, std::vector<std::string>* out);
 
-// The set whose columns a section shows: the report's when QXCOLD holds
-// the sets of column-set switches beside it; "" (the one set there) when
-// it holds one set only.
-inline host::Status SectionSet(tmpl::ViewInstance* v, work::WorkDb& db, std::string* setId,
+// The set whose columns a section shows: the report's (the run's
+// definitions) when QXCOLD holds the sets of column-set switches beside
+// it; "" (the one set there) when it holds one set only.
+inline host::Status SectionSet(const GenRun& run, std::string* setId,
                                std::vector<std::string>* sets) {
   host::RunningStatus s;
-  if (!s.Ok(SetsInTable(db, sets))) return s;
-  *setId = sets->size() > 1 ? ReportColumnSet(v) : std::string();
+  if (!s.Ok(SetsInTable(run.db, sets))) return s;
+  *setId = sets->size() > 1 ? run.defs.ReportColSetId() : std::string();
   return s;
 }
 
@@ -201,7 +193,7 @@ inline host::Status SectionSet(tmpl::ViewInstance* v, work::WorkDb& db, std::str
 // user-defined paper, less the side margins (MGNLEFT and MGNRIGHT when
 // SWMARGINS is on, else an inch and a half), less 345 and 75 twips the
 // report keeps free at the sides.
-host::Status PageWidth(tmpl::ViewInstance* v, Milli* out);
+host::Status PageWidth(const GenRun& run, Milli* out);
 
 // GetDescColSize: the description column's width (COLWIDTH when COLWCTRL
 // is on, else three inches) and position (COLXPOS when SWXPOS is on, else
@@ -211,7 +203,7 @@ struct DescColumn {
   Milli xpos = 0;
   bool fixedWidth = false, fixedPos = false;
 };
-host::Status DescriptionColumn(tmpl::ViewInstance* v, DescColumn* out);
+host::Status DescriptionColumn(const GenRun& run, DescColumn* out);
 
 }  // namespace qxgen::layout
 

@@ -25,12 +25,13 @@ std::string AccountTypeWord(char type) {
 
 }  // namespace
 
-host::Status GenerateCube(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                          CompanyRun& c) {
-  GeneratorState* st = State(v);
-  if (st->run.rept.Int(Rept().swCube) == 0) return host::VIEW_OK;
-  host::meterSetText(st->run.meter, "Generating QXCUBE table...");
-  if (host::meterCancelled(st->run.meter)) return CancelledByUser(v);
+host::Status GenerateCube(GenRun& run, CompanyRun& c) {
+  tmpl::ViewInstance* v = run.v;
+  work::WorkDb& db = run.db;
+  const work::WorkCatalogue& cat = run.cat;
+  if (run.defs.rept.Int(Rept().swCube) == 0) return host::VIEW_OK;
+  host::meterSetText(run.meter, "Generating QXCUBE table...");
+  if (host::meterCancelled(run.meter)) return CancelledByUser(v);
 
   // The company's name.
   std::string coyName = c.profile.name;
@@ -44,8 +45,8 @@ host::Status GenerateCube(tmpl::ViewInstance* v, work::WorkDb& db, const work::W
   // The columns of each set and the set of each row.
   std::string sectionSet;
   std::vector<std::string> sets;
-  if (!s.Ok(GEN_TRACED("qxgen4", SectionSet(v, db, &sectionSet, &sets)))) return s;
-  const std::string reportSet = ReportColumnSet(v);
+  if (!s.Ok(GEN_TRACED("qxgen4", SectionSet(run, &sectionSet, &sets)))) return s;
+  const std::string reportSet = run.defs.ReportColSetId();
   std::vector<std::pair<std::string, std::vector<SetColumn>>> setColumns;
   if (sets.size() <= 1) {
     setColumns.emplace_back(std::string(), std::vector<SetColumn>{});

@@ -46,15 +46,15 @@ struct Layout {
 // over then moves the description column right and another third widens
 // it (each only where the column set header does not fix it). Shares and
 // slack never go below 0 when the fixed parts outgrow the page.
-host::Status PlaceColumns(tmpl::ViewInstance* v, const std::vector<SetColumn>& cols, int16_t period,
+host::Status PlaceColumns(const GenRun& run, const std::vector<SetColumn>& cols, int16_t period,
                           Layout* out) {
-  const GeneratorState* st = State(v);
-  const int32_t units = st->run.pageUnits;
+  tmpl::ViewInstance* v = run.v;
+  const int32_t units = run.defs.pageUnits;
   Milli page = 0;
   DescColumn desc;
   host::RunningStatus s;
-  if (!s.Ok(PageWidth(v, &page)) || !s.Ok(ToLong(v, page, &out->pageWidth)) ||
-      !s.Ok(DescriptionColumn(v, &desc)))
+  if (!s.Ok(PageWidth(run, &page)) || !s.Ok(ToLong(v, page, &out->pageWidth)) ||
+      !s.Ok(DescriptionColumn(run, &desc)))
     return s;
 
   Milli fixedWidths = 0, extraSpace = 0;
@@ -277,21 +277,25 @@ bool ColumnPrints(int function, int fieldName, int fieldHash, int printCtrl, int
   return printCtrl != 1;
 }
 
-host::Status PositionColumns(tmpl::ViewInstance* v, work::WorkDb& db,
-                             const work::WorkCatalogue& cat, int32_t sectNo, int16_t period) {
-  GeneratorState* st = State(v);
-  host::meterSetText(st->run.meter, "Positioning columns...");
-  if (host::meterCancelled(st->run.meter)) return CancelledByUser(v);
-  st->colsPositioned = true;
+host::Status PositionColumns(GenRun& run, const CompanyRun& c) {
+  tmpl::ViewInstance* v = run.v;
+  work::WorkDb& db = run.db;
+  const work::WorkCatalogue& cat = run.cat;
+  const int32_t sectNo = c.sectNo;
+  host::meterSetText(run.meter, "Positioning columns...");
+  if (host::meterCancelled(run.meter)) return CancelledByUser(v);
+  // Whether a section's columns are positioned outlives the run: the
+  // instance's state.
+  State(v)->colsPositioned = true;
 
   std::string setId;
   std::vector<std::string> sets;
   std::vector<SetColumn> cols;
   Layout layout;
   host::RunningStatus s;
-  if (!s.Ok(GEN_TRACED("qxgen4", SectionSet(v, db, &setId, &sets))) ||
+  if (!s.Ok(GEN_TRACED("qxgen4", SectionSet(run, &setId, &sets))) ||
       !s.Ok(GEN_TRACED("qxgen4", ReadColumns(v, db, cat, setId, &cols))) ||
-      !s.Ok(PlaceColumns(v, cols, period, &layout)) ||
+      !s.Ok(PlaceColumns(run, cols, c.fiscPeriod, &layout)) ||
       !s.Ok(GEN_TRACED("qxgen4", WritePositions(v, db, cat, sectNo, layout))))
     return s;
   for (int n = 1; n <= kHeadingLines; ++n)

@@ -27,12 +27,11 @@ bool ColumnPrints(int function, int fieldName, int fieldHash, int printCtrl, int
 // printing column of the section (the report's column set) in twips into
 // its QXHEAD row, and each heading cell's width, merged headings
 // (SPANLIKE) and border background into its QXHDR1..QXHDR5 rows, which
-// must exist. Sets colsPositioned. Measures are in the options' UNITS
-// (run.pageUnits), the paper and margins the report specification's
-// (run.rept), the description column the column set header's (run.colh),
-// the report period `period` (the company's CompanyRun::fiscPeriod).
-host::Status PositionColumns(tmpl::ViewInstance* v, work::WorkDb& db,
-                             const work::WorkCatalogue& cat, int32_t sectNo, int16_t period);
+// must exist; the section is c.sectNo. Sets colsPositioned. Measures are
+// in the options' UNITS (run.defs.pageUnits), the paper and margins the
+// report specification's (run.defs.rept), the description column the column
+// set header's (run.defs.colh), the report period c.fiscPeriod.
+host::Status PositionColumns(GenRun& run, const CompanyRun& c);
 // GenerateQXCUBE: when the report specification asks for a cube (SWCUBE),
 // one QXCUBE row per account or calculated-row line of company c.id.orgId
 // in section c.sectNo and per column (FUNCTION > 0) of the line's column
@@ -42,8 +41,7 @@ host::Status PositionColumns(tmpl::ViewInstance* v, work::WorkDb& db,
 // (GenerateHeaders or LabelCubeRows writes them). Reads the lines as
 // they stand: in a consolidation it runs after the consolidation pass,
 // once per company.
-host::Status GenerateCube(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                          CompanyRun& c);
+host::Status GenerateCube(GenRun& run, CompanyRun& c);
 
 }  // namespace qxgen
 

@@ -166,6 +166,7 @@ class LayoutTest : public tmpl::testing::SampleInstallTest {
     NewRun(kRunNumber);
   }
   void TearDown() override {
+    run_.reset();
     db_.reset();
     if (v_ != nullptr) {
       host::RotoRequest r{};
@@ -179,26 +180,33 @@ class LayoutTest : public tmpl::testing::SampleInstallTest {
   GeneratorState* St() { return State(v_); }
 
   // A new run: run number `seqno`, a new work database with its tables,
-  // the run state back at its start (inches, period 3).
+  // the run's definitions at their start (inches, period 3).
   void NewRun(int32_t seqno) {
-    St()->ResetRun();
-    St()->run.pageUnits = 1;
+    run_.reset();
     period_ = 3;
     ASSERT_EQ(host::decFromScaled(tmpl::FieldData(v_, kSeqNo, v_->images), 10, seqno), 0);
     db_ = std::make_unique<work::WorkDb>(session_);
+    run_ = std::make_unique<GenRun>(v_, *db_, cat_);
+    run_->defs.pageUnits = 1;
     ASSERT_EQ(db_->Open(), 0);
     ASSERT_EQ(db_->CreateTables(cat_), 0);
+  }
+  // Section 1 in the report period period_.
+  CompanyRun SectionOne() const {
+    CompanyRun c;
+    c.fiscPeriod = period_;
+    return c;
   }
 
   void SetReport(const std::vector<FieldValue>& values) {
     std::vector<FieldValue> all = {Text("REPTDEFID", "LAYOUT"), Text("COLSETID", "LAYOUT")};
     all.insert(all.end(), values.begin(), values.end());
-    St()->run.rept = Record(qxdesign::DesignView::kRept, all);
+    run_->defs.rept = Record(qxdesign::DesignView::kRept, all);
   }
   void SetColumnHeader(const std::vector<FieldValue>& values) {
     std::vector<FieldValue> all = {Text("COLSETID", "LAYOUT")};
     all.insert(all.end(), values.begin(), values.end());
-    St()->run.colh = Record(qxdesign::DesignView::kColh, all);
+    run_->defs.colh = Record(qxdesign::DesignView::kColh, all);
   }
 
   void AddColumns(const std::vector<Col>& cols, const std::string& set = "LAYOUT") {
@@ -273,7 +281,8 @@ class LayoutTest : public tmpl::testing::SampleInstallTest {
   tmpl::ViewInstance* v_ = nullptr;
   work::WorkCatalogue cat_;
   std::unique_ptr<work::WorkDb> db_;
-  int16_t period_ = 3;  // the report period the columns are positioned in
+  std::unique_ptr<GenRun> run_;  // the run on db_
+  int16_t period_ = 3;           // the report period the columns are positioned in
 };
 
 // --- column positions ----------------------------------------------------------------
@@ -453,13 +462,13 @@ TEST_F(LayoutTest, ColumnPositionsInTwips) {
   for (const LayoutCase& c : LayoutCases()) {
     SCOPED_TRACE(c.name);
     NewRun(kRunNumber);
-    St()->run.pageUnits = c.units;
+    run_->defs.pageUnits = c.units;
     period_ = static_cast<int16_t>(c.period);
     SetReport(c.report);
     SetColumnHeader(c.header);
     AddColumns(c.columns);
     AddHeaderRows(1);
-    ASSERT_EQ(PositionColumns(v_, *db_, cat_, 1, period_), 0) << Errors();
+    ASSERT_EQ(PositionColumns(*run_, SectionOne()), 0) << Errors();
     EXPECT_TRUE(St()->colsPositioned);
     EXPECT_EQ(Int("QXHEAD", "PAGEWIDTH"), c.pageWidth);
     EXPECT_EQ(Int("QXHEAD", "XPOSDESC"), c.descXPos);
@@ -507,7 +516,7 @@ TEST_F(LayoutTest, HeadingCellsMergeLikeHeadingsAndSpanToHdrTo) {
                     {2,
                      {Text("COLA", "Actual"), Text("COLB", "Budget"), Text("COLC", "Variance"),
                       Text("COLD", "2025")}}});
-  ASSERT_EQ(PositionColumns(v_, *db_, cat_, 1, period_), 0) << Errors();
+  ASSERT_EQ(PositionColumns(*run_, SectionOne()), 0) << Errors();
   EXPECT_EQ(Int("QXHEAD", "XPOSB"), 5763);
   EXPECT_EQ(Int("QXHEAD", "WDTHB"), 1299);
 
@@ -545,7 +554,7 @@ TEST_F(LayoutTest, LikeHeadingsMergeOverColumnsThatDoNotPrint) {
   AddHeaderRows(1, {{3,
                      {Num("SPANLIKE", 1), Text("COLA", "Q1"), Text("COLB", "Q1"),
                       Text("COLC", "Q1"), Text("COLD", "Q2")}}});
-  ASSERT_EQ(PositionColumns(v_, *db_, cat_, 1, period_), 0) << Errors();
+  ASSERT_EQ(PositionColumns(*run_, SectionOne()), 0) << Errors();
   // Three printing columns of 5340 / 3 = 1780.
   EXPECT_EQ(Int("QXHDR3", "WDTHA"), 1780 + 1780);
   EXPECT_EQ(Int("QXHDR3", "WDTHB"), 0);
@@ -565,7 +574,7 @@ TEST_F(LayoutTest, SecondRunInTheSameInstanceLaysOutLikeTheFirst) {
     SetColumnHeader({});
     AddColumns({Var("A"), Var("B")});
     AddHeaderRows(1, {{1, {Num("SPANLIKE", 1), Text("COLA", "X"), Text("COLB", "X")}}});
-    ASSERT_EQ(PositionColumns(v_, *db_, cat_, 1, period_), 0) << Errors();
+    ASSERT_EQ(PositionColumns(*run_, SectionOne()), 0) << Errors();
     const std::vector<int64_t> got = {Int("QXHEAD", "PAGEWIDTH"), Int("QXHEAD", "XPOSDESC"),
                                       Int("QXHEAD", "WDTHDESC"),  Int("QXHEAD", "XPOSA"),
                                       Int("QXHEAD", "XPOSB"),     Int("QXHDR1", "WDTHA")};
@@ -617,7 +626,7 @@ TEST_F(LayoutTest, RefusesWhatCannotBeLaidOut) {
     AddColumns(c.columns);
     if (c.headerRows) AddHeaderRows(1);
     TakeMessages();
-    EXPECT_TRUE(host::isError(PositionColumns(v_, *db_, cat_, 1, period_)));
+    EXPECT_TRUE(host::isError(PositionColumns(*run_, SectionOne())));
     EXPECT_EQ(Errors(), c.message);
   }
 }
@@ -629,7 +638,7 @@ TEST_F(LayoutTest, MissingHeadingRowIsNamed) {
   AddHeaderRows(1);
   ASSERT_EQ(db_->Exec("DELETE FROM QXHDR3;"), 0);
   TakeMessages();
-  EXPECT_TRUE(host::isError(PositionColumns(v_, *db_, cat_, 1, period_)));
+  EXPECT_TRUE(host::isError(PositionColumns(*run_, SectionOne())));
   EXPECT_EQ(Errors(),
             "The column headings (QXHDR3) of section 1 of this run are missing: its columns "
             "cannot be positioned.\n");
@@ -643,7 +652,7 @@ TEST_F(LayoutTest, SectionIsLaidOutWithTheReportsColumnSet) {
   AddColumns({Var("A")});
   AddColumns({Var("A"), Var("B"), Var("C"), Var("D")}, "OTHER");
   AddHeaderRows(1);
-  ASSERT_EQ(PositionColumns(v_, *db_, cat_, 1, period_), 0) << Errors();
+  ASSERT_EQ(PositionColumns(*run_, SectionOne()), 0) << Errors();
   EXPECT_EQ(Int("QXHEAD", "XPOSA"), 6440);  // one column, as above
   EXPECT_EQ(Int("QXHEAD", "XPOSB"), 0);
 }
@@ -658,22 +667,21 @@ TEST_F(LayoutTest, CancelBeforeTheStepDoesNothing) {
   Row(cat_[WorkTableId::kLine])
       .Set({Num("SEQNO", Seq()), Num("SECTNO", 1), Num("ROWSEQ", 10), Text("ORGID", "SAMINC")})
       .Insert(*db_);
-  St()->run.meter = host::meterOpen(session_, "Layout");
-  ASSERT_NE(St()->run.meter, 0u);
+  run_->meter = host::meterOpen(session_, "Layout");
+  ASSERT_NE(run_->meter, 0u);
   CompanyRun c;
   c.id.orgId = "SAMINC";
   for (int step = 0; step < 2; ++step) {
     SCOPED_TRACE(step);
     TakeMessages();
     host::meterScriptCancel(1);
-    EXPECT_EQ(
-        step == 0 ? PositionColumns(v_, *db_, cat_, 1, period_) : GenerateCube(v_, *db_, cat_, c),
-        host::VIEW_CANCELLED);
+    EXPECT_EQ(step == 0 ? PositionColumns(*run_, SectionOne()) : GenerateCube(*run_, c),
+              host::VIEW_CANCELLED);
     host::meterScriptCancel(0);
     EXPECT_EQ(Errors(), "Print run cancelled by user.\n");
   }
-  host::meterClose(St()->run.meter);
-  St()->run.meter = 0;
+  host::meterClose(run_->meter);
+  run_->meter = 0;
   EXPECT_EQ(Int("QXHEAD", "PAGEWIDTH"), 0);
   EXPECT_EQ(Int("QXCUBE", "COUNT(*)"), 0);
 }
@@ -727,8 +735,7 @@ class CubeTest : public LayoutTest {
     c.fiscYear = "2024";
     c.fiscPeriod = 3;
     c.colSetId = "LAYOUT";
-    St()->run.colSetId = "LAYOUT";
-    ASSERT_EQ(LabelCubeRows(v_, *db_, c), 0) << Errors();
+    ASSERT_EQ(LabelCubeRows(*run_, c), 0) << Errors();
   }
 
   // The cube rows of the run by (ORGID, ACCTID, COLID).
@@ -772,7 +779,7 @@ TEST_F(CubeTest, OneRowPerAccountAndCalculatedLinePerColumn) {
   AddLine("SAMINC", 2, 10, "4001", 0, amounts);
   AddLine("SAMLTD", 1, 10, "4001", 0, amounts);
   CompanyRun c = Company("SAMINC", "Sample Inc.");
-  ASSERT_EQ(GenerateCube(v_, *db_, cat_, c), 0) << Errors();
+  ASSERT_EQ(GenerateCube(*run_, c), 0) << Errors();
   const std::map<std::string, CubeRow> cube = Cube();
   EXPECT_EQ(cube.size(), 36u);
   for (const auto& [key, row] : cube) {
@@ -789,7 +796,7 @@ TEST_F(CubeTest, NothingWithoutTheCubeSwitch) {
   AddColumns({Var("A")});
   AddLine("SAMINC", 1, 10, "4000", 0, {{"A", {1000, 0}}});
   CompanyRun c = Company("SAMINC", "Sample Inc.");
-  ASSERT_EQ(GenerateCube(v_, *db_, cat_, c), 0);
+  ASSERT_EQ(GenerateCube(*run_, c), 0);
   EXPECT_TRUE(Cube().empty());
 }
 
@@ -820,7 +827,7 @@ TEST_F(CubeTest, SignReversalAndAccountTypeWords) {
             {Text("ACCTTYPE", l.type), Num("CURREVSIGN", l.cur), Num("PERREVSIGN", l.per),
              Num("NUMREVSIGN", l.num)});
   CompanyRun c = Company("SAMINC", "Sample Inc.");
-  ASSERT_EQ(GenerateCube(v_, *db_, cat_, c), 0) << Errors();
+  ASSERT_EQ(GenerateCube(*run_, c), 0) << Errors();
   const std::map<std::string, CubeRow> cube = Cube();
   ASSERT_EQ(cube.size(), 20u);
   for (const LineCase& l : lines) {
@@ -850,7 +857,7 @@ TEST_F(CubeTest, LabelsOverHdrToSpans) {
               heading("H", {Text("HEADER3", "Line three")})});
   AddLine("SAMINC", 1, 10, "4000", 0, {});
   CompanyRun c = Company("SAMINC", "Sample Inc.");
-  ASSERT_EQ(GenerateCube(v_, *db_, cat_, c), 0) << Errors();
+  ASSERT_EQ(GenerateCube(*run_, c), 0) << Errors();
   Label(c);
   const std::map<std::string, CubeRow> cube = Cube();
   ASSERT_EQ(cube.size(), 6u);
@@ -875,11 +882,11 @@ TEST_F(CubeTest, LabelsOfMergedHeadingsSurviveTheLayout) {
       1,
       {{1,
         {Num("SPANLIKE", 1), Text("COLA", "2024"), Text("COLB", "2024"), Text("COLD", "2025")}}});
-  ASSERT_EQ(PositionColumns(v_, *db_, cat_, 1, period_), 0) << Errors();
+  ASSERT_EQ(PositionColumns(*run_, SectionOne()), 0) << Errors();
   ASSERT_EQ(Trim(Value("QXHDR1", "COLB")), "");
   AddLine("SAMINC", 1, 10, "4000", 0, {});
   CompanyRun c = Company("SAMINC", "Sample Inc.");
-  ASSERT_EQ(GenerateCube(v_, *db_, cat_, c), 0) << Errors();
+  ASSERT_EQ(GenerateCube(*run_, c), 0) << Errors();
   Label(c);
   const std::map<std::string, CubeRow> cube = Cube();
   EXPECT_EQ(cube.at("SAMINC/4000/A").labels[0], "2024");
@@ -914,8 +921,8 @@ TEST_F(CubeTest, ConsolidatedCubeFromEveryCompanysFinalLines) {
   CompanyRun inc = Company("SAMINC", "Sample Inc.");
   CompanyRun ltd = Company("SAMLTD", "");
   ltd.link = links_[1];
-  ASSERT_EQ(GenerateCube(v_, *db_, cat_, inc), 0) << Errors();
-  ASSERT_EQ(GenerateCube(v_, *db_, cat_, ltd), 0) << Errors();
+  ASSERT_EQ(GenerateCube(*run_, inc), 0) << Errors();
+  ASSERT_EQ(GenerateCube(*run_, ltd), 0) << Errors();
   host::CompanyInfo samltd;
   ASSERT_EQ(host::companyInfoRead(links_[1], &samltd), 0);
   ASSERT_FALSE(samltd.name.empty());
@@ -946,7 +953,7 @@ TEST_F(CubeTest, RowsUnderAColumnSetSwitchUseThatSet) {
         .Insert(*db_);
   for (int32_t seq : {10, 30, 50}) AddLine("SAMINC", 1, seq, "A" + std::to_string(seq), 0, {});
   CompanyRun c = Company("SAMINC", "Sample Inc.");
-  ASSERT_EQ(GenerateCube(v_, *db_, cat_, c), 0) << Errors();
+  ASSERT_EQ(GenerateCube(*run_, c), 0) << Errors();
   const std::map<std::string, CubeRow> cube = Cube();
   EXPECT_EQ(cube.size(), 2u + 3u + 2u);
   EXPECT_EQ(cube.count("SAMINC/A30/C"), 1u);
@@ -989,7 +996,7 @@ TEST_F(CubeTest, EveryFailingStepOrBindStopsTheLayoutAndTheCube) {
   // Letter portrait in inches: 9660 twips for the columns, 4320 of them
   // the description's; two variable columns of 2160 each.
   const Case cases[] = {
-      {"PositionColumns", [&] { return PositionColumns(v_, *db_, cat_, 1, period_); },
+      {"PositionColumns", [&] { return PositionColumns(*run_, SectionOne()); },
        [&] {
          EXPECT_EQ(Int("QXHEAD", "WDTHB"), 2160);
          EXPECT_EQ(Int("QXHDR1", "WDTHA"), 2 * 2160);
@@ -998,7 +1005,7 @@ TEST_F(CubeTest, EveryFailingStepOrBindStopsTheLayoutAndTheCube) {
       {"GenerateCube",
        [&] {
          CompanyRun c = Company("SAMINC", "Sample Inc.");
-         return GenerateCube(v_, *db_, cat_, c);
+         return GenerateCube(*run_, c);
        },
        [&] {
          const std::map<std::string, CubeRow> cube = Cube();

@@ -112,6 +112,7 @@ host::Status MapCalendar(tmpl::ViewInstance* v, CompanyRun& c) {
   if (host::isError(s)) return GEN_TRACED(kTraceSteps, s);
   if (!m.sessionHasPeriod) {
     char text[256];
+    // The session company's profile outlives the run: the instance's state.
     std::snprintf(text, sizeof text, kMsgNoReportPeriod, year.c_str(), period,
                   State(v)->company.orgId.c_str());
     return Refuse(v, text);
@@ -214,11 +215,10 @@ host::Status OpenCompanyLink(tmpl::ViewInstance* v, CompanyRun& c, bool* opened)
 
 // One company's pass: what its steps share, and what Close lets go.
 struct Company {
-  // `run` is the company context: everything but the section number and
-  // the report period is set anew for this company.
-  Company(tmpl::ViewInstance* v_, work::WorkDb& db_, const work::WorkCatalogue& cat_,
-          const RunCompany& id, CompanyRun& run)
-      : v(v_), db(db_), cat(cat_), c(run) {
+  // `company` is the company context: everything but the section number
+  // and the report period is set anew for this company.
+  Company(GenRun& run_, const RunCompany& id, CompanyRun& company)
+      : run(run_), v(run_.v), c(company) {
     const int32_t sectNo = c.sectNo;
     const std::string fiscYear = c.fiscYear;
     const int16_t fiscPeriod = c.fiscPeriod;
@@ -229,12 +229,10 @@ struct Company {
     c.fiscYear = fiscYear;
     c.fiscPeriod = fiscPeriod;
     c.id = id;
-    c.cat = &cat;
-    c.colSetId = State(v)->run.colSetId;
+    c.colSetId = run.defs.ReportColSetId();
   }
+  GenRun& run;
   tmpl::ViewInstance* v;
-  work::WorkDb& db;
-  const work::WorkCatalogue& cat;
   CompanyRun& c;
   bool opened = false;   // c.link was opened for the company
   bool reading = false;  // a read level is open on it
@@ -296,14 +294,13 @@ host::Status CompanyPageBreaks(Company& k) {
 host::Status CompanySections(Company& k) {
   host::Status s = host::VIEW_OK;
   for (size_t i = 0; i < k.sections.size() && !host::isError(s); ++i)
-    s = host::mergeStatus(s, GenerateReportPage(k.v, k.db, k.cat, k.c, k.breakSegs, k.sections[i]));
+    s = host::mergeStatus(s, GenerateReportPage(k.run, k.c, k.breakSegs, k.sections[i]));
   return s;
 }
 // Outside a consolidation every company ends its own sections; a
 // consolidation does it once, after its pass.
 host::Status CompanyZeros(Company& k) {
-  return Consolidating(k.v) ? host::VIEW_OK
-                            : SuppressZerosAndBreakPages(k.v, k.db, k.cat, k.c.sectNo);
+  return Consolidating(k.v) ? host::VIEW_OK : SuppressZerosAndBreakPages(k.run, k.c);
 }
 host::Status CompanyClosing(Company&) { return host::VIEW_OK; }
 
@@ -329,8 +326,8 @@ constexpr Step<Company> kCompanySteps[] = {
 
 host::Status CubeLink(Company& k) { return OpenCompanyLink(k.v, k.c, &k.opened); }
 host::Status CubeCalendar(Company& k) { return MapCalendar(k.v, k.c); }
-host::Status CubeRows(Company& k) { return GenerateCube(k.v, k.db, k.cat, k.c); }
-host::Status CubeLabels(Company& k) { return LabelCubeRows(k.v, k.db, k.c); }
+host::Status CubeRows(Company& k) { return GenerateCube(k.run, k.c); }
+host::Status CubeLabels(Company& k) { return LabelCubeRows(k.run, k.c); }
 
 // One company's part of the consolidated cube, on its own link and in its
 // own calendar.
@@ -366,17 +363,15 @@ host::Status MapReportPeriod(host::LinkId sessionLink, host::LinkId companyLink,
   return host::VIEW_OK;
 }
 
-host::Status ConsolidatedCube(tmpl::ViewInstance* v, work::WorkDb& db,
-                              const work::WorkCatalogue& cat,
-                              const std::vector<RunCompany>& companies) {
-  assert(v != nullptr && db.IsOpen());
+host::Status ConsolidatedCube(GenRun& run, const std::vector<RunCompany>& companies) {
+  assert(run.v != nullptr && run.db.IsOpen());
   host::Status s = host::VIEW_OK;
   for (const RunCompany& company : companies) {
     if (company.orgId.empty()) continue;
     // The consolidated lines are those of section 1.
     CompanyRun c;
-    Company k(v, db, cat, company, c);
-    const host::Status r = WalkSteps(v, kTraceSteps, kCubeSteps, k);
+    Company k(run, company, c);
+    const host::Status r = WalkSteps(run, kTraceSteps, kCubeSteps, k);
     k.Close();
     s = host::mergeStatus(s, r);
     if (host::isError(s)) return s;
@@ -384,12 +379,10 @@ host::Status ConsolidatedCube(tmpl::ViewInstance* v, work::WorkDb& db,
   return s;
 }
 
-host::Status GenerateCompany(tmpl::ViewInstance* v, work::WorkDb& db,
-                             const work::WorkCatalogue& cat, const RunCompany& company,
-                             CompanyRun& c) {
-  assert(v != nullptr && db.IsOpen());
-  Company k(v, db, cat, company, c);
-  const host::Status s = WalkSteps(v, kTraceSteps, kCompanySteps, k);
+host::Status GenerateCompany(GenRun& run, const RunCompany& company, CompanyRun& c) {
+  assert(run.v != nullptr && run.db.IsOpen());
+  Company k(run, company, c);
+  const host::Status s = WalkSteps(run, kTraceSteps, kCompanySteps, k);
   k.Close();
   return s;
 }

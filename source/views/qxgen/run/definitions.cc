@@ -31,9 +31,9 @@ namespace {
 // --- field numbers -------------------------------------------------------------------
 
 constexpr int kSeverityError = 3;
-constexpr int32_t kReptRowSet = 8, kReptColSet = 9, kReptDataSet = 10;  // QX0190
-constexpr int32_t kSetId = 1, kSetDesc = 2;                             // QX0110, QX0120, QX0130
-constexpr int32_t kColhProcessCmd = 378, kColhTopoSort = 381;           // QX0120
+constexpr int32_t kReptRowSet = 8, kReptDataSet = 10;          // QX0190
+constexpr int32_t kSetId = 1, kSetDesc = 2;                    // QX0110, QX0120, QX0130
+constexpr int32_t kColhProcessCmd = 378, kColhTopoSort = 381;  // QX0120
 constexpr int16_t kCmdCalcOrder = 4;
 constexpr size_t kTopoSortBytes = 300;
 constexpr int32_t kOptUnits = 10;  // QX0001
@@ -230,7 +230,7 @@ host::Status LoadColumnLines(tmpl::ViewInstance* v, work::WorkDb& db,
 
 struct Definitions {
   tmpl::ViewInstance* v;
-  RunState& run;
+  RunDefinitions& run;
 };
 
 host::Status ReportSpecification(Definitions& d) {
@@ -247,7 +247,6 @@ host::Status ReportSpecification(Definitions& d) {
 
 host::Status RowSetHeader(Definitions& d) {
   d.run.rowSetId = d.run.rept.Text(kReptRowSet);
-  d.run.colSetId = d.run.rept.Text(kReptColSet);
   d.run.dataSetId = d.run.rept.Text(kReptDataSet);
   const host::Status s = ReadRecord(d.v, QXROWH, d.run.rowSetId, true, "ROWSETID",
                                     qxdesign::DesignView::kRowh, &d.run.rowh);
@@ -256,9 +255,7 @@ host::Status RowSetHeader(Definitions& d) {
 }
 
 host::Status ColumnSetHeader(Definitions& d) {
-  const host::Status s = ReadColumnSetHeader(d.v, d.run.colSetId, "COLSETID", &d.run.colh);
-  if (!host::isError(s)) d.run.colSetDesc = d.run.colh.Text(kSetDesc);
-  return s;
+  return ReadColumnSetHeader(d.v, d.run.ReportColSetId(), "COLSETID", &d.run.colh);
 }
 
 host::Status DataDefinition(Definitions& d) {
@@ -280,8 +277,9 @@ constexpr Step<Definitions> kDefinitionSteps[] = {
 // --- the views of a run ----------------------------------------------------------------
 
 // The options record, made with its defaults when the company has none;
-// its UNITS into the run state.
-host::Status ReadOptions(tmpl::ViewInstance* v) {
+// its UNITS into the run's definitions.
+host::Status ReadOptions(GenRun& run) {
+  tmpl::ViewInstance* v = run.v;
   tmpl::CompositeSlot opt{};
   int32_t exists = 0;
   int16_t units = 0;
@@ -308,44 +306,48 @@ host::Status ReadOptions(tmpl::ViewInstance* v) {
                              tmpl::viewExtendedGet(opt, kOptUnits, &units, 2));
       },
   });
-  if (!host::isError(s)) State(v)->run.pageUnits = units;
+  if (!host::isError(s)) run.defs.pageUnits = units;
   return s;
 }
 
 }  // namespace
 
-host::Status ReadDefinitions(tmpl::ViewInstance* v) {
+host::Status ReadDefinitions(GenRun& run) {
+  tmpl::ViewInstance* v = run.v;
   assert(v != nullptr);
-  GeneratorState* st = State(v);
-  // Nothing of an earlier run stays: the data definition in particular.
-  st->run.rept = {};
-  st->run.rowh = {};
-  st->run.colh = {};
-  st->run.data = {};
-  st->run.dataSetId.clear();
-  st->run.dataSetDesc.clear();
-  Definitions d{v, st->run};
-  const host::Status s = WalkSteps(v, kTraceSteps, kDefinitionSteps, d);
+  RunDefinitions& defs = run.defs;
+  // Nothing read before stays: the data definition in particular.
+  defs.rept = {};
+  defs.rowh = {};
+  defs.colh = {};
+  defs.data = {};
+  defs.dataSetId.clear();
+  defs.dataSetDesc.clear();
+  Definitions d{v, defs};
+  const host::Status s = WalkSteps(run, kTraceSteps, kDefinitionSteps, d);
   if (host::isError(s)) return s;
-  host::tracePrintf("QX0900 definitions rows %s columns %s data %s", st->run.rowSetId.c_str(),
-                    st->run.colSetId.c_str(), st->run.dataSetId.c_str());
+  host::tracePrintf("QX0900 definitions rows %s columns %s data %s", defs.rowSetId.c_str(),
+                    defs.ReportColSetId().c_str(), defs.dataSetId.c_str());
   return s;
 }
 
-host::Status LoadColumnSet(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                           const std::string& colSetId) {
+host::Status LoadColumnSet(GenRun& run, const std::string& colSetId) {
+  tmpl::ViewInstance* v = run.v;
+  work::WorkDb& db = run.db;
+  const work::WorkCatalogue& cat = run.cat;
   bool loaded = false;
   host::Status s = work::ColumnSetHasLines(db, Padded(colSetId, 12), &loaded);
   if (s != 0 || loaded) return s;
   // The header is read for its checks (the set exists, its calculations
-  // are not circular); the state keeps the report's header.
+  // are not circular); the run's definitions keep the report's header.
   DefinitionRecord header;
   s = ReadColumnSetHeader(v, colSetId, "lpv->QXROWD.COLSETID", &header);
   if (host::isError(s)) return s;
   return host::mergeStatus(s, LoadColumnLines(v, db, cat, colSetId));
 }
 
-host::Status OpenAndReadViews(tmpl::ViewInstance* v) {
+host::Status OpenAndReadViews(GenRun& run) {
+  tmpl::ViewInstance* v = run.v;
   assert(v != nullptr);
   // Fresh instances for every run: details before their headers.
   static const int32_t kClosed[] = {QXHEAD,     QXTTLS,  QXHDR1, QXHDR1 + 1, QXHDR1 + 2, QXHDR1 + 3,
@@ -355,12 +357,12 @@ host::Status OpenAndReadViews(tmpl::ViewInstance* v) {
   for (int32_t slot : kClosed) tmpl::CloseComposite(v, slot);
   tmpl::CompositeSlot gl{};
   return InOrder({
-      [&] { return ReadOptions(v); },
+      [&] { return ReadOptions(run); },
       [&] { return ComposeSet(v, QXROWH, QXROWD); },
       [&] { return ComposeSet(v, QXCOLH, QXCOLD); },
       [&] { return ComposeSet(v, QXCOYH, QXCOYD); },
       [&] { return ComposeSet(v, QXCOYH2, QXCOYD2); },
-      [&] { return ReadDefinitions(v); },
+      [&] { return ReadDefinitions(run); },
       [&] { return OpenSlot(v, GLOPT, &gl); },
       [&] {
         return GEN_TRACED_AS(kTraceSteps, "viewExtendedInit (GLOPT->rvh, GLOPT->view)",
@@ -373,8 +375,10 @@ host::Status OpenAndReadViews(tmpl::ViewInstance* v) {
   });
 }
 
-host::Status PopulateWorkTables(tmpl::ViewInstance* v, work::WorkDb& db,
-                                const work::WorkCatalogue& cat) {
+host::Status PopulateWorkTables(GenRun& run) {
+  tmpl::ViewInstance* v = run.v;
+  work::WorkDb& db = run.db;
+  const work::WorkCatalogue& cat = run.cat;
   // The row set's lines, then the column set's.
   tmpl::CompositeSlot rows{};
   return InOrder({
@@ -386,7 +390,7 @@ host::Status PopulateWorkTables(tmpl::ViewInstance* v, work::WorkDb& db,
       [&] {
         return GEN_TRACED_AS(kTraceSteps, "emptyTABLE (lpv, \"QXCOLD\")", db.EmptyTable("QXCOLD"));
       },
-      [&] { return LoadColumnLines(v, db, cat, State(v)->run.colSetId); },
+      [&] { return LoadColumnLines(v, db, cat, run.defs.ReportColSetId()); },
   });
 }
 

@@ -37,17 +37,14 @@ void LongOpBracketEnd(tmpl::ViewInstance* v) {
 // Command 0: the meter and the cancel poll; the run checks the request
 // first.
 host::Status Generate(tmpl::ViewInstance* v) {
-  GeneratorState* st = State(v);
-  st->ResetRun();
   char title[64];
   std::snprintf(title, sizeof title, "Generating Report %s ...",
                 RequestText(v, kReptDefId, 12).c_str());
   const host::MeterId lpGenMtr = host::meterOpen(v->hpib, title);
-  st->run.meter = lpGenMtr;
   host::meterSetText(lpGenMtr, "ProcessEtc...");
-  const host::Status s = host::meterCancelled(lpGenMtr) ? CancelledByUser(v) : GenerateReportRun(v);
+  const host::Status s =
+      host::meterCancelled(lpGenMtr) ? CancelledByUser(v) : GenerateReportRun(v, lpGenMtr);
   if (lpGenMtr != 0) host::meterClose(lpGenMtr);
-  st->run.meter = 0;
   return s;
 }
 

@@ -224,38 +224,41 @@ host::Status RangeCompanies(tmpl::ViewInstance* v, std::vector<RunCompany>* out)
 
 // --- the run as a table of steps -----------------------------------------------------------
 
-// What the steps of a run share.
+// What the steps of a run share: the run's GenRun (over the catalogue the
+// work tables step builds here) and what only the run's own steps use.
 struct Run {
-  Run(tmpl::ViewInstance* v_, work::WorkDb& db_) : v(v_), db(db_) {}
-  tmpl::ViewInstance* v;
-  work::WorkDb& db;
+  Run(tmpl::ViewInstance* v, work::WorkDb& db, host::MeterId meter) : gen(v, db, cat, meter) {}
   work::WorkCatalogue cat;
+  GenRun gen;
   unsigned char seqno[10] = {};
   std::vector<RunCompany> companies;
   std::string lastGenerated;  // the last company generated (a blank ORGID generates nothing)
   // The company context, one for the run: each company's pass sets what
   // is its own, the section number runs on from company to company.
   CompanyRun company;
+  // The consolidation pass's context (RunConsolidation).
+  CompanyRun consolidated;
 };
 
 host::Status RunStart(Run& r) {
-  GeneratorState* st = State(r.v);
-  // Column positions belong to the run that made them.
+  // Column positions belong to the run that made them (the flag is the
+  // instance's: it outlives the run).
+  GeneratorState* st = State(r.gen.v);
   st->colsPositioned = false;
   return host::VIEW_OK;
 }
-host::Status RunVerify(Run& r) { return tmpl::xxxVerify(r.v, 1); }
-host::Status RunOpenWorkDb(Run& r) { return GEN_TRACED(kTraceWork, r.db.Open()); }
+host::Status RunVerify(Run& r) { return tmpl::xxxVerify(r.gen.v, 1); }
+host::Status RunOpenWorkDb(Run& r) { return GEN_TRACED(kTraceWork, r.gen.db.Open()); }
 host::Status RunCreateTables(Run& r) {
   return InOrder({
       [&] { return GEN_TRACED(kTraceWork, work::BuildCatalogue(&r.cat)); },
-      [&] { return GEN_TRACED(kTraceWork, r.db.CreateTables(r.cat)); },
+      [&] { return GEN_TRACED(kTraceWork, r.gen.db.CreateTables(r.cat)); },
   });
 }
 // The run number, committed on its own. A zero run number is refused with
 // its message.
 host::Status RunNumberStep(Run& r) {
-  tmpl::ViewInstance* v = r.v;
+  tmpl::ViewInstance* v = r.gen.v;
   host::Status s = GEN_TRACED(kTraceView, tmpl::fileTransBegin(v));
   if (host::isError(s)) return s;
   host::Status q = GetSequenceNumber(v, r.seqno);
@@ -276,19 +279,19 @@ host::Status RunNumberStep(Run& r) {
   if (!host::isError(s)) std::memcpy(tmpl::FieldData(v, kSeqNo, v->images), r.seqno, 10);
   return s;
 }
-host::Status RunDefinitions(Run& r) { return OpenAndReadViews(r.v); }
-host::Status RunPopulate(Run& r) { return PopulateWorkTables(r.v, r.db, r.cat); }
+host::Status RunDefinitions(Run& r) { return OpenAndReadViews(r.gen); }
+host::Status RunPopulate(Run& r) { return PopulateWorkTables(r.gen); }
 
 // GenerateCompany with the reads on the instance's link inside one read
 // level of the link: they take the file locks once and see one snapshot.
 // The pass's writes on that link (the account synchronisation) run as they
 // would without it (host/link.h); the level ends before the transfer.
 host::Status GenerateCompanyReading(Run& r, const RunCompany& c) {
-  tmpl::ViewInstance* v = r.v;
+  tmpl::ViewInstance* v = r.gen.v;
   int16_t level = 0;
   uint32_t id = 0;
   const bool reading = host::lnkBeginReadTrans(v->wLinkNo, &level, &id) == 0;
-  const host::Status s = GenerateCompany(v, r.db, r.cat, c, r.company);
+  const host::Status s = GenerateCompany(r.gen, c, r.company);
   if (reading) host::lnkCommitTrans(v->wLinkNo, &level, id);
   return s;
 }
@@ -306,13 +309,13 @@ const char* GenerateReportCall(tmpl::ViewInstance* v) {
 // The company loop: every company of the list, the cancel polled before
 // each; a failing company is traced with the call of its kind.
 host::Status RunCompanies(Run& r) {
-  tmpl::ViewInstance* v = r.v;
+  tmpl::ViewInstance* v = r.gen.v;
   host::Status s = CompanyList(v, &r.companies);
   const char* call = GenerateReportCall(v);
   for (size_t i = 0; i < r.companies.size() && !host::isError(s); ++i) {
     const RunCompany& c = r.companies[i];
     host::tracePrintf("QX0900 run company %s rate type %s", c.orgId.c_str(), c.rateType.c_str());
-    if (host::meterCancelled(State(v)->run.meter)) return CancelledByUser(v);
+    if (host::meterCancelled(r.gen.meter)) return CancelledByUser(v);
     const host::Status g = GenerateCompanyReading(r, c);
     s = host::mergeStatus(s, TraceFailed(g, kTraceSteps, static_cast<int>(i + 1), call));
     if (!host::isError(s) && !c.orgId.empty()) r.lastGenerated = c.orgId;
@@ -323,25 +326,14 @@ host::Status RunCompanies(Run& r) {
 // --- the consolidation pass as a table of steps ---------------------------------------------
 
 // The consolidated calculations on section 1 with the last company's
-// calculated-row lines, then zero suppression on the final amounts and
-// the cube of the consolidated lines.
-CalcScope ConsolidationScope(const Run& r) {
-  CalcScope scope;
-  scope.orgId = r.lastGenerated;
-  scope.colSetId = State(r.v)->run.colSetId;
-  scope.fiscPeriod = r.company.fiscPeriod;
-  return scope;
-}
-host::Status PassRows(Run& r) { return CalcRows(r.v, r.db, r.cat, ConsolidationScope(r)); }
-host::Status PassColumns(Run& r) { return CalcColumns(r.v, r.db, r.cat, ConsolidationScope(r)); }
-host::Status PassPercentages(Run& r) {
-  return CalcPercentages(r.v, r.db, r.cat, ConsolidationScope(r));
-}
-host::Status PassTotals(Run& r) { return CalcTotals(r.v, r.db, r.cat, ConsolidationScope(r)); }
-host::Status PassZeros(Run& r) {
-  return SuppressZerosAndBreakPages(r.v, r.db, r.cat, r.company.sectNo);
-}
-host::Status PassCube(Run& r) { return ConsolidatedCube(r.v, r.db, r.cat, r.companies); }
+// calculated-row lines (r.consolidated), then zero suppression on the
+// final amounts and the cube of the consolidated lines.
+host::Status PassRows(Run& r) { return CalcRows(r.gen, r.consolidated); }
+host::Status PassColumns(Run& r) { return CalcColumns(r.gen, r.consolidated); }
+host::Status PassPercentages(Run& r) { return CalcPercentages(r.gen, r.consolidated); }
+host::Status PassTotals(Run& r) { return CalcTotals(r.gen, r.consolidated); }
+host::Status PassZeros(Run& r) { return SuppressZerosAndBreakPages(r.gen, r.company); }
+host::Status PassCube(Run& r) { return ConsolidatedCube(r.gen, r.companies); }
 
 constexpr Step<Run> kConsolidationSteps[] = {
     {"row calculations", nullptr, "CalcRows (lpv, lpGenMtr, QXLINE_SECTNO, ORGID)", PassRows},
@@ -353,10 +345,17 @@ constexpr Step<Run> kConsolidationSteps[] = {
     {"cube", nullptr, "GenerateQXCUBE (lpv, lpGenMtr, QXLINE_SECTNO, ORGID)", PassCube},
 };
 
-// Only in a consolidation that generated a company.
+// Only in a consolidation that generated a company. The pass calculates
+// section 1 as the last company generated, in the report's column set and
+// in the period of the run's company context (the last company's).
 host::Status RunConsolidation(Run& r) {
-  if (!Consolidating(r.v) || r.lastGenerated.empty()) return host::VIEW_OK;
-  return WalkSteps(r.v, kTraceSteps, kConsolidationSteps, r);
+  if (!Consolidating(r.gen.v) || r.lastGenerated.empty()) return host::VIEW_OK;
+  r.consolidated = CompanyRun{};
+  r.consolidated.id.orgId = r.lastGenerated;
+  r.consolidated.colSetId = r.gen.defs.ReportColSetId();
+  r.consolidated.fiscYear = r.company.fiscYear;
+  r.consolidated.fiscPeriod = r.company.fiscPeriod;
+  return WalkSteps(r.gen, kTraceSteps, kConsolidationSteps, r);
 }
 
 // downloadTablesSqlite: the whole run in one transaction; its last cancel
@@ -364,7 +363,7 @@ host::Status RunConsolidation(Run& r) {
 // transaction begins, so that the transaction is the only one they write
 // in.
 host::Status RunTransfer(Run& r) {
-  tmpl::ViewInstance* v = r.v;
+  tmpl::ViewInstance* v = r.gen.v;
   host::Status s = host::VIEW_OK;
   for (const char* id : {"QX0400", "QX0401", "QX0405", "QX0410", "QX0411", "QX0412", "QX0413",
                          "QX0414", "QX0415", "QX0420"}) {
@@ -377,12 +376,12 @@ host::Status RunTransfer(Run& r) {
   t.open = WorkViews(v);
   std::memcpy(t.seqno, r.seqno, 10);
   t.reportId = RequestText(v, kReptDefId, 12);
-  t.meter = State(v)->run.meter;
-  t.record = [&r]() { return WriteRunRecord(r.v, r.seqno); };
-  return host::mergeStatus(s, GEN_TRACED(kTraceWork, work::TransferRun(r.db, r.cat, t)));
+  t.meter = r.gen.meter;
+  t.record = [&r]() { return WriteRunRecord(r.gen.v, r.seqno); };
+  return host::mergeStatus(s, GEN_TRACED(kTraceWork, work::TransferRun(r.gen.db, r.cat, t)));
 }
 host::Status RunFinish(Run& r) {
-  host::meterSetText(State(r.v)->run.meter, "Finished Generating Report...");
+  host::meterSetText(r.gen.meter, "Finished Generating Report...");
   return host::VIEW_OK;
 }
 
@@ -409,16 +408,17 @@ host::Status CompanyList(tmpl::ViewInstance* v, std::vector<RunCompany>* out) {
   out->clear();
   if (tmpl::RecordInt16(v, kSortBy) == kSortByCompany)
     return tmpl::RecordInt16(v, kSwCoyGrp) != 0 ? GroupMembers(v, out) : RangeCompanies(v, out);
+  // The session company's profile outlives the run: the instance's state.
   const GeneratorState* st = State(v);
   out->push_back({st->company.orgId, st->company.rateType});
   return host::VIEW_OK;
 }
 
-host::Status GenerateReportRun(tmpl::ViewInstance* v) {
+host::Status GenerateReportRun(tmpl::ViewInstance* v, host::MeterId meter) {
   assert(v != nullptr && State(v) != nullptr);
   work::WorkDb db(v->hpib);
-  Run r(v, db);
-  host::Status s = WalkSteps(v, kTraceSteps, kRunSteps, r);
+  Run r(v, db, meter);
+  host::Status s = WalkSteps(r.gen, kTraceSteps, kRunSteps, r);
   // The work database goes on every path; a close that is not clean fails a
   // run that had not failed.
   const host::Status c = db.Close();

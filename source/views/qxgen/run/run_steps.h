@@ -25,6 +25,7 @@
 
 #include "gen_steps.h"
 #include "host/link.h"
+#include "host/meter.h"
 #include "host/status.h"
 #include "template/instance.h"
 #include "work/work_catalogue.h"
@@ -42,50 +43,45 @@ namespace qxgen {
 // A fetch ends a browse only with VIEW_END; any other error fails the list.
 host::Status CompanyList(tmpl::ViewInstance* v, std::vector<RunCompany>* out);
 
-// The run, as the table of steps in run/run.cc: the request's check
-// ("genVerify (lpv)"), the work database and its tables, the run number,
-// the definitions ("Opening Views..."), the row and column lines, the
-// company loop, the consolidation pass, the transfer. A failing step is
-// traced with its call text under "qxgen4" (gen_trace.h).
-host::Status GenerateReportRun(tmpl::ViewInstance* v);
+// The run, as the table of steps in run/run.cc over the run's GenRun (on
+// `meter`, 0 for none): the request's check ("genVerify (lpv)"), the work
+// database and its tables, the run number, the definitions ("Opening
+// Views..."), the row and column lines, the company loop, the
+// consolidation pass, the transfer. A failing step is traced with its call
+// text under "qxgen4" (gen_trace.h).
+host::Status GenerateReportRun(tmpl::ViewInstance* v, host::MeterId meter);
 
 // --- definitions.cc -----------------------------------------------------------
 // OpenAndReadViews: fresh instances of the run's views, the options record
-// (made with its defaults when missing; UNITS into the state), the row
+// (made with its defaults when missing; UNITS into the definitions), the row
 // set, column set and company group views composed with their lines, the
 // definition records (ReadDefinitions) and the G/L options. A column set
 // whose calculations are circular answers 2 after the view's message.
-host::Status OpenAndReadViews(tmpl::ViewInstance* v);
+host::Status OpenAndReadViews(GenRun& run);
 // populateTablesSqlite: the row set's lines into QXROWD, the column set's
 // into an emptied QXCOLD, its column IDs checked.
-host::Status PopulateWorkTables(tmpl::ViewInstance* v, work::WorkDb& db,
-                                const work::WorkCatalogue& cat);
+host::Status PopulateWorkTables(GenRun& run);
 // The definition records of the run (report specification, row set, column
-// set, data definition) read into the state; the data definition emptied
-// on every run.
-host::Status ReadDefinitions(tmpl::ViewInstance* v);
+// set, data definition) read into run.defs; the data definition emptied
+// first.
+host::Status ReadDefinitions(GenRun& run);
 // Loads column set `colSetId` for a column set switch row: its lines into
 // QXCOLD beside the sets there, under its own COLSETID, once per run (a
 // set QXCOLD holds already is not read again); its header is read for its
-// checks, the state keeps the report's. A set whose calculations are
+// checks, run.defs keeps the report's. A set whose calculations are
 // circular answers 2 after the view's message.
-host::Status LoadColumnSet(tmpl::ViewInstance* v, work::WorkDb& db, const work::WorkCatalogue& cat,
-                           const std::string& colSetId);
+host::Status LoadColumnSet(GenRun& run, const std::string& colSetId);
 // --- company.cc ----------------------------------------------------------------
 // GenerateReport for one company of the run (not consolidated: with its
 // calculations, headers, positions and cube per section) in the run's
 // company context `c`: what belongs to one company is set anew, the
 // section number carries on from the companies before.
-host::Status GenerateCompany(tmpl::ViewInstance* v, work::WorkDb& db,
-                             const work::WorkCatalogue& cat, const RunCompany& company,
-                             CompanyRun& c);
+host::Status GenerateCompany(GenRun& run, const RunCompany& company, CompanyRun& c);
 // The cube of a consolidation and its labels, built after the
 // consolidation pass from the consolidated lines of section 1: for each
 // company of `companies` (blank ones skipped), on its own link and in its
 // own calendar.
-host::Status ConsolidatedCube(tmpl::ViewInstance* v, work::WorkDb& db,
-                              const work::WorkCatalogue& cat,
-                              const std::vector<RunCompany>& companies);
+host::Status ConsolidatedCube(GenRun& run, const std::vector<RunCompany>& companies);
 
 // The report period of the request (`year`, `period` 0 to 15 of the
 // session calendar on `sessionLink`) in the calendar of the company on
@@ -113,11 +109,9 @@ host::Status MapReportPeriod(host::LinkId sessionLink, host::LinkId companyLink,
 // GenerateReportPage: one section of company `c` with the values `values`
 // of the page-break segments `breakSegs` (segment numbers): its rows, and
 // outside a consolidation its calculations and cube, then its headers;
-// the section number advances (outside a consolidation) and the columns
-// are positioned (in a consolidation once).
-host::Status GenerateReportPage(tmpl::ViewInstance* v, work::WorkDb& db,
-                                const work::WorkCatalogue& cat, CompanyRun& c,
-                                const std::vector<int>& breakSegs,
+// the columns are positioned (in a consolidation once) and the section
+// number advances (outside a consolidation).
+host::Status GenerateReportPage(GenRun& run, CompanyRun& c, const std::vector<int>& breakSegs,
                                 const std::vector<std::string>& values);
 // The account filter of a section: the request's account, group and
 // sort-code ranges, then each segment's range, or its page value when the
@@ -126,10 +120,9 @@ std::string SectionFilter(tmpl::ViewInstance* v, const std::vector<int>& breakSe
                           const std::vector<std::string>& values);
 // SetAllZerosSwitch (meter text "Set All Zeros Switch...", the cancel
 // polled) then the page breaks, once per company outside a consolidation
-// and once after the consolidation pass in one; `nextSect` is the number
-// the next section would get (sections 1 .. nextSect - 1 are generated).
-host::Status SuppressZerosAndBreakPages(tmpl::ViewInstance* v, work::WorkDb& db,
-                                        const work::WorkCatalogue& cat, int32_t nextSect);
+// and once after the consolidation pass in one; c.sectNo is the number the
+// next section would get (sections 1 .. c.sectNo - 1 are generated).
+host::Status SuppressZerosAndBreakPages(GenRun& run, const CompanyRun& c);
 
 }  // namespace qxgen
 

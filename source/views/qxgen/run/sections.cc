@@ -91,20 +91,20 @@ host::Status Column(const work::WorkTable& t, const char* name, int* out) {
 }
 
 // The line of a text, title or calculated row (TYPE 1 to 5) in `row`.
-host::Status WriteTextLine(tmpl::ViewInstance* v, work::WorkDb& db, const CompanyRun& c,
-                           const work::RowBuffer& row, int16_t rowType) {
+host::Status WriteTextLine(const GenRun& run, const CompanyRun& c, const work::RowBuffer& row,
+                           int16_t rowType) {
+  tmpl::ViewInstance* v = run.v;
   TextColumn column{};
   int16_t recType = 0;
   if (!TextLineOfRowType(rowType, &column, &recType)) return host::VIEW_OK;
-  GeneratorState* st = State(v);
-  if (host::meterTextDue(st->run.meter)) {
+  if (host::meterTextDue(run.meter)) {
     const int idCol = row.table().Find("ROWID");
     host::meterSetText(
-        st->run.meter,
+        run.meter,
         "Processing:   Row " + (idCol < 0 ? std::string() : row.Text(static_cast<size_t>(idCol))));
-    if (host::meterCancelled(st->run.meter)) return CancelledByUser(v);
+    if (host::meterCancelled(run.meter)) return CancelledByUser(v);
   }
-  return InsertTextLine(db, *c.cat, row, RunSeqNo(v), c.sectNo, c.id.orgId, column, recType);
+  return InsertTextLine(run.db, run.cat, row, RunSeqNo(v), c.sectNo, c.id.orgId, column, recType);
 }
 
 // BrowseRows: the rows of the row set in SEQNO order, each handed to the
@@ -112,10 +112,9 @@ host::Status WriteTextLine(tmpl::ViewInstance* v, work::WorkDb& db, const Compan
 // into QXCOLD beside the report's when the run has not loaded it yet), a
 // row of type 9 the report's; a set still switched at the end is reset.
 // The later passes find the set of each row again (RowColumnSets).
-host::Status BrowseRows(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c) {
-  assert(c.cat != nullptr);
-  GeneratorState* st = State(v);
-  const work::WorkTable& rowd = (*c.cat)[work::WorkTableId::kRowd];
+host::Status BrowseRows(GenRun& run, CompanyRun& c) {
+  work::WorkDb& db = run.db;
+  const work::WorkTable& rowd = run.cat[work::WorkTableId::kRowd];
   int seqCol = 0, typeCol = 0, colSetCol = 0, idCol = 0;
   host::Status s = Column(rowd, "SEQNO", &seqCol);
   if (s == 0) s = Column(rowd, "TYPE", &typeCol);
@@ -140,7 +139,7 @@ host::Status BrowseRows(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c) 
         r = GEN_TRACED_AS(
             kTraceSteps,
             "ProcessRowTypeFisc (lpv, lpGenMtr, lSectNo, szFilter, szORGID, szRATETYPE)",
-            ProcessAccountRow(v, db, c, seq));
+            ProcessAccountRow(run, c, seq));
         break;
       case 1:
       case 2:
@@ -155,13 +154,13 @@ host::Status BrowseRows(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c) 
             "ProcessRowTypeDesc (lpv, lpGenMtr, lSectNo, ((17)), 2, szORGID)",
             "ProcessRowTypeDesc (lpv, lpGenMtr, lSectNo, ((18)), 2, szORGID)",
             "ProcessRowTypeDesc (lpv, lpGenMtr, lSectNo, ((19)), 2, szORGID)"};
-        r = GEN_TRACED_AS(kTraceSteps, kTextCalls[type], WriteTextLine(v, db, c, row, type));
+        r = GEN_TRACED_AS(kTraceSteps, kTextCalls[type], WriteTextLine(run, c, row, type));
         break;
       }
       case 8: {
         const std::string id = row.Text(static_cast<size_t>(colSetCol));
         r = GEN_TRACED_AS(kTraceSteps, "ProcessRowTypeChangeColSet (lpv, lpGenMtr)",
-                          LoadColumnSet(v, db, *c.cat, id));
+                          LoadColumnSet(run, id));
         if (!host::isError(r) && !id.empty()) {
           c.colSetId = id;
           switched = true;
@@ -169,7 +168,7 @@ host::Status BrowseRows(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c) 
         break;
       }
       case 9:
-        c.colSetId = st->run.colSetId;
+        c.colSetId = run.defs.ReportColSetId();
         switched = false;
         break;
       default: break;  // 6 and others: nothing written
@@ -177,63 +176,56 @@ host::Status BrowseRows(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c) 
     s = host::mergeStatus(s, r);
     if (host::isError(s)) return s;
   }
-  if (switched) c.colSetId = st->run.colSetId;
+  if (switched) c.colSetId = run.defs.ReportColSetId();
   return s;
 }
 
 // --- a section as a table of steps ---------------------------------------------------------
 
 struct Section {
-  tmpl::ViewInstance* v;
-  work::WorkDb& db;
-  const work::WorkCatalogue& cat;
+  GenRun& run;
   CompanyRun& c;
   bool consolidate;
-  int32_t number;  // the section's number as it began
-
-  // The lines the calculations of the section work on.
-  CalcScope Scope() const {
-    CalcScope scope;
-    scope.sectNo = c.sectNo;
-    scope.orgId = c.id.orgId;
-    scope.colSetId = c.colSetId;
-    scope.fiscPeriod = c.fiscPeriod;
-    return scope;
-  }
 };
 
-host::Status SectionRows(Section& p) { return BrowseRows(p.v, p.db, p.c); }
+host::Status SectionRows(Section& p) { return BrowseRows(p.run, p.c); }
 // A consolidation calculates once over every company (the run's
 // consolidation pass), and builds its cube from the consolidated lines.
 host::Status SectionCalcRows(Section& p) {
-  return p.consolidate ? host::VIEW_OK : CalcRows(p.v, p.db, p.cat, p.Scope());
+  return p.consolidate ? host::VIEW_OK : CalcRows(p.run, p.c);
 }
 host::Status SectionPercentages(Section& p) {
-  return p.consolidate ? host::VIEW_OK : CalcPercentages(p.v, p.db, p.cat, p.Scope());
+  return p.consolidate ? host::VIEW_OK : CalcPercentages(p.run, p.c);
 }
 host::Status SectionTotals(Section& p) {
-  return p.consolidate ? host::VIEW_OK : CalcTotals(p.v, p.db, p.cat, p.Scope());
+  return p.consolidate ? host::VIEW_OK : CalcTotals(p.run, p.c);
 }
 host::Status SectionCube(Section& p) {
-  return p.consolidate ? host::VIEW_OK : GenerateCube(p.v, p.db, p.cat, p.c);
+  return p.consolidate ? host::VIEW_OK : GenerateCube(p.run, p.c);
 }
-host::Status SectionHeaders(Section& p) { return GenerateHeaders(p.v, p.db, p.c); }
-// Outside a consolidation the next section gets the next number and its
-// own columns; a consolidation keeps section 1 and positions its columns
-// once, after the first company.
+host::Status SectionHeaders(Section& p) { return GenerateHeaders(p.run, p.c); }
+// Outside a consolidation every section positions its own columns; a
+// consolidation keeps section 1 and positions its columns once, after the
+// first company. Whether they are positioned outlives the run (the
+// instance's state).
 host::Status SectionEnd(Section& p) {
-  GeneratorState* st = State(p.v);
+  GeneratorState* st = State(p.run.v);
   if (!p.consolidate) {
-    p.c.sectNo += 1;
     st->colsPositioned = false;
     return host::VIEW_OK;
   }
   return st->colsPositioned ? kStepsDone : host::VIEW_OK;
 }
 host::Status SectionColumns(Section& p) {
-  const host::Status s = PositionColumns(p.v, p.db, p.cat, p.number, p.c.fiscPeriod);
-  if (!host::isError(s)) State(p.v)->colsPositioned = true;
+  const host::Status s = PositionColumns(p.run, p.c);
+  if (!host::isError(s)) State(p.run.v)->colsPositioned = true;
   return s;
+}
+// Outside a consolidation the next section gets the next number, once
+// this one's columns are positioned.
+host::Status SectionNext(Section& p) {
+  if (!p.consolidate) p.c.sectNo += 1;
+  return host::VIEW_OK;
 }
 
 // GenerateReportPage, in this order.
@@ -248,21 +240,20 @@ constexpr Step<Section> kSectionSteps[] = {
     {"headers", nullptr, "GenerateHeaders (lpv, lpGenMtr, QXLINE_SECTNO, szORGID)", SectionHeaders},
     {"section end", nullptr, nullptr, SectionEnd},
     {"columns", nullptr, "PositionColumns (lpv, lpGenMtr, section)", SectionColumns},
+    {"next section", nullptr, nullptr, SectionNext},
 };
 
 }  // namespace
 
-host::Status GenerateReportPage(tmpl::ViewInstance* v, work::WorkDb& db,
-                                const work::WorkCatalogue& cat, CompanyRun& c,
-                                const std::vector<int>& breakSegs,
+host::Status GenerateReportPage(GenRun& run, CompanyRun& c, const std::vector<int>& breakSegs,
                                 const std::vector<std::string>& values) {
-  GeneratorState* st = State(v);
+  tmpl::ViewInstance* v = run.v;
   c.pageFilter = SectionFilter(v, breakSegs, values);
-  c.colSetId = st->run.colSetId;
+  c.colSetId = run.defs.ReportColSetId();
   host::tracePrintf("QX0900 section %d company %s filter %s", static_cast<int>(c.sectNo),
                     c.id.orgId.c_str(), c.pageFilter.c_str());
-  Section p{v, db, cat, c, Consolidating(v), c.sectNo};
-  return WalkSteps(v, kTraceSteps, kSectionSteps, p);
+  Section p{run, c, Consolidating(v)};
+  return WalkSteps(run, kTraceSteps, kSectionSteps, p);
 }
 
 // --- zero suppression and page breaks ------------------------------------------------------
@@ -299,9 +290,12 @@ host::Status AddPageBreak(tmpl::ViewInstance* v, work::WorkDb& db, int32_t sectN
 
 }  // namespace
 
-host::Status SuppressZerosAndBreakPages(tmpl::ViewInstance* v, work::WorkDb& db,
-                                        const work::WorkCatalogue& cat, int32_t nextSect) {
-  host::Status s = StepBoundary(v, "Set All Zeros Switch...");
+host::Status SuppressZerosAndBreakPages(GenRun& run, const CompanyRun& c) {
+  tmpl::ViewInstance* v = run.v;
+  work::WorkDb& db = run.db;
+  const work::WorkCatalogue& cat = run.cat;
+  const int32_t nextSect = c.sectNo;
+  host::Status s = StepBoundary(run, "Set All Zeros Switch...");
   if (s != 0) return s;
   s = SetAllZerosSwitch(v, db, cat);
   if (host::isError(s)) return s;

@@ -3,19 +3,17 @@
 
 #include <cassert>
 
-#include "gen_state.h"
 #include "gen_steps.h"
 #include "gen_trace.h"
 #include "host/meter.h"
 
 namespace qxgen {
 
-host::Status StepBoundary(tmpl::ViewInstance* v, const char* meterText) {
+host::Status StepBoundary(const GenRun& run, const char* meterText) {
   if (meterText == nullptr) return host::VIEW_OK;
-  assert(v != nullptr);
-  const host::MeterId meter = State(v)->run.meter;
-  host::meterSetText(meter, meterText);
-  return host::meterCancelled(meter) ? CancelledByUser(v) : host::VIEW_OK;
+  assert(run.v != nullptr);
+  host::meterSetText(run.meter, meterText);
+  return host::meterCancelled(run.meter) ? CancelledByUser(run.v) : host::VIEW_OK;
 }
 
 bool StepMerge(host::Status* kept, host::Status r, const char* source, size_t number,

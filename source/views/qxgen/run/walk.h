@@ -13,8 +13,8 @@
 
 #include <cstddef>
 
+#include "gen_steps.h"
 #include "host/status.h"
-#include "template/instance.h"
 
 namespace qxgen {
 
@@ -35,7 +35,7 @@ struct Step {
 // Shows `meterText` on the run's meter and polls its cancel (nothing when
 // `meterText` is nullptr). VIEW_OK, or VIEW_CANCELLED after "Print run
 // cancelled by user.".
-host::Status StepBoundary(tmpl::ViewInstance* v, const char* meterText);
+host::Status StepBoundary(const GenRun& run, const char* meterText);
 
 // Merges step `number`'s answer `r` into `*kept`; when that makes an error
 // and the step has a call text, traces it under `source`. Answers whether
@@ -43,15 +43,16 @@ host::Status StepBoundary(tmpl::ViewInstance* v, const char* meterText);
 bool StepMerge(host::Status* kept, host::Status r, const char* source, size_t number,
                const char* call);
 
-// Walks `steps` in order over `ctx` on instance `v` (the run's meter and
-// message stack), tracing failures under `source` (gen_trace.h). Answers
-// the running status: 0, a warning carried, or the first error.
+// Walks `steps` in order over `ctx` in `run` (its meter and its
+// instance's message stack), tracing failures under `source`
+// (gen_trace.h). Answers the running status: 0, a warning carried, or the
+// first error.
 template <typename Context, size_t N>
-host::Status WalkSteps(tmpl::ViewInstance* v, const char* source, const Step<Context> (&steps)[N],
+host::Status WalkSteps(const GenRun& run, const char* source, const Step<Context> (&steps)[N],
                        Context& ctx) {
   host::Status s = host::VIEW_OK;
   for (size_t i = 0; i < N; ++i) {
-    const host::Status b = StepBoundary(v, steps[i].meterText);
+    const host::Status b = StepBoundary(run, steps[i].meterText);
     if (!StepMerge(&s, b, source, i + 1, nullptr)) return s;
     const host::Status r = steps[i].run(ctx);
     if (r == kStepsDone) return s;

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "host/trace.h"
+#include "work/work_catalogue.h"
+#include "work/work_db.h"
 
 namespace qxgen {
 namespace {
@@ -69,11 +71,16 @@ TEST(GenWalk, StatusesMergeAndTheFailingStepIsTracedWithItsCallText) {
        {0},
        {"ERRNUM #1234 IN 'qxgen4' LINE #1 EXECUTING 'First (lpv)'"}},
   };
+  // No step of the table shows a meter text: the run's instance and work
+  // database are not reached.
+  work::WorkDb db(0);
+  const work::WorkCatalogue cat;
+  const GenRun run(nullptr, db, cat);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     host::traceCapture(64);
     Script s{c.answers, {}};
-    EXPECT_EQ(WalkSteps(nullptr, "qxgen4", kSteps, s), c.status);
+    EXPECT_EQ(WalkSteps(run, "qxgen4", kSteps, s), c.status);
     EXPECT_EQ(s.ran, c.ran);
     EXPECT_EQ(Failures(), c.traced);
     host::traceCapture(0);
