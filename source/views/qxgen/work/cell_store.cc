@@ -50,12 +50,14 @@ host::Status BindSelection(WorkDb& db, Statement& st, const LineSelection& which
     case Kind::kRowOfCompany:
     case Kind::kCalculableOfRow: break;
   }
-  host::Status s = db.BindInt(st, 3, which.rowSeq);
-  if (s == 0) s = db.BindText(st, 4, which.orgId.data(), which.orgId.size());
-  if (s == 0 && which.kind == Kind::kCalculableOfRow && which.rowid > 0 &&
+  host::RunningStatus s;
+  if (!s.Ok(db.BindInt(st, 3, which.rowSeq)) ||
+      !s.Ok(db.BindText(st, 4, which.orgId.data(), which.orgId.size())))
+    return s;
+  if (which.kind == Kind::kCalculableOfRow && which.rowid > 0 &&
       db.BindRowid(st, 5, which.rowid) != 0) {
     db.Post(3, db.WithMessage("SQL error: %s\n"));
-    s = 1;
+    return 1;
   }
   return s;
 }
@@ -77,13 +79,13 @@ host::Status ReadLineCells(WorkDb& db, const WorkTable& line, const unsigned cha
     sql += ", " + name(kAmount.At(x)) + ", " + name(kDecimals.At(x)) + ", " + name(kType.At(x));
   }
   Statement st;
-  host::Status s = db.Prepare(sql + " FROM QXLINE WHERE SEQNO = ? AND SECTNO = ?" + WhereOf(which) +
-                                  " ORDER BY ROWSEQ, SORTBY, ORGID, ACCTID",
-                              &st, "SQL SELECT error: %s  ");
-  if (s == 0) s = db.BindBlob(st, 1, seqNo, kPackedBytes);
-  if (s == 0) s = db.BindInt(st, 2, sectNo);
-  if (s == 0) s = BindSelection(db, st, which);
-  if (s != 0) return s;
+  host::RunningStatus s;
+  if (!s.Ok(db.Prepare(sql + " FROM QXLINE WHERE SEQNO = ? AND SECTNO = ?" + WhereOf(which) +
+                           " ORDER BY ROWSEQ, SORTBY, ORGID, ACCTID",
+                       &st, "SQL SELECT error: %s  ")) ||
+      !s.Ok(db.BindBlob(st, 1, seqNo, kPackedBytes)) || !s.Ok(db.BindInt(st, 2, sectNo)) ||
+      !s.Ok(BindSelection(db, st, which)))
+    return s;
   const auto intAt = [&](int result, size_t col) {
     return isInt16(col) ? ColumnInt16(st.get(), result) : ColumnInt32(st.get(), result);
   };
@@ -106,12 +108,13 @@ host::Status ReadLineCells(WorkDb& db, const WorkTable& line, const unsigned cha
     }
     take(l);
   }
-  return rc == kDone ? host::VIEW_OK : static_cast<host::Status>(rc);
+  return s.Merge(rc == kDone ? host::VIEW_OK : static_cast<host::Status>(rc));
 }
 
 host::Status CellWriter::Write(const CellLine& l, const CellLine& before) {
   if (columns_.empty() && !groupBy_) return host::VIEW_OK;
   if (!Changed(l, before)) return host::VIEW_OK;
+  host::RunningStatus s;
   if (!st_) {
     std::string sql = "UPDATE QXLINE SET ";
     std::string sep;
@@ -125,28 +128,26 @@ host::Status CellWriter::Write(const CellLine& l, const CellLine& before) {
       sep = ", ";
     }
     sql += " WHERE _rowid_ = ?";
-    const host::Status s = db_.Prepare(sql, &st_);
-    if (s != 0) return s;
+    if (!s.Ok(db_.Prepare(sql, &st_))) return s;
   }
   st_.Reset();
   int i = 1;
-  host::Status s = host::VIEW_OK;
-  if (groupBy_) s = db_.BindText(st_, i++, l.groupBy.data(), l.groupBy.size());
+  if (groupBy_ && !s.Ok(db_.BindText(st_, i++, l.groupBy.data(), l.groupBy.size()))) return s;
   for (int x : columns_) {
     const auto k = static_cast<size_t>(x);
     // 16-bit values are stored without sign.
-    if (s == 0) s = db_.BindBlob(st_, i++, l.cells.amount[k].data(), kPackedBytes);
-    if (s == 0) s = db_.BindInt(st_, i++, static_cast<uint16_t>(l.cells.decimals[k]));
-    if (s == 0) s = db_.BindInt(st_, i++, static_cast<uint16_t>(l.cells.type[k]));
+    if (!s.Ok(db_.BindBlob(st_, i++, l.cells.amount[k].data(), kPackedBytes)) ||
+        !s.Ok(db_.BindInt(st_, i++, static_cast<uint16_t>(l.cells.decimals[k]))) ||
+        !s.Ok(db_.BindInt(st_, i++, static_cast<uint16_t>(l.cells.type[k]))))
+      return s;
   }
-  if (s != 0) return s;
   const int bound = db_.BindRowid(st_, i, l.rowid);
   if (bound != 0) {
     db_.Post(3, db_.WithMessage("SQL error: %s\n"));
     return 1;
   }
   const int rc = db_.Step(st_);
-  if (rc == kDone) return host::VIEW_OK;
+  if (rc == kDone) return s;
   if (rc == kRow) {
     db_.Post(3, db_.WithMessage("SQL error: %s\n"));
     return 1;
@@ -179,12 +180,11 @@ host::Status ForEachCellsOfRows(WorkDb& db, const unsigned char seqNo[10], int32
       " FROM QXLINE WHERE SEQNO = ? AND SECTNO = ? AND ROWSEQ >= ? AND ROWSEQ <= ? ORDER BY "
       "ROWSEQ, SORTBY, ORGID, ACCTID";
   Statement st;
-  host::Status s = db.Prepare(sql, &st, "SQL SELECT error: %s  ");
-  if (s == 0) s = db.BindBlob(st, 1, seqNo, kPackedBytes);
-  if (s == 0) s = db.BindInt(st, 2, sectNo);
-  if (s == 0) s = db.BindInt(st, 3, first);
-  if (s == 0) s = db.BindInt(st, 4, last);
-  if (s != 0) return s;
+  host::RunningStatus s;
+  if (!s.Ok(db.Prepare(sql, &st, "SQL SELECT error: %s  ")) ||
+      !s.Ok(db.BindBlob(st, 1, seqNo, kPackedBytes)) || !s.Ok(db.BindInt(st, 2, sectNo)) ||
+      !s.Ok(db.BindInt(st, 3, first)) || !s.Ok(db.BindInt(st, 4, last)))
+    return s;
   std::vector<Cell> cells(columns.size());
   int rc;
   while ((rc = db.Step(st)) == kRow) {
@@ -194,10 +194,10 @@ host::Status ForEachCellsOfRows(WorkDb& db, const unsigned char seqNo[10], int32
       cells[i].decimals = ColumnInt16(st.get(), at + 1);
       cells[i].type = ColumnInt16(st.get(), at + 2);
     }
-    s = each(cells);
-    if (s != 0) return s;
+    // A warning from `each` goes on to the next line and is answered at the end.
+    if (!s.Ok(each(cells))) return s;
   }
-  return rc == kDone ? host::VIEW_OK : static_cast<host::Status>(rc);
+  return s.Merge(rc == kDone ? host::VIEW_OK : static_cast<host::Status>(rc));
 }
 
 }  // namespace qxgen::work

@@ -103,7 +103,8 @@ struct Cell {
 
 // The cells of `columns` (numbers 1..99) of every line of run `seqNo`,
 // section `sectNo` and rows `first` to `last`, in key order: `each` is
-// handed one line's cells at a time, in the order of `columns`.
+// handed one line's cells at a time, in the order of `columns`; an error
+// from it stops the walk, a warning goes on and is answered at the end.
 host::Status ForEachCellsOfRows(WorkDb& db, const unsigned char seqNo[10], int32_t sectNo,
                                 int32_t first, int32_t last, const std::vector<int>& columns,
                                 const std::function<host::Status(const std::vector<Cell>&)>& each);

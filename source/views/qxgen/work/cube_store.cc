@@ -10,25 +10,23 @@ host::Status ForEachCubeLine(WorkDb& db, const WorkTable& line, const unsigned c
                              const std::function<host::Status(const RowBuffer&)>& each) {
   assert(db.IsOpen() && orgId.size() == 6);
   Statement lines;
-  host::Status s = db.Prepare(
-      "SELECT * FROM QXLINE WHERE SEQNO = ? AND SECTNO = ? AND ORGID = ? AND (RECTYPE = ? OR "
-      "RECTYPE = ?) ORDER BY ROWSEQ, SORTBY, ACCTID",
-      &lines, "SQL SELECT error: %s  ");
-  if (s != host::VIEW_OK) return s;
-  s = db.BindBlob(lines, 1, seqNo, kPackedBytes);
-  if (s == host::VIEW_OK) s = db.BindInt(lines, 2, sectNo);
-  if (s == host::VIEW_OK) s = db.BindText(lines, 3, orgId.data(), orgId.size());
-  if (s == host::VIEW_OK) s = db.BindInt(lines, 4, 0);
-  if (s == host::VIEW_OK) s = db.BindInt(lines, 5, 1);
-  if (s != host::VIEW_OK) return s;
+  host::RunningStatus s;
+  if (!s.Ok(db.Prepare(
+          "SELECT * FROM QXLINE WHERE SEQNO = ? AND SECTNO = ? AND ORGID = ? AND (RECTYPE = ? OR "
+          "RECTYPE = ?) ORDER BY ROWSEQ, SORTBY, ACCTID",
+          &lines, "SQL SELECT error: %s  ")) ||
+      !s.Ok(db.BindBlob(lines, 1, seqNo, kPackedBytes)) || !s.Ok(db.BindInt(lines, 2, sectNo)) ||
+      !s.Ok(db.BindText(lines, 3, orgId.data(), orgId.size())) || !s.Ok(db.BindInt(lines, 4, 0)) ||
+      !s.Ok(db.BindInt(lines, 5, 1)))
+    return s;
   RowBuffer in(line);
+  // A warning from `each` goes on to the next line and is answered at the end.
   for (;;) {
     const int r = db.Step(lines);
-    if (r == kDone) return host::VIEW_OK;
+    if (r == kDone) return s;
     if (r != kRow) return r;
     in.Read(lines.get());
-    s = each(in);
-    if (s != host::VIEW_OK) return s;
+    if (!s.Ok(each(in))) return s;
   }
 }
 

@@ -23,7 +23,7 @@ namespace qxgen::work {
 // section `sectNo` and company `orgId` (blank-padded to 6) in ROWSEQ,
 // SORTBY, ACCTID order, read whole into one buffer of `line` (QXLINE's
 // catalogue entry) and handed to `each`, which stops the walk with an
-// answer that is not 0.
+// error; a warning goes on and is answered at the end.
 host::Status ForEachCubeLine(WorkDb& db, const WorkTable& line, const unsigned char seqNo[10],
                              int32_t sectNo, const std::string& orgId,
                              const std::function<host::Status(const RowBuffer&)>& each);

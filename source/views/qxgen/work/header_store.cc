@@ -16,13 +16,13 @@ host::Status ReadHeadingLines(WorkDb& db, const std::string& colSetId,
       ", FUNCTION, FIELDNAME, FIELDHASH, RPTYR, RPTYROFF FROM QXCOLD WHERE COLSETID = ?"
       " ORDER BY COLID";
   Statement st;
-  host::Status s = db.Prepare(sql, &st, "Can't retrieve data: %s\n");
-  if (host::isError(s)) return s;
-  s = db.BindText(st, 1, colSetId.data(), colSetId.size());
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(db.Prepare(sql, &st, "Can't retrieve data: %s\n")) ||
+      !s.Ok(db.BindText(st, 1, colSetId.data(), colSetId.size())))
+    return s;
   for (;;) {
     const int r = db.Step(st);
-    if (r == kDone) return host::VIEW_OK;
+    if (r == kDone) return s;
     if (r != kRow) return r;
     HeadingLine l;
     l.colId.assign(3, ' ');
@@ -55,19 +55,19 @@ host::Status InsertValues(WorkDb& db, const WorkTable& t, const std::vector<Boun
     marks += marks.empty() ? "?" : ",?";
   }
   Statement st;
-  host::Status s =
-      db.Prepare("INSERT INTO " + t.name + " (" + names + ") VALUES (" + marks + ")", &st);
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(db.Prepare("INSERT INTO " + t.name + " (" + names + ") VALUES (" + marks + ")", &st)))
+    return s;
   for (size_t i = 0; i < values.size(); ++i) {
     const WorkColumn& col = t.columns[values[i].column];
     const std::vector<unsigned char>& value = values[i].value;
-    s = col.kind == ColumnKind::kText
-            ? db.BindText(st, static_cast<int>(i + 1), value.data(), value.size())
-            : db.BindColumn(st, static_cast<int>(i + 1), col, value.data());
-    if (host::isError(s)) return s;
+    if (!s.Ok(col.kind == ColumnKind::kText
+                  ? db.BindText(st, static_cast<int>(i + 1), value.data(), value.size())
+                  : db.BindColumn(st, static_cast<int>(i + 1), col, value.data())))
+      return s;
   }
   const int r = db.Step(st);
-  return r == kDone ? host::VIEW_OK : r;
+  return s.Merge(r == kDone ? host::VIEW_OK : r);
 }
 
 host::Status HeaderRowExists(WorkDb& db, const unsigned char seqno[10], int32_t sectNo,
@@ -75,16 +75,15 @@ host::Status HeaderRowExists(WorkDb& db, const unsigned char seqno[10], int32_t 
   assert(db.IsOpen());
   *exists = false;
   Statement st;
-  host::Status s = db.Prepare("SELECT SEQNO FROM QXHEAD WHERE SEQNO = ? AND SECTNO = ?", &st,
-                              "SQL SELECT error: %s  ");
-  if (host::isError(s)) return s;
-  s = db.BindBlob(st, 1, seqno, 10);
-  if (!host::isError(s)) s = db.BindInt(st, 2, sectNo);
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(db.Prepare("SELECT SEQNO FROM QXHEAD WHERE SEQNO = ? AND SECTNO = ?", &st,
+                       "SQL SELECT error: %s  ")) ||
+      !s.Ok(db.BindBlob(st, 1, seqno, 10)) || !s.Ok(db.BindInt(st, 2, sectNo)))
+    return s;
   const int r = db.Step(st);
   if (r != kRow && r != kDone) return r;
   *exists = r == kRow;
-  return host::VIEW_OK;
+  return s;
 }
 
 host::Status CubeLabelWriter::Write(int line, const std::string& text,
@@ -92,21 +91,20 @@ host::Status CubeLabelWriter::Write(int line, const std::string& text,
                                     const std::string& colId, const std::string& orgId) {
   assert(line >= 1 && line <= kHeadingLines && orgId.size() == 6);
   Statement& st = update_[static_cast<size_t>(line - 1)];
-  host::Status s = host::VIEW_OK;
-  if (!st)
-    s = db_.Prepare("UPDATE QXCUBE SET LABEL" + std::to_string(line) +
-                        " = ? WHERE SEQNO = ? AND SECTNO = ? AND COLID = ? AND ORGID = ?",
-                    &st);
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!st &&
+      !s.Ok(db_.Prepare("UPDATE QXCUBE SET LABEL" + std::to_string(line) +
+                            " = ? WHERE SEQNO = ? AND SECTNO = ? AND COLID = ? AND ORGID = ?",
+                        &st)))
+    return s;
   st.Reset();
-  s = db_.BindText(st, 1, text.data(), text.size());
-  if (!host::isError(s)) s = db_.BindBlob(st, 2, seqno, 10);
-  if (!host::isError(s)) s = db_.BindInt(st, 3, sectNo);
-  if (!host::isError(s)) s = db_.BindText(st, 4, colId.data(), colId.size());
-  if (!host::isError(s)) s = db_.BindText(st, 5, orgId.data(), orgId.size());
-  if (host::isError(s)) return s;
+  if (!s.Ok(db_.BindText(st, 1, text.data(), text.size())) ||
+      !s.Ok(db_.BindBlob(st, 2, seqno, 10)) || !s.Ok(db_.BindInt(st, 3, sectNo)) ||
+      !s.Ok(db_.BindText(st, 4, colId.data(), colId.size())) ||
+      !s.Ok(db_.BindText(st, 5, orgId.data(), orgId.size())))
+    return s;
   const int r = db_.Step(st);
-  return r == kDone ? host::VIEW_OK : r;
+  return s.Merge(r == kDone ? host::VIEW_OK : r);
 }
 
 }  // namespace qxgen::work

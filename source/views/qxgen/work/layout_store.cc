@@ -21,20 +21,18 @@ host::Status UpdateSection(WorkDb& db, const WorkTable& t, const unsigned char s
     sets += (sets.empty() ? "" : ", ") + t.columns[col].name + " = ?";
   }
   Statement st;
-  host::Status s =
-      db.Prepare("UPDATE " + t.name + " SET " + sets + " WHERE SEQNO = ? AND SECTNO = ?", &st);
-  if (s != host::VIEW_OK) return s;
+  host::RunningStatus s;
+  if (!s.Ok(
+          db.Prepare("UPDATE " + t.name + " SET " + sets + " WHERE SEQNO = ? AND SECTNO = ?", &st)))
+    return s;
   int i = 1;
-  for (size_t k = 0; k < columns.size(); ++k) {
-    s = bind(st, i++, k);
-    if (s != host::VIEW_OK) return s;
-  }
-  s = db.BindBlob(st, i++, seqNo, kPackedBytes);
-  if (s == host::VIEW_OK) s = db.BindInt(st, i, sectNo);
-  if (s != host::VIEW_OK) return s;
+  for (size_t k = 0; k < columns.size(); ++k)
+    if (!s.Ok(bind(st, i++, k))) return s;
+  if (!s.Ok(db.BindBlob(st, i++, seqNo, kPackedBytes)) || !s.Ok(db.BindInt(st, i, sectNo)))
+    return s;
   if (db.Step(st) != kDone) return 1;  // "SQL error: %s\n" posted
   if (changed != nullptr) *changed = db.Changes() > 0;
-  return host::VIEW_OK;
+  return s;
 }
 
 }  // namespace
@@ -62,18 +60,17 @@ host::Status ReadSectionRow(WorkDb& db, const WorkTable& t, const unsigned char 
   assert(db.IsOpen() && &out->table() == &t);
   *found = false;
   Statement st;
-  host::Status s = db.Prepare("SELECT * FROM " + t.name + " WHERE SEQNO = ? AND SECTNO = ?", &st,
-                              "SQL error: %s\n");
-  if (s != host::VIEW_OK) return s;
-  s = db.BindBlob(st, 1, seqNo, kPackedBytes);
-  if (s == host::VIEW_OK) s = db.BindInt(st, 2, sectNo);
-  if (s != host::VIEW_OK) return s;
+  host::RunningStatus s;
+  if (!s.Ok(db.Prepare("SELECT * FROM " + t.name + " WHERE SEQNO = ? AND SECTNO = ?", &st,
+                       "SQL error: %s\n")) ||
+      !s.Ok(db.BindBlob(st, 1, seqNo, kPackedBytes)) || !s.Ok(db.BindInt(st, 2, sectNo)))
+    return s;
   const int r = db.Step(st);
-  if (r == kDone) return host::VIEW_OK;
+  if (r == kDone) return s;
   if (r != kRow) return r;
   out->Read(st.get());
   *found = true;
-  return host::VIEW_OK;
+  return s;
 }
 
 }  // namespace qxgen::work

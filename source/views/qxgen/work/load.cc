@@ -22,39 +22,34 @@ host::Status LoadFromView(WorkDb& db, const WorkTable& table, const tmpl::Compos
   const std::string handle = "(" + table.name + "->rvh, " + table.name + "->view";
   RowBuffer row(table);
 
-  host::Status kept = tmpl::viewExtendedRecordClear(slot);
-  if (host::isError(kept)) {
+  host::RunningStatus kept;
+  if (!kept.Ok(tmpl::viewExtendedRecordClear(slot))) {
     Trace(kept, source, __LINE__,
           "viewExtendedRecordClear ((LPRVH)" + table.name + "->rvh, " + table.name + "->view)");
     return kept;
   }
-  kept = host::mergeStatus(kept, tmpl::viewExtendedBrowse(slot, "", true));
-  if (host::isError(kept)) {
+  if (!kept.Ok(tmpl::viewExtendedBrowse(slot, "", true))) {
     Trace(kept, source, __LINE__, "viewExtendedBrowse " + handle + ", \"\", 1)");
     return kept;
   }
   Statement st;
-  const host::Status p = db.Prepare(table.InsertSql(), &st, "SQL error: %s\n");
-  if (p != host::VIEW_OK) return p;
+  if (!kept.Ok(db.Prepare(table.InsertSql(), &st, "SQL error: %s\n"))) return kept;
 
   for (;;) {
     const host::Status f = tmpl::viewExtendedFetch(slot);
     if (f == host::VIEW_END) break;
-    kept = host::mergeStatus(kept, f);
-    if (host::isError(kept)) {
+    if (!kept.Ok(f)) {
       Trace(kept, source, __LINE__, "viewExtendedFetch " + handle + ")");
       return kept;
     }
     tmpl::FieldBlock* b = tmpl::BLOCKLIB_pBegin(tmpl::RvhOf(slot), tmpl::ViewOf(slot));
     for (size_t k = 0; k < table.columns.size(); ++k)
       tmpl::BLOCKLIB_Field(b, static_cast<int32_t>(k + 1), row.at(k), table.columns[k].size);
-    kept = host::mergeStatus(kept, tmpl::BLOCKLIB_errDoGet(b));
-    if (host::isError(kept)) {
+    if (!kept.Ok(tmpl::BLOCKLIB_errDoGet(b))) {
       Trace(kept, source, __LINE__, "BLOCKLIB_errDoGet (block)");
       return kept;
     }
-    kept = host::mergeStatus(kept, row.BindAll(db, st));
-    if (host::isError(kept)) {
+    if (!kept.Ok(row.BindAll(db, st))) {
       Trace(kept, source, __LINE__, "bind (lpv, hstmt, " + table.name + ")", "DB_ERRNUM");
       return kept;
     }

@@ -35,15 +35,13 @@ host::Status AllZeroLines(WorkDb& db, const WorkTable& line, int firstAmount, in
     sql += ", " + line.columns[static_cast<size_t>(k)].name;
   sql += " FROM QXLINE WHERE SEQNO = ? AND (RECTYPE = ? OR RECTYPE = ?) AND NOZERO = 1";
   Statement q;
-  host::Status s = db.Prepare(sql, &q, "SQL SELECT error: %s  ");
-  if (s != 0) return s;
-  s = db.BindBlob(q, 1, seqno, 10);
-  if (s == 0) s = db.BindInt(q, 2, 0);
-  if (s == 0) s = db.BindInt(q, 3, 1);
-  if (s != 0) return s;
+  host::RunningStatus s;
+  if (!s.Ok(db.Prepare(sql, &q, "SQL SELECT error: %s  ")) || !s.Ok(db.BindBlob(q, 1, seqno, 10)) ||
+      !s.Ok(db.BindInt(q, 2, 0)) || !s.Ok(db.BindInt(q, 3, 1)))
+    return s;
   for (;;) {
     const int r = db.Step(q);
-    if (r == kDone) return host::VIEW_OK;
+    if (r == kDone) return s;
     if (r != kRow) return r;
     bool allZero = true;
     for (int k = 0; k < amounts && allZero; ++k) {
@@ -59,51 +57,51 @@ host::Status DeleteLines(WorkDb& db, const unsigned char seqno[10],
                          const std::vector<LineKey>& keys) {
   if (keys.empty()) return host::VIEW_OK;
   Statement del;
-  host::Status s = db.Prepare(
-      "DELETE FROM QXLINE WHERE SEQNO = ? AND SECTNO = ? AND ROWSEQ = ? AND SORTBY = ? AND "
-      "ORGID = ? AND ACCTID = ?",
-      &del);
-  if (s != 0) return s;
+  host::RunningStatus s;
+  if (!s.Ok(db.Prepare(
+          "DELETE FROM QXLINE WHERE SEQNO = ? AND SECTNO = ? AND ROWSEQ = ? AND SORTBY = ? AND "
+          "ORGID = ? AND ACCTID = ?",
+          &del)))
+    return s;
   for (const LineKey& k : keys) {
     del.Reset();
-    s = BindLineKey(db, del, 1, seqno, k);
-    if (s != 0) return s;
+    if (!s.Ok(BindLineKey(db, del, 1, seqno, k))) return s;
     if (db.Step(del) != kDone) return 1;
   }
-  return host::VIEW_OK;
+  return s;
 }
 
 host::Status LastLineOfSection(WorkDb& db, const unsigned char seqno[10], int32_t sectNo,
                                LineKey* out, bool* found) {
   *found = false;
   Statement q;
-  host::Status s = db.Prepare(
-      "SELECT SECTNO, ROWSEQ, SORTBY, ORGID, ACCTID FROM QXLINE WHERE SEQNO = ? AND SECTNO = ? "
-      "ORDER BY SEQNO DESC, SECTNO DESC, ROWSEQ DESC, SORTBY DESC, ORGID DESC, ACCTID DESC "
-      "LIMIT 1",
-      &q, "SQL SELECT error: %s  ");
-  if (s != 0) return s;
-  s = db.BindBlob(q, 1, seqno, 10);
-  if (s == 0) s = db.BindInt(q, 2, sectNo);
-  if (s != 0) return s;
+  host::RunningStatus s;
+  if (!s.Ok(db.Prepare(
+          "SELECT SECTNO, ROWSEQ, SORTBY, ORGID, ACCTID FROM QXLINE WHERE SEQNO = ? AND SECTNO = ? "
+          "ORDER BY SEQNO DESC, SECTNO DESC, ROWSEQ DESC, SORTBY DESC, ORGID DESC, ACCTID DESC "
+          "LIMIT 1",
+          &q, "SQL SELECT error: %s  ")) ||
+      !s.Ok(db.BindBlob(q, 1, seqno, 10)) || !s.Ok(db.BindInt(q, 2, sectNo)))
+    return s;
   const int r = db.Step(q);
-  if (r == kDone) return host::VIEW_OK;
+  if (r == kDone) return s;
   if (r != kRow) return r;
   *out = ReadKey(q.get());
   *found = true;
-  return host::VIEW_OK;
+  return s;
 }
 
 host::Status MarkPageBreak(WorkDb& db, const unsigned char seqno[10], const LineKey& key) {
   Statement u;
-  host::Status s = db.Prepare(
-      "UPDATE QXLINE SET NEWPGAFTER = 1, RESETPGNO = 1 WHERE SEQNO = ? AND SECTNO = ? AND "
-      "ROWSEQ = ? AND SORTBY = ? AND ORGID = ? AND ACCTID = ?",
-      &u);
-  if (s != 0) return s;
-  s = BindLineKey(db, u, 1, seqno, key);
-  if (s != 0) return s;
-  return db.Step(u) == kDone ? host::VIEW_OK : 1;
+  host::RunningStatus s;
+  if (!s.Ok(db.Prepare(
+          "UPDATE QXLINE SET NEWPGAFTER = 1, RESETPGNO = 1 WHERE SEQNO = ? AND SECTNO = ? AND "
+          "ROWSEQ = ? AND SORTBY = ? AND ORGID = ? AND ACCTID = ?",
+          &u)) ||
+      !s.Ok(BindLineKey(db, u, 1, seqno, key)))
+    return s;
+  if (db.Step(u) != kDone) return 1;  // the step posted the message
+  return s;
 }
 
 }  // namespace qxgen::work

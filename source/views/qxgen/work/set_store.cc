@@ -12,13 +12,14 @@ constexpr char kSelectFailed[] = "SQL SELECT error: %s  ";
 // `each`.
 host::Status EachOf(WorkDb& db, Statement& st, const WorkTable& t, const EachRow& each) {
   RowBuffer row(t);
+  // A warning from `each` goes on to the next row and is answered at the end.
+  host::RunningStatus s;
   for (;;) {
     const int r = db.Step(st);
-    if (r == kDone) return host::VIEW_OK;
+    if (r == kDone) return s;
     if (r != kRow) return r;
     row.Read(st.get());
-    const host::Status s = each(row);
-    if (s != 0) return s;
+    if (!s.Ok(each(row))) return s;
   }
 }
 
@@ -42,15 +43,14 @@ host::Status ReadColumnsOfFunction(WorkDb& db, const WorkTable& cold, const std:
   assert(db.IsOpen() && (colSetId.empty() || colSetId.size() == 12));
   const std::string setClause = colSetId.empty() ? std::string() : " AND COLSETID = ?";
   Statement q;
-  host::Status s = db.Prepare(std::string("SELECT * FROM QXCOLD WHERE FUNCTION ") +
-                                  (range ? ">= ? AND FUNCTION <= 8" : "= ?") + setClause + tail,
-                              &q, kSelectFailed);
-  if (host::isError(s)) return s;
-  s = db.BindInt(q, 1, function);
-  if (!host::isError(s) && !colSetId.empty())
-    s = db.BindText(q, 2, colSetId.data(), colSetId.size());
-  if (host::isError(s)) return s;
-  return AppendAll(db, q, cold, out);
+  host::RunningStatus s;
+  if (!s.Ok(db.Prepare(std::string("SELECT * FROM QXCOLD WHERE FUNCTION ") +
+                           (range ? ">= ? AND FUNCTION <= 8" : "= ?") + setClause + tail,
+                       &q, kSelectFailed)) ||
+      !s.Ok(db.BindInt(q, 1, function)) ||
+      (!colSetId.empty() && !s.Ok(db.BindText(q, 2, colSetId.data(), colSetId.size()))))
+    return s;
+  return s.Merge(AppendAll(db, q, cold, out));
 }
 
 }  // namespace
@@ -58,69 +58,70 @@ host::Status ReadColumnsOfFunction(WorkDb& db, const WorkTable& cold, const std:
 host::Status ReadRowSet(WorkDb& db, const WorkTable& rowd, std::vector<RowBuffer>* out) {
   assert(db.IsOpen() && out != nullptr);
   Statement q;
-  const host::Status s =
-      db.Prepare("SELECT * FROM QXROWD ORDER BY SEQNO", &q, "SQL SELECT error: %s\n");
-  if (s != 0) return s;
-  return AppendAll(db, q, rowd, out);
+  host::RunningStatus s;
+  if (!s.Ok(db.Prepare("SELECT * FROM QXROWD ORDER BY SEQNO", &q, "SQL SELECT error: %s\n")))
+    return s;
+  return s.Merge(AppendAll(db, q, rowd, out));
 }
 
 host::Status ForEachRow(WorkDb& db, const WorkTable& rowd, const EachRow& each) {
   assert(db.IsOpen());
   Statement q;
-  const host::Status s = db.Prepare("SELECT * FROM QXROWD ORDER BY SEQNO", &q, kSelectFailed);
-  if (s != 0) return s;
-  return EachOf(db, q, rowd, each);
+  host::RunningStatus s;
+  if (!s.Ok(db.Prepare("SELECT * FROM QXROWD ORDER BY SEQNO", &q, kSelectFailed))) return s;
+  return s.Merge(EachOf(db, q, rowd, each));
 }
 
 host::Status ForEachListRow(WorkDb& db, const WorkTable& rowd, const EachRow& each) {
   assert(db.IsOpen());
   Statement q;
-  const host::Status s =
-      db.Prepare("SELECT * FROM QXROWD WHERE TYPE = 1 ORDER BY SEQNO", &q, kSelectFailed);
-  if (s != 0) return s;
-  return EachOf(db, q, rowd, each);
+  host::RunningStatus s;
+  if (!s.Ok(db.Prepare("SELECT * FROM QXROWD WHERE TYPE = 1 ORDER BY SEQNO", &q, kSelectFailed)))
+    return s;
+  return s.Merge(EachOf(db, q, rowd, each));
 }
 
 host::Status ReadRowOfSeq(WorkDb& db, const WorkTable& rowd, int32_t seq,
                           std::vector<RowBuffer>* out) {
   assert(db.IsOpen());
   Statement q;
-  host::Status s = db.Prepare("SELECT * FROM QXROWD WHERE SEQNO = ?", &q, kSelectFailed);
-  if (host::isError(s)) return s;
-  s = db.BindInt(q, 1, seq);
-  if (host::isError(s)) return s;
-  return AppendAll(db, q, rowd, out);
+  host::RunningStatus s;
+  if (!s.Ok(db.Prepare("SELECT * FROM QXROWD WHERE SEQNO = ?", &q, kSelectFailed)) ||
+      !s.Ok(db.BindInt(q, 1, seq)))
+    return s;
+  return s.Merge(AppendAll(db, q, rowd, out));
 }
 
 host::Status FirstSeqOfRowId(WorkDb& db, const std::string& rowId, int32_t* seq) {
   assert(db.IsOpen() && rowId.size() == 12);
   Statement q;
-  host::Status s = db.Prepare("SELECT SEQNO FROM QXROWD WHERE ROWID = ? ORDER BY SEQNO LIMIT 1", &q,
-                              kSelectFailed);
-  if (s == 0) s = db.BindText(q, 1, rowId.data(), rowId.size());
-  if (s != 0) return s;
+  host::RunningStatus s;
+  if (!s.Ok(db.Prepare("SELECT SEQNO FROM QXROWD WHERE ROWID = ? ORDER BY SEQNO LIMIT 1", &q,
+                       kSelectFailed)) ||
+      !s.Ok(db.BindText(q, 1, rowId.data(), rowId.size())))
+    return s;
   const int r = db.Step(q);
   if (r == kRow) *seq = ColumnInt32(q.get(), 0);
-  return r == kRow || r == kDone ? host::VIEW_OK : static_cast<host::Status>(r);
+  return s.Merge(r == kRow || r == kDone ? host::VIEW_OK : static_cast<host::Status>(r));
 }
 
 host::Status ForEachColumnId(WorkDb& db, const std::string& colSetId,
                              const std::function<host::Status(std::string_view code)>& each) {
   assert(db.IsOpen() && colSetId.size() == 12);
   Statement st;
-  host::Status s = db.Prepare("SELECT COLID FROM QXCOLD WHERE COLSETID = ? ORDER BY COLID", &st,
-                              "SQL SELECT error: %s\n");
-  if (s != 0) return s;
-  s = db.BindText(st, 1, colSetId.data(), colSetId.size());
-  if (s != 0) return s;
+  host::RunningStatus s;
+  if (!s.Ok(db.Prepare("SELECT COLID FROM QXCOLD WHERE COLSETID = ? ORDER BY COLID", &st,
+                       "SQL SELECT error: %s\n")) ||
+      !s.Ok(db.BindText(st, 1, colSetId.data(), colSetId.size())))
+    return s;
+  // A warning from `each` goes on to the next column and is answered at the end.
   for (;;) {
     const int r = db.Step(st);
-    if (r == kDone) return host::VIEW_OK;
+    if (r == kDone) return s;
     if (r != kRow) return r;
     char code[3];
     ColumnText(st.get(), 0, code, sizeof code);
-    const host::Status e = each(std::string_view(code, sizeof code));
-    if (e != 0) return e;
+    if (!s.Ok(each(std::string_view(code, sizeof code)))) return s;
   }
 }
 
@@ -128,26 +129,27 @@ host::Status ColumnSetHasLines(WorkDb& db, const std::string& colSetId, bool* lo
   assert(db.IsOpen() && colSetId.size() == 12);
   *loaded = false;
   Statement st;
-  host::Status s =
-      db.Prepare("SELECT 1 FROM QXCOLD WHERE COLSETID = ? LIMIT 1", &st, "SQL SELECT error: %s\n");
-  if (s != 0) return s;
-  s = db.BindText(st, 1, colSetId.data(), colSetId.size());
-  if (s != 0) return s;
+  host::RunningStatus s;
+  if (!s.Ok(db.Prepare("SELECT 1 FROM QXCOLD WHERE COLSETID = ? LIMIT 1", &st,
+                       "SQL SELECT error: %s\n")) ||
+      !s.Ok(db.BindText(st, 1, colSetId.data(), colSetId.size())))
+    return s;
   const int r = db.Step(st);
   if (r != kRow && r != kDone) return r;
   *loaded = r == kRow;
-  return host::VIEW_OK;
+  return s;
 }
 
 host::Status ForEachColumnOfSet(WorkDb& db, const WorkTable& cold, const std::string& colSetId,
                                 const EachRow& each) {
   assert(db.IsOpen() && colSetId.size() == 12);
   Statement q;
-  host::Status s =
-      db.Prepare("SELECT * FROM QXCOLD WHERE COLSETID = ? ORDER BY COLID", &q, kSelectFailed);
-  if (s == 0) s = db.BindText(q, 1, colSetId.data(), colSetId.size());
-  if (s != 0) return s;
-  return EachOf(db, q, cold, each);
+  host::RunningStatus s;
+  if (!s.Ok(db.Prepare("SELECT * FROM QXCOLD WHERE COLSETID = ? ORDER BY COLID", &q,
+                       kSelectFailed)) ||
+      !s.Ok(db.BindText(q, 1, colSetId.data(), colSetId.size())))
+    return s;
+  return s.Merge(EachOf(db, q, cold, each));
 }
 
 host::Status ForEachPrintableColumn(WorkDb& db, const WorkTable& cold, const std::string& colSetId,
@@ -157,13 +159,11 @@ host::Status ForEachPrintableColumn(WorkDb& db, const WorkTable& cold, const std
   if (!colSetId.empty()) sql += " AND COLSETID = ?";
   sql += " ORDER BY COLSETID, COLID";
   Statement q;
-  host::Status s = db.Prepare(sql, &q, kSelectFailed);
-  if (s != 0) return s;
-  if (!colSetId.empty()) {
-    s = db.BindText(q, 1, colSetId.data(), colSetId.size());
-    if (s != 0) return s;
-  }
-  return EachOf(db, q, cold, each);
+  host::RunningStatus s;
+  if (!s.Ok(db.Prepare(sql, &q, kSelectFailed)) ||
+      (!colSetId.empty() && !s.Ok(db.BindText(q, 1, colSetId.data(), colSetId.size()))))
+    return s;
+  return s.Merge(EachOf(db, q, cold, each));
 }
 
 host::Status ReadLedgerColumns(WorkDb& db, const WorkTable& cold, const std::string& colSetId,
@@ -180,17 +180,18 @@ host::Status ForEachColumnSetId(WorkDb& db,
                                 const std::function<host::Status(std::string_view id)>& each) {
   assert(db.IsOpen());
   Statement q;
-  const host::Status s =
-      db.Prepare("SELECT DISTINCT COLSETID FROM QXCOLD ORDER BY COLSETID", &q, kSelectFailed);
-  if (s != 0) return s;
+  host::RunningStatus s;
+  if (!s.Ok(
+          db.Prepare("SELECT DISTINCT COLSETID FROM QXCOLD ORDER BY COLSETID", &q, kSelectFailed)))
+    return s;
+  // A warning from `each` goes on to the next set and is answered at the end.
   for (;;) {
     const int r = db.Step(q);
-    if (r == kDone) return host::VIEW_OK;
+    if (r == kDone) return s;
     if (r != kRow) return r;
     char id[12];
     ColumnText(q.get(), 0, id, sizeof id);
-    const host::Status e = each(std::string_view(id, sizeof id));
-    if (e != 0) return e;
+    if (!s.Ok(each(std::string_view(id, sizeof id)))) return s;
   }
 }
 

@@ -24,7 +24,9 @@
 
 namespace qxgen::work {
 
-// What a function hands each row to.
+// What a function hands each row to. The walks below merge what their
+// callback answers: a warning goes on to the next row and is answered at
+// the end; an error stops the walk and is answered.
 using EachRow = std::function<host::Status(const RowBuffer& row)>;
 
 // --- QXROWD ---------------------------------------------------------------------
@@ -51,7 +53,7 @@ host::Status FirstSeqOfRowId(WorkDb& db, const std::string& rowId, int32_t* seq)
 
 // Calls `each` with the COLID (3 bytes as stored) of every line of column
 // set `colSetId` (blank-padded to 12) in QXCOLD, in COLID order, until it
-// answers non-zero, which is then answered.
+// answers an error, which is then answered.
 host::Status ForEachColumnId(WorkDb& db, const std::string& colSetId,
                              const std::function<host::Status(std::string_view code)>& each);
 

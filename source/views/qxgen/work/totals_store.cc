@@ -21,15 +21,14 @@ host::Status TotalsWriter::Prepare() {
     marks += ",?";
     sets += std::string(sets.empty() ? "" : ", ") + n + " = ?";
   }
-  host::Status s = db_.Prepare("SELECT SEQNO FROM QXTTLS WHERE SEQNO = ? AND GROUPBY = ?", &exists_,
-                               "SQL SELECT error: %s  ");
-  if (s == 0)
-    s = db_.Prepare("UPDATE QXTTLS SET " + sets + " WHERE SEQNO = ? AND GROUPBY = ?", &update_);
-  if (s == 0)
-    s = db_.Prepare("INSERT INTO QXTTLS (SEQNO, GROUPBY, SECTNO, ROWSEQ" + names +
-                        ") VALUES (?,?,?,?" + marks + ")",
-                    &insert_);
-  prepared_ = s == 0;
+  host::RunningStatus s;
+  prepared_ = s.Ok(db_.Prepare("SELECT SEQNO FROM QXTTLS WHERE SEQNO = ? AND GROUPBY = ?", &exists_,
+                               "SQL SELECT error: %s  ")) &&
+              s.Ok(db_.Prepare("UPDATE QXTTLS SET " + sets + " WHERE SEQNO = ? AND GROUPBY = ?",
+                               &update_)) &&
+              s.Ok(db_.Prepare("INSERT INTO QXTTLS (SEQNO, GROUPBY, SECTNO, ROWSEQ" + names +
+                                   ") VALUES (?,?,?,?" + marks + ")",
+                               &insert_));
   return s;
 }
 
@@ -37,35 +36,33 @@ host::Status TotalsWriter::Write(const unsigned char seqNo[10], const std::strin
                                  int32_t sectNo, int32_t rowSeq, const Cells& totals) {
   assert(prepared_);
   exists_.Reset();
-  host::Status w = db_.BindBlob(exists_, 1, seqNo, kPackedBytes);
-  if (w == 0) w = db_.BindText(exists_, 2, groupBy.data(), groupBy.size());
-  if (w != 0) return w;
+  host::RunningStatus w;
+  if (!w.Ok(db_.BindBlob(exists_, 1, seqNo, kPackedBytes)) ||
+      !w.Ok(db_.BindText(exists_, 2, groupBy.data(), groupBy.size())))
+    return w;
   const int rc = db_.Step(exists_);
   if (rc != kRow && rc != kDone) return static_cast<host::Status>(rc);
   Statement& write = rc == kRow ? update_ : insert_;
   write.Reset();
   int i = 1;
-  if (rc == kDone) {
-    w = db_.BindBlob(write, i++, seqNo, kPackedBytes);
-    if (w == 0) w = db_.BindText(write, i++, groupBy.data(), groupBy.size());
-    if (w == 0) w = db_.BindInt(write, i++, sectNo);
-    if (w == 0) w = db_.BindInt(write, i++, rowSeq);
-  }
+  if (rc == kDone &&
+      (!w.Ok(db_.BindBlob(write, i++, seqNo, kPackedBytes)) ||
+       !w.Ok(db_.BindText(write, i++, groupBy.data(), groupBy.size())) ||
+       !w.Ok(db_.BindInt(write, i++, sectNo)) || !w.Ok(db_.BindInt(write, i++, rowSeq))))
+    return w;
   for (int x : columns_)
-    if (w == 0)
-      w = db_.BindBlob(write, i++, totals.amount[static_cast<size_t>(x)].data(), kPackedBytes);
-  if (rc == kRow) {
-    if (w == 0) w = db_.BindBlob(write, i++, seqNo, kPackedBytes);
-    if (w == 0) w = db_.BindText(write, i++, groupBy.data(), groupBy.size());
-  }
-  if (w != 0) return w;
+    if (!w.Ok(db_.BindBlob(write, i++, totals.amount[static_cast<size_t>(x)].data(), kPackedBytes)))
+      return w;
+  if (rc == kRow && (!w.Ok(db_.BindBlob(write, i++, seqNo, kPackedBytes)) ||
+                     !w.Ok(db_.BindText(write, i++, groupBy.data(), groupBy.size()))))
+    return w;
   const int done = db_.Step(write);
   if (done == kRow) {
     db_.Post(3, db_.WithMessage("SQL error: %s\n"));
     return 1;
   }
   if (done != kDone) return static_cast<host::Status>(done);
-  return host::VIEW_OK;
+  return w;
 }
 
 }  // namespace qxgen::work

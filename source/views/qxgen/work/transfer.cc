@@ -89,14 +89,14 @@ host::Status PutAndInsert(const tmpl::CompositeSlot& slot, const RecordFields& r
   const host::RvHandle rvh = tmpl::RvhOf(slot);
   const host::ViewHandle view = tmpl::ViewOf(slot);
   const size_t n = r.fields.size();
-  host::Status s = host::VIEW_OK;
-  if (n == 1) s = host::viewPut(rvh, view, r.fields[0], data, r.sizes[0], true);
-  else if (tmpl::kBlockBytesPerEntry * n + r.bytes > tmpl::kBlockMaxBytes) s = host::BLOCK_FAILED;
+  host::Status put = host::VIEW_OK;
+  if (n == 1) put = host::viewPut(rvh, view, r.fields[0], data, r.sizes[0], true);
+  else if (tmpl::kBlockBytesPerEntry * n + r.bytes > tmpl::kBlockMaxBytes) put = host::BLOCK_FAILED;
   else if (n > 1)
-    s = host::viewBlockPut(rvh, view, static_cast<int32_t>(n), r.fields.data(), r.sizes.data(),
-                           data, true);
-  if (!host::isError(s)) s = host::mergeStatus(s, tmpl::viewExtendedInsert(slot));
-  if (host::isError(s))
+    put = host::viewBlockPut(rvh, view, static_cast<int32_t>(n), r.fields.data(), r.sizes.data(),
+                             data, true);
+  host::RunningStatus s(put);
+  if (s.Failed() || !s.Ok(tmpl::viewExtendedInsert(slot)))
     Trace(s, source, __LINE__, "viewExtendedInsert(" + handle + "->rvh, " + handle + "->view)");
   return s;
 }
@@ -283,27 +283,24 @@ class DirectWriter {
 // with VIEW_END; any other error fails.
 host::Status ClearLastCube(const tmpl::CompositeSlot& info, const std::string& reportId) {
   const std::string source = "QXCUBEQ";
-  host::Status kept = tmpl::viewExtendedRecordClear(info);
-  if (host::isError(kept)) {
+  host::RunningStatus kept;
+  if (!kept.Ok(tmpl::viewExtendedRecordClear(info))) {
     Trace(kept, source, __LINE__, "viewExtendedRecordClear ((LPRVH)QXINFO->rvh, QXINFO->view)");
     return kept;
   }
   const std::string filter = "REPORTID = " + tmpl::FilterQuote(reportId);
-  kept = host::mergeStatus(kept, tmpl::viewExtendedBrowse(info, filter.c_str(), true));
-  if (host::isError(kept)) {
+  if (!kept.Ok(tmpl::viewExtendedBrowse(info, filter.c_str(), true))) {
     Trace(kept, source, __LINE__, "viewExtendedBrowse (QXINFO->rvh, QXINFO->view, sFilter, 1)");
     return kept;
   }
   for (;;) {
     const host::Status f = tmpl::viewExtendedFetch(info);
     if (f == host::VIEW_END) break;
-    kept = host::mergeStatus(kept, f);
-    if (host::isError(kept)) {
+    if (!kept.Ok(f)) {
       Trace(kept, source, __LINE__, "viewExtendedFetch (QXINFO->rvh, QXINFO->view)");
       return kept;
     }
-    kept = host::mergeStatus(kept, tmpl::viewExtendedDelete(info));
-    if (host::isError(kept)) {
+    if (!kept.Ok(tmpl::viewExtendedDelete(info))) {
       Trace(kept, source, __LINE__, "viewExtendedDelete (QXINFO->rvh, QXINFO->view)");
       return kept;
     }
@@ -337,11 +334,11 @@ host::Status PlanDirect(const Run& run, const WorkTable& t, bool info, size_t ro
     return host::VIEW_OK;
   }
   if (run.r.instance == nullptr) return host::VIEW_OK;
-  const host::Status s = w->Plan(*run.r.instance, tables, names);
-  if (s != host::VIEW_OK) return s;
+  host::RunningStatus s;
+  if (!s.Ok(w->Plan(*run.r.instance, tables, names))) return s;
   // A plan that reads other bytes than the row holds is not used.
   if (w->RowBytes() != rowBytes) w->Disable();
-  return host::VIEW_OK;
+  return s;
 }
 
 // Writes one record: directly when the writer is ready and takes it, else
@@ -364,25 +361,21 @@ host::Status TransferTable(const Run& run, const WorkTable& t, const char* viewI
                            const char* progress) {
   const std::string source = t.name + "Q";
   tmpl::CompositeSlot slot{};
-  host::Status kept = run.r.open(viewId, &slot);
-  if (host::isError(kept)) return kept;
+  host::RunningStatus kept;
+  if (!kept.Ok(run.r.open(viewId, &slot))) return kept;
 
   tmpl::CompositeSlot info{};
   std::vector<InfoField> plan;
   const std::string reportId = TrimRight(run.r.reportId);
   if (cube) {
     if (!PlanInfo(t, &plan)) return host::HOST_BAD_ARGUMENT;
-    kept = host::mergeStatus(kept, run.r.open("QX0420", &info));
-    if (host::isError(kept)) return kept;
-    kept = host::mergeStatus(kept, ClearLastCube(info, reportId));
-    if (host::isError(kept)) return kept;
+    if (!kept.Ok(run.r.open("QX0420", &info)) || !kept.Ok(ClearLastCube(info, reportId)))
+      return kept;
   }
 
   Statement st;
-  host::Status s = run.db.Prepare(t.SelectRunSql(), &st, "SQL SELECT error: %s  ");
-  if (s != host::VIEW_OK) return s;
-  kept = host::mergeStatus(kept, run.db.BindBlob(st, 1, run.r.seqno, kPackedBytes));
-  if (host::isError(kept)) {
+  if (!kept.Ok(run.db.Prepare(t.SelectRunSql(), &st, "SQL SELECT error: %s  "))) return kept;
+  if (!kept.Ok(run.db.BindBlob(st, 1, run.r.seqno, kPackedBytes))) {
     Trace(kept, source, __LINE__, "bindBLOB (lpv, hstmt, 1, lpr->seqno, (10))", "DB_ERRNUM");
     return kept;
   }
@@ -395,13 +388,9 @@ host::Status TransferTable(const Run& run, const WorkTable& t, const char* viewI
   std::vector<unsigned char> infoData;
   const int rowId = t.Find("ROWID");
   DirectWriter direct;
-  kept = host::mergeStatus(kept, PlanDirect(run, t, false, fields.bytes, &direct));
-  if (host::isError(kept)) return kept;
+  if (!kept.Ok(PlanDirect(run, t, false, fields.bytes, &direct))) return kept;
   DirectWriter directInfo;
-  if (cube) {
-    kept = host::mergeStatus(kept, PlanDirect(run, t, true, infoFields.bytes, &directInfo));
-    if (host::isError(kept)) return kept;
-  }
+  if (cube && !kept.Ok(PlanDirect(run, t, true, infoFields.bytes, &directInfo))) return kept;
   for (;;) {
     const int rc = run.db.Step(st);
     if (rc == SQLITE_DONE) break;
@@ -409,15 +398,13 @@ host::Status TransferTable(const Run& run, const WorkTable& t, const char* viewI
     row.Read(st.get());
     if (progress != nullptr && CancelledAtRow(run, row, rowId, progress))
       return host::VIEW_CANCELLED;
-    kept = host::mergeStatus(
-        kept,
-        WriteRecord(direct, slot, fields, fields.bytes > 0 ? row.at(0) : nullptr, t.name, source));
-    if (host::isError(kept)) return kept;
+    if (!kept.Ok(WriteRecord(direct, slot, fields, fields.bytes > 0 ? row.at(0) : nullptr, t.name,
+                             source)))
+      return kept;
     if (cube) {
       BuildInfo(plan, row, reportId, &infoData);
-      kept = host::mergeStatus(
-          kept, WriteRecord(directInfo, info, infoFields, infoData.data(), "QXINFO", source));
-      if (host::isError(kept)) return kept;
+      if (!kept.Ok(WriteRecord(directInfo, info, infoFields, infoData.data(), "QXINFO", source)))
+        return kept;
     }
   }
   return kept;
@@ -445,13 +432,11 @@ constexpr Step kSteps[] = {
 };
 
 host::Status WriteAll(const Run& run, const WorkCatalogue& catalogue) {
-  host::Status kept = host::VIEW_OK;
+  host::RunningStatus kept;
   for (const Step& step : kSteps) {
     const WorkTable& t = catalogue[step.table];
     if (run.r.meter != 0) host::meterSetText(run.r.meter, "Writing to table " + t.name + "...");
-    kept = host::mergeStatus(
-        kept, TransferTable(run, t, WorkTableView(step.table), step.cube, step.progress));
-    if (host::isError(kept)) {
+    if (!kept.Ok(TransferTable(run, t, WorkTableView(step.table), step.cube, step.progress))) {
       Trace(kept, "qxgen5", __LINE__, step.call);
       return kept;
     }
@@ -468,31 +453,25 @@ bool DirectValuePasses(const host::FieldEntry& e, const tmpl::EditRecord* list, 
 host::Status TransferRun(WorkDb& db, const WorkCatalogue& catalogue, const TransferRequest& r) {
   // The generator's file transaction: a level of its link, which the
   // output views opened on that link share.
-  host::Status s = tmpl::fileTransBegin(r.instance);
-  if (s != host::VIEW_OK) {
-    Trace(s, "qxgen5", __LINE__, "fileTransBegin (lpv)", "DB_ERRNUM");
-    return s;
+  host::RunningStatus kept;
+  if (!kept.Ok(tmpl::fileTransBegin(r.instance))) {
+    Trace(kept, "qxgen5", __LINE__, "fileTransBegin (lpv)", "DB_ERRNUM");
+    return kept;
   }
   const Run run{db, r};
-  host::Status kept = WriteAll(run, catalogue);
-  if (!host::isError(kept) && r.record) {
-    kept = host::mergeStatus(kept, r.record());
-    if (host::isError(kept)) Trace(kept, "qxgen5", __LINE__, "runRecordWrite (lpv)", "DB_ERRNUM");
-  }
+  if (kept.Ok(WriteAll(run, catalogue)) && r.record && !kept.Ok(r.record()))
+    Trace(kept, "qxgen5", __LINE__, "runRecordWrite (lpv)", "DB_ERRNUM");
   // The run's last cancel poll: a cancel still leaves nothing behind.
-  if (!host::isError(kept) && r.meter != 0 && host::meterCancelled(r.meter)) {
+  if (!kept.Failed() && r.meter != 0 && host::meterCancelled(r.meter)) {
     host::msgPostText(db.session(), 1, kCancelledText);
-    kept = host::VIEW_CANCELLED;
+    kept.Merge(host::VIEW_CANCELLED);
   }
-  if (host::isError(kept)) {
+  if (kept.Failed()) {
     tmpl::fileTransRollback(r.instance);
     return kept;
   }
-  s = tmpl::fileTransCommit(r.instance);
-  if (s != host::VIEW_OK) {
-    Trace(s, "qxgen5", __LINE__, "fileTransCommit (lpv)", "DB_ERRNUM");
-    return s;
-  }
+  if (!kept.Ok(tmpl::fileTransCommit(r.instance)))
+    Trace(kept, "qxgen5", __LINE__, "fileTransCommit (lpv)", "DB_ERRNUM");
   return kept;
 }
 

@@ -147,16 +147,16 @@ host::Status DetailWorkTable(WorkTableId t, WorkTable* out) {
 }
 
 host::Status BuildCatalogue(WorkCatalogue* out) {
+  host::RunningStatus s;
   for (size_t i = 0; i < kWorkTableCount; ++i) {
     const auto t = static_cast<WorkTableId>(i);
     if (IsRunTable(t)) {
       out->tables[i] = OutputWorkTable(t);
       continue;
     }
-    const host::Status s = DetailWorkTable(t, &out->tables[i]);
-    if (host::isError(s)) return s;
+    if (!s.Ok(DetailWorkTable(t, &out->tables[i]))) return s;
   }
-  return host::VIEW_OK;
+  return s;
 }
 
 }  // namespace qxgen::work

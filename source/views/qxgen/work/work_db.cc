@@ -251,17 +251,15 @@ host::Status WorkDb::EmptyTable(std::string_view name) {
 }
 
 host::Status WorkDb::CreateTables(const WorkCatalogue& catalogue) {
-  host::Status kept = host::VIEW_OK;
+  host::RunningStatus kept;
   for (const WorkTable& t : catalogue.tables) {
-    kept = host::mergeStatus(kept, DropTable(t.name));
-    if (host::isError(kept)) {
+    if (!kept.Ok(DropTable(t.name))) {
       Trace(kept, __LINE__, "dropTABLE (lpv, \"" + t.name + "\")");
       return kept;
     }
   }
   for (const WorkTable& t : catalogue.tables) {
-    kept = host::mergeStatus(kept, Exec(t.CreateSql()));
-    if (host::isError(kept)) {
+    if (!kept.Ok(Exec(t.CreateSql()))) {
       Trace(kept, __LINE__, "create" + t.name + " (lpv)");
       return kept;
     }
@@ -495,11 +493,10 @@ void RowBuffer::Read(sqlite3_stmt* st) {
 }
 
 host::Status RowBuffer::BindAll(WorkDb& db, Statement& st) const {
-  for (size_t i = 0; i < table_->columns.size(); ++i) {
-    const host::Status s = db.BindColumn(st, static_cast<int>(i + 1), table_->columns[i], at(i));
-    if (host::isError(s)) return s;
-  }
-  return host::VIEW_OK;
+  host::RunningStatus s;
+  for (size_t i = 0; i < table_->columns.size(); ++i)
+    if (!s.Ok(db.BindColumn(st, static_cast<int>(i + 1), table_->columns[i], at(i)))) return s;
+  return s;
 }
 
 std::string RowBuffer::Text(size_t column) const {

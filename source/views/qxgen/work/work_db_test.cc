@@ -1,17 +1,22 @@
 // The work database's storage rules and failures: texts at full width,
 // blank-padded key defaults, packed-zero amounts, 16-bit values stored
 // without sign and read back signed, long texts cut to their column,
-// binder and exec messages, and a close that finalizes what was left.
+// binder and exec messages, a close that finalizes what was left, and the
+// walks over stored rows answering their callbacks by the status merge.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cstring>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "host/trace.h"
+#include "qxgen/work/cell_store.h"
+#include "qxgen/work/cube_store.h"
+#include "qxgen/work/set_store.h"
 #include "qxgen/work/work_testing.h"
 
 namespace qxgen::work {
@@ -451,6 +456,94 @@ TEST_F(WorkDbTest, AStatementLentAtTheCloseIsReported) {
   EXPECT_EQ(db_.KeptCount(), 0u);
   ASSERT_EQ(db_.Open(), 0);
   ASSERT_EQ(db_.CreateTables(cat_), 0);
+}
+
+// The walks over stored rows answer what their callback answers by the
+// status merge: a warning (or an informational status) goes on to the next
+// row and is answered at the end; an error stops the walk at once.
+TEST_F(WorkDbTest, AWalkGoesOnAfterAWarningOfItsCallbackAndStopsAtAnError) {
+  ASSERT_EQ(db_.Exec("INSERT INTO QXROWD (ROWID, SEQNO, TYPE) VALUES ('R1', 1, 1), ('R2', 2, 1), "
+                     "('R3', 3, 1)"),
+            0);
+  ASSERT_EQ(db_.Exec("INSERT INTO QXCOLD (COLSETID, COLID, FUNCTION) VALUES "
+                     "('S1          ', 'A  ', 1), ('S1          ', 'B  ', 1), "
+                     "('S1          ', 'C  ', 1), ('S2          ', 'A  ', 1), "
+                     "('S3          ', 'A  ', 1)"),
+            0);
+  ASSERT_EQ(db_.Exec("INSERT INTO QXLINE (SEQNO, SECTNO, ROWSEQ, ORGID, RECTYPE) VALUES "
+                     "(X'0000000000000000001C', 1, 1, 'ORG1  ', 0), "
+                     "(X'0000000000000000001C', 1, 2, 'ORG1  ', 0), "
+                     "(X'0000000000000000001C', 1, 3, 'ORG1  ', 0)"),
+            0);
+  const unsigned char seqNo[kPackedBytes] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0x1C};
+  const std::string set = "S1          ";
+  using Answer = std::function<host::Status()>;
+  const WorkCatalogue& cat = cat_;
+  // Every walk below finds three rows.
+  const std::vector<std::pair<const char*, std::function<host::Status(WorkDb&, const Answer&)>>>
+      walks = {
+          {"ForEachRow",
+           [&](WorkDb& db, const Answer& a) {
+             return ForEachRow(db, cat[WorkTableId::kRowd], [&](const RowBuffer&) { return a(); });
+           }},
+          {"ForEachListRow",
+           [&](WorkDb& db, const Answer& a) {
+             return ForEachListRow(db, cat[WorkTableId::kRowd],
+                                   [&](const RowBuffer&) { return a(); });
+           }},
+          {"ForEachColumnOfSet",
+           [&](WorkDb& db, const Answer& a) {
+             return ForEachColumnOfSet(db, cat[WorkTableId::kCold], set,
+                                       [&](const RowBuffer&) { return a(); });
+           }},
+          {"ForEachPrintableColumn",
+           [&](WorkDb& db, const Answer& a) {
+             return ForEachPrintableColumn(db, cat[WorkTableId::kCold], set,
+                                           [&](const RowBuffer&) { return a(); });
+           }},
+          {"ForEachColumnId",
+           [&](WorkDb& db, const Answer& a) {
+             return ForEachColumnId(db, set, [&](std::string_view) { return a(); });
+           }},
+          {"ForEachColumnSetId",
+           [&](WorkDb& db, const Answer& a) {
+             return ForEachColumnSetId(db, [&](std::string_view) { return a(); });
+           }},
+          {"ForEachCellsOfRows",
+           [&](WorkDb& db, const Answer& a) {
+             return ForEachCellsOfRows(db, seqNo, 1, 1, 3, {1},
+                                       [&](const std::vector<Cell>&) { return a(); });
+           }},
+          {"ForEachCubeLine",
+           [&](WorkDb& db, const Answer& a) {
+             return ForEachCubeLine(db, cat[WorkTableId::kLine], seqNo, 1, "ORG1  ",
+                                    [&](const RowBuffer&) { return a(); });
+           }},
+      };
+  struct Case {
+    std::vector<host::Status> answers;  // the callback's answer per row
+    int visits;
+    host::Status result;
+  };
+  constexpr host::Status kInfo = -5;
+  const Case cases[] = {
+      {{0, 0, 0}, 3, 0},
+      {{host::VIEW_WARNING, 0, 0}, 3, host::VIEW_WARNING},
+      {{0, host::VIEW_WARNING, 0}, 3, host::VIEW_WARNING},
+      {{kInfo, 0, 0}, 3, kInfo},
+      {{host::VIEW_WARNING, host::HOST_BAD_ARGUMENT, 0}, 2, host::HOST_BAD_ARGUMENT},
+      {{host::HOST_BAD_ARGUMENT, 0, 0}, 1, host::HOST_BAD_ARGUMENT},
+  };
+  for (const auto& [name, walk] : walks) {
+    for (const Case& c : cases) {
+      int visits = 0;
+      const host::Status s = walk(db_, [&] {
+        return visits < 3 ? c.answers[static_cast<size_t>(visits++)] : host::HOST_BAD_ARGUMENT;
+      });
+      EXPECT_EQ(visits, c.visits) << name << " answering " << c.answers[0] << ", " << c.answers[1];
+      EXPECT_EQ(s, c.result) << name << " answering " << c.answers[0] << ", " << c.answers[1];
+    }
+  }
 }
 
 }  // namespace
