@@ -117,15 +117,13 @@ host::Status BrowseRows(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c) 
   GeneratorState* st = State(v);
   const work::WorkTable& rowd = (*c.cat)[work::WorkTableId::kRowd];
   int seqCol = 0, typeCol = 0, colSetCol = 0, idCol = 0;
-  host::Status s = Column(rowd, "SEQNO", &seqCol);
-  if (s == 0) s = Column(rowd, "TYPE", &typeCol);
-  if (s == 0) s = Column(rowd, "COLSETID", &colSetCol);
-  if (s == 0) s = Column(rowd, "ROWID", &idCol);
-  if (s != 0) return s;
+  host::RunningStatus s;
+  if (!s.Ok(Column(rowd, "SEQNO", &seqCol)) || !s.Ok(Column(rowd, "TYPE", &typeCol)) ||
+      !s.Ok(Column(rowd, "COLSETID", &colSetCol)) || !s.Ok(Column(rowd, "ROWID", &idCol)))
+    return s;
   // The rows are read first: the steps they start write the work tables.
   std::vector<work::RowBuffer> rows;
-  s = work::ReadRowSet(db, rowd, &rows);
-  if (s != 0) return s;
+  if (!s.Ok(work::ReadRowSet(db, rowd, &rows))) return s;
   bool switched = false;
   for (const work::RowBuffer& row : rows) {
     int32_t seq = 0;
@@ -174,8 +172,7 @@ host::Status BrowseRows(tmpl::ViewInstance* v, work::WorkDb& db, CompanyRun& c) 
         break;
       default: break;  // 6 and others: nothing written
     }
-    s = host::mergeStatus(s, r);
-    if (host::isError(s)) return s;
+    if (!s.Ok(r)) return s;
   }
   if (switched) c.colSetId = st->run.colSetId;
   return s;
@@ -275,15 +272,14 @@ host::Status SetAllZerosSwitch(tmpl::ViewInstance* v, work::WorkDb& db,
                                const work::WorkCatalogue& cat) {
   const work::WorkTable& line = cat[work::WorkTableId::kLine];
   int colA = 0, colCU = 0;
-  host::Status s = Column(line, "COLA", &colA);
-  if (s == 0) s = Column(line, "COLCU", &colCU);
-  if (s != 0) return s;
+  host::RunningStatus s;
+  if (!s.Ok(Column(line, "COLA", &colA)) || !s.Ok(Column(line, "COLCU", &colCU))) return s;
   if (colCU - colA != qxdesign::kMaxColumns - 1) return host::HOST_BAD_ARGUMENT;
   std::vector<work::LineKey> zero;
-  s = GEN_TRACED(kTraceSteps,
-                 work::AllZeroLines(db, line, colA, qxdesign::kMaxColumns, RunSeqNo(v), &zero));
-  if (s != 0) return s;
-  return GEN_TRACED(kTraceSteps, work::DeleteLines(db, RunSeqNo(v), zero));
+  if (!s.Ok(GEN_TRACED(kTraceSteps, work::AllZeroLines(db, line, colA, qxdesign::kMaxColumns,
+                                                       RunSeqNo(v), &zero))))
+    return s;
+  return s.Merge(GEN_TRACED(kTraceSteps, work::DeleteLines(db, RunSeqNo(v), zero)));
 }
 
 // Marks the last line (in key order) of section `sectNo` with NEWPGAFTER
@@ -291,25 +287,26 @@ host::Status SetAllZerosSwitch(tmpl::ViewInstance* v, work::WorkDb& db,
 host::Status AddPageBreak(tmpl::ViewInstance* v, work::WorkDb& db, int32_t sectNo) {
   work::LineKey last;
   bool found = false;
-  const host::Status s =
-      GEN_TRACED(kTraceSteps, work::LastLineOfSection(db, RunSeqNo(v), sectNo, &last, &found));
-  if (s != 0 || !found) return s;
-  return GEN_TRACED(kTraceSteps, work::MarkPageBreak(db, RunSeqNo(v), last));
+  host::RunningStatus s;
+  if (!s.Ok(GEN_TRACED(kTraceSteps,
+                       work::LastLineOfSection(db, RunSeqNo(v), sectNo, &last, &found))) ||
+      !found)
+    return s;
+  return s.Merge(GEN_TRACED(kTraceSteps, work::MarkPageBreak(db, RunSeqNo(v), last)));
 }
 
 }  // namespace
 
 host::Status SuppressZerosAndBreakPages(tmpl::ViewInstance* v, work::WorkDb& db,
                                         const work::WorkCatalogue& cat, int32_t nextSect) {
-  host::Status s = StepBoundary(v, "Set All Zeros Switch...");
-  if (s != 0) return s;
-  s = SetAllZerosSwitch(v, db, cat);
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(StepBoundary(v, "Set All Zeros Switch...")) || !s.Ok(SetAllZerosSwitch(v, db, cat)))
+    return s;
   // Sections 1 .. sectNo - 1 are generated; every one before the last
   // ends its page.
   const int32_t last = nextSect - 1;
-  for (int32_t sect = 1; sect < last && !host::isError(s); ++sect)
-    s = host::mergeStatus(s, AddPageBreak(v, db, sect));
+  for (int32_t sect = 1; sect < last; ++sect)
+    if (!s.Ok(AddPageBreak(v, db, sect))) return s;
   return s;
 }
 
