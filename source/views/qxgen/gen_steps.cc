@@ -94,39 +94,29 @@ const unsigned char* RunSeqNo(tmpl::ViewInstance* v) {
   return tmpl::FieldData(v, kSeqNo, v->images);
 }
 
-host::Status InOrder(std::initializer_list<std::function<host::Status()>> calls) {
-  host::Status s = host::VIEW_OK;
-  for (const std::function<host::Status()>& call : calls) {
-    s = host::mergeStatus(s, call());
-    if (host::isError(s)) return s;
-  }
-  return s;
-}
-
 host::Status BrowseAll(const tmpl::CompositeSlot& slot, const std::string& filter,
                        const char* source, const std::function<host::Status()>& each,
                        const std::string& browseText, const std::string& fetchText) {
   assert(slot.view != nullptr);
-  host::Status s = TraceFailed(
-      tmpl::viewExtendedBrowse(slot, filter.c_str(), true), source, __LINE__,
-      browseText.empty() ? "viewExtendedBrowse (slot, filter, true)" : browseText.c_str());
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(TraceFailed(
+          tmpl::viewExtendedBrowse(slot, filter.c_str(), true), source, __LINE__,
+          browseText.empty() ? "viewExtendedBrowse (slot, filter, true)" : browseText.c_str())))
+    return s;
   for (;;) {
     const host::Status f = tmpl::viewExtendedFetch(slot);
     if (f == host::VIEW_END) return s;
-    s = host::mergeStatus(s, f);
-    if (host::isError(s))
+    if (!s.Ok(f))
       return TraceFailed(s, source, __LINE__,
                          fetchText.empty() ? "viewExtendedFetch (slot)" : fetchText.c_str());
-    s = host::mergeStatus(s, each());
-    if (host::isError(s)) return s;
+    if (!s.Ok(each())) return s;
   }
 }
 
 host::Status OpenSlot(tmpl::ViewInstance* v, int32_t slot, tmpl::CompositeSlot* out) {
   assert(v != nullptr && slot >= 0 && slot < kSlotCount);
-  const host::Status s = GEN_TRACED(kTraceView, tmpl::OpenComposite(v, slot));
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(GEN_TRACED(kTraceView, tmpl::OpenComposite(v, slot)))) return s;
   *out = v->composites[slot];
   return s;
 }
@@ -141,10 +131,10 @@ host::Status CompanyView(tmpl::ViewInstance* v, CompanyRun& c, const char* viewI
     }
   host::RvHandle rvh = 0;
   host::ViewHandle view = 0;
-  const host::Status s =
-      GEN_TRACED(kTraceView, host::viewOpenById(v->hpib, host::viewIdFromText(viewId), c.link, 0,
-                                                nullptr, 0, &rvh, &view));
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(GEN_TRACED(kTraceView, host::viewOpenById(v->hpib, host::viewIdFromText(viewId), c.link,
+                                                      0, nullptr, 0, &rvh, &view))))
+    return s;
   if (view == 0) return host::HOST_PLUGIN_FAULT;
   const tmpl::CompositeSlot slot{tmpl::SlotHandle(rvh), tmpl::SlotHandle(view)};
   c.views.emplace_back(viewId, slot);

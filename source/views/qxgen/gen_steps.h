@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -135,11 +134,6 @@ host::Status CancelledByUser(tmpl::ViewInstance* v);
 bool Consolidating(tmpl::ViewInstance* v);
 // The run number (SEQNO, 10 packed bytes) in the request record.
 const unsigned char* RunSeqNo(tmpl::ViewInstance* v);
-// Runs `calls` in order, merging each answer into a running status
-// (host::mergeStatus), and stops at the first error. Answers the running
-// status. For a few calls whose arguments differ; a step of its own gets a
-// row in a table (run/walk.h).
-host::Status InOrder(std::initializer_list<std::function<host::Status()>> calls);
 // Browses `slot` with `filter` (ascending; traced under `source`) and
 // calls `each` after every fetch, merging its answers; only VIEW_END ends
 // the loop, any other failing fetch is traced and answered. A failing

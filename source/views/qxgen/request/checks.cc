@@ -85,17 +85,17 @@ host::Status GenCheckRateExch(tmpl::ViewInstance* v, int32_t, const void* value)
 
   // The spread of the rate the put hooks would look up for this request.
   int64_t rate = 0;
-  if (host::decToScaled64(value, kRateSize, &rate) != 0) return host::VIEW_OK;
+  if (host::isError(host::decToScaled64(value, kRateSize, &rate))) return host::VIEW_OK;
   int32_t date = 0;
   host::dateUnpack(tmpl::FieldData(v, kRateDate, v->images), &date);
   host::LinkId system = 0;
-  host::Status s = host::lnkSystem(v->hpib, &system);
-  if (host::isError(s)) return s;
   host::RateRecord found;
   int result = host::kRateNone;
-  s = host::rateLookup(system, RequestText(v, kCurnCode, 3), RequestText(v, kRateType, 2),
-                       State(v)->company.homeCurrency, date, &found, &result);
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(host::lnkSystem(v->hpib, &system)) ||
+      !s.Ok(host::rateLookup(system, RequestText(v, kCurnCode, 3), RequestText(v, kRateType, 2),
+                             State(v)->company.homeCurrency, date, &found, &result)))
+    return s;
   if (result == host::kRateFound && host::rateOutsideSpread(rate, found))
     host::msgPostText(v->hpib, kSeverityWarning, kMsgRateOutsideSpread);
   return host::VIEW_OK;

@@ -40,24 +40,20 @@ bool Blank(tmpl::ViewInstance* v, int32_t n) {
 // Segment k of the company into SEGk... through the view's checked put,
 // with its upper bound of Z over the segment's length.
 host::Status TakeSegment(tmpl::ViewInstance* v, const tmpl::AccountSegment& seg, int k) {
-  host::Status s = GEN_TRACED_AS(kSource, "genPut (lpv, ((51))+x, SEGID, (6), 1)",
-                                 tmpl::genPut(v, SegId(k), seg.id, 6, true));
-  if (!host::isError(s))
-    s = GEN_TRACED_AS(kSource, "genPut (lpv, ((52))+x, (LPSTR)&iTYPE, (2), 1)",
-                      tmpl::genPut(v, SegType(k), &seg.type, 2, true));
-  if (!host::isError(s))
-    s = GEN_TRACED_AS(kSource, "genPut (lpv, ((53))+x, SEGDESC, (60), 1)",
-                      tmpl::genPut(v, SegDesc(k), seg.desc, 60, true));
-  if (!host::isError(s))
-    s = GEN_TRACED_AS(kSource, "genPut (lpv, ((54))+x, (LPSTR)&iSEGLEN, (2), 1)",
-                      tmpl::genPut(v, SegLen(k), &seg.length, 2, true));
-  if (!host::isError(s)) {
-    char sSEGTO[15] = {};
-    std::memset(sSEGTO, 'Z', static_cast<size_t>(seg.length));
-    s = GEN_TRACED_AS(kSource, "genPut (lpv, ((56))+x, sSEGTO, (15), 1)",
-                      tmpl::genPut(v, SegTo(k), sSEGTO, 15, true));
-  }
-  return s;
+  host::RunningStatus s;
+  if (!s.Ok(GEN_TRACED_AS(kSource, "genPut (lpv, ((51))+x, SEGID, (6), 1)",
+                          tmpl::genPut(v, SegId(k), seg.id, 6, true))) ||
+      !s.Ok(GEN_TRACED_AS(kSource, "genPut (lpv, ((52))+x, (LPSTR)&iTYPE, (2), 1)",
+                          tmpl::genPut(v, SegType(k), &seg.type, 2, true))) ||
+      !s.Ok(GEN_TRACED_AS(kSource, "genPut (lpv, ((53))+x, SEGDESC, (60), 1)",
+                          tmpl::genPut(v, SegDesc(k), seg.desc, 60, true))) ||
+      !s.Ok(GEN_TRACED_AS(kSource, "genPut (lpv, ((54))+x, (LPSTR)&iSEGLEN, (2), 1)",
+                          tmpl::genPut(v, SegLen(k), &seg.length, 2, true))))
+    return s;
+  char sSEGTO[15] = {};
+  std::memset(sSEGTO, 'Z', static_cast<size_t>(seg.length));
+  return s.Merge(GEN_TRACED_AS(kSource, "genPut (lpv, ((56))+x, sSEGTO, (15), 1)",
+                               tmpl::genPut(v, SegTo(k), sSEGTO, 15, true)));
 }
 
 }  // namespace
@@ -105,13 +101,10 @@ host::Status GenInitNonBlankFields(tmpl::ViewInstance* v) {
 
   // The company's active segments, each in its own place.
   tmpl::AccountSegments segments;
-  host::Status s = GEN_TRACED(kSource, tmpl::ReadAccountSegments(v, GLABK, &segments));
-  if (host::isError(s)) return s;
-  for (int k = 1; k <= kSegments; ++k) {
-    if (!segments.present[k - 1]) continue;
-    s = host::mergeStatus(s, TakeSegment(v, segments.seg[k - 1], k));
-    if (host::isError(s)) return s;
-  }
+  host::RunningStatus s;
+  if (!s.Ok(GEN_TRACED(kSource, tmpl::ReadAccountSegments(v, GLABK, &segments)))) return s;
+  for (int k = 1; k <= kSegments; ++k)
+    if (segments.present[k - 1] && !s.Ok(TakeSegment(v, segments.seg[k - 1], k))) return s;
   for (int n = 1; n <= kSegments; ++n) tmpl::SetRecordInt16(v, SegSwCon(n), 1);
   return s;
 }

@@ -67,23 +67,24 @@ std::string Functional(tmpl::ViewInstance* v) {
 // amounts into report-currency amounts on RATEDATE under RATETYPE.
 host::Status putetc_rateinfo(tmpl::ViewInstance* v) {
   host::LinkId system = 0;
-  host::Status s = GEN_TRACED(kSource, host::lnkSystem(v->hpib, &system));
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(GEN_TRACED(kSource, host::lnkSystem(v->hpib, &system)))) return s;
   int32_t date = 0;
   host::dateUnpack(At(v, kRateDate), &date);
   host::RateRecord rate;
   int result = host::kRateNone;
-  s = GEN_TRACED(kSource, host::rateLookup(system, RequestText(v, kCurnCode, Width(v, kCurnCode)),
-                                           RequestText(v, kRateType, Width(v, kRateType)),
-                                           State(v)->company.homeCurrency, date, &rate, &result));
-  if (host::isError(s)) return s;
+  if (!s.Ok(GEN_TRACED(kSource,
+                       host::rateLookup(system, RequestText(v, kCurnCode, Width(v, kCurnCode)),
+                                        RequestText(v, kRateType, Width(v, kRateType)),
+                                        State(v)->company.homeCurrency, date, &rate, &result))))
+    return s;
   tmpl::SetRecordInt16(v, kSwRate, 0);
   switch (result) {
     case host::kRateFound:
       SetRate(v, rate.rate);
       SetDate(v, kRateDate, rate.date);
       tmpl::SetRecordInt16(v, kRateOp, rate.oper);
-      return host::VIEW_OK;
+      return s;
     case host::kRateNone:
       // No rate is no rate: 0 keeps a generation from translating at 1:1
       // until a rate is put or found.
@@ -115,13 +116,13 @@ host::Status putetc_curncode(tmpl::ViewInstance* v) {
     }
   }
   host::LinkId system = 0;
-  host::Status s = GEN_TRACED(kSource, host::lnkSystem(v->hpib, &system));
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(GEN_TRACED(kSource, host::lnkSystem(v->hpib, &system)))) return s;
   host::CurrencyRecord currency;
   if (host::currencyRead(system, RequestText(v, kCurnCode, Width(v, kCurnCode)), &currency) ==
       host::VIEW_OK)
     tmpl::SetRecordInt16(v, kCurnDec, currency.decimals);
-  return host::VIEW_OK;
+  return s;
 }
 
 host::Status putetc_rateexch(tmpl::ViewInstance* v) {
@@ -131,9 +132,9 @@ host::Status putetc_rateexch(tmpl::ViewInstance* v) {
 
 // A currency put: decimals and resets, then the rate.
 host::Status CurrencyChanged(tmpl::ViewInstance* v) {
-  const host::Status s = GEN_TRACED_AS(kSource, "putetc_curncode(lpv)", putetc_curncode(v));
-  if (host::isError(s)) return s;
-  return host::mergeStatus(s, GEN_TRACED_AS(kSource, "putetc_rateinfo(lpv)", putetc_rateinfo(v)));
+  host::RunningStatus s;
+  if (!s.Ok(GEN_TRACED_AS(kSource, "putetc_curncode(lpv)", putetc_curncode(v)))) return s;
+  return s.Merge(GEN_TRACED_AS(kSource, "putetc_rateinfo(lpv)", putetc_rateinfo(v)));
 }
 
 // --- consolidation switches ----------------------------------------------------------------
@@ -199,19 +200,16 @@ tmpl::FieldBlock* Begin(tmpl::ViewInstance* v, int32_t slot) {
 // and the code `codeName`.
 host::Status ReadByCode(tmpl::ViewInstance* v, int32_t slot, const char* code,
                         const std::string& handle, const std::string& codeName) {
-  return InOrder({
-      [&] { return GEN_TRACED(kSource, tmpl::OpenComposite(v, slot)); },
-      [&] {
-        const std::string call = "viewExtendedPut (" + handle + "->rvh, " + handle +
-                                 "->view, ((1)), " + codeName + ", (12), 1)";
-        return GEN_TRACED_AS(kSource, call.c_str(),
-                             tmpl::viewExtendedPut(v->composites[slot], 1, code, 12, true));
-      },
-      [&] {
-        const std::string call = "viewExtendedRead (" + handle + "->rvh, " + handle + "->view)";
-        return GEN_TRACED_AS(kSource, call.c_str(), tmpl::viewExtendedRead(v->composites[slot]));
-      },
-  });
+  const std::string putCall = "viewExtendedPut (" + handle + "->rvh, " + handle +
+                              "->view, ((1)), " + codeName + ", (12), 1)";
+  const std::string readCall = "viewExtendedRead (" + handle + "->rvh, " + handle + "->view)";
+  host::RunningStatus s;
+  if (!s.Ok(GEN_TRACED(kSource, tmpl::OpenComposite(v, slot))) ||
+      !s.Ok(GEN_TRACED_AS(kSource, putCall.c_str(),
+                          tmpl::viewExtendedPut(v->composites[slot], 1, code, 12, true))))
+    return s;
+  return s.Merge(
+      GEN_TRACED_AS(kSource, readCall.c_str(), tmpl::viewExtendedRead(v->composites[slot])));
 }
 
 // QX0130 fields 7..21 (switches and ranges), then SEGnFROM, SEGnTO and
@@ -236,24 +234,23 @@ host::Status BlockGetQXDATA(tmpl::ViewInstance* v) {
 host::Status PutEtc_GROUPID(tmpl::ViewInstance* v) {
   char code[12];
   std::memcpy(code, At(v, kGroupId), sizeof code);
-  host::Status s = ReadByCode(v, QXRPGH, code, "QXRPGH", "lpr->groupid");
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(ReadByCode(v, QXRPGH, code, "QXRPGH", "lpr->groupid"))) return s;
   // QX0020's description and delivery fields, whatever TYPE is.
   const std::vector<Copy> copies = {
       {2, kGroupIdD},  {7, kDelMethod}, {15, kEmailMsgId}, {12, kSwEType},    {13, kRecipient},
       {14, kRecGroup}, {8, kFormat},    {9, kSwSingle},    {19, kSwContents}, {10, kFileName},
       {11, kPrintDir}, {16, kNoCopies}, {17, kCollate}};
-  return host::mergeStatus(s, BlockGet(v, copies, Begin(v, QXRPGH)));
+  return s.Merge(BlockGet(v, copies, Begin(v, QXRPGH)));
 }
 
 host::Status PutEtc_REPTDEFID(tmpl::ViewInstance* v) {
   char code[12];
   std::memcpy(code, At(v, kReptDefId), sizeof code);
-  host::Status s = InOrder({
-      [&] { return GEN_TRACED(kSource, tmpl::OpenComposite(v, QXDATA)); },
-      [&] { return ReadByCode(v, QXREPT, code, "QXREPT", "lpr->reptdefid"); },
-  });
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(GEN_TRACED(kSource, tmpl::OpenComposite(v, QXDATA))) ||
+      !s.Ok(ReadByCode(v, QXREPT, code, "QXREPT", "lpr->reptdefid")))
+    return s;
 
   // QX0190's fields; the delivery fields only for a single specification.
   char dataSetId[13] = {};
@@ -268,20 +265,14 @@ host::Status PutEtc_REPTDEFID(tmpl::ViewInstance* v) {
         {36, kFormat},    {68, kFileName},   {37, kPrintDir}, {38, kNoCopies},  {39, kCollate}};
     copies.insert(copies.end(), delivery.begin(), delivery.end());
   }
-  return host::mergeStatus(
-      s, InOrder({
-             [&] { return BlockGet(v, copies, lpBlock); },
-             // The data definition, or the data defaults without one.
-             [&] {
-               if (!tmpl::IsBlank(dataSetId, 12))
-                 return ReadByCode(v, QXDATA, dataSetId, "QXDATA", "DATASETID");
-               InitQXDATA(v);
-               return host::VIEW_OK;
-             },
-             [&] { return tmpl::IsBlank(dataSetId, 12) ? host::VIEW_OK : BlockGetQXDATA(v); },
-             // The specification's currency as a put of CURNCODE would take it.
-             [&] { return CurrencyChanged(v); },
-         }));
+  if (!s.Ok(BlockGet(v, copies, lpBlock))) return s;
+  // The data definition, or the data defaults without one.
+  if (tmpl::IsBlank(dataSetId, 12)) InitQXDATA(v);
+  else if (!s.Ok(ReadByCode(v, QXDATA, dataSetId, "QXDATA", "DATASETID")) ||
+           !s.Ok(BlockGetQXDATA(v)))
+    return s;
+  // The specification's currency as a put of CURNCODE would take it.
+  return s.Merge(CurrencyChanged(v));
 }
 
 }  // namespace

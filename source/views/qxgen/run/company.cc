@@ -62,8 +62,8 @@ std::string DateText(int32_t d) {
 // be reported on.
 host::Status CheckActivation(tmpl::ViewInstance* v, const std::string& org) {
   host::AppRecHandle h = 0;
-  const host::Status s = GEN_TRACED(kTraceSteps, host::apprOpen(v->hpib, org.c_str(), &h));
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(GEN_TRACED(kTraceSteps, host::apprOpen(v->hpib, org.c_str(), &h)))) return s;
   host::AppRecord rec{};
   std::memcpy(rec.app, "QX", 2);
   std::memcpy(rec.seq, "00", 2);
@@ -72,23 +72,22 @@ host::Status CheckActivation(tmpl::ViewInstance* v, const std::string& org) {
   host::apprClose(h);
   if (r == host::DB_NOT_FOUND || r == host::DB_END_OF_TABLE)
     return Refuse(v, FormatText(kMsgNotActivated, org));
-  if (r != 0) return GEN_TRACED(kTraceSteps, r);
+  if (!s.Ok(GEN_TRACED(kTraceSteps, r))) return s;
   if (std::memcmp(rec.version, kOldestVersion, 3) < 0)
     return Refuse(v, FormatText(kMsgOldVersion, org));
-  return host::VIEW_OK;
+  return s;
 }
 
 // The signed-on user may use company `org`.
 host::Status CheckAccess(tmpl::ViewInstance* v, const std::string& org) {
   host::LinkId system = 0;
-  host::Status s = GEN_TRACED(kTraceSteps, host::lnkSystem(v->hpib, &system));
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(GEN_TRACED(kTraceSteps, host::lnkSystem(v->hpib, &system)))) return s;
   bool allowed = false;
   const std::string user = host::sessionUser(v->hpib);
-  s = GEN_TRACED(kTraceSteps, host::companyAccess(system, user, org, &allowed));
-  if (host::isError(s)) return s;
+  if (!s.Ok(GEN_TRACED(kTraceSteps, host::companyAccess(system, user, org, &allowed)))) return s;
   if (!allowed) return Refuse(v, FormatText(kMsgNoAccess, user, org));
-  return host::VIEW_OK;
+  return s;
 }
 
 // The company's profile, its report period and the rate date
@@ -99,7 +98,8 @@ host::Status MapCalendar(tmpl::ViewInstance* v, CompanyRun& c) {
   const std::string& org = c.id.orgId;
   const host::Status p = host::companyInfoRead(c.link, &c.profile);
   if (p == host::DB_NOT_FOUND) return Refuse(v, FormatText(kMsgNoProfile, org));
-  if (host::isError(p)) return GEN_TRACED(kTraceSteps, p);
+  host::RunningStatus kept;
+  if (!kept.Ok(GEN_TRACED(kTraceSteps, p))) return kept;
   if (c.profile.periods != 12 && c.profile.periods != 13) {
     char text[256];
     std::snprintf(text, sizeof text, kMsgPeriods, org.c_str(), c.profile.periods);
@@ -109,7 +109,7 @@ host::Status MapCalendar(tmpl::ViewInstance* v, CompanyRun& c) {
   const int16_t period = tmpl::RecordInt16(v, kFiscPer);
   PeriodMapping m;
   const host::Status s = MapReportPeriod(v->wLinkNo, c.link, year, period, &m);
-  if (host::isError(s)) return GEN_TRACED(kTraceSteps, s);
+  if (!kept.Ok(GEN_TRACED(kTraceSteps, s))) return kept;
   if (!m.sessionHasPeriod) {
     char text[256];
     // The session company's profile outlives the run: the instance's state.
@@ -121,7 +121,7 @@ host::Status MapCalendar(tmpl::ViewInstance* v, CompanyRun& c) {
   c.fiscYear = m.year;
   c.fiscPeriod = m.period;
   c.rateDate = m.rateDate;
-  return host::VIEW_OK;
+  return kept;
 }
 
 // The segment numbers (1..10) that break pages, at most four: the
@@ -155,27 +155,23 @@ host::Status SegmentValues(tmpl::ViewInstance* v, CompanyRun& c, int n, int leve
   const std::string filter = "IDSEG = " + tmpl::FilterQuote(SegmentIdText(n)) +
                              " AND SEGVAL >= " + tmpl::FilterQuote(RequestText(v, SegFrom(n), 15)) +
                              " AND SEGVAL <= " + tmpl::FilterQuote(RequestText(v, SegTo(n), 15));
-  const host::Status s = InOrder({
-      [&] { return CompanyView(v, c, "GL0021", &sv); },
-      [&] {
-        return GEN_TRACED_AS(kTraceSteps, clearCall.c_str(), tmpl::viewExtendedRecordClear(sv));
+  host::RunningStatus s;
+  if (!s.Ok(CompanyView(v, c, "GL0021", &sv)) ||
+      !s.Ok(GEN_TRACED_AS(kTraceSteps, clearCall.c_str(), tmpl::viewExtendedRecordClear(sv))))
+    return s;
+  return s.Merge(BrowseAll(
+      sv, filter, kTraceSteps,
+      [&]() -> host::Status {
+        char value[kSegValueBytes];
+        host::RunningStatus g;
+        if (g.Ok(GEN_TRACED_AS(kTraceSteps, getCall.c_str(),
+                               tmpl::viewExtendedGet(sv, kSegValValue, value, kSegValueBytes))))
+          out->push_back(Trimmed(value, kSegValueBytes));
+        return g;
       },
-  });
-  if (host::isError(s)) return s;
-  return host::mergeStatus(
-      s, BrowseAll(
-             sv, filter, kTraceSteps,
-             [&]() -> host::Status {
-               char value[kSegValueBytes];
-               const host::Status g =
-                   GEN_TRACED_AS(kTraceSteps, getCall.c_str(),
-                                 tmpl::viewExtendedGet(sv, kSegValValue, value, kSegValueBytes));
-               if (!host::isError(g)) out->push_back(Trimmed(value, kSegValueBytes));
-               return g;
-             },
-             "viewExtendedBrowse (" + h + "->rvh, " + h + "->view, sFilter" +
-                 std::to_string(level) + ", 1)",
-             "viewExtendedFetch (" + h + "->rvh, " + h + "->view)"));
+      "viewExtendedBrowse (" + h + "->rvh, " + h + "->view, sFilter" + std::to_string(level) +
+          ", 1)",
+      "viewExtendedFetch (" + h + "->rvh, " + h + "->view)"));
 }
 
 // Every combination of the page-break segments' values, the first
@@ -203,11 +199,11 @@ host::Status OpenCompanyLink(tmpl::ViewInstance* v, CompanyRun& c, bool* opened)
     c.link = v->wLinkNo;
     return host::VIEW_OK;
   }
-  host::Status s = CheckAccess(v, c.id.orgId);
-  if (host::isError(s)) return s;
-  s = host::mergeStatus(
-      s, GEN_TRACED(kTraceSteps, host::lnkOpen(v->hpib, c.id.orgId.c_str(), false, &c.link)));
-  if (!host::isError(s)) *opened = true;
+  host::RunningStatus s;
+  if (!s.Ok(CheckAccess(v, c.id.orgId)) ||
+      !s.Ok(GEN_TRACED(kTraceSteps, host::lnkOpen(v->hpib, c.id.orgId.c_str(), false, &c.link))))
+    return s;
+  *opened = true;
   return s;
 }
 
@@ -264,8 +260,8 @@ host::Status CompanyLink(Company& k) {
 }
 host::Status CompanyActivation(Company& k) { return CheckActivation(k.v, k.c.id.orgId); }
 host::Status CompanyCalendar(Company& k) {
-  const host::Status s = MapCalendar(k.v, k.c);
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(MapCalendar(k.v, k.c))) return s;
   host::tracePrintf("QX0900 company %s period %s/%d rate date %d", k.c.id.orgId.c_str(),
                     k.c.fiscYear.c_str(), k.c.fiscPeriod, static_cast<int>(k.c.rateDate));
   return s;
@@ -274,7 +270,7 @@ host::Status CompanyCalendar(Company& k) {
 // company's accounts.
 host::Status CompanyAccounts(Company& k) {
   const host::Status sync = qxamf::qxamfSyncAccounts(k.c.link);
-  if (sync == 0) return sync;
+  if (!host::isError(sync)) return sync;
   char text[256];
   std::snprintf(text, sizeof text, kMsgSyncFailed, k.c.id.orgId.c_str(), static_cast<int>(sync));
   host::msgPostText(k.v->hpib, kSeverityError, text);
@@ -284,17 +280,17 @@ host::Status CompanyAccounts(Company& k) {
 host::Status CompanyPageBreaks(Company& k) {
   k.breakSegs = PageBreakSegments(k.v);
   std::vector<std::vector<std::string>> levels(k.breakSegs.size());
-  host::Status s = host::VIEW_OK;
-  for (size_t i = 0; i < k.breakSegs.size() && !host::isError(s); ++i)
-    s = host::mergeStatus(
-        s, SegmentValues(k.v, k.c, k.breakSegs[i], static_cast<int>(i) + 1, &levels[i]));
-  if (!host::isError(s)) Combinations(levels, &k.sections);
+  host::RunningStatus s;
+  for (size_t i = 0; i < k.breakSegs.size(); ++i)
+    if (!s.Ok(SegmentValues(k.v, k.c, k.breakSegs[i], static_cast<int>(i) + 1, &levels[i])))
+      return s;
+  Combinations(levels, &k.sections);
   return s;
 }
 host::Status CompanySections(Company& k) {
-  host::Status s = host::VIEW_OK;
-  for (size_t i = 0; i < k.sections.size() && !host::isError(s); ++i)
-    s = host::mergeStatus(s, GenerateReportPage(k.run, k.c, k.breakSegs, k.sections[i]));
+  host::RunningStatus s;
+  for (const std::vector<std::string>& values : k.sections)
+    if (!s.Ok(GenerateReportPage(k.run, k.c, k.breakSegs, values))) return s;
   return s;
 }
 // Outside a consolidation every company ends its own sections; a
@@ -365,7 +361,7 @@ host::Status MapReportPeriod(host::LinkId sessionLink, host::LinkId companyLink,
 
 host::Status ConsolidatedCube(GenRun& run, const std::vector<RunCompany>& companies) {
   assert(run.v != nullptr && run.db.IsOpen());
-  host::Status s = host::VIEW_OK;
+  host::RunningStatus s;
   for (const RunCompany& company : companies) {
     if (company.orgId.empty()) continue;
     // The consolidated lines are those of section 1.
@@ -373,8 +369,7 @@ host::Status ConsolidatedCube(GenRun& run, const std::vector<RunCompany>& compan
     Company k(run, company, c);
     const host::Status r = WalkSteps(run, kTraceSteps, kCubeSteps, k);
     k.Close();
-    s = host::mergeStatus(s, r);
-    if (host::isError(s)) return s;
+    if (!s.Ok(r)) return s;
   }
   return s;
 }

@@ -89,23 +89,17 @@ host::Status ReadById(const tmpl::CompositeSlot& slot, const std::string& id, bo
                       const std::string& handle, const std::string& keyName) {
   assert(slot.view != nullptr);
   const std::string key = Padded(id, 12);
-  return InOrder({
-      [&] {
-        return GEN_TRACED_AS(
-            kTraceSteps,
-            ViewCall("viewExtendedPut", handle, ", ((1)), " + keyName + ", (12), 1)").c_str(),
-            tmpl::viewExtendedPut(slot, kSetId, key.data(), 12, true));
-      },
-      [&] {
-        return GEN_TRACED_AS(kTraceSteps, ViewCall("viewExtendedRead", handle).c_str(),
-                             tmpl::viewExtendedRead(slot));
-      },
-      [&] {
-        return check ? GEN_TRACED_AS(kTraceSteps, ViewCall("viewExtendedVerify", handle).c_str(),
-                                     tmpl::viewExtendedVerify(slot))
-                     : host::VIEW_OK;
-      },
-  });
+  host::RunningStatus s;
+  if (!s.Ok(GEN_TRACED_AS(
+          kTraceSteps,
+          ViewCall("viewExtendedPut", handle, ", ((1)), " + keyName + ", (12), 1)").c_str(),
+          tmpl::viewExtendedPut(slot, kSetId, key.data(), 12, true))) ||
+      !s.Ok(GEN_TRACED_AS(kTraceSteps, ViewCall("viewExtendedRead", handle).c_str(),
+                          tmpl::viewExtendedRead(slot))) ||
+      !check)
+    return s;
+  return s.Merge(GEN_TRACED_AS(kTraceSteps, ViewCall("viewExtendedVerify", handle).c_str(),
+                               tmpl::viewExtendedVerify(slot)));
 }
 
 // Opens `slot`, reads the record `id` (checked when `check`) and copies it
@@ -115,14 +109,10 @@ host::Status ReadRecord(tmpl::ViewInstance* v, int32_t slot, const std::string& 
                         DefinitionRecord* out) {
   tmpl::CompositeSlot h{};
   const std::string handle = HandleName(slot);
-  return InOrder({
-      [&] { return OpenSlot(v, slot, &h); },
-      [&] { return ReadById(h, id, check, handle, keyName); },
-      [&] {
-        return GEN_TRACED_AS(kTraceSteps, ("BlockGet" + handle + " (lpv)").c_str(),
-                             BlockGetRecord(h, view, out));
-      },
-  });
+  host::RunningStatus s;
+  if (!s.Ok(OpenSlot(v, slot, &h)) || !s.Ok(ReadById(h, id, check, handle, keyName))) return s;
+  return s.Merge(GEN_TRACED_AS(kTraceSteps, ("BlockGet" + handle + " (lpv)").c_str(),
+                               BlockGetRecord(h, view, out)));
 }
 
 // Composes `header` with `detail` and back, so that the detail answers
@@ -131,32 +121,22 @@ host::Status ComposeSet(tmpl::ViewInstance* v, int32_t headerSlot, int32_t detai
   tmpl::CompositeSlot h{}, d{};
   host::CompositeHandle toDetail[1] = {}, toHeader[1] = {};
   const std::string header = HandleName(headerSlot), detail = HandleName(detailSlot);
-  return InOrder({
-      [&] { return OpenSlot(v, headerSlot, &h); },
-      [&] { return OpenSlot(v, detailSlot, &d); },
-      [&] {
-        toDetail[0] = {tmpl::RvhOf(d), tmpl::ViewOf(d)};
-        toHeader[0] = {tmpl::RvhOf(h), tmpl::ViewOf(h)};
-        return GEN_TRACED_AS(kTraceSteps, ViewCall("viewCompCnt", header, ", 1").c_str(),
-                             host::viewCompCnt(tmpl::RvhOf(h), tmpl::ViewOf(h), 1));
-      },
-      [&] {
-        return GEN_TRACED_AS(
-            kTraceSteps,
-            ViewCall("viewExtendedCompose", header, ", " + header + "composelist").c_str(),
-            tmpl::viewExtendedCompose(h, toDetail));
-      },
-      [&] {
-        return GEN_TRACED_AS(kTraceSteps, ViewCall("viewCompCnt", detail, ", 1").c_str(),
-                             host::viewCompCnt(tmpl::RvhOf(d), tmpl::ViewOf(d), 1));
-      },
-      [&] {
-        return GEN_TRACED_AS(
-            kTraceSteps,
-            ViewCall("viewExtendedCompose", detail, ", " + detail + "composelist").c_str(),
-            tmpl::viewExtendedCompose(d, toHeader));
-      },
-  });
+  host::RunningStatus s;
+  if (!s.Ok(OpenSlot(v, headerSlot, &h)) || !s.Ok(OpenSlot(v, detailSlot, &d))) return s;
+  toDetail[0] = {tmpl::RvhOf(d), tmpl::ViewOf(d)};
+  toHeader[0] = {tmpl::RvhOf(h), tmpl::ViewOf(h)};
+  if (!s.Ok(GEN_TRACED_AS(kTraceSteps, ViewCall("viewCompCnt", header, ", 1").c_str(),
+                          host::viewCompCnt(tmpl::RvhOf(h), tmpl::ViewOf(h), 1))) ||
+      !s.Ok(GEN_TRACED_AS(
+          kTraceSteps,
+          ViewCall("viewExtendedCompose", header, ", " + header + "composelist").c_str(),
+          tmpl::viewExtendedCompose(h, toDetail))) ||
+      !s.Ok(GEN_TRACED_AS(kTraceSteps, ViewCall("viewCompCnt", detail, ", 1").c_str(),
+                          host::viewCompCnt(tmpl::RvhOf(d), tmpl::ViewOf(d), 1))))
+    return s;
+  return s.Merge(GEN_TRACED_AS(
+      kTraceSteps, ViewCall("viewExtendedCompose", detail, ", " + detail + "composelist").c_str(),
+      tmpl::viewExtendedCompose(d, toHeader)));
 }
 
 // --- the column set header and its lines -----------------------------------------------
@@ -168,34 +148,22 @@ host::Status ComposeSet(tmpl::ViewInstance* v, int32_t headerSlot, int32_t detai
 host::Status ReadColumnSetHeader(tmpl::ViewInstance* v, const std::string& colSetId,
                                  const std::string& keyName, DefinitionRecord* out) {
   tmpl::CompositeSlot h{};
-  host::Status s = InOrder({
-      [&] { return OpenSlot(v, QXCOLH, &h); },
-      [&] { return ReadById(h, colSetId, true, "QXCOLH", keyName); },
-      [&] {
-        const int16_t cmd = kCmdCalcOrder;
-        return GEN_TRACED(kTraceSteps, tmpl::viewExtendedPut(h, kColhProcessCmd, &cmd, 2, true));
-      },
-  });
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  const int16_t cmd = kCmdCalcOrder;
+  if (!s.Ok(OpenSlot(v, QXCOLH, &h)) || !s.Ok(ReadById(h, colSetId, true, "QXCOLH", keyName)) ||
+      !s.Ok(GEN_TRACED(kTraceSteps, tmpl::viewExtendedPut(h, kColhProcessCmd, &cmd, 2, true))))
+    return s;
   const host::Status p = tmpl::viewExtendedProcess(h);
   char order[kTopoSortBytes + 1] = {};
   const host::Status g = tmpl::viewExtendedGet(h, kColhTopoSort, order, kTopoSortBytes);
   // The view answers a circular calculation with its message and "CYCLE".
   if (!host::isError(g) && std::strncmp(order, "CYCLE", 5) == 0) return kCircular;
   DefinitionRecord colh;
-  s = host::mergeStatus(
-      s, InOrder({
-             [&] {
-               return GEN_TRACED_AS(kTraceSteps, "viewExtendedProcess (QXCOLH->rvh, QXCOLH->view)",
-                                    p);
-             },
-             [&] { return GEN_TRACED(kTraceSteps, g); },
-             [&] {
-               return GEN_TRACED_AS(kTraceSteps, "BlockGetQXCOLH (lpv)",
-                                    BlockGetRecord(h, qxdesign::DesignView::kColh, &colh));
-             },
-         }));
-  if (!host::isError(s)) *out = std::move(colh);
+  if (s.Ok(GEN_TRACED_AS(kTraceSteps, "viewExtendedProcess (QXCOLH->rvh, QXCOLH->view)", p)) &&
+      s.Ok(GEN_TRACED(kTraceSteps, g)) &&
+      s.Ok(GEN_TRACED_AS(kTraceSteps, "BlockGetQXCOLH (lpv)",
+                         BlockGetRecord(h, qxdesign::DesignView::kColh, &colh))))
+    *out = std::move(colh);
   return s;
 }
 
@@ -216,14 +184,12 @@ host::Status CheckColumnIds(tmpl::ViewInstance* v, work::WorkDb& db, const std::
 host::Status LoadColumnLines(tmpl::ViewInstance* v, work::WorkDb& db,
                              const work::WorkCatalogue& cat, const std::string& colSetId) {
   tmpl::CompositeSlot d{};
-  return InOrder({
-      [&] { return OpenSlot(v, QXCOLD, &d); },
-      [&] {
-        return GEN_TRACED_AS(kTraceSteps, "populateQXCOLD (lpv)",
-                             work::LoadFromView(db, cat[work::WorkTableId::kCold], d));
-      },
-      [&] { return CheckColumnIds(v, db, colSetId); },
-  });
+  host::RunningStatus s;
+  if (!s.Ok(OpenSlot(v, QXCOLD, &d)) ||
+      !s.Ok(GEN_TRACED_AS(kTraceSteps, "populateQXCOLD (lpv)",
+                          work::LoadFromView(db, cat[work::WorkTableId::kCold], d))))
+    return s;
+  return s.Merge(CheckColumnIds(v, db, colSetId));
 }
 
 // --- the definitions as a table of steps ----------------------------------------------
@@ -235,14 +201,12 @@ struct Definitions {
 
 host::Status ReportSpecification(Definitions& d) {
   tmpl::CompositeSlot rept{};
-  const host::Status s = InOrder({
-      [&] { return OpenSlot(d.v, QXREPT, &rept); },
-      [&] { return GEN_TRACED(kTraceSteps, tmpl::viewExtendedInit(rept)); },
-  });
-  if (host::isError(s)) return s;
-  return host::mergeStatus(
-      s, ReadRecord(d.v, QXREPT, RequestText(d.v, kReptDefId, 12), true, "lpr->reptdefid",
-                    qxdesign::DesignView::kRept, &d.run.rept));
+  host::RunningStatus s;
+  if (!s.Ok(OpenSlot(d.v, QXREPT, &rept)) ||
+      !s.Ok(GEN_TRACED(kTraceSteps, tmpl::viewExtendedInit(rept))))
+    return s;
+  return s.Merge(ReadRecord(d.v, QXREPT, RequestText(d.v, kReptDefId, 12), true, "lpr->reptdefid",
+                            qxdesign::DesignView::kRept, &d.run.rept));
 }
 
 host::Status RowSetHeader(Definitions& d) {
@@ -283,30 +247,21 @@ host::Status ReadOptions(GenRun& run) {
   tmpl::CompositeSlot opt{};
   int32_t exists = 0;
   int16_t units = 0;
-  const host::Status s = InOrder({
-      [&] { return OpenSlot(v, QXOPT, &opt); },
-      [&] {
-        return GEN_TRACED_AS(kTraceSteps, "viewExtendedInit (QXOPT->rvh, QXOPT->view)",
-                             tmpl::viewExtendedInit(opt));
-      },
-      [&] {
-        return GEN_TRACED_AS(kTraceSteps, "viewExtendedExists (QXOPT->rvh, QXOPT->view, &bExists)",
-                             tmpl::viewExtendedExists(opt, &exists));
-      },
-      [&] {
-        return exists != 0
-                   ? GEN_TRACED_AS(kTraceSteps, "viewExtendedRead (QXOPT->rvh, QXOPT->view)",
-                                   tmpl::viewExtendedRead(opt))
-                   : GEN_TRACED_AS(kTraceSteps, "viewExtendedInsert(QXOPT->rvh, QXOPT->view)",
-                                   tmpl::viewExtendedInsert(opt));
-      },
-      [&] {
-        return GEN_TRACED_AS(kTraceSteps,
-                             "viewExtendedGet (QXOPT->rvh, QXOPT->view, ((10)), &QXOPT_UNITS, (2))",
-                             tmpl::viewExtendedGet(opt, kOptUnits, &units, 2));
-      },
-  });
-  if (!host::isError(s)) run.defs.pageUnits = units;
+  host::RunningStatus s;
+  if (!s.Ok(OpenSlot(v, QXOPT, &opt)) ||
+      !s.Ok(GEN_TRACED_AS(kTraceSteps, "viewExtendedInit (QXOPT->rvh, QXOPT->view)",
+                          tmpl::viewExtendedInit(opt))) ||
+      !s.Ok(GEN_TRACED_AS(kTraceSteps, "viewExtendedExists (QXOPT->rvh, QXOPT->view, &bExists)",
+                          tmpl::viewExtendedExists(opt, &exists))) ||
+      !s.Ok(exists != 0 ? GEN_TRACED_AS(kTraceSteps, "viewExtendedRead (QXOPT->rvh, QXOPT->view)",
+                                        tmpl::viewExtendedRead(opt))
+                        : GEN_TRACED_AS(kTraceSteps, "viewExtendedInsert(QXOPT->rvh, QXOPT->view)",
+                                        tmpl::viewExtendedInsert(opt))) ||
+      !s.Ok(GEN_TRACED_AS(kTraceSteps,
+                          "viewExtendedGet (QXOPT->rvh, QXOPT->view, ((10)), &QXOPT_UNITS, (2))",
+                          tmpl::viewExtendedGet(opt, kOptUnits, &units, 2))))
+    return s;
+  run.defs.pageUnits = units;
   return s;
 }
 
@@ -324,8 +279,8 @@ host::Status ReadDefinitions(GenRun& run) {
   defs.dataSetId.clear();
   defs.dataSetDesc.clear();
   Definitions d{v, defs};
-  const host::Status s = WalkSteps(run, kTraceSteps, kDefinitionSteps, d);
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(WalkSteps(run, kTraceSteps, kDefinitionSteps, d))) return s;
   host::tracePrintf("QX0900 definitions rows %s columns %s data %s", defs.rowSetId.c_str(),
                     defs.ReportColSetId().c_str(), defs.dataSetId.c_str());
   return s;
@@ -336,14 +291,13 @@ host::Status LoadColumnSet(GenRun& run, const std::string& colSetId) {
   work::WorkDb& db = run.db;
   const work::WorkCatalogue& cat = run.cat;
   bool loaded = false;
-  host::Status s = work::ColumnSetHasLines(db, Padded(colSetId, 12), &loaded);
-  if (s != 0 || loaded) return s;
+  host::RunningStatus s;
+  if (!s.Ok(work::ColumnSetHasLines(db, Padded(colSetId, 12), &loaded)) || loaded) return s;
   // The header is read for its checks (the set exists, its calculations
   // are not circular); the run's definitions keep the report's header.
   DefinitionRecord header;
-  s = ReadColumnSetHeader(v, colSetId, "lpv->QXROWD.COLSETID", &header);
-  if (host::isError(s)) return s;
-  return host::mergeStatus(s, LoadColumnLines(v, db, cat, colSetId));
+  if (!s.Ok(ReadColumnSetHeader(v, colSetId, "lpv->QXROWD.COLSETID", &header))) return s;
+  return s.Merge(LoadColumnLines(v, db, cat, colSetId));
 }
 
 host::Status OpenAndReadViews(GenRun& run) {
@@ -356,23 +310,16 @@ host::Status OpenAndReadViews(GenRun& run) {
                                     QXCOYD2,    QXCOYH2, QXCUBE, QXINFO};
   for (int32_t slot : kClosed) tmpl::CloseComposite(v, slot);
   tmpl::CompositeSlot gl{};
-  return InOrder({
-      [&] { return ReadOptions(run); },
-      [&] { return ComposeSet(v, QXROWH, QXROWD); },
-      [&] { return ComposeSet(v, QXCOLH, QXCOLD); },
-      [&] { return ComposeSet(v, QXCOYH, QXCOYD); },
-      [&] { return ComposeSet(v, QXCOYH2, QXCOYD2); },
-      [&] { return ReadDefinitions(run); },
-      [&] { return OpenSlot(v, GLOPT, &gl); },
-      [&] {
-        return GEN_TRACED_AS(kTraceSteps, "viewExtendedInit (GLOPT->rvh, GLOPT->view)",
-                             tmpl::viewExtendedInit(gl));
-      },
-      [&] {
-        return GEN_TRACED_AS(kTraceSteps, "viewExtendedRead (GLOPT->rvh, GLOPT->view)",
-                             tmpl::viewExtendedRead(gl));
-      },
-  });
+  host::RunningStatus s;
+  if (!s.Ok(ReadOptions(run)) || !s.Ok(ComposeSet(v, QXROWH, QXROWD)) ||
+      !s.Ok(ComposeSet(v, QXCOLH, QXCOLD)) || !s.Ok(ComposeSet(v, QXCOYH, QXCOYD)) ||
+      !s.Ok(ComposeSet(v, QXCOYH2, QXCOYD2)) || !s.Ok(ReadDefinitions(run)) ||
+      !s.Ok(OpenSlot(v, GLOPT, &gl)) ||
+      !s.Ok(GEN_TRACED_AS(kTraceSteps, "viewExtendedInit (GLOPT->rvh, GLOPT->view)",
+                          tmpl::viewExtendedInit(gl))))
+    return s;
+  return s.Merge(GEN_TRACED_AS(kTraceSteps, "viewExtendedRead (GLOPT->rvh, GLOPT->view)",
+                               tmpl::viewExtendedRead(gl)));
 }
 
 host::Status PopulateWorkTables(GenRun& run) {
@@ -381,17 +328,13 @@ host::Status PopulateWorkTables(GenRun& run) {
   const work::WorkCatalogue& cat = run.cat;
   // The row set's lines, then the column set's.
   tmpl::CompositeSlot rows{};
-  return InOrder({
-      [&] { return OpenSlot(v, QXROWD, &rows); },
-      [&] {
-        return GEN_TRACED_AS(kTraceWork, "populateQXROWD (lpv)",
-                             work::LoadFromView(db, cat[work::WorkTableId::kRowd], rows));
-      },
-      [&] {
-        return GEN_TRACED_AS(kTraceSteps, "emptyTABLE (lpv, \"QXCOLD\")", db.EmptyTable("QXCOLD"));
-      },
-      [&] { return LoadColumnLines(v, db, cat, run.defs.ReportColSetId()); },
-  });
+  host::RunningStatus s;
+  if (!s.Ok(OpenSlot(v, QXROWD, &rows)) ||
+      !s.Ok(GEN_TRACED_AS(kTraceWork, "populateQXROWD (lpv)",
+                          work::LoadFromView(db, cat[work::WorkTableId::kRowd], rows))) ||
+      !s.Ok(GEN_TRACED_AS(kTraceSteps, "emptyTABLE (lpv, \"QXCOLD\")", db.EmptyTable("QXCOLD"))))
+    return s;
+  return s.Merge(LoadColumnLines(v, db, cat, run.defs.ReportColSetId()));
 }
 
 }  // namespace qxgen

@@ -54,8 +54,8 @@ host::Status DeleteReportRun(tmpl::ViewInstance* v) {
   assert(v != nullptr && State(v) != nullptr);
   // The run number as digits (up to 19 of them, beyond 64 bits).
   __int128 seqno = 0;
-  host::Status s = host::decToScaled(tmpl::FieldData(v, kSeqNo, v->images), 10, &seqno);
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(host::decToScaled(tmpl::FieldData(v, kSeqNo, v->images), 10, &seqno))) return s;
   const bool negative = seqno < 0;
   std::string digits;
   do {
@@ -81,34 +81,25 @@ host::Status DeleteReportRun(tmpl::ViewInstance* v) {
   static_assert(std::size(kDeleteCalls) == std::size(kOutputs));
   // The views are opened before the transaction begins, so that it is the
   // only one they delete in.
-  s = host::VIEW_OK;
-  for (int32_t slot : kOutputs) {
-    s = host::mergeStatus(s, GEN_TRACED(kTraceDelete, tmpl::OpenComposite(v, slot)));
-    if (host::isError(s)) return s;
-  }
+  for (int32_t slot : kOutputs)
+    if (!s.Ok(GEN_TRACED(kTraceDelete, tmpl::OpenComposite(v, slot)))) return s;
   // One transaction for the whole run: its output and its record go
   // together or stay together. Its begin waits for another program's
   // write lock up to the host's busy timeout.
-  s = host::mergeStatus(s, GEN_TRACED(kTraceDelete, tmpl::fileTransBegin(v)));
-  if (host::isError(s)) return s;
-  for (size_t i = 0; i < std::size(kOutputs); ++i) {
-    s = host::mergeStatus(
-        s, GEN_TRACED_AS(
-               kTraceDelete, kDeleteCalls[i],
-               tmpl::viewExtendedFilterDelete(v->composites[kOutputs[i]], szStatement.c_str(), 0)));
-    if (host::isError(s)) break;
-  }
-  if (!host::isError(s) && !negative && digits.size() <= 18) {
-    s = host::mergeStatus(
-        s, GEN_TRACED(kTraceDelete,
-                      host::runRecordDelete(v->wLinkNo, static_cast<int64_t>(std::stoll(digits)))));
-  }
-  if (host::isError(s)) {
+  if (!s.Ok(GEN_TRACED(kTraceDelete, tmpl::fileTransBegin(v)))) return s;
+  bool on = true;
+  for (size_t i = 0; on && i < std::size(kOutputs); ++i)
+    on = s.Ok(GEN_TRACED_AS(
+        kTraceDelete, kDeleteCalls[i],
+        tmpl::viewExtendedFilterDelete(v->composites[kOutputs[i]], szStatement.c_str(), 0)));
+  if (on && !negative && digits.size() <= 18)
+    on = s.Ok(GEN_TRACED(
+        kTraceDelete, host::runRecordDelete(v->wLinkNo, static_cast<int64_t>(std::stoll(digits)))));
+  if (!on) {
     tmpl::fileTransRollback(v);
     return s;
   }
-  const host::Status c = GEN_TRACED(kTraceDelete, tmpl::fileTransCommit(v));
-  return host::isError(c) ? c : s;
+  return s.Merge(GEN_TRACED(kTraceDelete, tmpl::fileTransCommit(v)));
 }
 
 host::Status GenProcessEtc(tmpl::ViewInstance* v) {
@@ -125,9 +116,9 @@ host::Status GenProcessEtc(tmpl::ViewInstance* v) {
       return host::VIEW_CHECK_FAILED;
     }
   }
-  host::Status s = LongOpBracketBegin(v);
-  if (host::isError(s)) return s;
-  s = command == kCmdGenerate ? Generate(v) : DeleteReportRun(v);
+  host::RunningStatus s;
+  if (!s.Ok(LongOpBracketBegin(v))) return s;
+  s.Merge(command == kCmdGenerate ? Generate(v) : DeleteReportRun(v));
   LongOpBracketEnd(v);
   return s;
 }

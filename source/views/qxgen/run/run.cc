@@ -67,38 +67,27 @@ work::ViewOpener WorkViews(tmpl::ViewInstance* v) {
 host::Status GetSequenceNumber(tmpl::ViewInstance* v, unsigned char seqno[10]) {
   tmpl::CompositeSlot seq{};
   unsigned char next[10] = {};
-  return InOrder({
-      [&] { return OpenSlot(v, CSSEQN, &seq); },
-      [&] {
-        return GEN_TRACED_AS(kTraceView, "viewExtendedInit (CSSEQN->rvh, CSSEQN->view)",
-                             tmpl::viewExtendedInit(seq));
-      },
-      [&] {
-        return GEN_TRACED_AS(kTraceView, "viewExtendedRead (CSSEQN->rvh, CSSEQN->view)",
-                             tmpl::viewExtendedRead(seq));
-      },
-      [&] {
-        return GEN_TRACED_AS(
-            kTraceView, "viewExtendedGet (CSSEQN->rvh, CSSEQN->view, (2), CSSEQN_NEXTSEQUEN, (10))",
-            tmpl::viewExtendedGet(seq, kNextSequence, next, 10));
-      },
-      [&] {
-        std::memcpy(seqno, next, 10);
-        unsigned char one[10] = {};
-        host::decFromScaled(one, 10, 1);
-        return GEN_TRACED(kTraceView, host::decAdd(next, 10, 0, one, 10, 0));
-      },
-      [&] {
-        return GEN_TRACED_AS(
-            kTraceView,
-            "viewExtendedPut (CSSEQN->rvh, CSSEQN->view, (2), CSSEQN_NEXTSEQUEN, (10), 1)",
-            tmpl::viewExtendedPut(seq, kNextSequence, next, 10, true));
-      },
-      [&] {
-        return GEN_TRACED_AS(kTraceView, "viewExtendedUpdate (CSSEQN->rvh, CSSEQN->view)",
-                             tmpl::viewExtendedUpdate(seq));
-      },
-  });
+  host::RunningStatus s;
+  if (!s.Ok(OpenSlot(v, CSSEQN, &seq)) ||
+      !s.Ok(GEN_TRACED_AS(kTraceView, "viewExtendedInit (CSSEQN->rvh, CSSEQN->view)",
+                          tmpl::viewExtendedInit(seq))) ||
+      !s.Ok(GEN_TRACED_AS(kTraceView, "viewExtendedRead (CSSEQN->rvh, CSSEQN->view)",
+                          tmpl::viewExtendedRead(seq))) ||
+      !s.Ok(GEN_TRACED_AS(
+          kTraceView, "viewExtendedGet (CSSEQN->rvh, CSSEQN->view, (2), CSSEQN_NEXTSEQUEN, (10))",
+          tmpl::viewExtendedGet(seq, kNextSequence, next, 10))))
+    return s;
+  std::memcpy(seqno, next, 10);
+  unsigned char one[10] = {};
+  host::decFromScaled(one, 10, 1);
+  if (!s.Ok(GEN_TRACED(kTraceView, host::decAdd(next, 10, 0, one, 10, 0))) ||
+      !s.Ok(GEN_TRACED_AS(
+          kTraceView,
+          "viewExtendedPut (CSSEQN->rvh, CSSEQN->view, (2), CSSEQN_NEXTSEQUEN, (10), 1)",
+          tmpl::viewExtendedPut(seq, kNextSequence, next, 10, true))))
+    return s;
+  return s.Merge(GEN_TRACED_AS(kTraceView, "viewExtendedUpdate (CSSEQN->rvh, CSSEQN->view)",
+                               tmpl::viewExtendedUpdate(seq)));
 }
 
 // Writes the run's record (host/runs.h): the request as the record holds
@@ -106,14 +95,14 @@ host::Status GetSequenceNumber(tmpl::ViewInstance* v, unsigned char seqno[10]) {
 // transaction.
 host::Status WriteRunRecord(tmpl::ViewInstance* v, const unsigned char seqno[10]) {
   int64_t number = 0;
-  host::Status s = host::decToScaled64(seqno, 10, &number);
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(host::decToScaled64(seqno, 10, &number))) return s;
   std::vector<host::FieldEntry> fields;
   const tmpl::ViewDescriptor& d = *v->desc;
   for (int32_t n = 1; n <= tmpl::FieldCount(d); ++n)
     if (tmpl::FieldValid(d, n) && d.attrs[n].tblNo == 0) fields.push_back(tmpl::FieldDef(d, n));
-  return host::runRecordWrite(v->wLinkNo, number, RequestText(v, kReptDefId, 12), fields.data(),
-                              fields.size(), v->images[0]);
+  return s.Merge(host::runRecordWrite(v->wLinkNo, number, RequestText(v, kReptDefId, 12),
+                                      fields.data(), fields.size(), v->images[0]));
 }
 
 // --- the company list ------------------------------------------------------------------
@@ -128,52 +117,35 @@ host::Status GroupMembers(tmpl::ViewInstance* v, std::vector<RunCompany>* out) {
   // The lines' browse keeps to the group their record holds.
   const auto eachMember = [&]() -> host::Status {
     char org[6], rate[2];
-    const host::Status m = InOrder({
-        [&] {
-          return GEN_TRACED_AS(kTraceView,
-                               "viewExtendedGet (QXCOYD->rvh, QXCOYD->view, ((3)), ORGID, (6))",
-                               tmpl::viewExtendedGet(lines, kCoyOrgId, org, 6));
-        },
-        [&] {
-          return GEN_TRACED_AS(
-              kTraceView,
-              "viewExtendedGet (QXCOYD->rvh, QXCOYD->view, ((4)), QXCOYD_RATETYPE, (2))",
-              tmpl::viewExtendedGet(lines, kCoyRateType, rate, 2));
-        },
-    });
-    if (!host::isError(m)) out->push_back({Trimmed(org, 6), Trimmed(rate, 2)});
+    host::RunningStatus m;
+    if (!m.Ok(GEN_TRACED_AS(kTraceView,
+                            "viewExtendedGet (QXCOYD->rvh, QXCOYD->view, ((3)), ORGID, (6))",
+                            tmpl::viewExtendedGet(lines, kCoyOrgId, org, 6))) ||
+        !m.Ok(GEN_TRACED_AS(
+            kTraceView, "viewExtendedGet (QXCOYD->rvh, QXCOYD->view, ((4)), QXCOYD_RATETYPE, (2))",
+            tmpl::viewExtendedGet(lines, kCoyRateType, rate, 2))))
+      return m;
+    out->push_back({Trimmed(org, 6), Trimmed(rate, 2)});
     return m;
   };
   const auto eachGroup = [&]() -> host::Status {
-    return InOrder({
-        [&] {
-          return GEN_TRACED(kTraceView, tmpl::viewExtendedGet(head, kCoyGroupId, groupId, 12));
-        },
-        [&] {
-          return GEN_TRACED_AS(kTraceView,
-                               "viewExtendedRecordClear ((LPRVH)QXCOYD->rvh, QXCOYD->view)",
-                               tmpl::viewExtendedRecordClear(lines));
-        },
-        [&] {
-          return GEN_TRACED(kTraceView,
-                            tmpl::viewExtendedPut(lines, kCoyGroupId, groupId, 12, false));
-        },
-        [&] {
-          return BrowseAll(lines, filter, kTraceView, eachMember,
-                           "viewExtendedBrowse (QXCOYD->rvh, QXCOYD->view, sFilter, 1)",
-                           "viewExtendedFetch (QXCOYD->rvh, QXCOYD->view)");
-        },
-    });
+    host::RunningStatus g;
+    if (!g.Ok(GEN_TRACED(kTraceView, tmpl::viewExtendedGet(head, kCoyGroupId, groupId, 12))) ||
+        !g.Ok(GEN_TRACED_AS(kTraceView,
+                            "viewExtendedRecordClear ((LPRVH)QXCOYD->rvh, QXCOYD->view)",
+                            tmpl::viewExtendedRecordClear(lines))) ||
+        !g.Ok(
+            GEN_TRACED(kTraceView, tmpl::viewExtendedPut(lines, kCoyGroupId, groupId, 12, false))))
+      return g;
+    return g.Merge(BrowseAll(lines, filter, kTraceView, eachMember,
+                             "viewExtendedBrowse (QXCOYD->rvh, QXCOYD->view, sFilter, 1)",
+                             "viewExtendedFetch (QXCOYD->rvh, QXCOYD->view)"));
   };
-  return InOrder({
-      [&] { return OpenSlot(v, QXCOYH, &head); },
-      [&] { return OpenSlot(v, QXCOYD, &lines); },
-      [&] {
-        return BrowseAll(head, filter, kTraceView, eachGroup,
-                         "viewExtendedBrowse (QXCOYH->rvh, QXCOYH->view, sFilter, 1)",
-                         "viewExtendedFetch (QXCOYH->rvh, QXCOYH->view)");
-      },
-  });
+  host::RunningStatus s;
+  if (!s.Ok(OpenSlot(v, QXCOYH, &head)) || !s.Ok(OpenSlot(v, QXCOYD, &lines))) return s;
+  return s.Merge(BrowseAll(head, filter, kTraceView, eachGroup,
+                           "viewExtendedBrowse (QXCOYH->rvh, QXCOYH->view, sFilter, 1)",
+                           "viewExtendedFetch (QXCOYH->rvh, QXCOYH->view)"));
 }
 
 // The companies (ORGTYPE 1) of AS0020 from COYFROM to COYTO, each with
@@ -184,42 +156,33 @@ host::Status RangeCompanies(tmpl::ViewInstance* v, std::vector<RunCompany>* out)
   const std::string filter =
       "ORGTYPE = 1 AND ORGID >= " + tmpl::FilterQuote(RequestText(v, kCoyFrom, 6)) +
       " AND ORGID <= " + tmpl::FilterQuote(RequestText(v, kCoyTo, 6));
-  return InOrder({
-      [&] { return OpenSlot(v, GLOPT, &opt); },
-      [&] {
-        return GEN_TRACED_AS(kTraceView, "viewExtendedInit (GLOPT->rvh, GLOPT->view)",
-                             tmpl::viewExtendedInit(opt));
+  host::RunningStatus s;
+  if (!s.Ok(OpenSlot(v, GLOPT, &opt)) ||
+      !s.Ok(GEN_TRACED_AS(kTraceView, "viewExtendedInit (GLOPT->rvh, GLOPT->view)",
+                          tmpl::viewExtendedInit(opt))) ||
+      !s.Ok(GEN_TRACED_AS(kTraceView, "viewExtendedRead (GLOPT->rvh, GLOPT->view)",
+                          tmpl::viewExtendedRead(opt))) ||
+      !s.Ok(GEN_TRACED_AS(kTraceView,
+                          "viewExtendedGet (GLOPT->rvh, GLOPT->view, (35), GLOPT_DFLRATETYP, (2))",
+                          tmpl::viewExtendedGet(opt, kDflRateType, rate, 2))) ||
+      !s.Ok(OpenSlot(v, ASORGS, &orgs)) ||
+      !s.Ok(GEN_TRACED_AS(kTraceView, "viewExtendedInit (ASORGS->rvh, ASORGS->view)",
+                          tmpl::viewExtendedInit(orgs))))
+    return s;
+  const std::string rateType = Trimmed(rate, 2);
+  return s.Merge(BrowseAll(
+      orgs, filter, kTraceView,
+      [&]() -> host::Status {
+        char org[6];
+        host::RunningStatus m;
+        if (m.Ok(GEN_TRACED_AS(kTraceView,
+                               "viewExtendedGet (ASORGS->rvh, ASORGS->view, (0), ORGID, (6))",
+                               tmpl::viewExtendedGet(orgs, kOrgId, org, 6))))
+          out->push_back({Trimmed(org, 6), rateType});
+        return m;
       },
-      [&] {
-        return GEN_TRACED_AS(kTraceView, "viewExtendedRead (GLOPT->rvh, GLOPT->view)",
-                             tmpl::viewExtendedRead(opt));
-      },
-      [&] {
-        return GEN_TRACED_AS(
-            kTraceView, "viewExtendedGet (GLOPT->rvh, GLOPT->view, (35), GLOPT_DFLRATETYP, (2))",
-            tmpl::viewExtendedGet(opt, kDflRateType, rate, 2));
-      },
-      [&] { return OpenSlot(v, ASORGS, &orgs); },
-      [&] {
-        return GEN_TRACED_AS(kTraceView, "viewExtendedInit (ASORGS->rvh, ASORGS->view)",
-                             tmpl::viewExtendedInit(orgs));
-      },
-      [&] {
-        const std::string rateType = Trimmed(rate, 2);
-        return BrowseAll(
-            orgs, filter, kTraceView,
-            [&]() -> host::Status {
-              char org[6];
-              const host::Status m = GEN_TRACED_AS(
-                  kTraceView, "viewExtendedGet (ASORGS->rvh, ASORGS->view, (0), ORGID, (6))",
-                  tmpl::viewExtendedGet(orgs, kOrgId, org, 6));
-              if (!host::isError(m)) out->push_back({Trimmed(org, 6), rateType});
-              return m;
-            },
-            "viewExtendedBrowse (ASORGS->rvh, ASORGS->view, sFilter, 1)",
-            "viewExtendedFetch (ASORGS->rvh, ASORGS->view)");
-      },
-  });
+      "viewExtendedBrowse (ASORGS->rvh, ASORGS->view, sFilter, 1)",
+      "viewExtendedFetch (ASORGS->rvh, ASORGS->view)"));
 }
 
 // --- the run as a table of steps -----------------------------------------------------------
@@ -250,33 +213,30 @@ host::Status RunStart(Run& r) {
 host::Status RunVerify(Run& r) { return tmpl::xxxVerify(r.gen.v, 1); }
 host::Status RunOpenWorkDb(Run& r) { return GEN_TRACED(kTraceWork, r.gen.db.Open()); }
 host::Status RunCreateTables(Run& r) {
-  return InOrder({
-      [&] { return GEN_TRACED(kTraceWork, work::BuildCatalogue(&r.cat)); },
-      [&] { return GEN_TRACED(kTraceWork, r.gen.db.CreateTables(r.cat)); },
-  });
+  host::RunningStatus s;
+  if (!s.Ok(GEN_TRACED(kTraceWork, work::BuildCatalogue(&r.cat)))) return s;
+  return s.Merge(GEN_TRACED(kTraceWork, r.gen.db.CreateTables(r.cat)));
 }
 // The run number, committed on its own. A zero run number is refused with
 // its message.
 host::Status RunNumberStep(Run& r) {
   tmpl::ViewInstance* v = r.gen.v;
-  host::Status s = GEN_TRACED(kTraceView, tmpl::fileTransBegin(v));
-  if (host::isError(s)) return s;
-  host::Status q = GetSequenceNumber(v, r.seqno);
+  host::RunningStatus s;
+  if (!s.Ok(GEN_TRACED(kTraceView, tmpl::fileTransBegin(v)))) return s;
+  host::RunningStatus q(GetSequenceNumber(v, r.seqno));
   bool zero = false;
-  if (!host::isError(q)) {
+  if (!q.Failed()) {
     int64_t number = 0;
-    q = host::mergeStatus(q, host::decToScaled64(r.seqno, 10, &number));
-    zero = !host::isError(q) && number == 0;
+    zero = q.Ok(host::decToScaled64(r.seqno, 10, &number)) && number == 0;
   }
-  if (host::isError(q) || zero) {
+  if (q.Failed() || zero) {
     GEN_TRACED(kTraceView, tmpl::fileTransRollback(v));
     if (!zero) return q;
     host::msgPostText(v->hpib, kSeverityError, kMsgNoSequence);
     return host::HOST_BAD_ARGUMENT;
   }
-  s = host::mergeStatus(s, q);
-  s = host::mergeStatus(s, GEN_TRACED(kTraceView, tmpl::fileTransCommit(v)));
-  if (!host::isError(s)) std::memcpy(tmpl::FieldData(v, kSeqNo, v->images), r.seqno, 10);
+  if (s.Ok(q) && s.Ok(GEN_TRACED(kTraceView, tmpl::fileTransCommit(v))))
+    std::memcpy(tmpl::FieldData(v, kSeqNo, v->images), r.seqno, 10);
   return s;
 }
 host::Status RunDefinitions(Run& r) { return OpenAndReadViews(r.gen); }
@@ -310,15 +270,16 @@ const char* GenerateReportCall(tmpl::ViewInstance* v) {
 // each; a failing company is traced with the call of its kind.
 host::Status RunCompanies(Run& r) {
   tmpl::ViewInstance* v = r.gen.v;
-  host::Status s = CompanyList(v, &r.companies);
+  host::RunningStatus s;
+  if (!s.Ok(CompanyList(v, &r.companies))) return s;
   const char* call = GenerateReportCall(v);
-  for (size_t i = 0; i < r.companies.size() && !host::isError(s); ++i) {
+  for (size_t i = 0; i < r.companies.size(); ++i) {
     const RunCompany& c = r.companies[i];
     host::tracePrintf("QX0900 run company %s rate type %s", c.orgId.c_str(), c.rateType.c_str());
     if (host::meterCancelled(r.gen.meter)) return CancelledByUser(v);
     const host::Status g = GenerateCompanyReading(r, c);
-    s = host::mergeStatus(s, TraceFailed(g, kTraceSteps, static_cast<int>(i + 1), call));
-    if (!host::isError(s) && !c.orgId.empty()) r.lastGenerated = c.orgId;
+    if (!s.Ok(TraceFailed(g, kTraceSteps, static_cast<int>(i + 1), call))) return s;
+    if (!c.orgId.empty()) r.lastGenerated = c.orgId;
   }
   return s;
 }
@@ -364,12 +325,11 @@ host::Status RunConsolidation(Run& r) {
 // in.
 host::Status RunTransfer(Run& r) {
   tmpl::ViewInstance* v = r.gen.v;
-  host::Status s = host::VIEW_OK;
+  host::RunningStatus s;
   for (const char* id : {"QX0400", "QX0401", "QX0405", "QX0410", "QX0411", "QX0412", "QX0413",
                          "QX0414", "QX0415", "QX0420"}) {
     tmpl::CompositeSlot out{};
-    s = host::mergeStatus(s, WorkViews(v)(id, &out));
-    if (host::isError(s)) return s;
+    if (!s.Ok(WorkViews(v)(id, &out))) return s;
   }
   work::TransferRequest t;
   t.instance = v;
@@ -378,7 +338,7 @@ host::Status RunTransfer(Run& r) {
   t.reportId = RequestText(v, kReptDefId, 12);
   t.meter = r.gen.meter;
   t.record = [&r]() { return WriteRunRecord(r.gen.v, r.seqno); };
-  return host::mergeStatus(s, GEN_TRACED(kTraceWork, work::TransferRun(r.gen.db, r.cat, t)));
+  return s.Merge(GEN_TRACED(kTraceWork, work::TransferRun(r.gen.db, r.cat, t)));
 }
 host::Status RunFinish(Run& r) {
   host::meterSetText(r.gen.meter, "Finished Generating Report...");
@@ -418,11 +378,11 @@ host::Status GenerateReportRun(tmpl::ViewInstance* v, host::MeterId meter) {
   assert(v != nullptr && State(v) != nullptr);
   work::WorkDb db(v->hpib);
   Run r(v, db, meter);
-  host::Status s = WalkSteps(r.gen, kTraceSteps, kRunSteps, r);
+  host::RunningStatus s(WalkSteps(r.gen, kTraceSteps, kRunSteps, r));
   // The work database goes on every path; a close that is not clean fails a
   // run that had not failed.
   const host::Status c = db.Close();
-  if (c != 0 && !host::isError(s)) s = GEN_TRACED(kTraceWork, c);
+  if (!s.Failed()) s.Merge(GEN_TRACED(kTraceWork, c));
   return s;
 }
 

@@ -116,15 +116,13 @@ host::Status BrowseRows(GenRun& run, CompanyRun& c) {
   work::WorkDb& db = run.db;
   const work::WorkTable& rowd = run.cat[work::WorkTableId::kRowd];
   int seqCol = 0, typeCol = 0, colSetCol = 0, idCol = 0;
-  host::Status s = Column(rowd, "SEQNO", &seqCol);
-  if (s == 0) s = Column(rowd, "TYPE", &typeCol);
-  if (s == 0) s = Column(rowd, "COLSETID", &colSetCol);
-  if (s == 0) s = Column(rowd, "ROWID", &idCol);
-  if (s != 0) return s;
+  host::RunningStatus s;
+  if (!s.Ok(Column(rowd, "SEQNO", &seqCol)) || !s.Ok(Column(rowd, "TYPE", &typeCol)) ||
+      !s.Ok(Column(rowd, "COLSETID", &colSetCol)) || !s.Ok(Column(rowd, "ROWID", &idCol)))
+    return s;
   // The rows are read first: the steps they start write the work tables.
   std::vector<work::RowBuffer> rows;
-  s = work::ReadRowSet(db, rowd, &rows);
-  if (s != 0) return s;
+  if (!s.Ok(work::ReadRowSet(db, rowd, &rows))) return s;
   bool switched = false;
   for (const work::RowBuffer& row : rows) {
     int32_t seq = 0;
@@ -173,8 +171,7 @@ host::Status BrowseRows(GenRun& run, CompanyRun& c) {
         break;
       default: break;  // 6 and others: nothing written
     }
-    s = host::mergeStatus(s, r);
-    if (host::isError(s)) return s;
+    if (!s.Ok(r)) return s;
   }
   if (switched) c.colSetId = run.defs.ReportColSetId();
   return s;
@@ -266,15 +263,14 @@ host::Status SetAllZerosSwitch(tmpl::ViewInstance* v, work::WorkDb& db,
                                const work::WorkCatalogue& cat) {
   const work::WorkTable& line = cat[work::WorkTableId::kLine];
   int colA = 0, colCU = 0;
-  host::Status s = Column(line, "COLA", &colA);
-  if (s == 0) s = Column(line, "COLCU", &colCU);
-  if (s != 0) return s;
+  host::RunningStatus s;
+  if (!s.Ok(Column(line, "COLA", &colA)) || !s.Ok(Column(line, "COLCU", &colCU))) return s;
   if (colCU - colA != qxdesign::kMaxColumns - 1) return host::HOST_BAD_ARGUMENT;
   std::vector<work::LineKey> zero;
-  s = GEN_TRACED(kTraceSteps,
-                 work::AllZeroLines(db, line, colA, qxdesign::kMaxColumns, RunSeqNo(v), &zero));
-  if (s != 0) return s;
-  return GEN_TRACED(kTraceSteps, work::DeleteLines(db, RunSeqNo(v), zero));
+  if (!s.Ok(GEN_TRACED(kTraceSteps, work::AllZeroLines(db, line, colA, qxdesign::kMaxColumns,
+                                                       RunSeqNo(v), &zero))))
+    return s;
+  return s.Merge(GEN_TRACED(kTraceSteps, work::DeleteLines(db, RunSeqNo(v), zero)));
 }
 
 // Marks the last line (in key order) of section `sectNo` with NEWPGAFTER
@@ -282,10 +278,12 @@ host::Status SetAllZerosSwitch(tmpl::ViewInstance* v, work::WorkDb& db,
 host::Status AddPageBreak(tmpl::ViewInstance* v, work::WorkDb& db, int32_t sectNo) {
   work::LineKey last;
   bool found = false;
-  const host::Status s =
-      GEN_TRACED(kTraceSteps, work::LastLineOfSection(db, RunSeqNo(v), sectNo, &last, &found));
-  if (s != 0 || !found) return s;
-  return GEN_TRACED(kTraceSteps, work::MarkPageBreak(db, RunSeqNo(v), last));
+  host::RunningStatus s;
+  if (!s.Ok(GEN_TRACED(kTraceSteps,
+                       work::LastLineOfSection(db, RunSeqNo(v), sectNo, &last, &found))) ||
+      !found)
+    return s;
+  return s.Merge(GEN_TRACED(kTraceSteps, work::MarkPageBreak(db, RunSeqNo(v), last)));
 }
 
 }  // namespace
@@ -295,15 +293,14 @@ host::Status SuppressZerosAndBreakPages(GenRun& run, const CompanyRun& c) {
   work::WorkDb& db = run.db;
   const work::WorkCatalogue& cat = run.cat;
   const int32_t nextSect = c.sectNo;
-  host::Status s = StepBoundary(run, "Set All Zeros Switch...");
-  if (s != 0) return s;
-  s = SetAllZerosSwitch(v, db, cat);
-  if (host::isError(s)) return s;
+  host::RunningStatus s;
+  if (!s.Ok(StepBoundary(run, "Set All Zeros Switch...")) || !s.Ok(SetAllZerosSwitch(v, db, cat)))
+    return s;
   // Sections 1 .. sectNo - 1 are generated; every one before the last
   // ends its page.
   const int32_t last = nextSect - 1;
-  for (int32_t sect = 1; sect < last && !host::isError(s); ++sect)
-    s = host::mergeStatus(s, AddPageBreak(v, db, sect));
+  for (int32_t sect = 1; sect < last; ++sect)
+    if (!s.Ok(AddPageBreak(v, db, sect))) return s;
   return s;
 }
 

@@ -18,10 +18,11 @@ host::Status StepBoundary(const GenRun& run, const char* meterText) {
 
 bool StepMerge(host::Status* kept, host::Status r, const char* source, size_t number,
                const char* call) {
-  *kept = host::mergeStatus(*kept, r);
-  if (!host::isError(*kept)) return true;
-  if (call != nullptr && host::isError(r)) TraceFailed(r, source, static_cast<int>(number), call);
-  return false;
+  host::RunningStatus s(*kept);
+  const bool on = s.Ok(r);
+  *kept = s;
+  if (!on && call != nullptr) TraceFailed(r, source, static_cast<int>(number), call);
+  return on;
 }
 
 }  // namespace qxgen
