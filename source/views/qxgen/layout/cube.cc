@@ -4,13 +4,13 @@
 // the headers step (headers/headers.cc), from the expanded headings over their
 // HDRTO spans.
 #include "gen_lines.h"
-#include "layout/columns.h"
 #include "layout/layout.h"
+#include "layout/set_columns.h"
 #include "work/cube_store.h"
 
 namespace qxgen {
 
-using namespace layout;  // the layout steps' own helpers (layout/columns.h)
+using namespace layout;  // the layout steps' own helpers (layout/set_columns.h)
 
 namespace {
 

@@ -6,7 +6,7 @@
 // border background and merged headings of each column-heading cell into
 // its QXHDR1..QXHDR5 rows. Measures are kept in thousandths of a twip
 // (the packed page measures carry three decimals) and turned into whole
-// twips only where they are stored (layout/columns.h).
+// twips only where they are stored (layout/set_columns.h).
 //
 // Column IDs and heading spans become SQL column names and array indexes
 // only as numbers checked by qxdesign::ColumnNumber; a stored code that is
@@ -16,12 +16,12 @@
 // PositionColumns. The cube is in layout/cube.cc.
 #include "layout/layout.h"
 #include "gen_lines.h"
-#include "layout/columns.h"
+#include "layout/set_columns.h"
 #include "work/layout_store.h"
 
 namespace qxgen {
 
-using namespace layout;  // the layout steps' own helpers (layout/columns.h)
+using namespace layout;  // the layout steps' own helpers (layout/set_columns.h)
 
 namespace {
 

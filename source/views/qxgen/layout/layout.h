@@ -1,7 +1,7 @@
 // The layout room: column positions of a section and the cube.
 //
 // Inside the room: layout.cc (PositionColumns), cube.cc (GenerateCube),
-// columns.h/.cc (what both share: measures, the definition records'
+// set_columns.h/.cc (what both share: measures, the definition records'
 // fields, the columns of a set, the page and the description column). Only
 // this header is included from outside.
 #ifndef QXGEN_LAYOUT_LAYOUT_H

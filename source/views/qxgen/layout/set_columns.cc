@@ -1,5 +1,5 @@
-// What the column layout and the cube share (columns.h).
-#include "layout/columns.h"
+// What the column layout and the cube share (set_columns.h).
+#include "layout/set_columns.h"
 
 namespace qxgen::layout {
 

@@ -8,8 +8,8 @@
 //
 // Map: measures; the definition records' fields; the columns of a set;
 // the page and the description column.
-#ifndef QXGEN_LAYOUT_COLUMNS_H
-#define QXGEN_LAYOUT_COLUMNS_H
+#ifndef QXGEN_LAYOUT_SET_COLUMNS_H
+#define QXGEN_LAYOUT_SET_COLUMNS_H
 
 #include <algorithm>
 #include <array>
@@ -207,4 +207,4 @@ host::Status DescriptionColumn(const GenRun& run, DescColumn* out);
 
 }  // namespace qxgen::layout
 
-#endif  // QXGEN_LAYOUT_COLUMNS_H
+#endif  // QXGEN_LAYOUT_SET_COLUMNS_H
