@@ -1,6 +1,8 @@
-// HostSession::companyMulticurrency: the company information the runner
-// asks of the company link (host/host_session.h).
+// HostSession::companyMulticurrency and readCompanyProfile: the company
+// information the runner and the admin console ask of the company link
+// (host/host_session.h).
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "host/host_session.h"
@@ -38,6 +40,18 @@ Status HostSession::companyMulticurrency(bool* multicurrency) {
                     std::to_string(st) + ")");
   }
   tblClose(companyLink_, h);
+  return st;
+}
+
+Status HostSession::readCompanyProfile(std::unique_ptr<HostView>* out) {
+  if (out == nullptr) return HOST_BAD_ARGUMENT;
+  out->reset();
+  std::unique_ptr<HostView> profile;
+  Status st = openView("CS0001", companyLink_, &profile);
+  if (!isError(st)) st = profile->init();
+  if (!isError(st)) st = profile->put("ORGID", company_);
+  if (!isError(st)) st = profile->read();
+  if (!isError(st)) *out = std::move(profile);
   return st;
 }
 

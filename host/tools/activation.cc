@@ -130,11 +130,7 @@ void PrintMessages(const char* command, host::SessionId s) {
 // them, which no run accepts. Says so, with the way out.
 void WarnWithoutProfile(const char* command, host::HostSession& hs, const std::string& org) {
   std::unique_ptr<host::HostView> profile;
-  if (!host::isError(hs.openView("CS0001", hs.companyLink(), &profile)) &&
-      !host::isError(profile->init()) && !host::isError(profile->put("ORGID", org)) &&
-      !host::isError(profile->read())) {
-    return;
-  }
+  if (!host::isError(hs.readCompanyProfile(&profile))) return;
   hs.clearErrors();
   std::fflush(stdout);
   std::fprintf(stderr,

@@ -40,9 +40,9 @@ Failure checkLedger(RunState& run) {
   const host::LinkId company = run.session.companyLink();
   std::vector<std::string> missing;
 
-  auto profile = Open(run, "CS0001", company);
+  std::unique_ptr<host::HostView> profile;
   std::string home;
-  if (!Reads(profile.get(), {{"ORGID", org}})) {
+  if (host::isError(run.session.readCompanyProfile(&profile))) {
     missing.push_back("the company profile (view CS0001)");
   } else {
     profile->get("HOMECUR", &home);

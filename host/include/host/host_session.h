@@ -90,6 +90,16 @@ class HostSession {
   // message); HOST_BAD_HANDLE when not signed on; table statuses.
   Status companyMulticurrency(bool* multicurrency);
 
+  // Reads the company profile of the signed-on company through its view:
+  // CS0001 opened on the company link, initialised, ORGID put (the company
+  // ID) and read. The status of the first of these steps that answers an
+  // error (isError), else the read's; *out holds the view with its record
+  // read when none did, else null. DB_NOT_FOUND (no message) when the
+  // company has no profile; a view that cannot be opened (not registered,
+  // its table missing) answers the open's error. The messages of a failure
+  // stay in the collection.
+  Status readCompanyProfile(std::unique_ptr<HostView>* out);
+
   // The program folder: KLV_HOME when set, else the folder above the one
   // holding the running program (the installation's prefix), without a
   // trailing '/'.
