@@ -11,45 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "document_testing.h"
+
 namespace host::report {
 namespace {
 
-using Fields = std::map<std::string, std::string>;
+using document_testing::BuildDocument;
+using document_testing::Fields;
+using document_testing::MakeRows;
 
 // The letters of amount column n (1..99).
 std::string Letters(int n) {
   if (n <= 26) return std::string(1, static_cast<char>('A' + n - 1));
   const int k = n - 27;
   return std::string(1, static_cast<char>('A' + k / 26)) + static_cast<char>('A' + k % 26);
-}
-
-// Fields of QX0400 that the engine does not print, which the lines below
-// carry as the generator writes them (the key of a line): they go into no
-// slot.
-const char* const kUnprinted[] = {"ORGID", "SORTBY", "ACCTID"};
-
-// A RowSet of view V holding `rows`, each value in the slot of its field
-// (a printed field a row does not name reads as ""). A name that is no
-// printed field of V fails the test, but for kUnprinted.
-template <class V>
-RowSet<V> MakeRows(const std::vector<Fields>& rows) {
-  const std::vector<std::string> fields = printedFields(V::kViewId);
-  EXPECT_EQ(fields.size(), printedWidth<V>());
-  std::map<std::string, size_t> slots;
-  for (size_t i = 0; i < fields.size(); ++i) slots.emplace(fields[i], i);
-  RowSet<V> set;
-  for (const Fields& r : rows) {
-    std::vector<std::string> values(printedWidth<V>());
-    for (const auto& [name, value] : r) {
-      const auto it = slots.find(name);
-      if (it != slots.end()) values[it->second] = value;
-      else if (std::find(std::begin(kUnprinted), std::end(kUnprinted), name) ==
-               std::end(kUnprinted))
-        ADD_FAILURE() << name << " is no printed field of " << V::kViewId;
-    }
-    set.rows.push_back(std::move(values));
-  }
-  return set;
 }
 
 // A page header row of section `sect` for the default letter layout
@@ -77,21 +52,12 @@ std::string GroupBy(int sect, int rowseq, const std::string& value = "") {
   return key + value;
 }
 
-// Builds the document of `run` through `layout` from `lines`, each offered
-// as the reader offers it (wants, then take when wanted).
+// Builds the document of `run` through `layout` from `lines`, printed by
+// ADMIN.
 Document Build(const RunData& run, const Layout& layout, const std::vector<Fields>& lines) {
   PrintContext ctx;
   ctx.user = "ADMIN";
-  const RowSet<LineView> set = MakeRows<LineView>(lines);
-  DocumentBuilder builder(run, layout, ctx);
-  for (size_t i = 0; i < set.rows.size(); ++i) {
-    const LineRow row(&set, i);
-    if (builder.wants(row)) builder.take(row);
-  }
-  Document doc;
-  std::string why;
-  EXPECT_EQ(builder.finish(&doc, &why), 0) << why;
-  return doc;
+  return BuildDocument(run, layout, ctx, lines);
 }
 
 // The texts of a section's body lines that are no blank lines, each line

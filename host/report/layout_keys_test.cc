@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "document.h"
+#include "document_testing.h"
 #include "layout.h"
 #include "tests/report/report_fixture.h"
 #include "writers.h"
@@ -21,7 +22,9 @@
 namespace host::report {
 namespace {
 
-using KeyFields = std::map<std::string, std::string>;
+using document_testing::BuildDocument;
+using document_testing::Fields;
+using document_testing::MakeRows;
 
 // A sink that keeps every byte.
 class KeptBytes : public ByteSink {
@@ -97,18 +100,18 @@ class KeyRun {
  public:
   // `family`: the font the lines' texts name.
   explicit KeyRun(const std::string& family = "<Default>") {
-    KeyFields head = {{"SECTNO", "1"},      {"PAGEWIDTH", "9600"}, {"XPOSDESC", "0"},
-                      {"WDTHDESC", "3600"}, {"TEXT1", "Sample"},   {"FNTNAME1", "<Default>"},
-                      {"FNTSIZE1", "8"},    {"ROUNDING", "1"},     {"SWPAGENOS", "1"},
-                      {"SWAUDTINFO", "1"},  {"XPOSA", "3600"},     {"WDTHA", "1800"},
-                      {"XPOSB", "5400"},    {"WDTHB", "1800"}};
+    Fields head = {{"SECTNO", "1"},      {"PAGEWIDTH", "9600"}, {"XPOSDESC", "0"},
+                   {"WDTHDESC", "3600"}, {"TEXT1", "Sample"},   {"FNTNAME1", "<Default>"},
+                   {"FNTSIZE1", "8"},    {"ROUNDING", "1"},     {"SWPAGENOS", "1"},
+                   {"SWAUDTINFO", "1"},  {"XPOSA", "3600"},     {"WDTHA", "1800"},
+                   {"XPOSB", "5400"},    {"WDTHB", "1800"}};
     run_.seqno = "9";
-    run_.head = Rows<HeadView>({head});
-    run_.headings[0] = Rows<HeadingView>({{{"SECTNO", "1"},
-                                           {"COLA", "Actual"},
-                                           {"COLB", "Budget"},
-                                           {"FNTNAME", "<Default>"},
-                                           {"FNTSIZE", "8"}}});
+    run_.head = MakeRows<HeadView>({head});
+    run_.headings[0] = MakeRows<HeadingView>({{{"SECTNO", "1"},
+                                               {"COLA", "Actual"},
+                                               {"COLB", "Budget"},
+                                               {"FNTNAME", "<Default>"},
+                                               {"FNTSIZE", "8"}}});
     for (int i = 1; i <= 40; ++i) {
       lines_.push_back({{"SECTNO", "1"},
                         {"ROWSEQ", std::to_string(i)},
@@ -129,38 +132,12 @@ class KeyRun {
     ctx.dateTime = "2025-12-31 23:59";
     ctx.title = "Statement";
     ctx.fontInstalled = fontInstalled;
-    const RowSet<LineView> set = Rows<LineView>(lines_);
-    DocumentBuilder builder(run_, layout, ctx);
-    for (size_t i = 0; i < set.rows.size(); ++i) {
-      const LineRow row(&set, i);
-      if (builder.wants(row)) builder.take(row);
-    }
-    Document doc;
-    std::string why;
-    EXPECT_EQ(builder.finish(&doc, &why), 0) << why;
-    return doc;
+    return BuildDocument(run_, layout, ctx, lines_);
   }
 
  private:
-  template <class V>
-  static RowSet<V> Rows(const std::vector<KeyFields>& rows) {
-    const std::vector<std::string> fields = printedFields(V::kViewId);
-    RowSet<V> set;
-    for (const KeyFields& r : rows) {
-      std::vector<std::string> values(fields.size());
-      for (const auto& [name, value] : r) {
-        size_t i = 0;
-        while (i < fields.size() && fields[i] != name) ++i;
-        EXPECT_LT(i, fields.size()) << name << " is no printed field of " << V::kViewId;
-        if (i < fields.size()) values[i] = value;
-      }
-      set.rows.push_back(std::move(values));
-    }
-    return set;
-  }
-
   RunData run_;
-  std::vector<KeyFields> lines_;
+  std::vector<Fields> lines_;
 };
 
 class LayoutKeys : public ::testing::Test {
