@@ -19,8 +19,9 @@ namespace host::db {
 // relaxation (*complete becomes false); an empty filter gives
 // "1". A chain of more than 256 ANDs or ORs is written as parenthesised
 // blocks, so that the engine's expression tree stays below its depth
-// limit. Non-zero only for a constant that has no SQL form (then nothing
-// is appended).
+// limit; a part nested deeper than the engine's parser takes (some thirty
+// levels of parentheses, some forty NOTs) is relaxed likewise. Non-zero only for a constant that
+// has no SQL form (then nothing is appended).
 Status filterToSql(const Filter* f, const std::function<std::string(int32_t)>& column,
                    std::string* where, std::vector<SqlValue>* params, bool* complete);
 

@@ -322,8 +322,8 @@ Status startBrowse(Ctx& c, uint16_t key, const void* rec, size_t size, int prefi
 
 // The WHERE text of a count or delete under the compiled filter `f`;
 // *complete false when it only narrows the rows (a condition on a field of
-// a compact table's encoded column), which must then be tested on each
-// record.
+// a compact table's encoded column, or nested deeper than the engine
+// parses), which must then be tested on each record.
 Status filterWhere(Ctx& c, const Filter* f, std::string* where, std::vector<db::SqlValue>* params,
                    bool* complete) {
   const db::Layout& lay = c.t->layout;
@@ -376,8 +376,10 @@ Status countRecords(Ctx& c, const Filter* f, uint32_t* count) {
   bool complete = true;
   if (Status s = filterWhere(c, f, &where, &params, &complete)) return s;
   db::linkResumeRead(c.l);
-  // (A table of one column per field keeps its count in SQL as before.)
-  if (!complete && c.t->layout.compact()) {
+  // A WHERE text that only narrows the rows (a condition on a compact
+  // table's encoded column, or nested deeper than the engine parses) is
+  // followed by the test on each record; a complete one counts in SQL.
+  if (!complete) {
     uint32_t n = 0;
     Status st = eachMatching(c, f, where, params, "filter count", [&](sqlite3_stmt*) { ++n; });
     if (st == 0) *count = n;
@@ -445,7 +447,7 @@ Status deleteRecords(Ctx& c, const Filter* f) {
   std::vector<db::SqlValue> params;
   bool complete = true;
   if (Status s = filterWhere(c, f, &where, &params, &complete)) return s;
-  if (!complete && c.t->layout.compact()) return deleteTested(c, f, where, params);
+  if (!complete) return deleteTested(c, f, where, params);
   Status st = 0;
   sqlite3_stmt* s = db::tableStatement(
       c.t, c.l, "DELETE FROM " + c.t->layout.sqlTable() + " WHERE " + where, &st);
