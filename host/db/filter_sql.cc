@@ -48,12 +48,10 @@ constexpr size_t kFlatChain = 256;
 // where its own tokens still fit (a LIKE needs more than a comparison), a
 // NOT or chain only where its first kid does; what does not fit is
 // relaxed as a condition on a field without a column is, and the records
-// are then tested against the filter itself. (The budget leaves room for
-// the pinned values and position that a browse's statement puts around
-// the filter; every filter the engine took when written whole is still
-// written whole.)
-constexpr int kCmpDepth = 88;
-constexpr int kLikeDepth = 82;
+// are then tested against the filter itself. Every filter the engine took
+// when written whole is still written whole.
+constexpr int kCmpDepth = 90;
+constexpr int kLikeDepth = 85;
 constexpr int kNotCost = 2;
 constexpr int kOpenCost = 1;
 constexpr int kJoinCost = 2;
@@ -198,7 +196,7 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }  // namespace
 
 Status filterToSql(const Filter* f, const std::function<std::string(int32_t)>& column,
-                   std::string* where, std::vector<SqlValue>* params, bool* complete) {
+                   std::string* where, std::vector<SqlValue>* params, bool* complete, int held) {
   *complete = true;
   if (filterIsEmpty(f)) {
     *where += "1";
@@ -206,7 +204,7 @@ Status filterToSql(const Filter* f, const std::function<std::string(int32_t)>& c
   }
   std::string out;
   size_t mark = params->size();
-  Status st = emit(*f->root, false, 0, Emitter{column, &out, params, complete});
+  Status st = emit(*f->root, false, held, Emitter{column, &out, params, complete});
   if (st != 0) {
     params->resize(mark);
     return st;

@@ -267,7 +267,7 @@ Status startBrowse(Ctx& c, uint16_t key, const void* rec, size_t size, int prefi
     params.resize(static_cast<size_t>(prefix));
     Status st = db::filterToSql(
         f, [&](int32_t id) { return lay.sqlColumn(static_cast<size_t>(id - 1)); }, &b.whereFilter,
-        &params, &b.complete);
+        &params, &b.complete, prefix > 0 ? db::kPinnedHeld : 0);
     if (st != 0) {
       db::browseReset(c.t);
       db::linkSetError(c.l, st, "filter constant cannot be stored");
@@ -323,13 +323,14 @@ Status startBrowse(Ctx& c, uint16_t key, const void* rec, size_t size, int prefi
 // The WHERE text of a count or delete under the compiled filter `f`;
 // *complete false when it only narrows the rows (a condition on a field of
 // a compact table's encoded column, or nested deeper than the engine
-// parses), which must then be tested on each record.
+// parses), which must then be tested on each record. `held`: as for
+// db::filterToSql.
 Status filterWhere(Ctx& c, const Filter* f, std::string* where, std::vector<db::SqlValue>* params,
-                   bool* complete) {
+                   bool* complete, int held = 0) {
   const db::Layout& lay = c.t->layout;
   Status st = db::filterToSql(
       f, [&](int32_t id) { return lay.sqlColumn(static_cast<size_t>(id - 1)); }, where, params,
-      complete);
+      complete, held);
   if (st != 0) db::linkSetError(c.l, st, "filter constant cannot be stored");
   return st;
 }
@@ -446,7 +447,7 @@ Status deleteRecords(Ctx& c, const Filter* f) {
   std::string where;
   std::vector<db::SqlValue> params;
   bool complete = true;
-  if (Status s = filterWhere(c, f, &where, &params, &complete)) return s;
+  if (Status s = filterWhere(c, f, &where, &params, &complete, db::kDeleteHeld)) return s;
   if (!complete) return deleteTested(c, f, where, params);
   Status st = 0;
   sqlite3_stmt* s = db::tableStatement(

@@ -4,6 +4,7 @@
 #include <random>
 #include <set>
 
+#include "filter_sql.h"
 #include "host/browse.h"
 #include "host/filter.h"
 #include "host/record.h"
@@ -432,10 +433,19 @@ TEST_F(BrowseTest, FiltersNestedDeeperThanTheEngineParsesFindWhatEvaluationFinds
     c.filter = make(n, &c.values);
     cases.push_back(std::move(c));
   };
-  for (int n : {22, 30, 100, 200}) add("parentheses", ors, n);
+  for (int n : {22, 29, 30, 31, 100, 200}) add("parentheses", ors, n);
   for (int n : {22, 30, 100, 199}) add("AND and OR in turn", mixed, n);
-  for (int n : {45, 60, 199}) add("NOTs", nots, n);
-  for (int n : {17, 30, 99}) add("NOT and parentheses", notOrs, n);
+  for (int n : {44, 45, 46, 60, 199}) add("NOTs", nots, n);
+  for (int n : {17, 18, 30, 99}) add("NOT and parentheses", notOrs, n);
+  // A chain long enough to be written in blocks, with deep nesting in its
+  // last block: 300 values no record holds, then 100 levels of
+  // parentheses.
+  const auto blocked = [&](int levels, std::set<int>* values) {
+    std::string f;
+    for (int k = 0; k < 300; ++k) f += "I16 = " + std::to_string(1000 + k) + " OR ";
+    return f + "(" + ors(levels, values) + ")";
+  };
+  add("a long chain around parentheses", blocked, 100);
   const auto records = [](const std::set<int>& values) {
     V out;
     for (int i = 0; i < 300; ++i)
@@ -458,6 +468,9 @@ TEST_F(BrowseTest, FiltersNestedDeeperThanTheEngineParsesFindWhatEvaluationFinds
                              << lastError();
       }
     }
+    V blocked = blocks(nullptr, c.filter.c_str(), true);
+    std::sort(blocked.begin(), blocked.end());
+    EXPECT_EQ(blocked, want);
     V compiled = walkCompiled(0, 0, c.filter.c_str());
     std::sort(compiled.begin(), compiled.end());
     EXPECT_EQ(compiled, want);
@@ -471,6 +484,67 @@ TEST_F(BrowseTest, FiltersNestedDeeperThanTheEngineParsesFindWhatEvaluationFinds
     std::sort(left.begin(), left.end());
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(left, kept);
+  }
+}
+
+// What the engine's parser takes is written whole, as ever, the boundary
+// lying where it overflows: one level less under a pinned prefix, whose
+// "x = ?1 AND " holds two entries of its stack.
+TEST_F(BrowseTest, FiltersTheEngineParsesAreWrittenWhole) {
+  const auto ors = [](int levels, const char* leaf) {
+    std::string f = leaf;
+    for (int k = 0; k < levels; ++k) f = std::string(leaf) + " OR (" + f + ")";
+    return f;
+  };
+  const auto nots = [](int count, const char* leaf) {
+    std::string f;
+    for (int k = 0; k < count; ++k) f += "NOT ";
+    return f + leaf;
+  };
+  const char* const cmp = "I16 = 1";
+  const char* const like = "DESCR LIKE \"a%\"";
+  // The one record matches every leaf: it is found unless an odd number of
+  // NOTs stands before it.
+  struct Case {
+    std::string filter;
+    bool whole;        // written whole at the start of the WHERE text
+    bool wholePinned;  // written whole after a pinned prefix
+    bool found;
+  } const cases[] = {
+      {ors(29, cmp), true, true, true},
+      {ors(30, cmp), true, false, true},
+      {ors(31, cmp), false, false, true},
+      {nots(44, cmp), true, true, true},
+      {nots(45, cmp), true, false, false},
+      {nots(46, cmp), false, false, true},
+      {ors(27, like), true, true, true},
+      {ors(28, like), true, false, true},
+      {ors(29, like), false, false, true},
+      {nots(41, like), true, true, false},
+      {nots(42, like), true, false, true},
+      {nots(43, like), false, false, false},
+      {"I16 = 1 AND DESCR LIKE \"a%\" OR NOT (I16 > 3)", true, true, true},
+  };
+  put("R", 1, "G1", 1, "ab");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter.substr(0, 40) + " ... " + std::to_string(c.filter.size()));
+    FilterHolder f;
+    ASSERT_EQ(tblCompileFilter(link_, h_, c.filter.c_str(), f.out(), nullptr), 0);
+    for (bool pinned : {false, true}) {
+      std::string where;
+      std::vector<db::SqlValue> params;
+      bool complete = false;
+      ASSERT_EQ(db::filterToSql(
+                    f.get(), [](int32_t) { return std::string("\"C\""); }, &where, &params,
+                    &complete, pinned ? db::kPinnedHeld : 0),
+                0);
+      EXPECT_EQ(complete, pinned ? c.wholePinned : c.whole) << (pinned ? "pinned" : "");
+    }
+    // Either way the record is found, from the start and under its prefix.
+    std::vector<uint8_t> start = blank("R", 0);
+    const size_t want = c.found ? 1 : 0;
+    EXPECT_EQ(walk(0, 0, c.filter.c_str()).size(), want) << lastError();
+    EXPECT_EQ(walk(0, 0, c.filter.c_str(), 1, start).size(), want) << lastError();
   }
 }
 
