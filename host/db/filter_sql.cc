@@ -41,13 +41,40 @@ std::string param(std::vector<SqlValue>* params, SqlValue v) {
 // filter can hold at most).
 constexpr size_t kFlatChain = 256;
 
-Status emit(const FilterNode& n, bool negated, const std::function<std::string(int32_t)>& column,
-            std::string* out, std::vector<SqlValue>* params, bool* complete);
+// The engine's parser keeps a stack of a hundred entries; every level of
+// the WHERE text that is still open holds some: "NOT (" two, a chain's
+// "(" one and each "x OR" or "x AND" before a kid two more. `depth`
+// counts them from the WHERE text's start. A condition is written only
+// where its own tokens still fit (a LIKE needs more than a comparison), a
+// NOT or chain only where its first kid does; what does not fit is
+// relaxed as a condition on a field without a column is, and the records
+// are then tested against the filter itself. Every filter the engine took
+// when written whole is still written whole.
+constexpr int kCmpDepth = 90;
+constexpr int kLikeDepth = 85;
+constexpr int kNotCost = 2;
+constexpr int kOpenCost = 1;
+constexpr int kJoinCost = 2;
+
+struct Emitter {
+  const std::function<std::string(int32_t)>& column;
+  std::string* out;
+  std::vector<SqlValue>* params;
+  bool* complete;
+};
+
+Status emit(const FilterNode& n, bool negated, int depth, const Emitter& e);
+
+// The condition-free stand-in for a part of the filter left to the test on
+// the record: true where it counts positively, false under an odd number
+// of NOTs, so that the WHERE text only narrows the rows.
+void relax(bool negated, const Emitter& e) {
+  *e.complete = false;
+  *e.out += negated ? "0" : "1";
+}
 
 // The kids of the AND or OR node `n`.
-Status emitChain(const FilterNode& n, bool negated,
-                 const std::function<std::string(int32_t)>& column, std::string* out,
-                 std::vector<SqlValue>* params, bool* complete) {
+Status emitChain(const FilterNode& n, bool negated, int depth, const Emitter& e) {
   const char* join = n.kind == FilterNode::And ? " AND " : " OR ";
   const size_t count = n.kids.size();
   size_t block = count;
@@ -55,14 +82,20 @@ Status emitChain(const FilterNode& n, bool negated,
     block = 1;
     while (block * block < count) ++block;
   }
+  std::string* out = e.out;
   *out += "(";
+  depth += kOpenCost;
   for (size_t from = 0; from < count; from += block) {
     if (from) *out += join;
     const size_t to = std::min(count, from + block);
-    if (block < count) *out += "(";
+    int inBlock = depth + (from ? kJoinCost : 0);
+    if (block < count) {
+      *out += "(";
+      inBlock += kOpenCost;
+    }
     for (size_t i = from; i < to; ++i) {
       if (i > from) *out += join;
-      if (Status st = emit(*n.kids[i], negated, column, out, params, complete)) return st;
+      if (Status st = emit(*n.kids[i], negated, inBlock + (i > from ? kJoinCost : 0), e)) return st;
     }
     if (block < count) *out += ")";
   }
@@ -70,29 +103,39 @@ Status emitChain(const FilterNode& n, bool negated,
   return 0;
 }
 
-Status emit(const FilterNode& n, bool negated, const std::function<std::string(int32_t)>& column,
-            std::string* out, std::vector<SqlValue>* params, bool* complete) {
+Status emit(const FilterNode& n, bool negated, int depth, const Emitter& e) {
+  std::string* out = e.out;
   switch (n.kind) {
     case FilterNode::True: *out += "1"; return 0;
     case FilterNode::False: *out += "0"; return 0;
     case FilterNode::Not:
+      if (depth + kNotCost > kCmpDepth) {
+        relax(negated, e);
+        return 0;
+      }
       *out += "NOT (";
-      if (Status st = emit(*n.kids[0], !negated, column, out, params, complete)) return st;
+      if (Status st = emit(*n.kids[0], !negated, depth + kNotCost, e)) return st;
       *out += ")";
       return 0;
     case FilterNode::And:
-    case FilterNode::Or: return emitChain(n, negated, column, out, params, complete);
+    case FilterNode::Or:
+      if (depth + kOpenCost + (n.kids.size() > kFlatChain ? kOpenCost : 0) > kCmpDepth) {
+        relax(negated, e);
+        return 0;
+      }
+      return emitChain(n, negated, depth, e);
     case FilterNode::Cmp:
     case FilterNode::Like: break;
   }
   // A field that is not stored, or has no column of its own (it lies in a
-  // compact table's encoded column), is left to the test on the record.
-  std::string col = n.field.stored ? column(n.field.id) : std::string();
-  if (col.empty()) {
-    *complete = false;
-    *out += negated ? "0" : "1";
+  // compact table's encoded column), is left to the test on the record; so
+  // is a condition nested deeper than the engine's parser takes.
+  std::string col = n.field.stored ? e.column(n.field.id) : std::string();
+  if (col.empty() || depth > (n.kind == FilterNode::Like ? kLikeDepth : kCmpDepth)) {
+    relax(negated, e);
     return 0;
   }
+  std::vector<SqlValue>* params = e.params;
   if (n.kind == FilterNode::Like) {
     SqlValue pat;
     pat.kind = SQLITE_TEXT;
@@ -153,7 +196,7 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 }  // namespace
 
 Status filterToSql(const Filter* f, const std::function<std::string(int32_t)>& column,
-                   std::string* where, std::vector<SqlValue>* params, bool* complete) {
+                   std::string* where, std::vector<SqlValue>* params, bool* complete, int held) {
   *complete = true;
   if (filterIsEmpty(f)) {
     *where += "1";
@@ -161,7 +204,7 @@ Status filterToSql(const Filter* f, const std::function<std::string(int32_t)>& c
   }
   std::string out;
   size_t mark = params->size();
-  Status st = emit(*f->root, false, column, &out, params, complete);
+  Status st = emit(*f->root, false, held, Emitter{column, &out, params, complete});
   if (st != 0) {
     params->resize(mark);
     return st;

@@ -19,10 +19,16 @@ namespace host::db {
 // relaxation (*complete becomes false); an empty filter gives
 // "1". A chain of more than 256 ANDs or ORs is written as parenthesised
 // blocks, so that the engine's expression tree stays below its depth
-// limit. Non-zero only for a constant that has no SQL form (then nothing
-// is appended).
+// limit; a part nested deeper than the engine's parser takes (some thirty
+// levels of parentheses, some forty-five NOTs) is relaxed likewise.
+// `held` is what the statement's text before the filter keeps on that
+// parser's stack: kPinnedHeld in a SELECT after "x = ?1 AND ",
+// kDeleteHeld in a DELETE, else 0. Non-zero only for a constant that has
+// no SQL form (then nothing is appended).
+inline constexpr int kPinnedHeld = 2;
+inline constexpr int kDeleteHeld = 1;
 Status filterToSql(const Filter* f, const std::function<std::string(int32_t)>& column,
-                   std::string* where, std::vector<SqlValue>* params, bool* complete);
+                   std::string* where, std::vector<SqlValue>* params, bool* complete, int held = 0);
 
 }  // namespace host::db
 

@@ -267,7 +267,7 @@ Status startBrowse(Ctx& c, uint16_t key, const void* rec, size_t size, int prefi
     params.resize(static_cast<size_t>(prefix));
     Status st = db::filterToSql(
         f, [&](int32_t id) { return lay.sqlColumn(static_cast<size_t>(id - 1)); }, &b.whereFilter,
-        &params, &b.complete);
+        &params, &b.complete, prefix > 0 ? db::kPinnedHeld : 0);
     if (st != 0) {
       db::browseReset(c.t);
       db::linkSetError(c.l, st, "filter constant cannot be stored");
@@ -322,14 +322,15 @@ Status startBrowse(Ctx& c, uint16_t key, const void* rec, size_t size, int prefi
 
 // The WHERE text of a count or delete under the compiled filter `f`;
 // *complete false when it only narrows the rows (a condition on a field of
-// a compact table's encoded column), which must then be tested on each
-// record.
+// a compact table's encoded column, or nested deeper than the engine
+// parses), which must then be tested on each record. `held`: as for
+// db::filterToSql.
 Status filterWhere(Ctx& c, const Filter* f, std::string* where, std::vector<db::SqlValue>* params,
-                   bool* complete) {
+                   bool* complete, int held = 0) {
   const db::Layout& lay = c.t->layout;
   Status st = db::filterToSql(
       f, [&](int32_t id) { return lay.sqlColumn(static_cast<size_t>(id - 1)); }, where, params,
-      complete);
+      complete, held);
   if (st != 0) db::linkSetError(c.l, st, "filter constant cannot be stored");
   return st;
 }
@@ -376,8 +377,10 @@ Status countRecords(Ctx& c, const Filter* f, uint32_t* count) {
   bool complete = true;
   if (Status s = filterWhere(c, f, &where, &params, &complete)) return s;
   db::linkResumeRead(c.l);
-  // (A table of one column per field keeps its count in SQL as before.)
-  if (!complete && c.t->layout.compact()) {
+  // A WHERE text that only narrows the rows (a condition on a compact
+  // table's encoded column, or nested deeper than the engine parses) is
+  // followed by the test on each record; a complete one counts in SQL.
+  if (!complete) {
     uint32_t n = 0;
     Status st = eachMatching(c, f, where, params, "filter count", [&](sqlite3_stmt*) { ++n; });
     if (st == 0) *count = n;
@@ -444,8 +447,8 @@ Status deleteRecords(Ctx& c, const Filter* f) {
   std::string where;
   std::vector<db::SqlValue> params;
   bool complete = true;
-  if (Status s = filterWhere(c, f, &where, &params, &complete)) return s;
-  if (!complete && c.t->layout.compact()) return deleteTested(c, f, where, params);
+  if (Status s = filterWhere(c, f, &where, &params, &complete, db::kDeleteHeld)) return s;
+  if (!complete) return deleteTested(c, f, where, params);
   Status st = 0;
   sqlite3_stmt* s = db::tableStatement(
       c.t, c.l, "DELETE FROM " + c.t->layout.sqlTable() + " WHERE " + where, &st);

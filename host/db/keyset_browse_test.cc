@@ -4,6 +4,7 @@
 #include <random>
 #include <set>
 
+#include "filter_sql.h"
 #include "host/browse.h"
 #include "host/filter.h"
 #include "host/record.h"
@@ -353,6 +354,198 @@ TEST_F(BrowseTest, LongChainsAndDeepNestingFindWhatEvaluationFinds) {
   EXPECT_EQ(records(upTo999).size(), 150u);
   EXPECT_GT(records(nested).size(), 0u);
   EXPECT_LT(records(nested).size(), 300u);
+}
+
+// Filters nested deeper than the SQL engine's parser takes (it overflows
+// its stack at some thirty levels of parentheses, or some forty-five
+// NOTs, when a filter is pushed down as written) still find with push-down
+// what they find record by record: in a browse from the start and under a
+// pinned prefix, in a count and in a delete.
+TEST_F(BrowseTest, FiltersNestedDeeperThanTheEngineParsesFindWhatEvaluationFinds) {
+  for (int i = 0; i < 300; ++i) put("R", i, "G1", static_cast<int16_t>(i - 150));
+  // The value a level of nesting names: spread over the stored range.
+  const auto value = [](int level) { return (level * 37) % 300 - 150; };
+  // "I16 = v0 OR (I16 = v1 OR (... (I16 = vN)))": N levels of
+  // parentheses, the values v0..vN.
+  const auto ors = [&](int levels, std::set<int>* values) {
+    std::string f = "I16 = " + std::to_string(value(levels));
+    values->insert(value(levels));
+    for (int k = levels - 1; k >= 0; --k) {
+      f = "I16 = " + std::to_string(value(k)) + " OR (" + f + ")";
+      values->insert(value(k));
+    }
+    return f;
+  };
+  // "I16 = v0 OR (I16 <> v1 AND (I16 = v2 OR (...)))": AND and OR in
+  // turn; the values are those a record must hold, found level by level
+  // from the inside out.
+  const auto mixed = [&](int levels, std::set<int>* values) {
+    std::string f = "I16 < 0";
+    std::set<int> in;
+    for (int x = -150; x < 150; ++x)
+      if (x < 0) in.insert(x);
+    for (int k = levels - 1; k >= 0; --k) {
+      const int v = value(k);
+      if (k % 2 == 0) {
+        f = "I16 = " + std::to_string(v) + " OR (" + f + ")";
+        in.insert(v);
+      } else {
+        f = "I16 <> " + std::to_string(v) + " AND (" + f + ")";
+        in.erase(v);
+      }
+    }
+    *values = in;
+    return f;
+  };
+  // N NOTs before "I16 < 10".
+  const auto nots = [](int count, std::set<int>* values) {
+    std::string f;
+    for (int k = 0; k < count; ++k) f += "NOT ";
+    for (int x = -150; x < 150; ++x)
+      if ((x < 10) == (count % 2 == 0)) values->insert(x);
+    return f + "I16 < 10";
+  };
+  // "NOT (I16 = v0 OR NOT (I16 = v1 OR NOT (... I16 >= 100)))": a NOT and
+  // a pair of parentheses a level.
+  const auto notOrs = [&](int levels, std::set<int>* values) {
+    std::string f = "I16 >= 100";
+    std::set<int> in;
+    for (int x = -150; x < 150; ++x)
+      if (x >= 100) in.insert(x);
+    for (int k = levels - 1; k >= 0; --k) {
+      f = "NOT (I16 = " + std::to_string(value(k)) + " OR " + f + ")";
+      std::set<int> out;
+      for (int x = -150; x < 150; ++x)
+        if (!(x == value(k) || in.count(x))) out.insert(x);
+      in = out;
+    }
+    *values = in;
+    return f;
+  };
+  struct Case {
+    std::string what;
+    std::string filter;
+    std::set<int> values;
+  };
+  std::vector<Case> cases;
+  const auto add = [&](const std::string& what, auto make, int n) {
+    Case c{what + " " + std::to_string(n), "", {}};
+    c.filter = make(n, &c.values);
+    cases.push_back(std::move(c));
+  };
+  for (int n : {22, 29, 30, 31, 100, 200}) add("parentheses", ors, n);
+  for (int n : {22, 30, 100, 199}) add("AND and OR in turn", mixed, n);
+  for (int n : {44, 45, 46, 60, 199}) add("NOTs", nots, n);
+  for (int n : {17, 18, 30, 99}) add("NOT and parentheses", notOrs, n);
+  // A chain long enough to be written in blocks, with deep nesting in its
+  // last block: 300 values no record holds, then 100 levels of
+  // parentheses.
+  const auto blocked = [&](int levels, std::set<int>* values) {
+    std::string f;
+    for (int k = 0; k < 300; ++k) f += "I16 = " + std::to_string(1000 + k) + " OR ";
+    return f + "(" + ors(levels, values) + ")";
+  };
+  add("a long chain around parentheses", blocked, 100);
+  const auto records = [](const std::set<int>& values) {
+    V out;
+    for (int i = 0; i < 300; ++i)
+      if (values.count(i - 150)) out.push_back("R/" + std::to_string(i));
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const V want = records(c.values);
+    // Every case keeps some records and leaves some out.
+    EXPECT_GT(want.size(), 0u);
+    EXPECT_LT(want.size(), 300u);
+    std::vector<uint8_t> start = blank("R", 0);
+    for (int prefix : {0, 1}) {
+      for (uint16_t options : {uint16_t{0}, kBrowseDescending, kBrowseNoPushDown}) {
+        V got = walk(0, options, c.filter.c_str(), prefix, start);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want) << "prefix " << prefix << " options " << options << ": "
+                             << lastError();
+      }
+    }
+    V blocked = blocks(nullptr, c.filter.c_str(), true);
+    std::sort(blocked.begin(), blocked.end());
+    EXPECT_EQ(blocked, want);
+    V compiled = walkCompiled(0, 0, c.filter.c_str());
+    std::sort(compiled.begin(), compiled.end());
+    EXPECT_EQ(compiled, want);
+    uint32_t n = 0;
+    EXPECT_EQ(tblFilterCount(link_, h_, c.filter.c_str(), &n), 0) << lastError();
+    EXPECT_EQ(n, want.size());
+    V left = leftAfterDelete(c.filter.c_str(), false);
+    V kept;
+    for (int i = 0; i < 300; ++i)
+      if (!c.values.count(i - 150)) kept.push_back("R/" + std::to_string(i));
+    std::sort(left.begin(), left.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(left, kept);
+  }
+}
+
+// What the engine's parser takes is written whole, as ever, the boundary
+// lying where it overflows: one level less under a pinned prefix, whose
+// "x = ?1 AND " holds two entries of its stack.
+TEST_F(BrowseTest, FiltersTheEngineParsesAreWrittenWhole) {
+  const auto ors = [](int levels, const char* leaf) {
+    std::string f = leaf;
+    for (int k = 0; k < levels; ++k) f = std::string(leaf) + " OR (" + f + ")";
+    return f;
+  };
+  const auto nots = [](int count, const char* leaf) {
+    std::string f;
+    for (int k = 0; k < count; ++k) f += "NOT ";
+    return f + leaf;
+  };
+  const char* const cmp = "I16 = 1";
+  const char* const like = "DESCR LIKE \"a%\"";
+  // The one record matches every leaf: it is found unless an odd number of
+  // NOTs stands before it.
+  struct Case {
+    std::string filter;
+    bool whole;        // written whole at the start of the WHERE text
+    bool wholePinned;  // written whole after a pinned prefix
+    bool found;
+  } const cases[] = {
+      {ors(29, cmp), true, true, true},
+      {ors(30, cmp), true, false, true},
+      {ors(31, cmp), false, false, true},
+      {nots(44, cmp), true, true, true},
+      {nots(45, cmp), true, false, false},
+      {nots(46, cmp), false, false, true},
+      {ors(27, like), true, true, true},
+      {ors(28, like), true, false, true},
+      {ors(29, like), false, false, true},
+      {nots(41, like), true, true, false},
+      {nots(42, like), true, false, true},
+      {nots(43, like), false, false, false},
+      {"I16 = 1 AND DESCR LIKE \"a%\" OR NOT (I16 > 3)", true, true, true},
+  };
+  put("R", 1, "G1", 1, "ab");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.filter.substr(0, 40) + " ... " + std::to_string(c.filter.size()));
+    FilterHolder f;
+    ASSERT_EQ(tblCompileFilter(link_, h_, c.filter.c_str(), f.out(), nullptr), 0);
+    for (bool pinned : {false, true}) {
+      std::string where;
+      std::vector<db::SqlValue> params;
+      bool complete = false;
+      ASSERT_EQ(db::filterToSql(
+                    f.get(), [](int32_t) { return std::string("\"C\""); }, &where, &params,
+                    &complete, pinned ? db::kPinnedHeld : 0),
+                0);
+      EXPECT_EQ(complete, pinned ? c.wholePinned : c.whole) << (pinned ? "pinned" : "");
+    }
+    // Either way the record is found, from the start and under its prefix.
+    std::vector<uint8_t> start = blank("R", 0);
+    const size_t want = c.found ? 1 : 0;
+    EXPECT_EQ(walk(0, 0, c.filter.c_str()).size(), want) << lastError();
+    EXPECT_EQ(walk(0, 0, c.filter.c_str(), 1, start).size(), want) << lastError();
+  }
 }
 
 TEST_F(BrowseTest, FilterErrorsStartNothing) {

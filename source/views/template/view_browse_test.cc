@@ -424,6 +424,41 @@ TEST_F(BrowseTest, EveryCallAnswersOneFilterAlike) {
   EXPECT_TRUE(Messages().empty());
 }
 
+// Filters nested deeper than the SQL engine parses in one statement (sixty
+// NOTs, a hundred levels of parentheses) browse, fetch and count through
+// the view as the same filter written flat does.
+TEST_F(BrowseTest, DeeplyNestedFiltersAnswerAsTheirFlatForms) {
+  const char* const flat[] = {"QTY > 5 AND GRP != \"G1\"", "NAME LIKE \"B%\""};
+  for (const char* f : flat) {
+    // An even number of NOTs, and alternatives no record matches, leave
+    // the meaning as it is.
+    std::string nots;
+    for (int i = 0; i < 60; ++i) nots += "NOT ";
+    nots += std::string("(") + f + ")";
+    std::string parens = f;
+    for (int i = 0; i < 100; ++i) parens = "GRP = \"G9\" OR (" + parens + ")";
+    const std::vector<std::string> want = Expected(f, 0, true);
+    ASSERT_FALSE(want.empty()) << f;
+    ASSERT_LT(want.size(), rows_.size()) << f;
+    for (const std::string& deep : {nots, parens}) {
+      SCOPED_TRACE(deep.substr(0, 60));
+      for (int32_t flags : {0, kOpenReadAhead | 3}) {
+        ViewInstance* v = OpenView(flags);
+        ASSERT_NE(v, nullptr);
+        ASSERT_EQ(Browse(v, deep.c_str(), true), 0);
+        EXPECT_EQ(FetchAll(v), want);
+        uint32_t count = 0;
+        EXPECT_EQ(FilterCount(v, deep.c_str(), &count), 0);
+        EXPECT_EQ(count, want.size());
+        count = 0;
+        EXPECT_EQ(FilterCount(v, nullptr, &count), 0);
+        EXPECT_EQ(count, want.size());
+      }
+    }
+  }
+  EXPECT_TRUE(Messages().empty());
+}
+
 // Filters whose matches lie in several key ranges of the order key: each
 // walk, plain or read-ahead, by browse or by filter selection, delivers
 // every matching record once, in key order, in both directions.
