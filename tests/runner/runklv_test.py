@@ -15,8 +15,10 @@ The cases that need a printed report skip, saying so, while the generator
 writes no page header or report line for a run: the report engine then has
 nothing to print.
 """
+import array
 import email
 import email.policy
+import fcntl
 import os
 import random
 import re
@@ -28,6 +30,7 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -149,6 +152,23 @@ def read_until(fd, text, limit=300):
             raise AssertionError("output ended before %r; got %r" % (text, got))
         got += chunk
     return got.decode()
+
+
+def wait_until_read(proc, pipe, limit=300):
+    """Waits until `proc` has read all that was written into `pipe` (the
+    writing end of its standard input): the pipe holds no byte any more."""
+    left = array.array("i", [0])
+    end = time.monotonic() + limit
+    while True:
+        fcntl.ioctl(pipe.fileno(), termios.FIONREAD, left, True)
+        if left[0] == 0:
+            return
+        if proc.poll() is not None:
+            raise AssertionError("the process ended (%s) with %d bytes of its input unread"
+                                 % (proc.returncode, left[0]))
+        if time.monotonic() > end:
+            raise AssertionError("%d bytes of its input never read" % left[0])
+        time.sleep(0.01)
 
 
 def allow_core():
@@ -984,7 +1004,12 @@ insert
                                         preexec_fn=allow_core)
                 proc.stdin.write(b"adm1n-")
                 proc.stdin.flush()
-                time.sleep(1)
+                # The line is not complete, so once the process took these
+                # bytes out of the pipe it holds them and waits for the rest:
+                # the point the signal is meant for, however slowly it
+                # started. Standard input is read only after core files are
+                # turned off.
+                wait_until_read(proc, proc.stdin)
                 if os.geteuid() != 0:
                     self.assertEqual(os.stat("/proc/%d/status" % proc.pid).st_uid, 0,
                                      "the process can be dumped")
