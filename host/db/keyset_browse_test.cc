@@ -113,6 +113,16 @@ class BrowseTest : public DbTest {
 
 using V = std::vector<std::string>;
 
+// The records of the 300 that the chain and nesting tests put (record
+// "R/i" holds I16 i - 150) which hold one of the I16 `values`, in order.
+V RecordsHolding(const std::set<int>& values) {
+  V out;
+  for (int i = 0; i < 300; ++i)
+    if (values.count(i - 150)) out.push_back("R/" + std::to_string(i));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 TEST_F(BrowseTest, KeyOrderBothWaysWithFiltersAndPrefixes) {
   put("B", 2, "G2", 5);
   put("A", 1, "G1", 1);
@@ -293,14 +303,6 @@ TEST_F(BrowseTest, PushDownGivesTheSameRecordsAsEvaluation) {
 // never sees an expression deeper than it takes.
 TEST_F(BrowseTest, LongChainsAndDeepNestingFindWhatEvaluationFinds) {
   for (int i = 0; i < 300; ++i) put("R", i, "G1", static_cast<int16_t>(i - 150));
-  // The I16 values a filter matches, and the records that hold them.
-  const auto records = [](const std::set<int>& values) {
-    V out;
-    for (int i = 0; i < 300; ++i)
-      if (values.count(i - 150)) out.push_back("R/" + std::to_string(i));
-    std::sort(out.begin(), out.end());
-    return out;
-  };
   const auto chain = [](int from, int count, const char* op, const char* join) {
     std::string f;
     for (int k = from; k < from + count; ++k)
@@ -345,15 +347,15 @@ TEST_F(BrowseTest, LongChainsAndDeepNestingFindWhatEvaluationFinds) {
     std::sort(evaluated.begin(), evaluated.end());
     EXPECT_EQ(pushed, evaluated);
     if (c.values != nullptr) {
-      EXPECT_EQ(pushed, records(*c.values));
+      EXPECT_EQ(pushed, RecordsHolding(*c.values));
     }
     uint32_t n = 0;
     EXPECT_EQ(tblFilterCount(link_, h_, c.filter.c_str(), &n), 0);
     EXPECT_EQ(n, evaluated.size());
   }
-  EXPECT_EQ(records(upTo999).size(), 150u);
-  EXPECT_GT(records(nested).size(), 0u);
-  EXPECT_LT(records(nested).size(), 300u);
+  EXPECT_EQ(RecordsHolding(upTo999).size(), 150u);
+  EXPECT_GT(RecordsHolding(nested).size(), 0u);
+  EXPECT_LT(RecordsHolding(nested).size(), 300u);
 }
 
 // Filters nested deeper than the SQL engine's parser takes (it overflows
@@ -446,16 +448,9 @@ TEST_F(BrowseTest, FiltersNestedDeeperThanTheEngineParsesFindWhatEvaluationFinds
     return f + "(" + ors(levels, values) + ")";
   };
   add("a long chain around parentheses", blocked, 100);
-  const auto records = [](const std::set<int>& values) {
-    V out;
-    for (int i = 0; i < 300; ++i)
-      if (values.count(i - 150)) out.push_back("R/" + std::to_string(i));
-    std::sort(out.begin(), out.end());
-    return out;
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const V want = records(c.values);
+    const V want = RecordsHolding(c.values);
     // Every case keeps some records and leaves some out.
     EXPECT_GT(want.size(), 0u);
     EXPECT_LT(want.size(), 300u);
