@@ -129,14 +129,11 @@ constexpr Status mergeStatus(Status kept, Status fresh) {
 class RunningStatus {
  public:
   constexpr RunningStatus() = default;
-  // Starts from a status already answered (merged like any other).
-  constexpr explicit RunningStatus(Status first) : kept_(mergeStatus(VIEW_OK, first)) {}
+  // Starts from a status already answered (what merging it into 0 keeps).
+  constexpr explicit RunningStatus(Status first) : kept_(first) {}
 
   // Merges `fresh`; answers whether the work goes on (no error kept).
-  constexpr bool Ok(Status fresh) {
-    kept_ = mergeStatus(kept_, fresh);
-    return !isError(kept_);
-  }
+  constexpr bool Ok(Status fresh) { return !isError(Merge(fresh)); }
   // Merges `fresh` and answers the running status: for the last call.
   constexpr Status Merge(Status fresh) {
     kept_ = mergeStatus(kept_, fresh);

@@ -24,10 +24,7 @@ const std::vector<unsigned char>* DefinitionRecord::Raw(int32_t n) const {
 
 std::string DefinitionRecord::Text(int32_t n) const {
   const std::vector<unsigned char>* f = Raw(n);
-  if (f == nullptr) return {};
-  std::string s(f->begin(), f->end());
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
+  return f == nullptr ? std::string() : Trimmed(f->data(), f->size());
 }
 
 int32_t DefinitionRecord::Int(int32_t n) const {

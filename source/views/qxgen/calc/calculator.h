@@ -153,7 +153,7 @@ class RowSets {
 // of its calculation columns.
 struct ColumnWork {
   ColumnWork(Ctx& c, const ColumnSet& set)
-      : calc(*c.run, set, c.period), writer(c, set.CalcNumbers(), false) {}
+      : calc(c.run, set, c.period), writer(c, set.CalcNumbers(), false) {}
   Calculator calc;
   CellWriter writer;
 };

@@ -141,7 +141,7 @@ host::Status ReadColumnSet(Ctx& c, const std::string& id, ColumnSet* set) {
       default: break;
     }
   }
-  return s.Merge(OrderColumns(c.v, c.run->defs.colh, c.quiet, set));
+  return s.Merge(OrderColumns(c.v, c.run.defs.colh, c.quiet, set));
 }
 
 ColumnMask CellsOf(const ColumnSet& set) {

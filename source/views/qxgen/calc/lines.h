@@ -165,20 +165,20 @@ inline CalcScope ScopeOf(const CompanyRun& c, int32_t rowSeq = 0) {
 // What every pass needs: the run (its instance, work database and
 // catalogue, meter and definitions), the run number.
 struct Ctx {
-  tmpl::ViewInstance* v;
+  GenRun& run;
+  tmpl::ViewInstance* v;  // v, db and cat: the run's, at hand
   work::WorkDb& db;
   const work::WorkCatalogue& cat;
   const unsigned char* seqNo;
   bool quiet = false;  // no message posted (the column set read ahead)
   int16_t period = 0;  // the report period (CalcScope::fiscPeriod)
-  GenRun* run = nullptr;
 };
 
 inline host::Status MakeCtx(GenRun& run, int16_t period, Ctx** out, std::unique_ptr<Ctx>* hold) {
   tmpl::ViewInstance* v = run.v;
-  auto c = std::make_unique<Ctx>(Ctx{v, run.db, run.cat, tmpl::FieldData(v, kSeqNo, v->images)});
+  auto c =
+      std::make_unique<Ctx>(Ctx{run, v, run.db, run.cat, tmpl::FieldData(v, kSeqNo, v->images)});
   c->period = period;
-  c->run = &run;
   *out = c.get();
   *hold = std::move(c);
   return host::VIEW_OK;

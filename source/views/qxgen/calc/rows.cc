@@ -36,7 +36,7 @@ host::Status ReadRowSigns(Ctx& c, std::map<int32_t, std::array<bool, 10>>* out) 
 // writer of every column and GROUPBY.
 struct RowWork {
   RowWork(Ctx& c, const ColumnSet& set)
-      : calc(*c.run, set, c.period), writer(c, set.Numbers(), true) {}
+      : calc(c.run, set, c.period), writer(c, set.Numbers(), true) {}
   Calculator calc;
   CellWriter writer;
 };
@@ -78,7 +78,7 @@ struct RowPass {
   }
 
   void Warn(const std::string& key, const std::string& text) {
-    if (WarnOnce(*c.run, key, text)) warned = true;
+    if (WarnOnce(c.run, key, text)) warned = true;
   }
 
   // A formula row: the formula with a placeholder for each row whose

@@ -25,7 +25,7 @@ namespace {
 // Row <ROWID>" for the row at hand in both passes (percentages and totals).
 template <typename Each>
 host::Status WalkRows(Ctx& c, const char* meterText, Each each) {
-  const host::MeterId meter = c.run->meter;
+  const host::MeterId meter = c.run.meter;
   host::meterSetText(meter, meterText);
   if (host::meterCancelled(meter)) return CancelledByUser(c.v);
   std::vector<qxdesign::rowd::RowRefs> rows;
@@ -165,7 +165,7 @@ struct TotalWork {
   TotalWork(Ctx& c, const ColumnSet& set)
       : numbers(set.Numbers()),
         cells(CellsOf(set)),
-        calc(*c.run, set, c.period),
+        calc(c.run, set, c.period),
         writer(c.db, numbers) {}
 
   std::vector<int> numbers;
