@@ -66,8 +66,7 @@ std::string rateFieldFault(RateField f, int64_t value) {
 }
 
 std::string rateRecordKey(const RateRecord& r) {
-  return r.source + " to " + r.home + ", rate type " + r.rateType + ", dated " +
-         DateShown(r.date);
+  return r.source + " to " + r.home + ", rate type " + r.rateType + ", dated " + DateShown(r.date);
 }
 
 std::string rateRecordFault(const RateRecord& rec) {
@@ -88,9 +87,8 @@ std::string rateLookupFault(const RateRecord& found, int result, int32_t date) {
   switch (result) {
     case kRateBroken: return rateRecordFault(found);
     case kRateLater:
-      return "no exchange rate " + pair + " of rate type " + found.rateType +
-             " is in effect on " + DateShown(date) + table + ": the earliest is dated " +
-             DateShown(found.date);
+      return "no exchange rate " + pair + " of rate type " + found.rateType + " is in effect on " +
+             DateShown(date) + table + ": the earliest is dated " + DateShown(found.date);
     case kRateOverflow:
       return "the exchange rate " + pair + ", rate type " + found.rateType + ", in effect on " +
              DateShown(date) + table +

@@ -259,6 +259,23 @@ TEST(RateRulesTest, EachRuleNamesTheFieldAndTheValue) {
   EXPECT_EQ(rateRecordFault(r), "");
 }
 
+// Every rate the samples store keeps the rate rules: each is found on its
+// own date as it was written.
+TEST_F(ServicesTest, EverySampleRateKeepsTheRules) {
+  const auto all = samples::rates({"USD", "CAD", "EUR"}, 2023, 4);
+  ASSERT_FALSE(all.empty());
+  for (const samples::Rate& s : all) {
+    RateRecord r;
+    int result = -1;
+    ASSERT_EQ(rateLookup(system_, s.home, s.type, s.source, s.date, &r, &result), 0);
+    ASSERT_EQ(result, kRateFound) << s.home << s.type << s.source << s.date << " "
+                                  << rateLookupFault(r, result, s.date);
+    EXPECT_EQ(r.date, s.date);
+    EXPECT_EQ(r.rate, s.rate);
+    EXPECT_EQ(r.oper, s.oper);
+  }
+}
+
 // A stored rate that breaks a rule, or whose value is no number, is no
 // rate: the lookup says so, the changer takes no rate and converts
 // nothing (a rate of 0 that divides stopped the process before).
