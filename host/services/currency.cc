@@ -56,6 +56,30 @@ Status currencyAny(LinkId system, bool* out) {
   return 0;
 }
 
+namespace {
+
+// What rateLookup answers when no rate on or before the date was found:
+// kRateLater with the pair's earliest rate when it has any, else kRateNone.
+Status RateLaterOrNone(TableReader& r, const RateRecord& asked, RateRecord* out, int* result) {
+  r.setDate("RATEDATE", asked.date);
+  const Status st =
+      tblBrowse(r.link(), r.handle(), 0, r.rec(), r.size(), 3, kBrowseFromRecord, nullptr);
+  if (st == DB_END_OF_TABLE) {
+    *result = kRateNone;
+    return 0;
+  }
+  if (st == HOST_OVERFLOW || st == DB_BAD_RECORD) {
+    *result = kRateOverflow;
+    return 0;
+  }
+  if (st != 0) return st;
+  *out = RateRecord{asked.home, asked.rateType, asked.source, r.date("RATEDATE"), 0, 0, 0};
+  *result = kRateLater;
+  return 0;
+}
+
+}  // namespace
+
 Status rateLookup(LinkId system, const std::string& home, const std::string& rateType,
                   const std::string& source, int32_t date, RateRecord* out, int* result) {
   if (out == nullptr || result == nullptr) return HOST_BAD_ARGUMENT;
@@ -72,13 +96,11 @@ Status rateLookup(LinkId system, const std::string& home, const std::string& rat
   r.setDate("RATEDATE", date);
   // Within the pair and type, walk down from the date: the first record is
   // the latest on or before it.
+  const RateRecord asked{home, rateType, source, date, 0, 0, 0};
   Status st = tblBrowse(system, r.handle(), 0, r.rec(), r.size(), 3,
                         kBrowseDescending | kBrowseFromRecord, nullptr);
-  if (st == DB_END_OF_TABLE) {
-    *result = kRateNone;
-    return 0;
-  }
-  if (st == HOST_OVERFLOW) {
+  if (st == DB_END_OF_TABLE) return RateLaterOrNone(r, asked, out, result);
+  if (st == HOST_OVERFLOW || st == DB_BAD_RECORD) {
     *result = kRateOverflow;
     return 0;
   }
@@ -89,7 +111,7 @@ Status rateLookup(LinkId system, const std::string& home, const std::string& rat
     return 0;
   }
   *out = rec;
-  *result = kRateFound;
+  *result = rateRecordFault(rec).empty() ? kRateFound : kRateBroken;
   return 0;
 }
 
@@ -131,26 +153,34 @@ Status curMoneychangeCreate(LinkId system, const std::string& source, const std:
   return 0;
 }
 
+Status curMoneychangeLookupRate(MoneyChanger* mc, const std::string& rateType, RateRecord* found,
+                                int* result) {
+  if (mc == nullptr || found == nullptr || result == nullptr) return HOST_BAD_ARGUMENT;
+  // The key asked for, which an overflow leaves for the caller to name.
+  *found = RateRecord{mc->target, rateType, mc->source, mc->date, 0, 0, 0};
+  Status st = rateLookup(mc->system, mc->target, rateType, mc->source, mc->date, found, result);
+  if (st != 0 || *result != kRateFound) return st;
+  mc->hasRate = true;
+  mc->rate = found->rate;
+  mc->oper = found->oper;
+  return 0;
+}
+
 Status curMoneychangeLookupRate(MoneyChanger* mc, const std::string& rateType) {
-  if (mc == nullptr) return HOST_BAD_ARGUMENT;
   RateRecord r;
   int result = kRateNone;
-  Status st = rateLookup(mc->system, mc->target, rateType, mc->source, mc->date, &r, &result);
+  const Status st = curMoneychangeLookupRate(mc, rateType, &r, &result);
   if (st != 0) return st;
-  if (result != kRateFound) return DB_NOT_FOUND;
-  mc->hasRate = true;
-  mc->rate = r.rate;
-  mc->oper = r.oper;
-  return 0;
+  return result == kRateFound ? 0 : DB_NOT_FOUND;
 }
 
 Status curMoneychangeSetCompositeRate(MoneyChanger* mc, const unsigned char rate[8], int16_t oper) {
   if (mc == nullptr || rate == nullptr) return HOST_BAD_ARGUMENT;
-  if (oper != tables::kRateMultiply && oper != tables::kRateDivide) return HOST_BAD_ARGUMENT;
+  if (!rateFieldFault(RateField::kOper, oper).empty()) return HOST_BAD_ARGUMENT;
   int64_t value = 0;
   Status st = decToScaled64(rate, 8, &value);
   if (st != 0) return st;
-  if (value <= 0) return HOST_BAD_ARGUMENT;
+  if (!rateFieldFault(RateField::kRate, value).empty()) return HOST_BAD_ARGUMENT;
   mc->hasRate = true;
   mc->rate = value;
   mc->oper = oper;
@@ -161,6 +191,11 @@ Status curMoneychangeComputeHome(const MoneyChanger* mc, const unsigned char in[
                                  unsigned char out[10]) {
   if (mc == nullptr || in == nullptr || out == nullptr) return HOST_BAD_ARGUMENT;
   if (!mc->hasRate) return DB_NOT_FOUND;
+  // The rate divides below: whatever set it, a rate that breaks its rules
+  // converts nothing.
+  if (!rateFieldFault(RateField::kRate, mc->rate).empty() ||
+      !rateFieldFault(RateField::kOper, mc->oper).empty())
+    return HOST_BAD_ARGUMENT;
   __int128 amount = 0;  // 3 decimals
   Status st = decToScaled(in, 10, &amount);
   if (st != 0) return st;

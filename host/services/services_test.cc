@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -174,8 +175,21 @@ TEST_F(ServicesTest, RateLookup) {
   ASSERT_EQ(rateLookup(system_, "CAD", "SP", "JPY", 20240130, &untouched, &result), 0);
   EXPECT_EQ(result, kRateNone);
   EXPECT_EQ(untouched.rate, 42);
+  // Before the pair's first rate: no rate in effect, and the earliest named.
+  int32_t earliest = 99991231;
+  for (const samples::Rate& s : all)
+    if (s.home == "CAD" && s.type == "SP" && s.source == "USD" && s.date < earliest)
+      earliest = s.date;
   ASSERT_EQ(rateLookup(system_, "CAD", "SP", "USD", 20220101, &untouched, &result), 0);
-  EXPECT_EQ(result, kRateNone);
+  EXPECT_EQ(result, kRateLater);
+  EXPECT_EQ(untouched.date, earliest);
+  char shown[16];
+  std::snprintf(shown, sizeof shown, "%04d-%02d-%02d", earliest / 10000, earliest / 100 % 100,
+                earliest % 100);
+  EXPECT_EQ(rateLookupFault(untouched, result, 20220101),
+            std::string("no exchange rate USD to CAD of rate type SP is in effect on 2022-01-01 "
+                        "(table CSCRR): the earliest is dated ") +
+                shown);
 
   RateRecord spread;
   spread.rate = 15000000;
@@ -199,6 +213,127 @@ TEST_F(ServicesTest, RateOverflow) {
   ASSERT_EQ(rateLookup(system_, "GBP", "SP", "EUR", 20240315, &r, &result), 0);
   EXPECT_EQ(result, kRateOverflow);
   EXPECT_EQ(r.rate, 42);
+}
+
+// The rate rules in words: each names the field and the value it refuses.
+TEST(RateRulesTest, EachRuleNamesTheFieldAndTheValue) {
+  struct Case {
+    RateField field;
+    int64_t value;
+    const char* fault;  // "" where the value keeps the rule
+  };
+  const Case cases[] = {
+      {RateField::kRate, 1, ""},
+      {RateField::kRate, kRateOne, ""},
+      {RateField::kRate, 0, "RATE is 0.0000000; an exchange rate must be above 0"},
+      {RateField::kRate, -15000000, "RATE is -1.5000000; an exchange rate must be above 0"},
+      {RateField::kRate, -1, "RATE is -0.0000001; an exchange rate must be above 0"},
+      {RateField::kOper, 1, ""},
+      {RateField::kOper, 2, ""},
+      {RateField::kOper, 0, "RATEOPER is 0; the rate operator must be 1 (multiply) or 2 (divide)"},
+      {RateField::kOper, 3, "RATEOPER is 3; the rate operator must be 1 (multiply) or 2 (divide)"},
+      {RateField::kOper, -1,
+       "RATEOPER is -1; the rate operator must be 1 (multiply) or 2 (divide)"},
+      {RateField::kSpread, 0, ""},
+      {RateField::kSpread, 500000, ""},
+      {RateField::kSpread, -100000, "SPREAD is -0.0100000; a spread must be 0 or more"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(rateFieldFault(c.field, c.value), c.fault);
+  }
+  // A record answers its first broken rule with its key and table.
+  RateRecord r{"USD", "SP", "CAD", 20251231, 0, 3, -1};
+  EXPECT_EQ(rateRecordFault(r),
+            "the exchange rate CAD to USD, rate type SP, dated 2025-12-31 (table CSCRR) has RATE "
+            "0.0000000; an exchange rate must be above 0");
+  r.rate = kRateOne;
+  EXPECT_EQ(rateRecordFault(r),
+            "the exchange rate CAD to USD, rate type SP, dated 2025-12-31 (table CSCRR) has "
+            "RATEOPER 3; the rate operator must be 1 (multiply) or 2 (divide)");
+  r.oper = 2;
+  EXPECT_EQ(rateRecordFault(r),
+            "the exchange rate CAD to USD, rate type SP, dated 2025-12-31 (table CSCRR) has "
+            "SPREAD -0.0000001; a spread must be 0 or more");
+  r.spread = 0;
+  EXPECT_EQ(rateRecordFault(r), "");
+}
+
+// Every rate the samples store keeps the rate rules: each is found on its
+// own date as it was written.
+TEST_F(ServicesTest, EverySampleRateKeepsTheRules) {
+  const auto all = samples::rates({"USD", "CAD", "EUR"}, 2023, 4);
+  ASSERT_FALSE(all.empty());
+  for (const samples::Rate& s : all) {
+    RateRecord r;
+    int result = -1;
+    ASSERT_EQ(rateLookup(system_, s.home, s.type, s.source, s.date, &r, &result), 0);
+    ASSERT_EQ(result, kRateFound) << s.home << s.type << s.source << s.date << " "
+                                  << rateLookupFault(r, result, s.date);
+    EXPECT_EQ(r.date, s.date);
+    EXPECT_EQ(r.rate, s.rate);
+    EXPECT_EQ(r.oper, s.oper);
+  }
+}
+
+// A stored rate that breaks a rule, or whose value is no number, is no
+// rate: the lookup says so, the changer takes no rate and converts
+// nothing (a rate of 0 that divides stopped the process before).
+TEST_F(ServicesTest, StoredRatesThatBreakARuleAreNoRate) {
+  struct Case {
+    const char* rate;  // SQL values as stored
+    const char* oper;
+    const char* spread;
+    int result;
+    const char* fault;  // rateLookupFault on 2024-03-15
+  };
+  const char* key = "the exchange rate JPY to GBP, rate type SP, ";
+  const Case cases[] = {
+      {"0", "2", "0", kRateBroken, "dated 2024-01-01 (table CSCRR) has RATE 0.0000000; "},
+      {"0", "1", "0", kRateBroken, "dated 2024-01-01 (table CSCRR) has RATE 0.0000000; "},
+      {"-15000000", "1", "0", kRateBroken, "dated 2024-01-01 (table CSCRR) has RATE -1.5000000; "},
+      {"15000000", "3", "0", kRateBroken, "dated 2024-01-01 (table CSCRR) has RATEOPER 3; "},
+      {"15000000", "0", "0", kRateBroken, "dated 2024-01-01 (table CSCRR) has RATEOPER 0; "},
+      {"15000000", "-1", "0", kRateBroken, "dated 2024-01-01 (table CSCRR) has RATEOPER -1; "},
+      {"15000000", "1", "-5", kRateBroken,
+       "dated 2024-01-01 (table CSCRR) has SPREAD -0.0000005; "},
+      {"'abc'", "1", "0", kRateOverflow, "in effect on 2024-03-15 (table CSCRR) holds a RATE, "},
+      {"15000000", "'x'", "0", kRateOverflow,
+       "in effect on 2024-03-15 (table CSCRR) holds a RATE, "},
+      {"15000000", "70000", "0", kRateOverflow,
+       "in effect on 2024-03-15 (table CSCRR) holds a RATE, "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.rate) + " " + c.oper + " " + c.spread);
+    ASSERT_EQ(sqlExecute(system_, "DELETE FROM CSCRR WHERE HOMECUR = 'GBP' AND SOURCECUR = 'JPY'"),
+              0);
+    const std::string insert =
+        std::string(
+            "INSERT INTO CSCRR (HOMECUR, RATETYPE, SOURCECUR, RATEDATE, AUDTDATE, "
+            "AUDTTIME, AUDTUSER, AUDTORG, RATE, RATEOPER, SPREAD) VALUES ('GBP', 'SP', "
+            "'JPY', 20240101, 20240101, 0, 'ADMIN', 'KLVSYS', ") +
+        c.rate + ", " + c.oper + ", " + c.spread + ")";
+    ASSERT_EQ(sqlExecute(system_, insert.c_str()), 0);
+    RateRecord r;
+    int result = -1;
+    ASSERT_EQ(rateLookup(system_, "GBP", "SP", "JPY", 20240315, &r, &result), 0);
+    EXPECT_EQ(result, c.result);
+
+    MoneyChanger* mc = nullptr;
+    ASSERT_EQ(curMoneychangeCreate(system_, "JPY", "GBP", 20240315, &mc), 0);
+    RateRecord found;
+    ASSERT_EQ(curMoneychangeLookupRate(mc, "SP", &found, &result), 0);
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(rateLookupFault(found, result, 20240315).rfind(std::string(key) + c.fault, 0), 0u)
+        << rateLookupFault(found, result, 20240315);
+    EXPECT_EQ(curMoneychangeLookupRate(mc, "SP"), DB_NOT_FOUND);
+    unsigned char in[10], out[10];
+    ASSERT_EQ(decFromText(in, 10, 3, "1000"), 0);
+    EXPECT_EQ(curMoneychangeComputeHome(mc, in, out), DB_NOT_FOUND);
+    curMoneychangeFree(mc);
+  }
+  ASSERT_EQ(sqlExecute(system_, "DELETE FROM CSCRR WHERE HOMECUR = 'GBP' AND SOURCECUR = 'JPY'"),
+            0);
 }
 
 // Conversions at a composite rate, rounded half away from zero to the

@@ -47,17 +47,53 @@ struct RateRecord {
   int64_t spread = 0;  // allowed deviation of an entered rate, 7 decimals
 };
 
+// --- the rules of a rate record ------------------------------------------
+// Whoever wrote it, a rate record (table CSCRR, view CS0006) keeps three
+// field rules: RATE above 0, RATEOPER 1 (multiply) or 2 (divide), SPREAD 0
+// or more. They live here once: CS0006 refuses a typed record that breaks
+// one, and a rate lookup answers kRateBroken for a stored one, so that no
+// conversion multiplies or divides by a value nobody checked.
+
+enum class RateField { kRate, kOper, kSpread };
+
+// What is wrong with `value` in field `f` (RATE and SPREAD unscaled with 7
+// decimals, RATEOPER the operator), in words that name the field and the
+// value: "RATE is 0.0000000; an exchange rate must be above 0". "" when the
+// value keeps the rule.
+std::string rateFieldFault(RateField f, int64_t value);
+
+// The record key in words: "CAD to USD, rate type SP, dated 2025-12-31"
+// (source to home currency).
+std::string rateRecordKey(const RateRecord& r);
+
+// The first rule `r` breaks, naming the table, the record key, the field
+// and its value: "the exchange rate CAD to USD, rate type SP, dated
+// 2025-12-31 (table CSCRR) has RATE 0.0000000; an exchange rate must be
+// above 0". "" when `r` keeps every rule.
+std::string rateRecordFault(const RateRecord& r);
+
+// --- the rate lookup ---------------------------------------------------------
+
 // Results of a rate lookup.
 inline constexpr int kRateFound = 0;
 inline constexpr int kRateNone = 1;
 inline constexpr int kRateOverflow = 2;
+inline constexpr int kRateBroken = 3;
+inline constexpr int kRateLater = 4;
 
 // The rate that turns `source` amounts into `home` amounts under rate type
 // `rateType` on `date`: the rate of the home currency's table with the
-// latest effective date on or before `date`. *result: kRateFound (*out
-// filled), kRateNone (no such rate; out unchanged), kRateOverflow (the
-// stored rate does not fit 8 bytes with 7 decimals; out unchanged). A
-// currency to itself is found with rate 1, operator 1, spread 0 and the
+// latest effective date on or before `date`. *result:
+//   kRateFound     *out filled;
+//   kRateNone      the pair has no rate of the type at all (out unchanged);
+//   kRateLater     the pair's rates of the type are all dated after `date`:
+//                  *out is the earliest of them;
+//   kRateBroken    the rate in effect breaks a rule (rateRecordFault says
+//                  which): *out is that record, never to be used as a rate;
+//   kRateOverflow  a stored value of the record in effect does not fit its
+//                  field (a RATE or SPREAD beyond 8 bytes with 7 decimals,
+//                  a text where a number belongs; out unchanged).
+// A currency to itself is found with rate 1, operator 1, spread 0 and the
 // date asked for, without reading. Status: 0 whenever *result is set;
 // HOST_BAD_ARGUMENT for a null argument; table statuses as currencyRead.
 Status rateLookup(LinkId system, const std::string& home, const std::string& rateType,
@@ -66,6 +102,15 @@ Status rateLookup(LinkId system, const std::string& home, const std::string& rat
 // True when an entered rate `rate` (7 decimals) lies further from the
 // record's rate than its spread.
 bool rateOutsideSpread(int64_t rate, const RateRecord& r);
+
+// Why a rate lookup on `date` that answered `result` gives no rate to use,
+// naming the table, the record key and, for a broken record, the field
+// and its value: rateRecordFault for kRateBroken; for kRateLater "no
+// exchange rate CAD to USD of rate type SP is in effect on 2025-12-31
+// (table CSCRR): the earliest is dated 2026-01-31"; for kRateOverflow the
+// rate in effect holding a value that does not fit its field. "" for
+// kRateFound and kRateNone (the caller names the missing rate).
+std::string rateLookupFault(const RateRecord& found, int result, int32_t date);
 
 // --- the money changer ---------------------------------------------------
 // Converts amounts of a source currency into a target currency at a rate
@@ -82,10 +127,18 @@ Status curMoneychangeCreate(LinkId system, const std::string& source, const std:
                             int32_t rateDate, MoneyChanger** out);
 
 // Looks up the rate of `rateType` (the target's rate table) and makes it
-// the changer's rate. 0; DB_NOT_FOUND when there is no rate, or when it
-// overflows (the changer's rate is unchanged); HOST_BAD_ARGUMENT for a
-// null changer; table statuses.
+// the changer's rate. 0; DB_NOT_FOUND when rateLookup finds no rate to use
+// (any result but kRateFound; the changer's rate is unchanged);
+// HOST_BAD_ARGUMENT for a null changer; table statuses.
 Status curMoneychangeLookupRate(MoneyChanger* mc, const std::string& rateType);
+
+// The same, saying what the lookup found: 0 with *result and *found as
+// rateLookup sets them (for kRateOverflow *found is the key asked for,
+// dated the changer's rate date, rate 0); the changer's rate is set only
+// for kRateFound.
+// HOST_BAD_ARGUMENT for a null argument; table statuses.
+Status curMoneychangeLookupRate(MoneyChanger* mc, const std::string& rateType, RateRecord* found,
+                                int* result);
 
 // Sets the changer's rate: `rate` is an 8-byte packed decimal with 7
 // decimals, `oper` 1 multiply or 2 divide. 0; HOST_BAD_ARGUMENT for a null
@@ -94,7 +147,9 @@ Status curMoneychangeLookupRate(MoneyChanger* mc, const std::string& rateType);
 Status curMoneychangeSetCompositeRate(MoneyChanger* mc, const unsigned char rate[8], int16_t oper);
 
 // Converts `in` (10-byte packed, 3 decimals) into `out` (the same form).
-// 0; DB_NOT_FOUND when the changer has no rate yet; HOST_OVERFLOW when
+// 0; DB_NOT_FOUND when the changer has no rate yet; HOST_BAD_ARGUMENT for
+// a rate that breaks the rules above (never met through the calls above,
+// checked all the same before any division); HOST_OVERFLOW when
 // the result does not fit; HOST_INVALID_NUMBER for a bad input;
 // HOST_BAD_ARGUMENT for a null argument. out is unchanged on failure.
 Status curMoneychangeComputeHome(const MoneyChanger* mc, const unsigned char in[10],

@@ -156,14 +156,23 @@ host::Status ViewAmount(RowContext& r, const tmpl::CompositeSlot& sets, const Co
       tmpl::viewExtendedGet(sets, p.amountField, amount, 10)));
 }
 
+std::string NoRateMessage(const RowContext& r, const std::string& from,
+                          const host::RateRecord& found, int result) {
+  const std::string fault = host::rateLookupFault(found, result, r.c.rateDate);
+  if (fault.empty()) return Format(kMsgNoRate, r.c.id.rateType, from);
+  return "Incorrect Procedure. Company " + r.c.id.orgId + ": " + fault + ".";
+}
+
 host::Status TranslateToFunctional(RowContext& r, const std::string& from, const std::string& to,
                                    unsigned char amount[10]) {
   const std::string key =
       "1|" + from + "|" + to + "|" + std::to_string(r.c.rateDate) + "|" + r.c.id.rateType;
   const auto lookUp = [&](host::MoneyChanger* mc) -> host::Status {
-    const host::Status look = host::curMoneychangeLookupRate(mc, r.c.id.rateType);
-    if (look != host::DB_NOT_FOUND) return GEN_TRACED("qxgen4", look);
-    host::msgPostText(r.v->hpib, kSeverityError, Format(kMsgNoRate, r.c.id.rateType, from));
+    host::RateRecord found;
+    int result = host::kRateNone;
+    const host::Status look = host::curMoneychangeLookupRate(mc, r.c.id.rateType, &found, &result);
+    if (look != 0 || result == host::kRateFound) return GEN_TRACED("qxgen4", look);
+    host::msgPostText(r.v->hpib, kSeverityError, NoRateMessage(r, from, found, result));
     return kNoRate;
   };
   return ConvertKept(r, key, from, to, lookUp, amount);

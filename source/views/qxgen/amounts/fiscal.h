@@ -136,9 +136,18 @@ inline host::Status ConvertKept(RowContext& r, const std::string& key, const std
   return s;
 }
 
+// Why stage 1 has no rate to use, in one line, for a rate lookup's
+// `result` other than kRateFound and the record it `found`: no rate at
+// all (the rate type and currency named), rates dated only after the rate
+// date (the earliest named), a stored rate that breaks a rate rule or
+// whose values do not fit their fields (company, table, record key, field
+// and value named).
+std::string NoRateMessage(const RowContext& r, const std::string& from,
+                          const host::RateRecord& found, int result);
+
 // Stage 1: the company's home currency into the functional currency at the
-// company's rate type on the rate date. kNoRate after its message when the
-// currency tables have no rate.
+// company's rate type on the rate date. kNoRate after NoRateMessage when
+// the currency tables give no rate to use.
 host::Status TranslateToFunctional(RowContext& r, const std::string& from, const std::string& to,
                                    unsigned char amount[10]);
 

@@ -86,11 +86,18 @@ host::Status putetc_rateinfo(tmpl::ViewInstance* v) {
       tmpl::SetRecordInt16(v, kRateOp, rate.oper);
       return s;
     case host::kRateNone:
+    case host::kRateLater:
       // No rate is no rate: 0 keeps a generation from translating at 1:1
       // until a rate is put or found.
       SetRate(v, 0);
       host::msgPostText(v->hpib, kSeverityWarning, kMsgNoRate);
       return host::VIEW_WARNING;
+    case host::kRateBroken:
+      // A stored rate that breaks a rate rule is never taken.
+      host::msgPostText(v->hpib, kSeverityError,
+                        "Invalid Input. Company " + State(v)->company.orgId + ": " +
+                            host::rateLookupFault(rate, result, date) + ".");
+      return host::VIEW_CHECK_FAILED;
     default:
       host::msgPostText(v->hpib, kSeverityError, kMsgRateOverflow);
       return host::HOST_OVERFLOW;

@@ -68,7 +68,9 @@ host::Status GenCheckSegSwCon(tmpl::ViewInstance* v, int32_t field, const void* 
 // The rate lookup asks the report currency's table for the functional
 // currency's rate on RATEDATE: found, RATEEXCH, RATEDATE and RATEOP take
 // it; none, RATEEXCH becomes 0 (verify refuses it until a rate is put or
-// found) and the put answers 10 after kMsgNoRate (severity 2); SWRATE 0.
+// found) and the put answers 10 after kMsgNoRate (severity 2), also when
+// the only rates are dated after RATEDATE; a stored rate that breaks a rate
+// rule (host/currency.h) is refused in a message naming it, 1140; SWRATE 0.
 // A hook that answers an error leaves the whole request as it was before
 // the put. Failing steps are traced.
 host::Status GenPutEtc(tmpl::ViewInstance* v, int32_t field, const void* value, uint16_t size);
