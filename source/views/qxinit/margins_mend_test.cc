@@ -62,18 +62,18 @@ class MarginsMendTest : public tmpl::testing::SampleInstallTest {
 
   // The four margins and the switch of specification `id`, as stored.
   static std::string Margins(const std::string& id) {
-    return Sql("SELECT SWMARGINS || ' ' || MGNLEFT || ' ' || MGNRIGHT || ' ' || MGNTOP || ' ' || "
-               "MGNBOTTOM FROM QXREPT WHERE REPTDEFID = '" +
-               id + "'");
+    return Sql(
+        "SELECT SWMARGINS || ' ' || MGNLEFT || ' ' || MGNRIGHT || ' ' || MGNTOP || ' ' || "
+        "MGNBOTTOM FROM QXREPT WHERE REPTDEFID = '" +
+        id + "'");
   }
   static void SetMargins(const std::string& id, const std::string& margins) {
     int sw = 0;
     long l = 0, r = 0, t = 0, b = 0;
     ASSERT_EQ(std::sscanf(margins.c_str(), "%d %ld %ld %ld %ld", &sw, &l, &r, &t, &b), 5);
-    Sql("UPDATE QXREPT SET SWMARGINS = " + std::to_string(sw) + ", MGNLEFT = " +
-        std::to_string(l) + ", MGNRIGHT = " + std::to_string(r) + ", MGNTOP = " +
-        std::to_string(t) + ", MGNBOTTOM = " + std::to_string(b) + " WHERE REPTDEFID = '" + id +
-        "'");
+    Sql("UPDATE QXREPT SET SWMARGINS = " + std::to_string(sw) + ", MGNLEFT = " + std::to_string(l) +
+        ", MGNRIGHT = " + std::to_string(r) + ", MGNTOP = " + std::to_string(t) +
+        ", MGNBOTTOM = " + std::to_string(b) + " WHERE REPTDEFID = '" + id + "'");
     ASSERT_EQ(Margins(id), margins);
   }
 
@@ -101,10 +101,8 @@ TEST_F(MarginsMendTest, TheBalanceSheetsGetTheirSideMarginsBackWhereTheResetWrot
     const char* stored;  // SWMARGINS and the four margins before the upgrade
     std::string after;   // after it
   } const cases[] = {
-      {"the reset in inches", "1 350 350 750 500",
-       "1 " + inches + " " + inches + " 750 500"},
-      {"the reset in centimetres", "1 1000 1000 2000 1250",
-       "1 " + cm + " " + cm + " 2000 1250"},
+      {"the reset in inches", "1 350 350 750 500", "1 " + inches + " " + inches + " 750 500"},
+      {"the reset in centimetres", "1 1000 1000 2000 1250", "1 " + cm + " " + cm + " 2000 1250"},
       {"a bottom margin of the user's", "1 350 350 750 600", "1 350 350 750 600"},
       {"the switch off", "0 350 350 750 500", "0 350 350 750 500"},
       {"the mended margins", "1 750 750 750 500", "1 750 750 750 500"},
