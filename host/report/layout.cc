@@ -130,6 +130,31 @@ bool ParseColumns(const std::string& v, std::vector<int>* out) {
   return true;
 }
 
+// A user layout of the data directory that names a paper (letter, A4 ...):
+// HOST_INVALID_NUMBER with *why naming the line, as parseLayout refuses a
+// line. A run prints on the paper its report specification was laid out
+// for (PAGESIZE), so a named paper would be passed over without a word; a
+// paper of its own (WIDTHxHEIGHT) stays, for a specification of a
+// user-defined paper size (PAGESIZE 5). The graph layouts of the layouts
+// folder, which name the paper of their pictures, are not looked at.
+Status RefuseNamedPaper(const std::string& text, const std::string& file, std::string* why) {
+  std::istringstream in(text);
+  std::string line;
+  for (int no = 1; std::getline(in, line); ++no) {
+    const std::string t = Trim(line);
+    const size_t eq = t.find('=');
+    if (t.empty() || t[0] == '#' || eq == std::string::npos) continue;
+    if (Lower(Trim(t.substr(0, eq))) != "paper") continue;
+    Layout scratch;
+    if (!ParsePaper(Trim(t.substr(eq + 1)), &scratch) || scratch.paper == kPaperUser) continue;
+    *why = "report layout " + Shown(file) + " line " + std::to_string(no) + ": \"" + Shown(t) +
+           "\" is refused: the paper is set by PAGESIZE of the report specification (a user "
+           "layout may give only a paper of its own, WIDTHxHEIGHT, for PAGESIZE 5)";
+    return HOST_INVALID_NUMBER;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string layoutsFolder() { return installedFolder("KLV_LAYOUTS", "layouts"); }
@@ -234,14 +259,13 @@ Status loadLayout(const std::string& name, const std::string& dataDir, Layout* o
   Status st = parseLayout(text, base + ".rpt", false, &l, why);
   if (st != 0) return st;
   if (!user.empty()) {
-    const bool found =
-        (!dataDir.empty() && ReadFile(fs::path(dataDir) / "layouts" / user, &text)) ||
-        ReadFile(folder / user, &text);
-    if (!found) {
+    const bool own = !dataDir.empty() && ReadFile(fs::path(dataDir) / "layouts" / user, &text);
+    if (!own && !ReadFile(folder / user, &text)) {
       *why = "report layout file not found: " + Shown(user);
       return HOST_IO_ERROR;
     }
-    st = parseLayout(text, user, true, &l, why);
+    st = own ? RefuseNamedPaper(text, user, why) : 0;
+    if (st == 0) st = parseLayout(text, user, true, &l, why);
     if (st != 0) return st;
   }
   *out = l;
@@ -279,7 +303,12 @@ std::string givenLayoutName(const std::string& name, int orientation, const std:
   if (name.find('[') != std::string::npos) return name;
   report::Layout given;
   std::string why;
-  if (report::loadLayout(name, dataDir, &given, &why) != 0 || given.oriented) return name;
+  const Status s = report::loadLayout(name, dataDir, &given, &why);
+  // A refused name or a line the format does not allow: printed as given,
+  // so that the print says what is wrong. A name that is no file of the
+  // layouts folder is a user layout, as RPTFILE names one (looked up in the
+  // data directory's layouts first).
+  if ((s != 0 && s != HOST_IO_ERROR) || (s == 0 && given.oriented)) return name;
   const std::string behind = userLayoutName(name, orientation);
   return behind.empty() ? name : behind;
 }

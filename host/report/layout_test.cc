@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "host/paper.h"
+#include "host/report.h"
 
 namespace {
 
@@ -140,6 +141,83 @@ TEST(LayoutTest, RefusedLinesShowTheirUnprintableBytesEscaped) {
   std::string why;
   EXPECT_EQ(loadLayout("QXLTRP01[x\x1b[31m.rpt]", "", &l, &why), host::HOST_BAD_ARGUMENT);
   EXPECT_EQ(why, "report layout name refused: QXLTRP01[x\\x1B[31m.rpt]");
+}
+
+// A user layout of the data directory may not name a paper: a run prints
+// on the paper its specification was laid out for, so the line is refused
+// and says where the paper is set. A paper of its own (WIDTHxHEIGHT, for a
+// user-defined paper size) stays, and so does the paper a graph layout of
+// the layouts folder names behind a letter layout.
+TEST(LayoutTest, AUserLayoutNamingAPaperIsRefusedWithWhereThePaperIsSet) {
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("klv-layout-paper-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(data / "layouts");
+  struct Case {
+    const char* paper;
+    bool refused;
+  } const cases[] = {
+      {"A4", true}, {"letter", true},       {"Legal", true},    {"a3", true},
+      {"A2", true}, {"12000x16000", false}, {"nonsense", false}};  // not refused here: named as a
+                                                                   // bad line by parsing
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paper);
+    std::ofstream(data / "layouts" / "mine.rpt")
+        << "# mine\nfont.size = 9\npaper = " << c.paper << "\n";
+    Layout l;
+    std::string why;
+    const host::Status s = loadLayout("QXLTRP01[mine.rpt]", data.string(), &l, &why);
+    if (c.refused) {
+      EXPECT_EQ(s, host::HOST_INVALID_NUMBER);
+      EXPECT_EQ(why, std::string("report layout mine.rpt line 3: \"paper = ") + c.paper +
+                         "\" is refused: the paper is set by PAGESIZE of the report "
+                         "specification (a user layout may give only a paper of its own, "
+                         "WIDTHxHEIGHT, for PAGESIZE 5)");
+    } else {
+      EXPECT_EQ(s == 0, std::string(c.paper) != "nonsense") << why;
+    }
+  }
+  for (const char* graph : {"QXLTRL01[QXA4L02.rpt]", "QXLTRP01[QXA4L03.rpt]"}) {
+    Layout l;
+    std::string why;
+    EXPECT_EQ(loadLayout(graph, data.string(), &l, &why), 0) << why;
+    EXPECT_EQ(l.paper, host::kPaperA4);
+  }
+  std::filesystem::remove_all(data);
+}
+
+// A layout named on the print command that is no file of the layouts
+// folder is a user layout of the data directory: it goes behind the letter
+// layout of the run's orientation, as a specification's RPTFILE does. A
+// standard layout, a bracketed name and a refused name stay as given.
+TEST(LayoutTest, AGivenNameThatIsNoStandardLayoutIsAUserLayout) {
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("klv-layout-given-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(data / "layouts");
+  std::ofstream(data / "layouts" / "MINE.rpt") << "font.size = 9\n";
+  struct Case {
+    const char* name;
+    int orientation;
+    const char* given;
+  } const cases[] = {
+      {"MINE", host::kPortrait, "QXLTRP01[MINE.rpt]"},
+      {"MINE.rpt", host::kLandscape, "QXLTRL01[MINE.rpt]"},
+      {"QXLTRL03", host::kLandscape, "QXLTRL01[QXLTRL03.rpt]"},
+      {"QXA4P01", host::kLandscape, "QXA4P01"},
+      {"QXLTRP01[MINE.rpt]", host::kLandscape, "QXLTRP01[MINE.rpt]"},
+      {"../x", host::kPortrait, "../x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(host::givenLayoutName(c.name, c.orientation, data.string()), c.given);
+  }
+  Layout l;
+  std::string why;
+  EXPECT_EQ(loadLayout(host::givenLayoutName("MINE", host::kPortrait, data.string()), data.string(),
+                       &l, &why),
+            0)
+      << why;
+  EXPECT_EQ(l.fontSize, 9);
+  std::filesystem::remove_all(data);
 }
 
 }  // namespace

@@ -122,11 +122,13 @@ std::string chooseLayout(const LayoutChoice& c);
 
 // The layout to print a run of orientation `orientation` through when a
 // user names layout `name`: the name as it is for a standard layout (its
-// file sets the orientation), a name in brackets, or a file that cannot be
-// read; a layout file that sets no orientation of its own (a graph layout
-// such as QXLTRL03) goes behind the letter layout of the orientation, as a
-// specification's user layout does (userLayoutName). `dataDir` as for
-// checkReportLayout.
+// file sets the orientation), a name in brackets, a refused name or a file
+// with a line the format does not allow; a layout file that sets no
+// orientation of its own (a graph layout such as QXLTRL03), and a name
+// that is no file of the layouts folder (a user layout of the data
+// directory, "MINE" or "MINE.rpt"), go behind the letter layout of the
+// orientation, as a specification's user layout does (userLayoutName).
+// `dataDir` as for checkReportLayout.
 std::string givenLayoutName(const std::string& name, int orientation, const std::string& dataDir);
 
 }  // namespace host

@@ -2,11 +2,14 @@
 // created.
 //
 // A predefined record is a list of field values written over the view's
-// new-record defaults (field_value.h). It goes through the same steps as a
-// user's record: the record is initialised (defaults and the view's
-// new-record hook), each value is put with the field's checks and the
-// view's put hook (so, for example, the palette rule keeps colour indexes
-// and components in step), the record is verified, and only then inserted.
+// new-record defaults (field_value.h). InsertPredefined takes it through
+// the same steps as a user's record: the record is initialised (defaults
+// and the view's new-record hook), each value is put with the field's
+// checks and the view's put hook (so, for example, the palette rule keeps
+// colour indexes and components in step), the record is verified, and
+// only then inserted. InsertPredefinedAsWritten writes the values straight
+// into the record instead, for a view whose put hook would change fields
+// the list leaves to the defaults.
 // The insert is a table call inside the caller's transaction (the table
 // creation's), without the rights test of a user's insert: creating the
 // tables is an administrator's step, and its data must not depend on the
@@ -41,6 +44,17 @@ host::Status PutValue(tmpl::ViewInstance* v, const FieldValue& value);
 // error is returned (its message posted by the step that failed); the
 // caller's transaction decides what stays.
 host::Status InsertPredefined(tmpl::ViewInstance* v, const std::vector<FieldValue>& fields);
+
+// Writes `value` into its field of the record of `v` as it is, without
+// the field's checks and without the view's put hook; a text is cut to
+// the field and blank-padded. HOST_BAD_ARGUMENT (nothing written) as for
+// PutValue, or when the value does not fit the field.
+host::Status WriteValue(tmpl::ViewInstance* v, const FieldValue& value);
+
+// As InsertPredefined, but every value goes in through WriteValue: no put
+// hook runs, so the record holds the defaults and exactly these values.
+host::Status InsertPredefinedAsWritten(tmpl::ViewInstance* v,
+                                       const std::vector<FieldValue>& fields);
 
 }  // namespace qxdesign
 

@@ -12,6 +12,7 @@
 #include "host/link.h"
 #include "host/meter.h"
 #include "host/roto.h"
+#include "margins_mend.h"
 #include "template/composites.h"
 #include "template/field_info.h"
 #include "template/layer_defs.h"
@@ -229,6 +230,7 @@ host::Status initProcess(tmpl::ViewInstance* v) {
       s = Deactivate(run);
     } else {
       s = active ? RunUpgrade(run, version, level) : NewActivation(run);
+      if (active && !host::isError(s)) s = host::mergeStatus(s, MendBalanceSheetMargins(run));
       if (!host::isError(s)) s = host::mergeStatus(s, WriteAppRecords(run));
       if (!host::isError(s) && run.progress != nullptr) run.progress->Step(kProgressSteps);
     }

@@ -19,14 +19,17 @@ host::Status ReptAfterCreate(tmpl::ViewInstance* v) {
   // The predefined specifications name the predefined row sets, column sets
   // and data definition, whose tables the company may not have yet (tables
   // are created in any order), and the company's currency: they are written
-  // as they are, without the field checks that look those up.
+  // as they are, without the field checks that look those up, and without
+  // the put hook, whose margin reset on SWMARGINS would replace the left
+  // and right margins the balance sheets keep from the defaults.
   int16_t unit = kUnitInches;
   s = OptionsUnit(v, &unit);
   if (host::isError(s)) return s;
   const int32_t validating = v->noValidation;
   v->noValidation = true;
   for (const PredefinedSpec& spec : PredefinedSpecs()) {
-    s = qxdesign::InsertPredefined(v, PredefinedSpecFields(spec, pageSize, unit == kUnitInches));
+    s = qxdesign::InsertPredefinedAsWritten(
+        v, PredefinedSpecFields(spec, pageSize, unit == kUnitInches));
     if (host::isError(s)) break;
   }
   v->noValidation = validating;

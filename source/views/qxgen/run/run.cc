@@ -217,8 +217,9 @@ host::Status RunCreateTables(Run& r) {
   if (!s.Ok(GEN_TRACED(kTraceWork, work::BuildCatalogue(&r.cat)))) return s;
   return s.Merge(GEN_TRACED(kTraceWork, r.gen.db.CreateTables(r.cat)));
 }
-// The run number, committed on its own. A zero run number is refused with
-// its message.
+// The run number, committed on its own. A sequence record that cannot be
+// read or written, and a zero run number, stop the run with the sequence
+// message (after the failing call's own message, if it posted one).
 host::Status RunNumberStep(Run& r) {
   tmpl::ViewInstance* v = r.gen.v;
   host::RunningStatus s;
@@ -231,9 +232,8 @@ host::Status RunNumberStep(Run& r) {
   }
   if (q.Failed() || zero) {
     GEN_TRACED(kTraceView, tmpl::fileTransRollback(v));
-    if (!zero) return q;
     host::msgPostText(v->hpib, kSeverityError, kMsgNoSequence);
-    return host::HOST_BAD_ARGUMENT;
+    return zero ? host::Status{host::HOST_BAD_ARGUMENT} : host::Status{q};
   }
   if (s.Ok(q) && s.Ok(GEN_TRACED(kTraceView, tmpl::fileTransCommit(v))))
     std::memcpy(tmpl::FieldData(v, kSeqNo, v->images), r.seqno, 10);

@@ -15,7 +15,8 @@
 // Statuses: 0 (or a warning kept from a host call); 1234 after "Print run
 // cancelled by user." with nothing of the run left in the output views;
 // an error status after its message otherwise ("Internal Error. Could not
-// get a sequence number." when CS0020 answers a zero run number).
+// get a sequence number." when CS0020's record cannot be read or written
+// or answers a zero run number).
 #ifndef QXGEN_RUN_RUN_STEPS_H
 #define QXGEN_RUN_RUN_STEPS_H
 

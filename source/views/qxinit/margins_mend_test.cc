@@ -1,0 +1,123 @@
+// The upgrade mends the margins of the predefined balance sheets: a
+// company activated by a build that wrote the margin reset's values into
+// BSCYPY and BSYTDPT gets the new-record left and right margins back when
+// QX0100 runs again, and only where the records still hold what the reset
+// wrote; everything else is left as it stands.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <string>
+
+#include "host/decimal.h"
+#include "host/runtime.h"
+#include "init_testing.h"
+#include "init_view.h"
+
+namespace qxinit::testing {
+namespace {
+
+int16_t MendIdentify(host::RotoRequest* r, int32_t size) {
+  return tmpl::templateIdentify(kView, r, size);
+}
+int16_t MendRoto(host::RotoRequest* r, int32_t size) { return tmpl::templateRoto(kView, r, size); }
+
+class MarginsMendTest : public tmpl::testing::SampleInstallTest {
+ protected:
+  static void SetUpTestSuite() {
+    SetUpInstallation("qxinit_margins", ProductViews(), {}, {"SAMINC"});
+    if (status_ == 0)
+      status_ = host::registerStaticView(host::viewIdFromText(kViewId), MendIdentify, MendRoto);
+  }
+  static void TearDownTestSuite() {
+    host::unregisterStaticView(host::viewIdFromText(kViewId));
+    SampleInstallTest::TearDownTestSuite();
+  }
+
+  host::Status Activate() {
+    const View v = Open("QX0100", links_[0]);
+    const int16_t operation = kOpActivate;
+    const host::Status s =
+        host::viewPut(v.rvh, v.view, kOperation, &operation, sizeof operation, true);
+    return s != 0 ? s : host::viewProcess(v.rvh, v.view);
+  }
+
+  // One SQL statement on SAMINC's file; the first column of its first row.
+  static std::string Sql(const std::string& sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open((*dir_ + "/SAMINC.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK)
+        << sql << ": " << sqlite3_errmsg(db);
+    std::string out;
+    int rc = st != nullptr ? sqlite3_step(st) : SQLITE_ERROR;
+    if (rc == SQLITE_ROW && sqlite3_column_text(st, 0) != nullptr)
+      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    while (rc == SQLITE_ROW) rc = sqlite3_step(st);
+    EXPECT_EQ(rc, SQLITE_DONE) << sql;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
+  }
+
+  // The four margins and the switch of specification `id`, as stored.
+  static std::string Margins(const std::string& id) {
+    return Sql(
+        "SELECT SWMARGINS || ' ' || MGNLEFT || ' ' || MGNRIGHT || ' ' || MGNTOP || ' ' || "
+        "MGNBOTTOM FROM QXREPT WHERE REPTDEFID = '" +
+        id + "'");
+  }
+  static void SetMargins(const std::string& id, const std::string& margins) {
+    int sw = 0;
+    long l = 0, r = 0, t = 0, b = 0;
+    ASSERT_EQ(std::sscanf(margins.c_str(), "%d %ld %ld %ld %ld", &sw, &l, &r, &t, &b), 5);
+    Sql("UPDATE QXREPT SET SWMARGINS = " + std::to_string(sw) + ", MGNLEFT = " + std::to_string(l) +
+        ", MGNRIGHT = " + std::to_string(r) + ", MGNTOP = " + std::to_string(t) +
+        ", MGNBOTTOM = " + std::to_string(b) + " WHERE REPTDEFID = '" + id + "'");
+    ASSERT_EQ(Margins(id), margins);
+  }
+
+  // The left margin a new report specification starts with under the
+  // options' unit `units` (1 inches, 2 centimetres), in thousandths.
+  std::string NewRecordLeftMargin(int units) {
+    Sql("UPDATE QXOPT SET UNITS = " + std::to_string(units));
+    const View v = Open("QX0190", links_[0]);
+    EXPECT_EQ(host::viewInit(v.rvh, v.view), 0);
+    unsigned char packed[10] = {};
+    EXPECT_EQ(host::viewGet(v.rvh, v.view, 20, packed, sizeof packed), 0);  // MGNLEFT
+    int64_t left = 0;
+    EXPECT_EQ(host::decToScaled64(packed, sizeof packed, &left), 0);
+    Sql("UPDATE QXOPT SET UNITS = 1");
+    return std::to_string(left);
+  }
+};
+
+TEST_F(MarginsMendTest, TheBalanceSheetsGetTheirSideMarginsBackWhereTheResetWroteThem) {
+  ASSERT_EQ(Activate(), 0) << ::testing::PrintToString(TakeMessageTexts());
+  const std::string inches = NewRecordLeftMargin(1), cm = NewRecordLeftMargin(2);
+  ASSERT_NE(inches, cm);
+  struct Case {
+    const char* what;
+    const char* stored;  // SWMARGINS and the four margins before the upgrade
+    std::string after;   // after it
+  } const cases[] = {
+      {"the reset in inches", "1 350 350 750 500", "1 " + inches + " " + inches + " 750 500"},
+      {"the reset in centimetres", "1 1000 1000 2000 1250", "1 " + cm + " " + cm + " 2000 1250"},
+      {"a bottom margin of the user's", "1 350 350 750 600", "1 350 350 750 600"},
+      {"the switch off", "0 350 350 750 500", "0 350 350 750 500"},
+      {"the mended margins", "1 750 750 750 500", "1 750 750 750 500"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* id : {"BSCYPY", "BSYTDPT", "ISCYPY"}) SetMargins(id, c.stored);
+    ASSERT_EQ(Activate(), 0) << ::testing::PrintToString(TakeMessageTexts());
+    EXPECT_TRUE(Errors(TakeMessages()).empty());
+    EXPECT_EQ(Margins("BSCYPY"), c.after);
+    EXPECT_EQ(Margins("BSYTDPT"), c.after);
+    // Only the two balance sheets are mended.
+    EXPECT_EQ(Margins("ISCYPY"), c.stored);
+  }
+}
+
+}  // namespace
+}  // namespace qxinit::testing
