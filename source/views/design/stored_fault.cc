@@ -94,9 +94,9 @@ std::string KeyText(host::RvHandle rvh, host::ViewHandle view) {
 // --- the refused field ---------------------------------------------------------------
 
 struct Refusal {
-  int32_t field = 0;   // 0: no single field
-  std::string name;    // the field's name, trimmed
-  std::string value;   // its value as text
+  int32_t field = 0;  // 0: no single field
+  std::string name;   // the field's name, trimmed
+  std::string value;  // its value as text
 };
 
 // The first field, in field order, whose own value the view refuses when
