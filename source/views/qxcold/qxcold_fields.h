@@ -42,6 +42,7 @@ using qxdesign::cold::kFunction;
 using qxdesign::cold::kHdrTo1;
 using qxdesign::cold::kHeader1;
 using qxdesign::cold::kIdxFrFisc;
+using qxdesign::cold::kOrgId;
 using qxdesign::cold::kPrintCtrl;
 using qxdesign::cold::kRecordLength;
 using qxdesign::cold::kSeg10Len;
