@@ -55,9 +55,18 @@ inline constexpr int32_t kAcctSeg = 32;
 inline constexpr int32_t kAcctSegTo = 33;
 inline constexpr int32_t kSelCrit1 = 39;
 inline constexpr int32_t kPrintCtrl = 49;
+inline constexpr int32_t kCoyRefType = 34;
+inline constexpr int32_t kOrgId = 37;
 inline constexpr int32_t kCalcType = 51;
 inline constexpr int32_t kCol1 = 52;
+inline constexpr int32_t kColFrom = 66;
+inline constexpr int32_t kColTo = 67;
 inline constexpr int32_t kColPer2 = 69;
+// COYREFTYPE: every company, one company (or a range), a company group.
+inline constexpr int16_t kCompanyRefAll = 0;
+inline constexpr int16_t kCompanyRefOne = 1;
+inline constexpr int16_t kCompanyRefGroup = 2;
+
 inline constexpr int32_t kCurType = 85;
 inline constexpr int32_t kCurId = 86;
 inline constexpr int32_t kBdrBgCol1 = 87;
@@ -117,6 +126,8 @@ struct StoredChecks {
   tmpl::FieldCheck currencyType = nullptr;   // CURTYPE
   tmpl::FieldCheck currency = nullptr;       // CURID
   tmpl::FieldCheck borderColour = nullptr;   // BDRBGCOL1..10
+  tmpl::FieldCheck companyRef = nullptr;     // COYREFTYPE
+  tmpl::FieldCheck company = nullptr;        // ORGID
 };
 
 constexpr auto BuildStored(const StoredChecks& c = {}) {
@@ -145,9 +156,11 @@ constexpr auto BuildStored(const StoredChecks& c = {}) {
   b.One("ACCTSEG", kTypeText, 45);
   b.One("ACCTSEGTO", kTypeText, 45);
   b.One("COYREFTYPE", kTypeInt16, 2);
+  b.CheckLast(1, c.companyRef, 0);
   b.One("COYRANGE", kTypeInt16, 2, 0, &kYesNo);
   b.One("GROUPID", kTypeText, 12);
   b.One("ORGID", kTypeText, 6);
+  b.CheckLast(1, c.company, 0);
   b.One("ORGIDTO", kTypeText, 6);
   b.Family("SELCRIT", 1, 4, kTypeText, 250);
   b.One("SELCRIT5", kTypeText, 24);

@@ -86,8 +86,20 @@ host::Status CheckColumnId(tmpl::ViewInstance* v, int32_t, const void* value) {
   return ColumnCode(v, value, false);
 }
 
-host::Status CheckColumnRef(tmpl::ViewInstance* v, int32_t, const void* value) {
-  return ColumnCode(v, value, true);
+host::Status CheckColumnRef(tmpl::ViewInstance* v, int32_t field, const void* value) {
+  const host::Status s = ColumnCode(v, value, true);
+  if (s != host::VIEW_OK || field != kColTo) return s;
+  // The end of a range calculation's range, against its start.
+  if (tmpl::RecordInt16(v, kFunction) != kFunctionCalc ||
+      tmpl::RecordInt16(v, kCalcType) != qxdesign::cold::kCalcRange)
+    return s;
+  const std::string from(reinterpret_cast<const char*>(tmpl::FieldData(v, kColFrom, v->images)),
+                         qxdesign::kCodeWidth);
+  const std::string to(static_cast<const char*>(value), qxdesign::kCodeWidth);
+  const int first = qxdesign::ColumnNumber(from), last = qxdesign::ColumnNumber(to);
+  if (first <= 0 || last <= 0 || first <= last) return s;
+  return Refuse(v, kMsgRangeBackwards, TextOf(from.data(), from.size()),
+                TextOf(value, qxdesign::kCodeWidth));
 }
 
 // --- function and period -----------------------------------------------------------------
@@ -160,6 +172,18 @@ host::Status CheckPrintControl(tmpl::ViewInstance* v, int32_t, const void* value
 
 host::Status CheckBorderColour(tmpl::ViewInstance* v, int32_t, const void* value) {
   return InRange(v, value, 0, 17, kMsgBadBorderColour);
+}
+
+// --- companies --------------------------------------------------------------------------
+
+host::Status CheckCompanyRef(tmpl::ViewInstance* v, int32_t, const void* value) {
+  return InRange(v, value, kCompanyRefAll, kCompanyRefGroup, kMsgBadCompanyRef);
+}
+
+host::Status CheckCompany(tmpl::ViewInstance* v, int32_t, const void* value) {
+  if (tmpl::RecordInt16(v, kCoyRefType) != kCompanyRefOne || !TextOf(value, 6).empty())
+    return host::VIEW_OK;
+  return Refuse(v, kMsgCompanyBlank);
 }
 
 // --- segment number ----------------------------------------------------------------------

@@ -14,6 +14,11 @@
 // FIELDHASH a number its code takes (column_amount.h; a period of the year
 // up to the company's number of periods, 13 while it has no profile). SEGNO must name a
 // segment 1..10 when ACCTSEGREF selects by segment (column_filter.h).
+// COYREFTYPE is 0 (every company), 1 (one company or a range) or 2 (a
+// company group); a column of one company (COYREFTYPE 1) names it in
+// ORGID, which would otherwise let every company in. The range of a range
+// calculation (FUNCTION 9, CALCTYPE 1) runs forwards: COLTO is refused
+// when it comes before COLFROM, which would make the column blank.
 //
 // The checks that depend on another field read it from the record, and
 // run again for every field when the record is verified, so the order in
@@ -42,6 +47,8 @@ host::Status CheckCurrencyType(tmpl::ViewInstance* v, int32_t field, const void*
 host::Status CheckCurrency(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status CheckPrintControl(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status CheckBorderColour(tmpl::ViewInstance* v, int32_t field, const void* value);
+host::Status CheckCompanyRef(tmpl::ViewInstance* v, int32_t field, const void* value);
+host::Status CheckCompany(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status CheckSegmentNumber(tmpl::ViewInstance* v, int32_t field, const void* value);
 
 }  // namespace qxcold

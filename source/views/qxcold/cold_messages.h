@@ -28,6 +28,12 @@ inline constexpr int32_t kMsgNoSuchCurrency = 5252;
 inline constexpr int32_t kMsgBadSegmentNumber = 5253;
 // A number for a period code that takes none, %s the code.
 inline constexpr int32_t kMsgPeriodNumberNone = 5266;
+// %s the value put.
+inline constexpr int32_t kMsgBadCompanyRef = 5267;
+// A column of one company (COYREFTYPE 1) whose ORGID is blank.
+inline constexpr int32_t kMsgCompanyBlank = 5268;
+// %s COLFROM, %s COLTO of a range calculation that runs backwards.
+inline constexpr int32_t kMsgRangeBackwards = 5269;
 
 }  // namespace qxcold
 

@@ -177,5 +177,56 @@ TEST_F(ColdValueChecksTest, TheRecordCheckSeesTheFieldsTogether) {
   }
 }
 
+// Which companies a column reports, and the direction of a range
+// calculation: each put with checks after the fields it depends on.
+TEST_F(ColdValueChecksTest, CompanyReferenceAndColumnRange) {
+  struct Rule {
+    int16_t function, coyRefType, calcType;
+    const char* colFrom;
+    int32_t field;  // COYREFTYPE (put `number`), ORGID or COLTO (put `text`)
+    int16_t number;
+    const char* text;
+    const char* message;  // nullptr: accepted
+  };
+  const Rule rules[] = {
+      {2, 0, 0, "", kCoyRefType, 2, "", nullptr},
+      {2, 0, 0, "", kCoyRefType, 3, "",
+       "Invalid input. Company Reference Type 3 is not one of 0 to 2."},
+      {2, 0, 0, "", kCoyRefType, -1, "",
+       "Invalid input. Company Reference Type -1 is not one of 0 to 2."},
+      {2, 1, 0, "", kOrgId, 0, "SAMLTD", nullptr},
+      {2, 1, 0, "", kOrgId, 0, "",
+       "Invalid input. Company cannot be blank in a column of one company (Company Reference "
+       "Type 1)."},
+      {2, 0, 0, "", kOrgId, 0, "", nullptr},
+      {9, 0, 1, "B", kColTo, 0, "C", nullptr},
+      {9, 0, 1, "B", kColTo, 0, "B", nullptr},
+      {9, 0, 1, "C", kColTo, 0, "B",
+       "Invalid input. The column range runs backwards: From Column C comes after To Column B."},
+      {9, 0, 0, "C", kColTo, 0, "B", nullptr},
+  };
+  for (const Rule& r : rules) {
+    SCOPED_TRACE("field " + std::to_string(r.field) + " '" + r.text + "' " +
+                 std::to_string(r.number));
+    ASSERT_EQ(host::viewInit(line_.rvh, line_.view), 0);
+    ASSERT_EQ(PutInt16(kFunction, r.function), 0);
+    ASSERT_EQ(PutInt16(kCoyRefType, r.coyRefType), 0);
+    ASSERT_EQ(PutInt16(kCalcType, r.calcType), 0);
+    ASSERT_EQ(PutText(kColFrom, r.colFrom), 0);
+    Messages();
+    const host::Status s =
+        r.field == kCoyRefType ? PutInt16(r.field, r.number, true) : PutText(r.field, r.text, true);
+    const auto messages = Messages();
+    if (r.message == nullptr) {
+      EXPECT_EQ(s, 0);
+      EXPECT_TRUE(messages.empty()) << messages.front().text;
+      continue;
+    }
+    EXPECT_NE(s, 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, r.message);
+  }
+}
+
 }  // namespace
 }  // namespace qxcold

@@ -32,6 +32,8 @@ constexpr qxdesign::cold::StoredChecks kChecks = {
     .currencyType = CheckCurrencyType,
     .currency = CheckCurrency,
     .borderColour = CheckBorderColour,
+    .companyRef = CheckCompanyRef,
+    .company = CheckCompany,
 };
 constexpr auto kStored = qxdesign::cold::BuildStored(kChecks);
 constexpr auto kCalc = qxdesign::cold::BuildCalculated(CheckSelCrit);

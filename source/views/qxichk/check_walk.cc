@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <string>
 
+#include "design/stored_fault.h"
+#include "host/fiscal.h"
 #include "host/longop.h"
 #include "host/message.h"
 #include "host/meter.h"
@@ -41,6 +43,7 @@ const CheckStep kCheckSteps[kStepCount] = {
 namespace {
 
 constexpr int kSeverityInfo = 1;
+constexpr int kSeverityError = 3;
 constexpr size_t kMeterTextMax = 300;
 
 // The long-operation bracket, closed on every path.
@@ -85,36 +88,58 @@ class Meter {
 // End of a browse: the mapped and the table layer's status.
 bool AtEnd(host::Status s) { return s == host::VIEW_END || s == host::DB_END_OF_TABLE; }
 
+// Where a step's records are verified: the session, the company and the
+// view's ID a refused record is named by, and the error posts the
+// verifications took back (a refused record counts once, by its line).
+struct Verifier {
+  host::SessionId session;
+  const std::string& orgId;
+  const char* viewId;
+  uint64_t& withdrawn;
+};
+
+// Verifies the record `view` holds; a refused one is posted in one line
+// naming the company, the view, the record, the field and its value
+// (design/stored_fault.h).
+void VerifyRecord(const Verifier& w, host::RvHandle rvh, host::ViewHandle view) {
+  const qxdesign::StoredFault f =
+      qxdesign::VerifyStoredRecord(w.session, rvh, view, w.orgId, w.viewId);
+  if (!f.refused) return;
+  w.withdrawn += f.withdrawnErrors;
+  host::msgPostText(w.session, kSeverityError, f.line);
+}
+
 // Fetches and verifies every record of the browse opened on `view`. The
 // verification's status is not the walk's: its findings are its messages.
-host::Status VerifyAll(host::RvHandle rvh, host::ViewHandle view) {
+host::Status VerifyAll(const Verifier& w, host::RvHandle rvh, host::ViewHandle view) {
   for (;;) {
     const host::Status s = host::viewFetch(rvh, view);
     if (AtEnd(s)) return host::VIEW_OK;
     if (host::isError(s)) return s;
-    host::viewVerify(rvh, view);
+    VerifyRecord(w, rvh, view);
   }
 }
 
-host::Status CheckSingleRecordView(host::RvHandle rvh, host::ViewHandle view) {
+host::Status CheckSingleRecordView(const Verifier& w, host::RvHandle rvh, host::ViewHandle view) {
   host::Status s = host::viewInit(rvh, view);
   if (host::isError(s)) return s;
   s = host::viewRead(rvh, view);
   if (host::isError(s)) return s;
-  host::viewVerify(rvh, view);
+  VerifyRecord(w, rvh, view);
   return host::VIEW_OK;
 }
 
-host::Status CheckFlatView(host::RvHandle rvh, host::ViewHandle view) {
+host::Status CheckFlatView(const Verifier& w, host::RvHandle rvh, host::ViewHandle view) {
   host::Status s = host::viewRecordClear(rvh, view);
   if (host::isError(s)) return s;
   s = host::viewBrowse(rvh, view, "", true);
   if (host::isError(s)) return s;
-  return VerifyAll(rvh, view);
+  return VerifyAll(w, rvh, view);
 }
 
-host::Status CheckHeaderDetailViews(host::RvHandle hRvh, host::ViewHandle header,
-                                    host::RvHandle dRvh, host::ViewHandle detail) {
+host::Status CheckHeaderDetailViews(const Verifier& h, const Verifier& d, host::RvHandle hRvh,
+                                    host::ViewHandle header, host::RvHandle dRvh,
+                                    host::ViewHandle detail) {
   const host::CompositeHandle toDetail = {dRvh, detail};
   const host::CompositeHandle toHeader = {hRvh, header};
   host::Status s = host::viewCompCnt(hRvh, header, 1);
@@ -128,26 +153,30 @@ host::Status CheckHeaderDetailViews(host::RvHandle hRvh, host::ViewHandle header
     s = host::viewFetch(hRvh, header);
     if (AtEnd(s)) return host::VIEW_OK;
     if (host::isError(s)) return s;
-    host::viewVerify(hRvh, header);
+    VerifyRecord(h, hRvh, header);
     // The detail keeps to the header just fetched.
     s = host::viewBrowse(dRvh, detail, "", true);
     if (host::isError(s)) return s;
-    s = VerifyAll(dRvh, detail);
+    s = VerifyAll(d, dRvh, detail);
     if (host::isError(s)) return s;
   }
 }
 
-// Opens the step's views, walks them, closes them.
-host::Status WalkStep(CheckRun& run, const CheckStep& step) {
+// Opens the step's views, walks them, closes them. The error posts the
+// verifications took back are added to `withdrawn`.
+host::Status WalkStep(CheckRun& run, const CheckStep& step, const std::string& orgId,
+                      uint64_t& withdrawn) {
+  const Verifier w{run.session, orgId, kSubviewIds[step.entry], withdrawn};
+  const Verifier d{run.session, orgId, step.detail >= 0 ? kSubviewIds[step.detail] : "", withdrawn};
   host::RvHandle rvh = 0, dRvh = 0;
   host::ViewHandle view = 0, detail = 0;
   host::Status s = run.views->Open(step.entry, &rvh, &view);
   if (!host::isError(s) && step.detail >= 0) s = run.views->Open(step.detail, &dRvh, &detail);
   if (!host::isError(s)) {
     switch (step.shape) {
-      case Shape::kSingle: s = CheckSingleRecordView(rvh, view); break;
-      case Shape::kFlat: s = CheckFlatView(rvh, view); break;
-      case Shape::kHeaderDetail: s = CheckHeaderDetailViews(rvh, view, dRvh, detail); break;
+      case Shape::kSingle: s = CheckSingleRecordView(w, rvh, view); break;
+      case Shape::kFlat: s = CheckFlatView(w, rvh, view); break;
+      case Shape::kHeaderDetail: s = CheckHeaderDetailViews(w, d, rvh, view, dRvh, detail); break;
     }
   }
   if (step.detail >= 0) run.views->Close(step.detail);
@@ -172,14 +201,18 @@ host::Status RunIntegrityCheck(CheckRun& run) {
   Bracket bracket(s, run.link, run.viewId);
   Meter meter(s);
   PostKept(s, {" "});
+  host::CompanyInfo company;
+  const std::string orgId =
+      host::isError(host::companyInfoRead(run.link, &company)) ? std::string("?") : company.orgId;
   host::Status result = host::VIEW_OK;
   bool cancelled = false;
   for (const CheckStep& step : kCheckSteps) {
     const uint64_t before = host::msgErrorsPosted(s);
     meter.Show(step.label, step.percent);
     PostKept(s, {step.label});
-    const host::Status st = WalkStep(run, step);
-    const uint64_t found = host::msgErrorsPosted(s) - before;
+    uint64_t withdrawn = 0;
+    const host::Status st = WalkStep(run, step, orgId, withdrawn);
+    const uint64_t found = host::msgErrorsPosted(s) - before - withdrawn;
     run.errors += found;
     char summary[200];
     std::snprintf(summary, sizeof summary, "%llu Error(s) found in %s",

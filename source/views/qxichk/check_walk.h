@@ -3,11 +3,14 @@
 // error count per group of views on the session's message stack. It
 // changes no data.
 //
-// The findings are the error messages the views' own verifications post;
+// The findings are the records the views' own verifications refuse, each
+// posted in one line naming the company, the view, the record, the field
+// and its value (design/stored_fault.h, the same line a run stops with);
 // the count of a step is the rise of the host's count of error messages
-// posted (host/longop.h msgErrorsPosted), which goes on counting when the
-// message stack is full and drops posts, so a damaged company cannot make
-// later steps look clean.
+// posted (host/longop.h msgErrorsPosted), less the views' own messages
+// that the lines stand for; the host's count goes on when the message
+// stack is full and drops posts, so a damaged company cannot make later
+// steps look clean.
 //
 // Shapes of a step:
 //   single   initialise, read (the options record), verify

@@ -565,8 +565,10 @@ TEST_F(GenCompanyTest, AMissingRowSetIsNamed) {
   Exec("DELETE FROM QXROWH WHERE ROWSETID = 'RGONE'", "SAMINC");
   const Run r = Generate("GCGONE", {});
   EXPECT_TRUE(host::isError(r.status)) << r.status;
-  EXPECT_EQ(r.messages,
-            std::vector<std::string>{"Invalid input. Row Set Code RGONE does not exist."});
+  // The specification's own check refuses it, named in one line.
+  EXPECT_EQ(r.messages, std::vector<std::string>{
+                            "Company SAMINC, view QX0190, record GCGONE: ROWSETID \"RGONE\" is "
+                            "refused (Invalid input. Row Set Code RGONE does not exist.)"});
   EXPECT_TRUE(Lines(r.seqno).empty());
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "design/column_codes.h"
+#include "design/stored_fault.h"
 #include "design/view_fields.h"
 #include "gen_state.h"
 #include "gen_steps.h"
@@ -60,6 +61,31 @@ const char* HandleName(int32_t slot) {
   }
 }
 
+// The view ID of a definition view's slot, as a refused record names it.
+const char* ViewIdOf(int32_t slot) {
+  switch (slot) {
+    case QXREPT: return "QX0190";
+    case QXROWH: return "QX0110";
+    case QXROWD: return "QX0111";
+    case QXCOLH: return "QX0120";
+    case QXCOLD: return "QX0121";
+    case QXDATA: return "QX0130";
+    default: return "view";
+  }
+}
+
+// The record `slot` holds, verified by its view before the run uses it: a
+// value outside its field's rules (written behind the view's back) stops
+// the run in one line naming the company, the view, the record, the field
+// and the value (design/stored_fault.h).
+host::Status VerifyStored(tmpl::ViewInstance* v, const tmpl::CompositeSlot& slot, int32_t which) {
+  const qxdesign::StoredFault f = qxdesign::VerifyStoredRecord(
+      v->hpib, tmpl::RvhOf(slot), tmpl::ViewOf(slot), State(v)->company.orgId, ViewIdOf(which));
+  if (!f.refused) return host::VIEW_OK;
+  host::msgPostText(v->hpib, kSeverityError, f.line);
+  return host::VIEW_CHECK_FAILED;
+}
+
 // "<call> (<H>->rvh, <H>->view<rest>)", the form of a traced view call.
 std::string ViewCall(const char* call, const std::string& h, const std::string& rest = {}) {
   return std::string(call) + " (" + h + "->rvh, " + h + "->view" + rest + ")";
@@ -83,10 +109,12 @@ host::Status BlockGetRecord(const tmpl::CompositeSlot& slot, qxdesign::DesignVie
 }
 
 // Puts `id` (12, verified) into field 1 of `slot` and reads the record;
-// `check` runs the view's record check after the read. The traces name
-// the slot by `handle` and the code by `keyName` ("lpr->reptdefid").
-host::Status ReadById(const tmpl::CompositeSlot& slot, const std::string& id, bool check,
-                      const std::string& handle, const std::string& keyName) {
+// `check` runs the view's record check after the read (VerifyStored on
+// slot `which`). The traces name the slot by `handle` and the code by
+// `keyName` ("lpr->reptdefid").
+host::Status ReadById(tmpl::ViewInstance* v, const tmpl::CompositeSlot& slot, int32_t which,
+                      const std::string& id, bool check, const std::string& handle,
+                      const std::string& keyName) {
   assert(slot.view != nullptr);
   const std::string key = Padded(id, 12);
   host::RunningStatus s;
@@ -99,7 +127,7 @@ host::Status ReadById(const tmpl::CompositeSlot& slot, const std::string& id, bo
       !check)
     return s;
   return s.Merge(GEN_TRACED_AS(kTraceSteps, ViewCall("viewExtendedVerify", handle).c_str(),
-                               tmpl::viewExtendedVerify(slot)));
+                               VerifyStored(v, slot, which)));
 }
 
 // Opens `slot`, reads the record `id` (checked when `check`) and copies it
@@ -110,7 +138,8 @@ host::Status ReadRecord(tmpl::ViewInstance* v, int32_t slot, const std::string& 
   tmpl::CompositeSlot h{};
   const std::string handle = HandleName(slot);
   host::RunningStatus s;
-  if (!s.Ok(OpenSlot(v, slot, &h)) || !s.Ok(ReadById(h, id, check, handle, keyName))) return s;
+  if (!s.Ok(OpenSlot(v, slot, &h)) || !s.Ok(ReadById(v, h, slot, id, check, handle, keyName)))
+    return s;
   return s.Merge(GEN_TRACED_AS(kTraceSteps, ("BlockGet" + handle + " (lpv)").c_str(),
                                BlockGetRecord(h, view, out)));
 }
@@ -150,7 +179,8 @@ host::Status ReadColumnSetHeader(tmpl::ViewInstance* v, const std::string& colSe
   tmpl::CompositeSlot h{};
   host::RunningStatus s;
   const int16_t cmd = kCmdCalcOrder;
-  if (!s.Ok(OpenSlot(v, QXCOLH, &h)) || !s.Ok(ReadById(h, colSetId, true, "QXCOLH", keyName)) ||
+  if (!s.Ok(OpenSlot(v, QXCOLH, &h)) ||
+      !s.Ok(ReadById(v, h, QXCOLH, colSetId, true, "QXCOLH", keyName)) ||
       !s.Ok(GEN_TRACED(kTraceSteps, tmpl::viewExtendedPut(h, kColhProcessCmd, &cmd, 2, true))))
     return s;
   const host::Status p = tmpl::viewExtendedProcess(h);
@@ -180,14 +210,15 @@ host::Status CheckColumnIds(tmpl::ViewInstance* v, work::WorkDb& db, const std::
 }
 
 // The lines of the column set the header view holds (`colSetId`) loaded
-// into QXCOLD beside the sets there.
+// into QXCOLD beside the sets there, each verified by its view first.
 host::Status LoadColumnLines(tmpl::ViewInstance* v, work::WorkDb& db,
                              const work::WorkCatalogue& cat, const std::string& colSetId) {
   tmpl::CompositeSlot d{};
   host::RunningStatus s;
   if (!s.Ok(OpenSlot(v, QXCOLD, &d)) ||
       !s.Ok(GEN_TRACED_AS(kTraceSteps, "populateQXCOLD (lpv)",
-                          work::LoadFromView(db, cat[work::WorkTableId::kCold], d))))
+                          work::LoadFromView(db, cat[work::WorkTableId::kCold], d,
+                                             [&] { return VerifyStored(v, d, QXCOLD); }))))
     return s;
   return s.Merge(CheckColumnIds(v, db, colSetId));
 }
@@ -326,12 +357,14 @@ host::Status PopulateWorkTables(GenRun& run) {
   tmpl::ViewInstance* v = run.v;
   work::WorkDb& db = run.db;
   const work::WorkCatalogue& cat = run.cat;
-  // The row set's lines, then the column set's.
+  // The row set's lines, each verified by its view first, then the column
+  // set's.
   tmpl::CompositeSlot rows{};
   host::RunningStatus s;
   if (!s.Ok(OpenSlot(v, QXROWD, &rows)) ||
       !s.Ok(GEN_TRACED_AS(kTraceWork, "populateQXROWD (lpv)",
-                          work::LoadFromView(db, cat[work::WorkTableId::kRowd], rows))) ||
+                          work::LoadFromView(db, cat[work::WorkTableId::kRowd], rows,
+                                             [&] { return VerifyStored(v, rows, QXROWD); }))) ||
       !s.Ok(GEN_TRACED_AS(kTraceSteps, "emptyTABLE (lpv, \"QXCOLD\")", db.EmptyTable("QXCOLD"))))
     return s;
   return s.Merge(LoadColumnLines(v, db, cat, run.defs.ReportColSetId()));

@@ -17,7 +17,8 @@ void Trace(host::Status s, const std::string& source, int line, const std::strin
 
 }  // namespace
 
-host::Status LoadFromView(WorkDb& db, const WorkTable& table, const tmpl::CompositeSlot& slot) {
+host::Status LoadFromView(WorkDb& db, const WorkTable& table, const tmpl::CompositeSlot& slot,
+                          const RecordCheck& check) {
   const std::string source = table.name + "Q";
   const std::string handle = "(" + table.name + "->rvh, " + table.name + "->view";
   RowBuffer row(table);
@@ -42,6 +43,7 @@ host::Status LoadFromView(WorkDb& db, const WorkTable& table, const tmpl::Compos
       Trace(kept, source, __LINE__, "viewExtendedFetch " + handle + ")");
       return kept;
     }
+    if (check && !kept.Ok(check())) return kept;
     tmpl::FieldBlock* b = tmpl::BLOCKLIB_pBegin(tmpl::RvhOf(slot), tmpl::ViewOf(slot));
     for (size_t k = 0; k < table.columns.size(); ++k)
       tmpl::BLOCKLIB_Field(b, static_cast<int32_t>(k + 1), row.at(k), table.columns[k].size);

@@ -16,8 +16,15 @@
 // for a failed prepare, after the binder's message for a failed bind, and
 // 1 after "SQL error: %s\n" for a failed insert. Rows inserted before a
 // failure stay; the caller ends the run. Failing calls are traced.
+//
+// `check`, when given, is called once for every record fetched, before it
+// is loaded, with the view positioned on it; an error it answers (after
+// posting its message) ends the load with that status, the record not
+// loaded.
 #ifndef QXGEN_WORK_LOAD_H
 #define QXGEN_WORK_LOAD_H
+
+#include <functional>
 
 #include "host/status.h"
 #include "template/instance.h"
@@ -26,7 +33,10 @@
 
 namespace qxgen::work {
 
-host::Status LoadFromView(WorkDb& db, const WorkTable& table, const tmpl::CompositeSlot& slot);
+using RecordCheck = std::function<host::Status()>;
+
+host::Status LoadFromView(WorkDb& db, const WorkTable& table, const tmpl::CompositeSlot& slot,
+                          const RecordCheck& check = {});
 
 }  // namespace qxgen::work
 

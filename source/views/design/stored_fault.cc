@@ -1,0 +1,173 @@
+// Stored records whose values their view's rules refuse (stored_fault.h).
+//
+// Map: a field's value as text; the record's key; the refused field; the
+// message stack put back; the verification.
+#include "design/stored_fault.h"
+
+#include <cstring>
+#include <vector>
+
+#include "host/decimal.h"
+#include "host/longop.h"
+#include "host/message.h"
+#include "host/table.h"
+#include "template/descriptor.h"
+
+namespace qxdesign {
+namespace {
+
+constexpr int kSeverityError = 3;
+constexpr int32_t kMaxValueBytes = 4096;
+
+// --- a field's value as text ------------------------------------------------------
+
+// Field `n`'s type, size and decimals; false when the view does not say.
+bool TypeOf(host::RvHandle rvh, host::ViewHandle view, int32_t n, uint16_t type[4]) {
+  return !host::isError(host::viewType(rvh, view, n, type)) && type[1] > 0 &&
+         type[1] <= kMaxValueBytes;
+}
+
+// The raw bytes of field `n` (empty when they cannot be read).
+std::vector<unsigned char> RawValue(host::RvHandle rvh, host::ViewHandle view, int32_t n,
+                                    const uint16_t type[4]) {
+  std::vector<unsigned char> raw(type[1], 0);
+  if (host::isError(host::viewGet(rvh, view, n, raw.data(), static_cast<int32_t>(raw.size()))))
+    raw.clear();
+  return raw;
+}
+
+// `raw` as the field's type shows it: numbers in decimal, texts trimmed
+// and quoted (a blank text as ""), anything else in hex.
+std::string ValueText(const std::vector<unsigned char>& raw, const uint16_t type[4]) {
+  const size_t size = raw.size();
+  if ((type[0] == host::kTypeInt16 || type[0] == host::kTypeBool) && size == 2) {
+    int16_t x = 0;
+    std::memcpy(&x, raw.data(), 2);
+    return std::to_string(x);
+  }
+  if (type[0] == host::kTypeInt32 && size == 4) {
+    int32_t x = 0;
+    std::memcpy(&x, raw.data(), 4);
+    return std::to_string(x);
+  }
+  if (type[0] == host::kTypeText) {
+    size_t end = 0;
+    while (end < size && raw[end] != 0) ++end;
+    while (end > 0 && raw[end - 1] == ' ') --end;
+    return "\"" + std::string(reinterpret_cast<const char*>(raw.data()), end) + "\"";
+  }
+  int64_t scaled = 0;
+  if ((type[0] == host::kTypeDecimal || type[0] == host::kTypeDate) &&
+      host::decToScaled64(raw.data(), static_cast<int>(size), &scaled) == 0)
+    return std::to_string(scaled);
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string hex = "0x";
+  for (unsigned char c : raw) {
+    hex += kHex[c >> 4];
+    hex += kHex[c & 15];
+  }
+  return hex;
+}
+
+// --- the record's key -----------------------------------------------------------------
+
+// The values of key 0's fields, blank-separated ("CYPYV A").
+std::string KeyText(host::RvHandle rvh, host::ViewHandle view) {
+  char name[32] = {};
+  uint16_t segments = 0;
+  int32_t fields[16] = {};
+  if (host::isError(host::viewKey(rvh, view, 0, name, &segments, fields)) || segments > 16)
+    return "(key unknown)";
+  std::string key;
+  for (uint16_t i = 0; i < segments; ++i) {
+    uint16_t type[4] = {};
+    std::string text = "?";
+    if (TypeOf(rvh, view, fields[i], type)) {
+      text = ValueText(RawValue(rvh, view, fields[i], type), type);
+      if (type[0] == host::kTypeText) text = text.substr(1, text.size() - 2);
+    }
+    key += (i == 0 ? "" : " ") + text;
+  }
+  return key;
+}
+
+// --- the refused field ---------------------------------------------------------------
+
+struct Refusal {
+  int32_t field = 0;  // 0: no single field
+  std::string name;   // the field's name, trimmed
+  std::string value;  // its value as text
+};
+
+// The first field, in field order, whose own value the view refuses when
+// it is put back with checks on. Fields a client cannot put are skipped.
+Refusal FindRefusedField(host::RvHandle rvh, host::ViewHandle view) {
+  uint16_t count = 0;
+  if (host::isError(host::viewFieldCount(rvh, view, &count))) return {};
+  constexpr uint32_t kPuttable = tmpl::kAttrEnabled | tmpl::kAttrEditable;
+  for (int32_t pos = 1; pos <= count; ++pos) {
+    char name[11] = {};
+    int32_t n = 0;
+    uint32_t word = 0;
+    uint16_t type[4] = {};
+    if (host::isError(host::viewField(rvh, view, pos, name, &n)) ||
+        host::isError(host::viewAttribs(rvh, view, n, &word)) || (word & kPuttable) != kPuttable ||
+        !TypeOf(rvh, view, n, type))
+      continue;
+    const std::vector<unsigned char> raw = RawValue(rvh, view, n, type);
+    if (raw.empty()) continue;
+    const host::Status s =
+        host::viewPut(rvh, view, n, raw.data(), static_cast<int32_t>(raw.size()), true);
+    if (s != host::VIEW_CHECK_FAILED && s != host::VIEW_VERIFY_FAILED) continue;
+    size_t len = std::strlen(name);
+    while (len > 0 && name[len - 1] == ' ') --len;
+    return {n, std::string(name, len), ValueText(raw, type)};
+  }
+  return {};
+}
+
+// --- the message stack put back --------------------------------------------------------
+
+// Takes every message from index `keep` on off the stack of `s` and
+// answers the error texts among them, joined by blanks (a text repeated
+// is kept once).
+std::string WithdrawFrom(host::SessionId s, size_t keep) {
+  const std::vector<host::Message> all = host::msgAll(s);
+  if (all.size() <= keep) return {};
+  std::string words;
+  for (size_t i = keep; i < all.size(); ++i) {
+    const host::Message& m = all[i];
+    if (m.severity < kSeverityError || m.text.empty()) continue;
+    if (words.find(m.text) != std::string::npos) continue;
+    words += (words.empty() ? "" : " ") + m.text;
+  }
+  host::msgClear(s);
+  for (size_t i = 0; i < keep; ++i) host::msgPostText(s, all[i].severity, all[i].text);
+  return words;
+}
+
+}  // namespace
+
+// --- the verification ------------------------------------------------------------------
+
+StoredFault VerifyStoredRecord(host::SessionId s, host::RvHandle rvh, host::ViewHandle view,
+                               const std::string& orgId, const char* viewId) {
+  StoredFault out;
+  const size_t keep = static_cast<size_t>(host::msgCount(s));
+  const uint64_t errorsBefore = host::msgErrorsPosted(s);
+  const host::Status verified = host::viewVerify(rvh, view);
+  if (!host::isError(verified)) return out;
+  out.refused = true;
+  const std::string key = KeyText(rvh, view);
+  const Refusal r = FindRefusedField(rvh, view);
+  const std::string words = WithdrawFrom(s, keep);
+  out.withdrawnErrors = host::msgErrorsPosted(s) - errorsBefore;
+  out.line = "Company " + orgId + ", view " + viewId + ", record " + key + ": ";
+  if (r.field > 0) out.line += r.name + " " + r.value + " is refused";
+  else out.line += "the record is refused";
+  if (!words.empty()) out.line += " (" + words + ")";
+  else out.line += " (status " + std::to_string(verified) + ")";
+  return out;
+}
+
+}  // namespace qxdesign

@@ -1,0 +1,53 @@
+// Stored records whose values their view's rules refuse.
+//
+// A value written behind a view's back (an older file, another program, a
+// hand edit) can lie outside its field's list or range. The rules that
+// refuse it are the view's own: its field table (lists, masks) and field
+// checks, the same that refuse the value when it is typed. Whoever uses or
+// checks stored records (the generator before a run, the integrity check)
+// lets the view verify the record it holds, and on a refusal asks this
+// module for the one line that says what is wrong where:
+//
+//   Company SAMINC, view QX0121, record CYPYV A: FUNCTION 99 is refused
+//   (Invalid input. Function 99 is not one of 0 to 9.)
+//
+// The field is found by putting each field's own value back with checks on
+// (a put checks a value by the same rules as the verification), the first
+// the view refuses; a record refused as a whole (no single field) is named
+// without one. Every view reaches the module through the runtime, by its
+// handles, so it serves any view of the product.
+#ifndef DESIGN_STORED_FAULT_H
+#define DESIGN_STORED_FAULT_H
+
+#include <cstdint>
+#include <string>
+
+#include "host/runtime.h"
+#include "host/session.h"
+#include "host/status.h"
+
+namespace qxdesign {
+
+// What a verification of the record a view holds found.
+struct StoredFault {
+  bool refused = false;  // the view refused the record
+  std::string line;      // the one line naming it (empty when not refused)
+  // Error messages the verification and the search posted on the session
+  // and that were taken off it again (the line stands for them); a caller
+  // that counts the host's error posts subtracts them.
+  uint64_t withdrawnErrors = 0;
+};
+
+// Verifies the record `view` (session `s`) holds, which `viewId` names in
+// the line, in company `orgId`. When the view refuses it: the field whose
+// value it refuses is looked for; the messages the view posted meanwhile
+// are taken off the session's stack (those posted before stay), and the
+// fault's line is filled in, not posted. The record's fields may have been
+// put again with their own values; the record is not written. Errors of
+// the calls other than a refusal count as a refusal of the record.
+StoredFault VerifyStoredRecord(host::SessionId s, host::RvHandle rvh, host::ViewHandle view,
+                               const std::string& orgId, const char* viewId);
+
+}  // namespace qxdesign
+
+#endif  // DESIGN_STORED_FAULT_H

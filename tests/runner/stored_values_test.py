@@ -1,0 +1,185 @@
+#!/usr/bin/python3
+"""Stored values outside their fields' rules, written behind the views'
+backs with sqlite3 into a copy of a scratch installation: runklv stops the
+report that uses such a record in one line naming the company, the view,
+the record, the field and the value (exit 4, nothing delivered), and
+`klvadmin check` names the record in the same words. A run checks only
+the records it uses. The predefined and sample records pass the checks.
+
+  stored_values_test.py RUNKLV KLVADMIN
+"""
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import unittest
+
+RUNKLV = KLVADMIN = None
+ADMIN_PASSWORD = "adm1n-pa55"
+GENERATION_FAILED = "Warning: Report %s: generation failed: "
+
+# One report per set: the balance sheet (row set BS, column set CYPYV),
+# the income statement (IS, CYTDPYV) and the consolidation of SAMINC and
+# SAMLTD (IS, SSC).
+SETS = {"BS": "BSCYPY", "IS": "ISCYPY", "CONS": "ISSSC"}
+
+COLD = "UPDATE QXCOLD SET %s WHERE COLSETID = '%s' AND COLID = '%s'"
+ROWD = "UPDATE QXROWD SET %s WHERE ROWSETID = '%s' AND SEQNO = %d"
+
+# (set, SQL on SAMINC.db, the line after "Company SAMINC, view V, record K: ").
+CASES = [
+    ("BS", COLD % ("FUNCTION = 99", "CYPYV", "A"), "QX0121", "CYPYV A",
+     "FUNCTION 99 is refused (Invalid input. Function 99 is not one of 0 to 9.)"),
+    ("BS", COLD % ("FIELDNAME = 9999", "CYPYV", "A"), "QX0121", "CYPYV A",
+     "FIELDNAME 9999 is refused (Invalid input. Period Code 9999 is not a period code from 1 to 60.)"),
+    ("BS", COLD % ("DESIGNATOR = 'Z'", "CYPYV", "B"), "QX0121", "CYPYV B",
+     'DESIGNATOR "Z" is refused (Invalid input. Designator "Z" is not one of 0, A, P, Q, U, O, 1, 2, 3, 4 or 5.)'),
+    ("BS", COLD % ("CURTYPE = 'Q'", "CYPYV", "A"), "QX0121", "CYPYV A",
+     'CURTYPE "Q" is refused (Invalid input. Currency Type "Q" is not one of F, 0, S or R.)'),
+    ("BS", COLD % ("CURID = 'ZZZ'", "CYPYV", "A"), "QX0121", "CYPYV A",
+     'CURID "ZZZ" is refused (Invalid input. Currency ZZZ does not exist.)'),
+    ("BS", COLD % ("CALCTYPE = 99", "CYPYV", "C"), "QX0121", "CYPYV C",
+     'CALCTYPE 99 is refused (Column Detail: the value of field "Calculation Type" is not one of'
+     ' its allowed values; CALCTYPE takes 0 Sum of Columns, 1 Range of Columns, 2 Percentage of'
+     ' Two Columns, 3 Percentage of Column, 4 Formula.)'),
+    ("BS", COLD % ("CALCTYPE = 1, COLFROM = 'B', COLTO = 'A'", "CYPYV", "C"), "QX0121", "CYPYV C",
+     'COLTO "A" is refused (Invalid input. The column range runs backwards: From Column B comes'
+     ' after To Column A.)'),
+    ("CONS", COLD % ("ORGID = ''", "SSC", "A"), "QX0121", "SSC A",
+     'ORGID "" is refused (Invalid input. Company cannot be blank in a column of one company'
+     ' (Company Reference Type 1).)'),
+    ("CONS", COLD % ("COYREFTYPE = 99", "SSC", "C"), "QX0121", "SSC C",
+     "COYREFTYPE 99 is refused (Invalid input. Company Reference Type 99 is not one of 0 to 2.)"),
+    ("BS", ROWD % ("TYPE = 99", "BS", 1000), "QX0111", "BS 1000",
+     'TYPE 99 is refused (Row Set Detail: the value of field "Row Type" is not one of its allowed'
+     ' values; TYPE takes 0 Fiscal Data, 1 Calculation, 2 Description, 3 Title Left, 4 Title'
+     ' Centre, 5 Title Right, 6 Percentage Base, 7 None, 8 Change Column Set, 9 Restore Column'
+     ' Set.)'),
+    ("BS", ROWD % ("CALCTYPE = 99", "BS", 4000), "QX0111", "BS 4000",
+     'CALCTYPE 99 is refused (Row Set Detail: the value of field "Calculation Type" is not one of'
+     ' its allowed values; CALCTYPE takes 0 Add Rows, 1 Row Range, 2 Formula.)'),
+    ("BS", "UPDATE QXROWD SET CALCTYPE = 4 WHERE ROWSETID = 'BS' AND ROWID = '130'", "QX0111",
+     "BS 4000",
+     'CALCTYPE 4 is refused (Row Set Detail: the value of field "Calculation Type" is not one of'
+     ' its allowed values; CALCTYPE takes 0 Add Rows, 1 Row Range, 2 Formula.)'),
+    ("BS", ROWD % ("SELECTBY1 = 99", "BS", 3000), "QX0111", "BS 3000", "SELECTBY1 99 is refused ("),
+    ("BS", ROWD % ("SELTYPE1 = 99", "BS", 3000), "QX0111", "BS 3000", "SELTYPE1 99 is refused ("),
+    ("BS", ROWD % ("GRPCATFR1 = 40, GRPCATTO1 = 10", "BS", 3000), "QX0111", "BS 3000",
+     "the record is refused (Invalid Input. The entry in the From box cannot be greater than the"
+     " entry in the To box.)"),
+    ("IS", ROWD % ("TYPE = 99", "IS", 1000), "QX0111", "IS 1000", "TYPE 99 is refused ("),
+]
+
+
+def remove_tree(path):
+    shutil.rmtree(path, ignore_errors=True)
+
+
+class StoredValues(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="klv-stored-values-test-")
+        cls.addClassCleanup(remove_tree, cls.dir)
+        cls.pristine = os.path.join(cls.dir, "pristine")
+        cls.env = dict(os.environ)
+        cls.env.update({"KLV_ADMIN_PASSWORD": ADMIN_PASSWORD, "KLV_ADMIN_PASSWORD_FILE": "",
+                        "KLV_SESSION_DATE": "20251231", "KLV_DEBUG_OUTPUT": "", "KLV_TRACE": "",
+                        "KLV_DATA": cls.pristine})
+        cls.admin(cls.pristine, "init")
+        cls.admin(cls.pristine, "sample")
+        cls.admin(cls.pristine, "activate", "SAMINC")
+        cls.admin(cls.pristine, "activate", "SAMLTD")
+        for set_id, report in SETS.items():
+            cls.admin(cls.pristine, "view", "SAMINC", "QX0020", "init", "put",
+                      "GROUPID=" + set_id, "DESC=" + report, "DELMETHOD=3", "FORMAT=0",
+                      "SWSINGLE=0", "PRINTDIR=" + os.path.join(cls.dir, "reports"),
+                      "detail", "new", "detail", "put", "REPTDEFID=" + report, "detail",
+                      "insert", "insert")
+
+    @classmethod
+    def admin(cls, data, *args):
+        run = subprocess.run([KLVADMIN, "--data", data] + list(args), env=cls.env,
+                             capture_output=True, text=True)
+        if run.returncode != 0:
+            raise AssertionError("klvadmin %s: %s%s" % (args, run.stdout, run.stderr))
+        return run.stdout
+
+    def copy(self, sql):
+        """A fresh copy of the installation with `sql` run on SAMINC.db:
+        its data folder, its report folder and its TMPDIR."""
+        case = tempfile.mkdtemp(dir=self.dir)
+        self.addCleanup(remove_tree, case)
+        data = os.path.join(case, "data")
+        shutil.copytree(self.pristine, data)
+        reports = os.path.join(self.dir, "reports")
+        shutil.rmtree(reports, ignore_errors=True)
+        os.makedirs(reports)
+        tmp = os.path.join(case, "tmp")
+        os.makedirs(tmp)
+        if sql:
+            c = sqlite3.connect(os.path.join(data, "SAMINC.db"), isolation_level=None)
+            try:
+                self.assertEqual(c.execute(sql).rowcount, 1, sql)
+            finally:
+                c.close()
+        return data, reports, tmp
+
+    def runklv(self, data, tmp, set_id):
+        env = dict(self.env, KLV_DATA=data, TMPDIR=tmp)
+        run = subprocess.run([RUNKLV, "ADMIN", "-", "SAMINC", set_id], env=env,
+                             input=ADMIN_PASSWORD + "\n", capture_output=True, text=True,
+                             timeout=600)
+        self.assertEqual(os.listdir(tmp), [], "a private folder was left")
+        return run.returncode, run.stderr.splitlines()
+
+    def check(self, data):
+        run = subprocess.run([KLVADMIN, "--data", data, "check", "SAMINC"], env=self.env,
+                             capture_output=True, text=True, timeout=600)
+        return run.returncode, run.stdout.splitlines()
+
+    def test_predefined_and_sample_records_pass(self):
+        for org in ("SAMINC", "SAMLTD"):
+            run = subprocess.run([KLVADMIN, "--data", self.pristine, "check", org], env=self.env,
+                                 capture_output=True, text=True, timeout=600)
+            self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+            self.assertIn("Integrity check: 0 Error(s) found", run.stdout.splitlines())
+        for set_id, report in SETS.items():
+            data, reports, tmp = self.copy(None)
+            code, lines = self.runklv(data, tmp, set_id)
+            self.assertEqual(code, 0, lines)
+            self.assertEqual(len(os.listdir(reports)), 1, (set_id, lines))
+
+    def test_refused_stored_values(self):
+        for set_id, sql, view, key, what in CASES:
+            with self.subTest(sql=sql):
+                data, reports, tmp = self.copy(sql)
+                line = "Company SAMINC, view %s, record %s: %s" % (view, key, what)
+                code, lines = self.runklv(data, tmp, set_id)
+                self.assertEqual(code, 4, lines)
+                failed = [l for l in lines if l.startswith(GENERATION_FAILED % SETS[set_id])]
+                self.assertEqual(len(failed), 1, lines)
+                self.assertTrue(failed[0].startswith(GENERATION_FAILED % SETS[set_id] + line),
+                                (line, failed))
+                self.assertEqual(os.listdir(reports), [], "delivered despite the refusal")
+                code, out = self.check(data)
+                self.assertEqual(code, 1, out)
+                named = [l for l in out if l.startswith("Company SAMINC, ")]
+                self.assertEqual(len(named), 1, out)
+                self.assertEqual(named[0], failed[0][len(GENERATION_FAILED % SETS[set_id]):])
+                self.assertIn("Integrity check: 1 Error(s) found", out)
+
+    def test_a_run_checks_only_the_records_it_uses(self):
+        # A bad line of the income statement's row set leaves the balance
+        # sheet alone.
+        data, reports, tmp = self.copy(ROWD % ("TYPE = 99", "IS", 1000))
+        code, lines = self.runklv(data, tmp, "BS")
+        self.assertEqual(code, 0, lines)
+        self.assertEqual(os.listdir(reports), ["SAMINC_BSCYPY_2025_12.PDF"])
+
+
+if __name__ == "__main__":
+    RUNKLV, KLVADMIN = (os.path.abspath(a) for a in sys.argv[1:3])
+    del sys.argv[1:3]
+    unittest.main(verbosity=2)
