@@ -53,8 +53,8 @@ std::string fiscalYearFault(const FiscalYearRecord& y) {
     if (from == 0 || !dateValid(from)) return Where(y, p) + " has no first day.";
     if (to == 0 || !dateValid(to)) return Where(y, p) + " has no last day.";
     if (from > to)
-      return Where(y, p) + " begins on " + DateText(from) + ", after its last day " +
-             DateText(to) + ".";
+      return Where(y, p) + " begins on " + DateText(from) + ", after its last day " + DateText(to) +
+             ".";
     if (p > 1) {
       std::string fault = AgainstPrevious(y, p);
       if (!fault.empty()) return fault;

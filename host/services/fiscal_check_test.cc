@@ -43,8 +43,7 @@ TEST(FiscalCheck, OneSentenceNamesTheYearAndThePeriod) {
        [](FiscalYearRecord& y) { y.begin[12] = 20250505, y.end[12] = 20250101; }, ""},
       {"December first and January last", 12,
        [](FiscalYearRecord& y) {
-         y.begin[0] = 20251201, y.end[0] = 20251231, y.begin[11] = 20250101,
-         y.end[11] = 20250131;
+         y.begin[0] = 20251201, y.end[0] = 20251231, y.begin[11] = 20250101, y.end[11] = 20250131;
        },
        "Fiscal year 2025, period 2 begins on 2025-02-01, before period 1 (2025-12-01 to "
        "2025-12-31): the periods are out of order."},
@@ -60,8 +59,7 @@ TEST(FiscalCheck, OneSentenceNamesTheYearAndThePeriod) {
       {"begins after it ends", 12,
        [](FiscalYearRecord& y) { y.begin[4] = 20250531, y.end[4] = 20250501; },
        "Fiscal year 2025, period 5 begins on 2025-05-31, after its last day 2025-05-01."},
-      {"thirteenth period missing", 12,
-       [](FiscalYearRecord& y) { y.periods = 13; },
+      {"thirteenth period missing", 12, [](FiscalYearRecord& y) { y.periods = 13; },
        "Fiscal year 2025, period 13 has no first day."},
       {"no last day", 12, [](FiscalYearRecord& y) { y.end[6] = 0; },
        "Fiscal year 2025, period 7 has no last day."},

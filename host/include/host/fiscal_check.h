@@ -28,8 +28,8 @@ inline constexpr int kFiscalPeriodsMax = 13;
 
 // The fields of one fiscal year the check reads.
 struct FiscalYearRecord {
-  std::string year;                             // FSCYEAR, trimmed
-  int periods = 0;                              // PERIODS
+  std::string year;                                // FSCYEAR, trimmed
+  int periods = 0;                                 // PERIODS
   std::array<int32_t, kFiscalPeriodsMax> begin{};  // BGNDATE1..13, yyyymmdd (0: none)
   std::array<int32_t, kFiscalPeriodsMax> end{};    // ENDDATE1..13
 };
