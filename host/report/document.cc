@@ -350,6 +350,29 @@ Status Builder::Finish(Document* out, std::string* why) {
 Status Builder::BuildSection(const HeadRow& head, Section* s) {
   const int32_t printable = doc_->printableWidth();
   const std::string where = Where(run_, s->number, layout_);
+  // Margins of the run's own below 0 (stored behind the report
+  // specification's back) would print the page header alone; margins too
+  // wide for the paper are the column check's below.
+  if (head.integer(heads::kSwMargins) != 0 &&
+      std::min({head.integer(heads::kMgnLeft), head.integer(heads::kMgnRight),
+                head.integer(heads::kMgnTop), head.integer(heads::kMgnBottom)}) < 0) {
+    PageSetup page;
+    page.paper = kPaperUser;
+    page.ownMargins = true;
+    page.userWidth = doc_->pageWidthMilli;
+    page.userHeight = doc_->pageHeightMilli;
+    page.left = int64_t{head.integer(heads::kMgnLeft)} * 1000;
+    page.right = int64_t{head.integer(heads::kMgnRight)} * 1000;
+    page.top = int64_t{head.integer(heads::kMgnTop)} * 1000;
+    page.bottom = int64_t{head.integer(heads::kMgnBottom)} * 1000;
+    page.unitTwipsMilli = 1000;
+    page.unitName = "twips";
+    const std::string fault = pageSetupFault(page);
+    if (!fault.empty()) {
+      *why_ = "cannot print " + where + ": " + fault;
+      return HOST_BAD_ARGUMENT;
+    }
+  }
   s->descX = head.integer(heads::kXposDesc);
   s->descWidth = head.integer(heads::kWdthDesc);
   if (s->descX < 0 || s->descWidth < 0) {

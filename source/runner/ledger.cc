@@ -2,9 +2,11 @@
 // the report generator reads. Checked once, before the first report, so
 // that a company set up by hand hears everything it lacks in one line
 // instead of the generator's first refusal.
+#include <cctype>
 #include <string>
 #include <vector>
 
+#include "host/fiscal_check.h"
 #include "runner.h"
 
 namespace runner {
@@ -86,6 +88,20 @@ Failure checkLedger(RunState& run) {
   }
   return Failure{kExitFailure, "Company " + org + " cannot print a statement yet: it lacks " +
                                    list + " (see \"Your own ledger\" in the README)"};
+}
+
+Failure noFiscalYear(RunState& run) {
+  const int32_t today = host::sessionDate(run.session.id());
+  // A year whose dates hold the day but that is no fiscal year (0 periods,
+  // say) is named as the cause.
+  std::string fault;
+  if (host::fiscalYearFaultAt(run.session.companyLink(), today, &fault) != host::DB_BAD_RECORD)
+    fault.clear();
+  if (!fault.empty())
+    fault[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(fault[0])));
+  return Failure{kExitFailure, "no fiscal year of company " + run.session.companyId() +
+                                   " holds the session date " + sessionDateText(today) +
+                                   " (KLV_SESSION_DATE)" + (fault.empty() ? "" : ": " + fault)};
 }
 
 }  // namespace runner

@@ -482,11 +482,7 @@ ExitCode printGroup(RunState& run, const std::string& setId) {
   }
   // The request takes its fiscal year from the session date: a date no
   // fiscal year of the company holds leaves it blank.
-  if (request["FISCYR"].empty())
-    return stop(Fail(kExitFailure, "no fiscal year of company " + run.session.companyId() +
-                                       " holds the session date " +
-                                       sessionDateText(host::sessionDate(run.session.id())) +
-                                       " (KLV_SESSION_DATE)"));
+  if (request["FISCYR"].empty()) return stop(noFiscalYear(run));
 
   f = CheckSetLines(run, set);
   if (f.failed()) return stop(f);

@@ -380,6 +380,13 @@ std::string sessionDateText(int32_t date);
 // points to the README's section on one's own ledger.
 Failure checkLedger(RunState& run);
 
+// The failure of a session date that no fiscal year of the company holds
+// (exit 1): "no fiscal year of company SAMINC holds the session date
+// 2023-06-15 (KLV_SESSION_DATE)", followed by the fault of a year whose
+// dates hold the day but that is no fiscal year (host/fiscal_check.h:
+// ": fiscal year 2023 has 0 periods; a fiscal year has 12 or 13.").
+Failure noFiscalYear(RunState& run);
+
 // Gets `field` of `view` as text; a failure says which view and field.
 Failure getField(RunState& run, const std::string& view, const std::string& field,
                  std::string* value);

@@ -2425,6 +2425,14 @@ TEST_F(ReportEngine, RefusalsSayWhatIsWrongAndLeaveNoFile) {
                     {"GROUPDESC", "Headless"},
                     {"COLA", "1.000"}});
   WriteHead("47", 1, {{"XPOSA", "-100"}, {"WDTHA", "1000"}});
+  // Run 48 has margins of its own, the left one below 0 (written behind
+  // the report specification's back): it printed the page header alone.
+  WriteHead("48", 1,
+            {{"SWMARGINS", "1"},
+             {"MGNLEFT", "-7200"},
+             {"MGNRIGHT", "720"},
+             {"MGNTOP", "720"},
+             {"MGNBOTTOM", "720"}});
   struct Case {
     const char* run;
     const char* layout;
@@ -2448,6 +2456,9 @@ TEST_F(ReportEngine, RefusalsSayWhatIsWrongAndLeaveNoFile) {
        "cannot print run 44 section 2 (layout QXLTRP01): the section has no page header"},
       {"47", "QXLTRP01", host::HOST_BAD_ARGUMENT,
        "cannot print run 47 section 1 (layout QXLTRP01): column A has a negative position"},
+      {"48", "QXLTRP01", host::HOST_BAD_ARGUMENT,
+       "cannot print run 48 section 1 (layout QXLTRP01): The left margin (MGNLEFT) is -7200 "
+       "twips: a margin cannot be below 0."},
   };
   for (const Case& c : cases) {
     for (int format = 1; format <= 5; ++format) {

@@ -20,6 +20,7 @@
 #define HOST_PAPER_H
 
 #include <cstdint>
+#include <string>
 
 namespace host {
 
@@ -52,6 +53,45 @@ bool paperSize(int code, int orientation, PaperSize* out);
 // The short name of paper `code` ("letter", "legal", "A4", "A3", "A2",
 // "user"); "" for another code.
 const char* paperName(int code);
+
+// --- whether a page has room ----------------------------------------------------------
+
+// The page a report specification asks for, as its fields hold it. The
+// lengths are in thousandths of the caller's unit (the specification's
+// three decimals in the options' measuring unit; twips for a printed
+// run), `unitTwipsMilli` the twips of one unit times 1000 (1440000 for
+// inches, 566929 for centimetres, 1000 for twips) and `unitName` its name
+// in the messages.
+struct PageSetup {
+  int paper = kPaperLetter;               // PAGESIZE
+  int orientation = kPortrait;            // ORIENTATN
+  int64_t userWidth = 0, userHeight = 0;  // UDHORIZ, UDVERT: the paper when it is user-defined
+  bool ownMargins = false;                // SWMARGINS: the margins below, else the defaults
+  int64_t left = 0, right = 0, top = 0, bottom = 0;  // MGNLEFT, MGNRIGHT, MGNTOP, MGNBOTTOM
+  int64_t unitTwipsMilli = 1440000;
+  const char* unitName = "inches";
+};
+
+// The least a page prints between its margins, in twips: across, the 420
+// twips a report keeps free at its sides and an inch for its columns;
+// down, an inch. Default margins (no margins of its own) are an inch and
+// a half across (kDefaultSideMarginsTwips) and as much down.
+inline constexpr int64_t kMinPageAcrossTwips = 420 + 1440;
+inline constexpr int64_t kMinPageDownTwips = 1440;
+
+// "" when a page of `p` has room; else one sentence saying what is wrong
+// and where, the first found of:
+//   "The left margin (MGNLEFT) is -5 inches: a margin cannot be below 0."
+//   "The page is too narrow: the paper (UDHORIZ) is 0 inches wide and the
+//    page prints -1.5 inches between its margins (MGNLEFT, MGNRIGHT),
+//    where it needs at least 1.292 inches (1860 twips)."
+//   "The page is too short: the paper (letter, portrait) is 11 inches high
+//    and ... (MGNTOP, MGNBOTTOM), where it needs at least 1 inches (1440
+//    twips)."
+// A margin is looked at only with ownMargins, the user paper only for
+// paper kPaperUser; a paper code the table does not have is left to the
+// paper's own check. Any 64-bit lengths are taken (never overflows).
+std::string pageSetupFault(const PageSetup& p);
 
 }  // namespace host
 

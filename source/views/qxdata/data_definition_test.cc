@@ -234,5 +234,60 @@ TEST_F(DataDefinitionTest, DefinitionOverACompanyGroupIsStoredAndStampedOnUpdate
   EXPECT_EQ(GetDate(third, kDateLastMn), host::sessionDate(session_));
 }
 
+// A range whose start comes after its end selects nothing and printed an
+// empty statement without a word: the record is refused naming the range
+// and its fields. An open (blank) end and a range of one value pass.
+TEST_F(DataDefinitionTest, ARangeThatSelectsNothingIsRefused) {
+  const struct {
+    const char* what;
+    int32_t from, to;
+    size_t width;
+    const char* fromValue;
+    const char* toValue;
+    const char* message;  // nullptr: stored
+  } cases[] = {
+      {"accounts in order", kAcctFrom, kAcctTo, 45, "1000", "5000", nullptr},
+      {"one account", kAcctFrom, kAcctTo, 45, "1000", "1000", nullptr},
+      {"an open end", kAcctFrom, kAcctTo, 45, "5000", "", nullptr},
+      {"accounts reversed", kAcctFrom, kAcctTo, 45, "5000", "1000",
+       "Invalid input. Account range from 5000 to 1000 (ACCTFROM, ACCTTO) selects nothing: its "
+       "start comes after its end."},
+      {"account groups reversed", kGroupFrom, kGroupTo, 12, "SALES", "ASSETS",
+       "Invalid input. Account group range from SALES to ASSETS (GROUPFROM, GROUPTO) selects "
+       "nothing: its start comes after its end."},
+      {"sort codes reversed", kGrpSortFr, kGrpSortTo, 12, "90", "10",
+       "Invalid input. Account group sort code range from 90 to 10 (GRPSORTFR, GRPSORTTO) "
+       "selects nothing: its start comes after its end."},
+      {"companies reversed", kCoyFrom, kCoyTo, 6, "SAMLTD", "SAMEUR",
+       "Invalid input. Company range from SAMLTD to SAMEUR (COYFROM, COYTO) selects nothing: its "
+       "start comes after its end."},
+      {"a segment reversed", SegFrom(3), SegTo(3), 15, "B", "A",
+       "Invalid input. Segment 3 range from B to A (SEG3FROM, SEG3TO) selects nothing: its start "
+       "comes after its end."},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string id = "RANGE" + std::to_string(++n);
+    ASSERT_EQ(host::viewInit(data_.rvh, data_.view), 0);
+    ASSERT_EQ(PutText(data_, kDataSetId, id, true, 12), 0);
+    ASSERT_EQ(PutText(data_, c.from, c.fromValue, false, c.width), 0);
+    ASSERT_EQ(PutText(data_, c.to, c.toValue, false, c.width), 0);
+    Messages();
+    const host::Status st = host::viewInsert(data_.rvh, data_.view);
+    const std::vector<std::string> posted = Messages();
+    int32_t exists = -1;
+    ASSERT_EQ(host::viewExists(data_.rvh, data_.view, &exists), 0);
+    if (c.message == nullptr) {
+      EXPECT_EQ(st, 0) << ::testing::PrintToString(posted);
+      EXPECT_EQ(exists, 1);
+    } else {
+      EXPECT_EQ(st, host::VIEW_VERIFY_FAILED);
+      EXPECT_EQ(posted, std::vector<std::string>{c.message});
+      EXPECT_EQ(exists, 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qxdata::testing

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "design/range_check.h"
 #include "host/date.h"
 #include "host/decimal.h"
 #include "host/message.h"
@@ -150,6 +151,39 @@ host::Status dataCreateDefault(tmpl::ViewInstance* v) {
   }
   const host::Status c = tmpl::fileTransCommit(v);
   return host::isError(c) ? c : s;
+}
+
+host::Status DataVerifyEtc(tmpl::ViewInstance* v) {
+  namespace d = qxdesign::data;
+  const auto text = [&](int32_t n) {
+    return std::string_view(reinterpret_cast<const char*>(tmpl::FieldData(v, n, v->images)),
+                            tmpl::FieldDef(*v->desc, n).wLength);
+  };
+  struct Range {
+    const char* label;
+    const char* fromField;
+    const char* toField;
+    int32_t from, to;
+  };
+  const Range fixed[] = {
+      {"Account", "ACCTFROM", "ACCTTO", d::kAcctFrom, d::kAcctTo},
+      {"Account group", "GROUPFROM", "GROUPTO", d::kGroupFrom, d::kGroupTo},
+      {"Account group sort code", "GRPSORTFR", "GRPSORTTO", d::kGrpSortFr, d::kGrpSortTo},
+      {"Company", "COYFROM", "COYTO", d::kCoyFrom, d::kCoyTo},
+  };
+  std::string fault;
+  for (const Range& r : fixed) {
+    if (fault.empty())
+      fault = qxdesign::RangeFault(r.label, r.fromField, r.toField, text(r.from), text(r.to));
+  }
+  for (int n = 1; n <= d::kSegments && fault.empty(); ++n) {
+    const std::string k = std::to_string(n);
+    fault = qxdesign::RangeFault("Segment " + k, "SEG" + k + "FROM", "SEG" + k + "TO",
+                                 text(d::SegFrom(n)), text(d::SegTo(n)));
+  }
+  if (fault.empty()) return host::VIEW_OK;
+  host::msgPostText(v->hpib, 3, fault);
+  return host::VIEW_VERIFY_FAILED;
 }
 
 }  // namespace qxdata

@@ -34,6 +34,12 @@ host::Status DataInitNonBlankFields(tmpl::ViewInstance* v);
 // consolidation first.
 host::Status DataPutEtc(tmpl::ViewInstance* v, int32_t field, const void* value, uint16_t size);
 
+// The record check: every from/to range (accounts, account groups, group
+// sort codes, companies, segments 1 to 10) selects something
+// (design/range_check.h); the first whose start comes after its end posts
+// its message (severity 3) and answers VIEW_VERIFY_FAILED, else 0.
+host::Status DataVerifyEtc(tmpl::ViewInstance* v);
+
 // After the table was created: writes the sample data definition CSG over
 // the sample companies SAMINC to SAMLTD. Returns the first error.
 host::Status dataCreateDefault(tmpl::ViewInstance* v);

@@ -48,6 +48,7 @@ const tmpl::ViewDescriptor kView = qxdesign::SetupDescriptor({
     .security = tmpl::kDesignerSecurity,
     .hooks = {.initNonBlankFields = DataInitNonBlankFields,
               .putEtc = DataPutEtc,
+              .verifyEtc = DataVerifyEtc,
               .afterCreate = dataCreateDefault},
     .postTraceName = "data",
 });

@@ -207,6 +207,7 @@ inline constexpr char kMsgNoAccess[] = "Incorrect procedure. User %s may not use
 inline constexpr char kMsgNoProfile[] = "Incorrect procedure. Company %s has no company profile.";
 inline constexpr char kMsgPeriods[] =
     "Incorrect procedure. Company %s has %d fiscal periods a year; only 12 or 13 can be reported.";
+inline constexpr char kMsgBadCalendar[] = "Incorrect procedure. Company %s: %s";
 inline constexpr char kMsgNoPeriodOfDate[] =
     "Incorrect procedure. The fiscal calendar of company %s has no period holding %s.";
 inline constexpr char kMsgNoReportPeriod[] =

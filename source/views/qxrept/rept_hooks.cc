@@ -10,6 +10,7 @@
 #include "host/fiscal.h"
 #include "host/locale.h"
 #include "host/message.h"
+#include "host/paper.h"
 #include "host/table.h"
 #include "host/text.h"
 #include "qxrept_fields.h"
@@ -216,8 +217,53 @@ host::Status ReptPutEtc(tmpl::ViewInstance* v, int32_t field, const void* value,
   return tmpl::StampAfterPut(v, field, value, size);
 }
 
+namespace {
+
+// A decimal field in thousandths (its three decimals), past 64 bits the
+// largest of its sign; 0 for no number.
+int64_t GetThousandths(tmpl::ViewInstance* v, const char* name) {
+  const int32_t n = Field(v, name);
+  if (n == 0) return 0;
+  const unsigned char* p = tmpl::FieldData(v, n, v->images);
+  const int size = tmpl::FieldDef(*v->desc, n).wLength;
+  int64_t x = 0;
+  const host::Status s = host::decToScaled64(p, size, &x);
+  if (s == host::HOST_OVERFLOW) return host::decSign(p, size) < 0 ? INT64_MIN : INT64_MAX;
+  return host::isError(s) ? 0 : x;
+}
+
+// The page check (host/paper.h pageSetupFault) in the options' unit:
+// negative margins and a paper without room between its margins. Posts
+// the fault (severity 3) and answers VIEW_VERIFY_FAILED; 0 when the page
+// has room; the status of an options read that failed.
+host::Status VerifyPage(tmpl::ViewInstance* v) {
+  int16_t unit = kUnitInches;
+  const host::Status s = OptionsUnit(v, &unit);
+  if (host::isError(s)) return s;
+  host::PageSetup page;
+  page.paper = GetInt(v, "PAGESIZE");
+  page.orientation = GetInt(v, "ORIENTATN");
+  page.ownMargins = GetInt(v, "SWMARGINS") != 0;
+  page.userWidth = GetThousandths(v, "UDHORIZ");
+  page.userHeight = GetThousandths(v, "UDVERT");
+  page.left = GetThousandths(v, "MGNLEFT");
+  page.right = GetThousandths(v, "MGNRIGHT");
+  page.top = GetThousandths(v, "MGNTOP");
+  page.bottom = GetThousandths(v, "MGNBOTTOM");
+  page.unitTwipsMilli = unit == kUnitInches ? 1440000 : 566929;
+  page.unitName = unit == kUnitInches ? "inches" : "centimetres";
+  const std::string fault = host::pageSetupFault(page);
+  if (fault.empty()) return host::VIEW_OK;
+  host::msgPostText(v->hpib, kSeverityError, "Invalid input. " + fault);
+  return host::VIEW_VERIFY_FAILED;
+}
+
+}  // namespace
+
 host::Status ReptVerifyEtc(tmpl::ViewInstance* v) {
   if (InCheckMode(v)) return host::VIEW_OK;
+  const host::Status page = VerifyPage(v);
+  if (page != host::VIEW_OK && page != host::VIEW_VERIFY_FAILED) return page;
   Delivery d;
   d.method = GetInt(v, "DELMETHOD");
   d.fileName = GetText(v, "FILENAME");
@@ -230,7 +276,7 @@ host::Status ReptVerifyEtc(tmpl::ViewInstance* v) {
   for (const RuleMessage& m : failed)
     host::msgPost(v->hpib, host::kAppQX, m.message, kSeverityError,
                   m.args.empty() ? nullptr : m.args[0].c_str());
-  return failed.empty() ? host::VIEW_OK : host::VIEW_VERIFY_FAILED;
+  return failed.empty() && page == host::VIEW_OK ? host::VIEW_OK : host::VIEW_VERIFY_FAILED;
 }
 
 }  // namespace qxrept

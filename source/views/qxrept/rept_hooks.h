@@ -53,10 +53,14 @@ host::Status ReptInitNonBlankFields(tmpl::ViewInstance* v);
 // options read that failed.
 host::Status ReptPutEtc(tmpl::ViewInstance* v, int32_t field, const void* value, uint16_t size);
 
-// The record check of the delivery settings (rept_rules.h CheckDelivery):
-// every failed check posts its message (severity 3). VIEW_VERIFY_FAILED
-// (a refused record, as against a refused value) when one failed, else 0. Skipped (0) in check
-// mode.
+// The record check of the page and the delivery settings: a page with a
+// margin below 0 or without room between its margins (host/paper.h
+// pageSetupFault, in the options' measuring unit: "Invalid input. The left
+// margin (MGNLEFT) is -5 inches: a margin cannot be below 0."), then the
+// delivery (rept_rules.h CheckDelivery): every failed check posts its
+// message (severity 3). VIEW_VERIFY_FAILED (a refused record, as against a
+// refused value) when one failed, else 0; the status of an options read
+// that failed. Skipped (0) in check mode.
 host::Status ReptVerifyEtc(tmpl::ViewInstance* v);
 
 }  // namespace qxrept

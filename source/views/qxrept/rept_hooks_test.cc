@@ -189,5 +189,69 @@ TEST_F(ReptHooksTest, UserPaperSizeNeedsALayoutFile) {
   EXPECT_EQ(host::viewUpdate(v_.rvh, v_.view), 0) << ::testing::PrintToString(Messages());
 }
 
+// A page without room is refused when it is typed, with one message naming
+// the field (the company has no options: inches), where it printed the
+// page header alone or descriptions without amounts; the record is not
+// written.
+TEST_F(ReptHooksTest, APageWithoutRoomIsRefused) {
+  struct Case {
+    const char* name;
+    std::vector<FieldValue> puts;
+    std::string message;  // "": stored
+  };
+  const std::vector<FieldValue> userPaper = {Num("PAGESIZE", 5), Text("RPTFILE", "user.rpt")};
+  const auto with = [&](std::vector<FieldValue> more) {
+    std::vector<FieldValue> all = userPaper;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  const Case cases[] = {
+      {"margins of 0", {Num("SWMARGINS", 1), Num("MGNLEFT", 0), Num("MGNTOP", 0)}, ""},
+      {"a user paper of 4 by 3 inches", with({Num("UDHORIZ", 4000), Num("UDVERT", 3000)}), ""},
+      {"a negative left margin",
+       {Num("SWMARGINS", 1), Num("MGNLEFT", -5000)},
+       "Invalid input. The left margin (MGNLEFT) is -5 inches: a margin cannot be below 0."},
+      {"a negative bottom margin",
+       {Num("SWMARGINS", 1), Num("MGNBOTTOM", -1)},
+       "Invalid input. The bottom margin (MGNBOTTOM) is -0.001 inches: a margin cannot be below "
+       "0."},
+      {"margins wider than letter paper",
+       {Num("SWMARGINS", 1), Num("MGNLEFT", 4000), Num("MGNRIGHT", 4000)},
+       "Invalid input. The page is too narrow: the paper (letter, portrait) is 8.5 inches wide "
+       "and the page prints 0.5 inches between its margins (MGNLEFT, MGNRIGHT), where it needs "
+       "at least 1.291 inches (1860 twips)."},
+      {"a user paper 0 wide", with({Num("UDHORIZ", 0)}),
+       "Invalid input. The page is too narrow: the paper (UDHORIZ) is 0 inches wide and the page "
+       "prints -1.5 inches between its margins (default), where it needs at least 1.291 inches "
+       "(1860 twips)."},
+      {"a user paper 1 inch high", with({Num("UDVERT", 1000)}),
+       "Invalid input. The page is too short: the paper (UDVERT) is 1 inches high and the page "
+       "prints -0.5 inches between its margins (default), where it needs at least 1 inches (1440 "
+       "twips)."},
+      {"a user paper of negative width", with({Num("UDHORIZ", -8500)}),
+       "Invalid input. The page is too narrow: the paper (UDHORIZ) is -8.5 inches wide and the "
+       "page prints -10 inches between its margins (default), where it needs at least 1.291 "
+       "inches (1860 twips)."},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewSpec(v_, "PAGE" + std::to_string(++n));
+    for (const FieldValue& f : c.puts) ASSERT_EQ(Put(f), 0) << f.field;
+    const host::Status s = host::viewInsert(v_.rvh, v_.view);
+    const std::vector<std::string> messages = Messages();
+    int32_t exists = -1;
+    ASSERT_EQ(host::viewExists(v_.rvh, v_.view, &exists), 0);
+    if (c.message.empty()) {
+      EXPECT_EQ(s, 0) << ::testing::PrintToString(messages);
+      EXPECT_EQ(exists, 1);
+      continue;
+    }
+    EXPECT_EQ(s, host::VIEW_VERIFY_FAILED);
+    EXPECT_EQ(messages, std::vector<std::string>{c.message});
+    EXPECT_EQ(exists, 0);
+  }
+}
+
 }  // namespace
 }  // namespace qxrept::testing

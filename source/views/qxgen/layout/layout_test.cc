@@ -435,7 +435,7 @@ const std::vector<LayoutCase>& LayoutCases() {
       {"user-defined paper, fixed positions",
        1,
        3,
-       {Num("PAGESIZE", 5), Num("ORIENTATN", 1), Num("UDHORIZ", 10000)},
+       {Num("PAGESIZE", 5), Num("ORIENTATN", 1), Num("UDHORIZ", 10000), Num("UDVERT", 8500)},
        {Num("SWXPOS", 1), Num("COLXPOS", 250)},
        {Var("A"), Col{"B", 1, 1, 0, 0, 0, 0, 7000}},
        11820,
@@ -612,6 +612,28 @@ TEST_F(LayoutTest, RefusesWhatCannotBeLaidOut) {
        true,
        "Invalid Input. Report specification LAYOUT asks for paper size 6 in orientation 0, which "
        "is not a paper the report can be laid out on.\n"},
+      // Stored behind the report specification's back (the view refuses
+      // them when typed): the run laid out no amount column at all.
+      {"a margin below 0",
+       {Num("SWMARGINS", 1), Num("MGNLEFT", -5000)},
+       {Var("A")},
+       true,
+       "Invalid Input. Report specification LAYOUT: The left margin (MGNLEFT) is -5 inches: a "
+       "margin cannot be below 0.\n"},
+      {"a user paper 0 wide",
+       {Num("PAGESIZE", 5), Num("UDHORIZ", 0), Num("UDVERT", 11000)},
+       {Var("A")},
+       true,
+       "Invalid Input. Report specification LAYOUT: The page is too narrow: the paper (UDHORIZ) "
+       "is 0 inches wide and the page prints -1.5 inches between its margins (default), where it "
+       "needs at least 1.291 inches (1860 twips).\n"},
+      {"margins past 32 bits of twips",
+       {Num("SWMARGINS", 1), Num("MGNRIGHT", 9000000000000)},
+       {Var("A")},
+       true,
+       "Invalid Input. Report specification LAYOUT: The page is too narrow: the paper (letter, "
+       "portrait) is 8.5 inches wide and the page prints -8999999991.5 inches between its "
+       "margins (MGNLEFT, MGNRIGHT), where it needs at least 1.291 inches (1860 twips).\n"},
       {"no page header",
        {},
        {Var("A")},

@@ -36,8 +36,9 @@ const ReptFields& Rept() {
     const auto n = [](std::string_view name) {
       return FieldNumber(qxdesign::DesignView::kRept, name);
     };
-    return ReptFields{n("REPTDEFID"), n("COLSETID"), n("PAGESIZE"), n("ORIENTATN"), n("UDHORIZ"),
-                      n("SWMARGINS"), n("MGNLEFT"),  n("MGNRIGHT"), n("SWCUBE")};
+    return ReptFields{n("REPTDEFID"), n("COLSETID"), n("PAGESIZE"),  n("ORIENTATN"),
+                      n("UDHORIZ"),   n("UDVERT"),   n("SWMARGINS"), n("MGNLEFT"),
+                      n("MGNRIGHT"),  n("MGNTOP"),   n("MGNBOTTOM"), n("SWCUBE")};
   }();
   return f;
 }
@@ -107,6 +108,43 @@ host::Status SetsInTable(work::WorkDb& db, std::vector<std::string>* out) {
   });
 }
 
+namespace {
+
+// A packed measure in thousandths of its unit, past 64 bits the largest
+// of its sign; 0 when missing or no number.
+int64_t Thousandths(const std::vector<unsigned char>* packed) {
+  if (packed == nullptr || packed->size() != work::kPackedBytes) return 0;
+  const int size = static_cast<int>(packed->size());
+  int64_t x = 0;
+  const host::Status s = host::decToScaled64(packed->data(), size, &x);
+  if (s == host::HOST_OVERFLOW)
+    return host::decSign(packed->data(), size) < 0 ? INT64_MIN : INT64_MAX;
+  return host::isError(s) ? 0 : x;
+}
+
+}  // namespace
+
+host::Status CheckPage(const GenRun& run) {
+  const DefinitionRecord& r = run.defs.rept;
+  const bool inches = run.defs.pageUnits == 1;
+  host::PageSetup page;
+  page.paper = r.Int(Rept().pageSize);
+  page.orientation = r.Int(Rept().orientation);
+  page.ownMargins = r.Int(Rept().swMargins) != 0;
+  page.userWidth = Thousandths(r.Raw(Rept().udHoriz));
+  page.userHeight = Thousandths(r.Raw(Rept().udVert));
+  page.left = Thousandths(r.Raw(Rept().mgnLeft));
+  page.right = Thousandths(r.Raw(Rept().mgnRight));
+  page.top = Thousandths(r.Raw(Rept().mgnTop));
+  page.bottom = Thousandths(r.Raw(Rept().mgnBottom));
+  page.unitTwipsMilli = inches ? 1440000 : 566929;
+  page.unitName = inches ? "inches" : "centimetres";
+  const std::string fault = host::pageSetupFault(page);
+  if (fault.empty()) return host::VIEW_OK;
+  PostError(run.v, Format(kMsgNoRoom, r.Text(Rept().reptId).c_str(), fault.c_str()));
+  return host::VIEW_CHECK_FAILED;
+}
+
 host::Status PageWidth(const GenRun& run, Milli* out) {
   tmpl::ViewInstance* v = run.v;
   const DefinitionRecord& r = run.defs.rept;
@@ -115,6 +153,7 @@ host::Status PageWidth(const GenRun& run, Milli* out) {
   const int orientation = r.Int(Rept().orientation);
   Milli width = 0;
   host::RunningStatus s;
+  if (!s.Ok(CheckPage(run))) return s;
   if (paper == host::kPaperUser) {
     if (!s.Ok(GEN_TRACED("qxgen4", ToTwips(v, r.Raw(Rept().udHoriz), units, &width)))) return s;
   } else {

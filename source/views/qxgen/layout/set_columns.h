@@ -55,6 +55,7 @@ inline constexpr char kMsgBadSpan[] =
 inline constexpr char kMsgBadPaper[] =
     "Invalid Input. Report specification %s asks for paper size %d in orientation %d, which is "
     "not a paper the report can be laid out on.";
+inline constexpr char kMsgNoRoom[] = "Invalid Input. Report specification %s: %s";
 inline constexpr char kMsgNoHeader[] =
     "The page header of section %d of this run is missing: its columns cannot be positioned.";
 inline constexpr char kMsgNoHeadings[] =
@@ -123,7 +124,8 @@ inline int32_t FieldNumber(qxdesign::DesignView view, std::string_view name) {
 
 // Fields of the report specification (QX0190) read here.
 struct ReptFields {
-  int32_t reptId, colSetId, pageSize, orientation, udHoriz, swMargins, mgnLeft, mgnRight, swCube;
+  int32_t reptId, colSetId, pageSize, orientation, udHoriz, udVert, swMargins, mgnLeft, mgnRight,
+      mgnTop, mgnBottom, swCube;
 };
 const ReptFields& Rept();
 
@@ -187,6 +189,13 @@ inline host::Status SectionSet(const GenRun& run, std::string* setId,
 }
 
 // --- the page and the description column ---------------------------------------------
+
+// The page of the report specification has room (host/paper.h
+// pageSetupFault, in the options' unit): a margin below 0 or a paper
+// without room between its margins, stored behind the view's back, posts
+// kMsgNoRoom naming the specification and the fields and answers
+// VIEW_CHECK_FAILED, where the run laid out no amount column.
+host::Status CheckPage(const GenRun& run);
 
 // GetPageSize: the width the columns share, in thousandths of a twip: the
 // paper's width (host/paper.h) or the specification's own (UDHORIZ) for a

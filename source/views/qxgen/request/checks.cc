@@ -1,6 +1,7 @@
 // The field checks of the QX0900 request (request/request.h).
 #include "request/request.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "host/date.h"
 #include "host/decimal.h"
 #include "host/fiscal.h"
+#include "host/fiscal_check.h"
 #include "host/link.h"
 #include "host/message.h"
 #include "template/init_verify.h"
@@ -44,6 +46,30 @@ host::Status Refuse(tmpl::ViewInstance* v, const char* text) {
   return host::VIEW_CHECK_FAILED;
 }
 
+// The blank fiscal year: when no sound year of the session company's
+// calendar holds the session date the request was given no year, and the
+// message says why (a year there whose dates hold the day but that is no
+// fiscal year, or no year at all) instead of blaming the user.
+host::Status RefuseBlankYear(tmpl::ViewInstance* v) {
+  const int32_t today = host::sessionDate(v->hpib);
+  std::string year;
+  int16_t period = 0;
+  const host::Status held = host::fiscalPeriodOfDate(v->wLinkNo, today, &year, &period);
+  if (held == host::VIEW_OK) return Refuse(v, kMsgFiscalYearBlank);
+  if (held != host::DB_NOT_FOUND) return held;
+  std::string why;
+  const host::Status f = host::fiscalYearFaultAt(v->wLinkNo, today, &why);
+  if (host::isError(f) && f != host::DB_BAD_RECORD) return f;
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02d", today / 10000, today / 100 % 100, today % 100);
+  std::string text = std::string(kMsgFiscalYearBlank) + " No fiscal year of company " +
+                     State(v)->company.orgId + " holds the session date " + date;
+  if (f == host::DB_BAD_RECORD && !why.empty())
+    why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+  text += f == host::DB_BAD_RECORD ? ": " + why : ".";
+  return Refuse(v, text.c_str());
+}
+
 }  // namespace
 
 host::Status GenCheckReptDefId(tmpl::ViewInstance* v, int32_t, const void* value) {
@@ -58,7 +84,7 @@ host::Status GenCheckGroupId(tmpl::ViewInstance* v, int32_t, const void* value) 
 
 host::Status GenCheckFiscYr(tmpl::ViewInstance* v, int32_t, const void* value) {
   const char* year = static_cast<const char*>(value);
-  if (tmpl::IsBlank(year, 4)) return Refuse(v, kMsgFiscalYearBlank);
+  if (tmpl::IsBlank(year, 4)) return RefuseBlankYear(v);
   bool exists = false;
   const host::Status s = host::fiscalYearExists(v->wLinkNo, std::string(year, 4), &exists);
   if (host::isError(s)) return s;

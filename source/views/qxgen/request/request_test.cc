@@ -821,6 +821,50 @@ TEST_F(GenSampleTest, ARunKeepsItsRequestAndGoesWhole) {
 namespace qxgen {
 namespace {
 
+// A session date that no sound fiscal year holds leaves the request
+// without a year, and its check says why instead of "cannot be blank"
+// alone: the year whose dates hold the day has no periods, or no year has
+// the day at all.
+class GenNoYearTest : public tmpl::testing::SampleInstallTest {
+ protected:
+  static void SetUpTestSuite() {
+    SetUpInstallation("qxgen_noyear", {{"QX0900", "libqxgen.so"}}, {}, {"SAMLTD"});
+  }
+};
+
+TEST_F(GenNoYearTest, ABlankYearSaysWhyTheSessionDateHasNone) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((*dir_ + "/SAMLTD.db").c_str(), &db), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(db, "UPDATE CSFSC SET PERIODS = 0 WHERE FSCYEAR = '2024'", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const std::string blank = "Invalid input. Fiscal Year cannot be blank.";
+  const struct {
+    int32_t date;
+    std::string message;
+  } cases[] = {
+      {20240315, blank + " No fiscal year of company SAMLTD holds the session date 2024-03-15: "
+                         "fiscal year 2024 has 0 periods; a fiscal year has 12 or 13."},
+      {20310101, blank + " No fiscal year of company SAMLTD holds the session date 2031-01-01."},
+      {20250315, blank},  // typed blank while a year holds the date
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    host::sessionSetDate(session_, c.date);
+    host::RvHandle rvh = 0;
+    host::ViewHandle view = 0;
+    ASSERT_EQ(host::viewOpenById(session_, host::viewIdFromText(kViewId), link_, 0, nullptr, 0,
+                                 &rvh, &view),
+              0);
+    ASSERT_EQ(host::viewInit(rvh, view), 0);
+    TakeMessageTexts();
+    EXPECT_TRUE(host::isError(host::viewPut(rvh, view, kFiscYr, "    ", 4, 1)));
+    EXPECT_EQ(TakeMessageTexts(), std::vector<std::string>{c.message});
+    host::viewClose(rvh, view);
+  }
+}
+
 // A company whose profile is gone: QX0900 does not open there.
 class GenNoProfileTest : public tmpl::testing::SampleInstallTest {
  protected:

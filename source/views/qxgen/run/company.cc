@@ -5,6 +5,7 @@
 // Map: the company's checks and calendar; the company step as a table;
 // a consolidation's cube as a table.
 #include <cassert>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,6 +21,7 @@
 #include "gen_view.h"
 #include "headers/headers.h"
 #include "host/apprec.h"
+#include "host/fiscal_check.h"
 #include "host/link.h"
 #include "host/message.h"
 #include "host/session.h"
@@ -90,9 +92,30 @@ host::Status CheckAccess(tmpl::ViewInstance* v, const std::string& org) {
   return s;
 }
 
+// Refuses company `org` for the fault `why` of its calendar
+// (host/fiscal_check.h).
+host::Status RefuseCalendar(tmpl::ViewInstance* v, const std::string& org, std::string why) {
+  if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+  return Refuse(v, FormatText(kMsgBadCalendar, org, why));
+}
+
+// Fiscal year `year` of the calendar of company `org` (behind `link`) is
+// one that can be reported on (host/fiscal_check.h): a year stored with
+// periods out of order, overlapping, apart or not 12 or 13 of them is
+// refused with a message naming the company, the year and the period. A
+// year the calendar does not have passes: the period mapping names it.
+host::Status CheckCalendarYear(tmpl::ViewInstance* v, host::LinkId link, const std::string& org,
+                               const std::string& year) {
+  std::string why;
+  const host::Status s = host::fiscalYearCheck(link, year, &why);
+  if (s == host::DB_NOT_FOUND || s == host::VIEW_OK) return host::VIEW_OK;
+  if (s != host::DB_BAD_RECORD) return GEN_TRACED(kTraceSteps, s);
+  return RefuseCalendar(v, org, why);
+}
+
 // The company's profile, its report period and the rate date
 // (MapReportPeriod); a company whose calendar cannot report the request's
-// period is refused with a message naming what is missing.
+// period is refused with a message naming what is missing or wrong.
 host::Status MapCalendar(tmpl::ViewInstance* v, CompanyRun& c) {
   assert(c.link != 0);
   const std::string& org = c.id.orgId;
@@ -107,9 +130,13 @@ host::Status MapCalendar(tmpl::ViewInstance* v, CompanyRun& c) {
   }
   const std::string year = RequestText(v, kFiscYr, 4);
   const int16_t period = tmpl::RecordInt16(v, kFiscPer);
+  // The request's year is dated by the session company's calendar, the
+  // company's period by its own.
+  if (!kept.Ok(CheckCalendarYear(v, v->wLinkNo, State(v)->company.orgId, year))) return kept;
   PeriodMapping m;
   const host::Status s = MapReportPeriod(v->wLinkNo, c.link, year, period, &m);
   if (!kept.Ok(GEN_TRACED(kTraceSteps, s))) return kept;
+  if (m.companyHasDate && !kept.Ok(CheckCalendarYear(v, c.link, org, m.year))) return kept;
   if (!m.sessionHasPeriod) {
     char text[256];
     // The session company's profile outlives the run: the instance's state.
@@ -117,7 +144,15 @@ host::Status MapCalendar(tmpl::ViewInstance* v, CompanyRun& c) {
                   State(v)->company.orgId.c_str());
     return Refuse(v, text);
   }
-  if (!m.companyHasDate) return Refuse(v, FormatText(kMsgNoPeriodOfDate, org, DateText(m.date)));
+  if (!m.companyHasDate) {
+    // A year whose dates hold the day but that is no sound year (0
+    // periods, say) is the cause to name, not a missing period.
+    std::string why;
+    const host::Status f = host::fiscalYearFaultAt(c.link, m.date, &why);
+    if (f == host::DB_BAD_RECORD) return RefuseCalendar(v, org, why);
+    if (!kept.Ok(GEN_TRACED(kTraceSteps, f))) return kept;
+    return Refuse(v, FormatText(kMsgNoPeriodOfDate, org, DateText(m.date)));
+  }
   c.fiscYear = m.year;
   c.fiscPeriod = m.period;
   c.rateDate = m.rateDate;

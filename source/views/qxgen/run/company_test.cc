@@ -488,6 +488,53 @@ TEST_F(GenCompanyTest, ACompanyThatCannotBeReportedIsRefused) {
   testing::RemoveActivation(session_, "SAMLTD");
 }
 
+// A fiscal year stored behind the calendar view's back that is no fiscal
+// year stops the run with one message naming the company, the year and
+// the period, where it printed statements over the wrong months. The
+// request is for period 3 of 2024 (dated 2024-03-31), which SAMLTD's year
+// 2024 holds in every case.
+TEST_F(GenCompanyTest, AStoredCalendarThatIsNoCalendarIsRefused) {
+  ASSERT_EQ(testing::SetActivation(session_, "SAMLTD", "69A"), 0);
+  const std::vector<FieldValue> saml = {Num("SORTBY", 3), Num("SWCOYGRP", 0),
+                                        Text("COYFROM", "SAMLTD"), Text("COYTO", "SAMLTD")};
+  struct Case {
+    const char* name;
+    const char* change;  // of SAMLTD's year 2024
+    std::string fault;
+  };
+  const Case cases[] = {
+      {"out of order",
+       "BGNDATE1 = 20241201, ENDDATE1 = 20241231, BGNDATE12 = 20240101, ENDDATE12 = 20240131",
+       "period 2 begins on 2024-02-01, before period 1 (2024-12-01 to 2024-12-31): the periods "
+       "are out of order."},
+      {"overlap", "ENDDATE3 = 20240405",
+       "period 4 begins on 2024-04-01, before period 3 ends on 2024-04-05: the periods overlap."},
+      {"gap", "ENDDATE6 = 20240628",
+       "period 7 begins on 2024-07-01, but period 6 ends on 2024-06-28: the days between belong "
+       "to no period."},
+      {"begins after it ends", "BGNDATE5 = 20240531, ENDDATE5 = 20240501",
+       "period 5 begins on 2024-05-31, after its last day 2024-05-01."},
+      {"fourteen periods", "PERIODS = 14", "has 14 periods; a fiscal year has 12 or 13."},
+      {"no periods", "PERIODS = 0", "has 0 periods; a fiscal year has 12 or 13."},
+  };
+  Exec("CREATE TABLE KEEP AS SELECT * FROM CSFSC WHERE FSCYEAR = '2024'", "SAMLTD");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Exec(std::string("UPDATE CSFSC SET ") + c.change + " WHERE FSCYEAR = '2024'", "SAMLTD");
+    const Run r = Generate("GCSUPP", saml);
+    Exec("DELETE FROM CSFSC WHERE FSCYEAR = '2024'; INSERT INTO CSFSC SELECT * FROM KEEP",
+         "SAMLTD");
+    const std::string year =
+        c.fault.rfind("period", 0) == 0 ? "fiscal year 2024, " : "fiscal year 2024 ";
+    EXPECT_EQ(r.status, 1000);
+    EXPECT_EQ(r.messages,
+              std::vector<std::string>{"Incorrect procedure. Company SAMLTD: " + year + c.fault});
+    EXPECT_TRUE(Lines(r.seqno).empty());
+  }
+  Exec("DROP TABLE KEEP", "SAMLTD");
+  testing::RemoveActivation(session_, "SAMLTD");
+}
+
 // --- the trace of a failing step ----------------------------------------------------------------
 
 // A step of the run, of a company or of a section that fails is traced

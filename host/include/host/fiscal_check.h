@@ -1,0 +1,74 @@
+// Whether one fiscal year of a company's calendar can be reported on.
+//
+// A fiscal year (view CS0002, table CSFSC) holds PERIODS regular periods,
+// 12 or 13, each from its first day (BGNDATEn) to its last (ENDDATEn). The
+// statements find the period of a date, and the dates of a period, by these
+// fields alone: a period that begins after it ends, begins before the one
+// before it, overlaps it or leaves days between them gives statements over
+// the wrong months without a word. One check serves every side: the
+// calendar view refuses such a year when it is typed, the report generator
+// when a run reads one stored behind the view's back, and an integrity
+// check can ask the same.
+//
+// The check looks at periods 1 to PERIODS only (the dates of the periods
+// past the year's last are not read by anything).
+#ifndef HOST_FISCAL_CHECK_H
+#define HOST_FISCAL_CHECK_H
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "host/link.h"
+#include "host/status.h"
+
+namespace host {
+
+inline constexpr int kFiscalPeriodsMax = 13;
+
+// The fields of one fiscal year the check reads.
+struct FiscalYearRecord {
+  std::string year;                                // FSCYEAR, trimmed
+  int periods = 0;                                 // PERIODS
+  std::array<int32_t, kFiscalPeriodsMax> begin{};  // BGNDATE1..13, yyyymmdd (0: none)
+  std::array<int32_t, kFiscalPeriodsMax> end{};    // ENDDATE1..13
+};
+
+// "" when `y` is a sound fiscal year; else one sentence naming the year and
+// the first period found wrong, its dates and what is wrong with them:
+//   "Fiscal year 2025 has 14 periods; a fiscal year has 12 or 13."
+//   "Fiscal year 2025, period 3 has no first day." (or "no last day")
+//   "Fiscal year 2025, period 1 begins on 2025-12-01, after its last day
+//    2025-11-30."
+//   "Fiscal year 2025, period 2 begins on 2025-02-01, before period 1
+//    (2025-12-01 to 2025-12-31): the periods are out of order."
+//   "Fiscal year 2025, period 2 begins on 2025-01-20, before period 1 ends
+//    on 2025-01-31: the periods overlap."
+//   "Fiscal year 2025, period 2 begins on 2025-02-05, but period 1 ends on
+//    2025-01-31: the days between belong to no period."
+// Never fails.
+std::string fiscalYearFault(const FiscalYearRecord& y);
+
+// Reads fiscal year `year` (4 characters) of the calendar behind company
+// link `link` into *out. 0; DB_NOT_FOUND for a year the calendar does not
+// have; HOST_BAD_ARGUMENT for a null out; the status of a failing table
+// call (DB_TABLE_MISSING, DB_ERROR, DB_LOCKED, HOST_BAD_HANDLE). *out is
+// left as it was on failure.
+Status fiscalYearRecordRead(LinkId link, const std::string& year, FiscalYearRecord* out);
+
+// fiscalYearRecordRead and fiscalYearFault in one: 0 with *why empty for a
+// sound year; DB_BAD_RECORD with *why the fault for a year that is not;
+// DB_NOT_FOUND for a missing year; the read's other statuses.
+Status fiscalYearCheck(LinkId link, const std::string& year, std::string* why);
+
+// Why no sound fiscal year holds `date`: 0 with *why empty when no year
+// of the calendar behind `link` that is not sound has a period (1 to 13,
+// whatever its PERIODS) holding the date; DB_BAD_RECORD with *why the
+// fault of the first such year (a year of 0 periods whose dates hold it,
+// say). For the callers that found no period of the date and would
+// otherwise blame a missing year. Table statuses as above.
+Status fiscalYearFaultAt(LinkId link, int32_t date, std::string* why);
+
+}  // namespace host
+
+#endif  // HOST_FISCAL_CHECK_H

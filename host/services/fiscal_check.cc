@@ -1,0 +1,119 @@
+// The soundness of one fiscal year (host/fiscal_check.h).
+#include "host/fiscal_check.h"
+
+#include <cstdio>
+
+#include "host/browse.h"
+#include "host/date.h"
+#include "host/record.h"
+#include "host/tables/cs_tables.h"
+#include "table_reader.h"
+
+namespace host {
+namespace {
+
+static_assert(kFiscalPeriodsMax == tables::kMaxFiscalPeriods);
+
+std::string DateText(int32_t d) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d / 10000, d / 100 % 100, d % 100);
+  return buf;
+}
+
+// "Fiscal year Y, period P" as every period's fault begins.
+std::string Where(const FiscalYearRecord& y, int p) {
+  return "Fiscal year " + y.year + ", period " + std::to_string(p);
+}
+
+// The fault of period p (2..PERIODS) against the period before it.
+std::string AgainstPrevious(const FiscalYearRecord& y, int p) {
+  const int32_t from = y.begin[p - 1];
+  const int32_t prevFrom = y.begin[p - 2], prevTo = y.end[p - 2];
+  const std::string prev = "period " + std::to_string(p - 1);
+  if (from < prevFrom)
+    return Where(y, p) + " begins on " + DateText(from) + ", before " + prev + " (" +
+           DateText(prevFrom) + " to " + DateText(prevTo) + "): the periods are out of order.";
+  if (from <= prevTo)
+    return Where(y, p) + " begins on " + DateText(from) + ", before " + prev + " ends on " +
+           DateText(prevTo) + ": the periods overlap.";
+  if (from != dateAddDays(prevTo, 1))
+    return Where(y, p) + " begins on " + DateText(from) + ", but " + prev + " ends on " +
+           DateText(prevTo) + ": the days between belong to no period.";
+  return "";
+}
+
+}  // namespace
+
+std::string fiscalYearFault(const FiscalYearRecord& y) {
+  if (y.periods != 12 && y.periods != 13)
+    return "Fiscal year " + y.year + " has " + std::to_string(y.periods) +
+           " periods; a fiscal year has 12 or 13.";
+  for (int p = 1; p <= y.periods; ++p) {
+    const int32_t from = y.begin[p - 1], to = y.end[p - 1];
+    if (from == 0 || !dateValid(from)) return Where(y, p) + " has no first day.";
+    if (to == 0 || !dateValid(to)) return Where(y, p) + " has no last day.";
+    if (from > to)
+      return Where(y, p) + " begins on " + DateText(from) + ", after its last day " + DateText(to) +
+             ".";
+    if (p > 1) {
+      std::string fault = AgainstPrevious(y, p);
+      if (!fault.empty()) return fault;
+    }
+  }
+  return "";
+}
+
+namespace {
+
+FiscalYearRecord RecordOf(const services::TableReader& r) {
+  FiscalYearRecord y;
+  y.year = r.text("FSCYEAR");
+  y.periods = r.int16("PERIODS");
+  for (int p = 1; p <= kFiscalPeriodsMax; ++p) {
+    y.begin[p - 1] = r.date(tables::familyName("BGNDATE", p, 0).c_str());
+    y.end[p - 1] = r.date(tables::familyName("ENDDATE", p, 0).c_str());
+  }
+  return y;
+}
+
+}  // namespace
+
+Status fiscalYearRecordRead(LinkId link, const std::string& year, FiscalYearRecord* out) {
+  if (out == nullptr) return HOST_BAD_ARGUMENT;
+  services::TableReader r(link, tables::csFiscalCalendar());
+  if (r.status() != 0) return r.status();
+  r.setText("FSCYEAR", year);
+  const Status st = r.read();
+  if (st != 0) return st;
+  *out = RecordOf(r);
+  return 0;
+}
+
+Status fiscalYearCheck(LinkId link, const std::string& year, std::string* why) {
+  if (why == nullptr) return HOST_BAD_ARGUMENT;
+  FiscalYearRecord y;
+  const Status st = fiscalYearRecordRead(link, year, &y);
+  if (st != 0) return st;
+  *why = fiscalYearFault(y);
+  return why->empty() ? 0 : DB_BAD_RECORD;
+}
+
+Status fiscalYearFaultAt(LinkId link, int32_t date, std::string* why) {
+  if (why == nullptr) return HOST_BAD_ARGUMENT;
+  why->clear();
+  services::TableReader r(link, tables::csFiscalCalendar());
+  if (r.status() != 0) return r.status();
+  Status st = tblBrowse(link, r.handle(), 0, r.rec(), r.size(), 0, 0, nullptr);
+  for (; st == 0; st = tblFetch(link, r.handle(), r.rec(), r.size())) {
+    const FiscalYearRecord y = RecordOf(r);
+    bool holds = false;
+    for (int p = 0; p < kFiscalPeriodsMax && !holds; ++p)
+      holds = y.begin[p] != 0 && y.begin[p] <= date && date <= y.end[p];
+    if (!holds) continue;
+    *why = fiscalYearFault(y);
+    if (!why->empty()) return DB_BAD_RECORD;
+  }
+  return st == DB_END_OF_TABLE ? 0 : st;
+}
+
+}  // namespace host
