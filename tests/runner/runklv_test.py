@@ -592,10 +592,13 @@ insert
 
     def test_refused_names_and_folders_write_nothing(self):
         out = self.folder("refused")
+        # runklv runs in the scratch folder: a command that ran would make
+        # the marker there. Named relative to it, so that the file name
+        # fits its field wherever the scratch folder lies.
         marker = os.path.join(self.dir, "pwned")
         # (what, set fields, text of the refusal)
         cases = [
-            ("a command in the file name", {"FILENAME": "x;touch %s" % marker, "PRINTDIR": out},
+            ("a command in the file name", {"FILENAME": "x;touch ./pwned", "PRINTDIR": out},
              "path separator"),
             ("a name that climbs", {"FILENAME": "../escape", "PRINTDIR": out}, "path separator"),
             ("a relative folder", {"FILENAME": "$ORGID_$REPORT", "PRINTDIR": "reports"},
@@ -615,7 +618,7 @@ insert
         for what, fields, refusal in cases:
             with self.subTest(what):
                 self.set_fields("MONTHEND", **fields)
-                code, stdout, stderr = self.runklv("MONTHEND")
+                code, stdout, stderr = self.runklv("MONTHEND", cwd=self.dir)
                 self.assertEqual(code, 1, stdout + stderr)
                 self.assertIn(refusal, stderr)
                 self.assertNotRegex(stdout + stderr, "[\u0080-\u009f]")
