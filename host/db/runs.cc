@@ -11,9 +11,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <system_error>
+#include <vector>
 
 #include "codec.h"
 #include "host/date.h"
@@ -67,6 +71,107 @@ std::set<SessionId>& TemporarySessions() {
 }
 
 void ForgetSession(SessionId s) { TemporarySessions().erase(s); }
+
+// This process's maker lock and the process that took it.
+struct MakerLock {
+  OwnerLock lock;
+  pid_t holder = 0;
+};
+
+MakerLock& TheMakerLock() {
+  static MakerLock m;
+  return m;
+}
+
+// True for the name of a maker's lock file (runMakerLockPath):
+// ".runklv-MACHINE-BOOT-PID-START.lock", PID and START digits.
+bool MakerLockName(const std::string& name) {
+  const std::string head = ".runklv-", tail = ".lock";
+  if (name.size() <= head.size() + tail.size() || name.rfind(head, 0) != 0 ||
+      name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+    return false;
+  const std::string middle = name.substr(0, name.size() - tail.size());
+  const size_t start = middle.rfind('-');
+  const size_t pid = start == std::string::npos ? start : middle.rfind('-', start - 1);
+  auto digits = [&](size_t from, size_t to) {
+    return to > from && middle.find_first_not_of("0123456789", from) >= to;
+  };
+  return pid != std::string::npos && pid >= head.size() && digits(pid + 1, start) &&
+         digits(start + 1, middle.size());
+}
+
+// True when the lock file `path` names a maker of this machine and boot
+// whose process runs: a file made a moment ago, not yet locked, is not
+// taken for an ended maker's.
+bool SeenRunning(const std::string& dataDir, const std::string& path) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  const std::string middle = name.substr(0, name.size() - 5);  // without ".lock"
+  const size_t start = middle.rfind('-');
+  const size_t pid = middle.rfind('-', start - 1);
+  RunMaker m;
+  m.machine = MachineName();
+  m.boot = FirstLine("/proc/sys/kernel/random/boot_id");
+  try {
+    m.pid = std::stoll(middle.substr(pid + 1, start - pid - 1));
+    m.start = std::stoull(middle.substr(start + 1));
+  } catch (const std::exception&) {
+    return false;  // numbers no process has
+  }
+  return runMakerLockPath(dataDir, m) == path && runMakerState(m) == MakerState::kRunning;
+}
+
+// Adds to *paths the lock file of every maker that a run in the company
+// file `db` names. False when the file cannot be read.
+bool ReadMakers(sqlite3* db, const std::string& dataDir, std::set<std::string>* paths) {
+  sqlite3_stmt* st = nullptr;
+  bool table = false;
+  if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'RUNREC'",
+                         -1, &st, nullptr) != SQLITE_OK)
+    return false;
+  int rc = sqlite3_step(st);
+  table = rc == SQLITE_ROW;
+  sqlite3_finalize(st);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) return false;
+  if (!table) return true;  // no run was ever recorded here
+  if (sqlite3_prepare_v2(db, "SELECT MACHINE, BOOTID, PID, PSTART FROM RUNREC WHERE PID <> 0", -1,
+                         &st, nullptr) != SQLITE_OK)
+    return false;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    RunMaker m;
+    const unsigned char* machine = sqlite3_column_text(st, 0);
+    const unsigned char* boot = sqlite3_column_text(st, 1);
+    m.machine = machine == nullptr ? "" : reinterpret_cast<const char*>(machine);
+    m.boot = boot == nullptr ? "" : reinterpret_cast<const char*>(boot);
+    m.pid = sqlite3_column_int64(st, 2);
+    m.start = static_cast<uint64_t>(sqlite3_column_int64(st, 3));
+    paths->insert(runMakerLockPath(dataDir, m));
+  }
+  sqlite3_finalize(st);
+  return rc == SQLITE_DONE;
+}
+
+// The lock files of the makers that a run in some company file of the
+// installation `dataDir` (every DATA/*.db) names. False when a company
+// file cannot be read: then which makers still have runs is not known.
+bool MakersWithRuns(const std::string& dataDir, std::set<std::string>* paths) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dataDir, ec)) {
+    std::error_code kind;
+    if (entry.path().extension() != ".db" || !entry.is_regular_file(kind)) continue;
+    sqlite3* db = nullptr;
+    // Read-write as the links open it (a read-only connection to a WAL
+    // file fails where its shared-memory file is missing); nothing writes.
+    bool ok = sqlite3_open_v2(entry.path().c_str(), &db,
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+    if (ok) {
+      sqlite3_busy_timeout(db, 2000);
+      ok = ReadMakers(db, dataDir, paths);
+    }
+    sqlite3_close_v2(db);
+    if (!ok) return false;
+  }
+  return !ec;
+}
 
 // --- the request's text ---------------------------------------------------------------------
 
@@ -281,9 +386,41 @@ std::string runMakerLockPath(const std::string& dataDir, const RunMaker& maker) 
 }
 
 bool runHoldMakerLock(const std::string& dataDir, std::string* why) {
-  static OwnerLock lock;
-  if (lock.held()) return true;
-  return lock.hold(runMakerLockPath(dataDir, runThisProcess()), why);
+  MakerLock& m = TheMakerLock();
+  if (m.lock.held()) return true;
+  if (!m.lock.hold(runMakerLockPath(dataDir, runThisProcess()), why)) return false;
+  m.holder = ::getpid();
+  return true;
+}
+
+void runReleaseMakerLock(const std::string& dataDir) {
+  MakerLock& m = TheMakerLock();
+  // A child of this process shares the lock but owns nothing of it.
+  if (!m.lock.held() || m.holder != ::getpid()) return;
+  std::set<std::string> named;
+  const bool known = MakersWithRuns(dataDir, &named);
+  if (known && named.count(m.lock.path()) == 0) m.lock.release();
+  else m.lock.drop();
+}
+
+int runForgetEndedMakers(const std::string& dataDir) {
+  std::vector<std::string> ended;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dataDir, ec)) {
+    const std::string path = entry.path().string();
+    if (!MakerLockName(entry.path().filename().string())) continue;
+    if (ownerLockState(path) != LockState::kFree || SeenRunning(dataDir, path)) continue;
+    ended.push_back(path);
+  }
+  if (ended.empty()) return 0;
+  // A file that a run still names stays: it proves that run's maker ended
+  // to every process alike, until the run is removed (runForgetMaker).
+  std::set<std::string> named;
+  if (!MakersWithRuns(dataDir, &named)) return 0;
+  int removed = 0;
+  for (const std::string& path : ended)
+    if (named.count(path) == 0 && ::unlink(path.c_str()) == 0) ++removed;
+  return removed;
 }
 
 MakerState runMakerState(const RunMaker& maker, const std::string& dataDir) {

@@ -2,9 +2,16 @@
 // maker, in the link's transaction, and which makers count as ended.
 #include "host/runs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "host/owner_lock.h"
 #include "test_fixture.h"
@@ -169,6 +176,121 @@ TEST_F(RunsTest, AMakersLockProvesItAliveWhateverItsProcessId) {
   runForgetMaker(data, hidden);
   EXPECT_EQ(ownerLockState(runMakerLockPath(data, hidden)), LockState::kMissing);
   for (int fd : {go[0], go[1], ready[0], ready[1]}) close(fd);
+}
+
+// Makes the lock file of `maker` in `data`, unlocked, as a maker that was
+// killed leaves it.
+void PlantLockFile(const std::string& data, const RunMaker& maker) {
+  const int fd = open(runMakerLockPath(data, maker).c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  close(fd);
+}
+
+// Names `maker` as the maker of run `seqno` in the company file, as a run
+// of that process recorded it.
+void SetRunMaker(const std::filesystem::path& file, int64_t seqno, const RunMaker& maker) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  sqlite3_busy_timeout(db, 5000);
+  const std::string sql = "UPDATE RUNREC SET MACHINE = '" + maker.machine + "', BOOTID = '" +
+                          maker.boot + "', PID = " + std::to_string(maker.pid) +
+                          ", PSTART = " + std::to_string(maker.start) +
+                          " WHERE SEQNO = " + std::to_string(seqno);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  EXPECT_EQ(sqlite3_changes(db), 1);
+  sqlite3_close(db);
+}
+
+// The lock files of makers that ended go, unless a run still names them
+// (they prove its maker's end) or a company file cannot be read; a held
+// lock, a maker of this machine whose process runs and a file of another
+// name are kept.
+TEST_F(RunsTest, TheLockFilesOfEndedMakersGoOnceNoRunNamesThem) {
+  const std::string data = dir_.string();
+  RunMaker ended{"elsewhere", "a-boot", 4242, 17};
+  RunMaker named{"elsewhere", "a-boot", 4343, 18};
+  RunMaker held{"elsewhere", "a-boot", 4444, 19};
+  const RunMaker running = runThisProcess();  // unlocked, its process runs
+  for (const RunMaker& m : {ended, named, running}) PlantLockFile(data, m);
+  const std::vector<std::string> others = {data + "/.runklv-tmpAbC123",
+                                           data + "/.runklv-x-y-12-ab.lock"};
+  for (const std::string& other : others) std::ofstream(other).put('x');
+  runSetTemporary(session_, true);
+  ASSERT_EQ(runRecordWrite(link_, 9, "R", fields_.data(), fields_.size(), image_.data()), 0);
+  runSetTemporary(session_, false);
+  SetRunMaker(dir_ / "SAMINC.db", 9, named);
+  int go[2], ready[2];
+  ASSERT_EQ(pipe(go), 0);
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    OwnerLock lock;
+    std::string why;
+    const char ok = lock.hold(runMakerLockPath(data, held), &why) ? 'y' : 'n';
+    (void)!write(ready[1], &ok, 1);
+    char c = 0;
+    (void)!read(go[0], &c, 1);
+    _exit(0);
+  }
+  ASSERT_GT(child, 0);
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+
+  // A company file that cannot be read: nothing is known, nothing goes.
+  std::ofstream(dir_ / "BROKEN.db") << std::string(4096, 'x');
+  EXPECT_EQ(runForgetEndedMakers(data), 0);
+  EXPECT_EQ(ownerLockState(runMakerLockPath(data, ended)), LockState::kFree);
+  std::filesystem::remove(dir_ / "BROKEN.db");
+
+  EXPECT_EQ(runForgetEndedMakers(data), 1);
+  const struct {
+    const char* what;
+    RunMaker maker;
+    LockState want;
+  } cases[] = {{"ended, no run", ended, LockState::kMissing},
+               {"ended, a run names it", named, LockState::kFree},
+               {"held by a live process", held, LockState::kHeld},
+               {"this machine, its process runs", running, LockState::kFree}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ownerLockState(runMakerLockPath(data, c.maker)), c.want) << c.what;
+  for (const std::string& other : others) EXPECT_TRUE(std::filesystem::exists(other)) << other;
+
+  // Once its run is gone, the named maker's file goes too; the held one
+  // once its process has ended.
+  ASSERT_EQ(runRecordDelete(link_, 9), 0);
+  ASSERT_EQ(write(go[1], "x", 1), 1);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  EXPECT_EQ(runForgetEndedMakers(data), 2);
+  EXPECT_EQ(ownerLockState(runMakerLockPath(data, named)), LockState::kMissing);
+  EXPECT_EQ(ownerLockState(runMakerLockPath(data, held)), LockState::kMissing);
+  EXPECT_EQ(ownerLockState(runMakerLockPath(data, running)), LockState::kFree);
+  for (int fd : {go[0], go[1], ready[0], ready[1]}) close(fd);
+}
+
+// A normal exit removes the maker's lock file, unless a run of its own is
+// left in a company file: then the file stays, free, until the run goes.
+TEST_F(RunsTest, AMakersLockFileGoesAtANormalExitUnlessItsRunIsLeft) {
+  const std::string data = dir_.string();
+  const std::string path = runMakerLockPath(data, runThisProcess());
+  std::string why;
+  ASSERT_TRUE(runHoldMakerLock(data, &why)) << why;
+  EXPECT_EQ(ownerLockState(path), LockState::kHeld);
+  runSetTemporary(session_, true);
+  ASSERT_EQ(runRecordWrite(link_, 5, "R", fields_.data(), fields_.size(), image_.data()), 0);
+  runSetTemporary(session_, false);
+  runReleaseMakerLock(data);
+  EXPECT_EQ(ownerLockState(path), LockState::kFree);  // a run of its own is left
+  ASSERT_EQ(runRecordDelete(link_, 5), 0);
+  runForgetMaker(data, runThisProcess());
+  EXPECT_EQ(ownerLockState(path), LockState::kMissing);
+
+  ASSERT_TRUE(runHoldMakerLock(data, &why)) << why;
+  EXPECT_EQ(ownerLockState(path), LockState::kHeld);
+  runReleaseMakerLock(data);
+  EXPECT_EQ(ownerLockState(path), LockState::kMissing);
+  runReleaseMakerLock(data);  // nothing held: nothing happens
+  EXPECT_EQ(ownerLockState(path), LockState::kMissing);
 }
 
 TEST_F(RunsTest, ABusyCompanyIsNamedInTheUsersWords) {

@@ -319,6 +319,37 @@ TEST(TextEncoding, Latin1AndUtf8ConvertBothWaysAndRefuseTheRest) {
   EXPECT_EQ(shownValue(e), e.substr(0, 80) + "...");
 }
 
+// A long value is cut around what the message is about: its first control
+// character or byte that is no UTF-8 (shownValue), or the byte a refusal
+// names (shownAround); "..." marks each end that is cut, never a
+// character cut in two.
+TEST(ShownValue, ALongValueKeepsWhatTheMessageIsAbout) {
+  const std::string x50(50, 'x'), y50(50, 'y');
+  std::string e8;  // eight two-byte characters
+  for (int i = 0; i < 8; ++i) e8 += "\xC3\xA9";
+  struct Case {
+    const char* what;
+    std::string shown;
+    std::string want;
+  } const kCases[] = {
+      {"a control at the end", shownValue(x50 + "\x1B"), "..." + std::string(39, 'x') + "\\x1B"},
+      {"a C1 control in the middle", shownValue(x50 + "\xC2\x85" + y50, 10),
+       "...xxxxx\\xC2\\x85yyyy..."},
+      {"a byte that is no UTF-8", shownValue(x50 + "\xFF" + y50, 4), "...xx\\xFFy..."},
+      {"a control within the first characters", shownValue("\t" + x50, 4), "\\x09xxx..."},
+      {"only the first control counts", shownValue(x50 + "\n" + y50 + "\r", 6), "...xxx\\x0Ayy..."},
+      {"no control: the start", shownValue(x50 + y50, 4), "xxxx..."},
+      {"around a byte", shownAround(x50 + "/" + y50, 50, 6), "...xxx/yy..."},
+      {"around the first byte", shownAround(x50, 0, 4), "xxxx..."},
+      {"around the last byte", shownAround(x50 + "/", 50, 4), "...xxx/"},
+      {"past the end: the end", shownAround(x50 + "z", 1000, 3), "...xxz"},
+      {"short: whole", shownAround("a/b", 1, 40), "a/b"},
+      {"by characters", shownAround(e8 + "/" + e8, 16, 3), "...\xC3\xA9/\xC3\xA9..."},
+      {"a backslash doubled", shownAround(x50 + "\\" + y50, 50, 3), "...x\\\\y..."},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(c.shown, c.want) << c.what;
+}
+
 // A text put through HostView is the text the SQL column holds, and what
 // get answers; the field's size counts characters.
 TEST_F(SessionTest, TextIsStoredAsTyped) {

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "host/date.h"
 #include "host/decimal.h"
@@ -131,33 +133,75 @@ bool hasControlCharacter(const std::string& text) {
   return false;
 }
 
-std::string shownValue(const std::string& text, size_t most) {
-  // Counts characters (UTF-8 sequences, or single bytes that are none),
-  // never cutting one in two.
-  std::string out;
-  const auto hex = [&out](unsigned char c) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    out += "\\x";
-    out += kDigits[c >> 4];
-    out += kDigits[c & 0xF];
-  };
-  size_t chars = 0;
-  for (size_t i = 0; i < text.size(); ++chars) {
-    if (chars == most) return out + "...";
+namespace {
+
+// One character of a text as a message shows it: where it starts (byte
+// offset) and its shown form.
+struct ShownChar {
+  size_t at;
+  std::string shown;
+  bool escaped;  // a control character or a byte that is no UTF-8
+};
+
+// The characters of `text` (UTF-8 sequences, or single bytes that are none)
+// in their shown forms: controls (C0, DEL, C1) and bytes that are no UTF-8
+// as \xHH (a C1 control as its two bytes), a backslash doubled.
+std::vector<ShownChar> ShownChars(const std::string& text) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::vector<ShownChar> out;
+  for (size_t i = 0; i < text.size();) {
     const size_t from = i;
     uint32_t cp = 0;
-    if (!NextCodePoint(text, &i, &cp)) {
-      hex(static_cast<unsigned char>(text[from]));
-      i = from + 1;
-    } else if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) {
-      for (size_t k = from; k < i; ++k) hex(static_cast<unsigned char>(text[k]));
-    } else if (cp == '\\') {
-      out += "\\\\";
+    ShownChar c{from, "", true};
+    const bool valid = NextCodePoint(text, &i, &cp);
+    if (!valid) i = from + 1;
+    if (!valid || cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) {
+      for (size_t k = from; k < i; ++k) {
+        const unsigned char b = static_cast<unsigned char>(text[k]);
+        c.shown += {'\\', 'x', kDigits[b >> 4], kDigits[b & 0xF]};
+      }
     } else {
-      out.append(text, from, i - from);
+      c.escaped = false;
+      c.shown = cp == '\\' ? "\\\\" : text.substr(from, i - from);
     }
+    out.push_back(std::move(c));
   }
   return out;
+}
+
+// The `most` characters of `chars` around the one that holds byte `at`,
+// "..." marking each end that is cut.
+std::string Window(const std::vector<ShownChar>& chars, size_t at, size_t most) {
+  size_t first = 0;
+  if (chars.size() > most) {
+    size_t k = 0;
+    while (k + 1 < chars.size() && chars[k + 1].at <= at) ++k;
+    first = k > most / 2 ? k - most / 2 : 0;
+    first = std::min(first, chars.size() - most);
+  }
+  const size_t end = chars.size() - first > most ? first + most : chars.size();
+  std::string out = first > 0 ? "..." : "";
+  for (size_t k = first; k < end; ++k) out += chars[k].shown;
+  return end < chars.size() ? out + "..." : out;
+}
+
+}  // namespace
+
+std::string shownAround(const std::string& text, size_t at, size_t most) {
+  return Window(ShownChars(text), at, most);
+}
+
+std::string shownValue(const std::string& text, size_t most) {
+  // A value cut short still shows its first escaped character: a message
+  // about a control character must show it however far in it lies.
+  const std::vector<ShownChar> chars = ShownChars(text);
+  size_t at = 0;
+  for (const ShownChar& c : chars)
+    if (c.escaped) {
+      at = c.at;
+      break;
+    }
+  return Window(chars, at, most);
 }
 
 // --- open and close ---------------------------------------------------------------

@@ -1,6 +1,7 @@
 // One report of a set: the generator QX0900 computes it under a new run
 // number, the report engine prints or exports it once, and the run's
 // output is deleted again, whatever happened in between.
+#include <cstdio>
 #include <map>
 #include <string>
 #include <system_error>
@@ -59,7 +60,7 @@ class RunOutput {
 
 // The report up to its print; `output` holds the run once it has one.
 Failure Generate(RunState& run, const SetReport& report, const ReportTarget& target,
-                 RunOutput& output, std::string* placed) {
+                 RunOutput& output, ReportNotes* notes) {
   const std::string where = "Report " + report.reportId + ": ";
   host::HostView* gen = run.views["QX0900"];
   if (gen == nullptr) return Fail(kExitFailure, "View QX0900 is not open");
@@ -97,6 +98,10 @@ Failure Generate(RunState& run, const SetReport& report, const ReportTarget& tar
   if (!numbered || NoRun(seqNo))
     return Fail(kExitReport, where + "the generator gave no run number");
   output.Hold(seqNo);
+  // What a generation that succeeded left in the session are its warnings
+  // (a formula that gave no number printed as 0): told after the line.
+  for (const std::string& e : run.session.errors())
+    if (!e.empty()) notes->warnings.push_back(host::shownValue(e, std::string::npos));
   run.session.clearErrors();
   if (run.runSeqNo.empty()) run.runSeqNo = seqNo;
   if (interrupted()) return Fail(kExitReport, where + "interrupted; nothing was delivered");
@@ -164,8 +169,7 @@ Failure Generate(RunState& run, const SetReport& report, const ReportTarget& tar
   // to PATH"); it is no failure, and the caller says where the file went.
   const std::string posted = collectedErrors(run);
   const std::string writtenTo = "report written to ";
-  if (placed != nullptr && posted.rfind(writtenTo, 0) == 0)
-    *placed = posted.substr(writtenTo.size());
+  if (posted.rfind(writtenTo, 0) == 0) notes->placed = posted.substr(writtenTo.size());
   if (target.delMethod == 3 || target.delMethod == 4) {
     std::error_code ec;
     if (!fs::is_regular_file(target.file, ec))
@@ -177,13 +181,23 @@ Failure Generate(RunState& run, const SetReport& report, const ReportTarget& tar
 }  // namespace
 
 Failure printGroupReport(RunState& run, const SetReport& report, const ReportTarget& target,
-                         std::string* placed) {
+                         ReportNotes* notes) {
+  ReportNotes ignored;
   RunOutput output(run, report.reportId);
-  Failure f = Generate(run, report, target, output, placed);
+  Failure f = Generate(run, report, target, output, notes != nullptr ? notes : &ignored);
   Failure deleted = output.Delete();
   if (!f.failed()) return deleted;
   if (deleted.failed()) f.message += " " + deleted.message;
   return f;
+}
+
+void endReportLine(const std::string& reportId, const Failure& f, const ReportNotes& notes) {
+  if (f.failed()) std::printf("failed\n");
+  else if (notes.placed.empty()) std::printf("done\n");
+  else std::printf("done: written to %s\n", notes.placed.c_str());
+  for (const std::string& w : notes.warnings)
+    std::printf("Report %s: %s\n", reportId.c_str(), w.c_str());
+  std::fflush(stdout);
 }
 
 }  // namespace runner

@@ -435,13 +435,9 @@ Failure PutRequest(RunState& run, const std::string& field, const std::string& v
                                 host::shownValue(value) + "\"" + (why.empty() ? "" : ": " + why));
 }
 
-// The progress line of one report on stdout, ended by "done" or "failed".
+// The progress line of one report on stdout, which endReportLine ends.
 void Progress(size_t index, size_t count, const std::string& reportId) {
   std::printf("report %zu of %zu: %s ... ", index, count, reportId.c_str());
-  std::fflush(stdout);
-}
-void ProgressEnd(const char* word) {
-  std::printf("%s\n", word);
   std::fflush(stdout);
 }
 
@@ -579,11 +575,9 @@ ExitCode printGroup(RunState& run, const std::string& setId) {
     target.format = set.format;
     if (files) target.file = folder.path() / plan.reportFiles[i];
     Progress(i + 1, reports.size(), reports[i].reportId);
-    std::string placed;
-    f = printGroupReport(run, reports[i], target, &placed);
-    ProgressEnd(f.failed()       ? "failed"
-                : placed.empty() ? "done"
-                                 : ("done: written to " + placed).c_str());
+    ReportNotes notes;
+    f = printGroupReport(run, reports[i], target, &notes);
+    endReportLine(reports[i].reportId, f, notes);
     if (f.failed()) return stop(f);
     if (files) written.push_back(target.file);
   }

@@ -88,6 +88,12 @@ constexpr const char kHelp[] =
     "  5  the destination folder cannot take the set, or the merge, the move into\n"
     "     the folder or the e-mail failed\n";
 
+// Ends this process's maker lock when runMain returns.
+struct MakerLockRelease {
+  std::string dataDir;
+  ~MakerLockRelease() { host::runReleaseMakerLock(dataDir); }
+};
+
 }  // namespace
 
 bool interrupted() { return g_interrupted != 0; }
@@ -168,6 +174,9 @@ int runMain(int argc, char** argv) {
       showLine(run, "runklv cannot mark its runs as its own: " + why);
       return kExitFailure;
     }
+    // At a normal exit the lock file goes (host/runs.h keeps it while a run
+    // of this process is left behind).
+    const MakerLockRelease release{run.session.dataDirectory()};
     host::runSetTemporary(run.session.id(), true);
     f = openViews(run);
     if (f.failed()) {
@@ -176,6 +185,8 @@ int runMain(int argc, char** argv) {
       return f.code;
     }
     removeLeftOverRuns(run);
+    // The lock files of runklvs that were killed and left no run.
+    host::runForgetEndedMakers(run.session.dataDirectory());
     // The private folders of this user's runklvs that were killed.
     std::vector<std::string> removed;
     removeLeftRunFolders(&removed);

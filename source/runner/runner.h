@@ -502,10 +502,21 @@ struct ReportTarget {
 // deletes its run's output again with process command 1: on every way out
 // once the run has its SEQNO. A failure's line is in the answer;
 // kExitReport for the report itself (a refused request, a failed or
-// cancelled generation, a failed print). The report engine's own
-// destinations (delivery 0 and 2) set *placed to the file written.
+// cancelled generation, a failed print). *notes gets what the report's
+// line tells besides: the file the report engine's own destinations
+// (delivery 0 and 2) wrote, and the warnings a generation that succeeded
+// left in the session (taken from it, so that each is told once).
+struct ReportNotes {
+  std::string placed;                 // "" unless the engine chose the file
+  std::vector<std::string> warnings;  // one each, as posted, controls escaped
+};
 Failure printGroupReport(RunState& run, const SetReport& report, const ReportTarget& target,
-                         std::string* placed = nullptr);
+                         ReportNotes* notes = nullptr);
+
+// Ends the progress line of report `reportId` on stdout ("failed" when `f`
+// failed, else "done", or "done: written to FILE"), then prints each of the
+// generation's warnings on a line of its own: "Report ID: " and the text.
+void endReportLine(const std::string& reportId, const Failure& f, const ReportNotes& notes);
 
 // --- runs.cc -------------------------------------------------------------------
 

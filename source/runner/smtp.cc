@@ -103,10 +103,19 @@ std::string MessageIdHeader(const std::string& from) {
 }
 
 // A host name for the URL: letters, digits, '-', '.', or an IPv4 address.
-bool PlainHost(const std::string& host) {
+// True when `host` is a plain host name; else false and *bad the byte
+// offset of the first character no host name holds (0 when it is blank or
+// too long).
+bool PlainHost(const std::string& host, size_t* bad) {
+  *bad = 0;
   if (host.empty() || host.size() > 253) return false;
-  for (unsigned char c : host)
-    if (!std::isalnum(c) && c != '-' && c != '.') return false;
+  for (size_t i = 0; i < host.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(host[i]);
+    if (!std::isalnum(c) && c != '-' && c != '.') {
+      *bad = i;
+      return false;
+    }
+  }
   return true;
 }
 
@@ -194,30 +203,35 @@ std::vector<std::string> splitAddresses(const std::string& list) {
 }
 
 bool plainAddress(const std::string& address, std::string* why) {
-  auto refuse = [&](const std::string& rule) {
-    *why = "e-mail address \"" + host::shownValue(address) + "\" " + rule;
+  // Each refusal shows the address around the byte it is about.
+  auto refuse = [&](const std::string& rule, size_t at = 0) {
+    const std::string shown = at == 0 ? host::shownValue(address) : host::shownAround(address, at);
+    *why = "e-mail address \"" + shown + "\" " + rule;
     return false;
   };
   if (address.empty()) return refuse("is blank");
   if (address.size() > 254) return refuse("is too long");
-  for (unsigned char c : address) {
-    if (c == '\r' || c == '\n') return refuse("holds a line break");
-    if (c <= ' ' || c >= 0x7F) return refuse("holds a blank, a control or a non-ASCII character");
+  for (size_t i = 0; i < address.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(address[i]);
+    if (c == '\r' || c == '\n') return refuse("holds a line break", i);
+    if (c <= ' ' || c >= 0x7F)
+      return refuse("holds a blank, a control or a non-ASCII character", i);
     if (std::string("<>()[],;:\"\\").find(static_cast<char>(c)) != std::string::npos)
-      return refuse("holds a character an address cannot hold");
+      return refuse("holds a character an address cannot hold", i);
   }
   const size_t at = address.find('@');
-  if (at == std::string::npos || at == 0 || at + 1 == address.size() ||
-      address.find('@', at + 1) != std::string::npos)
-    return refuse("is not of the form name@domain");
+  const size_t second = at == std::string::npos ? at : address.find('@', at + 1);
+  if (at == std::string::npos || at == 0 || at + 1 == address.size() || second != std::string::npos)
+    return refuse("is not of the form name@domain", second != std::string::npos ? second : 0);
   return true;
 }
 
 bool checkMail(const SmtpSettings& smtp, const Mail& mail, std::string* why) {
-  if (!PlainHost(smtp.host)) {
+  size_t bad = 0;
+  if (!PlainHost(smtp.host, &bad)) {
     *why = smtp.host.empty()
                ? "no SMTP server is set in the options"
-               : "SMTP server \"" + host::shownValue(smtp.host) + "\" is no host name";
+               : "SMTP server \"" + host::shownAround(smtp.host, bad) + "\" is no host name";
     return false;
   }
   if (smtp.port <= 0 || smtp.port > 65535) {

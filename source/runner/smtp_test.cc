@@ -124,6 +124,35 @@ TEST(PlainAddress, Cases) {
   }
 }
 
+// A long address or server name is refused showing the character the
+// refusal is about, escaped.
+TEST(PlainAddress, ALongAddressShowsWhatItIsRefusedFor) {
+  const std::string name(60, 'a');
+  struct Case {
+    std::string address;
+    const char* shown;
+  } const kCases[] = {
+      {name + "@example.com\r\nRCPT TO:<x@evil.example>", "m\\x0D\\x0A"},
+      {name + "@exam ple.com", "m ple"},
+      {name + "@example.com;b@c.example", "m;b@"},
+      {name + "@example.com@x", "m@x\""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.shown);
+    std::string why;
+    EXPECT_FALSE(plainAddress(c.address, &why));
+    EXPECT_NE(why.find(c.shown), std::string::npos) << why;
+  }
+  SmtpSettings smtp;
+  smtp.host = std::string(60, 'h') + ".example\x1B[2J";
+  smtp.port = 587;
+  Mail mail;
+  mail.from = mail.to = "cfo@saminc.example";
+  std::string why;
+  EXPECT_FALSE(checkMail(smtp, mail, &why));
+  EXPECT_NE(why.find("e\\x1B[2J\" is no host name"), std::string::npos) << why;
+}
+
 TEST(CheckMail, RefusalsBeforeConnecting) {
   SmtpSettings good;
   good.host = "smtp.saminc.example";

@@ -11,6 +11,24 @@ namespace {
 
 size_t CountSlashes(const std::string& s) { return std::count(s.begin(), s.end(), '/'); }
 
+// Where in `expanded` (the folder pattern `pattern` expanded by `rules`)
+// the first separator a variable's value added lies: the first component
+// of the pattern that expands to more than one. 0 when none is found that
+// way (values that make a variable of the text around them).
+size_t AddedSeparator(const std::string& pattern, const VariableRules& rules,
+                      const std::string& expanded) {
+  size_t at = 0;
+  for (size_t from = 0; from <= pattern.size();) {
+    const size_t end = std::min(pattern.find('/', from), pattern.size());
+    const std::string part = replaceVariables(pattern.substr(from, end - from), rules);
+    const size_t slash = part.find('/');
+    if (slash != std::string::npos) return at + slash < expanded.size() ? at + slash : 0;
+    at += part.size() + 1;
+    from = end + 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 std::string replaceVariables(const std::string& text, const VariableRules& rules) {
@@ -80,17 +98,21 @@ const std::vector<EmailVariable>& emailVariables() {
 }
 
 bool plainFileName(const std::string& name, std::string* why) {
-  auto refuse = [&](const std::string& rule) {
-    *why = "\"" + host::shownValue(name) + "\" is no plain file name: " + rule;
+  // Each refusal shows the name around the byte it is about (shownValue
+  // finds a control character or a byte that is no UTF-8 by itself).
+  auto refuse = [&](const std::string& rule, size_t at = 0) {
+    const std::string shown = at == 0 ? host::shownValue(name) : host::shownAround(name, at);
+    *why = "\"" + shown + "\" is no plain file name: " + rule;
     return false;
   };
   if (name.empty()) return refuse("it is empty");
   if (name.size() > 255) return refuse("it is longer than 255 bytes");
   if (!host::utf8Valid(name)) return refuse("it is not UTF-8 text");
-  for (unsigned char c : name)
-    if (c == '/' || c == '\\') return refuse("it holds a path separator");
+  const size_t separator = name.find_first_of("/\\");
+  if (separator != std::string::npos) return refuse("it holds a path separator", separator);
   if (host::hasControlCharacter(name)) return refuse("it holds a control character");
-  if (name.find("..") != std::string::npos) return refuse("it holds \"..\"");
+  const size_t dots = name.find("..");
+  if (dots != std::string::npos) return refuse("it holds \"..\"", dots);
   if (name[0] == '-' || name[0] == '.') return refuse("it starts with '-' or '.'");
   return true;
 }
@@ -107,8 +129,12 @@ bool expandFileName(const std::string& pattern, const VariableRules& rules, std:
 bool expandFolder(const std::string& pattern, const VariableRules& rules,
                   std::filesystem::path* folder, std::string* why) {
   const std::string expanded = replaceVariables(pattern, rules);
-  auto refuse = [&](const std::string& rule) {
-    *why = "destination folder \"" + host::shownValue(expanded, 80) + "\" " + rule;
+  // Each refusal shows the folder around the byte it is about, so that a
+  // long folder never hides it.
+  auto refuse = [&](const std::string& rule, size_t at = 0) {
+    const std::string shown =
+        at == 0 ? host::shownValue(expanded, 80) : host::shownAround(expanded, at, 80);
+    *why = "destination folder \"" + shown + "\" " + rule;
     return false;
   };
   if (expanded.empty()) return refuse("is blank");
@@ -118,12 +144,15 @@ bool expandFolder(const std::string& pattern, const VariableRules& rules,
   if (!host::utf8Valid(expanded)) return refuse("is not UTF-8 text");
   if (host::hasControlCharacter(expanded)) return refuse("holds a control character");
   if (CountSlashes(expanded) != CountSlashes(pattern))
-    return refuse("gets a path separator from a variable's value");
-  const std::filesystem::path p(expanded);
-  for (const auto& part : p) {
-    if (part == "." || part == "..") return refuse("holds a \".\" or \"..\" component");
+    return refuse("gets a path separator from a variable's value",
+                  AddedSeparator(pattern, rules, expanded));
+  for (size_t from = 0; from <= expanded.size();) {
+    const size_t end = std::min(expanded.find('/', from), expanded.size());
+    const std::string part = expanded.substr(from, end - from);
+    if (part == "." || part == "..") return refuse("holds a \".\" or \"..\" component", from);
+    from = end + 1;
   }
-  std::string normal = p.lexically_normal().string();
+  std::string normal = std::filesystem::path(expanded).lexically_normal().string();
   while (normal.size() > 1 && normal.back() == '/') normal.pop_back();
   *folder = normal;
   return true;

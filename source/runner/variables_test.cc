@@ -130,6 +130,59 @@ TEST(PlainFileName, TheRefusalShowsControlsEscaped) {
   }
 }
 
+// However long the name or folder, its refusal shows the part it is
+// about: the control character, the byte that is no UTF-8, the separator,
+// the "..", escaped where it must be.
+TEST(Refusals, ALongValueShowsWhatTheRefusalIsAbout) {
+  const std::string longName(120, 'n');
+  const std::string longFolder = "/" + std::string(150, 'f');
+  const VariableRules rules = fileNameRules("SAMINC", "MONTHEND", "2025", "12");
+  const VariableRules slashy = fileNameRules("SAM/INC", "MONTHEND", "2025", "12");
+  struct Case {
+    const char* what;
+    std::string value;
+    const VariableRules* rules;  // nullptr: a file name, else a folder pattern
+    const char* shown;           // what the refusal must hold
+    const char* rule;
+  } const kCases[] = {
+      {"a C1 control at the name's end",
+       longName + "\xC2\x9B"
+                  "2J",
+       nullptr, "\\xC2\\x9B2J\"", "control character"},
+      {"an escape in the middle of the name", longName + "\x1B[31m" + longName, nullptr,
+       "\\x1B[31m", "control character"},
+      {"a byte that is no UTF-8", longName + "\xFF", nullptr, "n\\xFF\"", "not UTF-8"},
+      {"a separator far in the name", longName + "/x", nullptr, "n/x\"", "path separator"},
+      {"\"..\" far in the name", longName + "..x", nullptr, "n..x\"", "\"..\""},
+      {"a C1 control in the folder's last component",
+       longFolder + "/\xC2\x9B"
+                    "2J",
+       &rules, "f/\\xC2\\x9B2J\"", "control character"},
+      {"a line break in the folder's middle", longFolder + "/a\nb" + longFolder, &rules,
+       "f/a\\x0Ab/f", "control character"},
+      {"a byte that is no UTF-8 in the folder", longFolder + "/caf\xE9", &rules, "/caf\\xE9\"",
+       "not UTF-8"},
+      {"a \"..\" component far in the folder", longFolder + "/../x", &rules, "f/../x\"",
+       "component"},
+      {"a separator a variable adds far in", longFolder + "/$ORGID/x", &slashy, "f/SAM/INC/x\"",
+       "path separator"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::string why;
+    std::filesystem::path folder;
+    const bool ok = c.rules == nullptr ? plainFileName(c.value, &why)
+                                       : expandFolder(c.value, *c.rules, &folder, &why);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(why.find(c.shown), std::string::npos) << why;
+    EXPECT_NE(why.find(c.rule), std::string::npos) << why;
+    EXPECT_TRUE(host::utf8Valid(why)) << why;
+    EXPECT_FALSE(host::hasControlCharacter(why)) << why;
+    // Cut to its part, not echoed whole.
+    EXPECT_LT(why.size(), 200u) << why;
+  }
+}
+
 TEST(ExpandFileName, BlankTakesTheDefaultAndValuesCannotEscape) {
   std::string name, why;
   EXPECT_TRUE(expandFileName("   ", fileNameRules("SAMINC", "BSCYPY", "2025", "12"), &name, &why));

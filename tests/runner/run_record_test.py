@@ -171,6 +171,9 @@ class RunRecords(unittest.TestCase):
                     # The run stays whole, its runklv has ended: a finding of
                     # the check, removed by the next runklv.
                     self.assertEqual(self.run_numbers(), {seqno})
+                    # Its lock file stays, free, as the proof that its maker
+                    # ended, until the run goes.
+                    self.assertEqual(len(self.lock_files()), 1)
                     runs = self.runs()
                     self.assertTrue(seqno in runs["QXLINE"] and seqno in runs["QXHEAD"], runs)
                     code, left, text = self.check()
@@ -183,6 +186,7 @@ class RunRecords(unittest.TestCase):
                 else:
                     self.assertEqual(stderr, "")
                 self.assertEqual(self.run_numbers(), set())
+                self.assertEqual(self.lock_files(), [])
                 code, left, text = self.check()
                 self.assertEqual(left, [], text)
 
@@ -265,6 +269,48 @@ class RunRecords(unittest.TestCase):
                 code, stdout, stderr = self.finish(live)
                 self.assertEqual((code, stderr), (0, ""), stdout)
                 self.assertEqual(self.run_numbers(), set())
+
+    # --- the runners' lock files -------------------------------------------------------
+
+    def lock_files(self):
+        return sorted(n for n in os.listdir(self.data)
+                      if n.startswith(".runklv-") and n.endswith(".lock"))
+
+    def test_a_runner_that_ends_leaves_no_lock_file(self):
+        """A runklv that ends, whatever its exit, removes its lock file; the
+        next one removes the file a killed runklv left (its lock free) and
+        keeps one whose lock a live process holds."""
+        self.assertEqual(self.lock_files(), [])
+        # (set, exit)
+        for set_id, exit_code in [("RUNS", 0), ("NOSUCH", 1), ("RUNS", 0)]:
+            code, stdout, stderr = self.runklv(set_id)
+            self.assertEqual(code, exit_code, stdout + stderr)
+            self.assertEqual(self.lock_files(), [], set_id)
+        # A runklv killed once its run was written; its run removed since.
+        killed = self.start()
+        self.caught(killed, set())
+        killed.kill()
+        killed.wait()
+        self.delete_runs()
+        left = self.lock_files()
+        self.assertEqual(len(left), 1, left)
+        # A runklv of another machine whose lock a live process holds.
+        live = os.path.join(self.data, ".runklv-elsewhere-a-boot-4242-17.lock")
+        holder = subprocess.Popen(
+            [sys.executable, "-c", "import fcntl, sys\n"
+             "f = open(sys.argv[1], 'w')\nfcntl.lockf(f, fcntl.LOCK_EX)\n"
+             "print('held', flush=True)\nsys.stdin.read()", live],
+            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: holder.poll() is None and (holder.kill(), holder.wait()))
+        self.assertEqual(holder.stdout.readline(), "held\n")
+        code, stdout, stderr = self.runklv()
+        self.assertEqual((code, stderr), (0, ""), stdout)
+        self.assertEqual(self.lock_files(), [os.path.basename(live)])
+        holder.stdin.close()
+        holder.wait()
+        code, stdout, stderr = self.runklv()
+        self.assertEqual((code, stderr), (0, ""), stdout)
+        self.assertEqual(self.lock_files(), [])
 
     # --- the options block --------------------------------------------------------------
 

@@ -592,10 +592,13 @@ insert
 
     def test_refused_names_and_folders_write_nothing(self):
         out = self.folder("refused")
+        # runklv runs in the scratch folder: a command that ran would make
+        # the marker there. Named relative to it, so that the file name
+        # fits its field wherever the scratch folder lies.
         marker = os.path.join(self.dir, "pwned")
         # (what, set fields, text of the refusal)
         cases = [
-            ("a command in the file name", {"FILENAME": "x;touch %s" % marker, "PRINTDIR": out},
+            ("a command in the file name", {"FILENAME": "x;touch ./pwned", "PRINTDIR": out},
              "path separator"),
             ("a name that climbs", {"FILENAME": "../escape", "PRINTDIR": out}, "path separator"),
             ("a relative folder", {"FILENAME": "$ORGID_$REPORT", "PRINTDIR": "reports"},
@@ -615,7 +618,7 @@ insert
         for what, fields, refusal in cases:
             with self.subTest(what):
                 self.set_fields("MONTHEND", **fields)
-                code, stdout, stderr = self.runklv("MONTHEND")
+                code, stdout, stderr = self.runklv("MONTHEND", cwd=self.dir)
                 self.assertEqual(code, 1, stdout + stderr)
                 self.assertIn(refusal, stderr)
                 self.assertNotRegex(stdout + stderr, "[\u0080-\u009f]")
@@ -647,6 +650,53 @@ insert
                                  "report 1 of 2: BSCYPY ... done\nreport 2 of 2: BROKEN ... failed\n")
         self.assertRegex(stderr, r"^Warning: Report BROKEN: generation failed: .+\n$")
         self.assertEqual(os.listdir(out), ["kept.txt"])
+
+    # --- the generator's warnings -----------------------------------------------------
+
+    def test_the_generators_warnings_follow_the_reports_line(self):
+        """A report whose formula divides by zero is delivered, exit 0, and
+        its line is followed by the generator's warning, one line, told
+        once: not again after the next report's line. The same for a set
+        delivered into a folder and one e-mailed."""
+        self.needs_printed_reports()
+        self.script("QX0120", """
+init
+put COLSETID=DIVZ "DESC=An amount and a formula that divides by zero"
+detail init
+detail put COLID=A FUNCTION=2 FIELDNAME=1 DESIGNATOR=0 "HEADER1=This year"
+detail insert
+detail init
+detail put COLID=B FUNCTION=9 CALCTYPE=4 "FORMULA={COLA} / 0" "HEADER1=Divided"
+detail insert
+insert
+put PROCESSCMD=4
+process
+""")
+        rows = self.console("QX0190", "put", "REPTDEFID=ISCYPY", "read", "get", "ROWSETID")
+        self.console("QX0190", "init", "put", "REPTDEFID=DIVZERO", "DESC=Divided by zero",
+                     rows.strip(), "COLSETID=DIVZ", "insert")
+        warning = ("Report DIVZERO: Warning. The formula of column B of column set DIVZ gives no "
+                   "number (a division by zero?) on some lines or totals; those amounts are 0.\n")
+        out = self.folder("warned")
+        port, sink = self.serve("starttls")
+        self.set_options(EMAILPORT=port, EMAILSSL=1, EMAILUSER=SMTP_USER)
+        # (set, delivery fields, the line after the reports)
+        cases = [("DIVFOLDER", "DELMETHOD=3 FORMAT=0 SWSINGLE=0 PRINTDIR=" + out,
+                  "delivered into %s: SAMINC_DIVZERO_2025_12.PDF, SAMINC_BSCYPY_2025_12.PDF\n"
+                  % out),
+                 ("DIVMAIL", "DELMETHOD=4 FORMAT=0 SWSINGLE=1 SWETYPE=0 RECIPIENT=CFO "
+                  "EMAILMSGID=MONTHLY", "sent to cfo@saminc.example\n")]
+        for set_id, fields, last in cases:
+            with self.subTest(set_id):
+                self.script("QX0020", "init\nput GROUPID=%s DESC=Warned %s\n" % (set_id, fields)
+                            + "detail new\ndetail put REPTDEFID=DIVZERO\ndetail insert\n"
+                            "detail new\ndetail put REPTDEFID=BSCYPY\ndetail insert\ninsert\n")
+                code, stdout, stderr = self.runklv(set_id)
+                self.assertEqual((code, stderr), (0, ""), stdout)
+                self.assertEqual(stdout, "SAMINC: fiscal year 2025, period 12, as at 2025-12-31\n"
+                                         "report 1 of 2: DIVZERO ... done\n" + warning +
+                                 "report 2 of 2: BSCYPY ... done\n" + last)
+        self.assertEqual(len(sink.messages), 1)
 
     # --- layouts and pages -------------------------------------------------------------
 

@@ -247,10 +247,20 @@ bool utf8Valid(const std::string& text);
 bool hasControlCharacter(const std::string& text);
 
 // A value as an error message echoes it: at most `most` characters, a cut
-// one ending in "...". Control characters (C0, DEL, C1) and bytes that are
-// no UTF-8 are shown as \xHH (a C1 control as its two bytes), a backslash
-// doubled, so that a message never carries a raw control to the terminal.
+// one marked by "..." at each end that is cut. Control characters (C0,
+// DEL, C1) and bytes that are no UTF-8 are shown as \xHH (a C1 control as
+// its two bytes), a backslash doubled, so that a message never carries a
+// raw control to the terminal. A value longer than `most` is shown from
+// its start, or, when it holds such a character, as the `most` characters
+// around the first one: the character a refusal is about is never cut off.
 std::string shownValue(const std::string& text, size_t most = 40);
+
+// A value as a refusal shows it around the character at byte offset `at`
+// (the fault the refusal names: a separator, a ".."): the value whole when
+// it has at most `most` characters, else the `most` characters around
+// that one, "..." marking each end that is cut; escaped as shownValue
+// does. An `at` past the end shows the value's end.
+std::string shownAround(const std::string& text, size_t at, size_t most = 40);
 
 }  // namespace host
 

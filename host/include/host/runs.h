@@ -71,9 +71,25 @@ MakerState runMakerState(const RunMaker& maker);
 // its runs record it).
 std::string runMakerLockPath(const std::string& dataDir, const RunMaker& maker);
 // Takes this process's maker lock in `dataDir` for the rest of the
-// process's life (the file goes at a normal exit; after a kill the lock
-// goes with the process). True, or false and *why.
+// process's life (runReleaseMakerLock ends it at a normal exit; after a
+// kill the lock goes with the process and the file stays). True, or false
+// and *why.
 bool runHoldMakerLock(const std::string& dataDir, std::string* why);
+// Ends this process's maker lock in `dataDir`, at a normal exit: the lock
+// file is removed, unless a run this process made is still in a company
+// file of the installation (its delete failed), or the company files
+// cannot be read: then the file stays as the proof, seen alike by every
+// process, that the run's maker has ended, and goes with the run
+// (runForgetMaker). Nothing when this process (not a child of it) holds no
+// maker lock.
+void runReleaseMakerLock(const std::string& dataDir);
+// Removes from `dataDir` the lock files of makers that have ended (their
+// lock can be taken) and whose runs are all gone from every company file
+// (DATA/*.db): the files runklvs that were killed left. Kept: a lock that
+// is held or cannot be tested; a maker of this machine and boot whose
+// process still runs; a file a run still names; every file when a company
+// file cannot be read. The number of files removed.
+int runForgetEndedMakers(const std::string& dataDir);
 // Whether a run's maker still runs, by its lock in `dataDir`: kRunning
 // while the lock is held or cannot be tested, kEnded once it can be taken.
 // A maker without a lock file (a run recorded before makers held one) is
