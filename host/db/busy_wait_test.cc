@@ -22,9 +22,9 @@ namespace {
 TEST_F(DbTest, AWriterWaitsItsTurnAndPastTheBoundSaysHowLongItWaited) {
   sqlite3* holder = nullptr;
   ASSERT_EQ(sqlite3_open((dir_ / "SAMINC.db").c_str(), &holder), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(holder, "BEGIN IMMEDIATE; CREATE TABLE HELD (x);", nullptr, nullptr,
-                         nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(holder, "BEGIN IMMEDIATE; CREATE TABLE HELD (x);", nullptr, nullptr, nullptr),
+      SQLITE_OK);
   dbSetBusyTimeout(60000);
   LinkId waiter = 0;
   ASSERT_EQ(lnkOpen(session_, "SAMINC", true, &waiter), 0);

@@ -53,10 +53,14 @@ TEST_F(LongFilterTest, EveryOperationTakesWhatTheBrowseTakes) {
     std::string what;
     std::string filter;
   } cases[] = {
-      {"50,000 characters", Chain(50000)},   {"57,000 characters", Chain(57000)},
-      {"58,252 characters", Chain(58252)},   {"62,000 characters", Chain(62000)},
-      {"65,535 characters", Chain(65535)},   {"49 levels", Nested(49)},
-      {"98 levels", Nested(98)},             {"99 levels", Nested(99)},
+      {"50,000 characters", Chain(50000)},
+      {"57,000 characters", Chain(57000)},
+      {"58,252 characters", Chain(58252)},
+      {"62,000 characters", Chain(62000)},
+      {"65,535 characters", Chain(65535)},
+      {"49 levels", Nested(49)},
+      {"98 levels", Nested(98)},
+      {"99 levels", Nested(99)},
       {"100 levels (200 deep)", Nested(100)},
   };
   for (const auto& c : cases) {
