@@ -9,8 +9,14 @@
 // condition's field (looked up by name in the other list) and, with it,
 // its constant, which the compiler converts from the rendered text. The
 // binder does the same for each condition, and checks on the way every
-// point where the text would not parse as written; there it hands the
-// whole filter to the text path, so that errors stay the compiler's own.
+// point where a name or constant would not come back as written; there it
+// hands the whole filter to the text path, so that errors stay the
+// compiler's own. The rendering's length and nesting are no such point:
+// it wraps every condition and group in parentheses, so a filter whose own
+// text the compiler took (up to 65535 characters, 200 levels) renders
+// longer and deeper than the compiler takes, and the text path would
+// refuse what the filter itself passed. The binder takes every tree the
+// compiler can make; its depth bound only keeps the recursion finite.
 #include <cctype>
 #include <cstring>
 #include <new>
@@ -29,15 +35,14 @@ class Binder {
   Binder(FilterNameFn name, void* nameCtx, FilterLookupFn lookup, void* lookupCtx)
       : name_(name), nameCtx_(nameCtx), lookup_(lookup), lookupCtx_(lookupCtx) {}
 
-  // Binds `n`, whose rendering the parser would meet at nesting `depth`,
-  // into *out; false when only the text can tell the outcome.
+  // Binds `n`, at `depth` in its tree, into *out; false when only the
+  // text can tell the outcome.
   bool bind(const FilterNode& n, int depth, std::unique_ptr<FilterNode>* out) {
-    if (depth > db::kFilterMaxDepth) return false;
+    if (depth > kMaxTreeDepth) return false;
     switch (n.kind) {
       case FilterNode::True:
       case FilterNode::False: return false;  // not renderable
       case FilterNode::Not: {
-        length_ += 4;  // "NOT "
         auto c = std::make_unique<FilterNode>();
         c->kind = FilterNode::Not;
         c->kids.resize(1);
@@ -48,8 +53,6 @@ class Binder {
       case FilterNode::And:
       case FilterNode::Or: {
         if (n.kids.empty()) return false;
-        // "(" kids joined by " AND " or " OR " ")"
-        length_ += 2 + (n.kids.size() - 1) * (n.kind == FilterNode::And ? 5 : 4);
         auto c = std::make_unique<FilterNode>();
         c->kind = n.kind;
         c->kids.resize(n.kids.size());
@@ -59,15 +62,16 @@ class Binder {
         return true;
       }
       case FilterNode::Cmp:
-      case FilterNode::Like: return condition(n, depth, out);
+      case FilterNode::Like: return condition(n, out);
     }
     return false;
   }
 
-  // The length of the text the filter renders to.
-  size_t length() const { return length_; }
-
  private:
+  // Deeper than any tree the compiler makes from a text within its limits
+  // (a level of the text adds at most a NOT and a group).
+  static constexpr int kMaxTreeDepth = 2 * db::kFilterMaxDepth + 8;
+
   static bool keyword(const std::string& w) {
     static const char* const kWords[] = {"AND", "OR", "NOT"};
     for (const char* k : kWords) {
@@ -86,15 +90,8 @@ class Binder {
     return true;
   }
 
-  static size_t opLength(const FilterNode& n) {
-    if (n.kind == FilterNode::Like) return 4;
-    return n.op == db::CmpOp::Eq || n.op == db::CmpOp::Lt || n.op == db::CmpOp::Gt ? 1 : 2;
-  }
-
-  // "(NAME op constant)": the parser meets the condition one level below
-  // its parenthesis.
-  bool condition(const FilterNode& n, int depth, std::unique_ptr<FilterNode>* out) {
-    if (depth + 1 > db::kFilterMaxDepth) return false;
+  // "(NAME op constant)" with NAME the other list's name of the field.
+  bool condition(const FilterNode& n, std::unique_ptr<FilterNode>* out) {
     std::string fn;
     if (name_ == nullptr || !name_(nameCtx_, n.field.id, &fn)) return false;
     // The name must come back as one field-name word.
@@ -107,10 +104,6 @@ class Binder {
     if (lookup_ == nullptr || !lookup_(lookupCtx_, fn.data(), fn.size(), &c->field) ||
         c->field.id == 0)
       return false;
-    size_t quotes = 0;
-    if (n.quoted)
-      for (char ch : n.canon) quotes += ch == '"';
-    length_ += 4 + fn.size() + opLength(n) + n.canon.size() + (n.quoted ? 2 + quotes : 0);
     c->op = n.op;
     if (n.kind == FilterNode::Like) {
       if (c->field.type != kTypeText) return false;
@@ -132,7 +125,6 @@ class Binder {
   void* nameCtx_;
   FilterLookupFn lookup_;
   void* lookupCtx_;
-  size_t length_ = 0;
 };
 
 }  // namespace
@@ -148,7 +140,7 @@ Status filterBind(const Filter* f, FilterNameFn name, void* nameCtx, FilterLooku
     }
     Binder b(name, nameCtx, lookup, lookupCtx);
     std::unique_ptr<FilterNode> root;
-    if (b.bind(*f->root, 0, &root) && b.length() <= db::kFilterMaxText) {
+    if (b.bind(*f->root, 0, &root)) {
       Filter* bound = new Filter;
       bound->root = std::move(root);
       *out = bound;

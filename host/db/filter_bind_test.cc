@@ -1,6 +1,7 @@
 // Carrying a compiled filter over to another field list (filterBind)
 // gives exactly what compiling its rendered text against that list gives:
-// the same tree, or the same error to the character. The source list is a
+// the same tree, or the same error to the character; beyond what that text
+// could hold (its length and nesting) it binds whole. The source list is a
 // view's (exact-case names); the target a table's (names in any case,
 // other numbers, other sizes and decimals, a field missing).
 #include <gtest/gtest.h>
@@ -178,22 +179,64 @@ TEST(FilterBind, AgreesWithCompilingTheRenderedText) {
   }
 }
 
-TEST(FilterBind, LimitsOfTheRenderedTextAreTheCompilers) {
-  // Two hundred NOTs compile; their rendering puts the condition in
-  // parentheses one level deeper, past the limit. One NOT fewer fits.
-  std::string nots;
-  for (int i = 0; i < 199; ++i) nots += "NOT ";
-  EXPECT_EQ(bindBothWays(nots + "SEQNO = 1"), 0);
-  EXPECT_EQ(bindBothWays("NOT " + nots + "SEQNO = 1"), FILTER_BAD_PARENTHESES);
-  // A text within the length limit whose rendering (parentheses and
-  // blanks added) is not.
+// A filter the compiler took binds whole, however long or deep its
+// rendering (which wraps every condition and group in parentheses) would
+// be: the limits are on the filter's own text, which passed them. The
+// bound filter selects on the table's images what the filter selects on
+// the view's. (Through the rendered text these were refused: past 65535
+// characters as "filter text too long", past 200 levels as nested too
+// deeply.)
+TEST(FilterBind, WhatTheCompilerTookBindsHoweverLongOrDeepItsRendering) {
+  auto nots = [](int n) {
+    std::string t;
+    for (int i = 0; i < n; ++i) t += "NOT ";
+    return t + "SEQNO = 1";
+  };
+  // "SEQNO=1 OR SEQNO=3 OR ..." of `n` conditions (SEQNO 1 the first).
   auto chain = [](int n) {
     std::string t = "SEQNO=1";
-    for (int i = 1; i < n; ++i) t += " OR SEQNO=1";
+    for (int i = 1; i < n; ++i) t += " OR SEQNO=" + std::to_string(3 + i % 5);
     return t;
   };
-  EXPECT_EQ(bindBothWays(chain(4300)), 0);
-  EXPECT_EQ(bindBothWays(chain(5900)), FILTER_BAD_CONSTANT);
+  // `n` levels of parentheses, each a NOT and an OR.
+  auto nested = [](int n) {
+    std::string t = "SEQNO = 1";
+    for (int i = 0; i < n; ++i) t = "NOT (SEQNO = 2 OR " + t + ")";
+    return t;
+  };
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"199 NOTs", nots(199)},
+      {"200 NOTs", nots(200)},
+      {"4300 conditions", chain(4300)},
+      {"5900 conditions", chain(5900)},
+      {"99 levels", nested(99)},
+      {"100 levels", nested(100)},
+      {"at the length limit", chain(5958)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_LE(c.text.size(), 65535u);
+    FilterHolder view;
+    ASSERT_EQ(filterCompile(c.text.c_str(), viewLookup, nullptr, view.out(), nullptr), 0);
+    FilterHolder bound;
+    FilterError err;
+    ASSERT_EQ(filterBind(view.get(), viewNames, nullptr, tableLookup, nullptr, bound.out(), &err),
+              0)
+        << err.detail;
+    ASSERT_NE(bound.get(), nullptr);
+    // SEQNO is field 12 of the view, 2 of the table: the same 4 bytes.
+    for (int32_t seqno : {1, 2, 4, 9}) {
+      auto viewGet = [](void* ctx, int32_t id) -> const void* { return id == 12 ? ctx : nullptr; };
+      auto tableGet = [](void* ctx, int32_t id) -> const void* { return id == 2 ? ctx : nullptr; };
+      EXPECT_EQ(filterEvaluate(bound.get(), tableGet, &seqno),
+                filterEvaluate(view.get(), viewGet, &seqno))
+          << seqno;
+    }
+  }
+  EXPECT_GT(chain(5958).size(), 65500u);
 }
 
 TEST(FilterBind, BoundFilterEvaluatesOnTheTablesImages) {

@@ -27,7 +27,6 @@ namespace host {
 namespace {
 
 std::string g_dir;
-int g_busyMs = 2000;
 std::map<LinkId, std::unique_ptr<db::Link>> g_links;
 std::map<SessionId, LinkId> g_systemLinks;
 LinkId g_nextLink = 1;
@@ -172,7 +171,7 @@ int openConnection(const std::string& path, bool create, sqlite3** out, std::str
   const bool empty = stat(path.c_str(), &sb) == 0 && sb.st_size == 0;
   int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
-  if (rc == SQLITE_OK) sqlite3_busy_timeout(db, g_busyMs);
+  if (rc == SQLITE_OK) sqlite3_busy_timeout(db, db::busyBoundMs());
   if (rc == SQLITE_OK && problem != nullptr) {
     bool device = false;
     *problem = companyFileProblem(path, db, &device);
@@ -324,6 +323,7 @@ Link* linkFind(LinkId id) {
 }
 
 void linkSetError(Link* l, Status status, const std::string& text) {
+  l->busy.waitedMs = -1;
   l->last = DbErrorBlock{};
   l->last.size = sizeof(DbErrorBlock);
   l->last.detail = 0;
@@ -333,7 +333,11 @@ void linkSetError(Link* l, Status status, const std::string& text) {
 
 Status linkEngineError(Link* l, int rc, const std::string& context) {
   int primary = rc & 0xFF;
-  Status st = (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) ? DB_LOCKED : DB_ERROR;
+  const bool busy = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+  Status st = busy ? DB_LOCKED : DB_ERROR;
+  // The wait this failure ended, if it was one (see busyWait).
+  const int64_t waited = busy ? l->busy.gaveUpMs : -1;
+  l->busy.gaveUpMs = -1;
   std::string text = context;
   if (!text.empty()) text += ": ";
   text += sqlite3_errmsg(l->db);
@@ -341,6 +345,12 @@ Status linkEngineError(Link* l, int rc, const std::string& context) {
   if (!cause.empty()) text += " (" + cause + ")";
   linkSetError(l, st, text);
   l->last.detail = static_cast<int16_t>(rc);
+  if (busy) {
+    // The user's words instead of the engine's "database is locked".
+    l->busy.waitedMs = waited;
+    const std::string users = (context.empty() ? "" : context + ": ") + linkBusyText(l);
+    snprintf(l->last.text, sizeof l->last.text, "%s", users.c_str());
+  }
   return st;
 }
 
@@ -474,8 +484,6 @@ std::string dbInstallationProblem(const std::string& dir) {
 
 std::string dbDirectory() { return g_dir; }
 
-void dbSetBusyTimeout(int ms) { g_busyMs = ms < 0 ? 0 : ms; }
-
 // ---- open and close ------------------------------------------------------
 
 Status lnkOpen(SessionId s, const char* org, bool create, LinkId* out) {
@@ -533,6 +541,10 @@ Status lnkOpen(SessionId s, const char* org, bool create, LinkId* out) {
   l->path = path;
   l->db = db;
   l->last.size = sizeof(DbErrorBlock);
+  // From here on the link's own handler waits, so that a wait given up is
+  // told with how long it lasted.
+  l->busy.boundMs = db::busyBoundMs();
+  sqlite3_busy_handler(db, db::busyWait, &l->busy);
   g_links[id] = std::move(l);
   *out = id;
   return 0;

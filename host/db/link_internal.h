@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -41,6 +42,16 @@ struct Link {
   uint64_t generation = 0;  // bumped by every change made through the link
   uint16_t tableSetup = 0;  // kSetup* bits (tblSetup)
   DbErrorBlock last{};
+  // The wait for another connection's lock (busy handler): its bound, when
+  // the current wait began, and how long the last wait that gave up had
+  // waited (-1: none since the last error was recorded). waitedMs is the
+  // wait behind the last error (-1 when it was no wait given up).
+  struct BusyWait {
+    int boundMs = 0;
+    std::chrono::steady_clock::time_point began{};
+    int64_t gaveUpMs = -1;
+    int64_t waitedMs = -1;
+  } busy;
   // The savepoint statements of each nesting depth (begin, release, roll
   // back to), prepared on first use and finalized when the link closes.
   std::vector<std::array<sqlite3_stmt*, 3>> savepoints;
@@ -53,6 +64,25 @@ Link* linkFind(LinkId id);
 // `context`) as the link's last error and answers the host status for it:
 // DB_LOCKED for busy/locked, DB_ERROR otherwise.
 Status linkEngineError(Link* l, int rc, const std::string& context);
+
+// --- the wait for another connection's lock (busy_wait.cc) ---
+
+// The bound of the wait in milliseconds: dbSetBusyTimeout's, else the
+// setting's (dbBusyTimeoutSetting), else the default.
+int busyBoundMs();
+
+// The engine's busy handler of a link (`arg` is the link's BusyWait):
+// sleeps a little and has the engine try again, in short steps first, then
+// every 50 milliseconds, until the bound has passed since the wait began;
+// then records in gaveUpMs how long it waited and gives up (the statement
+// answers SQLITE_BUSY). `count`: the calls before in this wait.
+int busyWait(void* arg, int count);
+
+// The link's file held by another connection, in the user's words:
+// "company SAMINC is busy: another program is writing to it", and when the
+// link waited for it and gave up "; waited 300 seconds (KLV_BUSY_TIMEOUT)"
+// (tenths of a second below ten seconds).
+std::string linkBusyText(const Link* l);
 
 // Records an error of the host's own (no engine code) as the last error.
 void linkSetError(Link* l, Status status, const std::string& text);

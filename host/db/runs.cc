@@ -524,9 +524,8 @@ std::string lnkWriteProblem(LinkId link) {
   db::Link* l = db::linkFind(link);
   if (l == nullptr) return "";
   const int primary = l->last.detail & 0xFF;
-  const std::string company = l->org.empty() ? "the system database" : "company " + l->org;
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || l->last.status == DB_LOCKED)
-    return company + " is busy: another program is writing to it";
+    return db::linkBusyText(l);
   if (primary == SQLITE_FULL) return "no space left on the device of " + l->path;
   return "";
 }

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -303,7 +304,11 @@ TEST_F(RunsTest, ABusyCompanyIsNamedInTheUsersWords) {
   uint32_t id = 0, id2 = 0;
   ASSERT_EQ(lnkBeginTrans(link_, &lv, &id), 0);
   EXPECT_EQ(lnkBeginTrans(other, &lv, &id2), DB_LOCKED);
-  EXPECT_EQ(lnkWriteProblem(other), "company SAMINC is busy: another program is writing to it");
+  EXPECT_TRUE(
+      std::regex_match(lnkWriteProblem(other),
+                       std::regex("company SAMINC is busy: another program is writing to it; "
+                                  "waited [0-9]+\\.[0-9] seconds \\(KLV_BUSY_TIMEOUT\\)")))
+      << lnkWriteProblem(other);
   ASSERT_EQ(lnkCommitTrans(link_, &lv, id), 0);
   EXPECT_EQ(lnkWriteProblem(link_), "");
 }

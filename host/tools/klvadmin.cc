@@ -12,6 +12,7 @@
 #include <string>
 
 #include "commands.h"
+#include "host/link.h"
 #include "host/message.h"
 #include "host/runtime.h"
 #include "host/session.h"
@@ -120,6 +121,8 @@ constexpr const char* kSettings[][2] = {
     {"KLV_LAYOUTS", "the folder of the report layout files (print)"},
     {"KLV_SESSION_DATE",
      "the session date as YYYYMMDD (default: today); any other value is refused"},
+    {"KLV_BUSY_TIMEOUT",
+     "seconds a write waits for another program writing to the same company (default 300)"},
     {"KLV_TRACE", "a file the host trace is appended to"},
     {"KLV_DEBUG_OUTPUT", "1 copies trace lines to stderr"},
 };
@@ -229,7 +232,8 @@ int main(int argc, char** argv) {
   // rather than taken as today.
   int32_t date = 0;
   std::string why;
-  if (!host::sessionDateSetting(&date, &why)) {
+  int busyMs = 0;
+  if (!host::sessionDateSetting(&date, &why) || !host::dbBusyTimeoutSetting(&busyMs, &why)) {
     std::fprintf(stderr, "klvadmin: %s\n", why.c_str());
     host::sessionClose(ctx.session);
     return 1;

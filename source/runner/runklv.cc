@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/crypto.h"
+#include "host/link.h"
 #include "host/password_input.h"
 #include "host/runs.h"
 #include "host/session.h"
@@ -58,6 +59,8 @@ constexpr const char kHelp[] =
     "  KLV_SESSION_DATE  the session date as YYYYMMDD (default: today); it names\n"
     "                    the fiscal year and period reported\n"
     "  KLV_LAYOUTS       the folder of the standard report layouts\n"
+    "  KLV_BUSY_TIMEOUT  seconds a generation waits for another program writing\n"
+    "                    to the company (default 300)\n"
     "  KLV_PRINTER       the printer of a printed set (default: the spooler's\n"
     "                    default printer); dir:FOLDER keeps one PDF per job\n"
     "  KLV_SMTP_CA_FILE  a CA certificate file trusted besides the system's when\n"
@@ -136,6 +139,12 @@ int runMain(int argc, char** argv) {
   if (!host::sessionDateSetting(&date, &why)) {
     showLine(run, why);
     return kExitUsage;
+  }
+  // So is a bound of the wait for the company that is no number of seconds.
+  int busyMs = 0;
+  if (!host::dbBusyTimeoutSetting(&busyMs, &why)) {
+    showLine(run, why);
+    return kExitFailure;
   }
   // Ctrl-C, TERM, a hang-up or a closed output pipe stops the run between
   // its steps, with the clean-up of every other failure (during a

@@ -27,7 +27,8 @@ RUNKLV = KLVADMIN = SETUP = None
 ADMIN_PASSWORD = "adm1n-pa55"
 OUTPUT_TABLES = ["QXLINE", "QXHEAD", "QXHEAD2", "QXTTLS", "QXHDR1", "QXHDR2", "QXHDR3", "QXHDR4",
                  "QXHDR5", "QXCUBE"]
-BUSY = "company SAMINC is busy: another program is writing to it"
+BUSY = (re.escape("company SAMINC is busy: another program is writing to it; waited ")
+        + r"\d+\.\d seconds \(KLV_BUSY_TIMEOUT\)")
 
 
 def remove_tree(path):
@@ -56,7 +57,9 @@ class RunRecords(unittest.TestCase):
         cls.env.update({"KLV_ADMIN_PASSWORD": ADMIN_PASSWORD, "KLV_ADMIN_PASSWORD_FILE": "",
                         "KLV_SESSION_DATE": "20251231", "KLV_DATA": cls.data,
                         "KLV_SECRET_VALUE": "smtp-Pa55-w0rd", "KLV_PASSWORD": "inq-pa55",
-                        "KLV_DEBUG_OUTPUT": "", "KLV_TRACE": "", "TMPDIR": cls.tmp})
+                        "KLV_DEBUG_OUTPUT": "", "KLV_TRACE": "", "TMPDIR": cls.tmp,
+                        # A lock held past two seconds fails the delete.
+                        "KLV_BUSY_TIMEOUT": "2"})
         subprocess.run(["sh", SETUP, KLVADMIN, cls.data], env=cls.env, check=True,
                        stdout=subprocess.DEVNULL)
         # The balance sheet prints its report options, through a data
@@ -152,7 +155,7 @@ class RunRecords(unittest.TestCase):
         cases = [("released within the timeout", 0.5, 0, ""),
                  ("held past the timeout", 3.5, 4,
                   r"^Warning: Report BSCYPY: the output of run \d+ cannot be deleted: "
-                  + re.escape(BUSY) + r"\n$")]
+                  + BUSY + r"\n$")]
         for what, hold, exit_code, stderr_pattern in cases:
             with self.subTest(what):
                 self.assertEqual(self.run_numbers(), set())

@@ -131,8 +131,11 @@ Status filterRender(const Filter* f, FilterNameFn name, void* ctx, std::string* 
 // field's type from the text the filter renders for it, as the compiler
 // would; only a filter whose text could not compile as written (a name
 // that is not a bare word, a lookup that fails, a constant the new field
-// cannot take, a rendering over the length or nesting limits) goes
-// through the text, so that its error is the compiler's to the character.
+// cannot take) goes through the text, so that its error is the compiler's
+// to the character. The rendering's length and nesting do not count: a
+// filter whose own text the compiler took binds whole, though its
+// rendering (every condition and group in parentheses) may be longer or
+// deeper than the compiler takes.
 // A failing render answers its status with err->position 0.
 // VIEW_NO_FILTER_MEMORY when memory runs out.
 Status filterBind(const Filter* f, FilterNameFn name, void* nameCtx, FilterLookupFn lookup,

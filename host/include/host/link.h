@@ -48,9 +48,25 @@ std::string dbInstallationProblem(const std::string& dir);
 // The current data directory ("" when none is set).
 std::string dbDirectory();
 
-// Milliseconds a statement waits for another connection's lock before the
-// call answers DB_LOCKED (124). Default 2000. Applies to links opened later.
+// How long a statement waits for another connection's lock (another
+// program writing to the same file) before the call answers DB_LOCKED
+// (124). Writers take their turns: one that finds the file held waits and
+// tries again until the holder commits, up to this bound. The bound comes
+// from the setting KLV_BUSY_TIMEOUT (whole seconds, 0 to 86400; default
+// kBusyTimeoutDefaultSeconds), read when a link is opened, unless
+// dbSetBusyTimeout set it in milliseconds (then the setting is not read
+// again). A lock still held past the bound fails the call, and the link's
+// last error says so in the user's words: "company SAMINC is busy: another
+// program is writing to it; waited 300 seconds (KLV_BUSY_TIMEOUT)".
+inline constexpr int kBusyTimeoutDefaultSeconds = 300;
+inline constexpr int kBusyTimeoutMostSeconds = 86400;
 void dbSetBusyTimeout(int ms);
+
+// Reads KLV_BUSY_TIMEOUT: true with *ms the bound it gives (the default when
+// it is unset or empty); false when it is no whole number of seconds from 0
+// to kBusyTimeoutMostSeconds, with *why one line naming the setting and
+// the form it takes (the programs refuse to start on it).
+bool dbBusyTimeoutSetting(int* ms, std::string* why);
 
 // Opens a link of session `s` to the system database (`org` nullptr or "")
 // or to the company database <org>.db. The file must exist unless `create`

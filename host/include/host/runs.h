@@ -139,8 +139,9 @@ Status runRecordList(LinkId link, std::vector<RunRecord>* out);
 Status runRecordDelete(LinkId link, int64_t seqno);
 
 // The cause of the last failed write on `link`, in a user's words:
-// "company SAMINC is busy: another program is writing to it" for a lock
-// another connection held past the busy timeout, "no space left on the
+// "company SAMINC is busy: another program is writing to it; waited 300
+// seconds (KLV_BUSY_TIMEOUT)" for a lock another connection held past the
+// bound of the wait (host/link.h), "no space left on the
 // device of FILE" for a full disk, "" for any other cause.
 std::string lnkWriteProblem(LinkId link);
 

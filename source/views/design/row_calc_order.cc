@@ -25,20 +25,25 @@ bool CheckRangeEnds(const std::vector<RowRefs>& rows, RowProblem* problem) {
     if (r.type != kTypeCalc || r.calcType != kCalcRange) continue;
     const std::string self = TrimId(r.rowId);
     const std::string ends[2] = {TrimId(r.rowFrom), TrimId(r.rowTo)};
+    long at[2] = {-1, -1};
     for (int e = 0; e < 2; ++e) {
       if (ends[e].empty()) {
         *problem = {e == 0 ? kTextRangeFromBlank : kTextRangeToBlank, {self}};
         return false;
       }
-      const long at = FindRow(rows, ends[e]);
-      if (at < 0) {
+      at[e] = FindRow(rows, ends[e]);
+      if (at[e] < 0) {
         *problem = {kTextRangeEndMissing, {self, ends[e]}};
         return false;
       }
-      if (!IsNode(rows[static_cast<size_t>(at)])) {
+      if (!IsNode(rows[static_cast<size_t>(at[e])])) {
         *problem = {kTextRangeEndType, {self, ends[e]}};
         return false;
       }
+    }
+    if (rows[static_cast<size_t>(at[0])].seqNo > rows[static_cast<size_t>(at[1])].seqNo) {
+      *problem = {kTextRangeReversed, {self, ends[0], ends[1]}};
+      return false;
     }
   }
   return true;
@@ -74,7 +79,8 @@ CalcOrder RowCalcOrder(const std::vector<RowRefs>& rows) {
       case kCalcRange: {
         const long f = nodeOf(r.rowFrom), t = nodeOf(r.rowTo);
         if (f < 0 || t < 0) break;
-        for (long v = f; v <= t; ++v) dependsOn[u].insert(static_cast<size_t>(v));
+        for (long v = std::min(f, t); v <= std::max(f, t); ++v)
+          dependsOn[u].insert(static_cast<size_t>(v));
         break;
       }
       case kCalcFormula:

@@ -7,8 +7,10 @@
 // line order. A calculation row depends on:
 //   CALCTYPE 0  each of ROW1..ROW10 that names a node;
 //   CALCTYPE 1  every node from ROWFROM to ROWTO in line order, itself
-//               included when it lies inside; nothing when ROWFROM comes
-//               after ROWTO;
+//               included when it lies inside; a range given the wrong way
+//               round (ROWFROM after ROWTO, which CheckRangeEnds refuses)
+//               counts the nodes between its ends just the same, so that
+//               one holding its own row is found circular;
 //   CALCTYPE 2  every node whose "{ROW<id>}" token occurs in FORMULA (plain,
 //               case-sensitive substring);
 // a row named more than once counts once. Fiscal-data rows depend on
@@ -31,11 +33,14 @@ struct CalcOrder {
 
 // Checks the range ends of every range calculation row (TYPE 1, CALCTYPE
 // 1): ROWFROM and ROWTO must be given and name a fiscal-data or
-// calculation row of the set. Returns true when all do; else false with
-// *problem naming the first row (in line order) that fails:
+// calculation row of the set, ROWFROM's line not after ROWTO's (a range
+// runs from its first row to its last). Returns true when all do; else
+// false with *problem naming the first row (in the order given) that
+// fails:
 //   kTextRangeFromBlank / kTextRangeToBlank  (row ID)
 //   kTextRangeEndMissing                      (row ID, the end's value)
 //   kTextRangeEndType                         (row ID, the end's value)
+//   kTextRangeReversed                        (row ID, ROWFROM, ROWTO)
 bool CheckRangeEnds(const std::vector<RowRefs>& rows, RowProblem* problem);
 
 // The dependency check over `rows` (in line order). A set whose range ends

@@ -55,6 +55,7 @@ inline constexpr uint16_t kTextRangeEndMissing = 2126;
 inline constexpr uint16_t kTextRangeEndType = 2127;
 inline constexpr uint16_t kTextRenumberDangling = 2128;
 inline constexpr uint16_t kTextRenumberFormulaLong = 2129;
+inline constexpr uint16_t kTextRangeReversed = 2130;
 inline constexpr uint16_t kTextRenumberIdLong = 2132;
 
 // `s` without trailing blanks and NULs.

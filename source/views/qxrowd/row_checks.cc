@@ -27,8 +27,10 @@ constexpr int16_t kTypeColumnSetRow = 8;
 constexpr int32_t kColumnSetLookup = 5;  // composite 5, QX0120
 constexpr int32_t kKeyRowId = 1;         // key 1: ROWSETID, ROWID
 // Texts of application QX shared with the row set header.
+constexpr int32_t kTextCircular = 2120;
 constexpr int32_t kTextRangeFromBlank = 2124;
 constexpr int32_t kTextRangeToBlank = 2125;
+constexpr int32_t kTextRangeReversed = 2130;
 
 std::string Trim(const void* p, size_t n) {
   std::string s(static_cast<const char*>(p), n);
@@ -81,6 +83,42 @@ host::Status FindRow(tmpl::ViewInstance* v, const std::string& id, bool* found, 
   if (s == host::VIEW_OK && *found)
     std::memcpy(type, line.data() + tmpl::FieldDef(*v->desc, kType).offset, sizeof *type);
   return s;
+}
+
+// The lines of a range calculation row's ends among the rows the user sees
+// (FindRow): a range runs from its first row to its last, so ROWFROM's
+// line may not come after ROWTO's, and the row may not lie inside its
+// own range (it would add itself). An end that names no row is left to
+// the reference checks. VIEW_OK, or VIEW_VERIFY_FAILED after the message.
+host::Status CheckRangeLines(tmpl::ViewInstance* v) {
+  const std::string ends[2] = {FieldText(v, kRowFrom), FieldText(v, kRowTo)};
+  int32_t line[2] = {0, 0};
+  for (int e = 0; e < 2; ++e) {
+    std::vector<unsigned char> probe(v->images[0], v->images[0] + v->imageLength[0]);
+    unsigned char* at = probe.data() + tmpl::FieldDef(*v->desc, kRowId).offset;
+    std::memset(at, ' ', kRowIdSize);
+    std::memcpy(at, ends[e].data(), std::min(ends[e].size(), kRowIdSize));
+    std::vector<unsigned char> found(probe.size());
+    bool there = false;
+    const host::Status s =
+        tmpl::DetailFindLine(v, kKeyRowId, probe.data(), v->images[0], found.data(), &there);
+    if (s != host::VIEW_OK) return s;
+    if (!there) return host::VIEW_OK;
+    std::memcpy(&line[e], found.data() + tmpl::FieldDef(*v->desc, kSeqNo).offset, sizeof line[e]);
+  }
+  const std::string id = FieldText(v, kRowId);
+  if (line[0] > line[1]) {
+    host::msgPost(v->hpib, "QX", kTextRangeReversed, kSeverityError, id.c_str(), ends[0].c_str(),
+                  ends[1].c_str());
+    return host::VIEW_VERIFY_FAILED;
+  }
+  int32_t own = 0;
+  std::memcpy(&own, tmpl::FieldData(v, kSeqNo, v->images), sizeof own);
+  if (own != 0 && line[0] <= own && own <= line[1]) {
+    host::msgPost(v->hpib, "QX", kTextCircular, kSeverityError);
+    return host::VIEW_VERIFY_FAILED;
+  }
+  return host::VIEW_OK;
 }
 
 }  // namespace
@@ -237,6 +275,10 @@ host::Status rowdVerifyEtc(tmpl::ViewInstance* v) {
       host::msgPost(v->hpib, "QX", f == kRowFrom ? kTextRangeFromBlank : kTextRangeToBlank,
                     kSeverityError, id.c_str());
       return host::VIEW_VERIFY_FAILED;
+    }
+    if (!rowdReferencesPass(v)) {
+      const host::Status s = CheckRangeLines(v);
+      if (s != host::VIEW_OK) return s;
     }
   }
   std::string filter;

@@ -77,7 +77,11 @@ host::Status rowdPutEtc(tmpl::ViewInstance* v, int32_t field, const void* value,
 // cannot be greater than the entry in the To box." once, and
 // VIEW_VERIFY_FAILED. A range calculation (TYPE 1, CALCTYPE 1) with a
 // blank ROWFROM or ROWTO is refused (texts 2124, 2125 with the row ID) and
-// VIEW_VERIFY_FAILED. A fiscal-data row whose filter would be longer than
+// VIEW_VERIFY_FAILED; unless the check mode lets references pass, so is
+// one whose ends lie the wrong way round, ROWFROM's line after ROWTO's
+// (text 2130 with the row ID and both ends), and one whose own line lies
+// inside its range (the circular-reference text 2120), the ends found
+// among the rows the user sees. A fiscal-data row whose filter would be longer than
 // the FILTER field is refused with text kTextFilterTooLong (row ID) and
 // VIEW_VERIFY_FAILED, never cut.
 host::Status rowdVerifyEtc(tmpl::ViewInstance* v);

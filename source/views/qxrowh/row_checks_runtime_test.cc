@@ -153,6 +153,43 @@ TEST_F(RowChecks, RangeCalculationsNeedBothEnds) {
   }
 }
 
+// A range runs from its first row to its last: ends given the wrong way
+// round are refused naming both, and so is a range that holds the row's
+// own line (in the balance sheet row 120 is line 3000, 150 line 6000, 190
+// line 10000). A range of one row, or one before or after the row, passes.
+TEST_F(RowChecks, RangeCalculationsRunForwardAndNotOverTheirOwnRow) {
+  ASSERT_EQ(PutI16(qxdesign::rowd::kType, 1), 0);
+  ASSERT_EQ(PutI16(qxdesign::rowd::kCalcType, 1), 0);
+  const char* const reversed =
+      "Invalid Input. Calculation row X1: the From Row 190 of its range comes after its To Row "
+      "120; a range runs from its first row to its last.";
+  const char* const circular =
+      "Invalid Input. There are one or more circular references where a calculation refers to "
+      "it's own row either directly or indirectly.";
+  const struct {
+    int32_t seq;  // the row's own line
+    const char* from;
+    const char* to;
+    const char* message;
+  } cases[] = {
+      {20500, "190", "120", reversed}, {6500, "190", "120", reversed},
+      {6500, "120", "190", circular},  {3500, "150", "190", ""},
+      {20500, "120", "190", ""},       {20500, "150", "150", ""},
+      {2500, "120", "190", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.seq) + ": " + c.from + "-" + c.to);
+    const int32_t seq = c.seq;
+    ASSERT_EQ(host::viewPut(d_, v_, qxdesign::rowd::kSeqNo, &seq, sizeof seq, false), 0);
+    ASSERT_EQ(PutText(qxdesign::rowd::kRowFrom, c.from, false), 0);
+    ASSERT_EQ(PutText(qxdesign::rowd::kRowTo, c.to, false), 0);
+    Messages();
+    const host::Status s = host::viewVerify(d_, v_);
+    EXPECT_EQ(Messages(), c.message);
+    EXPECT_EQ(s, c.message[0] ? host::VIEW_VERIFY_FAILED : 0);
+  }
+}
+
 // Selection criteria put as one text land in the stored pieces, and a row
 // whose filter would not fit the FILTER field is refused, not cut.
 TEST_F(RowChecks, LongFiltersAreRefusedNotCut) {

@@ -55,6 +55,9 @@ class SampleInstallTest : public ::testing::Test {
     why_ = new std::string;
     previousDir_ = new std::string(host::dbDirectory());
     companies_ = companies;
+    // A lock another connection holds is waited for two seconds, not the
+    // minutes of the default: tests that hold one past the bound end soon.
+    host::dbSetBusyTimeout(2000);
     status_ = host::dbCreateDirectory(*dir_);
     session_ = host::sessionOpen("ADMIN", companies.front());
     if (status_ == 0) status_ = host::rvRegistryCreate(session_, *dir_);

@@ -230,6 +230,13 @@ host::Status CalcRows(GenRun& run, const CompanyRun& company) {
   std::set<size_t> leftOut;
   qxdesign::rowd::RowProblem problem;
   while (!qxdesign::rowd::CheckRangeEnds(checked, &problem)) {
+    // A range given the wrong way round stops the run: what the user meant
+    // by it cannot be told, and it printed silently as nothing.
+    if (problem.text == qxdesign::rowd::kTextRangeReversed) {
+      host::msgPost(v->hpib, "QX", problem.text, kSeverityError, problem.args[0].c_str(),
+                    problem.args[1].c_str(), problem.args[2].c_str());
+      return 1;
+    }
     const std::string id = problem.args.empty() ? std::string() : problem.args[0];
     const std::string end = problem.args.size() > 1 ? problem.args[1] : std::string();
     size_t i = 0;

@@ -170,6 +170,64 @@ TEST_F(CalcTest, CircularRowsStopWithTheMessage) {
   for (int32_t r : {20, 30, 40}) EXPECT_EQ(Read(r, "", "A").amount, 7) << r;
 }
 
+// A range row that holds itself is a circle: the run stops with the
+// circular-reference message and no calculated row gets amounts. A range
+// given the wrong way round stops the run too, with the message naming its
+// ends, whether it holds its row or not; the same range the right way
+// round outside its row is calculated (the sum of the rows between).
+TEST_F(CalcTest, RangesThatHoldTheirRowOrRunBackwardsStopTheRun) {
+  const int64_t a10 = 1000, a20 = 2500, a40 = 40;
+  const struct {
+    const char* what;
+    std::string from, to;
+    int32_t seq;  // the range row's line
+    host::Status status;
+    const char* message;  // "" none
+    int64_t amount;       // of the range row (7: untouched)
+  } cases[] = {
+      {"from after to, holding the row", "R40", "R10", 30, 1,
+       "Invalid Input. Calculation row RNG: the From Row R40 of its range comes after its To "
+       "Row R10; a range runs from its first row to its last.",
+       7},
+      {"in order, holding the row", "R10", "R40", 30, 1, "circular", 7},
+      {"from after to, outside the row", "R20", "R10", 50, 1,
+       "Invalid Input. Calculation row RNG: the From Row R20 of its range comes after its To "
+       "Row R10; a range runs from its first row to its last.",
+       7},
+      {"in order, outside the row", "R10", "R20", 50, 0, "", a10 + a20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A work database of its own for each case.
+    ASSERT_EQ(db_.Close(), 0);
+    ASSERT_EQ(db_.Open(), 0);
+    ASSERT_EQ(db_.CreateTables(cat_), 0);
+    Ledger({"A"});
+    Row({.seq = 10, .id = "R10"});
+    Row({.seq = 20, .id = "R20"});
+    Row({.seq = 40, .id = "R40"});
+    Row({.seq = c.seq, .id = "RNG", .type = 1, .calcType = 1, .from = c.from, .to = c.to});
+    Row({.seq = 60, .id = "USES", .type = 1, .rows = {"RNG"}});
+    Line(10, "1", {{"A", a10}});
+    Line(20, "1", {{"A", a20}});
+    Line(40, "1", {{"A", a40}});
+    for (int32_t r : {c.seq, 60}) Line(r, "", {{"A", 7}}, 1);
+    EXPECT_EQ(CalcRows(run_, company_), c.status);
+    const std::vector<std::string> errors = Messages(3);
+    if (std::string(c.message) == "circular") {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors[0], QxText(2120));
+    } else if (*c.message != '\0') {
+      ASSERT_EQ(errors.size(), 1u);
+      EXPECT_EQ(errors[0], c.message);
+    } else {
+      EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+    }
+    EXPECT_EQ(Read(c.seq, "", "A").amount, c.amount);
+    EXPECT_EQ(Read(60, "", "A").amount, c.status == 0 ? c.amount : 7);
+  }
+}
+
 // A range whose end names no row is not calculated and said so once a
 // run; the other rows are calculated and nothing is taken for a circle.
 TEST_F(CalcTest, RangeEndNamingNoRowIsLeftOut) {

@@ -3,11 +3,13 @@
 // checks, put hooks, rates and process commands, through the runtime as a
 // client drives them. The session date is fixed at 2024-03-15.
 #include <gtest/gtest.h>
+
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -789,8 +791,11 @@ TEST_F(GenSampleTest, ARunKeepsItsRequestAndGoesWhole) {
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
   EXPECT_TRUE(host::isError(host::viewProcess(v.rvh, v.view)));
   TakeMessages();
-  EXPECT_EQ(host::lnkWriteProblem(link_),
-            "company SAMINC is busy: another program is writing to it");
+  EXPECT_TRUE(
+      std::regex_match(host::lnkWriteProblem(link_),
+                       std::regex("company SAMINC is busy: another program is writing to it; "
+                                  "waited [0-9]+\\.[0-9] seconds \\(KLV_BUSY_TIMEOUT\\)")))
+      << host::lnkWriteProblem(link_);
   ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
   const int32_t whole = rows(run);
   EXPECT_GT(whole, 0);

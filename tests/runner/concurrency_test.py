@@ -1,0 +1,123 @@
+#!/usr/bin/python3
+"""Generations of one company at once, on a scratch installation of their
+own: twelve console generations (klvadmin view SAMINC QX0900 ... process)
+and four runklv sets of SAMINC, all started together and all on one
+processor, as at a month-end when several users and scheduled sets print.
+Every writer waits its turn for the company: all sixteen succeed, each run
+with a number of its own, and the company's run counter advances by one
+for each of them (no number used up by a failure).
+
+  concurrency_test.py RUNKLV KLVADMIN
+"""
+import os
+import re
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import unittest
+
+RUNKLV = KLVADMIN = None
+ADMIN_PASSWORD = "adm1n-pa55"
+CONSOLE_RUNS = 12
+RUNKLV_SETS = 4
+
+
+def one_processor():
+    """The lowest processor this process may run on: every program of the
+    test is pinned to it."""
+    return min(os.sched_getaffinity(0))
+
+
+class SameCompanyAtOnce(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="klv-concurrency-test-")
+        cls.addClassCleanup(shutil.rmtree, cls.dir, True)
+        cls.data = os.path.join(cls.dir, "data")
+        cls.tmp = os.path.join(cls.dir, "tmp")
+        os.makedirs(cls.tmp)
+        cls.env = dict(os.environ)
+        cls.env.update({"KLV_ADMIN_PASSWORD": ADMIN_PASSWORD, "KLV_ADMIN_PASSWORD_FILE": "",
+                        "KLV_SESSION_DATE": "20251231", "KLV_DATA": cls.data,
+                        "KLV_DEBUG_OUTPUT": "", "KLV_TRACE": "", "TMPDIR": cls.tmp})
+        # The default bound of the wait (README): the test relies on it, not
+        # on a setting of its own.
+        cls.env.pop("KLV_BUSY_TIMEOUT", None)
+        for step in (["init"], ["sample"], ["activate", "SAMINC"]):
+            subprocess.run([KLVADMIN, "--data", cls.data] + step, env=cls.env, check=True,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # One set per runklv, each printing the twelve-month income graph
+        # into a folder of its own.
+        for n in range(1, RUNKLV_SETS + 1):
+            out = os.path.join(cls.dir, "out%d" % n)
+            cls.console("QX0020", "init", "put", "GROUPID=AT%d" % n, "DESC=At once %d" % n,
+                        "DELMETHOD=3", "FORMAT=0", "SWSINGLE=0", "PRINTDIR=" + out,
+                        "detail", "new", "detail", "put", "REPTDEFID=ISP12G", "detail",
+                        "insert", "insert")
+
+    @classmethod
+    def console(cls, view, *ops):
+        run = subprocess.run([KLVADMIN, "--data", cls.data, "view", "SAMINC", view] + list(ops),
+                             env=cls.env, capture_output=True, text=True)
+        if run.returncode != 0:
+            raise AssertionError("klvadmin view %s %s: %s%s" % (view, ops, run.stdout, run.stderr))
+        return run.stdout
+
+    def next_run_number(self):
+        with sqlite3.connect(os.path.join(self.data, "SAMINC.db"), timeout=60) as c:
+            return c.execute("SELECT NEXTSEQUEN FROM CSSEQ").fetchone()[0]
+
+    def test_every_generation_of_one_company_succeeds_with_a_number_of_its_own(self):
+        cpu = one_processor()
+        pin = lambda: os.sched_setaffinity(0, {cpu})  # noqa: E731
+        before = self.next_run_number()
+        procs = []
+        for _ in range(CONSOLE_RUNS):
+            procs.append(("console", subprocess.Popen(
+                [KLVADMIN, "--data", self.data, "view", "SAMINC", "QX0900", "init", "put",
+                 "TYPE=0", "REPTDEFID=ISP12G", "PROCESSCMD=0", "process", "get", "SEQNO"],
+                env=self.env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                preexec_fn=pin)))
+        for n in range(1, RUNKLV_SETS + 1):
+            p = subprocess.Popen([RUNKLV, "ADMIN", "-", "SAMINC", "AT%d" % n], env=self.env,
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, text=True, preexec_fn=pin)
+            procs.append(("runklv AT%d" % n, p))
+        for _, p in procs:
+            self.addCleanup(lambda p=p: p.poll() is None and (p.kill(), p.wait()))
+        # Every password goes in before any program is waited for.
+        for what, p in procs:
+            if p.stdin is not None:
+                p.stdin.write(ADMIN_PASSWORD + "\n")
+                p.stdin.close()
+                p.stdin = None
+        numbers = []
+        for what, p in procs:
+            stdout, stderr = p.communicate(timeout=1800)
+            with self.subTest(what):
+                self.assertEqual((p.returncode, stderr), (0, ""), stdout)
+                if what == "console":
+                    m = re.search(r"^SEQNO=(\d+)$", stdout, re.M)
+                    self.assertIsNotNone(m, stdout)
+                    numbers.append(int(m.group(1)))
+                else:
+                    self.assertRegex(stdout, r"report 1 of 1: ISP12G \.\.\. done")
+                    self.assertRegex(stdout, r"delivered into ")
+        self.assertEqual(len(numbers), CONSOLE_RUNS)
+        self.assertEqual(len(set(numbers)), CONSOLE_RUNS, numbers)
+        # One number for each generation, none lost to a failure.
+        self.assertEqual(self.next_run_number() - before, CONSOLE_RUNS + RUNKLV_SETS)
+        for n in numbers:
+            self.assertTrue(before <= n < before + CONSOLE_RUNS + RUNKLV_SETS, numbers)
+        # Each console run is stored whole under its own number.
+        with sqlite3.connect(os.path.join(self.data, "SAMINC.db"), timeout=60) as c:
+            stored = {r[0] for r in c.execute("SELECT DISTINCT SEQNO FROM klv_compact_QXHEAD")}
+        self.assertEqual(stored, set(numbers))
+        self.assertEqual(os.listdir(self.tmp), [])
+
+
+if __name__ == "__main__":
+    RUNKLV, KLVADMIN = sys.argv[1:3]
+    unittest.main(argv=sys.argv[:1], verbosity=2)
