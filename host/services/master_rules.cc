@@ -22,8 +22,7 @@ std::string Trimmed(const std::string& text) {
 }  // namespace
 
 std::string groupCategoryFault(int64_t code) {
-  if (code >= kFirstGroupCategory && code <= kLastGroupCategory &&
-      code % kGroupCategoryStep == 0)
+  if (code >= kFirstGroupCategory && code <= kLastGroupCategory && code % kGroupCategoryStep == 0)
     return "";
   return "GRPCOD is " + std::to_string(code) + "; an account group's category must be one of " +
          std::to_string(kFirstGroupCategory) + ", " +
