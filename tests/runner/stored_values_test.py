@@ -228,6 +228,36 @@ class StoredValues(unittest.TestCase):
         self.assertEqual([l for l in out if l.startswith("Company SAMINC")], [line], out)
         self.assertIn("master records of SAMINC: 1 error(s) found", out)
 
+    def test_ledger_check_says_what_is_wrong_where(self):
+        # A record holding a value out of range is no missing record.
+        prefix = "Warning: Company SAMINC cannot print a statement yet: "
+        data, reports, tmp = self.copy(None)
+        c = sqlite3.connect(os.path.join(data, "SAMINC.db"), isolation_level=None)
+        try:
+            c.execute("UPDATE GLSEG SET STATUSACTV = 0")
+            c.execute("UPDATE GLSEG SET STATUSACTV = 7 WHERE IDSEG = '000001'")
+        finally:
+            c.close()
+        code, lines = self.runklv(data, tmp, "BS")
+        self.assertEqual(code, 1, lines)
+        self.assertIn(prefix + "the segment 000001 (view GL0022) has STATUSACTV 7, which is"
+                      " neither 1 (in use) nor 0 (see \"Your own ledger\" in the README)", lines)
+        self.assertEqual(os.listdir(reports), [])
+
+        data, reports, tmp = self.copy(
+            "UPDATE GLAFS SET OPENBAL = 'abc' WHERE (ACCTID, FSCSYR, FSCSDSG, FSCSCURN, FSCSCURTYP)"
+            " = (SELECT ACCTID, FSCSYR, FSCSDSG, FSCSCURN, FSCSCURTYP FROM GLAFS ORDER BY 1, 2, 3,"
+            " 4, 5 LIMIT 1)")
+        code, lines = self.runklv(data, tmp, "BS")
+        self.assertEqual(code, 1, lines)
+        named = [l for l in lines if l.startswith(prefix)]
+        self.assertEqual(len(named), 1, lines)
+        self.assertTrue(named[0].startswith(
+            prefix + "the records of view GL0031 (fiscal sets) cannot be read: "), named)
+        self.assertIn("GLAFS", named[0])
+        self.assertNotIn("lacks", named[0])
+        self.assertEqual(os.listdir(reports), [])
+
     def test_a_run_checks_only_the_records_it_uses(self):
         # A bad line of the income statement's row set leaves the balance
         # sheet alone.
