@@ -18,11 +18,14 @@
 // host's run records whose maker has ended, proven by the maker's lock as
 // runklv proves it, host/runs.h), one error each,
 // and a line with their number when there are any; they count as errors.
+// Then it names the master records a run of the company would stop at
+// (check_masters.h), with a line of their number; they count as errors.
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "check_masters.h"
 #include "commands.h"
 #include "host/host_session.h"
 #include "host/longop.h"
@@ -120,6 +123,11 @@ int cmdCheck(Context& ctx, const Args& args) {
     std::printf("left-over runs of %s: %llu error(s) found\n", org.c_str(),
                 static_cast<unsigned long long>(leftOver));
   }
+  const uint64_t masters = MasterRecordFaults(hs, org);
+  if (masters > 0) {
+    std::printf("master records of %s: %llu error(s) found\n", org.c_str(),
+                static_cast<unsigned long long>(masters));
+  }
   std::fflush(stdout);
   if (st == host::VIEW_CANCELLED) {
     std::fprintf(stderr, "klvadmin: check: the check was cancelled\n");
@@ -129,7 +137,7 @@ int cmdCheck(Context& ctx, const Args& args) {
     std::fprintf(stderr, "klvadmin: check: the check stopped before its end (status %d)\n", st);
     return kCouldNotRun;
   }
-  return st == host::VIEW_CHECK_FAILED || errors > 0 || leftOver > 0 ? kFound : 0;
+  return st == host::VIEW_CHECK_FAILED || errors > 0 || leftOver > 0 || masters > 0 ? kFound : 0;
 }
 
 }  // namespace klvadmin

@@ -30,9 +30,63 @@ bool Reads(host::HostView* v, const std::vector<std::pair<const char*, std::stri
   return !host::isError(v->read());
 }
 
-// True when a browse of `v` with `filter` delivers at least one record.
-bool HasAny(host::HostView* v, const std::string& filter) {
-  return v != nullptr && !host::isError(v->browse(filter)) && v->fetch() == 0;
+// What a browse of a view found: a record, none, or records it cannot
+// read (a stored value that does not fit its field), the view's words in
+// `why`.
+enum class Probe { kFound, kNone, kUnreadable };
+
+// Browses `v` with `filter` for its first record. A view that does not
+// open or browse counts as holding none; a fetch that fails other than at
+// the end is kUnreadable with the session's error texts in *why.
+Probe FirstRecord(RunState& run, host::HostView* v, const std::string& filter, std::string* why) {
+  if (v == nullptr || host::isError(v->browse(filter))) return Probe::kNone;
+  const host::Status s = v->fetch();
+  if (s == 0) return Probe::kFound;
+  if (s == host::VIEW_END || !host::isError(s)) return Probe::kNone;
+  why->clear();
+  for (const std::string& m : run.session.errors()) *why += (why->empty() ? "" : " ") + m;
+  if (why->empty()) *why = "status " + std::to_string(s);
+  run.session.clearErrors();
+  return Probe::kUnreadable;
+}
+
+// Records `what` (view `viewId`) as missing, or as unreadable with the
+// view's words, by what a browse of it with `filter` found.
+void Require(RunState& run, const char* viewId, const std::string& filter, const std::string& what,
+             std::vector<std::string>* missing, std::vector<std::string>* faults) {
+  std::string why;
+  switch (FirstRecord(run, Open(run, viewId, run.session.companyLink()).get(), filter, &why)) {
+    case Probe::kFound: return;
+    case Probe::kNone: missing->push_back(what + " (view " + viewId + ")"); return;
+    case Probe::kUnreadable:
+      faults->push_back("the records of view " + std::string(viewId) + " (" + what +
+                        ") cannot be read: " + why);
+      return;
+  }
+}
+
+// When no account segment is in use: the segments whose STATUSACTV is
+// neither 1 (in use) nor 0, each a fault naming the record, field and
+// value; none of them leaves the segment missing.
+void RequireSegmentInUse(RunState& run, std::vector<std::string>* missing,
+                         std::vector<std::string>* faults) {
+  const size_t before = faults->size();
+  Require(run, "GL0022", "STATUSACTV = 1", "an account segment in use", missing, faults);
+  if (faults->size() != before || missing->empty() ||
+      missing->back() != "an account segment in use (view GL0022)")
+    return;
+  std::unique_ptr<host::HostView> v = Open(run, "GL0022", run.session.companyLink());
+  if (v == nullptr || host::isError(v->browse(""))) return;
+  const size_t faultsBefore = faults->size();
+  while (v->fetch() == 0) {
+    std::string seg, status;
+    v->get("IDSEG", &seg);
+    v->get("STATUSACTV", &status);
+    if (status == "0" || status == "1") continue;
+    faults->push_back("the segment " + seg + " (view GL0022) has STATUSACTV " + status +
+                      ", which is neither 1 (in use) nor 0");
+  }
+  if (faults->size() != faultsBefore) missing->pop_back();
 }
 
 }  // namespace
@@ -51,43 +105,42 @@ Failure checkLedger(RunState& run) {
   }
   // Which year holds the session date is the report set's own check: a
   // fiscal year need not be a calendar year.
-  if (!HasAny(Open(run, "CS0002", company).get(), "")) {
-    missing.push_back("a fiscal calendar (view CS0002)");
-  }
+  std::vector<std::string> faults;
+  Require(run, "CS0002", "", "a fiscal calendar", &missing, &faults);
   if (!Reads(Open(run, "CS0020", company).get(), {})) {
     missing.push_back("the sequence record (view CS0020)");
   }
   if (!Reads(Open(run, "GL0005", company).get(), {})) {
     missing.push_back("the G/L options (view GL0005)");
   }
-  if (!HasAny(Open(run, "GL0022", company).get(), "STATUSACTV = 1")) {
-    missing.push_back("an account segment in use (view GL0022)");
-  }
-  if (!HasAny(Open(run, "GL0055", company).get(), "")) {
-    missing.push_back("account groups (view GL0055)");
-  }
+  RequireSegmentInUse(run, &missing, &faults);
+  Require(run, "GL0055", "", "account groups", &missing, &faults);
   // The host's own account view: GL0110 is the product's extension, whose
   // table exists only once the product is activated.
-  if (!HasAny(Open(run, "GL0001", company).get(), "")) {
-    missing.push_back("accounts (view GL0110)");
+  std::string why;
+  switch (FirstRecord(run, Open(run, "GL0001", company).get(), "", &why)) {
+    case Probe::kFound: break;
+    case Probe::kNone: missing.push_back("accounts (view GL0110)"); break;
+    case Probe::kUnreadable:
+      faults.push_back("the records of view GL0110 (accounts) cannot be read: " + why);
+      break;
   }
   if (!home.empty() &&
       !Reads(Open(run, "CS0003", run.session.systemLink()).get(), {{"CURID", home}})) {
     missing.push_back("its currency " + home + " (view CS0003)");
   }
-  if (!HasAny(Open(run, "GL0031", company).get(), "")) {
-    missing.push_back("fiscal sets (view GL0031)");
-  }
+  Require(run, "GL0031", "", "fiscal sets", &missing, &faults);
   // What the checks posted is the answer above; the views' own words would
   // only repeat it.
   run.session.clearErrors();
-  if (missing.empty()) return Failure{};
-  std::string list;
+  if (missing.empty() && faults.empty()) return Failure{};
+  std::string text = "Company " + org + " cannot print a statement yet: ";
+  for (size_t i = 0; i < faults.size(); ++i) text += (i == 0 ? "" : "; ") + faults[i];
+  if (!missing.empty()) text += faults.empty() ? "it lacks " : "; it also lacks ";
   for (size_t i = 0; i < missing.size(); ++i) {
-    list += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
+    text += (i == 0 ? "" : i + 1 == missing.size() ? " and " : ", ") + missing[i];
   }
-  return Failure{kExitFailure, "Company " + org + " cannot print a statement yet: it lacks " +
-                                   list + " (see \"Your own ledger\" in the README)"};
+  return Failure{kExitFailure, text + " (see \"Your own ledger\" in the README)"};
 }
 
 Failure noFiscalYear(RunState& run) {

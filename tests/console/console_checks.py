@@ -213,9 +213,23 @@ def check_errors():
          f"klvadmin --data {unfinished} init"),
         (DATA, ["view", "SAMINC", "GL0055", "init", "put", "ACCTGRPCOD=NOPE", "read"],
          "klvadmin: view GL0055: read failed: no record has this key (status 119)"),
-        (DATA, ["view", "SAMINC", "GL0055", "init", "put", "ACCTGRPCOD=CASH", "insert"],
+        (DATA, ["view", "SAMINC", "GL0055", "init", "put", "ACCTGRPCOD=CASH", "GRPCOD=10", "insert"],
          "klvadmin: view GL0055: insert failed: Database operation has failed: status 127 (key "
          "already exists) in view G/L Account Group, engine code 1555: insert: key exists. (status 127)"),
+        # The master records' field rules refuse a typed value outside them.
+        (DATA, ["view", "SAMINC", "GL0055", "init", "put", "GRPCOD=-1"],
+         "klvadmin: view GL0055: put GRPCOD failed: Invalid Input. GRPCOD is -1; an account "
+         "group's category must be one of 10, 20 ... 210. (status 1140)"),
+        (DATA, ["view", "SAMINC", "GL0021", "init", "put", "IDSEG=000003", "SEGVAL=123"],
+         "klvadmin: view GL0021: put SEGVAL failed: Invalid Input. SEGVAL is \"123\"; a value of "
+         "segment 000003 takes at most 2 characters. (status 1140)"),
+        (DATA, ["view", "SAMINC", "CS0001", "init", "put", "ORGID=SAMINC", "read", "put",
+                "HOMECUR=ZZZ"],
+         "klvadmin: view CS0001: put HOMECUR failed: Invalid Input. HOMECUR is \"ZZZ\"; the "
+         "currency ZZZ does not exist (table CSCCD). (status 1140)"),
+        (DATA, ["view", "SAMINC", "CS0003", "init", "put", "DECIMALS=4"],
+         "klvadmin: view CS0003: put DECIMALS failed: Invalid Input. DECIMALS is 4; a currency "
+         "has 0 to 3 decimals. (status 1140)"),
         (DATA, ["view", "SAMINC", "GL0001", "get", long_field],
          f"klvadmin: view GL0001: get {'F' * 40}... failed: View GL0001 has no field {'F' * 40}.... "
          "(status 1142)"),

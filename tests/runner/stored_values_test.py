@@ -4,7 +4,10 @@ backs with sqlite3 into a copy of a scratch installation: runklv stops the
 report that uses such a record in one line naming the company, the view,
 the record, the field and the value (exit 4, nothing delivered), and
 `klvadmin check` names the record in the same words. A run checks only
-the records it uses. The predefined and sample records pass the checks.
+the records it uses. The master records a run reads (account groups,
+segment values, company profiles, currencies) are held to their host
+views' rules the same way. The predefined and sample records pass the
+checks.
 
   stored_values_test.py RUNKLV KLVADMIN
 """
@@ -72,6 +75,27 @@ CASES = [
     ("IS", ROWD % ("TYPE = 99", "IS", 1000), "QX0111", "IS 1000", "TYPE 99 is refused ("),
 ]
 
+# Master records: (set, database file, SQL, the company klvadmin check
+# looks at, the whole line). A member company's profile is read when the
+# consolidation reaches it; a currency's decimals when an amount is shown
+# in it.
+MASTER_CASES = [
+    ("BS", "SAMINC.db", "UPDATE GLACGRP SET GRPCOD = -1 WHERE ACCTGRPCOD = 'AP'", "SAMINC",
+     "Company SAMINC, view GL0055, record AP: GRPCOD -1 is refused (Invalid Input. GRPCOD is -1;"
+     " an account group's category must be one of 10, 20 ... 210.)"),
+    ("BS", "SAMINC.db", "UPDATE GLASV SET SEGVAL = '0299' WHERE IDSEG = '000003' AND SEGVAL = '02'",
+     "SAMINC",
+     'Company SAMINC, view GL0021, record 000003 0299: SEGVAL "0299" is refused (Invalid Input.'
+     ' SEGVAL is "0299"; a value of segment 000003 takes at most 2 characters.)'),
+    ("CONS", "SAMLTD.db", "UPDATE CSCOM SET HOMECUR = 'ZZZ'", "SAMLTD",
+     'Company SAMLTD, view CS0001, record SAMLTD: HOMECUR "ZZZ" is refused (Invalid Input.'
+     ' HOMECUR is "ZZZ"; the currency ZZZ does not exist (table CSCCD).)'),
+    ("BS", "system.db", "UPDATE CSCCD SET DECIMALS = 99 WHERE CURID = 'USD'", "SAMINC",
+     "Company SAMINC, table CSCCD, record USD: DECIMALS is 99; a currency has 0 to 3 decimals"),
+    ("IS", "system.db", "UPDATE CSCCD SET DECIMALS = -1 WHERE CURID = 'USD'", "SAMINC",
+     "Company SAMINC, table CSCCD, record USD: DECIMALS is -1; a currency has 0 to 3 decimals"),
+]
+
 
 def remove_tree(path):
     shutil.rmtree(path, ignore_errors=True)
@@ -106,8 +130,8 @@ class StoredValues(unittest.TestCase):
             raise AssertionError("klvadmin %s: %s%s" % (args, run.stdout, run.stderr))
         return run.stdout
 
-    def copy(self, sql):
-        """A fresh copy of the installation with `sql` run on SAMINC.db:
+    def copy(self, sql, db="SAMINC.db"):
+        """A fresh copy of the installation with `sql` run on `db`:
         its data folder, its report folder and its TMPDIR."""
         case = tempfile.mkdtemp(dir=self.dir)
         self.addCleanup(remove_tree, case)
@@ -119,7 +143,7 @@ class StoredValues(unittest.TestCase):
         tmp = os.path.join(case, "tmp")
         os.makedirs(tmp)
         if sql:
-            c = sqlite3.connect(os.path.join(data, "SAMINC.db"), isolation_level=None)
+            c = sqlite3.connect(os.path.join(data, db), isolation_level=None)
             try:
                 self.assertEqual(c.execute(sql).rowcount, 1, sql)
             finally:
@@ -134,8 +158,8 @@ class StoredValues(unittest.TestCase):
         self.assertEqual(os.listdir(tmp), [], "a private folder was left")
         return run.returncode, run.stderr.splitlines()
 
-    def check(self, data):
-        run = subprocess.run([KLVADMIN, "--data", data, "check", "SAMINC"], env=self.env,
+    def check(self, data, org="SAMINC"):
+        run = subprocess.run([KLVADMIN, "--data", data, "check", org], env=self.env,
                              capture_output=True, text=True, timeout=600)
         return run.returncode, run.stdout.splitlines()
 
@@ -169,6 +193,70 @@ class StoredValues(unittest.TestCase):
                 self.assertEqual(len(named), 1, out)
                 self.assertEqual(named[0], failed[0][len(GENERATION_FAILED % SETS[set_id]):])
                 self.assertIn("Integrity check: 1 Error(s) found", out)
+
+    def test_refused_master_records(self):
+        for set_id, db, sql, org, line in MASTER_CASES:
+            with self.subTest(sql=sql):
+                data, reports, tmp = self.copy(sql, db)
+                code, lines = self.runklv(data, tmp, set_id)
+                self.assertEqual(code, 4, lines)
+                failed = [l for l in lines if l.startswith(GENERATION_FAILED % SETS[set_id])]
+                self.assertEqual(failed, [GENERATION_FAILED % SETS[set_id] + line], lines)
+                self.assertEqual(os.listdir(reports), [], "delivered despite the refusal")
+                code, out = self.check(data, org)
+                self.assertEqual(code, 1, out)
+                self.assertIn(line, out)
+
+    def test_check_names_a_broken_exchange_rate(self):
+        data, reports, tmp = self.copy(None)
+        c = sqlite3.connect(os.path.join(data, "system.db"), isolation_level=None)
+        try:
+            key = c.execute("SELECT HOMECUR, RATETYPE, SOURCECUR, RATEDATE FROM CSCRR "
+                            "ORDER BY 1, 2, 3, 4 LIMIT 1").fetchone()
+            self.assertEqual(c.execute(
+                "UPDATE CSCRR SET RATEOPER = 3 WHERE HOMECUR = ? AND RATETYPE = ? AND "
+                "SOURCECUR = ? AND RATEDATE = ?", key).rowcount, 1)
+            home, rtype, source, date = key
+        finally:
+            c.close()
+        date = str(date)
+        line = ("Company SAMINC: the exchange rate %s to %s, rate type %s, dated %s-%s-%s (table"
+                " CSCRR) has RATEOPER 3; the rate operator must be 1 (multiply) or 2 (divide)"
+                % (source.strip(), home.strip(), rtype.strip(), date[:4], date[4:6], date[6:]))
+        code, out = self.check(data)
+        self.assertEqual(code, 1, out)
+        self.assertEqual([l for l in out if l.startswith("Company SAMINC")], [line], out)
+        self.assertIn("master records of SAMINC: 1 error(s) found", out)
+
+    def test_ledger_check_says_what_is_wrong_where(self):
+        # A record holding a value out of range is no missing record.
+        prefix = "Warning: Company SAMINC cannot print a statement yet: "
+        data, reports, tmp = self.copy(None)
+        c = sqlite3.connect(os.path.join(data, "SAMINC.db"), isolation_level=None)
+        try:
+            c.execute("UPDATE GLSEG SET STATUSACTV = 0")
+            c.execute("UPDATE GLSEG SET STATUSACTV = 7 WHERE IDSEG = '000001'")
+        finally:
+            c.close()
+        code, lines = self.runklv(data, tmp, "BS")
+        self.assertEqual(code, 1, lines)
+        self.assertIn(prefix + "the segment 000001 (view GL0022) has STATUSACTV 7, which is"
+                      " neither 1 (in use) nor 0 (see \"Your own ledger\" in the README)", lines)
+        self.assertEqual(os.listdir(reports), [])
+
+        data, reports, tmp = self.copy(
+            "UPDATE GLAFS SET OPENBAL = 'abc' WHERE (ACCTID, FSCSYR, FSCSDSG, FSCSCURN, FSCSCURTYP)"
+            " = (SELECT ACCTID, FSCSYR, FSCSDSG, FSCSCURN, FSCSCURTYP FROM GLAFS ORDER BY 1, 2, 3,"
+            " 4, 5 LIMIT 1)")
+        code, lines = self.runklv(data, tmp, "BS")
+        self.assertEqual(code, 1, lines)
+        named = [l for l in lines if l.startswith(prefix)]
+        self.assertEqual(len(named), 1, lines)
+        self.assertTrue(named[0].startswith(
+            prefix + "the records of view GL0031 (fiscal sets) cannot be read: "), named)
+        self.assertIn("GLAFS", named[0])
+        self.assertNotIn("lacks", named[0])
+        self.assertEqual(os.listdir(reports), [])
 
     def test_a_run_checks_only_the_records_it_uses(self):
         # A bad line of the income statement's row set leaves the balance

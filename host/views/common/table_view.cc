@@ -3,6 +3,9 @@
 
 #include <cstring>
 
+#include "host/message.h"
+#include "template/instance.h"
+
 namespace hostview {
 
 namespace {
@@ -17,6 +20,13 @@ constexpr intptr_t kMaxBlockFields = 256;
 bool Renumbered(int32_t field) { return field >= 0 && field < kFirstPseudoField; }
 
 }  // namespace
+
+host::Status refuseFault(tmpl::ViewInstance* v, const std::string& fault) {
+  if (fault.empty()) return host::VIEW_OK;
+  constexpr int kSeverityError = 3;
+  host::msgPostText(v->hpib, kSeverityError, "Invalid Input. " + fault + ".");
+  return host::VIEW_CHECK_FAILED;
+}
 
 int32_t viewFieldOf(const host::tables::TableLayout& t, int index) {
   const int keys = t.keyFields();
@@ -45,6 +55,10 @@ TableView::TableView(const TableViewSpec& spec) {
   const int n = t.viewFieldCount();
   attrs_.push_back({0, -1, 0, nullptr, nullptr, 0, 0});
   for (int f = 1; f <= n; ++f) attrs_.push_back({0, 0, t.viewField(f), nullptr, nullptr, 0, 0});
+  for (size_t i = 0; i < spec.ruleCount; ++i) {
+    const FieldRule& r = spec.rules[i];
+    if (r.field >= 1 && r.field <= n) attrs_[static_cast<size_t>(r.field)].check = r.check;
+  }
 
   std::memcpy(desc_.viewId, spec.viewId, 6);
   desc_.viewId[6] = '\0';

@@ -15,6 +15,7 @@
 #define HOST_VIEWS_COMMON_TABLE_VIEW_H
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "host/roto.h"
@@ -22,6 +23,13 @@
 #include "template/descriptor.h"
 
 namespace hostview {
+
+// A field check of a host view: view field `field` is checked by `check`
+// on every put with checks on and when the record is verified.
+struct FieldRule {
+  int32_t field;
+  tmpl::FieldCheck check;
+};
 
 // What a host view adds to its table's layout.
 struct TableViewSpec {
@@ -34,7 +42,9 @@ struct TableViewSpec {
                            .verifyEtc = tmpl::NoHook,
                            .afterOpen = tmpl::NoHook,
                            .afterCreate = tmpl::NoHook};
-  uint32_t flags = 0;  // tmpl::kView* flags
+  uint32_t flags = 0;                // tmpl::kView* flags
+  const FieldRule* rules = nullptr;  // the view's field checks (ruleCount of them)
+  size_t ruleCount = 0;
 };
 
 class TableView {
@@ -55,6 +65,12 @@ class TableView {
 // The view field number of table field index `index` of `t` (audit stamp
 // skipped), or 0 for an audit-stamp field.
 int32_t viewFieldOf(const host::tables::TableLayout& t, int index);
+
+// The answer of a field check to `fault` (a host rule's words, "" when the
+// value keeps the rule): VIEW_OK for none; else posts "Invalid Input.
+// <fault>." (severity 3) on the instance's session and answers
+// VIEW_CHECK_FAILED.
+host::Status refuseFault(tmpl::ViewInstance* v, const std::string& fault);
 
 // The entry point of a view whose clients number the fields from 0 (the
 // organisations view): field numbers in requests are moved up by one

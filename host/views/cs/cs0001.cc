@@ -1,12 +1,42 @@
 // CS0001: company profile, one record per company database (1 ORGID,
-// 2 CONAME, 3..6 ADDR01..04, ... 21 HOMECUR; cs_tables.h).
+// 2 CONAME, 3..6 ADDR01..04, ... 21 HOMECUR; cs_tables.h). HOMECUR must
+// name a currency of the system database (the rule of host/master_rules.h),
+// checked when it is put with checks on and when the record is verified.
+#include <iterator>
+#include <string>
+
+#include "host/master_rules.h"
 #include "host/tables/cs_tables.h"
 #include "host/views/common/table_view.h"
+#include "template/instance.h"
 
 namespace {
 
+constexpr int32_t kHomeCur = 21;
+
+host::Status CheckHomeCurrency(tmpl::ViewInstance* v, int32_t, const void* value) {
+  const host::FieldEntry& e = host::tables::csCompany().field("HOMECUR");
+  host::LinkId system = 0;
+  host::Status st = host::lnkSystem(v->hpib, &system);
+  if (st != host::VIEW_OK) return st;
+  std::string fault;
+  st = host::homeCurrencyFault(system, std::string(static_cast<const char*>(value), e.wLength),
+                               &fault);
+  if (st != host::VIEW_OK) return st;
+  return hostview::refuseFault(v, fault);
+}
+
+constexpr hostview::FieldRule kRules[] = {{kHomeCur, CheckHomeCurrency}};
+
+hostview::TableViewSpec Spec() {
+  hostview::TableViewSpec spec{"CS0001", 61100, &host::tables::csCompany()};
+  spec.rules = kRules;
+  spec.ruleCount = std::size(kRules);
+  return spec;
+}
+
 const tmpl::ViewDescriptor& View() {
-  static const hostview::TableView view({"CS0001", 61100, &host::tables::csCompany()});
+  static const hostview::TableView view(Spec());
   return view.descriptor();
 }
 

@@ -1,13 +1,46 @@
 // GL0021: segment values (1 IDSEG, 2 SEGVAL, 3 SEGVALDESC), key IDSEG,
-// SEGVAL. The fields carry no checks: a verified put of a value that does
-// not exist succeeds, and the caller asks Exists afterwards.
+// SEGVAL. A verified put of a value that does not exist succeeds, and the
+// caller asks Exists afterwards. SEGVAL is checked against its segment's
+// length (the rule of host/master_rules.h) when it is put with checks on
+// and when the record is verified; a segment the company does not hold
+// leaves the value to that Exists.
+#include <cstring>
+#include <iterator>
+#include <string>
+
+#include "host/master_rules.h"
 #include "host/tables/gl_tables.h"
 #include "host/views/common/table_view.h"
+#include "template/instance.h"
 
 namespace {
 
+constexpr int32_t kIdSeg = 1, kSegVal = 2;
+
+host::Status CheckLength(tmpl::ViewInstance* v, int32_t, const void* value) {
+  const host::FieldEntry& seg = host::tables::glSegmentValues().field("IDSEG");
+  const host::FieldEntry& val = host::tables::glSegmentValues().field("SEGVAL");
+  const std::string segment(reinterpret_cast<const char*>(tmpl::FieldData(v, kIdSeg, v->images)),
+                            seg.wLength);
+  int length = 0;
+  const host::Status st = host::segmentLength(v->wLinkNo, segment, &length);
+  if (st == host::DB_NOT_FOUND) return host::VIEW_OK;
+  if (st != host::VIEW_OK) return st;
+  const std::string text(static_cast<const char*>(value), val.wLength);
+  return hostview::refuseFault(v, host::segmentValueFault(segment, text, length));
+}
+
+constexpr hostview::FieldRule kRules[] = {{kSegVal, CheckLength}};
+
+hostview::TableViewSpec Spec() {
+  hostview::TableViewSpec spec{"GL0021", 61020, &host::tables::glSegmentValues()};
+  spec.rules = kRules;
+  spec.ruleCount = std::size(kRules);
+  return spec;
+}
+
 const tmpl::ViewDescriptor& View() {
-  static const hostview::TableView view({"GL0021", 61020, &host::tables::glSegmentValues()});
+  static const hostview::TableView view(Spec());
   return view.descriptor();
 }
 

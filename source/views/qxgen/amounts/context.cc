@@ -3,6 +3,9 @@
 // decimals, whether a column applies.
 #include "amounts/context.h"
 
+#include "host/master_rules.h"
+#include "host/message.h"
+
 namespace qxgen::amounts {
 
 host::Status ReadDescription(const tmpl::CompositeSlot& slot, int32_t descField, host::Status s,
@@ -129,6 +132,15 @@ host::Status CurrencyDecimals(RowContext& r, const std::string& code, int16_t* o
   host::CurrencyRecord rec;
   const host::Status q = host::currencyRead(r.k.system, code, &rec);
   if (q != host::DB_NOT_FOUND && !s.Ok(GEN_TRACED("qxgen4", q))) return s;
+  // Decimals outside the currency's rule would round every amount of the
+  // column wrongly: the run stops naming the record.
+  const std::string fault =
+      q == host::DB_NOT_FOUND ? "" : host::currencyDecimalsFault(rec.decimals);
+  if (!fault.empty()) {
+    host::msgPostText(r.v->hpib, kSeverityError,
+                      "Company " + r.c.id.orgId + ", table CSCCD, record " + code + ": " + fault);
+    return host::VIEW_CHECK_FAILED;
+  }
   *out = q == host::DB_NOT_FOUND ? 2 : rec.decimals;
   r.k.decimals[code] = *out;
   return s;

@@ -294,6 +294,7 @@ host::Status CompanyLink(Company& k) {
   return s;
 }
 host::Status CompanyActivation(Company& k) { return CheckActivation(k.v, k.c.id.orgId); }
+host::Status CompanyMasters(Company& k) { return VerifyMasterRecords(k.v, k.c); }
 host::Status CompanyCalendar(Company& k) {
   host::RunningStatus s;
   if (!s.Ok(MapCalendar(k.v, k.c))) return s;
@@ -342,6 +343,7 @@ constexpr Step<Company> kCompanySteps[] = {
     {"link", nullptr, nullptr, CompanyLink},
     {"activation", nullptr, nullptr, CompanyActivation},
     {"calendar", nullptr, nullptr, CompanyCalendar},
+    {"master records", nullptr, nullptr, CompanyMasters},
     {"accounts", nullptr, nullptr, CompanyAccounts},
     {"page-break segments", nullptr, nullptr, CompanyPageBreaks},
     {"sections", nullptr,
