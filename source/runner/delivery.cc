@@ -1,5 +1,5 @@
-// The private run folder of a report set, and delivery of the set's files
-// into their destination folder whole or not at all.
+// Delivery of a report set's files into their destination folder whole or
+// not at all.
 #include <fcntl.h>
 #include <pwd.h>
 #include <stdio.h>
@@ -16,73 +16,13 @@
 #include <string>
 #include <system_error>
 
+#include "host/files.h"
 #include "host/output.h"
 #include "host/owner_lock.h"
 #include "runner.h"
 
 namespace runner {
 namespace fs = std::filesystem;
-
-namespace {
-
-// The lock file in a run folder: held by its runklv for the folder's life.
-constexpr char kRunFolderLock[] = ".owner";
-constexpr char kRunFolderPrefix[] = "klv-";
-
-fs::path TempBase() {
-  std::error_code ec;
-  fs::path base = fs::temp_directory_path(ec);
-  if (ec) base = "/tmp";
-  return base;
-}
-
-}  // namespace
-
-RunFolder::~RunFolder() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-  lock_.drop();
-}
-
-bool RunFolder::make(std::string* why) {
-  const fs::path base = TempBase();
-  std::string pattern = (base / (std::string(kRunFolderPrefix) + "XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    *why = "cannot make a private folder in " + base.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  path_ = pattern;
-  if (!lock_.hold((path_ / kRunFolderLock).string(), why)) return false;
-  return true;
-}
-
-void removeLeftRunFolders(std::vector<std::string>* lines) {
-  const fs::path base = TempBase();
-  std::error_code ec;
-  std::vector<fs::path> found;
-  for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() == std::strlen(kRunFolderPrefix) + 6 && name.rfind(kRunFolderPrefix, 0) == 0)
-      found.push_back(it->path());
-  }
-  std::sort(found.begin(), found.end());
-  for (const fs::path& folder : found) {
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-      continue;
-    // Only a folder whose lock can be taken: its runklv has ended. One
-    // without a lock file may be one whose runklv is making it right now.
-    if (host::ownerLockState((folder / kRunFolderLock).string()) != host::LockState::kFree)
-      continue;
-    std::error_code removed;
-    fs::remove_all(folder, removed);
-    lines->push_back(removed ? "cannot remove the private folder " + folder.string() +
-                                   " left behind by a runklv that ended: " + removed.message()
-                             : "removed the private folder " + folder.string() +
-                                   " left behind by a runklv that ended");
-  }
-}
 
 bool insideFolder(const fs::path& path, const fs::path& folder) {
   std::error_code ec1, ec2;
@@ -256,6 +196,63 @@ std::string UserName(uid_t uid) {
 
 unsigned g_deliveredMode = 0600;
 
+// Recovery acts only on what this process's user owns: a journal, a
+// waiting file or a target of another user's (who may plant them in a
+// shared folder with the sticky bit) is left alone. The line naming `path`
+// when it is there and another user's, or neither a regular file nor a
+// link; "" when recovery may act on it.
+std::string LeftAlone(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return "";
+  const uid_t me = ::geteuid();
+  if (st.st_uid != me)
+    return "left alone " + path.string() + ": it belongs to " + UserName(st.st_uid) + ", not to " +
+           UserName(me) + " who runs this runklv";
+  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+    return "left alone " + path.string() + ": it is not a regular file";
+  return "";
+}
+
+// True when recovery may act on `path` (LeftAlone); else false and the
+// line naming it in *lines.
+bool MayTouch(const fs::path& path, std::vector<std::string>* lines) {
+  std::string alone = LeftAlone(path);
+  if (alone.empty()) return true;
+  lines->push_back(std::move(alone));
+  return false;
+}
+
+// After `waiting` took the place of a target by an exchange of names
+// (`swapped`), what stood at the target waits under `waiting`: only a
+// regular file or a link may be replaced. Anything else (a folder made at
+// the name since the targets were checked) is exchanged back at once.
+// True when the place may stay taken; else false and *what names what is
+// in the way.
+bool ReplacedAFile(const fs::path& waiting, const fs::path& target, bool swapped,
+                   std::string* what) {
+  struct stat st {};
+  if (!swapped || ::lstat(waiting.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))
+    return true;
+  ::renameat2(AT_FDCWD, waiting.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+  *what = S_ISDIR(st.st_mode) ? "a folder of that name is in the way" : "it is not a regular file";
+  return false;
+}
+
+// Why delivery may not go into `folder`: it is the data folder `dataDir`
+// or lies in it (links resolved), in the words of klvadmin print --out;
+// "" when it may.
+std::string InDataFolder(const fs::path& folder, const std::string& dataDir) {
+  std::string detail;
+  switch (host::refusedInDataFolder(folder.string(), dataDir, &detail)) {
+    case host::OutputRefusal::kInDataFolder:
+      return "destination folder " + folder.string() + " lies in the data folder " + detail +
+             "; print outside it";
+    case host::OutputRefusal::kUnresolved:
+      return "destination folder " + folder.string() + ": " + detail;
+    default: return "";
+  }
+}
+
 }  // namespace
 
 unsigned deliveredMode() { return g_deliveredMode; }
@@ -268,11 +265,13 @@ DestinationFolder::~DestinationFolder() {
 }
 
 bool DestinationFolder::prepare(const fs::path& folder, const std::vector<std::string>& names,
-                                std::string* why) {
+                                std::string* why, const std::string& dataDir) {
   if (!folder.is_absolute()) {
     *why = "destination folder \"" + folder.string() + "\" is not absolute";
     return false;
   }
+  *why = InDataFolder(folder, dataDir);
+  if (!why->empty()) return false;
   // The folders missing on the way, outermost first, each made on its own
   // so that exactly those are known and can go again.
   std::vector<fs::path> missing;
@@ -340,21 +339,26 @@ bool checkTargets(const fs::path& folder, const std::vector<std::string>& names,
   return true;
 }
 
-bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folder, std::string* why,
-                     DeliveryHook hook) {
+namespace {
+
+// The checks of deliverToFolder before anything moves, and the folder made
+// when missing. True; false and *why with the folder untouched.
+bool FolderReady(const std::vector<StagedFile>& files, const fs::path& folder,
+                 const std::string& dataDir, std::vector<std::string>* targets, std::string* why) {
   if (!folder.is_absolute()) {
     *why = "destination folder \"" + folder.string() + "\" is not absolute";
     return false;
   }
+  *why = InDataFolder(folder, dataDir);
+  if (!why->empty()) return false;
   std::set<std::string> names;
-  std::vector<std::string> targets;
   for (const StagedFile& f : files) {
     if (!plainFileName(f.name, why)) return false;
     if (!names.insert(f.name).second) {
       *why = "two files of the set are both named " + f.name;
       return false;
     }
-    targets.push_back(f.name);
+    targets->push_back(f.name);
   }
   std::error_code ec;
   if (!fs::exists(folder, ec)) {
@@ -371,89 +375,70 @@ bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folde
   }
   // Every target before anything moves: a name taken by a folder or
   // another kind of file stops the delivery with the folder untouched.
-  if (!checkTargets(folder, targets, why)) return false;
+  if (!checkTargets(folder, *targets, why)) return false;
   for (const StagedFile& f : files) {
     if (!insideFolder(folder / f.name, folder)) {
       *why = "file " + f.name + " would not lie in " + folder.string();
       return false;
     }
   }
+  return true;
+}
 
-  // The journal, locked for the whole delivery.
-  std::string journalName = (folder / (std::string(kJournalPrefix) + "XXXXXX")).string();
-  const int jfd = ::mkostemp(journalName.data(), O_CLOEXEC);
-  if (jfd < 0) {
-    *why = "cannot write into " + folder.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  const fs::path journal = journalName;
-  host::OwnerLock lock;
-  if (!lock.adopt(jfd, journal.string(), why)) {
-    ::unlink(journal.c_str());
-    return false;
-  }
-  std::string listed;
-  for (const StagedFile& f : files) listed += "file " + f.name + "\n";
-  size_t staged = 0;  // files waiting in the folder
-  auto dropWaiting = [&]() {
-    for (size_t i = 0; i < staged; ++i) ::unlink(Waiting(journal, i).c_str());
-    lock.release();
-  };
-  if (!WriteJournal(lock.fd(), listed)) {
-    *why = host::report::writeFailure(errno, journal.string());
-    dropWaiting();
-    return false;
-  }
-  const unsigned mode = deliveredMode();
-  const std::string stopped = "interrupted before the files took their places in " +
-                              folder.string() + "; nothing was delivered";
-  // First every file under its waiting name; nothing the folder held is
-  // touched yet, and a stop signal still takes the delivery back.
+// A stop signal before the point of no return, in one line.
+std::string Stopped(const fs::path& folder) {
+  return "interrupted before the files took their places in " + folder.string() +
+         "; nothing was delivered";
+}
+
+// Before the point of no return: each of `files` under its waiting name of
+// `journal` in `folder`, with the mode delivered files take; nothing the
+// folder held is touched, and a stop signal still takes the delivery back.
+// True; false and *why, *staged the files that wait, for the caller to
+// remove.
+bool StageAll(const std::vector<StagedFile>& files, const fs::path& folder, const fs::path& journal,
+              DeliveryHook hook, size_t* staged, std::string* why) {
   for (size_t i = 0; i < files.size(); ++i) {
-    const fs::path final = folder / files[i].name;
     const fs::path waiting = Waiting(journal, i);
+    std::error_code ec;
     if (hook != nullptr && !hook(DeliveryStep::kStage, files[i].from, waiting, &ec)) {
       *why =
           "cannot move " + files[i].from.string() + " to " + folder.string() + ": " + ec.message();
-      dropWaiting();
       return false;
     }
-    if (!Place(files[i].from, waiting, final, why)) {
+    if (!Place(files[i].from, waiting, folder / files[i].name, why)) {
       ::unlink(waiting.c_str());
-      dropWaiting();
       return false;
     }
-    ++staged;
+    ++*staged;
     // A delivered file takes the mode other programs' output takes.
-    ::chmod(waiting.c_str(), mode);
+    ::chmod(waiting.c_str(), deliveredMode());
     if (interrupted()) {
-      *why = stopped;
-      dropWaiting();
+      *why = Stopped(folder);
       return false;
     }
   }
-  // The point of no return: the commit on the device.
-  std::string commit = "commit";
-  for (size_t i = 0; i < files.size(); ++i)
-    commit += " " + std::to_string(Inode(Waiting(journal, i)));
-  if (interrupted() || !WriteJournal(lock.fd(), commit + "\n")) {
-    *why = interrupted() ? stopped : host::report::writeFailure(errno, journal.string());
-    dropWaiting();
-    return false;
-  }
-  // Then each under its name. A failure part-way (not a kill: the next
-  // runklv finishes that) exchanges the old files back and takes the new
-  // ones away.
+  return true;
+}
+
+// Past the point of no return: each waiting file of `journal` under its
+// name. A failure part-way (not a kill: the next runklv finishes that)
+// exchanges the old files back and takes the new ones into hiding again,
+// for the caller to remove: false and *why.
+bool PlaceAll(const std::vector<StagedFile>& files, const fs::path& folder, const fs::path& journal,
+              DeliveryHook hook, std::string* why) {
   std::vector<bool> exchanged(files.size(), false);
-  size_t placed = 0;
-  for (; placed < files.size(); ++placed) {
+  for (size_t placed = 0; placed < files.size(); ++placed) {
     const fs::path final = folder / files[placed].name;
     const fs::path waiting = Waiting(journal, placed);
     bool swapped = false;
+    std::error_code ec;
+    std::string inTheWay;
     if ((hook != nullptr && !hook(DeliveryStep::kPlace, waiting, final, &ec)) ||
-        !TakePlace(waiting, final, &swapped, &ec)) {
-      *why = "cannot write " + final.string() + ": " + ec.message() +
-             "; the folder keeps its earlier files";
+        !TakePlace(waiting, final, &swapped, &ec) ||
+        !ReplacedAFile(waiting, final, swapped, &inTheWay)) {
+      *why = "cannot write " + final.string() + ": " +
+             (inTheWay.empty() ? ec.message() : inTheWay) + "; the folder keeps its earlier files";
       for (size_t j = 0; j < placed; ++j) {
         const fs::path back = folder / files[j].name;
         const fs::path aside = Waiting(journal, j);
@@ -463,14 +448,62 @@ bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folde
           ::rename(back.c_str(), aside.c_str());
         }
       }
-      dropWaiting();
       return false;
     }
     exchanged[placed] = swapped;
   }
+  return true;
+}
+
+}  // namespace
+
+bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folder, std::string* why,
+                     DeliveryHook hook, const std::string& dataDir) {
+  std::vector<std::string> targets;
+  if (!FolderReady(files, folder, dataDir, &targets, why)) return false;
+  // From here on the folder as it resolves now: a link on the way that is
+  // swapped later (into the data folder, say) is not followed.
+  std::error_code resolved;
+  const fs::path at = fs::canonical(folder, resolved);
+  if (resolved) {
+    *why = "destination folder " + folder.string() + ": " + resolved.message();
+    return false;
+  }
+  // The journal, locked for the whole delivery: it appears in the folder
+  // already locked, so that no other runklv takes it for a dead one's.
+  host::OwnerLock lock;
+  if (!lock.make((at / (std::string(kJournalPrefix) + "XXXXXX")).string(), why)) return false;
+  const fs::path journal = lock.path();
+  std::string listed;
+  for (const StagedFile& f : files) listed += "file " + f.name + "\n";
+  size_t staged = 0;  // files waiting in the folder
+  auto dropWaiting = [&]() {
+    for (size_t i = 0; i < staged; ++i) ::unlink(Waiting(journal, i).c_str());
+    lock.release();
+    return false;
+  };
+  if (!WriteJournal(lock.fd(), listed)) {
+    *why = host::report::writeFailure(errno, journal.string());
+    return dropWaiting();
+  }
+  if (!StageAll(files, at, journal, hook, &staged, why)) return dropWaiting();
+  // Once more before the point of no return: a folder made at a target's
+  // name, or a folder on the way swapped for a link into the data folder,
+  // since the first check stops the delivery here.
+  *why = InDataFolder(at, dataDir);
+  if (!why->empty() || !checkTargets(at, targets, why)) return dropWaiting();
+  // The point of no return: the commit on the device.
+  std::string commit = "commit";
+  for (size_t i = 0; i < files.size(); ++i)
+    commit += " " + std::to_string(Inode(Waiting(journal, i)));
+  if (interrupted() || !WriteJournal(lock.fd(), commit + "\n")) {
+    *why = interrupted() ? Stopped(at) : host::report::writeFailure(errno, journal.string());
+    return dropWaiting();
+  }
+  if (!PlaceAll(files, at, journal, hook, why)) return dropWaiting();
   // The old files, then the journal.
   for (size_t i = 0; i < files.size(); ++i) ::unlink(Waiting(journal, i).c_str());
-  SyncFolder(folder);
+  SyncFolder(at);
   lock.release();
   return true;
 }
@@ -487,6 +520,7 @@ void recoverFolder(const fs::path& folder, std::vector<std::string>* lines) {
   for (const fs::path& journal : journals) {
     // Only a delivery whose runklv has ended: its lock can be taken.
     if (host::ownerLockState(journal.string()) != host::LockState::kFree) continue;
+    if (!MayTouch(journal, lines)) continue;
     Journal j;
     if (!ReadJournal(journal, &j)) continue;
     const std::string left = " left behind by a runklv that ended";
@@ -495,17 +529,22 @@ void recoverFolder(const fs::path& folder, std::vector<std::string>* lines) {
       const fs::path final = folder / j.names[i];
       const uint64_t ino = Inode(waiting);
       if (ino == 0) continue;  // in place (no old file), or never made
+      if (!MayTouch(waiting, lines)) continue;
       std::string refused;
       if (j.committed && ino == j.inodes[i] && plainFileName(j.names[i], &refused) &&
-          checkTargets(folder, {j.names[i]}, &refused)) {
+          checkTargets(folder, {j.names[i]}, &refused) && MayTouch(final, lines)) {
         // Past the point of no return: the new file goes in.
         bool swapped = false;
         std::error_code failed;
-        if (TakePlace(waiting, final, &swapped, &failed)) {
+        std::string inTheWay;
+        if (!TakePlace(waiting, final, &swapped, &failed)) {
+          lines->push_back("cannot deliver " + final.string() + left + ": " + failed.message());
+        } else if (!ReplacedAFile(waiting, final, swapped, &inTheWay)) {
+          ::unlink(waiting.c_str());  // the new file, back under its waiting name
+          lines->push_back("cannot deliver " + final.string() + left + ": " + inTheWay);
+        } else {
           lines->push_back("delivered " + final.string() + left + " half-way through its delivery");
           if (swapped) ::unlink(waiting.c_str());
-        } else {
-          lines->push_back("cannot deliver " + final.string() + left + ": " + failed.message());
         }
         continue;
       }
