@@ -71,8 +71,8 @@ TEST(RecoverFolder, LeavesWhatAnotherUserOwnsAlone) {
     fs::create_directories(dest);
     // A shared folder with the sticky bit, as /tmp; their target in one
     // open to all, where the runner's delivery may replace it.
-    fs::permissions(dest, c.plant == kTheirTarget ? fs::perms::all
-                                                  : fs::perms::all | fs::perms::sticky_bit);
+    fs::permissions(
+        dest, c.plant == kTheirTarget ? fs::perms::all : fs::perms::all | fs::perms::sticky_bit);
     const fs::path target = dest / "SAMINC_notes.pdf";
     WriteText(target, "the runner's notes");
     WriteText(waiting, c.plant == kTheirJournal ? "their bytes" : "the runner's new notes");
@@ -106,8 +106,8 @@ TEST(RecoverFolder, LeavesWhatAnotherUserOwnsAlone) {
         EXPECT_EQ(snapshotTree(dest), before);
         break;
       case kTheirWaitingFile:
-        EXPECT_EQ(out, "left alone " + waiting.string() + alone + "removed " + journal.string() +
-                           left);
+        EXPECT_EQ(out,
+                  "left alone " + waiting.string() + alone + "removed " + journal.string() + left);
         EXPECT_EQ(OwnerAndText(waiting), std::to_string(other) + ":the runner's new notes");
         break;
       case kTheirTarget:
@@ -187,8 +187,8 @@ TEST(DeliverToFolder, AFolderMadeAtATargetIsNeverExchanged) {
     expected[std::string(c.target) + "/mine.txt"] = "the user's own file";
     std::string why;
     EXPECT_FALSE(deliverToFolder(f.files, f.dest, &why, hook));
-    EXPECT_EQ(why, "cannot write " + madeAt.string() + ": a folder of that name is in the way" +
-                       c.why);
+    EXPECT_EQ(why,
+              "cannot write " + madeAt.string() + ": a folder of that name is in the way" + c.why);
     EXPECT_EQ(snapshotTree(f.dest), expected);
   }
 }
