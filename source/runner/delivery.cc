@@ -10,12 +10,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <system_error>
 
+#include "delivery_journal.h"
 #include "host/output.h"
 #include "host/owner_lock.h"
 #include "runner.h"
@@ -151,99 +150,6 @@ bool Place(const fs::path& from, const fs::path& temp, const fs::path& final, st
   return CopyChecked(from, temp, final, why);
 }
 
-// --- the delivery's journal ------------------------------------------------------
-//
-// A delivery keeps a journal in the destination folder, ".klv-delivery-"
-// and six characters, locked by its runklv (host/owner_lock.h) while the
-// delivery runs. It lists the set's names in order, one "file NAME" line
-// each; the i-th file (from 1) waits under the journal's name and ".i".
-// Once every file waits in the folder, the line "commit" with each waiting
-// file's inode number goes to the device: the point of no return. Then
-// each file takes its place by an exchange of names with the file it
-// replaces (the old one then waits under ".i" until the end), and the
-// journal goes last. A journal whose lock can be taken was left by a
-// runklv that ended: without "commit" its waiting files are removed (the
-// folder never saw the new set); with it the files not yet in place go in
-// (a waiting file still with its new inode), then the old ones go.
-
-constexpr char kJournalPrefix[] = ".klv-delivery-";
-
-struct Journal {
-  std::vector<std::string> names;
-  bool committed = false;
-  std::vector<uint64_t> inodes;  // with the commit
-};
-
-fs::path Waiting(const fs::path& journal, size_t i) {
-  return journal.string() + "." + std::to_string(i + 1);
-}
-
-bool ReadJournal(const fs::path& path, Journal* j) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("file ", 0) == 0) {
-      j->names.push_back(line.substr(5));
-    } else if (line.rfind("commit", 0) == 0) {
-      std::istringstream inodes(line.substr(6));
-      for (uint64_t ino; inodes >> ino;) j->inodes.push_back(ino);
-      j->committed = j->inodes.size() == j->names.size();
-    }
-  }
-  return true;
-}
-
-// Appends `text` to the journal `fd` and puts it on the device.
-bool WriteJournal(int fd, const std::string& text) {
-  const char* p = text.data();
-  size_t n = text.size();
-  while (n > 0) {
-    const ssize_t k = ::write(fd, p, n);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return false;
-    p += k;
-    n -= static_cast<size_t>(k);
-  }
-  return ::fsync(fd) == 0;
-}
-
-uint64_t Inode(const fs::path& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
-}
-
-// Syncs `folder`, so that the renames in it reach the device.
-void SyncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// Puts `from` in the place of `to`: an exchange of names when `to` exists
-// (the old file then lies under `from`; *exchanged true), else a rename.
-// A file system without the exchange gets a rename over `to`.
-bool TakePlace(const fs::path& from, const fs::path& to, bool* exchanged, std::error_code* ec) {
-  *exchanged = false;
-  struct stat st {};
-  if (::lstat(to.c_str(), &st) == 0) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
-      *exchanged = true;
-      return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-      *ec = std::error_code(errno, std::generic_category());
-      return false;
-    }
-  }
-  if (::rename(from.c_str(), to.c_str()) != 0) {
-    *ec = std::error_code(errno, std::generic_category());
-    return false;
-  }
-  return true;
-}
-
 // A user's name, or "user UID" when the system knows none.
 std::string UserName(uid_t uid) {
   struct passwd pw {};
@@ -340,6 +246,39 @@ bool checkTargets(const fs::path& folder, const std::vector<std::string>& names,
   return true;
 }
 
+namespace {
+
+// Puts each waiting file of `journal` under its name finals[i], once the
+// commit is on the device. A failure part-way (not a kill: the next runklv
+// finishes that) puts the old files back and takes the new ones away: then
+// false and *takenBack. False and not *takenBack when a file could not be
+// taken back; the journal is then to be kept for the next runklv.
+bool PlaceSet(const fs::path& journal, int fd, const std::vector<fs::path>& finals,
+              DeliveryHook hook, bool* takenBack, std::string* why) {
+  std::vector<Placed> how(finals.size(), Placed::kWaiting);
+  for (size_t i = 0; i < finals.size(); ++i) {
+    const fs::path waiting = waitingName(journal, i);
+    std::error_code ec;
+    if ((hook == nullptr || hook(DeliveryStep::kPlace, waiting, finals[i], &ec)) &&
+        placeFile(waiting, finals[i], asideName(journal, i), &how[i], &ec))
+      continue;
+    *why = "cannot write " + finals[i].string() + ": " + ec.message();
+    std::string stuck;
+    *takenBack = takeBackSet(journal, fd, finals, how, &stuck);
+    if (!*takenBack) {
+      *why += "; " + stuck +
+              ": the folder holds some new files and some earlier ones until the next runklv "
+              "finishes the delivery of the new set";
+      return false;
+    }
+    *why += "; the folder keeps its earlier files";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folder, std::string* why,
                      DeliveryHook hook) {
   if (!folder.is_absolute()) {
@@ -396,10 +335,10 @@ bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folde
   for (const StagedFile& f : files) listed += "file " + f.name + "\n";
   size_t staged = 0;  // files waiting in the folder
   auto dropWaiting = [&]() {
-    for (size_t i = 0; i < staged; ++i) ::unlink(Waiting(journal, i).c_str());
+    for (size_t i = 0; i < staged; ++i) ::unlink(waitingName(journal, i).c_str());
     lock.release();
   };
-  if (!WriteJournal(lock.fd(), listed)) {
+  if (!appendJournal(lock.fd(), listed)) {
     *why = host::report::writeFailure(errno, journal.string());
     dropWaiting();
     return false;
@@ -411,7 +350,7 @@ bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folde
   // touched yet, and a stop signal still takes the delivery back.
   for (size_t i = 0; i < files.size(); ++i) {
     const fs::path final = folder / files[i].name;
-    const fs::path waiting = Waiting(journal, i);
+    const fs::path waiting = waitingName(journal, i);
     if (hook != nullptr && !hook(DeliveryStep::kStage, files[i].from, waiting, &ec)) {
       *why =
           "cannot move " + files[i].from.string() + " to " + folder.string() + ": " + ec.message();
@@ -433,44 +372,35 @@ bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folde
     }
   }
   // The point of no return: the commit on the device.
-  std::string commit = "commit";
-  for (size_t i = 0; i < files.size(); ++i)
-    commit += " " + std::to_string(Inode(Waiting(journal, i)));
-  if (interrupted() || !WriteJournal(lock.fd(), commit + "\n")) {
-    *why = interrupted() ? stopped : host::report::writeFailure(errno, journal.string());
+  std::string commit;
+  bool committed = false;
+  if (interrupted()) {
+    *why = stopped;
+  } else if (commitLine(journal, files.size(), &commit, why)) {
+    committed = appendJournal(lock.fd(), commit);
+    if (!committed) *why = host::report::writeFailure(errno, journal.string());
+  }
+  if (!committed) {
     dropWaiting();
     return false;
   }
-  // Then each under its name. A failure part-way (not a kill: the next
-  // runklv finishes that) exchanges the old files back and takes the new
-  // ones away.
-  std::vector<bool> exchanged(files.size(), false);
-  size_t placed = 0;
-  for (; placed < files.size(); ++placed) {
-    const fs::path final = folder / files[placed].name;
-    const fs::path waiting = Waiting(journal, placed);
-    bool swapped = false;
-    if ((hook != nullptr && !hook(DeliveryStep::kPlace, waiting, final, &ec)) ||
-        !TakePlace(waiting, final, &swapped, &ec)) {
-      *why = "cannot write " + final.string() + ": " + ec.message() +
-             "; the folder keeps its earlier files";
-      for (size_t j = 0; j < placed; ++j) {
-        const fs::path back = folder / files[j].name;
-        const fs::path aside = Waiting(journal, j);
-        if (exchanged[j]) {
-          ::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, back.c_str(), RENAME_EXCHANGE);
-        } else {
-          ::rename(back.c_str(), aside.c_str());
-        }
-      }
+  std::vector<fs::path> finals;
+  for (const StagedFile& f : files) finals.push_back(folder / f.name);
+  bool takenBack = false;
+  if (!PlaceSet(journal, lock.fd(), finals, hook, &takenBack, why)) {
+    if (takenBack) {
       dropWaiting();
-      return false;
+    } else {
+      lock.drop();  // still committed: the next runklv finishes the new set
     }
-    exchanged[placed] = swapped;
+    return false;
   }
   // The old files, then the journal.
-  for (size_t i = 0; i < files.size(); ++i) ::unlink(Waiting(journal, i).c_str());
-  SyncFolder(folder);
+  for (size_t i = 0; i < files.size(); ++i) {
+    ::unlink(waitingName(journal, i).c_str());
+    ::unlink(asideName(journal, i).c_str());
+  }
+  syncFolder(folder);
   lock.release();
   return true;
 }
@@ -487,33 +417,7 @@ void recoverFolder(const fs::path& folder, std::vector<std::string>* lines) {
   for (const fs::path& journal : journals) {
     // Only a delivery whose runklv has ended: its lock can be taken.
     if (host::ownerLockState(journal.string()) != host::LockState::kFree) continue;
-    Journal j;
-    if (!ReadJournal(journal, &j)) continue;
-    const std::string left = " left behind by a runklv that ended";
-    for (size_t i = 0; i < j.names.size(); ++i) {
-      const fs::path waiting = Waiting(journal, i);
-      const fs::path final = folder / j.names[i];
-      const uint64_t ino = Inode(waiting);
-      if (ino == 0) continue;  // in place (no old file), or never made
-      std::string refused;
-      if (j.committed && ino == j.inodes[i] && plainFileName(j.names[i], &refused) &&
-          checkTargets(folder, {j.names[i]}, &refused)) {
-        // Past the point of no return: the new file goes in.
-        bool swapped = false;
-        std::error_code failed;
-        if (TakePlace(waiting, final, &swapped, &failed)) {
-          lines->push_back("delivered " + final.string() + left + " half-way through its delivery");
-          if (swapped) ::unlink(waiting.c_str());
-        } else {
-          lines->push_back("cannot deliver " + final.string() + left + ": " + failed.message());
-        }
-        continue;
-      }
-      // A file that never took its place, or an old file that was replaced.
-      if (::unlink(waiting.c_str()) == 0) lines->push_back("removed " + waiting.string() + left);
-    }
-    SyncFolder(folder);
-    if (::unlink(journal.c_str()) == 0) lines->push_back("removed " + journal.string() + left);
+    recoverJournal(folder, journal, lines);
   }
 }
 
