@@ -1,8 +1,8 @@
 // Delivery into folders without an exchange of names (FAT, shares and
 // sticks answer EINVAL) and without inode numbers that last across a
 // mount: the folder holds the old set or the new one all the same.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,9 +10,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "delivery_journal.h"
@@ -32,7 +34,8 @@ void WriteText(const fs::path& file, const std::string& text) {
 // Whatever a folder holds, as names and contents, byte for byte.
 std::map<std::string, std::string> Snapshot(const fs::path& folder) {
   std::map<std::string, std::string> out;
-  for (const auto& e : fs::directory_iterator(folder)) out[e.path().filename().string()] = readFile(e.path());
+  for (const auto& e : fs::directory_iterator(folder))
+    out[e.path().filename().string()] = readFile(e.path());
   return out;
 }
 
@@ -141,8 +144,7 @@ TEST(DeliveryWithoutExchange, AFailurePartWayLeavesTheOldSet) {
     RenameSeam seam(fat);
     std::string why;
     EXPECT_FALSE(deliverToFolder(f.files, f.dest, &why, hook));
-    EXPECT_NE(why.find("Input/output error; the folder keeps its earlier files"),
-              std::string::npos)
+    EXPECT_NE(why.find("Input/output error; the folder keeps its earlier files"), std::string::npos)
         << why;
     EXPECT_EQ(Snapshot(f.dest), f.oldSet);
   }
@@ -273,7 +275,8 @@ TEST(DeliveryAfterARemount, AJournalWithInodeNumbersIsFinishedOnlyWhereTheyTell)
     WriteText(journal.string() + ".1", "old A");
     WriteText(journal.string() + ".2", "new B");
     WriteText(dest / "B.PDF", "old B");
-    struct stat a {}, b{};
+    struct stat a {
+    }, b{};
     ASSERT_EQ(::stat((dest / "A.PDF").c_str(), &a), 0);
     ASSERT_EQ(::stat((journal.string() + ".2").c_str(), &b), 0);
     WriteText(journal, "file A.PDF\nfile B.PDF\ncommit " + std::to_string(a.st_ino) + " " +
@@ -283,8 +286,8 @@ TEST(DeliveryAfterARemount, AJournalWithInodeNumbersIsFinishedOnlyWhereTheyTell)
     std::vector<std::string> lines;
     recoverFolder(dest, &lines);
     if (!remounted) {
-      EXPECT_EQ(Snapshot(dest), (std::map<std::string, std::string>{{"A.PDF", "new A"},
-                                                                    {"B.PDF", "new B"}}));
+      EXPECT_EQ(Snapshot(dest),
+                (std::map<std::string, std::string>{{"A.PDF", "new A"}, {"B.PDF", "new B"}}));
       continue;
     }
     EXPECT_EQ(Snapshot(dest), before);
@@ -293,6 +296,109 @@ TEST(DeliveryAfterARemount, AJournalWithInodeNumbersIsFinishedOnlyWhereTheyTell)
                             ".1 left behind by a runklv that ended is the new " +
                             (dest / "A.PDF").string() + " or the earlier one; it is left as it is");
   }
+}
+
+// The program `name` as found on PATH, or empty.
+std::string OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string folder; std::getline(folders, folder, ':');)
+    if (::access((fs::path(folder) / name).c_str(), X_OK) == 0) return (fs::path(folder) / name);
+  return std::string();
+}
+
+// A FAT file system in an image file, mounted on a folder through fusefat
+// run in the foreground as this test's own child process, so that an
+// unmount ends when the image is written. A real FAT answers EINVAL to the
+// exchange of names and numbers its files anew at each mount.
+class FatMount {
+ public:
+  FatMount(const fs::path& image, const fs::path& folder) : image_(image), folder_(folder) {}
+  ~FatMount() { Unmount(); }
+  // Makes the image; false and *why where the programs or FUSE are missing.
+  bool Make(std::string* why) {
+    for (const char* program : {"mkfs.vfat", "fusefat", "fusermount"})
+      if (OnPath(program).empty()) *why += std::string(program) + " is not installed; ";
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) *why += "/dev/fuse cannot be opened; ";
+    if (!why->empty()) return false;
+    fs::create_directories(folder_);
+    std::ofstream(image_, std::ios::binary).close();
+    fs::resize_file(image_, 8 << 20);
+    int status = 0;
+    testing::runProgram({"mkfs.vfat", image_.string()}, &status);
+    if (status != 0) *why = "mkfs.vfat failed";
+    return status == 0;
+  }
+  // Mounts it: true once the folder is the mount's root; false and *why
+  // when fusefat ended first (no FUSE mounts here).
+  bool Mount(std::string* why) {
+    struct stat outer {};
+    ::stat(folder_.parent_path().c_str(), &outer);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execlp("fusefat", "fusefat", "-f", "-o", "rw+", image_.c_str(), folder_.c_str(),
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (;;) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        *why = "fusefat cannot mount a FAT image here";
+        return false;
+      }
+      struct stat inner {};
+      if (::stat(folder_.c_str(), &inner) == 0 && inner.st_dev != outer.st_dev) return true;
+      ::usleep(1000);
+    }
+  }
+  void Unmount() {
+    if (pid_ < 0) return;
+    int status = 0;
+    testing::runProgram({"fusermount", "-u", folder_.string()}, &status);
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+  }
+
+ private:
+  fs::path image_, folder_;
+  pid_t pid_ = -1;
+};
+
+// The same on a real FAT (fusefat), the run folder on another file system:
+// a failure part-way keeps the old set; a runklv killed after the commit,
+// the file system unmounted and mounted again, the next runklv ends with
+// the new set.
+TEST(DeliveryOnFat, TheOldSetOrTheNewAcrossAMount) {
+  ScratchFolder dir("deliver-fat");
+  FatMount fat(dir.path() / "fat.img", dir.path() / "fat");
+  std::string why;
+  if (!fat.Make(&why) || !fat.Mount(&why)) GTEST_SKIP() << "no FAT file system: " << why;
+  Fixture f(dir.path());
+  f.dest = dir.path() / "fat" / "dest";
+  f.Reset();
+  static int places = 0;
+  places = 0;
+  auto failSecond = [](DeliveryStep step, const fs::path&, const fs::path&, std::error_code* ec) {
+    if (step != DeliveryStep::kPlace || ++places != 2) return true;
+    *ec = std::make_error_code(std::errc::io_error);
+    return false;
+  };
+  EXPECT_FALSE(deliverToFolder(f.files, f.dest, &why, failSecond));
+  EXPECT_NE(why.find("; the folder keeps its earlier files"), std::string::npos) << why;
+  EXPECT_EQ(Snapshot(f.dest), f.oldSet);
+
+  f.Reset();
+  DeliverAndKill(f, FileSystem{}, 2);
+  fat.Unmount();
+  ASSERT_TRUE(fat.Mount(&why)) << why;
+  std::vector<std::string> lines;
+  recoverFolder(f.dest, &lines);
+  EXPECT_EQ(Snapshot(f.dest), f.newSet);
+  EXPECT_FALSE(lines.empty());
 }
 
 }  // namespace

@@ -86,7 +86,8 @@ bool ValidMark(const std::string& mark, bool sums) {
   const size_t colon = mark.find(':');
   if (colon == std::string::npos || !AllDigits(mark.substr(0, colon))) return false;
   const std::string sum = mark.substr(colon + 1);
-  return sum.size() == 2 * kSumBytes && sum.find_first_not_of("0123456789abcdef") == std::string::npos;
+  return sum.size() == 2 * kSumBytes &&
+         sum.find_first_not_of("0123456789abcdef") == std::string::npos;
 }
 
 struct Journal {
@@ -307,7 +308,8 @@ void recoverJournal(const fs::path& folder, const fs::path& journal,
     if (::unlink(waiting.c_str()) == 0) lines->push_back("removed " + waiting.string() + kLeft);
   }
   syncFolder(folder);
-  if (done && ::unlink(journal.c_str()) == 0) lines->push_back("removed " + journal.string() + kLeft);
+  if (done && ::unlink(journal.c_str()) == 0)
+    lines->push_back("removed " + journal.string() + kLeft);
 }
 
 }  // namespace runner
