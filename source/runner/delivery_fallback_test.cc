@@ -188,18 +188,24 @@ TEST(DeliveryWithoutExchange, AFileThatCannotBeTakenBackIsFinishedByTheNextRunkl
 
 // Delivers `f` in a child process on the file system `fat`, stopped
 // (SIGSTOP) before place `placeAt` of the delivery's hook or before rename
-// `fat.stopAt`, then killed: the folder as that runklv left it.
-void DeliverAndKill(const Fixture& f, const FileSystem& fat, int placeAt) {
+// `fat.stopAt`, then killed: the folder as that runklv left it. Place
+// `failAt` (0 none) fails, so that the delivery takes its files back.
+void DeliverAndKill(const Fixture& f, const FileSystem& fat, int placeAt, int failAt = 0) {
   static int places = 0;
   static int stopAt = 0;
+  static int failing = 0;
   places = 0;
   stopAt = placeAt;
+  failing = failAt;
   const pid_t pid = ::fork();
   if (pid == 0) {
     RenameSeam seam(fat);
-    auto hook = [](DeliveryStep step, const fs::path&, const fs::path&, std::error_code*) {
-      if (step == DeliveryStep::kPlace && ++places == stopAt) ::raise(SIGSTOP);
-      return true;
+    auto hook = [](DeliveryStep step, const fs::path&, const fs::path&, std::error_code* ec) {
+      if (step != DeliveryStep::kPlace) return true;
+      if (++places == stopAt) ::raise(SIGSTOP);
+      if (places != failing) return true;
+      *ec = std::make_error_code(std::errc::io_error);
+      return false;
     };
     std::string why;
     deliverToFolder(f.files, f.dest, &why, hook);
@@ -217,8 +223,8 @@ void DeliverAndKill(const Fixture& f, const FileSystem& fat, int placeAt) {
 // mounted anew (every inode number another): the next runklv tells the new
 // files from the old ones by what the journal recorded and ends with the
 // whole new set, with or without the exchange of names, wherever the kill
-// came: before a file's place, or between the two renames of a placement
-// without exchange.
+// came: before a file's place, between the two renames of a placement
+// without exchange, or while a failure part-way takes the files back.
 TEST(DeliveryAfterARemount, AKillAfterTheCommitEndsWithTheNewSet) {
   ScratchFolder dir("deliver-remount");
   Fixture f(dir.path());
@@ -227,14 +233,21 @@ TEST(DeliveryAfterARemount, AKillAfterTheCommitEndsWithTheNewSet) {
     bool exchange;
     int placeAt;   // the hook stops before this place (1-based; 0 never)
     int renameAt;  // the file system stops before this rename (0 never)
+    int failAt;    // this place fails (0 none)
   } const kCases[] = {
-      {"exchange, before the second place", true, 2, 0},
-      {"exchange, before the third place", true, 3, 0},
-      {"no exchange, before the second place", false, 2, 0},
-      {"no exchange, before the third place", false, 3, 0},
-      {"no exchange, the first old file aside", false, 0, 2},
-      {"no exchange, the second old file aside", false, 0, 4},
-      {"no exchange, before the third file", false, 0, 5},
+      {"exchange, before the second place", true, 2, 0, 0},
+      {"exchange, before the third place", true, 3, 0, 0},
+      {"no exchange, before the second place", false, 2, 0, 0},
+      {"no exchange, before the third place", false, 3, 0, 0},
+      {"no exchange, the first old file aside", false, 0, 2, 0},
+      {"no exchange, the second old file aside", false, 0, 4, 0},
+      {"no exchange, before the third file", false, 0, 5, 0},
+      // The third place fails; the first file is back (rename 3), the
+      // second not yet.
+      {"exchange, taking the files back", true, 0, 4, 3},
+      // The first new file back under its waiting name (5), its old one
+      // still aside.
+      {"no exchange, taking the files back", false, 0, 6, 3},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -242,7 +255,7 @@ TEST(DeliveryAfterARemount, AKillAfterTheCommitEndsWithTheNewSet) {
     FileSystem fat;
     fat.exchange = c.exchange;
     fat.stopAt = c.renameAt;
-    DeliverAndKill(f, fat, c.placeAt);
+    DeliverAndKill(f, fat, c.placeAt, c.failAt);
     Remount(f.dest);
     fat.stopAt = 0;
     RenameSeam seam(fat);

@@ -157,10 +157,11 @@ bool FinishFile(const fs::path& folder, const fs::path& journal, const Journal& 
   const fs::path waiting = waitingName(journal, i);
   const fs::path aside = asideName(journal, i);
   const fs::path final = folder / j.names[i];
+  std::string refused;
+  const bool plain = plainFileName(j.names[i], &refused);
   if (Exists(waiting)) {
-    if (IsNewFile(j, i, waiting)) {
-      std::string refused;
-      if (plainFileName(j.names[i], &refused) && checkTargets(folder, {j.names[i]}, &refused))
+    if (!plain || IsNewFile(j, i, waiting)) {
+      if (plain && checkTargets(folder, {j.names[i]}, &refused))
         return PlaceLeftFile(waiting, final, aside, lines);
     } else if (!IsNewFile(j, i, final)) {
       // Neither is the new file: nothing says which one may go.
@@ -171,7 +172,7 @@ bool FinishFile(const fs::path& folder, const fs::path& journal, const Journal& 
     if (::unlink(waiting.c_str()) == 0) lines->push_back("removed " + waiting.string() + kLeft);
   }
   // The new file in its place (or none): the old one aside goes.
-  if (Exists(aside)) {
+  if (plain && Exists(aside)) {
     if (!IsNewFile(j, i, final)) {
       lines->push_back(CannotTell(aside, final));
       return false;
