@@ -42,7 +42,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& folder) {
 // The renames of a delivery as a file system answers them: with or
 // without the exchange of names, failing (EIO) at the renames numbered in
 // `failing` or stopping the process (SIGSTOP) before the rename numbered
-// `stopAt` (from 1, counted over all plain renames and exchanges).
+// `stopAt` (from 1, counted over the renames and exchanges it carries out
+// or fails; an exchange refused with EINVAL does not count).
 struct FileSystem {
   bool exchange = true;
   std::set<int> failing;
@@ -67,12 +68,13 @@ int Rename(const char* from, const char* to, unsigned flags) {
 
 // The renames of `fs` for the test's life, then the system's again.
 struct RenameSeam {
-  explicit RenameSeam(const FileSystem& fs) {
-    g_fs = fs;
+  explicit RenameSeam(const FileSystem& answers) {
+    g_fs = answers;
     setDeliveryRename(&Rename);
   }
   ~RenameSeam() { setDeliveryRename(nullptr); }
 };
+
 // What a new mount of FAT does to a folder: each file keeps its name and
 // bytes and gets another inode number. Every copy is made before any old
 // file goes, so that no number comes back.
