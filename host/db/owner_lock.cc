@@ -34,9 +34,11 @@ std::string FolderOf(const std::string& path) {
 
 // Gives the new file `fd` mode 0644 whatever the umask (another user's
 // process tests the lock with a shared lock, which needs the file open for
-// reading) and locks it: 0 or the errno.
+// reading) and locks it: 0 or the errno. A file system that keeps no modes
+// (FAT through FUSE answers ENOSYS) gives every file the mode its mount
+// sets: that is no failure.
 int ReadyLock(int fd) {
-  if (::fchmod(fd, 0644) != 0) return errno;
+  if (::fchmod(fd, 0644) != 0 && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
   return Lock(fd, F_WRLCK);
 }
 
@@ -61,6 +63,20 @@ int MakeUnnamed(const std::string& path, int* fd) {
   return 0;
 }
 
+// Renames `from` to `to` without replacing anything: 0, or the errno
+// (EEXIST when `to` is taken). A file system whose rename cannot refuse to
+// replace (FAT through FUSE answers EINVAL) gets a plain rename once `to`
+// is found free: `to` is a random name, so only another maker drawing the
+// same name in that instant could lose its file.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 // Where a file cannot be made without a name: made under a name of its
 // own (".klv-lock-" and six characters, which no clean-up looks at),
 // locked, then linked (or renamed, where the file system has no hard
@@ -74,10 +90,8 @@ int MakeNamed(const std::string& path, int* fd) {
   bool moved = false;
   if (err == 0 && ::link(temp.c_str(), path.c_str()) != 0) {
     err = errno;
-    if (err != EEXIST) {
-      moved = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
-      err = moved ? 0 : errno;
-    }
+    if (err != EEXIST) err = RenameNoReplace(temp, path);
+    moved = err == 0;
   }
   if (!moved) ::unlink(temp.c_str());
   if (err != 0) {

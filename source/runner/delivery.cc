@@ -1,7 +1,6 @@
 // Delivery of a report set's files into their destination folder whole or
 // not at all.
 #include <fcntl.h>
-#include <pwd.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,12 +9,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <system_error>
 
+#include "delivery_journal.h"
 #include "host/files.h"
 #include "host/output.h"
 #include "host/owner_lock.h"
@@ -91,152 +89,7 @@ bool Place(const fs::path& from, const fs::path& temp, const fs::path& final, st
   return CopyChecked(from, temp, final, why);
 }
 
-// --- the delivery's journal ------------------------------------------------------
-//
-// A delivery keeps a journal in the destination folder, ".klv-delivery-"
-// and six characters, locked by its runklv (host/owner_lock.h) while the
-// delivery runs. It lists the set's names in order, one "file NAME" line
-// each; the i-th file (from 1) waits under the journal's name and ".i".
-// Once every file waits in the folder, the line "commit" with each waiting
-// file's inode number goes to the device: the point of no return. Then
-// each file takes its place by an exchange of names with the file it
-// replaces (the old one then waits under ".i" until the end), and the
-// journal goes last. A journal whose lock can be taken was left by a
-// runklv that ended: without "commit" its waiting files are removed (the
-// folder never saw the new set); with it the files not yet in place go in
-// (a waiting file still with its new inode), then the old ones go.
-
-constexpr char kJournalPrefix[] = ".klv-delivery-";
-
-struct Journal {
-  std::vector<std::string> names;
-  bool committed = false;
-  std::vector<uint64_t> inodes;  // with the commit
-};
-
-fs::path Waiting(const fs::path& journal, size_t i) {
-  return journal.string() + "." + std::to_string(i + 1);
-}
-
-bool ReadJournal(const fs::path& path, Journal* j) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("file ", 0) == 0) {
-      j->names.push_back(line.substr(5));
-    } else if (line.rfind("commit", 0) == 0) {
-      std::istringstream inodes(line.substr(6));
-      for (uint64_t ino; inodes >> ino;) j->inodes.push_back(ino);
-      j->committed = j->inodes.size() == j->names.size();
-    }
-  }
-  return true;
-}
-
-// Appends `text` to the journal `fd` and puts it on the device.
-bool WriteJournal(int fd, const std::string& text) {
-  const char* p = text.data();
-  size_t n = text.size();
-  while (n > 0) {
-    const ssize_t k = ::write(fd, p, n);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return false;
-    p += k;
-    n -= static_cast<size_t>(k);
-  }
-  return ::fsync(fd) == 0;
-}
-
-uint64_t Inode(const fs::path& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
-}
-
-// Syncs `folder`, so that the renames in it reach the device.
-void SyncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// Puts `from` in the place of `to`: an exchange of names when `to` exists
-// (the old file then lies under `from`; *exchanged true), else a rename.
-// A file system without the exchange gets a rename over `to`.
-bool TakePlace(const fs::path& from, const fs::path& to, bool* exchanged, std::error_code* ec) {
-  *exchanged = false;
-  struct stat st {};
-  if (::lstat(to.c_str(), &st) == 0) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
-      *exchanged = true;
-      return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-      *ec = std::error_code(errno, std::generic_category());
-      return false;
-    }
-  }
-  if (::rename(from.c_str(), to.c_str()) != 0) {
-    *ec = std::error_code(errno, std::generic_category());
-    return false;
-  }
-  return true;
-}
-
-// A user's name, or "user UID" when the system knows none.
-std::string UserName(uid_t uid) {
-  struct passwd pw {};
-  struct passwd* found = nullptr;
-  std::vector<char> buffer(16384);
-  if (::getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-    return std::string("user ") + found->pw_name;
-  return "user " + std::to_string(uid);
-}
-
 unsigned g_deliveredMode = 0600;
-
-// Recovery acts only on what this process's user owns: a journal, a
-// waiting file or a target of another user's (who may plant them in a
-// shared folder with the sticky bit) is left alone. The line naming `path`
-// when it is there and another user's, or neither a regular file nor a
-// link; "" when recovery may act on it.
-std::string LeftAlone(const fs::path& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return "";
-  const uid_t me = ::geteuid();
-  if (st.st_uid != me)
-    return "left alone " + path.string() + ": it belongs to " + UserName(st.st_uid) + ", not to " +
-           UserName(me) + " who runs this runklv";
-  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-    return "left alone " + path.string() + ": it is not a regular file";
-  return "";
-}
-
-// True when recovery may act on `path` (LeftAlone); else false and the
-// line naming it in *lines.
-bool MayTouch(const fs::path& path, std::vector<std::string>* lines) {
-  std::string alone = LeftAlone(path);
-  if (alone.empty()) return true;
-  lines->push_back(std::move(alone));
-  return false;
-}
-
-// After `waiting` took the place of a target by an exchange of names
-// (`swapped`), what stood at the target waits under `waiting`: only a
-// regular file or a link may be replaced. Anything else (a folder made at
-// the name since the targets were checked) is exchanged back at once.
-// True when the place may stay taken; else false and *what names what is
-// in the way.
-bool ReplacedAFile(const fs::path& waiting, const fs::path& target, bool swapped,
-                   std::string* what) {
-  struct stat st {};
-  if (!swapped || ::lstat(waiting.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode))
-    return true;
-  ::renameat2(AT_FDCWD, waiting.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
-  *what = S_ISDIR(st.st_mode) ? "a folder of that name is in the way" : "it is not a regular file";
-  return false;
-}
 
 // Why delivery may not go into `folder`: it is the data folder `dataDir`
 // or lies in it (links resolved), in the words of klvadmin print --out;
@@ -321,7 +174,7 @@ bool checkTargets(const fs::path& folder, const std::vector<std::string>& names,
         const uid_t me = ::geteuid();
         if (::lstat(target.c_str(), &file) == 0 && ::stat(folder.c_str(), &dir) == 0 &&
             (dir.st_mode & S_ISVTX) != 0 && me != 0 && file.st_uid != me && dir.st_uid != me) {
-          *why = "cannot replace " + target.string() + ": it belongs to " + UserName(file.st_uid) +
+          *why = "cannot replace " + target.string() + ": it belongs to " + userName(file.st_uid) +
                  ", and in " + folder.string() +
                  " (a folder with the sticky bit) only its owner may replace it";
           return false;
@@ -399,7 +252,7 @@ std::string Stopped(const fs::path& folder) {
 bool StageAll(const std::vector<StagedFile>& files, const fs::path& folder, const fs::path& journal,
               DeliveryHook hook, size_t* staged, std::string* why) {
   for (size_t i = 0; i < files.size(); ++i) {
-    const fs::path waiting = Waiting(journal, i);
+    const fs::path waiting = waitingName(journal, i);
     std::error_code ec;
     if (hook != nullptr && !hook(DeliveryStep::kStage, files[i].from, waiting, &ec)) {
       *why =
@@ -421,38 +274,49 @@ bool StageAll(const std::vector<StagedFile>& files, const fs::path& folder, cons
   return true;
 }
 
-// Past the point of no return: each waiting file of `journal` under its
-// name. A failure part-way (not a kill: the next runklv finishes that)
-// exchanges the old files back and takes the new ones into hiding again,
-// for the caller to remove: false and *why.
-bool PlaceAll(const std::vector<StagedFile>& files, const fs::path& folder, const fs::path& journal,
-              DeliveryHook hook, std::string* why) {
-  std::vector<bool> exchanged(files.size(), false);
-  for (size_t placed = 0; placed < files.size(); ++placed) {
-    const fs::path final = folder / files[placed].name;
-    const fs::path waiting = Waiting(journal, placed);
-    bool swapped = false;
+// Puts each waiting file of `journal` under its name finals[i], once the
+// commit is on the device. A failure part-way (not a kill: the next runklv
+// finishes that) puts the old files back and takes the new ones away: then
+// false and *takenBack. False and not *takenBack when a file could not be
+// taken back; the journal is then to be kept for the next runklv.
+bool PlaceSet(const fs::path& journal, int fd, const std::vector<fs::path>& finals,
+              DeliveryHook hook, bool* takenBack, std::string* why) {
+  std::vector<Placed> how(finals.size(), Placed::kWaiting);
+  for (size_t i = 0; i < finals.size(); ++i) {
+    const fs::path waiting = waitingName(journal, i);
     std::error_code ec;
-    std::string inTheWay;
-    if ((hook != nullptr && !hook(DeliveryStep::kPlace, waiting, final, &ec)) ||
-        !TakePlace(waiting, final, &swapped, &ec) ||
-        !ReplacedAFile(waiting, final, swapped, &inTheWay)) {
-      *why = "cannot write " + final.string() + ": " +
-             (inTheWay.empty() ? ec.message() : inTheWay) + "; the folder keeps its earlier files";
-      for (size_t j = 0; j < placed; ++j) {
-        const fs::path back = folder / files[j].name;
-        const fs::path aside = Waiting(journal, j);
-        if (exchanged[j]) {
-          ::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, back.c_str(), RENAME_EXCHANGE);
-        } else {
-          ::rename(back.c_str(), aside.c_str());
-        }
-      }
+    if ((hook == nullptr || hook(DeliveryStep::kPlace, waiting, finals[i], &ec)) &&
+        placeFile(waiting, finals[i], asideName(journal, i), &how[i], &ec))
+      continue;
+    *why = "cannot write " + finals[i].string() + ": " + ec.message();
+    std::string stuck;
+    *takenBack = takeBackSet(journal, fd, finals, how, &stuck);
+    if (!*takenBack) {
+      *why += "; " + stuck +
+              ": the folder holds some new files and some earlier ones until the next runklv "
+              "finishes the delivery of the new set";
       return false;
     }
-    exchanged[placed] = swapped;
+    *why += "; the folder keeps its earlier files";
+    return false;
   }
   return true;
+}
+
+// The point of no return: the commit line for the files waiting under
+// `journal` in `folder`, on the device through `fd`. True, or false and
+// *why.
+bool Commit(const fs::path& folder, const fs::path& journal, int fd, size_t count,
+            std::string* why) {
+  if (interrupted()) {
+    *why = Stopped(folder);
+    return false;
+  }
+  std::string commit;
+  if (!commitLine(journal, count, &commit, why)) return false;
+  if (appendJournal(fd, commit)) return true;
+  *why = host::report::writeFailure(errno, journal.string());
+  return false;
 }
 
 }  // namespace
@@ -478,11 +342,11 @@ bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folde
   for (const StagedFile& f : files) listed += "file " + f.name + "\n";
   size_t staged = 0;  // files waiting in the folder
   auto dropWaiting = [&]() {
-    for (size_t i = 0; i < staged; ++i) ::unlink(Waiting(journal, i).c_str());
+    for (size_t i = 0; i < staged; ++i) ::unlink(waitingName(journal, i).c_str());
     lock.release();
     return false;
   };
-  if (!WriteJournal(lock.fd(), listed)) {
+  if (!appendJournal(lock.fd(), listed)) {
     *why = host::report::writeFailure(errno, journal.string());
     return dropWaiting();
   }
@@ -492,18 +356,21 @@ bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folde
   // since the first check stops the delivery here.
   *why = InDataFolder(at, dataDir);
   if (!why->empty() || !checkTargets(at, targets, why)) return dropWaiting();
-  // The point of no return: the commit on the device.
-  std::string commit = "commit";
-  for (size_t i = 0; i < files.size(); ++i)
-    commit += " " + std::to_string(Inode(Waiting(journal, i)));
-  if (interrupted() || !WriteJournal(lock.fd(), commit + "\n")) {
-    *why = interrupted() ? Stopped(at) : host::report::writeFailure(errno, journal.string());
-    return dropWaiting();
+  if (!Commit(at, journal, lock.fd(), files.size(), why)) return dropWaiting();
+  std::vector<fs::path> finals;
+  for (const StagedFile& f : files) finals.push_back(at / f.name);
+  bool takenBack = false;
+  if (!PlaceSet(journal, lock.fd(), finals, hook, &takenBack, why)) {
+    if (takenBack) return dropWaiting();
+    lock.drop();  // still committed: the next runklv finishes the new set
+    return false;
   }
-  if (!PlaceAll(files, at, journal, hook, why)) return dropWaiting();
   // The old files, then the journal.
-  for (size_t i = 0; i < files.size(); ++i) ::unlink(Waiting(journal, i).c_str());
-  SyncFolder(at);
+  for (size_t i = 0; i < files.size(); ++i) {
+    ::unlink(waitingName(journal, i).c_str());
+    ::unlink(asideName(journal, i).c_str());
+  }
+  syncFolder(at);
   lock.release();
   return true;
 }
@@ -520,39 +387,7 @@ void recoverFolder(const fs::path& folder, std::vector<std::string>* lines) {
   for (const fs::path& journal : journals) {
     // Only a delivery whose runklv has ended: its lock can be taken.
     if (host::ownerLockState(journal.string()) != host::LockState::kFree) continue;
-    if (!MayTouch(journal, lines)) continue;
-    Journal j;
-    if (!ReadJournal(journal, &j)) continue;
-    const std::string left = " left behind by a runklv that ended";
-    for (size_t i = 0; i < j.names.size(); ++i) {
-      const fs::path waiting = Waiting(journal, i);
-      const fs::path final = folder / j.names[i];
-      const uint64_t ino = Inode(waiting);
-      if (ino == 0) continue;  // in place (no old file), or never made
-      if (!MayTouch(waiting, lines)) continue;
-      std::string refused;
-      if (j.committed && ino == j.inodes[i] && plainFileName(j.names[i], &refused) &&
-          checkTargets(folder, {j.names[i]}, &refused) && MayTouch(final, lines)) {
-        // Past the point of no return: the new file goes in.
-        bool swapped = false;
-        std::error_code failed;
-        std::string inTheWay;
-        if (!TakePlace(waiting, final, &swapped, &failed)) {
-          lines->push_back("cannot deliver " + final.string() + left + ": " + failed.message());
-        } else if (!ReplacedAFile(waiting, final, swapped, &inTheWay)) {
-          ::unlink(waiting.c_str());  // the new file, back under its waiting name
-          lines->push_back("cannot deliver " + final.string() + left + ": " + inTheWay);
-        } else {
-          lines->push_back("delivered " + final.string() + left + " half-way through its delivery");
-          if (swapped) ::unlink(waiting.c_str());
-        }
-        continue;
-      }
-      // A file that never took its place, or an old file that was replaced.
-      if (::unlink(waiting.c_str()) == 0) lines->push_back("removed " + waiting.string() + left);
-    }
-    SyncFolder(folder);
-    if (::unlink(journal.c_str()) == 0) lines->push_back("removed " + journal.string() + left);
+    recoverJournal(folder, journal, lines);
   }
 }
 

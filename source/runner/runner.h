@@ -10,6 +10,8 @@
 //   pdf_merge.cc      merging PDF files with libqpdf, in process
 //   run_folder.cc     the private folder of a run's files
 //   delivery.cc       delivery into a folder, whole or not at all
+//   delivery_journal.cc  the delivery's journal, one file's placement and
+//                     the recovery of a journal (delivery_journal.h)
 //   smtp.cc           one e-mail with attachments through libcurl
 //   startup.cc        sign-on, the views, checked reads, failure reports
 //   ledger.cc         what a company must hold before a statement prints
@@ -209,16 +211,17 @@ using DeliveryHook = bool (*)(DeliveryStep step, const std::filesystem::path& fr
 // (interrupted()) up to here takes the delivery back. The journal's commit
 // on the device is the point of no return: then each file takes its place
 // by an exchange of names with the file it replaces (a rename where there
-// is none), which works wherever a rename over it would, and the old files
-// go at the end. Only a regular file or a link is replaced: anything else
-// found at a target when the targets are checked again just before the
-// commit stops the delivery there, and a folder made at a target's name
-// after that is exchanged back at once and fails it. A `folder` that is the
-// data folder `dataDir` or lies in it (links resolved) is refused first and
-// again just before the commit. A failure part-way exchanges the old files
-// back and takes the new ones away; a runklv killed part-way leaves the
-// journal for the next one (recoverFolder). On failure the folder is as it
-// was. True, or false and *why.
+// is none), which works wherever a rename over it would; where the file
+// system has no exchange the old file goes aside under the journal's name
+// first. The old files go at the end. Only a regular file or a link is
+// replaced: anything else found at a target when the targets are checked
+// again just before the commit stops the delivery there, and a folder made
+// at a target's name after that is put back at once and fails it. A
+// `folder` that is the data folder `dataDir` or lies in it (links resolved)
+// is refused first and again just before the commit. A failure part-way
+// puts the old files back and takes the new ones away; a runklv killed
+// part-way leaves the journal for the next one (recoverFolder). On failure
+// the folder is as it was. True, or false and *why.
 bool deliverToFolder(const std::vector<StagedFile>& files, const std::filesystem::path& folder,
                      std::string* why, DeliveryHook hook = nullptr,
                      const std::string& dataDir = "");
