@@ -160,6 +160,45 @@ TEST(DeliveryWithoutExchange, AFailurePartWayLeavesTheOldSet) {
   EXPECT_EQ(Snapshot(f.dest), f.newSet);
 }
 
+// The user makes a folder, with a file in it, at the name of an old file
+// just before the new one takes its place: with the exchange of names and
+// without it (where the folder would go aside under the journal's name),
+// the folder is put back at once, the delivery stops with the line naming
+// it, and the folder keeps its earlier files and nothing hidden.
+TEST(DeliveryWithoutExchange, AFolderMadeAtATargetIsPutBack) {
+  ScratchFolder dir("deliver-folder-aside");
+  Fixture f(dir.path());
+  static fs::path madeAt;
+  static int places = 0;
+  auto hook = [](DeliveryStep step, const fs::path&, const fs::path&, std::error_code*) {
+    if (step == DeliveryStep::kPlace && ++places == 2) {
+      fs::remove(madeAt);
+      fs::create_directory(madeAt);
+      WriteText(madeAt / "mine.txt", "the user's own file");
+    }
+    return true;
+  };
+  for (const bool exchange : {true, false}) {
+    SCOPED_TRACE(exchange ? "with the exchange" : "without the exchange");
+    f.Reset();
+    madeAt = f.dest / "B.PDF";
+    places = 0;
+    FileSystem answers;
+    answers.exchange = exchange;
+    RenameSeam seam(answers);
+    std::string why;
+    EXPECT_FALSE(deliverToFolder(f.files, f.dest, &why, hook));
+    EXPECT_EQ(why, "cannot write " + madeAt.string() +
+                       ": a folder of that name is in the way; the folder keeps its earlier files");
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(f.dest)) names.insert(e.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"A.PDF", "B.PDF", "keep.txt"}));
+    EXPECT_EQ(readFile(f.dest / "A.PDF"), f.oldSet["A.PDF"]);
+    EXPECT_EQ(readFile(f.dest / "keep.txt"), f.oldSet["keep.txt"]);
+    EXPECT_EQ(readFile(madeAt / "mine.txt"), "the user's own file");
+  }
+}
+
 // A file that cannot be taken back after a failure: the message says that
 // the folder holds a mix until the next runklv, and the next one finishes
 // the new set.
