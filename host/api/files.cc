@@ -43,7 +43,14 @@ OutputRefusal refusedOutputFile(const std::string& path, const std::string& data
     return OutputRefusal::kFolder;
   const fs::file_status status = fs::status(path, ec);
   if (fs::exists(status) && !fs::is_regular_file(status)) return OutputRefusal::kNotRegular;
+  return refusedInDataFolder(path, dataDir, detail);
+}
+
+OutputRefusal refusedInDataFolder(const std::string& path, const std::string& dataDir,
+                                  std::string* detail) {
+  detail->clear();
   if (dataDir.empty()) return OutputRefusal::kNone;
+  std::error_code ec;
   const fs::path target = fs::weakly_canonical(fs::absolute(path, ec), ec);
   if (ec) {
     *detail = ec.message();

@@ -2,6 +2,9 @@
 #include "host/owner_lock.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,17 +25,147 @@ int Lock(int fd, short type) {
   return ::fcntl(fd, F_OFD_SETLK, &fl) == 0 ? 0 : errno;
 }
 
+// The folder `path` lies in.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Gives the new file `fd` mode 0644 whatever the umask (another user's
+// process tests the lock with a shared lock, which needs the file open for
+// reading) and locks it: 0 or the errno. A file system that keeps no modes
+// (FAT through FUSE answers ENOSYS) gives every file the mode its mount
+// sets: that is no failure.
+int ReadyLock(int fd) {
+  if (::fchmod(fd, 0644) != 0 && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+  return Lock(fd, F_WRLCK);
+}
+
+// A file without a name (O_TMPFILE) in the folder of `path`, locked, then
+// linked as `path`: no other process can see it before it is locked. 0
+// and *fd; EEXIST when `path` is taken; EOPNOTSUPP when the file system or
+// the missing /proc cannot do it; else the errno.
+int MakeUnnamed(const std::string& path, int* fd) {
+  const int f = ::open(FolderOf(path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (f < 0) return errno == EISDIR || errno == EINVAL ? EOPNOTSUPP : errno;
+  int err = ReadyLock(f);
+  if (err == 0) {
+    const std::string self = "/proc/self/fd/" + std::to_string(f);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
+      err = errno == ENOENT ? EOPNOTSUPP : errno;
+  }
+  if (err != 0) {
+    ::close(f);
+    return err;
+  }
+  *fd = f;
+  return 0;
+}
+
+// Renames `from` to `to` without replacing anything: 0, or the errno
+// (EEXIST when `to` is taken). A file system whose rename cannot refuse to
+// replace (FAT through FUSE answers EINVAL) gets a plain rename once `to`
+// is found free: `to` is a random name, so only another maker drawing the
+// same name in that instant could lose its file.
+int RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+// Where a file cannot be made without a name: made under a name of its
+// own (".klv-lock-" and six characters, which no clean-up looks at),
+// locked, then linked (or renamed, where the file system has no hard
+// links) as `path` without replacing anything. 0 and *fd, or the errno
+// (EEXIST when `path` is taken).
+int MakeNamed(const std::string& path, int* fd) {
+  std::string temp = FolderOf(path) + "/.klv-lock-XXXXXX";
+  const int f = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (f < 0) return errno;
+  int err = ReadyLock(f);
+  bool moved = false;
+  if (err == 0 && ::link(temp.c_str(), path.c_str()) != 0) {
+    err = errno;
+    if (err != EEXIST) err = RenameNoReplace(temp, path);
+    moved = err == 0;
+  }
+  if (!moved) ::unlink(temp.c_str());
+  if (err != 0) {
+    ::close(f);
+    return err;
+  }
+  *fd = f;
+  return 0;
+}
+
+// Makes the new file `path` locked before any process can see it: 0 and
+// *fd, or the errno (EEXIST when `path` is taken).
+int MakeLocked(const std::string& path, int* fd) {
+  const int err = MakeUnnamed(path, fd);
+  return err == EOPNOTSUPP ? MakeNamed(path, fd) : err;
+}
+
+// `pattern` with its trailing "XXXXXX" replaced by six random letters and
+// digits.
+std::string Unique(const std::string& pattern) {
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char bytes[6] = {};
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    for (unsigned char& b : bytes) b = static_cast<unsigned char>(::random());
+  }
+  std::string name = pattern.substr(0, pattern.size() - 6);
+  for (unsigned char b : bytes) name += kChars[b % (sizeof kChars - 1)];
+  return name;
+}
+
 }  // namespace
 
 OwnerLock::~OwnerLock() { drop(); }
 
 bool OwnerLock::hold(const std::string& path, std::string* why) {
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    *why = "cannot make the lock file " + path + ": " + std::strerror(errno);
+  // An existing file is opened and locked; a missing one is made already
+  // locked. Between the two another process may make it: then it is
+  // opened again.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) return adopt(fd, path, why);
+    int err = errno;
+    if (err == ENOENT) {
+      err = MakeLocked(path, &fd);
+      if (err == 0) {
+        drop();
+        fd_ = fd;
+        path_ = path;
+        return true;
+      }
+      if (err == EEXIST) continue;
+    }
+    *why = "cannot make the lock file " + path + ": " + std::strerror(err);
     return false;
   }
-  return adopt(fd, path, why);
+  *why = "cannot make the lock file " + path + ": " + std::strerror(EEXIST);
+  return false;
+}
+
+bool OwnerLock::make(const std::string& pattern, std::string* why) {
+  int err = EEXIST;
+  for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+    const std::string path = Unique(pattern);
+    int fd = -1;
+    err = MakeLocked(path, &fd);
+    if (err == 0) {
+      drop();
+      fd_ = fd;
+      path_ = path;
+      return true;
+    }
+  }
+  *why = "cannot write into " + FolderOf(pattern) + ": " + std::strerror(err);
+  return false;
 }
 
 bool OwnerLock::adopt(int fd, const std::string& path, std::string* why) {

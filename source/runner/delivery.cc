@@ -1,7 +1,6 @@
-// The private run folder of a report set, and delivery of the set's files
-// into their destination folder whole or not at all.
+// Delivery of a report set's files into their destination folder whole or
+// not at all.
 #include <fcntl.h>
-#include <pwd.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,79 +9,18 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <system_error>
 
+#include "delivery_journal.h"
+#include "host/files.h"
 #include "host/output.h"
 #include "host/owner_lock.h"
 #include "runner.h"
 
 namespace runner {
 namespace fs = std::filesystem;
-
-namespace {
-
-// The lock file in a run folder: held by its runklv for the folder's life.
-constexpr char kRunFolderLock[] = ".owner";
-constexpr char kRunFolderPrefix[] = "klv-";
-
-fs::path TempBase() {
-  std::error_code ec;
-  fs::path base = fs::temp_directory_path(ec);
-  if (ec) base = "/tmp";
-  return base;
-}
-
-}  // namespace
-
-RunFolder::~RunFolder() {
-  if (path_.empty()) return;
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-  lock_.drop();
-}
-
-bool RunFolder::make(std::string* why) {
-  const fs::path base = TempBase();
-  std::string pattern = (base / (std::string(kRunFolderPrefix) + "XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    *why = "cannot make a private folder in " + base.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  path_ = pattern;
-  if (!lock_.hold((path_ / kRunFolderLock).string(), why)) return false;
-  return true;
-}
-
-void removeLeftRunFolders(std::vector<std::string>* lines) {
-  const fs::path base = TempBase();
-  std::error_code ec;
-  std::vector<fs::path> found;
-  for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() == std::strlen(kRunFolderPrefix) + 6 && name.rfind(kRunFolderPrefix, 0) == 0)
-      found.push_back(it->path());
-  }
-  std::sort(found.begin(), found.end());
-  for (const fs::path& folder : found) {
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-      continue;
-    // Only a folder whose lock can be taken: its runklv has ended. One
-    // without a lock file may be one whose runklv is making it right now.
-    if (host::ownerLockState((folder / kRunFolderLock).string()) != host::LockState::kFree)
-      continue;
-    std::error_code removed;
-    fs::remove_all(folder, removed);
-    lines->push_back(removed ? "cannot remove the private folder " + folder.string() +
-                                   " left behind by a runklv that ended: " + removed.message()
-                             : "removed the private folder " + folder.string() +
-                                   " left behind by a runklv that ended");
-  }
-}
 
 bool insideFolder(const fs::path& path, const fs::path& folder) {
   std::error_code ec1, ec2;
@@ -151,110 +89,22 @@ bool Place(const fs::path& from, const fs::path& temp, const fs::path& final, st
   return CopyChecked(from, temp, final, why);
 }
 
-// --- the delivery's journal ------------------------------------------------------
-//
-// A delivery keeps a journal in the destination folder, ".klv-delivery-"
-// and six characters, locked by its runklv (host/owner_lock.h) while the
-// delivery runs. It lists the set's names in order, one "file NAME" line
-// each; the i-th file (from 1) waits under the journal's name and ".i".
-// Once every file waits in the folder, the line "commit" with each waiting
-// file's inode number goes to the device: the point of no return. Then
-// each file takes its place by an exchange of names with the file it
-// replaces (the old one then waits under ".i" until the end), and the
-// journal goes last. A journal whose lock can be taken was left by a
-// runklv that ended: without "commit" its waiting files are removed (the
-// folder never saw the new set); with it the files not yet in place go in
-// (a waiting file still with its new inode), then the old ones go.
-
-constexpr char kJournalPrefix[] = ".klv-delivery-";
-
-struct Journal {
-  std::vector<std::string> names;
-  bool committed = false;
-  std::vector<uint64_t> inodes;  // with the commit
-};
-
-fs::path Waiting(const fs::path& journal, size_t i) {
-  return journal.string() + "." + std::to_string(i + 1);
-}
-
-bool ReadJournal(const fs::path& path, Journal* j) {
-  std::ifstream in(path);
-  if (!in) return false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("file ", 0) == 0) {
-      j->names.push_back(line.substr(5));
-    } else if (line.rfind("commit", 0) == 0) {
-      std::istringstream inodes(line.substr(6));
-      for (uint64_t ino; inodes >> ino;) j->inodes.push_back(ino);
-      j->committed = j->inodes.size() == j->names.size();
-    }
-  }
-  return true;
-}
-
-// Appends `text` to the journal `fd` and puts it on the device.
-bool WriteJournal(int fd, const std::string& text) {
-  const char* p = text.data();
-  size_t n = text.size();
-  while (n > 0) {
-    const ssize_t k = ::write(fd, p, n);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return false;
-    p += k;
-    n -= static_cast<size_t>(k);
-  }
-  return ::fsync(fd) == 0;
-}
-
-uint64_t Inode(const fs::path& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_ino) : 0;
-}
-
-// Syncs `folder`, so that the renames in it reach the device.
-void SyncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// Puts `from` in the place of `to`: an exchange of names when `to` exists
-// (the old file then lies under `from`; *exchanged true), else a rename.
-// A file system without the exchange gets a rename over `to`.
-bool TakePlace(const fs::path& from, const fs::path& to, bool* exchanged, std::error_code* ec) {
-  *exchanged = false;
-  struct stat st {};
-  if (::lstat(to.c_str(), &st) == 0) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
-      *exchanged = true;
-      return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-      *ec = std::error_code(errno, std::generic_category());
-      return false;
-    }
-  }
-  if (::rename(from.c_str(), to.c_str()) != 0) {
-    *ec = std::error_code(errno, std::generic_category());
-    return false;
-  }
-  return true;
-}
-
-// A user's name, or "user UID" when the system knows none.
-std::string UserName(uid_t uid) {
-  struct passwd pw {};
-  struct passwd* found = nullptr;
-  std::vector<char> buffer(16384);
-  if (::getpwuid_r(uid, &pw, buffer.data(), buffer.size(), &found) == 0 && found != nullptr)
-    return std::string("user ") + found->pw_name;
-  return "user " + std::to_string(uid);
-}
-
 unsigned g_deliveredMode = 0600;
+
+// Why delivery may not go into `folder`: it is the data folder `dataDir`
+// or lies in it (links resolved), in the words of klvadmin print --out;
+// "" when it may.
+std::string InDataFolder(const fs::path& folder, const std::string& dataDir) {
+  std::string detail;
+  switch (host::refusedInDataFolder(folder.string(), dataDir, &detail)) {
+    case host::OutputRefusal::kInDataFolder:
+      return "destination folder " + folder.string() + " lies in the data folder " + detail +
+             "; print outside it";
+    case host::OutputRefusal::kUnresolved:
+      return "destination folder " + folder.string() + ": " + detail;
+    default: return "";
+  }
+}
 
 }  // namespace
 
@@ -268,11 +118,13 @@ DestinationFolder::~DestinationFolder() {
 }
 
 bool DestinationFolder::prepare(const fs::path& folder, const std::vector<std::string>& names,
-                                std::string* why) {
+                                std::string* why, const std::string& dataDir) {
   if (!folder.is_absolute()) {
     *why = "destination folder \"" + folder.string() + "\" is not absolute";
     return false;
   }
+  *why = InDataFolder(folder, dataDir);
+  if (!why->empty()) return false;
   // The folders missing on the way, outermost first, each made on its own
   // so that exactly those are known and can go again.
   std::vector<fs::path> missing;
@@ -322,7 +174,7 @@ bool checkTargets(const fs::path& folder, const std::vector<std::string>& names,
         const uid_t me = ::geteuid();
         if (::lstat(target.c_str(), &file) == 0 && ::stat(folder.c_str(), &dir) == 0 &&
             (dir.st_mode & S_ISVTX) != 0 && me != 0 && file.st_uid != me && dir.st_uid != me) {
-          *why = "cannot replace " + target.string() + ": it belongs to " + UserName(file.st_uid) +
+          *why = "cannot replace " + target.string() + ": it belongs to " + userName(file.st_uid) +
                  ", and in " + folder.string() +
                  " (a folder with the sticky bit) only its owner may replace it";
           return false;
@@ -340,21 +192,26 @@ bool checkTargets(const fs::path& folder, const std::vector<std::string>& names,
   return true;
 }
 
-bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folder, std::string* why,
-                     DeliveryHook hook) {
+namespace {
+
+// The checks of deliverToFolder before anything moves, and the folder made
+// when missing. True; false and *why with the folder untouched.
+bool FolderReady(const std::vector<StagedFile>& files, const fs::path& folder,
+                 const std::string& dataDir, std::vector<std::string>* targets, std::string* why) {
   if (!folder.is_absolute()) {
     *why = "destination folder \"" + folder.string() + "\" is not absolute";
     return false;
   }
+  *why = InDataFolder(folder, dataDir);
+  if (!why->empty()) return false;
   std::set<std::string> names;
-  std::vector<std::string> targets;
   for (const StagedFile& f : files) {
     if (!plainFileName(f.name, why)) return false;
     if (!names.insert(f.name).second) {
       *why = "two files of the set are both named " + f.name;
       return false;
     }
-    targets.push_back(f.name);
+    targets->push_back(f.name);
   }
   std::error_code ec;
   if (!fs::exists(folder, ec)) {
@@ -371,106 +228,149 @@ bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folde
   }
   // Every target before anything moves: a name taken by a folder or
   // another kind of file stops the delivery with the folder untouched.
-  if (!checkTargets(folder, targets, why)) return false;
+  if (!checkTargets(folder, *targets, why)) return false;
   for (const StagedFile& f : files) {
     if (!insideFolder(folder / f.name, folder)) {
       *why = "file " + f.name + " would not lie in " + folder.string();
       return false;
     }
   }
+  return true;
+}
 
-  // The journal, locked for the whole delivery.
-  std::string journalName = (folder / (std::string(kJournalPrefix) + "XXXXXX")).string();
-  const int jfd = ::mkostemp(journalName.data(), O_CLOEXEC);
-  if (jfd < 0) {
-    *why = "cannot write into " + folder.string() + ": " + std::strerror(errno);
+// A stop signal before the point of no return, in one line.
+std::string Stopped(const fs::path& folder) {
+  return "interrupted before the files took their places in " + folder.string() +
+         "; nothing was delivered";
+}
+
+// Before the point of no return: each of `files` under its waiting name of
+// `journal` in `folder`, with the mode delivered files take; nothing the
+// folder held is touched, and a stop signal still takes the delivery back.
+// True; false and *why, *staged the files that wait, for the caller to
+// remove.
+bool StageAll(const std::vector<StagedFile>& files, const fs::path& folder, const fs::path& journal,
+              DeliveryHook hook, size_t* staged, std::string* why) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    const fs::path waiting = waitingName(journal, i);
+    std::error_code ec;
+    if (hook != nullptr && !hook(DeliveryStep::kStage, files[i].from, waiting, &ec)) {
+      *why =
+          "cannot move " + files[i].from.string() + " to " + folder.string() + ": " + ec.message();
+      return false;
+    }
+    if (!Place(files[i].from, waiting, folder / files[i].name, why)) {
+      ::unlink(waiting.c_str());
+      return false;
+    }
+    ++*staged;
+    // A delivered file takes the mode other programs' output takes.
+    ::chmod(waiting.c_str(), deliveredMode());
+    if (interrupted()) {
+      *why = Stopped(folder);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Puts each waiting file of `journal` under its name finals[i], once the
+// commit is on the device. A failure part-way (not a kill: the next runklv
+// finishes that) puts the old files back and takes the new ones away: then
+// false and *takenBack. False and not *takenBack when a file could not be
+// taken back; the journal is then to be kept for the next runklv.
+bool PlaceSet(const fs::path& journal, int fd, const std::vector<fs::path>& finals,
+              DeliveryHook hook, bool* takenBack, std::string* why) {
+  std::vector<Placed> how(finals.size(), Placed::kWaiting);
+  for (size_t i = 0; i < finals.size(); ++i) {
+    const fs::path waiting = waitingName(journal, i);
+    std::error_code ec;
+    if ((hook == nullptr || hook(DeliveryStep::kPlace, waiting, finals[i], &ec)) &&
+        placeFile(waiting, finals[i], asideName(journal, i), &how[i], &ec))
+      continue;
+    *why = "cannot write " + finals[i].string() + ": " + ec.message();
+    std::string stuck;
+    *takenBack = takeBackSet(journal, fd, finals, how, &stuck);
+    if (!*takenBack) {
+      *why += "; " + stuck +
+              ": the folder holds some new files and some earlier ones until the next runklv "
+              "finishes the delivery of the new set";
+      return false;
+    }
+    *why += "; the folder keeps its earlier files";
     return false;
   }
-  const fs::path journal = journalName;
+  return true;
+}
+
+// The point of no return: the commit line for the files waiting under
+// `journal` in `folder`, on the device through `fd`. True, or false and
+// *why.
+bool Commit(const fs::path& folder, const fs::path& journal, int fd, size_t count,
+            std::string* why) {
+  if (interrupted()) {
+    *why = Stopped(folder);
+    return false;
+  }
+  std::string commit;
+  if (!commitLine(journal, count, &commit, why)) return false;
+  if (appendJournal(fd, commit)) return true;
+  *why = host::report::writeFailure(errno, journal.string());
+  return false;
+}
+
+}  // namespace
+
+bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folder, std::string* why,
+                     DeliveryHook hook, const std::string& dataDir) {
+  std::vector<std::string> targets;
+  if (!FolderReady(files, folder, dataDir, &targets, why)) return false;
+  // From here on the folder as it resolves now: a link on the way that is
+  // swapped later (into the data folder, say) is not followed.
+  std::error_code resolved;
+  const fs::path at = fs::canonical(folder, resolved);
+  if (resolved) {
+    *why = "destination folder " + folder.string() + ": " + resolved.message();
+    return false;
+  }
+  // The journal, locked for the whole delivery: it appears in the folder
+  // already locked, so that no other runklv takes it for a dead one's.
   host::OwnerLock lock;
-  if (!lock.adopt(jfd, journal.string(), why)) {
-    ::unlink(journal.c_str());
-    return false;
-  }
+  if (!lock.make((at / (std::string(kJournalPrefix) + "XXXXXX")).string(), why)) return false;
+  const fs::path journal = lock.path();
   std::string listed;
   for (const StagedFile& f : files) listed += "file " + f.name + "\n";
   size_t staged = 0;  // files waiting in the folder
   auto dropWaiting = [&]() {
-    for (size_t i = 0; i < staged; ++i) ::unlink(Waiting(journal, i).c_str());
+    for (size_t i = 0; i < staged; ++i) ::unlink(waitingName(journal, i).c_str());
     lock.release();
+    return false;
   };
-  if (!WriteJournal(lock.fd(), listed)) {
+  if (!appendJournal(lock.fd(), listed)) {
     *why = host::report::writeFailure(errno, journal.string());
-    dropWaiting();
+    return dropWaiting();
+  }
+  if (!StageAll(files, at, journal, hook, &staged, why)) return dropWaiting();
+  // Once more before the point of no return: a folder made at a target's
+  // name, or a folder on the way swapped for a link into the data folder,
+  // since the first check stops the delivery here.
+  *why = InDataFolder(at, dataDir);
+  if (!why->empty() || !checkTargets(at, targets, why)) return dropWaiting();
+  if (!Commit(at, journal, lock.fd(), files.size(), why)) return dropWaiting();
+  std::vector<fs::path> finals;
+  for (const StagedFile& f : files) finals.push_back(at / f.name);
+  bool takenBack = false;
+  if (!PlaceSet(journal, lock.fd(), finals, hook, &takenBack, why)) {
+    if (takenBack) return dropWaiting();
+    lock.drop();  // still committed: the next runklv finishes the new set
     return false;
-  }
-  const unsigned mode = deliveredMode();
-  const std::string stopped = "interrupted before the files took their places in " +
-                              folder.string() + "; nothing was delivered";
-  // First every file under its waiting name; nothing the folder held is
-  // touched yet, and a stop signal still takes the delivery back.
-  for (size_t i = 0; i < files.size(); ++i) {
-    const fs::path final = folder / files[i].name;
-    const fs::path waiting = Waiting(journal, i);
-    if (hook != nullptr && !hook(DeliveryStep::kStage, files[i].from, waiting, &ec)) {
-      *why =
-          "cannot move " + files[i].from.string() + " to " + folder.string() + ": " + ec.message();
-      dropWaiting();
-      return false;
-    }
-    if (!Place(files[i].from, waiting, final, why)) {
-      ::unlink(waiting.c_str());
-      dropWaiting();
-      return false;
-    }
-    ++staged;
-    // A delivered file takes the mode other programs' output takes.
-    ::chmod(waiting.c_str(), mode);
-    if (interrupted()) {
-      *why = stopped;
-      dropWaiting();
-      return false;
-    }
-  }
-  // The point of no return: the commit on the device.
-  std::string commit = "commit";
-  for (size_t i = 0; i < files.size(); ++i)
-    commit += " " + std::to_string(Inode(Waiting(journal, i)));
-  if (interrupted() || !WriteJournal(lock.fd(), commit + "\n")) {
-    *why = interrupted() ? stopped : host::report::writeFailure(errno, journal.string());
-    dropWaiting();
-    return false;
-  }
-  // Then each under its name. A failure part-way (not a kill: the next
-  // runklv finishes that) exchanges the old files back and takes the new
-  // ones away.
-  std::vector<bool> exchanged(files.size(), false);
-  size_t placed = 0;
-  for (; placed < files.size(); ++placed) {
-    const fs::path final = folder / files[placed].name;
-    const fs::path waiting = Waiting(journal, placed);
-    bool swapped = false;
-    if ((hook != nullptr && !hook(DeliveryStep::kPlace, waiting, final, &ec)) ||
-        !TakePlace(waiting, final, &swapped, &ec)) {
-      *why = "cannot write " + final.string() + ": " + ec.message() +
-             "; the folder keeps its earlier files";
-      for (size_t j = 0; j < placed; ++j) {
-        const fs::path back = folder / files[j].name;
-        const fs::path aside = Waiting(journal, j);
-        if (exchanged[j]) {
-          ::renameat2(AT_FDCWD, aside.c_str(), AT_FDCWD, back.c_str(), RENAME_EXCHANGE);
-        } else {
-          ::rename(back.c_str(), aside.c_str());
-        }
-      }
-      dropWaiting();
-      return false;
-    }
-    exchanged[placed] = swapped;
   }
   // The old files, then the journal.
-  for (size_t i = 0; i < files.size(); ++i) ::unlink(Waiting(journal, i).c_str());
-  SyncFolder(folder);
+  for (size_t i = 0; i < files.size(); ++i) {
+    ::unlink(waitingName(journal, i).c_str());
+    ::unlink(asideName(journal, i).c_str());
+  }
+  syncFolder(at);
   lock.release();
   return true;
 }
@@ -487,33 +387,7 @@ void recoverFolder(const fs::path& folder, std::vector<std::string>* lines) {
   for (const fs::path& journal : journals) {
     // Only a delivery whose runklv has ended: its lock can be taken.
     if (host::ownerLockState(journal.string()) != host::LockState::kFree) continue;
-    Journal j;
-    if (!ReadJournal(journal, &j)) continue;
-    const std::string left = " left behind by a runklv that ended";
-    for (size_t i = 0; i < j.names.size(); ++i) {
-      const fs::path waiting = Waiting(journal, i);
-      const fs::path final = folder / j.names[i];
-      const uint64_t ino = Inode(waiting);
-      if (ino == 0) continue;  // in place (no old file), or never made
-      std::string refused;
-      if (j.committed && ino == j.inodes[i] && plainFileName(j.names[i], &refused) &&
-          checkTargets(folder, {j.names[i]}, &refused)) {
-        // Past the point of no return: the new file goes in.
-        bool swapped = false;
-        std::error_code failed;
-        if (TakePlace(waiting, final, &swapped, &failed)) {
-          lines->push_back("delivered " + final.string() + left + " half-way through its delivery");
-          if (swapped) ::unlink(waiting.c_str());
-        } else {
-          lines->push_back("cannot deliver " + final.string() + left + ": " + failed.message());
-        }
-        continue;
-      }
-      // A file that never took its place, or an old file that was replaced.
-      if (::unlink(waiting.c_str()) == 0) lines->push_back("removed " + waiting.string() + left);
-    }
-    SyncFolder(folder);
-    if (::unlink(journal.c_str()) == 0) lines->push_back("removed " + journal.string() + left);
+    recoverJournal(folder, journal, lines);
   }
 }
 

@@ -392,33 +392,6 @@ TEST(DeliverToFolder, ADeliveredFileTakesTheUmask) {
   setDeliveredUmask(077);
 }
 
-// Runs `body` in a child process as user `uid` (group `uid`): its answer
-// and the text it put in *why. Skips where this process cannot change its
-// user (not root).
-bool AsAnotherUser(uid_t uid, const std::function<bool(std::string*)>& body, std::string* why) {
-  int fds[2];
-  if (::pipe(fds) != 0) return false;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::close(fds[0]);
-    if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(3);
-    std::string text;
-    const bool ok = body(&text);
-    (void)!::write(fds[1], text.data(), text.size());
-    ::_exit(ok ? 0 : 1);
-  }
-  ::close(fds[1]);
-  char buffer[4096];
-  why->clear();
-  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) why->append(buffer, n);
-  ::close(fds[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status));
-  EXPECT_NE(WEXITSTATUS(status), 3) << "cannot run as user " << uid;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // Another user's file in the destination: where a rename over it works
 // (a folder open to all, hard links to others' files refused by
 // fs.protected_hardlinks) the set is delivered over it; where it does not
@@ -453,7 +426,7 @@ TEST(DeliverToFolder, AnotherUsersFileInTheDestination) {
     ASSERT_EQ(::chown((run / "A.PDF").c_str(), runner, runner), 0);
     const auto before = Snapshot(dest);
     std::string why;
-    const bool ok = AsAnotherUser(
+    const bool ok = testing::asAnotherUser(
         runner,
         [&](std::string* text) {
           DestinationFolder d;

@@ -394,7 +394,7 @@ Failure deliverSet(const SetSettings& set, const FilePlan& plan, const fs::path&
   if (set.delMethod == 3) {
     std::vector<StagedFile> staged;
     for (size_t i = 0; i < files.size(); ++i) staged.push_back({files[i], names[i]});
-    if (!deliverToFolder(staged, plan.folder, &why))
+    if (!deliverToFolder(staged, plan.folder, &why, nullptr, plan.dataDir))
       return Fail(interrupted() ? kExitReport : kExitDelivery, why);
     return Failure{};
   }
@@ -497,6 +497,7 @@ ExitCode printGroup(RunState& run, const std::string& setId) {
   if (!planSetFiles(set, reports, run.session.companyId(), request["FISCYR"], request["FISCPER"],
                     run.defaultFolder, &plan, &why))
     return stop(Fail(kExitFailure, why));
+  plan.dataDir = run.session.dataDirectory();
   // The names as they will be used go back into the request, which then
   // passes its check (the set's delivery fields with it) before anything
   // is generated.
@@ -544,7 +545,7 @@ ExitCode printGroup(RunState& run, const std::string& setId) {
   if (set.delMethod == 3) {
     const std::vector<std::string> names =
         set.merged() ? std::vector<std::string>{plan.setFile} : plan.reportFiles;
-    const bool ready = destination.prepare(plan.folder, names, &why);
+    const bool ready = destination.prepare(plan.folder, names, &why, plan.dataDir);
     for (const std::string& line : destination.recovered()) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     if (!ready) return stop(Fail(kExitDelivery, "Report set " + setId + ": " + why));

@@ -8,8 +8,10 @@
 //   layout_params.cc  the report layout choice and the report parameters,
 //                     as pure functions over the values read from the views
 //   pdf_merge.cc      merging PDF files with libqpdf, in process
-//   delivery.cc       the private run folder and delivery into a folder,
-//                     whole or not at all
+//   run_folder.cc     the private folder of a run's files
+//   delivery.cc       delivery into a folder, whole or not at all
+//   delivery_journal.cc  the delivery's journal, one file's placement and
+//                     the recovery of a journal (delivery_journal.h)
 //   smtp.cc           one e-mail with attachments through libcurl
 //   startup.cc        sign-on, the views, checked reads, failure reports
 //   ledger.cc         what a company must hold before a statement prints
@@ -150,7 +152,7 @@ bool reportFormat(int format, int* number, std::string* extension);
 bool mergePdf(const std::vector<std::filesystem::path>& inputs, const std::filesystem::path& output,
               std::string* why);
 
-// --- delivery.cc ---------------------------------------------------------------
+// --- run_folder.cc -------------------------------------------------------------
 
 // A private folder for one run's files: made with mode 0700 under $TMPDIR
 // (or /tmp) as "klv-" and six characters, removed with everything in it
@@ -176,6 +178,8 @@ class RunFolder {
 // runklvs left when they were killed: those whose lock can be taken. One
 // line each in *lines.
 void removeLeftRunFolders(std::vector<std::string>* lines);
+
+// --- delivery.cc ---------------------------------------------------------------
 
 // The mode a delivered file gets: 0666 less the umask runklv was started
 // with (the run's own files are private whatever it is). 0600 until
@@ -207,19 +211,28 @@ using DeliveryHook = bool (*)(DeliveryStep step, const std::filesystem::path& fr
 // (interrupted()) up to here takes the delivery back. The journal's commit
 // on the device is the point of no return: then each file takes its place
 // by an exchange of names with the file it replaces (a rename where there
-// is none), which works wherever a rename over it would, and the old files
-// go at the end. A failure part-way exchanges the old files back and takes
-// the new ones away; a runklv killed part-way leaves the journal for the
-// next one (recoverFolder). On failure the folder is as it was. True, or
-// false and *why.
+// is none), which works wherever a rename over it would; where the file
+// system has no exchange the old file goes aside under the journal's name
+// first. The old files go at the end. Only a regular file or a link is
+// replaced: anything else found at a target when the targets are checked
+// again just before the commit stops the delivery there, and a folder made
+// at a target's name after that is put back at once and fails it. A
+// `folder` that is the data folder `dataDir` or lies in it (links resolved)
+// is refused first and again just before the commit. A failure part-way
+// puts the old files back and takes the new ones away; a runklv killed
+// part-way leaves the journal for the next one (recoverFolder). On failure
+// the folder is as it was. True, or false and *why.
 bool deliverToFolder(const std::vector<StagedFile>& files, const std::filesystem::path& folder,
-                     std::string* why, DeliveryHook hook = nullptr);
+                     std::string* why, DeliveryHook hook = nullptr,
+                     const std::string& dataDir = "");
 
 // Finishes what runklvs that have ended (their journal's lock can be
 // taken) left half-way in `folder`: before the point of no return their
 // waiting files are removed, after it the files not yet in place go in and
 // the old ones go, so that the folder holds the old set or the new one.
-// One line each in *lines, naming the file.
+// It acts only on journals, waiting files and targets of this process's
+// user (another user may plant files in a folder with the sticky bit):
+// anything else is left alone. One line each in *lines, naming the file.
 void recoverFolder(const std::filesystem::path& folder, std::vector<std::string>* lines);
 
 // True when no target `folder`/NAME of `names` is in the way of a file:
@@ -230,7 +243,8 @@ bool checkTargets(const std::filesystem::path& folder, const std::vector<std::st
                   std::string* why);
 
 // The destination folder of a set, made ready before its first report:
-// the folders missing on its way made (mode 0700 under the run's umask),
+// refused when it is the data folder `dataDir` or lies in it (links
+// resolved), the folders missing on its way made (mode 0700 under the run's umask),
 // what runklvs that ended left half-way in it finished (recoverFolder, its
 // lines in recovered()), proved writable with a probe file that is removed
 // again, and every target name checked (checkTargets). The folders it made are removed
@@ -244,7 +258,7 @@ class DestinationFolder {
   DestinationFolder& operator=(const DestinationFolder&) = delete;
   // True, or false and *why.
   bool prepare(const std::filesystem::path& folder, const std::vector<std::string>& names,
-               std::string* why);
+               std::string* why, const std::string& dataDir = "");
   void keep() { made_.clear(); }
   const std::vector<std::string>& recovered() const { return recovered_; }
 
@@ -438,6 +452,7 @@ bool chooseSender(int swEmail, const std::string& email1, const std::string& ema
 // name that cannot be used stops the set before anything is generated.
 struct FilePlan {
   std::filesystem::path folder;          // DELMETHOD 3: the destination folder
+  std::string dataDir;                   // the data folder, which delivery never goes into
   std::string setFile;                   // the merged file's name (with ".pdf")
   std::vector<std::string> reportFiles;  // each report's file name, in order
 };

@@ -3,6 +3,8 @@
 #ifndef KLV_RUNNER_RUNNER_TESTING_H
 #define KLV_RUNNER_RUNNER_TESTING_H
 
+#include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <qpdf/QPDF.hh>
@@ -11,7 +13,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -111,6 +115,51 @@ inline std::vector<std::string> listFolder(const std::filesystem::path& folder) 
 inline std::string readFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Everything under `folder`, byte for byte: each path below it (relative)
+// with its contents, "<folder>" for a folder, "-> TARGET" for a link.
+inline std::map<std::string, std::string> snapshotTree(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  std::map<std::string, std::string> out;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string name = fs::relative(it->path(), folder).string();
+    if (it->is_symlink()) {
+      out[name] = "-> " + fs::read_symlink(it->path()).string();
+    } else {
+      out[name] = it->is_directory() ? std::string("<folder>") : readFile(it->path());
+    }
+  }
+  return out;
+}
+
+// Runs `body` in a child process as user `uid` (group `uid`): its answer
+// and the text it put in *why. Fails the test where this process cannot
+// change its user (not root): callers skip first.
+inline bool asAnotherUser(uid_t uid, const std::function<bool(std::string*)>& body,
+                          std::string* why) {
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0) ::_exit(3);
+    std::string text;
+    const bool ok = body(&text);
+    (void)!::write(fds[1], text.data(), text.size());
+    ::_exit(ok ? 0 : 1);
+  }
+  ::close(fds[1]);
+  char buffer[4096];
+  why->clear();
+  for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) why->append(buffer, n);
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 3) << "cannot run as user " << uid;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace runner::testing

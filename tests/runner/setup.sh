@@ -7,12 +7,13 @@
 # holds only the inquiry right QXCOMMINQ, the user REP (the same password)
 # who holds only the generation right QXREPORTER, and the user CLERK (the
 # same password) who holds both but not the setup right QXSETUP. The sets
-# deliver into DATA/reports, so that nothing is written outside DATA.
+# deliver into DATA-reports beside DATA (runklv refuses a folder in the
+# data folder), made anew here.
 set -eu
 klvadmin=$1
 data=$2
 here=$(dirname "$0")
-rm -rf "$data"
+rm -rf "$data" "$data-reports"
 "$klvadmin" --data "$data" init >/dev/null
 "$klvadmin" --data "$data" sample >/dev/null 2>&1
 "$klvadmin" --data "$data" activate SAMINC >/dev/null
@@ -20,7 +21,7 @@ rm -rf "$data"
 "$klvadmin" --data "$data" view SAMINC QX0035 --script "$here/recipients.klv" >/dev/null
 "$klvadmin" --data "$data" view SAMINC QX0040 --script "$here/recipient_groups.klv" >/dev/null
 "$klvadmin" --data "$data" view SAMINC QX0190 --script "$here/specs.klv" >/dev/null
-sed "s|@REPORTS@|$data/reports|g" "$here/sets.klv" >"$data/sets.klv"
+sed "s|@REPORTS@|$data-reports|g" "$here/sets.klv" >"$data/sets.klv"
 "$klvadmin" --data "$data" view SAMINC QX0020 --script "$data/sets.klv" >/dev/null
 rm -f "$data/sets.klv"
 "$klvadmin" --data "$data" user add INQ >/dev/null

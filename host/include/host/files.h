@@ -34,6 +34,15 @@ enum class OutputRefusal {
 OutputRefusal refusedOutputFile(const std::string& path, const std::string& dataDir,
                                 std::string* detail);
 
+// Whether `path`, a file or a folder (missing or not), is the data folder
+// `dataDir` or lies in it, links resolved (a link anywhere on the way into
+// the data folder included): kInDataFolder with *detail the data folder
+// resolved, kUnresolved with *detail the system's text, else kNone (also
+// when `dataDir` is ""). The rule of refusedOutputFile, for the folders a
+// program delivers into. Reads only.
+OutputRefusal refusedInDataFolder(const std::string& path, const std::string& dataDir,
+                                  std::string* detail);
+
 }  // namespace host
 
 #endif  // HOST_FILES_H

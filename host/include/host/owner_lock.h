@@ -28,12 +28,22 @@ class OwnerLock {
 
   // Opens `path` (made when missing, never through a link, mode 0644
   // whatever the umask so that any user can test the lock) and locks it.
-  // True; false and *why naming the file when it cannot be opened or
-  // another owner holds it.
+  // A file it makes is locked before any process can see it. True; false
+  // and *why naming the file when it cannot be opened or another owner
+  // holds it.
   bool hold(const std::string& path, std::string* why);
-  // Locks the file `fd` already open for writing (a file just made under a
-  // unique name), which the object then owns. True; false and *why (`fd`
-  // closed).
+  // Makes a new file named `pattern` with its last six characters
+  // ("XXXXXX") replaced so that the name is new in its folder, mode 0644,
+  // and locks it before any process can see it: the file appears under its
+  // name already locked (made without a name and linked; where the file
+  // system cannot, made under a name no clean-up looks at and linked or
+  // renamed without replacing anything). True, path() the name made;
+  // false and *why ("cannot write into FOLDER: " and the cause).
+  bool make(const std::string& pattern, std::string* why);
+  // Locks the file `fd` already open for writing, which the object then
+  // owns. A file made under its name before this call is seen unlocked
+  // until then, so a new lock file is made with make() or hold(). True;
+  // false and *why (`fd` closed).
   bool adopt(int fd, const std::string& path, std::string* why);
   // Removes the file, then drops the lock. Nothing when none is held.
   void release();

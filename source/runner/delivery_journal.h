@@ -1,0 +1,137 @@
+// The journal of a delivery into a folder (deliverToFolder in runner.h),
+// the moves that put one file in its place and take it back, and the
+// recovery of a journal left by a runklv that ended.
+//
+// A delivery keeps a journal in the destination folder, ".klv-delivery-"
+// and six characters, locked by its runklv (host/owner_lock.h) while the
+// delivery runs. It lists the set's names in order, one "file NAME" line
+// each; the i-th file (from 1) waits under the journal's name and ".i".
+// Once every file waits in the folder, the line
+//     commit content SIZE:SUM SIZE:SUM ...
+// goes to the device: the point of no return. It holds each waiting file's
+// size and BLAKE2b-256 sum (hexadecimal), which tell the new file from the
+// old one wherever either lies, across a crash and a new mount alike: FAT,
+// shares and sticks keep no inode numbers across a mount, so they identify
+// nothing. Then each file takes its place: by an exchange of names with the
+// file it replaces (the old one then waits under ".i"), or, on a file system
+// that has no exchange of names (it answers EINVAL), by moving the old file
+// aside under ".i.old" first and the new file in after; a rename where no
+// file is replaced. The old files and the journal go last.
+//
+// A failure while the files take their places (not a kill) takes the
+// placed files back, and once the earlier files are all in their places
+// again the line "taken back" goes to the device: from there the journal
+// counts as not committed. When a file cannot be taken back the journal
+// stays committed, and the next runklv finishes the new set.
+//
+// Only a regular file or a link is ever replaced: where an exchange or the
+// move aside brings up anything else (a folder made at the target's name
+// since the targets were checked), it is put back at once and the
+// placement fails with an error of inTheWayCategory().
+//
+// Recovery acts only on what this process's user owns: a journal, a
+// waiting file, an old file aside or a target of another user's (who may
+// plant them in a shared folder with the sticky bit) is left alone and
+// named in one line.
+//
+// Journals written before the sums were kept have "commit INODE ..." with
+// the waiting files' inode numbers; their recovery trusts an inode only
+// where it tells one file from the other (one of the waiting file and the
+// target has the number recorded) and leaves the rest as it is.
+#ifndef KLV_RUNNER_DELIVERY_JOURNAL_H
+#define KLV_RUNNER_DELIVERY_JOURNAL_H
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace runner {
+
+inline constexpr char kJournalPrefix[] = ".klv-delivery-";
+
+// A user's name as messages give it: "user NAME", or "user UID" when the
+// system knows none.
+std::string userName(uid_t uid);
+
+// What was found in the way where a file was to be replaced; the message
+// names it ("a folder of that name is in the way").
+enum class InTheWay { kFolder = 1, kNotAFile };
+const std::error_category& inTheWayCategory();
+
+// Where the i-th file (from 0) of `journal` waits, and where its old file
+// lies aside while the new one takes its place without an exchange.
+std::filesystem::path waitingName(const std::filesystem::path& journal, size_t i);
+std::filesystem::path asideName(const std::filesystem::path& journal, size_t i);
+
+// Appends `text` to the journal `fd` and puts it on the device. False with
+// errno on failure.
+bool appendJournal(int fd, const std::string& text);
+
+// The commit line (with its newline) for the `count` files waiting under
+// `journal`, each read back from the folder for its sum. True, or false
+// and *why naming the file that cannot be read.
+bool commitLine(const std::filesystem::path& journal, size_t count, std::string* line,
+                std::string* why);
+
+// Syncs `folder`, so that the renames in it reach the device.
+void syncFolder(const std::filesystem::path& folder);
+
+// Where a placement left one file of the set.
+enum class Placed {
+  kWaiting,     // nothing moved
+  kNew,         // no file was replaced: the new one was renamed in
+  kExchanged,   // the old file waits under the waiting name
+  kAside,       // the old file lies under the aside name
+  kMovedAside,  // the old file lies aside, the new one still waits (failed)
+};
+
+// Puts `waiting` in the place of `final`, with the old file (if any) under
+// `waiting` (an exchange) or `aside` (no exchange on this file system).
+// True and *how; false, *ec and *how the state it left (kWaiting, or
+// kMovedAside when neither the new file went in nor the old one came back).
+// What it would replace must be a regular file or a link; anything else is
+// put back and fails it (kWaiting, *ec of inTheWayCategory()).
+bool placeFile(const std::filesystem::path& waiting, const std::filesystem::path& final,
+               const std::filesystem::path& aside, Placed* how, std::error_code* ec);
+
+// Undoes what placeFile left as `how`: the old file back under `final`,
+// the new one under `waiting` (nothing for kWaiting). True, or false and
+// *ec.
+bool takeBack(const std::filesystem::path& waiting, const std::filesystem::path& final,
+              const std::filesystem::path& aside, Placed how, std::error_code* ec);
+
+// Takes back every file of the set that a placement moved (how[i] for the
+// target finals[i]) and, once the old files are all in their places again,
+// puts the line "taken back" on the journal `fd`. True; false and *why
+// naming the file that could not be taken back (the journal then stays
+// committed).
+bool takeBackSet(const std::filesystem::path& journal, int fd,
+                 const std::vector<std::filesystem::path>& finals, const std::vector<Placed>& how,
+                 std::string* why);
+
+// Finishes the delivery `journal` in `folder` that a runklv which ended
+// left (the caller has taken its lock state): before the point of no
+// return its waiting files are removed, after it each new file goes in
+// where it is not yet, and the old files go. Another user's journal or
+// file is left alone (and does not hold the journal back); a new file
+// whose target is no regular file or link is removed. A file that is
+// neither the new one nor clearly the old one is left as it is, and so is
+// the journal, so that the folder never loses the one copy of a file. One
+// line each in *lines, naming the file.
+void recoverJournal(const std::filesystem::path& folder, const std::filesystem::path& journal,
+                    std::vector<std::string>* lines);
+
+// The renames placeFile, takeBack and recoverJournal make: a renameat2 with
+// `flags` 0 or RENAME_EXCHANGE, answering 0 or -1 with errno. Tests put in
+// one that acts as a file system without the exchange, or that fails the
+// n-th rename; nullptr puts back the system's.
+using RenameFunction = int (*)(const char* from, const char* to, unsigned flags);
+void setDeliveryRename(RenameFunction rename);
+
+}  // namespace runner
+
+#endif  // KLV_RUNNER_DELIVERY_JOURNAL_H
