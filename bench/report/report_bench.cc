@@ -42,7 +42,7 @@
 // Then each statement once more through the report-set runner runklv, as
 // a scheduler starts it: signed on as the administrator, the report
 // generated, exported to PDF (one report set) and to XLSX (another) and
-// delivered into PATH/<size>/runner-out; each export is its own process,
+// delivered into PATH/<size>-runner-out; each export is its own process,
 // paired with a floor run (floor, PDF, XLSX per round), and its median
 // wall time, peak memory and ratio are printed on lines of their own:
 // they include the sign-on's password hash (64 MiB by design) and the
@@ -85,12 +85,18 @@ constexpr int kFirstYear = 2023;  // the ledger generator's first year
 constexpr int kYear = kFirstYear + kYears - 1;
 constexpr int kPeriod = 12;
 constexpr char kAdminPassword[] = "bench-admin";
-constexpr char kReady[] = "report_bench.ready";
+// A ledger made when its sets delivered into the data folder (which runklv
+// refuses) has the older marker and is made anew.
+constexpr char kReady[] = "report_bench.ready-2";
 // The marker of the runner's report sets, made after the ledger's set-up
 // (a folder prepared before the sets existed gets them once).
 constexpr char kSetsReady[] = "report_bench.sets";
-// Where the runner delivers the reports, inside the ledger's folder.
-constexpr char kRunnerOut[] = "runner-out";
+
+// Where the runner delivers the reports: beside the ledger's folder, since
+// runklv delivers nothing into a data folder.
+fs::path runnerOut(const fs::path& data) {
+  return data.parent_path() / (data.filename().string() + "-runner-out");
+}
 
 // The runner's report sets: one report each, exported to PDF (FORMAT 0)
 // or XLSX (FORMAT 4), one file per report, delivered into a folder.
@@ -230,9 +236,9 @@ bool klvadmin(const fs::path& bin, const fs::path& data, std::vector<std::string
 bool prepareSets(const fs::path& bin, const fs::path& data) {
   if (fs::exists(data / kSetsReady)) return true;
   std::error_code ec;
-  fs::create_directories(data / kRunnerOut, ec);
+  fs::create_directories(runnerOut(data), ec);
   if (ec) {
-    std::fprintf(stderr, "report_bench: cannot make %s: %s\n", (data / kRunnerOut).c_str(),
+    std::fprintf(stderr, "report_bench: cannot make %s: %s\n", runnerOut(data).c_str(),
                  ec.message().c_str());
     return false;
   }
@@ -244,7 +250,7 @@ bool prepareSets(const fs::path& bin, const fs::path& data) {
     for (const RunnerSet& set : kRunnerSets)
       out << "init\nput GROUPID=" << set.id << " \"DESC=" << set.spec << " as " << set.format
           << "\" DELMETHOD=3 FORMAT=" << set.formatCode << " SWSINGLE=0\n"
-          << "put \"PRINTDIR=" << (data / kRunnerOut).string() << "\"\n"
+          << "put \"PRINTDIR=" << runnerOut(data).string() << "\"\n"
           << "detail new\ndetail put REPTDEFID=" << set.spec << "\ndetail insert\ninsert\n";
   }
   if (!klvadmin(bin, data, {"view", "LG0001", "QX0020", "--script", script.string()})) return false;
@@ -509,11 +515,11 @@ int main(int argc, char** argv) {
   }
   // The runner end to end: each report once more through runklv, signed on
   // as the administrator (the password on standard input), generated,
-  // exported to PDF and to XLSX and delivered into the ledger's folder,
+  // exported to PDF and to XLSX and delivered beside the ledger's folder,
   // each export its own process paired with a floor run of the same
   // report. Sign-on (its password hash) and export are included: these
   // figures are the runner's, printed on their own lines.
-  const fs::path outDir = data / kRunnerOut;
+  const fs::path outDir = runnerOut(data);
   for (const Report& rep : reports) {
     std::printf("%s runner end-to-end (runklv: sign-on, generation, export, delivery)\n", rep.name);
     struct Series {
