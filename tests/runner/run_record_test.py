@@ -152,8 +152,10 @@ class RunRecords(unittest.TestCase):
 
     def test_the_delete_waits_for_a_held_lock_within_the_busy_timeout(self):
         # (what, seconds the lock is held, exit, stderr)
+        # A lock held past the timeout is held until runklv ends: its delete
+        # comes after the export, however long a loaded machine takes there.
         cases = [("released within the timeout", 0.5, 0, ""),
-                 ("held past the timeout", 3.5, 4,
+                 ("held past the timeout", None, 4,
                   r"^Warning: Report BSCYPY: the output of run \d+ cannot be deleted: "
                   + BUSY + r"\n$")]
         for what, hold, exit_code, stderr_pattern in cases:
@@ -163,7 +165,12 @@ class RunRecords(unittest.TestCase):
                 seqno = self.caught(p, set())
                 holder = self.db()
                 holder.execute("BEGIN IMMEDIATE")
-                time.sleep(hold)
+                if hold is None:
+                    deadline = time.time() + 600
+                    while p.poll() is None and time.time() < deadline:
+                        time.sleep(0.05)
+                else:
+                    time.sleep(hold)
                 holder.execute("ROLLBACK")
                 holder.close()
                 code, stdout, stderr = self.finish(p)
