@@ -24,20 +24,11 @@
 namespace runner {
 namespace {
 namespace fs = std::filesystem;
+using testing::DeliveryFolders;
+using testing::folderContents;
 using testing::readFile;
 using testing::ScratchFolder;
-
-void WriteText(const fs::path& file, const std::string& text) {
-  std::ofstream(file, std::ios::binary) << text;
-}
-
-// Whatever a folder holds, as names and contents, byte for byte.
-std::map<std::string, std::string> Snapshot(const fs::path& folder) {
-  std::map<std::string, std::string> out;
-  for (const auto& e : fs::directory_iterator(folder))
-    out[e.path().filename().string()] = readFile(e.path());
-  return out;
-}
+using testing::writeText;
 
 // The renames of a delivery as a file system answers them: with or
 // without the exchange of names, failing (EIO) at the renames numbered in
@@ -86,35 +77,12 @@ void Remount(const fs::path& folder) {
   for (const fs::path& f : files) fs::rename(f.string() + "~copy", f);
 }
 
-// A delivery of three files over two old ones (A and B replaced, C new).
-struct Fixture {
-  fs::path run, dest;
-  std::map<std::string, std::string> oldSet, newSet;
-  std::vector<StagedFile> files;
-  explicit Fixture(const fs::path& dir) : run(dir / "run"), dest(dir / "dest") {}
-  void Reset() {
-    fs::remove_all(run);
-    fs::remove_all(dest);
-    fs::create_directories(run);
-    fs::create_directories(dest);
-    oldSet = {{"A.PDF", "old A"}, {"B.PDF", "old B"}, {"keep.txt", "other"}};
-    for (const auto& [name, text] : oldSet) WriteText(dest / name, text);
-    files.clear();
-    newSet = {{"keep.txt", "other"}};
-    for (const char* name : {"A.PDF", "B.PDF", "C.PDF"}) {
-      WriteText(run / name, std::string("new ") + name);
-      files.push_back({run / name, name});
-      newSet[name] = std::string("new ") + name;
-    }
-  }
-};
-
 // A placement that fails part-way (the hook before a file's place, or
 // either rename of a placement without exchange) puts every earlier file
 // back, byte for byte, and says so.
 TEST(DeliveryWithoutExchange, AFailurePartWayLeavesTheOldSet) {
   ScratchFolder dir("deliver-noexchange");
-  Fixture f(dir.path());
+  DeliveryFolders f(dir.path());
   struct Case {
     const char* name;
     int failingPlace;   // 1-based, by the hook; 0 none
@@ -148,7 +116,7 @@ TEST(DeliveryWithoutExchange, AFailurePartWayLeavesTheOldSet) {
     EXPECT_FALSE(deliverToFolder(f.files, f.dest, &why, hook));
     EXPECT_NE(why.find("Input/output error; the folder keeps its earlier files"), std::string::npos)
         << why;
-    EXPECT_EQ(Snapshot(f.dest), f.oldSet);
+    EXPECT_EQ(folderContents(f.dest), f.oldSet);
   }
   // Nothing failing: the new set, and no old file left aside.
   f.Reset();
@@ -157,7 +125,7 @@ TEST(DeliveryWithoutExchange, AFailurePartWayLeavesTheOldSet) {
   RenameSeam seam(fat);
   std::string why;
   ASSERT_TRUE(deliverToFolder(f.files, f.dest, &why)) << why;
-  EXPECT_EQ(Snapshot(f.dest), f.newSet);
+  EXPECT_EQ(folderContents(f.dest), f.newSet);
 }
 
 // The user makes a folder, with a file in it, at the name of an old file
@@ -167,14 +135,14 @@ TEST(DeliveryWithoutExchange, AFailurePartWayLeavesTheOldSet) {
 // it, and the folder keeps its earlier files and nothing hidden.
 TEST(DeliveryWithoutExchange, AFolderMadeAtATargetIsPutBack) {
   ScratchFolder dir("deliver-folder-aside");
-  Fixture f(dir.path());
+  DeliveryFolders f(dir.path());
   static fs::path madeAt;
   static int places = 0;
   auto hook = [](DeliveryStep step, const fs::path&, const fs::path&, std::error_code*) {
     if (step == DeliveryStep::kPlace && ++places == 2) {
       fs::remove(madeAt);
       fs::create_directory(madeAt);
-      WriteText(madeAt / "mine.txt", "the user's own file");
+      writeText(madeAt / "mine.txt", "the user's own file");
     }
     return true;
   };
@@ -204,7 +172,7 @@ TEST(DeliveryWithoutExchange, AFolderMadeAtATargetIsPutBack) {
 // the new set.
 TEST(DeliveryWithoutExchange, AFileThatCannotBeTakenBackIsFinishedByTheNextRunklv) {
   ScratchFolder dir("deliver-stuck");
-  Fixture f(dir.path());
+  DeliveryFolders f(dir.path());
   f.Reset();
   // A aside (1), A in (2), B aside (3), B in fails (4), B back (5), the
   // new A back fails (6).
@@ -223,7 +191,7 @@ TEST(DeliveryWithoutExchange, AFileThatCannotBeTakenBackIsFinishedByTheNextRunkl
   g_fs.failing.clear();
   std::vector<std::string> lines;
   recoverFolder(f.dest, &lines);
-  EXPECT_EQ(Snapshot(f.dest), f.newSet);
+  EXPECT_EQ(folderContents(f.dest), f.newSet);
   EXPECT_FALSE(lines.empty());
 }
 
@@ -231,7 +199,7 @@ TEST(DeliveryWithoutExchange, AFileThatCannotBeTakenBackIsFinishedByTheNextRunkl
 // (SIGSTOP) before place `placeAt` of the delivery's hook or before rename
 // `fat.stopAt`, then killed: the folder as that runklv left it. Place
 // `failAt` (0 none) fails, so that the delivery takes its files back.
-void DeliverAndKill(const Fixture& f, const FileSystem& fat, int placeAt, int failAt = 0) {
+void DeliverAndKill(const DeliveryFolders& f, const FileSystem& fat, int placeAt, int failAt = 0) {
   static int places = 0;
   static int stopAt = 0;
   static int failing = 0;
@@ -268,7 +236,7 @@ void DeliverAndKill(const Fixture& f, const FileSystem& fat, int placeAt, int fa
 // without exchange, or while a failure part-way takes the files back.
 TEST(DeliveryAfterARemount, AKillAfterTheCommitEndsWithTheNewSet) {
   ScratchFolder dir("deliver-remount");
-  Fixture f(dir.path());
+  DeliveryFolders f(dir.path());
   struct Case {
     const char* name;
     bool exchange;
@@ -300,15 +268,7 @@ TEST(DeliveryAfterARemount, AKillAfterTheCommitEndsWithTheNewSet) {
     Remount(f.dest);
     fat.stopAt = 0;
     RenameSeam seam(fat);
-    std::vector<std::string> lines;
-    recoverFolder(f.dest, &lines);
-    EXPECT_EQ(Snapshot(f.dest), f.newSet);
-    EXPECT_FALSE(lines.empty());
-    for (const std::string& line : lines)
-      EXPECT_NE(line.find(" left behind by a runklv that ended"), std::string::npos) << line;
-    lines.clear();
-    recoverFolder(f.dest, &lines);
-    EXPECT_EQ(lines, std::vector<std::string>{});
+    testing::expectRecoveredOnce(f.dest, f.newSet);
   }
 }
 
@@ -325,26 +285,26 @@ TEST(DeliveryAfterARemount, AJournalWithInodeNumbersIsFinishedOnlyWhereTheyTell)
     fs::create_directories(dest);
     // Killed after A's exchange: the old A waits under .1, the new B under
     // .2 beside the old B.
-    WriteText(dest / "A.PDF", "new A");
-    WriteText(journal.string() + ".1", "old A");
-    WriteText(journal.string() + ".2", "new B");
-    WriteText(dest / "B.PDF", "old B");
+    writeText(dest / "A.PDF", "new A");
+    writeText(journal.string() + ".1", "old A");
+    writeText(journal.string() + ".2", "new B");
+    writeText(dest / "B.PDF", "old B");
     struct stat a {
     }, b{};
     ASSERT_EQ(::stat((dest / "A.PDF").c_str(), &a), 0);
     ASSERT_EQ(::stat((journal.string() + ".2").c_str(), &b), 0);
-    WriteText(journal, "file A.PDF\nfile B.PDF\ncommit " + std::to_string(a.st_ino) + " " +
+    writeText(journal, "file A.PDF\nfile B.PDF\ncommit " + std::to_string(a.st_ino) + " " +
                            std::to_string(b.st_ino) + "\n");
     if (remounted) Remount(dest);
-    const auto before = Snapshot(dest);
+    const auto before = folderContents(dest);
     std::vector<std::string> lines;
     recoverFolder(dest, &lines);
     if (!remounted) {
-      EXPECT_EQ(Snapshot(dest),
+      EXPECT_EQ(folderContents(dest),
                 (std::map<std::string, std::string>{{"A.PDF", "new A"}, {"B.PDF", "new B"}}));
       continue;
     }
-    EXPECT_EQ(Snapshot(dest), before);
+    EXPECT_EQ(folderContents(dest), before);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "cannot tell whether " + journal.string() +
                             ".1 left behind by a runklv that ended is the new " +
@@ -431,7 +391,7 @@ TEST(DeliveryOnFat, TheOldSetOrTheNewAcrossAMount) {
   FatMount fat(dir.path() / "fat.img", dir.path() / "fat");
   std::string why;
   if (!fat.Make(&why) || !fat.Mount(&why)) GTEST_SKIP() << "no FAT file system: " << why;
-  Fixture f(dir.path());
+  DeliveryFolders f(dir.path());
   f.dest = dir.path() / "fat" / "dest";
   f.Reset();
   static int places = 0;
@@ -443,7 +403,7 @@ TEST(DeliveryOnFat, TheOldSetOrTheNewAcrossAMount) {
   };
   EXPECT_FALSE(deliverToFolder(f.files, f.dest, &why, failSecond));
   EXPECT_NE(why.find("; the folder keeps its earlier files"), std::string::npos) << why;
-  EXPECT_EQ(Snapshot(f.dest), f.oldSet);
+  EXPECT_EQ(folderContents(f.dest), f.oldSet);
 
   f.Reset();
   DeliverAndKill(f, FileSystem{}, 2);
@@ -451,7 +411,7 @@ TEST(DeliveryOnFat, TheOldSetOrTheNewAcrossAMount) {
   ASSERT_TRUE(fat.Mount(&why)) << why;
   std::vector<std::string> lines;
   recoverFolder(f.dest, &lines);
-  EXPECT_EQ(Snapshot(f.dest), f.newSet);
+  EXPECT_EQ(folderContents(f.dest), f.newSet);
   EXPECT_FALSE(lines.empty());
 }
 

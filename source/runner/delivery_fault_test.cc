@@ -18,13 +18,11 @@
 namespace runner {
 namespace {
 namespace fs = std::filesystem;
+using testing::DeliveryFolders;
 using testing::readFile;
 using testing::ScratchFolder;
 using testing::snapshotTree;
-
-void WriteText(const fs::path& file, const std::string& text) {
-  std::ofstream(file, std::ios::binary) << text;
-}
+using testing::writeText;
 
 // A file's owner and contents, for the files no recovery may touch.
 std::string OwnerAndText(const fs::path& file) {
@@ -74,11 +72,11 @@ TEST(RecoverFolder, LeavesWhatAnotherUserOwnsAlone) {
     fs::permissions(
         dest, c.plant == kTheirTarget ? fs::perms::all : fs::perms::all | fs::perms::sticky_bit);
     const fs::path target = dest / "SAMINC_notes.pdf";
-    WriteText(target, "the runner's notes");
-    WriteText(waiting, c.plant == kTheirJournal ? "their bytes" : "the runner's new notes");
+    writeText(target, "the runner's notes");
+    writeText(waiting, c.plant == kTheirJournal ? "their bytes" : "the runner's new notes");
     struct stat st {};
     ASSERT_EQ(::stat(waiting.c_str(), &st), 0);
-    WriteText(journal, "file SAMINC_notes.pdf\ncommit " + std::to_string(st.st_ino) + "\n");
+    writeText(journal, "file SAMINC_notes.pdf\ncommit " + std::to_string(st.st_ino) + "\n");
     const uid_t journalOwner = c.plant == kTheirJournal ? other : c.runner;
     const uid_t waitingOwner = c.plant == kTheirTarget ? c.runner : other;
     const uid_t targetOwner = c.plant == kTheirTarget ? other : c.runner;
@@ -123,26 +121,6 @@ TEST(RecoverFolder, LeavesWhatAnotherUserOwnsAlone) {
   }
 }
 
-// The folder a delivery of three files over two old ones starts from.
-struct Fixture {
-  fs::path run, dest;
-  std::vector<StagedFile> files;
-  explicit Fixture(const fs::path& dir) : run(dir / "run"), dest(dir / "dest") {}
-  void Reset() {
-    fs::remove_all(run);
-    fs::remove_all(dest);
-    fs::create_directories(run);
-    fs::create_directories(dest);
-    WriteText(dest / "A.PDF", "old A");
-    WriteText(dest / "B.PDF", "old B");
-    files.clear();
-    for (const char* name : {"A.PDF", "B.PDF", "C.PDF"}) {
-      WriteText(run / name, std::string("new ") + name);
-      files.push_back({run / name, name});
-    }
-  }
-};
-
 // The user makes a folder, with a file in it, at a target's name while the
 // files go into the folder: before the commit (while the last file waits
 // to go in, in place of an old file or at a new name), or after it (just
@@ -152,7 +130,7 @@ struct Fixture {
 // is left.
 TEST(DeliverToFolder, AFolderMadeAtATargetIsNeverExchanged) {
   ScratchFolder dir("deliver-folder-made");
-  Fixture f(dir.path());
+  DeliveryFolders f(dir.path());
   struct Case {
     const char* name;
     DeliveryStep step;
@@ -178,7 +156,7 @@ TEST(DeliverToFolder, AFolderMadeAtATargetIsNeverExchanged) {
       if (step == makeAt && ++calls == 3) {
         fs::remove(madeAt);
         fs::create_directory(madeAt);
-        WriteText(madeAt / "mine.txt", "the user's own file");
+        writeText(madeAt / "mine.txt", "the user's own file");
       }
       return true;
     };
@@ -208,7 +186,7 @@ TEST(DestinationFolder, TheDataFolderIsRefused) {
   const fs::path link = dir.path() / "link";
   fs::create_directories(data / "reports");
   fs::create_directories(outside);
-  WriteText(data / "SAMINC.db", "the company");
+  writeText(data / "SAMINC.db", "the company");
   fs::create_directory_symlink(data, link);
   const std::string refusal = " lies in the data folder " + data.string() + "; print outside it";
   for (const fs::path& folder : {data, data / "reports", data / "new" / "KLV", link, link / "x"}) {
@@ -235,7 +213,7 @@ TEST(DestinationFolder, TheDataFolderIsRefused) {
     fs::create_directory_symlink(outside, link);
     fs::remove_all(dir.path() / "run");
     fs::create_directories(dir.path() / "run");
-    WriteText(dir.path() / "run" / "1", "new report");
+    writeText(dir.path() / "run" / "1", "new report");
     DestinationFolder d;
     std::string why;
     ASSERT_TRUE(d.prepare(link, {"R.PDF"}, &why, data.string())) << why;

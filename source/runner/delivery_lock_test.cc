@@ -40,10 +40,7 @@ namespace fs = std::filesystem;
 using testing::readFile;
 using testing::ScratchFolder;
 using testing::snapshotTree;
-
-void WriteText(const fs::path& file, const std::string& text) {
-  std::ofstream(file, std::ios::binary) << text;
-}
+using testing::writeText;
 
 // Forks a process that runs `body` with its next fchmod stopping it: its
 // process ID once it stands stopped there.
@@ -78,11 +75,11 @@ TEST(DeliveryLock, AJournalBeingMadeIsNotTakenForADeadOne) {
   const fs::path dest = dir.path() / "dest";
   fs::create_directories(run);
   fs::create_directories(dest);
-  WriteText(dest / "A.PDF", "old A");
+  writeText(dest / "A.PDF", "old A");
   std::vector<StagedFile> files;
   std::map<std::string, std::string> newSet;
   for (const char* name : {"A.PDF", "B.PDF", "C.PDF", "D.PDF"}) {
-    WriteText(run / name, std::string("new ") + name);
+    writeText(run / name, std::string("new ") + name);
     files.push_back({run / name, name});
     newSet[name] = std::string("new ") + name;
   }
@@ -110,7 +107,7 @@ TEST(DeliveryLock, ARunFolderBeingMadeIsNotTakenForADeadOne) {
     RunFolder folder;
     std::string why;
     if (!folder.make(&why)) return false;
-    WriteText(folder.path() / "00000001.PDF", "a report");
+    writeText(folder.path() / "00000001.PDF", "a report");
     return readFile(folder.path() / "00000001.PDF") == "a report";
   });
   const auto during = snapshotTree(tmp.path());

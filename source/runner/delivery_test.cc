@@ -19,13 +19,12 @@
 namespace runner {
 namespace {
 namespace fs = std::filesystem;
+using testing::DeliveryFolders;
+using testing::folderContents;
 using testing::listFolder;
 using testing::readFile;
 using testing::ScratchFolder;
-
-void WriteText(const fs::path& file, const std::string& text) {
-  std::ofstream(file, std::ios::binary) << text;
-}
+using testing::writeText;
 
 TEST(MergePdf, PagesInListOrder) {
   ScratchFolder dir("merge");
@@ -54,8 +53,8 @@ TEST(MergePdf, PagesInListOrder) {
 TEST(MergePdf, AFailureLeavesTheOutputAlone) {
   ScratchFolder dir("merge-fail");
   testing::writePdf(dir.path() / "a.pdf", "A", 1);
-  WriteText(dir.path() / "b.pdf", "this is no PDF");
-  WriteText(dir.path() / "out.pdf", "earlier");
+  writeText(dir.path() / "b.pdf", "this is no PDF");
+  writeText(dir.path() / "out.pdf", "earlier");
   struct Case {
     const char* name;
     std::vector<fs::path> inputs;
@@ -91,8 +90,8 @@ TEST(RunFolder, PrivateAndRemovedWithItsFiles) {
     ASSERT_EQ(::stat(made.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     fs::create_directories(made / "sub");
-    WriteText(made / "sub" / "00000001.PDF", "x");
-    WriteText(made / "report.XLSX", "y");
+    writeText(made / "sub" / "00000001.PDF", "x");
+    writeText(made / "report.XLSX", "y");
   }
   EXPECT_FALSE(fs::exists(made));
   if (saved) {
@@ -108,10 +107,10 @@ TEST(DeliverToFolder, WholeSetReplacesEarlierFiles) {
   const fs::path dest = dir.path() / "dest" / "2025";
   fs::create_directories(run);
   fs::create_directories(dest);
-  WriteText(run / "1", "first report");
-  WriteText(run / "2", "second report");
-  WriteText(dest / "B.XLSX", "last month");
-  WriteText(dest / "keep.txt", "other");
+  writeText(run / "1", "first report");
+  writeText(run / "2", "second report");
+  writeText(dest / "B.XLSX", "last month");
+  writeText(dest / "keep.txt", "other");
   std::string why;
   ASSERT_TRUE(deliverToFolder({{run / "1", "A.XLSX"}, {run / "2", "B.XLSX"}}, dest, &why)) << why;
   EXPECT_EQ(listFolder(dest), (std::vector<std::string>{"A.XLSX", "B.XLSX", "keep.txt"}));
@@ -122,7 +121,7 @@ TEST(DeliverToFolder, WholeSetReplacesEarlierFiles) {
 
 TEST(DeliverToFolder, MakesAMissingFolderPrivate) {
   ScratchFolder dir("deliver-new");
-  WriteText(dir.path() / "1", "report");
+  writeText(dir.path() / "1", "report");
   const fs::path dest = dir.path() / "USER" / "ADMIN" / "KLV";
   std::string why;
   ASSERT_TRUE(deliverToFolder({{dir.path() / "1", "R.PDF"}}, dest, &why)) << why;
@@ -138,8 +137,8 @@ TEST(DeliverToFolder, RefusalsChangeNothing) {
   const fs::path dest = dir.path() / "dest";
   fs::create_directories(run);
   fs::create_directories(dest);
-  WriteText(run / "1", "one");
-  WriteText(dest / "old.PDF", "old");
+  writeText(run / "1", "one");
+  writeText(dest / "old.PDF", "old");
   struct Case {
     const char* name;
     std::vector<StagedFile> files;
@@ -163,15 +162,6 @@ TEST(DeliverToFolder, RefusalsChangeNothing) {
   }
   // The staged file stays where it was after every refusal but the one
   // whose first file had already moved in; the run folder goes anyway.
-}
-
-// Whatever a folder holds, as names and contents, byte for byte.
-std::map<std::string, std::string> Snapshot(const fs::path& folder) {
-  std::map<std::string, std::string> out;
-  for (const auto& e : fs::directory_iterator(folder))
-    out[e.path().filename().string()] =
-        e.is_directory() ? std::string("<folder>") : readFile(e.path());
-  return out;
 }
 
 // A failure after some files took their places puts the earlier files back
@@ -199,19 +189,19 @@ TEST(DeliverToFolder, AFailurePartWayLeavesTheOldSet) {
     fs::remove_all(dest);
     fs::create_directories(run);
     fs::create_directories(dest);
-    WriteText(run / "1", "new A");
-    WriteText(run / "2", "new B");
-    WriteText(run / "3", "new C");
-    WriteText(run / "4", "new D");
-    WriteText(dest / "A.XLSX", "old A");
-    WriteText(dest / "B.XLSX", "old B");
-    WriteText(dest / "keep.txt", "other");
+    writeText(run / "1", "new A");
+    writeText(run / "2", "new B");
+    writeText(run / "3", "new C");
+    writeText(run / "4", "new D");
+    writeText(dest / "A.XLSX", "old A");
+    writeText(dest / "B.XLSX", "old B");
+    writeText(dest / "keep.txt", "other");
     if (c.folderInTheWay) {
       fs::create_directories(dest / "C.XLSX");
     } else {
-      WriteText(dest / "C.XLSX", "old C");
+      writeText(dest / "C.XLSX", "old C");
     }
-    const auto before = Snapshot(dest);
+    const auto before = folderContents(dest);
     calls = 0;
     failing = c.failingRename;
     auto rename = [](DeliveryStep step, const fs::path&, const fs::path&, std::error_code* ec) {
@@ -228,39 +218,14 @@ TEST(DeliverToFolder, AFailurePartWayLeavesTheOldSet) {
                                   {run / "4", "D.XLSX"}},
                                  dest, &why, rename));
     EXPECT_NE(why.find(c.why), std::string::npos) << why;
-    EXPECT_EQ(Snapshot(dest), before);
+    EXPECT_EQ(folderContents(dest), before);
   }
 }
-
-// The folder a delivery of three files over two old ones starts from, and
-// the new set it ends with.
-struct KillFixture {
-  fs::path run, dest;
-  std::map<std::string, std::string> newSet;
-  std::vector<StagedFile> files;
-  explicit KillFixture(const fs::path& dir) : run(dir / "run"), dest(dir / "dest") {}
-  void Reset() {
-    fs::remove_all(run);
-    fs::remove_all(dest);
-    fs::create_directories(run);
-    fs::create_directories(dest);
-    WriteText(dest / "A.PDF", "old A");
-    WriteText(dest / "B.PDF", "old B");
-    WriteText(dest / "keep.txt", "other");
-    files.clear();
-    newSet = {{"keep.txt", "other"}};
-    for (const char* name : {"A.PDF", "B.PDF", "C.PDF"}) {
-      WriteText(run / name, std::string("new ") + name);
-      files.push_back({run / name, name});
-      newSet[name] = std::string("new ") + name;
-    }
-  }
-};
 
 // Forks a runklv stand-in that delivers `f` and stops itself (SIGSTOP) at
 // call `at` of the delivery's hook (the stages first, then the places):
 // its process ID, stopped.
-pid_t DeliverUntilStopped(const KillFixture& f, int at) {
+pid_t DeliverUntilStopped(const DeliveryFolders& f, int at) {
   static int calls = 0;
   static int stopAt = 0;
   calls = 0;
@@ -289,31 +254,23 @@ pid_t DeliverUntilStopped(const KillFixture& f, int at) {
 // file of the delivery, each left-over file named in one line.
 TEST(DeliverToFolder, AKillAtAnyStepLeavesTheOldSetOrTheNew) {
   ScratchFolder dir("deliver-kill");
-  KillFixture f(dir.path());
+  DeliveryFolders f(dir.path());
   for (int at = 1; at <= 6; ++at) {
     SCOPED_TRACE("stopped and killed at move " + std::to_string(at));
     f.Reset();
-    const auto before = Snapshot(f.dest);
+    const auto before = folderContents(f.dest);
     const pid_t pid = DeliverUntilStopped(f, at);
-    const auto during = Snapshot(f.dest);
+    const auto during = folderContents(f.dest);
     EXPECT_GT(during.size(), before.size()) << "no journal or waiting file";
     std::vector<std::string> lines;
     recoverFolder(f.dest, &lines);
     EXPECT_EQ(lines, std::vector<std::string>{}) << "a live delivery was touched";
-    EXPECT_EQ(Snapshot(f.dest), during);
+    EXPECT_EQ(folderContents(f.dest), during);
     ::kill(pid, SIGKILL);
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status));
-    recoverFolder(f.dest, &lines);
-    EXPECT_EQ(Snapshot(f.dest), at <= 3 ? before : f.newSet);
-    EXPECT_FALSE(lines.empty());
-    for (const std::string& line : lines)
-      EXPECT_NE(line.find(" left behind by a runklv that ended"), std::string::npos) << line;
-    // Nothing more to do for the runklv after.
-    lines.clear();
-    recoverFolder(f.dest, &lines);
-    EXPECT_EQ(lines, std::vector<std::string>{});
+    testing::expectRecoveredOnce(f.dest, at <= 3 ? before : f.newSet);
   }
 }
 
@@ -322,7 +279,7 @@ TEST(DeliverToFolder, AKillAtAnyStepLeavesTheOldSetOrTheNew) {
 // lets the delivery end whole.
 TEST(DeliverToFolder, AStopSignalCancelsOnlyBeforeThePointOfNoReturn) {
   ScratchFolder dir("deliver-signal");
-  KillFixture f(dir.path());
+  DeliveryFolders f(dir.path());
   struct Case {
     const char* name;
     DeliveryStep step;
@@ -340,7 +297,7 @@ TEST(DeliverToFolder, AStopSignalCancelsOnlyBeforeThePointOfNoReturn) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     f.Reset();
-    const auto before = Snapshot(f.dest);
+    const auto before = folderContents(f.dest);
     catchInterrupts();
     signalStep = c.step;
     signalNumber = c.signal;
@@ -355,7 +312,7 @@ TEST(DeliverToFolder, AStopSignalCancelsOnlyBeforeThePointOfNoReturn) {
     std::string why;
     EXPECT_EQ(deliverToFolder(f.files, f.dest, &why, hook), c.delivered) << why;
     EXPECT_TRUE(interrupted());
-    EXPECT_EQ(Snapshot(f.dest), c.delivered ? f.newSet : before);
+    EXPECT_EQ(folderContents(f.dest), c.delivered ? f.newSet : before);
     if (!c.delivered) {
       EXPECT_NE(why.find("interrupted"), std::string::npos) << why;
       EXPECT_NE(why.find("nothing was delivered"), std::string::npos) << why;
@@ -370,7 +327,7 @@ TEST(DeliverToFolder, AStopSignalCancelsOnlyBeforeThePointOfNoReturn) {
 // 0600 whatever it is).
 TEST(DeliverToFolder, ADeliveredFileTakesTheUmask) {
   ScratchFolder dir("deliver-mode");
-  KillFixture f(dir.path());
+  DeliveryFolders f(dir.path());
   const struct {
     unsigned umask;
     unsigned mode;
@@ -419,12 +376,12 @@ TEST(DeliverToFolder, AnotherUsersFileInTheDestination) {
     fs::create_directories(dest);
     fs::create_directories(run);
     fs::permissions(dest, c.folderMode);
-    WriteText(dest / "A.PDF", "their A");
+    writeText(dest / "A.PDF", "their A");
     ASSERT_EQ(::chown((dest / "A.PDF").c_str(), other, other), 0);
-    WriteText(run / "A.PDF", "new A");
+    writeText(run / "A.PDF", "new A");
     ASSERT_EQ(::chown(run.c_str(), runner, runner), 0);
     ASSERT_EQ(::chown((run / "A.PDF").c_str(), runner, runner), 0);
-    const auto before = Snapshot(dest);
+    const auto before = folderContents(dest);
     std::string why;
     const bool ok = testing::asAnotherUser(
         runner,
@@ -442,7 +399,7 @@ TEST(DeliverToFolder, AnotherUsersFileInTheDestination) {
       EXPECT_EQ(why, "cannot replace " + (dest / "A.PDF").string() + ": it belongs to user " +
                          std::to_string(other) + ", and in " + dest.string() +
                          " (a folder with the sticky bit) only its owner may replace it");
-      EXPECT_EQ(Snapshot(dest), before);
+      EXPECT_EQ(folderContents(dest), before);
     }
   }
 }
@@ -451,7 +408,7 @@ TEST(DeliverToFolder, AnotherUsersFileInTheDestination) {
 // set is not delivered), proved writable, its targets checked.
 TEST(DestinationFolder, PreparedBeforeTheFirstReport) {
   ScratchFolder dir("destination");
-  WriteText(dir.path() / "file", "a file");
+  writeText(dir.path() / "file", "a file");
   fs::create_directories(dir.path() / "busy" / "R.PDF");
   struct Case {
     const char* name;
@@ -466,7 +423,7 @@ TEST(DestinationFolder, PreparedBeforeTheFirstReport) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    const auto before = Snapshot(dir.path());
+    const auto before = folderContents(dir.path());
     std::string why;
     {
       DestinationFolder d;
@@ -478,7 +435,7 @@ TEST(DestinationFolder, PreparedBeforeTheFirstReport) {
       }
     }
     // Nothing delivered: what it made is gone again.
-    EXPECT_EQ(Snapshot(dir.path()), before);
+    EXPECT_EQ(folderContents(dir.path()), before);
   }
   // Kept once the set is delivered.
   {
@@ -496,7 +453,7 @@ TEST(DeliverSet, IntoAFolder) {
   ScratchFolder dir("deliver-set");
   const fs::path dest = dir.path() / "out";
   fs::create_directories(dest);
-  WriteText(dest / "earlier.pdf", "last month");
+  writeText(dest / "earlier.pdf", "last month");
   SetSettings merged;
   merged.groupId = "MONTHEND";
   merged.delMethod = 3;
@@ -541,7 +498,7 @@ TEST(DeliverSet, IntoAFolder) {
     if (c.secondIsPdf) {
       testing::writePdf(second, "Income Statement", 3);
     } else {
-      WriteText(second, "the engine stopped half-way");
+      writeText(second, "the engine stopped half-way");
     }
     const Failure f = deliverSet(*c.set, *c.plan, run.path(), {first, second}, SmtpSettings{},
                                  Mail{}, VariableRules{});

@@ -1,5 +1,6 @@
 // Helpers of the runner's tests: small PDF files made with qpdf, a scratch
-// folder, and a program run with an argument vector.
+// folder, files written and read back whole, a delivery's folders, and a
+// program run with an argument vector.
 #ifndef KLV_RUNNER_RUNNER_TESTING_H
 #define KLV_RUNNER_RUNNER_TESTING_H
 
@@ -18,6 +19,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include "runner.h"
 
 namespace runner::testing {
 
@@ -117,6 +120,21 @@ inline std::string readFile(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Writes `text` as the whole of `file`, made anew or truncated.
+inline void writeText(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+// Whatever `folder` itself holds (not below it), byte for byte: each name
+// with its contents, "<folder>" for a folder.
+inline std::map<std::string, std::string> folderContents(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    out[e.path().filename().string()] =
+        e.is_directory() ? std::string("<folder>") : readFile(e.path());
+  return out;
+}
+
 // Everything under `folder`, byte for byte: each path below it (relative)
 // with its contents, "<folder>" for a folder, "-> TARGET" for a link.
 inline std::map<std::string, std::string> snapshotTree(const std::filesystem::path& folder) {
@@ -132,6 +150,51 @@ inline std::map<std::string, std::string> snapshotTree(const std::filesystem::pa
     }
   }
   return out;
+}
+
+// The folders of a delivery of three files over two old ones: `dest`
+// holds A.PDF and B.PDF (replaced) and keep.txt (no file of the
+// delivery's), `run` the new A.PDF, B.PDF and C.PDF staged as `files`.
+// oldSet and newSet are what `dest` holds before and after the delivery.
+struct DeliveryFolders {
+  std::filesystem::path run, dest;
+  std::map<std::string, std::string> oldSet, newSet;
+  std::vector<StagedFile> files;
+  explicit DeliveryFolders(const std::filesystem::path& dir)
+      : run(dir / "run"), dest(dir / "dest") {}
+  // Makes both folders anew, as above.
+  void Reset() {
+    std::filesystem::remove_all(run);
+    std::filesystem::remove_all(dest);
+    std::filesystem::create_directories(run);
+    std::filesystem::create_directories(dest);
+    oldSet = {{"A.PDF", "old A"}, {"B.PDF", "old B"}, {"keep.txt", "other"}};
+    for (const auto& [name, text] : oldSet) writeText(dest / name, text);
+    files.clear();
+    newSet = {{"keep.txt", "other"}};
+    for (const char* name : {"A.PDF", "B.PDF", "C.PDF"}) {
+      writeText(run / name, std::string("new ") + name);
+      files.push_back({run / name, name});
+      newSet[name] = std::string("new ") + name;
+    }
+  }
+};
+
+// Recovers `dest` after a runklv that ended part-way in a delivery: the
+// folder then holds `expected` (as folderContents reads it), recovery said
+// at least one line and each names a file left behind by that runklv, and
+// a second recovery has nothing more to do.
+inline void expectRecoveredOnce(const std::filesystem::path& dest,
+                                const std::map<std::string, std::string>& expected) {
+  std::vector<std::string> lines;
+  recoverFolder(dest, &lines);
+  EXPECT_EQ(folderContents(dest), expected);
+  EXPECT_FALSE(lines.empty());
+  for (const std::string& line : lines)
+    EXPECT_NE(line.find(" left behind by a runklv that ended"), std::string::npos) << line;
+  lines.clear();
+  recoverFolder(dest, &lines);
+  EXPECT_EQ(lines, std::vector<std::string>{});
 }
 
 // Runs `body` in a child process as user `uid` (group `uid`): its answer
