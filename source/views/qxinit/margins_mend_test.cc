@@ -4,7 +4,6 @@
 // QX0100 runs again, and only where the records still hold what the reset
 // wrote; everything else is left as it stands.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <string>
@@ -42,27 +41,9 @@ class MarginsMendTest : public tmpl::testing::SampleInstallTest {
     return s != 0 ? s : host::viewProcess(v.rvh, v.view);
   }
 
-  // One SQL statement on SAMINC's file; the first column of its first row.
-  static std::string Sql(const std::string& sql) {
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open((*dir_ + "/SAMINC.db").c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK)
-        << sql << ": " << sqlite3_errmsg(db);
-    std::string out;
-    int rc = st != nullptr ? sqlite3_step(st) : SQLITE_ERROR;
-    if (rc == SQLITE_ROW && sqlite3_column_text(st, 0) != nullptr)
-      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    while (rc == SQLITE_ROW) rc = sqlite3_step(st);
-    EXPECT_EQ(rc, SQLITE_DONE) << sql;
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return out;
-  }
-
   // The four margins and the switch of specification `id`, as stored.
   static std::string Margins(const std::string& id) {
-    return Sql(
+    return SqlValue(
         "SELECT SWMARGINS || ' ' || MGNLEFT || ' ' || MGNRIGHT || ' ' || MGNTOP || ' ' || "
         "MGNBOTTOM FROM QXREPT WHERE REPTDEFID = '" +
         id + "'");
@@ -71,23 +52,24 @@ class MarginsMendTest : public tmpl::testing::SampleInstallTest {
     int sw = 0;
     long l = 0, r = 0, t = 0, b = 0;
     ASSERT_EQ(std::sscanf(margins.c_str(), "%d %ld %ld %ld %ld", &sw, &l, &r, &t, &b), 5);
-    Sql("UPDATE QXREPT SET SWMARGINS = " + std::to_string(sw) + ", MGNLEFT = " + std::to_string(l) +
-        ", MGNRIGHT = " + std::to_string(r) + ", MGNTOP = " + std::to_string(t) +
-        ", MGNBOTTOM = " + std::to_string(b) + " WHERE REPTDEFID = '" + id + "'");
+    SqlValue("UPDATE QXREPT SET SWMARGINS = " + std::to_string(sw) +
+             ", MGNLEFT = " + std::to_string(l) + ", MGNRIGHT = " + std::to_string(r) +
+             ", MGNTOP = " + std::to_string(t) + ", MGNBOTTOM = " + std::to_string(b) +
+             " WHERE REPTDEFID = '" + id + "'");
     ASSERT_EQ(Margins(id), margins);
   }
 
   // The left margin a new report specification starts with under the
   // options' unit `units` (1 inches, 2 centimetres), in thousandths.
   std::string NewRecordLeftMargin(int units) {
-    Sql("UPDATE QXOPT SET UNITS = " + std::to_string(units));
+    SqlValue("UPDATE QXOPT SET UNITS = " + std::to_string(units));
     const View v = Open("QX0190", links_[0]);
     EXPECT_EQ(host::viewInit(v.rvh, v.view), 0);
     unsigned char packed[10] = {};
     EXPECT_EQ(host::viewGet(v.rvh, v.view, 20, packed, sizeof packed), 0);  // MGNLEFT
     int64_t left = 0;
     EXPECT_EQ(host::decToScaled64(packed, sizeof packed, &left), 0);
-    Sql("UPDATE QXOPT SET UNITS = 1");
+    SqlValue("UPDATE QXOPT SET UNITS = 1");
     return std::to_string(left);
   }
 };

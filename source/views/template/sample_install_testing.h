@@ -14,6 +14,7 @@
 #define TEMPLATE_SAMPLE_INSTALL_TESTING_H
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -132,6 +133,26 @@ class SampleInstallTest : public ::testing::Test {
   static std::vector<std::string> TakeMessageTexts() {
     std::vector<std::string> out;
     for (const host::Message& m : TakeMessages()) out.push_back(m.text);
+    return out;
+  }
+
+  // One SQL statement on company `org`'s file, outside the views: the
+  // first column of its first row ("" for none or NULL). A statement that
+  // does not prepare or step to its end fails the test.
+  static std::string SqlValue(const std::string& sql, const std::string& org = "SAMINC") {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open((*dir_ + "/" + org + ".db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK)
+        << sql << ": " << sqlite3_errmsg(db);
+    std::string out;
+    int rc = st != nullptr ? sqlite3_step(st) : SQLITE_ERROR;
+    if (rc == SQLITE_ROW && sqlite3_column_text(st, 0) != nullptr)
+      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    while (rc == SQLITE_ROW) rc = sqlite3_step(st);
+    EXPECT_EQ(rc, SQLITE_DONE) << sql;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
     return out;
   }
 
