@@ -11,12 +11,13 @@ for each of them (no number used up by a failure).
 """
 import os
 import re
-import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
 import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import installation  # noqa: E402
 
 RUNKLV = KLVADMIN = None
 ADMIN_PASSWORD = "adm1n-pa55"
@@ -30,24 +31,15 @@ def one_processor():
     return min(os.sched_getaffinity(0))
 
 
-class SameCompanyAtOnce(unittest.TestCase):
+class SameCompanyAtOnce(installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="klv-concurrency-test-")
-        cls.addClassCleanup(shutil.rmtree, cls.dir, True)
-        cls.data = os.path.join(cls.dir, "data")
-        cls.tmp = os.path.join(cls.dir, "tmp")
-        os.makedirs(cls.tmp)
-        cls.env = dict(os.environ)
-        cls.env.update({"KLV_ADMIN_PASSWORD": ADMIN_PASSWORD, "KLV_ADMIN_PASSWORD_FILE": "",
-                        "KLV_SESSION_DATE": "20251231", "KLV_DATA": cls.data,
-                        "KLV_DEBUG_OUTPUT": "", "KLV_TRACE": "", "TMPDIR": cls.tmp})
+        cls.scratch("klv-concurrency-test-", KLVADMIN, ADMIN_PASSWORD, tmp=True,
+                    KLV_SESSION_DATE="20251231")
         # The default bound of the wait (README): the test relies on it, not
         # on a setting of its own.
         cls.env.pop("KLV_BUSY_TIMEOUT", None)
-        for step in (["init"], ["sample"], ["activate", "SAMINC"]):
-            subprocess.run([KLVADMIN, "--data", cls.data] + step, env=cls.env, check=True,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        cls.admin_steps(["init"], ["sample"], ["activate", "SAMINC"])
         # One set per runklv, each printing the twelve-month income graph
         # into a folder of its own.
         for n in range(1, RUNKLV_SETS + 1):
@@ -56,14 +48,6 @@ class SameCompanyAtOnce(unittest.TestCase):
                         "DELMETHOD=3", "FORMAT=0", "SWSINGLE=0", "PRINTDIR=" + out,
                         "detail", "new", "detail", "put", "REPTDEFID=ISP12G", "detail",
                         "insert", "insert")
-
-    @classmethod
-    def console(cls, view, *ops):
-        run = subprocess.run([KLVADMIN, "--data", cls.data, "view", "SAMINC", view] + list(ops),
-                             env=cls.env, capture_output=True, text=True)
-        if run.returncode != 0:
-            raise AssertionError("klvadmin view %s %s: %s%s" % (view, ops, run.stdout, run.stderr))
-        return run.stdout
 
     def next_run_number(self):
         with sqlite3.connect(os.path.join(self.data, "SAMINC.db"), timeout=60) as c:

@@ -12,8 +12,10 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import installation  # noqa: E402
 
 RUNKLV = KLVADMIN = SETUP = None
 ADMIN_PASSWORD = "adm1n-pa55"
@@ -40,31 +42,16 @@ def owned(path):
         return os.lstat(path).st_uid, f.read()
 
 
-class Delivery(unittest.TestCase):
+class Delivery(installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="klv-delivery-test-")
-        cls.addClassCleanup(shutil.rmtree, cls.dir, True)
-        cls.data = os.path.join(cls.dir, "data")
-        cls.env = dict(os.environ)
-        cls.env.update({"KLV_ADMIN_PASSWORD": ADMIN_PASSWORD, "KLV_ADMIN_PASSWORD_FILE": "",
-                        "KLV_SESSION_DATE": "20251231", "KLV_DATA": cls.data,
-                        "KLV_SECRET_VALUE": "smtp-Pa55-w0rd", "KLV_PASSWORD": "inq-pa55",
-                        "KLV_DEBUG_OUTPUT": "", "KLV_TRACE": ""})
-        subprocess.run(["sh", SETUP, KLVADMIN, cls.data], env=cls.env, check=True,
-                       stdout=subprocess.DEVNULL)
+        cls.scratch("klv-delivery-test-", KLVADMIN, ADMIN_PASSWORD, KLV_SESSION_DATE="20251231",
+                    KLV_SECRET_VALUE="smtp-Pa55-w0rd", KLV_PASSWORD="inq-pa55")
+        cls.setup_script(SETUP)
         cls.console("QX0020", "init", "put", "GROUPID=EACH", "DESC=One PDF each", "DELMETHOD=3",
                     "FORMAT=0", "SWSINGLE=0", "PRINTDIR=" + os.path.join(cls.dir, "out"),
                     "detail", "new", "detail", "put", "REPTDEFID=BSCYPY", "detail", "insert",
                     "insert")
-
-    @classmethod
-    def console(cls, view, *ops):
-        run = subprocess.run([KLVADMIN, "--data", cls.data, "view", "SAMINC", view] + list(ops),
-                             env=cls.env, capture_output=True, text=True)
-        if run.returncode != 0:
-            raise AssertionError("klvadmin view %s %s: %s%s" % (view, ops, run.stdout, run.stderr))
-        return run.stdout
 
     def runklv(self, printdir):
         """runklv on set EACH delivering into `printdir`: (exit, stdout,

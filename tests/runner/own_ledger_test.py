@@ -15,40 +15,26 @@ net income.
 """
 import glob
 import os
-import re
-import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
 import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import installation  # noqa: E402
+import pdf_files  # noqa: E402
 
 RUNKLV = KLVADMIN = SCRIPTS = None
 PASSWORD = "0wn-ledger-pa55"
 ORG = "MYCO"
 
 
-def amount(text):
-    """A printed amount as an integer: "46,000" 46000, "(1,200)" -1200."""
-    text = text.strip()
-    negative = text.startswith("(") or text.startswith("-")
-    value = int(text.strip("()-").replace(",", ""))
-    return -value if negative else value
-
-
-class OwnLedger(unittest.TestCase):
+class OwnLedger(installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="klv-own-ledger-test-")
-        cls.addClassCleanup(shutil.rmtree, cls.dir, True)
-        cls.data = os.path.join(cls.dir, "data")
+        cls.scratch("klv-own-ledger-test-", KLVADMIN, PASSWORD, tmp=True,
+                    KLV_SESSION_DATE="20251231")
         cls.out = os.path.join(cls.dir, "out")
-        cls.tmp = os.path.join(cls.dir, "tmp")
-        os.makedirs(cls.tmp)
-        cls.env = dict(os.environ)
-        cls.env.update({"KLV_ADMIN_PASSWORD": PASSWORD, "KLV_ADMIN_PASSWORD_FILE": "",
-                        "KLV_SESSION_DATE": "20251231", "KLV_DATA": cls.data,
-                        "KLV_DEBUG_OUTPUT": "", "KLV_TRACE": "", "TMPDIR": cls.tmp})
         cls.klvadmin("init")
         cls.klvadmin("company", "create", ORG, "--name", "My Company Ltd.", "--currency", "USD")
 
@@ -91,16 +77,6 @@ class OwnLedger(unittest.TestCase):
             db.close()
         # Packed amounts are stored unscaled with three decimals.
         return [(desc, cat, kind, total / 1000) for desc, cat, kind, total in rows]
-
-    def printed_lines(self, path):
-        text = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True,
-                              text=True, check=True).stdout
-        lines = {}
-        for line in text.splitlines():
-            m = re.match(r"^\s*(\S.*?\S)\s{2,}(\(?-?[\d,]+\)?)\s", line)
-            if m and m.group(1) not in lines:
-                lines[m.group(1)] = amount(m.group(2))
-        return lines
 
     def test_1_a_company_without_its_records_hears_what_it_lacks(self):
         r = self.klvadmin("activate", ORG)
@@ -146,7 +122,7 @@ class OwnLedger(unittest.TestCase):
         income = -sum(b for _, _, kind, b in balances if kind == "I")
         self.assertNotEqual(income, 0)
 
-        bs = self.printed_lines(os.path.join(self.out, f"{ORG}_BSCYPY_2025_12.PDF"))
+        bs = pdf_files.printed_lines(os.path.join(self.out, f"{ORG}_BSCYPY_2025_12.PDF"))
         for desc, _, kind, _ in balances:
             if kind != "B":
                 continue
@@ -157,7 +133,7 @@ class OwnLedger(unittest.TestCase):
         self.assertEqual(bs["Total Liabilities and Equity"], assets)
         self.assertEqual(bs["Profit / Loss"], income)
 
-        inc = self.printed_lines(os.path.join(self.out, f"{ORG}_ISCYPY_2025_12.PDF"))
+        inc = pdf_files.printed_lines(os.path.join(self.out, f"{ORG}_ISCYPY_2025_12.PDF"))
         for desc, _, kind, _ in balances:
             if kind == "I":
                 self.assertEqual(abs(inc.get(desc, 0)), abs(by_group[desc]), desc)

@@ -1,5 +1,8 @@
-"""Small PDF files for the runner's tests, written byte by byte: one line
-of Helvetica text per page, "<title> page <n>"."""
+"""PDF files for the runner's tests: small ones written byte by byte (one
+line of Helvetica text per page, "<title> page <n>"), and the amounts a
+printed statement shows, read back with pdftotext."""
+import re
+import subprocess
 
 
 def pdf_bytes(title, pages):
@@ -31,3 +34,24 @@ def pdf_bytes(title, pages):
 def write_pdf(path, title, pages):
     with open(path, "wb") as f:
         f.write(pdf_bytes(title, pages))
+
+
+def amount(text):
+    """A printed amount as an integer: "46,000" 46000, "(1,200)" -1200."""
+    text = text.strip()
+    negative = text.startswith("(") or text.startswith("-")
+    value = int(text.strip("()-").replace(",", ""))
+    return -value if negative else value
+
+
+def printed_lines(path):
+    """The lines of the PDF `path` that end in an amount, laid out as
+    printed: {description: the amount of its first such line}."""
+    text = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True,
+                          text=True, check=True).stdout
+    lines = {}
+    for line in text.splitlines():
+        m = re.match(r"^\s*(\S.*?\S)\s{2,}(\(?-?[\d,]+\)?)\s", line)
+        if m and m.group(1) not in lines:
+            lines[m.group(1)] = amount(m.group(2))
+    return lines

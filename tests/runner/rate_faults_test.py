@@ -19,8 +19,10 @@ import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
 import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import installation  # noqa: E402
 
 RUNKLV = KLVADMIN = SETUP = None
 ADMIN_PASSWORD = "adm1n-pa55"
@@ -36,24 +38,18 @@ def shown(yyyymmdd):
     return "%04d-%02d-%02d" % (yyyymmdd // 10000, yyyymmdd // 100 % 100, yyyymmdd % 100)
 
 
-class RateFaults(unittest.TestCase):
+class RateFaults(installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="klv-rate-faults-test-")
+        cls.scratch("klv-rate-faults-test-", KLVADMIN, ADMIN_PASSWORD,
+                    KLV_SESSION_DATE=str(SESSION_DATE), KLV_SECRET_VALUE="smtp-Pa55-w0rd",
+                    KLV_PASSWORD="inq-pa55")
         cls.base = os.path.join(cls.dir, "base")
-        cls.data = os.path.join(cls.dir, "data")
         cls.out = os.path.join(cls.dir, "out")
-        cls.env = dict(os.environ)
-        cls.env.update({"KLV_ADMIN_PASSWORD": ADMIN_PASSWORD, "KLV_ADMIN_PASSWORD_FILE": "",
-                        "KLV_SESSION_DATE": str(SESSION_DATE), "KLV_DATA": cls.data,
-                        "KLV_SECRET_VALUE": "smtp-Pa55-w0rd", "KLV_PASSWORD": "inq-pa55",
-                        "KLV_DEBUG_OUTPUT": "", "KLV_TRACE": ""})
         cls.env["LSAN_OPTIONS"] = ":".join(
             o for o in [cls.env.get("LSAN_OPTIONS", ""), "print_suppressions=0"] if o)
-        subprocess.run(["sh", SETUP, KLVADMIN, cls.data], env=cls.env, check=True,
-                       stdout=subprocess.DEVNULL)
-        subprocess.run([KLVADMIN, "--data", cls.data, "activate", "SAMLTD"], env=cls.env,
-                       check=True, stdout=subprocess.DEVNULL)
+        cls.setup_script(SETUP)
+        cls.admin_steps(["activate", "SAMLTD"])
         cls.console("QX0020", "init", "put", "GROUPID=CONSOL", "DESC=Consolidated", "DELMETHOD=3",
                     "FORMAT=0", "SWSINGLE=1", "put", "PRINTDIR=" + cls.out, "detail", "new",
                     "detail", "put", "REPTDEFID=ISSSC", "detail", "insert", "insert")
@@ -65,10 +61,6 @@ class RateFaults(unittest.TestCase):
             cls.first_later = c.execute("SELECT MIN(RATEDATE) FROM CSCRR WHERE " + PAIR +
                                         " AND RATEDATE > ?", (SESSION_DATE,)).fetchone()[0]
         c.close()
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.dir, ignore_errors=True)
 
     @classmethod
     def console(cls, view, *ops, check=True):

@@ -17,24 +17,18 @@ programs under test and HOME a scratch folder.
 """
 import os
 import re
-import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
 import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import installation  # noqa: E402
+import pdf_files  # noqa: E402
 
 RUNKLV = KLVADMIN = README = None
 PASSWORD = "r3adme-pa55"
 DATE = "20251231"
-
-
-def amount(text):
-    """A printed amount as an integer: "46,000" 46000, "(1,200)" -1200."""
-    text = text.strip()
-    negative = text.startswith("(") or text.startswith("-")
-    value = int(text.strip("()-").replace(",", ""))
-    return -value if negative else value
 
 
 def readme_block(marker):
@@ -55,27 +49,20 @@ def readme_block(marker):
     return "\n".join(found[0]) + "\n"
 
 
-class Readme(unittest.TestCase):
+class Readme(installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="klv-readme-test-")
-        cls.addClassCleanup(shutil.rmtree, cls.dir, True)
-        cls.data = os.path.join(cls.dir, "klv-data")
+        cls.scratch("klv-readme-test-", KLVADMIN, PASSWORD, data="klv-data")
         cls.home = os.path.join(cls.dir, "home")
         tmp = os.path.join(cls.dir, "tmp")
         os.makedirs(cls.home)
         os.makedirs(tmp)
-        cls.env = dict(os.environ)
-        cls.env.update({"KLV_ADMIN_PASSWORD": PASSWORD, "KLV_DATA": cls.data,
-                        "KLV_ADMIN_PASSWORD_FILE": os.path.join(cls.dir, "admin.password"),
-                        "HOME": cls.home, "KLV_DEBUG_OUTPUT": "", "KLV_TRACE": "",
-                        "TMPDIR": tmp})
+        cls.env.update({"KLV_ADMIN_PASSWORD_FILE": os.path.join(cls.dir, "admin.password"),
+                        "HOME": cls.home, "TMPDIR": tmp})
         cls.env.pop("KLV_SESSION_DATE", None)
         with open(cls.env["KLV_ADMIN_PASSWORD_FILE"], "w") as f:
             f.write(PASSWORD + "\n")
-        for args in (["init"], ["sample"], ["activate", "SAMINC"], ["activate", "SAMLTD"]):
-            subprocess.run([KLVADMIN, "--data", cls.data, *args], env=cls.env, check=True,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        cls.admin_steps(["init"], ["sample"], ["activate", "SAMINC"], ["activate", "SAMLTD"])
 
     @classmethod
     def bash(cls, script):
@@ -132,22 +119,12 @@ class Readme(unittest.TestCase):
             out.append((cat, kind, cents if num >= 0 else -cents))
         return out
 
-    def printed_lines(self, path):
-        text = subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True,
-                              text=True, check=True).stdout
-        lines = {}
-        for line in text.splitlines():
-            m = re.match(r"^\s*(\S.*?\S)\s{2,}(\(?-?[\d,]+\)?)\s", line)
-            if m and m.group(1) not in lines:
-                lines[m.group(1)] = amount(m.group(2))
-        return lines
-
     def test_the_consolidation_recipe_prints_both_companies(self):
         r = self.bash(readme_block("COYGROUP=NORTHAM"))
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
         folder = os.path.join(self.home, "statements")
         [name] = os.listdir(folder)
-        lines = self.printed_lines(os.path.join(folder, name))
+        lines = pdf_files.printed_lines(os.path.join(folder, name))
         assets = {}
         for org in ("SAMINC", "SAMLTD"):
             assets[org] = sum(c for cat, kind, c in self.translated(org)

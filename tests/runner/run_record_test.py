@@ -19,9 +19,11 @@ import signal
 import sqlite3
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import installation  # noqa: E402
 
 RUNKLV = KLVADMIN = SETUP = None
 ADMIN_PASSWORD = "adm1n-pa55"
@@ -43,25 +45,17 @@ def remove_tree(path):
     shutil.rmtree(path)
 
 
-class RunRecords(unittest.TestCase):
+class RunRecords(installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="klv-run-record-test-")
-        cls.addClassCleanup(remove_tree, cls.dir)
-        cls.data = os.path.join(cls.dir, "data")
+        # A lock held past two seconds fails the delete.
+        cls.scratch("klv-run-record-test-", KLVADMIN, ADMIN_PASSWORD, tmp=True,
+                    remove=remove_tree, KLV_SESSION_DATE="20251231",
+                    KLV_SECRET_VALUE="smtp-Pa55-w0rd", KLV_PASSWORD="inq-pa55",
+                    KLV_BUSY_TIMEOUT="2")
         cls.out = os.path.join(cls.dir, "out")
         os.makedirs(cls.out)
-        cls.tmp = os.path.join(cls.dir, "tmp")
-        os.makedirs(cls.tmp)
-        cls.env = dict(os.environ)
-        cls.env.update({"KLV_ADMIN_PASSWORD": ADMIN_PASSWORD, "KLV_ADMIN_PASSWORD_FILE": "",
-                        "KLV_SESSION_DATE": "20251231", "KLV_DATA": cls.data,
-                        "KLV_SECRET_VALUE": "smtp-Pa55-w0rd", "KLV_PASSWORD": "inq-pa55",
-                        "KLV_DEBUG_OUTPUT": "", "KLV_TRACE": "", "TMPDIR": cls.tmp,
-                        # A lock held past two seconds fails the delete.
-                        "KLV_BUSY_TIMEOUT": "2"})
-        subprocess.run(["sh", SETUP, KLVADMIN, cls.data], env=cls.env, check=True,
-                       stdout=subprocess.DEVNULL)
+        cls.setup_script(SETUP)
         # The balance sheet prints its report options, through a data
         # definition that restricts the accounts.
         cls.console("QX0130", "init", "put", "DATASETID=ACCTS", "DESC=Accounts 1000 to 3999",
@@ -85,14 +79,6 @@ class RunRecords(unittest.TestCase):
             self.console("QX0900", "init", "put", "SEQNO=%d" % seqno, "PROCESSCMD=1", "process")
 
     # --- helpers -----------------------------------------------------------------------
-
-    @classmethod
-    def console(cls, view, *ops):
-        run = subprocess.run([KLVADMIN, "--data", cls.data, "view", "SAMINC", view] + list(ops),
-                             env=cls.env, capture_output=True, text=True)
-        if run.returncode != 0:
-            raise AssertionError("klvadmin view %s %s: %s%s" % (view, ops, run.stdout, run.stderr))
-        return run.stdout
 
     def db(self):
         return sqlite3.connect(os.path.join(self.data, "SAMINC.db"), timeout=60,

@@ -29,12 +29,12 @@ import socket
 import sqlite3
 import subprocess
 import sys
-import tempfile
 import termios
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import installation  # noqa: E402
 import smtp_server  # noqa: E402
 
 RUNKLV = KLVADMIN = SETUP = None
@@ -177,19 +177,14 @@ def allow_core():
     resource.setrlimit(resource.RLIMIT_CORE, (hard, hard))
 
 
-class Runklv(unittest.TestCase):
+class Runklv(installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="klv-runklv-test-")
-        cls.data = os.path.join(cls.dir, "data")
-        cls.env = dict(os.environ)
-        cls.env.update({"KLV_ADMIN_PASSWORD": ADMIN_PASSWORD, "KLV_ADMIN_PASSWORD_FILE": "",
-                        "KLV_SESSION_DATE": "20251231", "KLV_DATA": cls.data,
-                        "KLV_SECRET_VALUE": SMTP_PASSWORD, "KLV_PASSWORD": "inq-pa55",
-                        "KLV_DEBUG_OUTPUT": "", "KLV_TRACE": os.path.join(cls.dir, "trace.log")})
+        cls.scratch("klv-runklv-test-", KLVADMIN, ADMIN_PASSWORD, KLV_SESSION_DATE="20251231",
+                    KLV_SECRET_VALUE=SMTP_PASSWORD, KLV_PASSWORD="inq-pa55")
+        cls.env["KLV_TRACE"] = os.path.join(cls.dir, "trace.log")
         cls.env.pop("SSL_CERT_FILE", None)
-        subprocess.run(["sh", SETUP, KLVADMIN, cls.data], env=cls.env, check=True,
-                       stdout=subprocess.DEVNULL)
+        cls.setup_script(SETUP)
         cls.cert, cls.key = make_cert(cls.dir, "trusted")
         cls.other_cert, cls.other_key = make_cert(cls.dir, "untrusted")
         cls.env["KLV_SMTP_CA_FILE"] = cls.cert
@@ -264,19 +259,7 @@ insert
 """.replace("@OUT@", os.path.join(cls.dir, "out")))
         cls.generates = cls.generator_writes()
 
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.dir, ignore_errors=True)
-
     # --- helpers -----------------------------------------------------------------------
-
-    @classmethod
-    def console(cls, view, *ops):
-        run = subprocess.run([KLVADMIN, "--data", cls.data, "view", "SAMINC", view] + list(ops),
-                             env=cls.env, capture_output=True, text=True)
-        if run.returncode != 0:
-            raise AssertionError("klvadmin view %s %s: %s%s" % (view, ops, run.stdout, run.stderr))
-        return run.stdout
 
     @classmethod
     def script(cls, view, text):

@@ -19,6 +19,9 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import installation  # noqa: E402
+
 RUNKLV = KLVADMIN = None
 ADMIN_PASSWORD = "adm1n-pa55"
 GENERATION_FAILED = "Warning: Report %s: generation failed: "
@@ -101,26 +104,22 @@ def remove_tree(path):
     shutil.rmtree(path, ignore_errors=True)
 
 
-class StoredValues(unittest.TestCase):
+class StoredValues(installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.dir = tempfile.mkdtemp(prefix="klv-stored-values-test-")
-        cls.addClassCleanup(remove_tree, cls.dir)
-        cls.pristine = os.path.join(cls.dir, "pristine")
-        cls.env = dict(os.environ)
-        cls.env.update({"KLV_ADMIN_PASSWORD": ADMIN_PASSWORD, "KLV_ADMIN_PASSWORD_FILE": "",
-                        "KLV_SESSION_DATE": "20251231", "KLV_DEBUG_OUTPUT": "", "KLV_TRACE": "",
-                        "KLV_DATA": cls.pristine})
+        cls.scratch("klv-stored-values-test-", KLVADMIN, ADMIN_PASSWORD, data="pristine",
+                    KLV_SESSION_DATE="20251231")
+        cls.pristine = cls.data
         cls.admin(cls.pristine, "init")
         cls.admin(cls.pristine, "sample")
         cls.admin(cls.pristine, "activate", "SAMINC")
         cls.admin(cls.pristine, "activate", "SAMLTD")
         for set_id, report in SETS.items():
-            cls.admin(cls.pristine, "view", "SAMINC", "QX0020", "init", "put",
-                      "GROUPID=" + set_id, "DESC=" + report, "DELMETHOD=3", "FORMAT=0",
-                      "SWSINGLE=0", "PRINTDIR=" + os.path.join(cls.dir, "reports"),
-                      "detail", "new", "detail", "put", "REPTDEFID=" + report, "detail",
-                      "insert", "insert")
+            cls.console("QX0020", "init", "put",
+                        "GROUPID=" + set_id, "DESC=" + report, "DELMETHOD=3", "FORMAT=0",
+                        "SWSINGLE=0", "PRINTDIR=" + os.path.join(cls.dir, "reports"),
+                        "detail", "new", "detail", "put", "REPTDEFID=" + report, "detail",
+                        "insert", "insert")
 
     @classmethod
     def admin(cls, data, *args):

@@ -1,0 +1,80 @@
+"""A scratch installation shared by the tests of one test class: its folder,
+the environment klvadmin and runklv run in, klvadmin's steps and the view
+console of one company.
+
+A class mixes Scratch in before unittest.TestCase and calls scratch() first
+in setUpClass:
+
+    class Delivery(installation.Scratch, unittest.TestCase):
+        @classmethod
+        def setUpClass(cls):
+            cls.scratch("klv-delivery-test-", KLVADMIN, ADMIN_PASSWORD)
+            cls.admin_steps(["init"], ["sample"])
+"""
+import os
+import shutil
+import subprocess
+import tempfile
+
+
+def remove_folder(path):
+    shutil.rmtree(path, ignore_errors=True)
+
+
+def environment(admin_password, data, **settings):
+    """This process's environment for klvadmin and runklv: the
+    administrator's password in KLV_ADMIN_PASSWORD (no password file),
+    KLV_DATA `data`, no debug output and no trace; `settings` (name=value)
+    are put over these."""
+    env = dict(os.environ)
+    env.update({"KLV_ADMIN_PASSWORD": admin_password, "KLV_ADMIN_PASSWORD_FILE": "",
+                "KLV_DATA": data, "KLV_DEBUG_OUTPUT": "", "KLV_TRACE": ""})
+    env.update(settings)
+    return env
+
+
+class Scratch:
+    @classmethod
+    def scratch(cls, prefix, klvadmin, admin_password, data="data", tmp=False,
+                remove=remove_folder, **settings):
+        """Makes the class's folder cls.dir (named from `prefix`; `remove`
+        takes it away with all in it after the class's last test) and sets
+        cls.data (the data folder `data` in it, not made yet), cls.env (see
+        environment(), with `settings`) and the klvadmin program the
+        helpers run. With `tmp`, cls.tmp is made in the folder and is the
+        programs' TMPDIR."""
+        cls.dir = tempfile.mkdtemp(prefix=prefix)
+        cls.addClassCleanup(remove, cls.dir)
+        cls.klvadmin_program = klvadmin
+        cls.data = os.path.join(cls.dir, data)
+        if tmp:
+            cls.tmp = os.path.join(cls.dir, "tmp")
+            os.makedirs(cls.tmp)
+            settings["TMPDIR"] = cls.tmp
+        cls.env = environment(admin_password, cls.data, **settings)
+
+    @classmethod
+    def admin_steps(cls, *steps):
+        """klvadmin --data DATA with each step's arguments in turn, its
+        output dropped; the first that fails raises CalledProcessError."""
+        for step in steps:
+            subprocess.run([cls.klvadmin_program, "--data", cls.data, *step], env=cls.env,
+                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    @classmethod
+    def setup_script(cls, script):
+        """The runner's test installation (the shell script `script`) made in
+        cls.data; its output dropped, its errors shown."""
+        subprocess.run(["sh", script, cls.klvadmin_program, cls.data], env=cls.env, check=True,
+                       stdout=subprocess.DEVNULL)
+
+    @classmethod
+    def console(cls, view, *ops, org="SAMINC"):
+        """The console's operations `ops` on view `view` of company `org`:
+        what it printed on stdout. A failing console raises AssertionError
+        with all it printed."""
+        run = subprocess.run([cls.klvadmin_program, "--data", cls.data, "view", org, view]
+                             + list(ops), env=cls.env, capture_output=True, text=True)
+        if run.returncode != 0:
+            raise AssertionError("klvadmin view %s %s: %s%s" % (view, ops, run.stdout, run.stderr))
+        return run.stdout
