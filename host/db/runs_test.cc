@@ -127,6 +127,57 @@ TEST_F(RunsTest, MakerStates) {
   for (const auto& c : cases) EXPECT_EQ(runMakerState(c.maker), c.want) << c.what;
 }
 
+// A process that holds the lock of a maker in the data folder until
+// Release(): a maker alive elsewhere. It ends without removing the lock
+// file, which stays behind as after a kill.
+class HeldMakerLock {
+ public:
+  HeldMakerLock() = default;
+  HeldMakerLock(const HeldMakerLock&) = delete;
+  HeldMakerLock& operator=(const HeldMakerLock&) = delete;
+  ~HeldMakerLock() {
+    if (child_ > 0) {
+      (void)!write(go_[1], "x", 1);
+      waitpid(child_, nullptr, 0);
+    }
+    for (int fd : {go_[0], go_[1], ready_[0], ready_[1]})
+      if (fd >= 0) close(fd);
+  }
+
+  // Starts the process on the lock of `maker` in `data`; answers once it
+  // holds it (a failure to take it fails the test).
+  void Start(const std::string& data, const RunMaker& maker) {
+    ASSERT_EQ(pipe(go_), 0);
+    ASSERT_EQ(pipe(ready_), 0);
+    child_ = fork();
+    if (child_ == 0) {
+      OwnerLock lock;
+      std::string why;
+      const char held = lock.hold(runMakerLockPath(data, maker), &why) ? 'y' : 'n';
+      (void)!write(ready_[1], &held, 1);
+      char c = 0;
+      (void)!read(go_[0], &c, 1);
+      _exit(0);  // the lock file stays, as after a kill
+    }
+    ASSERT_GT(child_, 0);
+    char held = 0;
+    ASSERT_EQ(read(ready_[0], &held, 1), 1);
+    ASSERT_EQ(held, 'y');
+  }
+
+  // Tells the process to end and waits until it has.
+  void Release() {
+    ASSERT_EQ(write(go_[1], "x", 1), 1);
+    ASSERT_EQ(waitpid(child_, nullptr, 0), child_);
+    child_ = 0;
+  }
+
+ private:
+  int go_[2] = {-1, -1};
+  int ready_[2] = {-1, -1};
+  pid_t child_ = 0;
+};
+
 // With the data folder's maker locks, a maker runs while its lock is
 // held, whatever its process ID says here (a process in another PID
 // namespace records an ID that names another process, or none, in this
@@ -140,23 +191,8 @@ TEST_F(RunsTest, AMakersLockProvesItAliveWhateverItsProcessId) {
   RunMaker hidden = self;
   hidden.pid = 1 << 22;  // beyond pid_max's default
   hidden.start = 12345;
-  int go[2], ready[2];
-  ASSERT_EQ(pipe(go), 0);
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    OwnerLock lock;
-    std::string why;
-    const char held = lock.hold(runMakerLockPath(data, hidden), &why) ? 'y' : 'n';
-    (void)!write(ready[1], &held, 1);
-    char c = 0;
-    (void)!read(go[0], &c, 1);
-    _exit(0);  // the lock file stays, as after a kill
-  }
-  ASSERT_GT(child, 0);
-  char held = 0;
-  ASSERT_EQ(read(ready[0], &held, 1), 1);
-  ASSERT_EQ(held, 'y');
+  HeldMakerLock holder;
+  ASSERT_NO_FATAL_FAILURE(holder.Start(data, hidden));
   RunMaker unlocked = self;
   unlocked.pid = hidden.pid;
   const struct {
@@ -171,12 +207,10 @@ TEST_F(RunsTest, AMakersLockProvesItAliveWhateverItsProcessId) {
   // Its lock file is kept while it lives.
   runForgetMaker(data, hidden);
   EXPECT_EQ(ownerLockState(runMakerLockPath(data, hidden)), LockState::kHeld);
-  ASSERT_EQ(write(go[1], "x", 1), 1);
-  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  ASSERT_NO_FATAL_FAILURE(holder.Release());
   EXPECT_EQ(runMakerState(hidden, data), MakerState::kEnded);
   runForgetMaker(data, hidden);
   EXPECT_EQ(ownerLockState(runMakerLockPath(data, hidden)), LockState::kMissing);
-  for (int fd : {go[0], go[1], ready[0], ready[1]}) close(fd);
 }
 
 // Makes the lock file of `maker` in `data`, unlocked, as a maker that was
@@ -220,23 +254,8 @@ TEST_F(RunsTest, TheLockFilesOfEndedMakersGoOnceNoRunNamesThem) {
   ASSERT_EQ(runRecordWrite(link_, 9, "R", fields_.data(), fields_.size(), image_.data()), 0);
   runSetTemporary(session_, false);
   SetRunMaker(dir_ / "SAMINC.db", 9, named);
-  int go[2], ready[2];
-  ASSERT_EQ(pipe(go), 0);
-  ASSERT_EQ(pipe(ready), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    OwnerLock lock;
-    std::string why;
-    const char ok = lock.hold(runMakerLockPath(data, held), &why) ? 'y' : 'n';
-    (void)!write(ready[1], &ok, 1);
-    char c = 0;
-    (void)!read(go[0], &c, 1);
-    _exit(0);
-  }
-  ASSERT_GT(child, 0);
-  char ok = 0;
-  ASSERT_EQ(read(ready[0], &ok, 1), 1);
-  ASSERT_EQ(ok, 'y');
+  HeldMakerLock holder;
+  ASSERT_NO_FATAL_FAILURE(holder.Start(data, held));
 
   // A company file that cannot be read: nothing is known, nothing goes.
   std::ofstream(dir_ / "BROKEN.db") << std::string(4096, 'x');
@@ -260,13 +279,11 @@ TEST_F(RunsTest, TheLockFilesOfEndedMakersGoOnceNoRunNamesThem) {
   // Once its run is gone, the named maker's file goes too; the held one
   // once its process has ended.
   ASSERT_EQ(runRecordDelete(link_, 9), 0);
-  ASSERT_EQ(write(go[1], "x", 1), 1);
-  ASSERT_EQ(waitpid(child, nullptr, 0), child);
+  ASSERT_NO_FATAL_FAILURE(holder.Release());
   EXPECT_EQ(runForgetEndedMakers(data), 2);
   EXPECT_EQ(ownerLockState(runMakerLockPath(data, named)), LockState::kMissing);
   EXPECT_EQ(ownerLockState(runMakerLockPath(data, held)), LockState::kMissing);
   EXPECT_EQ(ownerLockState(runMakerLockPath(data, running)), LockState::kFree);
-  for (int fd : {go[0], go[1], ready[0], ready[1]}) close(fd);
 }
 
 // A normal exit removes the maker's lock file, unless a run of its own is
