@@ -3,6 +3,7 @@
 // sequence message and no run number given; with the record back the
 // next run takes the number the record held and moves it on.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -22,6 +23,24 @@ class GenSequenceTest : public testing::GenFieldsTest {
  protected:
   static void SetUpTestSuite() {
     SetUpGenInstallation("qxgen_sequence", {"SAMINC"}, {"SAMINC"}, 20240315);
+  }
+
+  // One SQL statement on SAMINC's file, its first column's first row.
+  static std::string Sql(const std::string& sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open((*dir_ + "/SAMINC.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK)
+        << sql << ": " << sqlite3_errmsg(db);
+    std::string out;
+    int rc = st != nullptr ? sqlite3_step(st) : SQLITE_ERROR;
+    if (rc == SQLITE_ROW && sqlite3_column_text(st, 0) != nullptr)
+      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    while (rc == SQLITE_ROW) rc = sqlite3_step(st);
+    EXPECT_EQ(rc, SQLITE_DONE) << sql;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return out;
   }
 
   struct Result {
@@ -46,7 +65,7 @@ class GenSequenceTest : public testing::GenFieldsTest {
 };
 
 TEST_F(GenSequenceTest, ASequenceRecordThatCannotGiveANumberStopsTheRunWithItsMessage) {
-  const std::string next = SqlValue("SELECT NEXTSEQUEN FROM CSSEQ");
+  const std::string next = Sql("SELECT NEXTSEQUEN FROM CSSEQ");
   ASSERT_FALSE(next.empty());
   struct Case {
     const char* what;
@@ -57,9 +76,9 @@ TEST_F(GenSequenceTest, ASequenceRecordThatCannotGiveANumberStopsTheRunWithItsMe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SqlValue("DELETE FROM CSSEQ");
-    SqlValue("INSERT INTO CSSEQ (SEQID, NEXTSEQUEN) VALUES ('', " + next + ")");
-    SqlValue(c.sql);
+    Sql("DELETE FROM CSSEQ");
+    Sql("INSERT INTO CSSEQ (SEQID, NEXTSEQUEN) VALUES ('', " + next + ")");
+    Sql(c.sql);
     const Result r = Generate();
     EXPECT_TRUE(host::isError(r.status)) << r.status;
     ASSERT_FALSE(r.messages.empty());
@@ -67,12 +86,12 @@ TEST_F(GenSequenceTest, ASequenceRecordThatCannotGiveANumberStopsTheRunWithItsMe
     EXPECT_EQ(r.seqno, 0);
   }
   // The record back: the run takes its number and the record the next one.
-  SqlValue("DELETE FROM CSSEQ");
-  SqlValue("INSERT INTO CSSEQ (SEQID, NEXTSEQUEN) VALUES ('', " + next + ")");
+  Sql("DELETE FROM CSSEQ");
+  Sql("INSERT INTO CSSEQ (SEQID, NEXTSEQUEN) VALUES ('', " + next + ")");
   const Result r = Generate();
   EXPECT_EQ(r.status, 0) << ::testing::PrintToString(r.messages);
   EXPECT_EQ(std::to_string(r.seqno), next);
-  EXPECT_EQ(SqlValue("SELECT NEXTSEQUEN FROM CSSEQ"), std::to_string(r.seqno + 1));
+  EXPECT_EQ(Sql("SELECT NEXTSEQUEN FROM CSSEQ"), std::to_string(r.seqno + 1));
 }
 
 }  // namespace
