@@ -17,30 +17,12 @@
 #include "host/meter.h"
 #include "host/record.h"
 #include "host/table.h"
-#include "host/view_list.h"
 #include "ichk_view.h"
 #include "template/instance.h"
 #include "template/sample_install_testing.h"
 
 namespace qxichk::testing {
 namespace {
-
-std::vector<tmpl::testing::ViewModuleName> ProductViews() {
-  static std::vector<host::ViewListEntry>* entries = [] {
-    auto* out = new std::vector<host::ViewListEntry>;
-    host::ViewList list;
-    std::string why;
-    if (host::viewListRead(std::string(KLV_PLUGIN_DIR) + "/qx.views", &list, &why) == 0)
-      *out = list.entries;
-    return out;
-  }();
-  std::vector<tmpl::testing::ViewModuleName> views;
-  for (const host::ViewListEntry& e : *entries)
-    if (e.viewId != "QX0100" && e.viewId != "QX0999")
-      views.push_back({e.viewId.c_str(), e.module.c_str(),
-                       e.baseViewId.empty() ? nullptr : e.baseViewId.c_str()});
-  return views;
-}
 
 // The checked views opened straight through the runtime, without flags.
 class DirectViews final : public CheckViews {

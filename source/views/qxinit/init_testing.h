@@ -1,7 +1,7 @@
 // Test support for the activation tests: the sample installation with
-// every view of the product registered (as the installed list qx.views
-// names them) and no product table made yet, and the subview table served
-// straight from the runtime.
+// every view of the product registered (SampleInstallTest::ProductViews)
+// and no product table made yet, and the subview table served straight
+// from the runtime.
 #ifndef QXINIT_INIT_TESTING_H
 #define QXINIT_INIT_TESTING_H
 
@@ -17,32 +17,11 @@
 #include "host/browse.h"
 #include "host/message.h"
 #include "host/table.h"
-#include "host/view_list.h"
 #include "init_view.h"
 #include "template/open.h"
 #include "template/sample_install_testing.h"
 
 namespace qxinit::testing {
-
-// Every view of the installed product list, with its module and base;
-// the activation and check views themselves are left to the tests, which
-// serve them in process.
-inline std::vector<tmpl::testing::ViewModuleName> ProductViews() {
-  static std::vector<host::ViewListEntry>* entries = [] {
-    auto* out = new std::vector<host::ViewListEntry>;
-    host::ViewList list;
-    std::string why;
-    if (host::viewListRead(std::string(KLV_PLUGIN_DIR) + "/qx.views", &list, &why) == 0)
-      *out = list.entries;
-    return out;
-  }();
-  std::vector<tmpl::testing::ViewModuleName> views;
-  for (const host::ViewListEntry& e : *entries)
-    if (e.viewId != "QX0100" && e.viewId != "QX0999")
-      views.push_back({e.viewId.c_str(), e.module.c_str(),
-                       e.baseViewId.empty() ? nullptr : e.baseViewId.c_str()});
-  return views;
-}
 
 // The subview table through the runtime: load by ID, open by ID with no
 // flags; everything released when it goes.

@@ -26,6 +26,7 @@
 #include "host/message.h"
 #include "host/runtime.h"
 #include "host/session.h"
+#include "host/view_list.h"
 #include "host/views/register/host_views.h"
 #include "runtime_db_testing.h"
 #include "samples/generator.h"
@@ -83,6 +84,26 @@ class SampleInstallTest : public ::testing::Test {
     }
     link_ = links_[0];
     if (status_ != 0 && why_->empty()) *why_ = "cannot set up the sample installation";
+  }
+
+  // Every view of the installed product list (qx.views in the plug-in
+  // folder) with its module and base, but the activation view QX0100 and
+  // the check view QX0999, which tests serve in process or add themselves.
+  static std::vector<ViewModuleName> ProductViews() {
+    static std::vector<host::ViewListEntry>* entries = [] {
+      auto* out = new std::vector<host::ViewListEntry>;
+      host::ViewList list;
+      std::string why;
+      if (host::viewListRead(std::string(KLV_PLUGIN_DIR) + "/qx.views", &list, &why) == 0)
+        *out = list.entries;
+      return out;
+    }();
+    std::vector<ViewModuleName> views;
+    for (const host::ViewListEntry& e : *entries)
+      if (e.viewId != "QX0100" && e.viewId != "QX0999")
+        views.push_back({e.viewId.c_str(), e.module.c_str(),
+                         e.baseViewId.empty() ? nullptr : e.baseViewId.c_str()});
+    return views;
   }
 
   static void TearDownTestSuite() {
