@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <string>
 #include <vector>
+
+#include "tests/support/terminal.h"
 
 namespace {
 
@@ -95,29 +95,8 @@ TEST_F(MeterTest, SilentWhenStderrIsNoTerminalAndPercentClamped) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
-// Runs `body` with stderr on a pseudo-terminal and returns what it drew.
-template <class Body>
-std::string drawnOnTerminal(Body body) {
-  int master = -1, slave = -1;
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "no pty";
-  std::fflush(stderr);
-  int saved = dup(STDERR_FILENO);
-  dup2(slave, STDERR_FILENO);
-  body();
-  std::fflush(stderr);
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  close(slave);
-  fcntl(master, F_SETFL, O_NONBLOCK);
-  std::string out;
-  char buf[512];
-  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-  close(master);
-  return out;
-}
-
 TEST_F(MeterTest, DrawsTitleTextAndClampedPercentOnATerminal) {
-  std::string out = drawnOnTerminal([] {
+  std::string out = klvtest::drawnOnTerminal([] {
     host::MeterId m = host::meterOpen(1, "Generating report");
     host::meterSetText(m, "Row 17");
     host::meterSetPercent(m, 150);

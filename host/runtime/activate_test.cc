@@ -4,8 +4,6 @@
 // every refusal, and the meter.
 #include "host/activate.h"
 
-#include <fcntl.h>
-#include <pty.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -16,34 +14,13 @@
 #include "host/trace.h"
 #include "runtime_testing.h"
 #include "tests/plugins/qxtact/qxtact.h"
+#include "tests/support/terminal.h"
 
 namespace host {
 namespace {
 
 constexpr uint32_t kNoInvoke = viewIdFromText("QX9951");
 constexpr uint32_t kLeaves = viewIdFromText("QX9952");
-
-// Runs `body` with stderr on a pseudo-terminal and returns what was drawn
-// ("no pty" when the environment has none).
-template <class Body>
-std::string drawnOnTerminal(Body body) {
-  int master = -1, slave = -1;
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return "no pty";
-  std::fflush(stderr);
-  const int saved = dup(STDERR_FILENO);
-  dup2(slave, STDERR_FILENO);
-  body();
-  std::fflush(stderr);
-  dup2(saved, STDERR_FILENO);
-  close(saved);
-  close(slave);
-  fcntl(master, F_SETFL, O_NONBLOCK);
-  std::string out;
-  char buf[512];
-  for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
-  close(master);
-  return out;
-}
 
 class ActivateTest : public RuntimeTest {
  protected:
@@ -78,7 +55,7 @@ class ActivateTest : public RuntimeTest {
 
 TEST_F(ActivateTest, CallsTheSixEntryPointsInOrderAndEndsTheMeterAtFull) {
   Status st = -1;
-  const std::string drawn = drawnOnTerminal(
+  const std::string drawn = klvtest::drawnOnTerminal(
       [&] { st = activateProduct(session_, link_, qxtact::kViewId, ActivationKind::kActivate); });
   EXPECT_EQ(st, 0) << messages();
   const std::vector<std::string> expected = {"activateValidateParams",
