@@ -26,22 +26,12 @@ SMTP_PASSWORD = "smtp-Pa55-w0rd"
 USER = "reports"
 
 
-def make_cert(folder, name):
-    cert = os.path.join(folder, name + ".pem")
-    key = os.path.join(folder, name + ".key")
-    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
-                    "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1",
-                    "-addext", "subjectAltName=IP:127.0.0.1"],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return cert, key
-
-
 class MailTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.dir = tempfile.mkdtemp(prefix="klv-mail-test-")
-        cls.cert, cls.key = make_cert(cls.dir, "trusted")
-        cls.other_cert, cls.other_key = make_cert(cls.dir, "untrusted")
+        cls.cert, cls.key = smtp_server.make_cert(cls.dir, "trusted")
+        cls.other_cert, cls.other_key = smtp_server.make_cert(cls.dir, "untrusted")
         # Two report files of a set, as the report engine would leave them.
         cls.xlsx1 = os.path.join(cls.dir, "SAMINC_BSCYPY_2025_12.XLSX")
         cls.xlsx2 = os.path.join(cls.dir, "SAMINC_ISCYPY_2025_12.XLSX")

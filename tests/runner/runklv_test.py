@@ -46,16 +46,6 @@ OUTPUT_TABLES = ["QXLINE", "QXHEAD", "QXHEAD2", "QXTTLS", "QXHDR1", "QXHDR2", "Q
 SECRETS = [ADMIN_PASSWORD, SMTP_PASSWORD]
 
 
-def make_cert(folder, name):
-    cert = os.path.join(folder, name + ".pem")
-    key = os.path.join(folder, name + ".key")
-    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
-                    "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1",
-                    "-addext", "subjectAltName=IP:127.0.0.1"],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    return cert, key
-
-
 def free_low_port():
     """A free port on 127.0.0.1 that the options' 16-bit EMAILPORT holds."""
     for port in random.sample(range(20000, 32000), 200):
@@ -185,8 +175,8 @@ class Runklv(installation.Scratch, unittest.TestCase):
         cls.env["KLV_TRACE"] = os.path.join(cls.dir, "trace.log")
         cls.env.pop("SSL_CERT_FILE", None)
         cls.setup_script(SETUP)
-        cls.cert, cls.key = make_cert(cls.dir, "trusted")
-        cls.other_cert, cls.other_key = make_cert(cls.dir, "untrusted")
+        cls.cert, cls.key = smtp_server.make_cert(cls.dir, "trusted")
+        cls.other_cert, cls.other_key = smtp_server.make_cert(cls.dir, "untrusted")
         cls.env["KLV_SMTP_CA_FILE"] = cls.cert
         # Sets of their own: the month-end reports one file each, a set
         # whose second report fails, e-mailed sets.

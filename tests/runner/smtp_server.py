@@ -12,7 +12,8 @@ it (until it is stopped); sink.data_seen is set once the data is in. The
 addresses in refuse are refused at RCPT with 550; with drop=True the server
 closes the connection once a message's data is in, without answering it.
 
-Imported by the tests (start()), or run on its own for a manual try:
+Imported by the tests (start(), and make_cert() for its certificates), or
+run on its own for a manual try:
 
   python3 smtp_server.py --mode starttls --cert C --key K --dir D [--user U]
 
@@ -27,6 +28,7 @@ import logging
 import os
 import socket
 import ssl
+import subprocess
 import sys
 import threading
 import warnings
@@ -38,6 +40,18 @@ from aiosmtpd.smtp import AuthResult, LoginPassword
 # refused handshake with its trace: the tests look at what arrived instead.
 warnings.filterwarnings("ignore", message="Session.login_data is deprecated")
 logging.getLogger("mail.log").setLevel(logging.CRITICAL)
+
+
+def make_cert(folder, name):
+    """A self-signed certificate for 127.0.0.1 and its key, made with
+    openssl as FOLDER/NAME.pem and FOLDER/NAME.key: (cert, key)."""
+    cert = os.path.join(folder, name + ".pem")
+    key = os.path.join(folder, name + ".key")
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key,
+                    "-out", cert, "-days", "2", "-subj", "/CN=127.0.0.1",
+                    "-addext", "subjectAltName=IP:127.0.0.1"],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return cert, key
 
 
 class Sink:
