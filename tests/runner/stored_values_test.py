@@ -76,6 +76,18 @@ CASES = [
      "the record is refused (Invalid Input. The entry in the From box cannot be greater than the"
      " entry in the To box.)"),
     ("IS", ROWD % ("TYPE = 99", "IS", 1000), "QX0111", "IS 1000", "TYPE 99 is refused ("),
+    # What a row names among the rows of its set, and its account criteria.
+    ("BS", ROWD % ("ROW1 = '999'", "BS", 4000), "QX0111", "BS 4000",
+     'ROW1 "999" is refused (Invalid input. Calculation Row 999 does not exist.)'),
+    ("BS", ROWD % ("ROW2 = '130'", "BS", 4000), "QX0111", "BS 4000",
+     'ROW2 "130" is refused (Invalid Input. Calculation Row can not be the current row.)'),
+    ("BS", ROWD % ("BASEROW = '999'", "BS", 2000), "QX0111", "BS 2000",
+     'BASEROW "999" is refused (Invalid Input. Base Row 999 does not exist.)'),
+    ("BS", ROWD % ("BASEROW = '100'", "BS", 2000), "QX0111", "BS 2000",
+     'BASEROW "100" is refused (Invalid Input. Base Row must be of type Fiscal Data or'
+     ' Calculation.)'),
+    ("BS", ROWD % ("SELCRIT1 = 'NOSUCH = 3'", "BS", 12000), "QX0111", "BS 12000",
+     'SELCRIT "NOSUCH = 3" is refused (Invalid Input. Selection criteria field not found.)'),
 ]
 
 # Master records: (set, database file, SQL, the company klvadmin check

@@ -126,12 +126,11 @@ Refusal FindRefusedField(host::RvHandle rvh, host::ViewHandle view) {
   return {};
 }
 
-// --- the message stack put back --------------------------------------------------------
+}  // namespace
 
-// Takes every message from index `keep` on off the stack of `s` and
-// answers the error texts among them, joined by blanks (a text repeated
-// is kept once).
-std::string WithdrawFrom(host::SessionId s, size_t keep) {
+// --- the message stack put back ---------------------------------------------------------
+
+std::string WithdrawErrors(host::SessionId s, size_t keep) {
   const std::vector<host::Message> all = host::msgAll(s);
   if (all.size() <= keep) return {};
   std::string words;
@@ -146,8 +145,6 @@ std::string WithdrawFrom(host::SessionId s, size_t keep) {
   return words;
 }
 
-}  // namespace
-
 // --- the verification ------------------------------------------------------------------
 
 StoredFault VerifyStoredRecord(host::SessionId s, host::RvHandle rvh, host::ViewHandle view,
@@ -160,14 +157,22 @@ StoredFault VerifyStoredRecord(host::SessionId s, host::RvHandle rvh, host::View
   out.refused = true;
   const std::string key = KeyText(rvh, view);
   const Refusal r = FindRefusedField(rvh, view);
-  const std::string words = WithdrawFrom(s, keep);
+  const std::string words = WithdrawErrors(s, keep);
   out.withdrawnErrors = host::msgErrorsPosted(s) - errorsBefore;
-  out.line = "Company " + orgId + ", view " + viewId + ", record " + key + ": ";
-  if (r.field > 0) out.line += r.name + " " + r.value + " is refused";
-  else out.line += "the record is refused";
-  if (!words.empty()) out.line += " (" + words + ")";
-  else out.line += " (status " + std::to_string(verified) + ")";
+  out.line = StoredFaultLine(orgId, viewId, key, r.field > 0 ? r.name : std::string(), r.value,
+                             words, verified);
   return out;
+}
+
+std::string StoredFaultLine(const std::string& orgId, const char* viewId, const std::string& key,
+                            const std::string& field, const std::string& value,
+                            const std::string& words, host::Status status) {
+  std::string line = "Company " + orgId + ", view " + viewId + ", record " + key + ": ";
+  if (!field.empty()) line += field + " " + value + " is refused";
+  else line += "the record is refused";
+  if (!words.empty()) line += " (" + words + ")";
+  else if (status != 0) line += " (status " + std::to_string(status) + ")";
+  return line;
 }
 
 }  // namespace qxdesign

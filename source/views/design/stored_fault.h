@@ -19,6 +19,7 @@
 #ifndef DESIGN_STORED_FAULT_H
 #define DESIGN_STORED_FAULT_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -37,6 +38,19 @@ struct StoredFault {
   // that counts the host's error posts subtracts them.
   uint64_t withdrawnErrors = 0;
 };
+
+// The one line of a refused stored record: "Company ORG, view VIEW,
+// record KEY: FIELD VALUE is refused (WORDS)"; "the record is refused"
+// when `field` is empty; "(status N)" stands for WORDS when they are empty
+// and `status` is not 0.
+std::string StoredFaultLine(const std::string& orgId, const char* viewId, const std::string& key,
+                            const std::string& field, const std::string& value,
+                            const std::string& words, host::Status status = 0);
+
+// Takes every message from index `keep` on off the stack of session `s`
+// and answers the error texts among them, joined by blanks (a text
+// repeated is kept once); the messages before `keep` stay.
+std::string WithdrawErrors(host::SessionId s, size_t keep);
 
 // Verifies the record `view` (session `s`) holds, which `viewId` names in
 // the line, in company `orgId`. When the view refuses it: the field whose

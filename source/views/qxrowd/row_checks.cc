@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "account_filter.h"
+#include "design/row_references.h"
 #include "host/message.h"
 #include "host/record.h"
 #include "host/table.h"
@@ -138,13 +139,12 @@ host::Status rowdCheckCalcRow(tmpl::ViewInstance* v, int32_t, const void* value)
   if (FieldI16(v, kType) != kTypeCalcRow) return host::VIEW_OK;
   const std::string id = Trim(value, kRowIdSize);
   if (id.empty()) return host::VIEW_OK;
-  if (id == FieldText(v, kRowId))
-    return Refuse(v, "Invalid Input. Calculation Row can not be the current row.");
+  if (id == FieldText(v, kRowId)) return Refuse(v, qxdesign::rowd::kCalcRowIsSelf);
   bool found = false;
   int16_t type = 0;
   const host::Status s = FindRow(v, id, &found, &type);
   if (s != host::VIEW_OK) return s;
-  if (!found) return Refuse(v, "Invalid input. %s %s does not exist.", "Calculation Row", id);
+  if (!found) return Refuse(v, qxdesign::rowd::kCalcRowMissing, id);
   return host::VIEW_OK;
 }
 
@@ -153,15 +153,14 @@ host::Status rowdCheckBaseRow(tmpl::ViewInstance* v, int32_t, const void* value)
   if (FieldI16(v, kType) != kTypeBaseRow) return host::VIEW_OK;
   const std::string id = Trim(value, kRowIdSize);
   if (id.empty()) return host::VIEW_OK;
-  if (id == FieldText(v, kRowId))
-    return Refuse(v, "Invalid Input. Base Row can not be the current row.");
+  if (id == FieldText(v, kRowId)) return Refuse(v, qxdesign::rowd::kBaseRowIsSelf);
   bool found = false;
   int16_t type = 0;
   const host::Status s = FindRow(v, id, &found, &type);
   if (s != host::VIEW_OK) return s;
-  if (!found) return Refuse(v, "Invalid Input. %s %s does not exist.", "Base Row", id);
+  if (!found) return Refuse(v, qxdesign::rowd::kBaseRowMissing, id);
   if (type != kTypeFiscalRow && type != kTypeCalcRow)
-    return Refuse(v, "Invalid Input. Base Row must be of type Fiscal Data or Calculation.");
+    return Refuse(v, qxdesign::rowd::kBaseRowType);
   return host::VIEW_OK;
 }
 

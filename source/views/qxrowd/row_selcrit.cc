@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "design/selcrit_messages.h"
 #include "host/message.h"
 #include "host/runtime.h"
 #include "qxrowd_fields.h"
@@ -16,23 +17,7 @@ namespace {
 
 constexpr int kSeverityError = 3;
 constexpr int32_t kAccountsView = 1;  // composite 1, GL0110
-constexpr size_t kPhraseAt = 31;      // where the host's phrase starts
-constexpr size_t kPhraseLength = 15;
-constexpr size_t kHostTextMax = 250;  // of the host's text passed on
-
-const struct {
-  const char* phrase;  // 15 characters
-  const char* message;
-} kPhrases[] = {
-    {"Incorrect const",
-     "Invalid Input. Selection criteria contains an invalid constant.\n"
-     "Check that any string constants are correctly enclosed in double quotes."},
-    {"Invalid parenth", "Invalid Input. Selection criteria contains invalid parentheses."},
-    {"Invalid operato", "Invalid Input. Selection criteria contains invalid operator."},
-    {"Unbalanced pare", "Invalid Input. Selection criteria contains unbalanced parenthesis."},
-    {"Field not found", "Invalid Input. Selection criteria field not found."},
-    {"Invalid boolean", "Invalid Input. Selection criteria contains invalid boolean."},
-};
+constexpr size_t kHostTextMax = qxdesign::rowd::kSelCritHostTextMax;
 
 // The filter text of a SELCRIT or FILTER value: up to its first NUL,
 // trailing blanks dropped.
@@ -58,10 +43,7 @@ host::Message TakeLast(host::SessionId s, size_t keep) {
 }  // namespace
 
 const char* rowdSelCritMessage(const std::string& hostText) {
-  if (hostText.size() < kPhraseAt + kPhraseLength) return nullptr;
-  for (const auto& p : kPhrases)
-    if (hostText.compare(kPhraseAt, kPhraseLength, p.phrase) == 0) return p.message;
-  return nullptr;
+  return qxdesign::rowd::SelCritMessage(hostText);
 }
 
 host::Status rowdCheckSelCrit(tmpl::ViewInstance* v, int32_t field, const void* value) {

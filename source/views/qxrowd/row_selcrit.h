@@ -3,11 +3,8 @@
 // account view as a browse filter, and when the host's filter engine
 // refuses it, its message is replaced by the view's own.
 //
-// The host's filter message carries a fixed 31-character prefix followed
-// by the engine's phrase ("Incorrect constant", "Invalid parentheses",
-// "Invalid operator", "Unbalanced parentheses", "Field not found",
-// "Invalid boolean"); the 15 characters from position 31 pick the view's
-// message. rowdCheckSelCrit itself is declared in row_checks.h.
+// The view's messages are those of design/selcrit_messages.h, which a run
+// uses too. rowdCheckSelCrit itself is declared in row_checks.h.
 #ifndef QXROWD_ROW_SELCRIT_H
 #define QXROWD_ROW_SELCRIT_H
 

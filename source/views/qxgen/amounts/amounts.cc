@@ -30,6 +30,8 @@
 #include "amounts/criteria.h"
 #include "amounts/fiscal.h"
 #include "calc/calc.h"
+#include "design/selcrit_messages.h"
+#include "design/stored_fault.h"
 #include "work/line_store.h"
 #include "work/set_store.h"
 
@@ -50,6 +52,31 @@ void AddFilterPart(std::string* filter, const std::string& part, bool whole = fa
   *filter += whole ? part : "(" + part + ")";
 }
 
+// A filter the accounts view refused: the row's account selection, named
+// as a refused stored record is, in the row view's words where it has them
+// (design/selcrit_messages.h). The columns' criteria were verified with
+// their lines, so the row's are the ones at fault: its selection criteria
+// (SELCRIT) when it has any, else the FILTER its selections make.
+host::Status RefusedSelection(RowContext& r, size_t keep, host::Status status) {
+  const RowdRow row{r.row};
+  const std::string selCrit = row.Text(RowdId("SELCRIT"));
+  const char* field = selCrit.empty() ? "FILTER" : "SELCRIT";
+  const std::string value = selCrit.empty() ? row.Text(RowdId("FILTER")) : selCrit;
+  const std::string key = r.run.defs.rowSetId + " " + std::to_string(r.rowSeq);
+  const std::vector<host::Message> posted = host::msgAll(r.v->hpib);
+  std::string words = qxdesign::WithdrawErrors(r.v->hpib, keep);
+  if (posted.size() == keep + 1) {
+    // The engine explained it in one message, as the row view takes it.
+    const std::string text = posted.back().text.substr(0, qxdesign::rowd::kSelCritHostTextMax);
+    const char* own = qxdesign::rowd::SelCritMessage(text);
+    words = own != nullptr ? own : text;
+  }
+  host::msgPostText(r.v->hpib, kSeverityError,
+                    qxdesign::StoredFaultLine(State(r.v)->company.orgId, "QX0111", key, field,
+                                              "\"" + value + "\"", words, status));
+  return status;
+}
+
 // The accounts of the row under account filter `filter`, in GL0110's
 // order: browsed on the first column that asks for them, with their group
 // and segment value descriptions looked up.
@@ -61,9 +88,10 @@ host::Status RowAccounts(RowContext& r, const std::string& filter,
   }
   tmpl::CompositeSlot accounts{};
   host::RunningStatus s;
-  if (!s.Ok(CompanyView(r.v, r.c, "GL0110", &accounts)) ||
-      !s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedFilterSelect(accounts, 0, filter.c_str(), 1))))
-    return s;
+  if (!s.Ok(CompanyView(r.v, r.c, "GL0110", &accounts))) return s;
+  const size_t keep = static_cast<size_t>(host::msgCount(r.v->hpib));
+  if (!s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedFilterSelect(accounts, 0, filter.c_str(), 1))))
+    return RefusedSelection(r, keep, s);
   std::vector<Account> list;
   for (;;) {
     const host::Status f = tmpl::viewExtendedFetch(accounts);

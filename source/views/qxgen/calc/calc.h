@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "design/row_refs.h"
 #include "gen_lines.h"
 #include "gen_steps.h"
 #include "host/status.h"
@@ -74,6 +75,10 @@ host::Status CalcColumns(GenRun& run, const CompanyRun& c, int32_t rowSeq = 0);
 host::Status CalcRows(GenRun& run, const CompanyRun& c);
 host::Status CalcPercentages(GenRun& run, const CompanyRun& c);
 host::Status CalcTotals(GenRun& run, const CompanyRun& c);
+// ReadRowSet: the rows of the row set in QXROWD in SEQNO order, with the
+// fields that name other rows (design/row_refs.h).
+host::Status ReadRowSet(work::WorkDb& db, const work::WorkCatalogue& cat,
+                        std::vector<qxdesign::rowd::RowRefs>* out);
 // GetRowSeq: the SEQNO of row `rowId` of the row set in QXROWD; 0 when
 // the ID is blank or names no row.
 host::Status GetRowSeq(work::WorkDb& db, const std::string& rowId, int32_t* seq);

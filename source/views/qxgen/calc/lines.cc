@@ -41,7 +41,8 @@ bool Percentage(const unsigned char* a, const unsigned char* b, unsigned char ou
   return host::decFromScaled(out, 10, negative ? -q : q) == 0;
 }
 
-host::Status ReadRows(Ctx& c, std::vector<qxdesign::rowd::RowRefs>* out) {
+host::Status ReadRows(work::WorkDb& db, const work::WorkCatalogue& cat,
+                      std::vector<qxdesign::rowd::RowRefs>* out) {
   constexpr WorkTableId kT = WorkTableId::kRowd;
   constexpr size_t seqNo = work::Col<kT>("SEQNO"), rowId = work::Col<kT>("ROWID"),
                    type = work::Col<kT>("TYPE"), calcType = work::Col<kT>("CALCTYPE"),
@@ -49,7 +50,7 @@ host::Status ReadRows(Ctx& c, std::vector<qxdesign::rowd::RowRefs>* out) {
                    baseRow = work::Col<kT>("BASEROW");
   constexpr work::ColumnFamily rowRef = work::Numbered<kT>("ROW", qxdesign::rowd::kRowRefCount);
   constexpr work::ColumnFamily formulaPart = work::Numbered<kT>("FORMULA", 3);
-  return work::ForEachRow(c.db, c.cat[kT], [&](const work::RowBuffer& row) {
+  return work::ForEachRow(db, cat[kT], [&](const work::RowBuffer& row) {
     qxdesign::rowd::RowRefs r;
     r.seqNo = row.Int(seqNo);
     r.rowId = row.Text(rowId);
@@ -69,3 +70,12 @@ host::Status ReadRows(Ctx& c, std::vector<qxdesign::rowd::RowRefs>* out) {
 }
 
 }  // namespace qxgen::calc
+
+namespace qxgen {
+
+host::Status ReadRowSet(work::WorkDb& db, const work::WorkCatalogue& cat,
+                        std::vector<qxdesign::rowd::RowRefs>* out) {
+  return calc::ReadRows(db, cat, out);
+}
+
+}  // namespace qxgen

@@ -9,7 +9,9 @@
 #include <string>
 #include <utility>
 
+#include "calc/calc.h"
 #include "design/column_codes.h"
+#include "design/row_references.h"
 #include "design/stored_fault.h"
 #include "design/view_fields.h"
 #include "gen_state.h"
@@ -21,6 +23,7 @@
 #include "run/run_steps.h"
 #include "run/walk.h"
 #include "template/composites.h"
+#include "template/field_info.h"
 #include "template/fieldblock.h"
 #include "template/viewcalls.h"
 #include "work/load.h"
@@ -78,11 +81,45 @@ const char* ViewIdOf(int32_t slot) {
 // value outside its field's rules (written behind the view's back) stops
 // the run in one line naming the company, the view, the record, the field
 // and the value (design/stored_fault.h).
+//
+// A row line is verified in the row view's check mode 1, in which its
+// reference checks pass: done line by line they read the row set and
+// browse the accounts again for every line. The run checks them over the
+// whole set once it is loaded instead (CheckRowNames; calc/rows.cc refuses
+// a reversed or circular range; the account selection refuses a criterion
+// the accounts view cannot take). The mode is put back after the
+// verification.
 host::Status VerifyStored(tmpl::ViewInstance* v, const tmpl::CompositeSlot& slot, int32_t which) {
+  int16_t mode = 0;
+  const bool rows = which == QXROWD;
+  constexpr int16_t kReferencesPass = 1;
+  if (rows && (host::isError(tmpl::viewExtendedGet(slot, tmpl::kPseudoWord997, &mode, 2)) ||
+               host::isError(
+                   tmpl::viewExtendedPut(slot, tmpl::kPseudoWord997, &kReferencesPass, 2, false))))
+    return host::VIEW_CHECK_FAILED;
   const qxdesign::StoredFault f = qxdesign::VerifyStoredRecord(
       v->hpib, tmpl::RvhOf(slot), tmpl::ViewOf(slot), State(v)->company.orgId, ViewIdOf(which));
+  if (rows && host::isError(tmpl::viewExtendedPut(slot, tmpl::kPseudoWord997, &mode, 2, false)))
+    return host::VIEW_CHECK_FAILED;
   if (!f.refused) return host::VIEW_OK;
   host::msgPostText(v->hpib, kSeverityError, f.line);
+  return host::VIEW_CHECK_FAILED;
+}
+
+// What the loaded rows of the row set name among themselves, by the row
+// view's rule (design/row_references.h): a row that names no row of the
+// set, itself, or a base row of another type stops the run in the line a
+// refused stored record gets.
+host::Status CheckRowNames(GenRun& run) {
+  std::vector<qxdesign::rowd::RowRefs> rows;
+  host::RunningStatus s;
+  if (!s.Ok(ReadRowSet(run.db, run.cat, &rows))) return s;
+  qxdesign::rowd::RowRefFault fault;
+  if (qxdesign::rowd::CheckRowReferences(rows, &fault)) return s;
+  const std::string key = run.defs.rowSetId + " " + std::to_string(rows[fault.row].seqNo);
+  host::msgPostText(run.v->hpib, kSeverityError,
+                    qxdesign::StoredFaultLine(State(run.v)->company.orgId, ViewIdOf(QXROWD), key,
+                                              fault.field, "\"" + fault.value + "\"", fault.words));
   return host::VIEW_CHECK_FAILED;
 }
 
@@ -365,6 +402,7 @@ host::Status PopulateWorkTables(GenRun& run) {
       !s.Ok(GEN_TRACED_AS(kTraceWork, "populateQXROWD (lpv)",
                           work::LoadFromView(db, cat[work::WorkTableId::kRowd], rows,
                                              [&] { return VerifyStored(v, rows, QXROWD); }))) ||
+      !s.Ok(CheckRowNames(run)) ||
       !s.Ok(GEN_TRACED_AS(kTraceSteps, "emptyTABLE (lpv, \"QXCOLD\")", db.EmptyTable("QXCOLD"))))
     return s;
   return s.Merge(LoadColumnLines(v, db, cat, run.defs.ReportColSetId()));
