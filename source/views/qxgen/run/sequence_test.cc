@@ -3,7 +3,6 @@
 // sequence message and no run number given; with the record back the
 // next run takes the number the record held and moves it on.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <string>
 #include <vector>
@@ -26,22 +25,7 @@ class GenSequenceTest : public testing::GenFieldsTest {
   }
 
   // One SQL statement on SAMINC's file, its first column's first row.
-  static std::string Sql(const std::string& sql) {
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open((*dir_ + "/SAMINC.db").c_str(), &db), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK)
-        << sql << ": " << sqlite3_errmsg(db);
-    std::string out;
-    int rc = st != nullptr ? sqlite3_step(st) : SQLITE_ERROR;
-    if (rc == SQLITE_ROW && sqlite3_column_text(st, 0) != nullptr)
-      out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    while (rc == SQLITE_ROW) rc = sqlite3_step(st);
-    EXPECT_EQ(rc, SQLITE_DONE) << sql;
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return out;
-  }
+  static std::string Sql(const std::string& sql) { return SqlValue(sql); }
 
   struct Result {
     host::Status status = 0;
