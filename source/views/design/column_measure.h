@@ -23,8 +23,8 @@
 
 namespace qxdesign {
 
-inline constexpr int kMeasureBytes = 10;     // packed decimal of 10 bytes
-inline constexpr int kMeasureDecimals = 3;   // its decimals
+inline constexpr int kMeasureBytes = 10;        // packed decimal of 10 bytes
+inline constexpr int kMeasureDecimals = 3;      // its decimals
 inline constexpr int kMaxColumnMeasure = 5000;  // in the options' measuring unit
 
 // "" when the measure `packed` (kMeasureBytes bytes, kMeasureDecimals
