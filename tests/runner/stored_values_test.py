@@ -71,6 +71,9 @@ CASES = [
      "CYTDPYV A",
      "COLXPOS 9000000000000.000 is refused (Invalid input. Column A of column set CYTDPYV: COLXPOS"
      " is 9000000000000.000" + MEASURE_BOUND + ")"),
+    ("BS", "UPDATE QXCOLH SET COLWIDTH = 99999999000 WHERE COLSETID = 'CYPYV'", "QX0120", "CYPYV",
+     "COLWIDTH 99999999.000 is refused (Invalid input. The description column of column set"
+     " CYPYV: COLWIDTH is 99999999.000" + MEASURE_BOUND + ")"),
     ("BS", ROWD % ("TYPE = 99", "BS", 1000), "QX0111", "BS 1000",
      'TYPE 99 is refused (Row Set Detail: the value of field "Row Type" is not one of its allowed'
      ' values; TYPE takes 0 Fiscal Data, 1 Calculation, 2 Description, 3 Title Left, 4 Title'

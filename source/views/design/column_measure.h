@@ -16,10 +16,13 @@
 #ifndef QXDESIGN_COLUMN_MEASURE_H
 #define QXDESIGN_COLUMN_MEASURE_H
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "host/decimal.h"
+#include "host/status.h"
+#include "template/instance.h"
 
 namespace qxdesign {
 
@@ -60,6 +63,12 @@ inline std::string ColumnPlace(std::string_view setId, std::string_view colId) {
   };
   return "Column " + trim(colId) + " of column set " + trim(setId);
 }
+
+// The field check of the column set header's (QX0120) COLWIDTH and
+// COLXPOS, the description column's: ColumnMeasureFault on the value put,
+// named "The description column of column set <COLSETID>". Posts the
+// fault (severity 3) and answers VIEW_CHECK_FAILED; 0 when it holds.
+host::Status CheckDescriptionMeasure(tmpl::ViewInstance* v, int32_t field, const void* value);
 
 }  // namespace qxdesign
 
