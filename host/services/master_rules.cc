@@ -37,10 +37,11 @@ std::string currencyDecimalsFault(int64_t decimals) {
          " decimals";
 }
 
-std::string segmentValueFault(const std::string& segment, const std::string& value, int length) {
+std::string segmentValueFault(const std::string& segment, const std::string& value, int length,
+                              const std::string& field) {
   const std::string v = Trimmed(value);
   if (static_cast<int64_t>(v.size()) <= length) return "";
-  return "SEGVAL is \"" + v + "\"; a value of segment " + Trimmed(segment) + " takes at most " +
+  return field + " is \"" + v + "\"; a value of segment " + Trimmed(segment) + " takes at most " +
          std::to_string(length < 0 ? 0 : length) + " characters";
 }
 

@@ -34,6 +34,10 @@ SETS = {"BS": "BSCYPY", "IS": "ISCYPY", "CONS": "ISSSC"}
 COLD = "UPDATE QXCOLD SET %s WHERE COLSETID = '%s' AND COLID = '%s'"
 ROWD = "UPDATE QXROWD SET %s WHERE ROWSETID = '%s' AND SEQNO = %d"
 
+# The end of the column measures' rule.
+MEASURE_BOUND = ("; a column's width, extra space and position lie between 0 and 5000 (in the"
+                 " options' measuring unit, inches or centimetres).")
+
 # (set, SQL on SAMINC.db, the line after "Company SAMINC, view V, record K: ").
 CASES = [
     ("BS", COLD % ("FUNCTION = 99", "CYPYV", "A"), "QX0121", "CYPYV A",
@@ -58,6 +62,21 @@ CASES = [
      ' (Company Reference Type 1).)'),
     ("CONS", COLD % ("COYREFTYPE = 99", "SSC", "C"), "QX0121", "SSC C",
      "COYREFTYPE 99 is refused (Invalid input. Company Reference Type 99 is not one of 0 to 2.)"),
+    # Column measures (COLWIDTH, COLEXTSPAC, COLXPOS: 3 decimals, stored as
+    # thousandths) that no paper holds: named with the set and column.
+    ("BS", COLD % ("COLWIDTH = 99999999000", "CYPYV", "A"), "QX0121", "CYPYV A",
+     "COLWIDTH 99999999.000 is refused (Invalid input. Column A of column set CYPYV: COLWIDTH is"
+     " 99999999.000" + MEASURE_BOUND + ")"),
+    ("BS", COLD % ("COLEXTSPAC = -500", "CYPYV", "B"), "QX0121", "CYPYV B",
+     "COLEXTSPAC -0.500 is refused (Invalid input. Column B of column set CYPYV: COLEXTSPAC is"
+     " -0.500" + MEASURE_BOUND + ")"),
+    ("IS", COLD % ("SWXPOS = 1, COLXPOS = 9000000000000000", "CYTDPYV", "A"), "QX0121",
+     "CYTDPYV A",
+     "COLXPOS 9000000000000.000 is refused (Invalid input. Column A of column set CYTDPYV: COLXPOS"
+     " is 9000000000000.000" + MEASURE_BOUND + ")"),
+    ("BS", "UPDATE QXCOLH SET COLWIDTH = 99999999000 WHERE COLSETID = 'CYPYV'", "QX0120", "CYPYV",
+     "COLWIDTH 99999999.000 is refused (Invalid input. The description column of column set"
+     " CYPYV: COLWIDTH is 99999999.000" + MEASURE_BOUND + ")"),
     ("BS", ROWD % ("TYPE = 99", "BS", 1000), "QX0111", "BS 1000",
      'TYPE 99 is refused (Row Set Detail: the value of field "Row Type" is not one of its allowed'
      ' values; TYPE takes 0 Fiscal Data, 1 Calculation, 2 Description, 3 Title Left, 4 Title'
@@ -268,6 +287,45 @@ class StoredValues(installation.Scratch, unittest.TestCase):
         self.assertIn("GLAFS", named[0])
         self.assertNotIn("lacks", named[0])
         self.assertEqual(os.listdir(reports), [])
+
+    def test_measures_and_request_ranges_typed_at_the_console(self):
+        # The same rules refuse the values when typed: a column measure at
+        # QX0121, the request's own ranges at QX0900 (exit 1, the one line).
+        data, reports, tmp = self.copy(None)
+        # (view, commands, the command refused, its status, the line's message).
+        cases = [
+            ("QX0121", ["put", "COLSETID=CYPYV", "COLID=A", "read", "put", "COLWIDTH=99999999",
+                        "update"], "put COLWIDTH", 1140,
+             "Invalid input. Column A of column set CYPYV: COLWIDTH is 99999999.000"
+             + MEASURE_BOUND),
+            ("QX0121", ["put", "COLSETID=CYPYV", "COLID=B", "read", "put", "COLXPOS=-1"],
+             "put COLXPOS", 1140,
+             "Invalid input. Column B of column set CYPYV: COLXPOS is -1.000" + MEASURE_BOUND),
+            ("QX0900", ["init", "put", "REPTDEFID=BSCYPY", "ACCTFROM=5000", "ACCTTO=1000"],
+             "put ACCTTO", 1140,
+             "Invalid input. Account range from 5000 to 1000 (ACCTFROM, ACCTTO) selects nothing:"
+             " its start comes after its end."),
+            ("QX0900", ["init", "put", "REPTDEFID=BSCYPY", "SEG3TO=10", "SEG3FROM=20",
+                        "PROCESSCMD=0", "process"], "process", 1024,
+             "Invalid input. Segment 3 range from 20 to 10 (SEG3FROM, SEG3TO) selects nothing:"
+             " its start comes after its end."),
+            ("QX0900", ["init", "put", "SEG3FROM=100"], "put SEG3FROM", 1140,
+             'Invalid input. SEG3FROM is "100"; a value of segment 000003 takes at most 2'
+             " characters."),
+        ]
+        for view, args, command, status, message in cases:
+            with self.subTest(args=args):
+                run = subprocess.run([KLVADMIN, "--data", data, "view", "SAMINC", view] + args,
+                                     env=dict(self.env, KLV_DATA=data, TMPDIR=tmp),
+                                     capture_output=True, text=True, timeout=600)
+                self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+                self.assertEqual(run.stderr.splitlines(),
+                                 ["klvadmin: view %s: %s failed: %s (status %d)"
+                                  % (view, command, message, status)])
+        self.assertEqual(os.listdir(tmp), [])
+        # Nothing was written: the lines still print.
+        code, lines = self.runklv(data, tmp, "BS")
+        self.assertEqual(code, 0, lines)
 
     def test_a_run_checks_only_the_records_it_uses(self):
         # A bad line of the income statement's row set leaves the balance

@@ -35,8 +35,10 @@ std::string currencyDecimalsFault(int64_t decimals);
 // What is wrong with SEGVAL `value` (trailing blanks do not count) of
 // segment `segment` ("000001".."000010") whose SEGLENGTH is `length`:
 // 'SEGVAL is "12345"; a value of segment 000001 takes at most 4
-// characters'. "" when it fits.
-std::string segmentValueFault(const std::string& segment, const std::string& value, int length);
+// characters'. "" when it fits. `field` names the field that holds the
+// value where another record holds a segment's value (a range's end).
+std::string segmentValueFault(const std::string& segment, const std::string& value, int length,
+                              const std::string& field = "SEGVAL");
 
 // The SEGLENGTH of segment `segment` (table GLSEG on the company link
 // `company`) into *out. 0; DB_NOT_FOUND when there is no such segment;

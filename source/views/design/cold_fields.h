@@ -54,6 +54,9 @@ inline constexpr int32_t kSwRange = 31;
 inline constexpr int32_t kAcctSeg = 32;
 inline constexpr int32_t kAcctSegTo = 33;
 inline constexpr int32_t kSelCrit1 = 39;
+inline constexpr int32_t kColWidth = 45;  // COLWIDTH, COLEXTSPAC: 45, 46
+inline constexpr int32_t kColExtSpac = 46;
+inline constexpr int32_t kColXPos = 48;
 inline constexpr int32_t kPrintCtrl = 49;
 inline constexpr int32_t kCoyRefType = 34;
 inline constexpr int32_t kOrgId = 37;
@@ -128,6 +131,7 @@ struct StoredChecks {
   tmpl::FieldCheck borderColour = nullptr;   // BDRBGCOL1..10
   tmpl::FieldCheck companyRef = nullptr;     // COYREFTYPE
   tmpl::FieldCheck company = nullptr;        // ORGID
+  tmpl::FieldCheck measure = nullptr;        // COLWIDTH, COLEXTSPAC, COLXPOS
 };
 
 constexpr auto BuildStored(const StoredChecks& c = {}) {
@@ -167,8 +171,10 @@ constexpr auto BuildStored(const StoredChecks& c = {}) {
   b.One("COLWCTRL", kTypeInt16, 2, 0, &kYesNo);
   b.One("COLWIDTH", kTypeDecimal, 10, 3);
   b.One("COLEXTSPAC", kTypeDecimal, 10, 3);
+  b.CheckLast(2, c.measure, 0);
   b.One("SWXPOS", kTypeInt16, 2, 0, &kYesNo);
   b.One("COLXPOS", kTypeDecimal, 10, 3);
+  b.CheckLast(1, c.measure, 0);
   b.One("PRINTCTRL", kTypeInt16, 2, 0, &kPrintCtrlList);
   b.CheckLast(1, c.printControl, 0);
   b.One("SWZERO", kTypeInt16, 2, 0, &kYesNo);

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 
+#include "design/column_measure.h"
 #include "design/field_table.h"
 #include "design/heading_format.h"
 #include "design/lists.h"
@@ -109,8 +110,10 @@ constexpr auto BuildStored() {
   b.One("LASTMNBY", kTypeText, 12, 0, nullptr, kFlag10);
   b.One("COLWCTRL", kTypeInt16, 2, 0, &kYesNo);
   b.One("COLWIDTH", kTypeDecimal, 10, 3);
+  b.CheckLast(1, qxdesign::CheckDescriptionMeasure, 0);
   b.One("SWXPOS", kTypeInt16, 2, 0, &kYesNo);
   b.One("COLXPOS", kTypeDecimal, 10, 3);
+  b.CheckLast(1, qxdesign::CheckDescriptionMeasure, 0);
   b.One("NOHEADERS", kTypeInt16, 2, 0, &kHeaders);
   b.Family("CUSTCOL", 1, 16, kTypeInt32, 4);
   b.Family("SUPRESS", 1, kTen, kTypeInt16, 2, 0, &kYesNo);

@@ -56,8 +56,11 @@ std::string ValueText(const std::vector<unsigned char>& raw, const uint16_t type
     while (end > 0 && raw[end - 1] == ' ') --end;
     return "\"" + std::string(reinterpret_cast<const char*>(raw.data()), end) + "\"";
   }
+  // A decimal with its decimals ("99999999.000"), whatever its size.
+  if (type[0] == host::kTypeDecimal && host::decValid(raw.data(), static_cast<int>(size)))
+    return host::decToText(raw.data(), static_cast<int>(size), type[2]);
   int64_t scaled = 0;
-  if ((type[0] == host::kTypeDecimal || type[0] == host::kTypeDate) &&
+  if (type[0] == host::kTypeDate &&
       host::decToScaled64(raw.data(), static_cast<int>(size), &scaled) == 0)
     return std::to_string(scaled);
   static const char kHex[] = "0123456789ABCDEF";

@@ -1,16 +1,19 @@
 // The field checks of QX0121 (cold_checks.h).
 //
 // Map: helpers; column codes; function and period; designator and
-// currency; print control and colours; segment number.
+// currency; print control and colours; companies; measures; segment
+// number.
 #include "cold_checks.h"
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "cold_messages.h"
 #include "column_amount.h"
 #include "column_filter.h"
 #include "design/column_codes.h"
+#include "design/column_measure.h"
 #include "design/column_messages.h"
 #include "host/currency.h"
 #include "host/fiscal.h"
@@ -184,6 +187,22 @@ host::Status CheckCompany(tmpl::ViewInstance* v, int32_t, const void* value) {
   if (tmpl::RecordInt16(v, kCoyRefType) != kCompanyRefOne || !TextOf(value, 6).empty())
     return host::VIEW_OK;
   return Refuse(v, kMsgCompanyBlank);
+}
+
+// --- measures --------------------------------------------------------------------------
+
+host::Status CheckMeasure(tmpl::ViewInstance* v, int32_t field, const void* value) {
+  const auto text = [&](int32_t n) {
+    return std::string_view(reinterpret_cast<const char*>(tmpl::FieldData(v, n, v->images)),
+                            tmpl::FieldDef(*v->desc, n).wLength);
+  };
+  const char* name = field == kColWidth ? "COLWIDTH" : field == kColXPos ? "COLXPOS" : "COLEXTSPAC";
+  const std::string fault =
+      qxdesign::ColumnMeasureFault(qxdesign::ColumnPlace(text(kColSetId), text(kColId)), name,
+                                   static_cast<const unsigned char*>(value));
+  if (fault.empty()) return host::VIEW_OK;
+  host::msgPostText(v->hpib, kSeverityError, fault);
+  return host::VIEW_CHECK_FAILED;
 }
 
 // --- segment number ----------------------------------------------------------------------

@@ -19,6 +19,9 @@
 // ORGID, which would otherwise let every company in. The range of a range
 // calculation (FUNCTION 9, CALCTYPE 1) runs forwards: COLTO is refused
 // when it comes before COLFROM, which would make the column blank.
+// COLWIDTH, COLEXTSPAC and COLXPOS lie between 0 and the bound of
+// design/column_measure.h, whatever COLWCTRL and SWXPOS say (the layout
+// converts all three); the message names the column set and the column.
 //
 // The checks that depend on another field read it from the record, and
 // run again for every field when the record is verified, so the order in
@@ -50,6 +53,7 @@ host::Status CheckBorderColour(tmpl::ViewInstance* v, int32_t field, const void*
 host::Status CheckCompanyRef(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status CheckCompany(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status CheckSegmentNumber(tmpl::ViewInstance* v, int32_t field, const void* value);
+host::Status CheckMeasure(tmpl::ViewInstance* v, int32_t field, const void* value);
 
 }  // namespace qxcold
 

@@ -7,6 +7,7 @@
 
 #include "cold_messages.h"
 #include "cold_sample_testing.h"
+#include "host/decimal.h"
 #include "host/text.h"
 #include "qxcold_view.h"
 
@@ -225,6 +226,70 @@ TEST_F(ColdValueChecksTest, CompanyReferenceAndColumnRange) {
     EXPECT_NE(s, 0);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].text, r.message);
+  }
+}
+
+// A column's width, extra space and position are held between 0 and the
+// widest page, whether the column uses them or not; the message names the
+// set, the column, the field and its value. A stored line holding one is
+// refused when it is written.
+TEST_F(ColdValueChecksTest, MeasuresLieWithinAnyPaper) {
+  struct Measure {
+    int32_t field;
+    const char* value;    // as decimal text, 3 decimals
+    const char* message;  // nullptr: accepted
+  };
+  const std::string bound =
+      "; a column's width, extra space and position lie between 0 and 5000 (in the options' "
+      "measuring unit, inches or centimetres).";
+  const std::string at = "Invalid input. Column C of column set WIDE: ";
+  const Measure measures[] = {
+      {kColWidth, "0", nullptr},
+      {kColWidth, "5000", nullptr},
+      {kColWidth, "5000.001", "COLWIDTH is 5000.001"},
+      {kColWidth, "99999999", "COLWIDTH is 99999999.000"},
+      {kColWidth, "9999999999999999.999", "COLWIDTH is 9999999999999999.999"},
+      {kColWidth, "-0.001", "COLWIDTH is -0.001"},
+      {kColExtSpac, "0.25", nullptr},
+      {kColExtSpac, "-1", "COLEXTSPAC is -1.000"},
+      {kColExtSpac, "123456", "COLEXTSPAC is 123456.000"},
+      {kColXPos, "4999.999", nullptr},
+      {kColXPos, "1500000", "COLXPOS is 1500000.000"},
+  };
+  for (const Measure& m : measures) {
+    SCOPED_TRACE(std::to_string(m.field) + " " + m.value);
+    unsigned char packed[10] = {};
+    ASSERT_EQ(host::decFromText(packed, 10, 3, m.value), 0);
+    for (const bool store : {false, true}) {
+      ASSERT_EQ(host::viewInit(line_.rvh, line_.view), 0);
+      ASSERT_EQ(PutText(kColSetId, "WIDE"), 0);
+      ASSERT_EQ(PutText(kColId, "C"), 0);
+      ASSERT_EQ(PutInt16(kFunction, 9), 0);
+      Messages();
+      // Put with checks, or without and then stored.
+      host::Status s = host::viewPut(line_.rvh, line_.view, m.field, packed, 10, !store);
+      if (store) {
+        ASSERT_EQ(s, 0);
+        s = host::viewInsert(line_.rvh, line_.view);
+      }
+      const auto messages = Messages();
+      int32_t exists = -1;
+      ASSERT_EQ(host::viewExists(line_.rvh, line_.view, &exists), 0);
+      if (m.message == nullptr) {
+        EXPECT_EQ(s, 0);
+        EXPECT_TRUE(messages.empty()) << messages.front().text;
+        if (store) {
+          EXPECT_EQ(exists, 1);
+          EXPECT_EQ(host::viewDelete(line_.rvh, line_.view), 0);
+        }
+        continue;
+      }
+      EXPECT_TRUE(host::isError(s)) << s;
+      EXPECT_EQ(exists, 0);
+      ASSERT_FALSE(messages.empty());
+      EXPECT_EQ(messages.front().text, at + m.message + bound);
+      EXPECT_EQ(messages.front().severity, 3);
+    }
   }
 }
 

@@ -34,6 +34,7 @@ constexpr qxdesign::cold::StoredChecks kChecks = {
     .borderColour = CheckBorderColour,
     .companyRef = CheckCompanyRef,
     .company = CheckCompany,
+    .measure = CheckMeasure,
 };
 constexpr auto kStored = qxdesign::cold::BuildStored(kChecks);
 constexpr auto kCalc = qxdesign::cold::BuildCalculated(CheckSelCrit);

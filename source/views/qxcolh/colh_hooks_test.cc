@@ -12,6 +12,7 @@
 
 #include "design/palette.h"
 #include "design/snapshot_testing.h"
+#include "host/decimal.h"
 #include "host/link.h"
 #include "host/message.h"
 #include "host/runtime.h"
@@ -148,6 +149,52 @@ TEST_F(ColhHooksTest, ComponentsOutsideTheRangeAreRefused) {
   }
   EXPECT_EQ(Put("FONTRED1", 255), 0);
   EXPECT_EQ(Get("FONTCOL1"), 8);
+}
+
+// The description column's fixed width and position hold to the column
+// measures' rule (0 to 5000 in the options' unit), named with the set.
+TEST_F(ColhHooksTest, DescriptionMeasuresLieWithinAnyPaper) {
+  struct Measure {
+    const char* field;
+    const char* value;  // decimal text, 3 decimals
+    const char* shown;  // the value as the message shows it; nullptr: accepted
+  };
+  const Measure measures[] = {
+      {"COLWIDTH", "2", nullptr},
+      {"COLWIDTH", "5000", nullptr},
+      {"COLWIDTH", "5000.001", "5000.001"},
+      {"COLWIDTH", "99999999", "99999999.000"},
+      {"COLXPOS", "0", nullptr},
+      {"COLXPOS", "-0.5", "-0.500"},
+      {"COLXPOS", "1234567890", "1234567890.000"},
+  };
+  const std::string id = "WIDE";
+  for (const Measure& m : measures) {
+    SCOPED_TRACE(std::string(m.field) + " " + m.value);
+    ASSERT_EQ(host::viewInit(rvh_, view_), 0);
+    ASSERT_EQ(host::viewPut(rvh_, view_, 1, id.data(), static_cast<int32_t>(id.size()), false), 0);
+    unsigned char before[10] = {}, packed[10] = {}, after[10] = {};
+    ASSERT_EQ(host::viewGet(rvh_, view_, Field(m.field), before, 10), 0);
+    ASSERT_EQ(host::decFromText(packed, 10, 3, m.value), 0);
+    host::msgClear(session_);
+    const host::Status s = host::viewPut(rvh_, view_, Field(m.field), packed, 10, true);
+    const auto messages = host::msgAll(session_);
+    ASSERT_EQ(host::viewGet(rvh_, view_, Field(m.field), after, 10), 0);
+    if (m.shown == nullptr) {
+      EXPECT_EQ(s, 0);
+      EXPECT_TRUE(messages.empty());
+      EXPECT_EQ(std::memcmp(after, packed, 10), 0);
+      continue;
+    }
+    EXPECT_NE(s, 0);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text,
+              "Invalid input. The description column of column set WIDE: " + std::string(m.field) +
+                  " is " + m.shown +
+                  "; a column's width, extra space and position lie between 0 and 5000 (in the "
+                  "options' measuring unit, inches or centimetres).");
+    EXPECT_EQ(std::memcmp(after, before, 10), 0) << "a refused value is not kept";
+  }
 }
 
 }  // namespace

@@ -83,10 +83,15 @@ TEST(GenView, FlagsChecksAndViewTable) {
     EXPECT_EQ(kView.attrs[n].options, 0u);
   }
   const std::set<int32_t> checked = {kReptDefId, kGroupId,  kFiscYr,     kCurnCode,  kRateType,
-                                     kRateExch,  kCoyGroup, kEmailMsgId, kRecipient, kRecGroup};
+                                     kRateExch,  kCoyGroup, kEmailMsgId, kRecipient, kRecGroup,
+                                     kAcctFrom,  kAcctTo,   kGroupFrom,  kGroupTo,   kGrpSortFr,
+                                     kGrpSortTo, kCoyFrom,  kCoyTo};
   for (int32_t n = 1; n <= kFieldCount; ++n) {
-    const bool segSwitch = n >= kSeg1Id && n < kSeqNo && (n - kSeg1Id) % 7 == 6;
-    EXPECT_EQ(kView.attrs[n].check != nullptr, checked.count(n) == 1 || segSwitch) << Name(n);
+    // A segment's switch, FROM and TO (its fields 7, 5 and 6).
+    const int inSegment = (n - kSeg1Id) % 7;
+    const bool segChecked =
+        n >= kSeg1Id && n < kSeqNo && (inSegment == 6 || inSegment == 4 || inSegment == 5);
+    EXPECT_EQ(kView.attrs[n].check != nullptr, checked.count(n) == 1 || segChecked) << Name(n);
   }
   ASSERT_EQ(tmpl::CompositeCount(kView), 48);
   EXPECT_EQ(kView.onDemandComposites, 48);

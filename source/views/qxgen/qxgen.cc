@@ -115,14 +115,17 @@ constexpr auto BuildRequest() {
   b.One("SORTBYSEG", kTypeText, 6, 0, &kMasks[6]);
   b.One("ACCTFROM", kTypeText, 45, 0, &kMasks[7]);
   b.One("ACCTTO", kTypeText, 45, 0, &kMasks[8]);
+  b.CheckLast(2, GenCheckRange, 0);
   b.One("SWSORTCODE", kTypeInt16, 2, 0, &kSwitch);
   b.One("GROUPFROM", kTypeText, 12, 0, &kMasks[9]);
   b.One("GROUPTO", kTypeText, 12, 0, &kMasks[10]);
   b.One("GRPSORTFR", kTypeText, 12, 0, &kMasks[11]);
   b.One("GRPSORTTO", kTypeText, 12, 0, &kMasks[12]);
+  b.CheckLast(4, GenCheckRange, 0);
   b.One("SWCOYGRP", kTypeInt16, 2, 0, &kSwitch);
   b.One("COYFROM", kTypeText, 6, 0, &kMasks[13]);
   b.One("COYTO", kTypeText, 6, 0, &kMasks[14]);
+  b.CheckLast(2, GenCheckRange, 0);
   b.One("COYGROUP", kTypeText, 12, 0, &kMasks[15]);
   b.CheckLast(1, GenCheckCoyGroup, 0);
   b.One("SWTRNSLATE", kTypeInt16, 2, 0, &kSwitch);
@@ -149,6 +152,7 @@ constexpr auto BuildRequest() {
     b.Add("SEG", n, "LEN", kTypeInt16, 2);
     b.Add("SEG", n, "FROM", kTypeText, 15, 0, &kSegMasks[3 * (n - 1) + 1]);
     b.Add("SEG", n, "TO", kTypeText, 15, 0, &kSegMasks[3 * (n - 1) + 2]);
+    b.CheckLast(2, GenCheckRange, 0);
     b.Add("SEG", n, "SWCON", kTypeInt16, 2, 0, &kSwitch);
     b.CheckLast(1, GenCheckSegSwCon, 0);
   }

@@ -65,7 +65,8 @@ host::Status PlaceColumns(const GenRun& run, const std::vector<SetColumn>& cols,
     p.prints = ColumnPrints(c.function, c.fieldName, c.fieldHash, c.printCtrl, period);
     if (!p.prints) continue;
     Milli width = 0, extra = 0, xpos = 0;
-    if (!s.Ok(GEN_TRACED("qxgen4", ToTwips(v, &c.width, units, &width))) ||
+    if (!s.Ok(CheckMeasures(v, c)) ||
+        !s.Ok(GEN_TRACED("qxgen4", ToTwips(v, &c.width, units, &width))) ||
         !s.Ok(GEN_TRACED("qxgen4", ToTwips(v, &c.extra, units, &extra))) ||
         !s.Ok(GEN_TRACED("qxgen4", ToTwips(v, &c.xpos, units, &xpos))) ||
         !s.Ok(ToLong(v, extra, &p.extra)))

@@ -592,7 +592,12 @@ TEST_F(LayoutTest, RefusesWhatCannotBeLaidOut) {
     std::vector<Col> columns;
     bool headerRows;
     std::string message;
+    std::vector<FieldValue> header = {};
   };
+  // The end of a column measure's rule, as its views say it.
+  const std::string bound =
+      "; a column's width, extra space and position lie between 0 and 5000 (in the options' "
+      "measuring unit, inches or centimetres).\n";
   const std::vector<Case> cases = {
       {"a column ID that is no column code",
        {},
@@ -639,12 +644,43 @@ TEST_F(LayoutTest, RefusesWhatCannotBeLaidOut) {
        {Var("A")},
        false,
        "The page header of section 1 of this run is missing: its columns cannot be positioned.\n"},
+      // Column measures stored behind the column set views' backs: named
+      // with their set, column, value and bound, whether or not the value
+      // would still fit 32 bits of twips.
+      {"a column width past 32 bits of twips",
+       {},
+       {Var("A"), Col{"B", 1, 1, 0, 0, 9000000000000}},
+       true,
+       "Invalid input. Column B of column set LAYOUT: COLWIDTH is 9000000000.000" + bound},
+      {"a column position past the bound",
+       {},
+       {Col{"A", 1, 1, 0, 0, 0, 0, 5000001}},
+       true,
+       "Invalid input. Column A of column set LAYOUT: COLXPOS is 5000.001" + bound},
+      {"extra space below 0",
+       {},
+       {Var("A"), Col{"B", 1, 1, 0, 0, 0, -250}},
+       true,
+       "Invalid input. Column B of column set LAYOUT: COLEXTSPAC is -0.250" + bound},
+      {"a description column wider than any paper",
+       {},
+       {Var("A")},
+       true,
+       "Invalid input. The description column of column set LAYOUT: COLWIDTH is 99999999.000" +
+           bound,
+       {Num("COLWCTRL", 1), Num("COLWIDTH", 99999999000)}},
+      {"a description column placed past any paper",
+       {},
+       {Var("A")},
+       true,
+       "Invalid input. The description column of column set LAYOUT: COLXPOS is 6000.000" + bound,
+       {Num("SWXPOS", 1), Num("COLXPOS", 6000000)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     NewRun(kRunNumber);
     SetReport(c.report);
-    SetColumnHeader({});
+    SetColumnHeader(c.header);
     AddColumns(c.columns);
     if (c.headerRows) AddHeaderRows(1);
     TakeMessages();

@@ -31,6 +31,24 @@ host::Status ToTwips(tmpl::ViewInstance* v, const std::vector<unsigned char>* pa
   return host::VIEW_OK;
 }
 
+host::Status CheckMeasure(tmpl::ViewInstance* v, const std::string& where, const char* field,
+                          const std::vector<unsigned char>* packed) {
+  if (packed == nullptr || packed->size() != work::kPackedBytes) return host::VIEW_OK;
+  const std::string fault = qxdesign::ColumnMeasureFault(where, field, packed->data());
+  if (fault.empty()) return host::VIEW_OK;
+  PostError(v, fault);
+  return host::VIEW_CHECK_FAILED;
+}
+
+host::Status CheckMeasures(tmpl::ViewInstance* v, const SetColumn& c) {
+  const std::string where = qxdesign::ColumnPlace(c.setId, c.code);
+  host::RunningStatus s;
+  s.Ok(CheckMeasure(v, where, "COLWIDTH", &c.width)) &&
+      s.Ok(CheckMeasure(v, where, "COLEXTSPAC", &c.extra)) &&
+      s.Ok(CheckMeasure(v, where, "COLXPOS", &c.xpos));
+  return s;
+}
+
 const ReptFields& Rept() {
   static const ReptFields f = [] {
     const auto n = [](std::string_view name) {
@@ -48,7 +66,7 @@ const ColhFields& Colh() {
     const auto n = [](std::string_view name) {
       return FieldNumber(qxdesign::DesignView::kColh, name);
     };
-    return ColhFields{n("COLWCTRL"), n("COLWIDTH"), n("SWXPOS"), n("COLXPOS")};
+    return ColhFields{n("COLSETID"), n("COLWCTRL"), n("COLWIDTH"), n("SWXPOS"), n("COLXPOS")};
   }();
   return f;
 }
@@ -185,6 +203,10 @@ host::Status DescriptionColumn(const GenRun& run, DescColumn* out) {
   out->fixedWidth = h.Int(Colh().colWCtrl) != 0;
   out->fixedPos = h.Int(Colh().swXPos) != 0;
   host::RunningStatus s;
+  const std::string where = "The description column of column set " + h.Text(Colh().colSetId);
+  if ((out->fixedWidth && !s.Ok(CheckMeasure(v, where, "COLWIDTH", h.Raw(Colh().colWidth)))) ||
+      (out->fixedPos && !s.Ok(CheckMeasure(v, where, "COLXPOS", h.Raw(Colh().colXPos)))))
+    return GEN_TRACED("qxgen4", s);
   if (out->fixedWidth) s.Merge(ToTwips(v, h.Raw(Colh().colWidth), units, &out->width));
   if (!s.Failed() && out->fixedPos) s.Merge(ToTwips(v, h.Raw(Colh().colXPos), units, &out->xpos));
   return GEN_TRACED("qxgen4", s);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "design/column_codes.h"
+#include "design/column_measure.h"
 #include "design/view_fields.h"
 #include "gen_state.h"
 #include "gen_steps.h"
@@ -131,7 +132,7 @@ const ReptFields& Rept();
 
 // Fields of the column set header (QX0120): the description column.
 struct ColhFields {
-  int32_t colWCtrl, colWidth, swXPos, colXPos;
+  int32_t colSetId, colWCtrl, colWidth, swXPos, colXPos;
 };
 const ColhFields& Colh();
 
@@ -148,6 +149,17 @@ struct SetColumn {
   std::array<int, kHeadingLines> spanTo{};        // HDRTOn's number, 0 when blank
   std::array<int, kHeadingLines> bgIndex{}, bgRed{}, bgGreen{}, bgBlue{};
 };
+
+// A measure (10 packed bytes, 3 decimals) of the column set, by the rule
+// the column set views refuse it with when typed (design/column_measure.h):
+// one no number, below 0 or past the bound posts the rule's line naming
+// `where`, `field`, the value and the bound, and answers
+// VIEW_CHECK_FAILED; missing bytes pass.
+host::Status CheckMeasure(tmpl::ViewInstance* v, const std::string& where, const char* field,
+                          const std::vector<unsigned char>* packed);
+// COLWIDTH, COLEXTSPAC and COLXPOS of column `c`, in that order, each by
+// CheckMeasure with the column's set and code.
+host::Status CheckMeasures(tmpl::ViewInstance* v, const SetColumn& c);
 
 // The columns read here, fixed at compile time (work/columns.h).
 consteval int Cold(std::string_view name) {
@@ -206,7 +218,8 @@ host::Status PageWidth(const GenRun& run, Milli* out);
 
 // GetDescColSize: the description column's width (COLWIDTH when COLWCTRL
 // is on, else three inches) and position (COLXPOS when SWXPOS is on, else
-// 0) from the column set header.
+// 0) from the column set header. A measure that is taken is held to
+// CheckMeasure first.
 struct DescColumn {
   Milli width = 3 * 1440 * kTwip;
   Milli xpos = 0;

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
+#include "design/range_check.h"
 #include "gen_state.h"
 #include "gen_steps.h"
 #include "gen_view.h"
@@ -15,6 +17,7 @@
 #include "host/fiscal.h"
 #include "host/fiscal_check.h"
 #include "host/link.h"
+#include "host/master_rules.h"
 #include "host/message.h"
 #include "template/init_verify.h"
 #include "template/instance.h"
@@ -145,6 +148,79 @@ host::Status GenCheckRecGroup(tmpl::ViewInstance* v, int32_t, const void* value)
 
 host::Status GenCheckSegSwCon(tmpl::ViewInstance* v, int32_t field, const void* value) {
   return tmpl::CheckSeparateSegments(v, {SegSwCon(1), SegSwCon(2) - SegSwCon(1)}, field, value);
+}
+
+// --- from/to ranges -----------------------------------------------------------------------
+
+namespace {
+
+// One from/to range of the request, named as the data definition's check
+// names it.
+struct RangeFields {
+  std::string label, fromName, toName;
+  int32_t from = 0, to = 0;
+  int segment = 0;  // 1..10 for a segment's range, else 0
+};
+
+// The range `field` is an end of; false for another field.
+bool RangeOf(int32_t field, RangeFields* out) {
+  static const RangeFields kFixed[] = {
+      {"Account", "ACCTFROM", "ACCTTO", kAcctFrom, kAcctTo},
+      {"Account group", "GROUPFROM", "GROUPTO", kGroupFrom, kGroupTo},
+      {"Account group sort code", "GRPSORTFR", "GRPSORTTO", kGrpSortFr, kGrpSortTo},
+      {"Company", "COYFROM", "COYTO", kCoyFrom, kCoyTo},
+  };
+  for (const RangeFields& r : kFixed)
+    if (field == r.from || field == r.to) {
+      *out = r;
+      return true;
+    }
+  for (int n = 1; n <= kSegments; ++n)
+    if (field == SegFrom(n) || field == SegTo(n)) {
+      const std::string k = std::to_string(n);
+      *out = {"Segment " + k, "SEG" + k + "FROM", "SEG" + k + "TO", SegFrom(n), SegTo(n), n};
+      return true;
+    }
+  return false;
+}
+
+std::string_view RecordText(tmpl::ViewInstance* v, int32_t n) {
+  return std::string_view(reinterpret_cast<const char*>(tmpl::FieldData(v, n, v->images)),
+                          tmpl::FieldDef(*v->desc, n).wLength);
+}
+
+// What is wrong with `value` of `field`, an end of range `r`: a segment
+// value longer than its segment (an end of Z only is the open end, which
+// any length leaves open), then, for the range's end, a start after it.
+std::string RangeEndFault(tmpl::ViewInstance* v, const RangeFields& r, int32_t field,
+                          std::string_view value) {
+  if (r.segment > 0) {
+    const int16_t length = tmpl::RecordInt16(v, SegLen(r.segment));
+    std::string text(value);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+    const bool open =
+        field == r.to && !text.empty() && text.find_first_not_of('Z') == std::string::npos;
+    if (length > 0 && !open) {
+      const std::string fault =
+          host::segmentValueFault(std::string(RecordText(v, SegId(r.segment))), text, length,
+                                  field == r.from ? r.fromName : r.toName);
+      if (!fault.empty()) return "Invalid input. " + fault + ".";
+    }
+  }
+  if (field != r.to) return "";
+  return qxdesign::RangeFault(r.label, r.fromName, r.toName, RecordText(v, r.from), value);
+}
+
+}  // namespace
+
+host::Status GenCheckRange(tmpl::ViewInstance* v, int32_t field, const void* value) {
+  RangeFields r;
+  if (!RangeOf(field, &r)) return host::VIEW_OK;
+  const std::string fault = RangeEndFault(
+      v, r, field, std::string_view(static_cast<const char*>(value), RecordText(v, field).size()));
+  if (fault.empty()) return host::VIEW_OK;
+  host::msgPostText(v->hpib, kSeverityError, fault);
+  return host::VIEW_CHECK_FAILED;
 }
 
 }  // namespace qxgen

@@ -45,6 +45,15 @@ host::Status GenCheckCoyGroup(tmpl::ViewInstance* v, int32_t field, const void* 
 host::Status GenCheckEmailMsgId(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status GenCheckRecipient(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status GenCheckRecGroup(tmpl::ViewInstance* v, int32_t field, const void* value);
+// ACCTFROM, ACCTTO, GROUPFROM, GROUPTO, GRPSORTFR, GRPSORTTO, COYFROM,
+// COYTO, SEGnFROM and SEGnTO: a range's end (its TO field, against the
+// record's FROM) is refused when the start comes after it, in the data
+// definition's words (design/range_check.h); a segment's FROM or TO longer
+// than the segment's SEGnLEN is refused in the segment value's words
+// (host/master_rules.h), except a TO of Z only, the open end. Checking at
+// the end alone lets a client put a range's two ends in either order; the
+// request check before a run meets both again.
+host::Status GenCheckRange(tmpl::ViewInstance* v, int32_t field, const void* value);
 // SEGnSWCON: the shared separate-segments rule (at most four 0s, values 0
 // and 1 only).
 host::Status GenCheckSegSwCon(tmpl::ViewInstance* v, int32_t field, const void* value);

@@ -282,6 +282,87 @@ TEST_F(GenSampleTest, ASegmentSwitchTakesOnlyZeroOrOne) {
   EXPECT_EQ(GetI16(v, SegSwCon(2)), 1);
 }
 
+// The request's own from/to ranges: an end before its start selects
+// nothing, a segment value longer than its segment selects the wrong
+// values; each is refused in one line naming the fields and both values.
+// SAMINC's segment 000003 is 2 characters long.
+TEST_F(GenSampleTest, RequestRangesRunForwardsAndFitTheirSegments) {
+  struct Case {
+    std::vector<FieldValue> before;  // put without checks first
+    FieldValue put;
+    std::string message;  // "": the put passes
+  };
+  const std::vector<Case> cases = {
+      {{Text("ACCTFROM", "5000")},
+       Text("ACCTTO", "1000"),
+       "Invalid input. Account range from 5000 to 1000 (ACCTFROM, ACCTTO) selects nothing: its "
+       "start comes after its end."},
+      {{Text("ACCTFROM", "1000")}, Text("ACCTTO", "5000"), ""},
+      {{Text("ACCTFROM", "1000")}, Text("ACCTTO", "1000"), ""},
+      {{Text("ACCTFROM", "5000")}, Text("ACCTTO", ""), ""},
+      // A start is checked against its end when the record is verified,
+      // so that the two ends can be put in either order.
+      {{Text("ACCTTO", "1000")}, Text("ACCTFROM", "5000"), ""},
+      {{Text("GROUPFROM", "OPEX")},
+       Text("GROUPTO", "CASH"),
+       "Invalid input. Account group range from OPEX to CASH (GROUPFROM, GROUPTO) selects "
+       "nothing: its start comes after its end."},
+      {{Text("GRPSORTFR", "20")},
+       Text("GRPSORTTO", "10"),
+       "Invalid input. Account group sort code range from 20 to 10 (GRPSORTFR, GRPSORTTO) "
+       "selects nothing: its start comes after its end."},
+      {{Text("COYFROM", "SAMLTD")},
+       Text("COYTO", "SAMINC"),
+       "Invalid input. Company range from SAMLTD to SAMINC (COYFROM, COYTO) selects nothing: its "
+       "start comes after its end."},
+      {{Text("SEG3FROM", "20")},
+       Text("SEG3TO", "10"),
+       "Invalid input. Segment 3 range from 20 to 10 (SEG3FROM, SEG3TO) selects nothing: its "
+       "start comes after its end."},
+      {{}, Text("SEG3FROM", "10"), ""},
+      {{},
+       Text("SEG3FROM", "100"),
+       "Invalid input. SEG3FROM is \"100\"; a value of segment 000003 takes at most 2 "
+       "characters."},
+      {{},
+       Text("SEG3TO", "995"),
+       "Invalid input. SEG3TO is \"995\"; a value of segment 000003 takes at most 2 "
+       "characters."},
+      // An end of Z only is open, however long.
+      {{}, Text("SEG3TO", "ZZZZZZZZZZZZZZZ"), ""},
+      // A segment the company does not use has no length to hold to.
+      {{}, Text("SEG9FROM", "ABCDEFGHIJKLMNO"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.put.field + "=" + c.put.text);
+    const View v = Gen();
+    ASSERT_EQ(GetI16(v, SegLen(3)), 2);
+    ASSERT_EQ(GetI16(v, SegLen(9)), 0);
+    for (const FieldValue& f : c.before) Put(v, f, false);
+    TakeMessages();
+    const host::Status s = Put(v, c.put);
+    EXPECT_EQ(s, c.message.empty() ? 0 : host::VIEW_CHECK_FAILED);
+    EXPECT_EQ(TakeMessageTexts(),
+              c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+  }
+}
+
+// Ends put without checks, in the order that passes each put, are met
+// together by the request check a run begins with: one line, no run.
+TEST_F(GenSampleTest, TheRequestCheckMeetsAReversedRange) {
+  const View v = Gen();
+  ASSERT_EQ(Put(v, Text("REPTDEFID", "BSCYPY")), 0);
+  ASSERT_EQ(Put(v, Text("SEG3TO", "10")), 0);
+  ASSERT_EQ(Put(v, Text("SEG3FROM", "20")), 0);
+  ASSERT_EQ(Put(v, Num("PROCESSCMD", 0)), 0);
+  TakeMessages();
+  EXPECT_EQ(host::viewProcess(v.rvh, v.view), host::VIEW_VERIFY_FAILED);
+  EXPECT_EQ(TakeMessageTexts(),
+            std::vector<std::string>{
+                "Invalid input. Segment 3 range from 20 to 10 (SEG3FROM, SEG3TO) selects nothing: "
+                "its start comes after its end."});
+}
+
 TEST_F(GenSampleTest, FourSeparateSegmentsPassVerify) {
   const View v = Gen();
   ASSERT_EQ(Put(v, Text("REPTDEFID", "BSCYPY")), 0);
