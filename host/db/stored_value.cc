@@ -71,10 +71,10 @@ namespace host {
 
 std::string storedValueFaultLine(const StoredValueFault& f, const std::string& viewId) {
   std::string line = "view " + viewId + ", record " + f.key + ": ";
-  if (f.field.empty()) return line + "the record is refused (a stored value does not fit its field"
-                                     " in table " + f.table + ")";
-  return line + f.field + " " + f.value + " is refused (the value does not fit its field in table " +
-         f.table + ")";
+  const std::string where = " in table " + f.table + ")";
+  if (f.field.empty())
+    return line + "the record is refused (a stored value does not fit its field" + where;
+  return line + f.field + " " + f.value + " is refused (the value does not fit its field" + where;
 }
 
 }  // namespace host

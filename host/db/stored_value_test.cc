@@ -35,9 +35,9 @@ TEST_F(DbTest, AStoredValueThatDoesNotFitNamesItsRecordFieldAndValue) {
                                             "AMOUNT = 0 WHERE CODE = 'B'")
                                     .c_str()),
               0);
-    ASSERT_EQ(sqlExecute(link_, (std::string("UPDATE MIXED SET ") + c.set + " WHERE CODE = 'B'")
-                                    .c_str()),
-              0);
+    ASSERT_EQ(
+        sqlExecute(link_, (std::string("UPDATE MIXED SET ") + c.set + " WHERE CODE = 'B'").c_str()),
+        0);
     // A read of the record by its key, and a browse reaching it past A.
     std::vector<uint8_t> r = blank("B", 2);
     EXPECT_TRUE(isError(tblRead(link_, h, 0, r.data(), r.size())));
