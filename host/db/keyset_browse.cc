@@ -123,8 +123,8 @@ Status fillPage(Ctx& c, Scan* scan) {
     r.image.assign(lay.recordLength, ' ');
     Status st = db::rowToImage(s, lay, r.image.data(), r.image.size());
     if (st != 0) {
+      db::storedValueError(c.l, st, s, lay);
       sqlite3_reset(s);
-      db::linkSetError(c.l, st, "stored value does not fit its field in table " + lay.name);
       return st;
     }
     r.order.resize(b.order.size());
@@ -351,8 +351,8 @@ Status eachMatching(Ctx& c, const Filter* f, const std::string& where,
   while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
     st = db::rowToImage(s, lay, image.data(), image.size());
     if (st != 0) {
+      db::storedValueError(c.l, st, s, lay);
       sqlite3_reset(s);
-      db::linkSetError(c.l, st, "stored value does not fit its field in table " + lay.name);
       return st;
     }
     ImageCtx ic{&lay, reinterpret_cast<const uint8_t*>(image.data())};

@@ -325,6 +325,7 @@ Link* linkFind(LinkId id) {
 void linkSetError(Link* l, Status status, const std::string& text) {
   l->busy.waitedMs = -1;
   l->last = DbErrorBlock{};
+  l->storedFault = StoredValueFault{};
   l->last.size = sizeof(DbErrorBlock);
   l->last.detail = 0;
   l->last.status = status;
@@ -602,6 +603,15 @@ Status lnkLastError(LinkId link, DbErrorBlock* block) {
   if (block == nullptr || block->size < sizeof(DbErrorBlock)) return HOST_BAD_ARGUMENT;
   *block = l->last;
   block->size = sizeof(DbErrorBlock);
+  return 0;
+}
+
+Status lnkStoredValueFault(LinkId link, StoredValueFault* out) {
+  db::Link* l = db::linkFind(link);
+  if (l == nullptr) return HOST_BAD_HANDLE;
+  if (out == nullptr) return HOST_BAD_ARGUMENT;
+  if (l->storedFault.table.empty()) return DB_NOT_FOUND;
+  *out = l->storedFault;
   return 0;
 }
 

@@ -42,6 +42,9 @@ struct Link {
   uint64_t generation = 0;  // bumped by every change made through the link
   uint16_t tableSetup = 0;  // kSetup* bits (tblSetup)
   DbErrorBlock last{};
+  // The stored value behind `last` when it was one that does not fit its
+  // field (lnkStoredValueFault; table empty otherwise).
+  StoredValueFault storedFault;
   // The wait for another connection's lock (busy handler): its bound, when
   // the current wait began, and how long the last wait that gave up had
   // waited (-1: none since the last error was recorded). waitedMs is the

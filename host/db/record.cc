@@ -281,7 +281,7 @@ Status tblRead(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size,
     db::browseAfter(c.t, c.l, key, asc, pos);
     return 0;
   } else {
-    db::linkSetError(c.l, st, "stored value does not fit its field");
+    db::storedValueError(c.l, st, row, c.t->layout);
   }
   sqlite3_reset(row);
   (void)lock;

@@ -125,6 +125,13 @@ sqlite3_stmt* tableStatement(Table* t, Link* l, const std::string& sql, Status* 
 // lie within `size` only). 0 or the conversion failure.
 Status rowToImage(sqlite3_stmt* st, const Layout& layout, void* image, size_t size);
 
+// Records `st`, the failure of rowToImage on the current row of `row`, as
+// the link's last error ("stored value does not fit its field in table
+// T") with the stored value behind it (lnkStoredValueFault): the row's
+// key, the first SQL column that does not convert and its value. Answers
+// `st`.
+Status storedValueError(Link* l, Status st, sqlite3_stmt* row, const Layout& layout);
+
 // DB_BAD_RECORD (recorded on the link) unless minSize <= size <= reclen.
 Status checkSize(Table* t, Link* l, size_t size);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/fiscal_check.h"
+#include "host/link.h"
 #include "runner.h"
 
 namespace runner {
@@ -50,6 +51,17 @@ Probe FirstRecord(RunState& run, host::HostView* v, const std::string& filter, s
   return Probe::kUnreadable;
 }
 
+// The fault of the records of view `viewId` (`what`) a browse cannot read:
+// the record, field and value the tables name when a stored value does not
+// fit its field (host/link.h), else the view's words `why`.
+std::string Unreadable(RunState& run, const std::string& viewId, const std::string& what,
+                       const std::string& why) {
+  host::StoredValueFault f;
+  if (host::lnkStoredValueFault(run.session.companyLink(), &f) == 0)
+    return host::storedValueFaultLine(f, viewId + " (" + what + ")");
+  return "the records of view " + viewId + " (" + what + ") cannot be read: " + why;
+}
+
 // Records `what` (view `viewId`) as missing, or as unreadable with the
 // view's words, by what a browse of it with `filter` found.
 void Require(RunState& run, const char* viewId, const std::string& filter, const std::string& what,
@@ -58,10 +70,7 @@ void Require(RunState& run, const char* viewId, const std::string& filter, const
   switch (FirstRecord(run, Open(run, viewId, run.session.companyLink()).get(), filter, &why)) {
     case Probe::kFound: return;
     case Probe::kNone: missing->push_back(what + " (view " + viewId + ")"); return;
-    case Probe::kUnreadable:
-      faults->push_back("the records of view " + std::string(viewId) + " (" + what +
-                        ") cannot be read: " + why);
-      return;
+    case Probe::kUnreadable: faults->push_back(Unreadable(run, viewId, what, why)); return;
   }
 }
 
@@ -121,9 +130,7 @@ Failure checkLedger(RunState& run) {
   switch (FirstRecord(run, Open(run, "GL0001", company).get(), "", &why)) {
     case Probe::kFound: break;
     case Probe::kNone: missing.push_back("accounts (view GL0110)"); break;
-    case Probe::kUnreadable:
-      faults.push_back("the records of view GL0110 (accounts) cannot be read: " + why);
-      break;
+    case Probe::kUnreadable: faults.push_back(Unreadable(run, "GL0110", "accounts", why)); break;
   }
   if (!home.empty() &&
       !Reads(Open(run, "CS0003", run.session.systemLink()).get(), {{"CURID", home}})) {

@@ -278,14 +278,19 @@ class StoredValues(installation.Scratch, unittest.TestCase):
             "UPDATE GLAFS SET OPENBAL = 'abc' WHERE (ACCTID, FSCSYR, FSCSDSG, FSCSCURN, FSCSCURTYP)"
             " = (SELECT ACCTID, FSCSYR, FSCSDSG, FSCSCURN, FSCSCURTYP FROM GLAFS ORDER BY 1, 2, 3,"
             " 4, 5 LIMIT 1)")
+        c = sqlite3.connect(os.path.join(data, "SAMINC.db"))
+        try:
+            key = " ".join(c.execute("SELECT ACCTID, FSCSYR, FSCSDSG, FSCSCURN, FSCSCURTYP FROM"
+                                     " GLAFS WHERE OPENBAL = 'abc'").fetchone())
+        finally:
+            c.close()
         code, lines = self.runklv(data, tmp, "BS")
         self.assertEqual(code, 1, lines)
         named = [l for l in lines if l.startswith(prefix)]
-        self.assertEqual(len(named), 1, lines)
-        self.assertTrue(named[0].startswith(
-            prefix + "the records of view GL0031 (fiscal sets) cannot be read: "), named)
-        self.assertIn("GLAFS", named[0])
-        self.assertNotIn("lacks", named[0])
+        self.assertEqual(named, [
+            prefix + "view GL0031 (fiscal sets), record " + key + ': OPENBAL "abc" is refused (the'
+            " value does not fit its field in table GLAFS) (see \"Your own ledger\" in the"
+            " README)"], lines)
         self.assertEqual(os.listdir(reports), [])
 
     def test_measures_and_request_ranges_typed_at_the_console(self):

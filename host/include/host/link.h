@@ -171,6 +171,32 @@ Status lnkTransOutcome(LinkId link, uint32_t id, int16_t* outcome);
 // message. 0, HOST_BAD_HANDLE, HOST_BAD_ARGUMENT.
 Status lnkLastError(LinkId link, DbErrorBlock* block);
 
+// A stored value that does not fit its field, as the table layer found it
+// when it could not read a record: the table, the record's key (its key
+// 0's values, host/value_text.h), the field's name and the value as the
+// database holds it (a text quoted, a number in decimal, as it is stored).
+// field and value are empty when the record fails as a whole.
+struct StoredValueFault {
+  std::string table;
+  std::string key;
+  std::string field;
+  std::string value;
+};
+
+// The stored value behind the link's last error: 0 and *out when that
+// error was a record that could not be read because a stored value does
+// not fit its field ("stored value does not fit its field"); DB_NOT_FOUND
+// when it was another or there was none; HOST_BAD_HANDLE,
+// HOST_BAD_ARGUMENT for a null out.
+Status lnkStoredValueFault(LinkId link, StoredValueFault* out);
+
+// The fault as one line naming view `viewId` (the view the record was
+// read through), in the words of a stored record a view refuses:
+//   "view GL0031, record 1000 2025 A USD F: OPENBAL "abc" is refused (the
+//    value does not fit its field in table GLAFS)"
+// ("the record is refused" when no single field is named).
+std::string storedValueFaultLine(const StoredValueFault& f, const std::string& viewId);
+
 // Posts the link's last database error for its session as one database
 // error report (kind 0) naming view `viewName` of application `app`, and
 // answers `status` (VIEW_SKIP is passed on without a report).

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "host/decimal.h"
 #include "host/longop.h"
 #include "host/message.h"
 #include "host/table.h"
+#include "host/value_text.h"
 #include "template/descriptor.h"
 
 namespace qxdesign {
@@ -36,40 +36,9 @@ std::vector<unsigned char> RawValue(host::RvHandle rvh, host::ViewHandle view, i
   return raw;
 }
 
-// `raw` as the field's type shows it: numbers in decimal, texts trimmed
-// and quoted (a blank text as ""), anything else in hex.
+// `raw` as the field's type shows it (host/value_text.h).
 std::string ValueText(const std::vector<unsigned char>& raw, const uint16_t type[4]) {
-  const size_t size = raw.size();
-  if ((type[0] == host::kTypeInt16 || type[0] == host::kTypeBool) && size == 2) {
-    int16_t x = 0;
-    std::memcpy(&x, raw.data(), 2);
-    return std::to_string(x);
-  }
-  if (type[0] == host::kTypeInt32 && size == 4) {
-    int32_t x = 0;
-    std::memcpy(&x, raw.data(), 4);
-    return std::to_string(x);
-  }
-  if (type[0] == host::kTypeText) {
-    size_t end = 0;
-    while (end < size && raw[end] != 0) ++end;
-    while (end > 0 && raw[end - 1] == ' ') --end;
-    return "\"" + std::string(reinterpret_cast<const char*>(raw.data()), end) + "\"";
-  }
-  // A decimal with its decimals ("99999999.000"), whatever its size.
-  if (type[0] == host::kTypeDecimal && host::decValid(raw.data(), static_cast<int>(size)))
-    return host::decToText(raw.data(), static_cast<int>(size), type[2]);
-  int64_t scaled = 0;
-  if (type[0] == host::kTypeDate &&
-      host::decToScaled64(raw.data(), static_cast<int>(size), &scaled) == 0)
-    return std::to_string(scaled);
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string hex = "0x";
-  for (unsigned char c : raw) {
-    hex += kHex[c >> 4];
-    hex += kHex[c & 15];
-  }
-  return hex;
+  return host::fieldValueText(raw.data(), raw.size(), type[0], type[2]);
 }
 
 // --- the record's key -----------------------------------------------------------------
@@ -86,8 +55,8 @@ std::string KeyText(host::RvHandle rvh, host::ViewHandle view) {
     uint16_t type[4] = {};
     std::string text = "?";
     if (TypeOf(rvh, view, fields[i], type)) {
-      text = ValueText(RawValue(rvh, view, fields[i], type), type);
-      if (type[0] == host::kTypeText) text = text.substr(1, text.size() - 2);
+      const std::vector<unsigned char> raw = RawValue(rvh, view, fields[i], type);
+      text = host::keyPartText(raw.data(), raw.size(), type[0]);
     }
     key += (i == 0 ? "" : " ") + text;
   }

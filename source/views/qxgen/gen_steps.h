@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,6 +116,10 @@ struct CompanyRun {
   std::vector<std::pair<std::string, tmpl::CompositeSlot>> views;
   // The account rows' reads of this company, made on the first account row.
   std::shared_ptr<AmountCache> amounts;
+  // The years of the company's calendar found sound for its columns
+  // (calendar_years.h): a record of what was read, not of the company,
+  // kept by the const steps that read them too.
+  mutable std::set<int> calendarYearsChecked;
 };
 
 // --- shared helpers (gen_steps.cc) -------------------------------------------

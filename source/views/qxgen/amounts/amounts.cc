@@ -30,6 +30,7 @@
 #include "amounts/criteria.h"
 #include "amounts/fiscal.h"
 #include "calc/calc.h"
+#include "calendar_years.h"
 #include "design/selcrit_messages.h"
 #include "design/stored_fault.h"
 #include "work/line_store.h"
@@ -113,6 +114,25 @@ host::Status RowAccounts(RowContext& r, const std::string& filter,
   return s;
 }
 
+// The calendar years column `p` reads, each held to the calendar's rules
+// once per company (calendar_years.h): the year of its own set and, for a
+// period code, the years its range spans (one before, for a range over
+// the year end).
+host::Status CheckColumnYears(RowContext& r, const ColumnPlan& p) {
+  host::RunningStatus s;
+  if (!s.Ok(CheckReadYear(r.v, r.c, p.amountYear))) return s;
+  if (p.amountField < host::periodAmountField(1, 0) ||
+      p.amountField > host::periodAmountField(host::kPeriodCodeMax, host::kPeriodNumberMax))
+    return s;
+  const int field = p.amountField - host::periodAmountField(0, 0);
+  const host::PeriodRange range =
+      host::periodCodeRange({r.c.profile.periods, r.c.profile.q4}, field / 100, field % 100,
+                            r.c.fiscPeriod, p.amountYear);
+  if (s.Ok(CheckReadYear(r.v, r.c, range.startYear)))
+    s.Merge(CheckReadYear(r.v, r.c, range.endYear));
+  return s;
+}
+
 // One ledger column of the row: the cell of every account of the
 // column's account filter that has the column's fiscal set, gathered into
 // the row's pending lines.
@@ -149,6 +169,7 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
   p.yearOffset = static_cast<int16_t>(col.Int(ColdId("RPTYROFF")));
   p.keyYear = KeyYear(p.year, p.yearOffset);
   p.amountYear = std::atoi(p.year.c_str()) + p.yearOffset;
+  if (!s.Ok(CheckColumnYears(r, p))) return s;
   const int32_t consolBy = row.Int(RowdId("CONSOLBY"));
   p.rollup = function <= 4 && (consolBy == 1 || col.Int(ColdId("ROLLUPSW")) == 1) ? 1 : 0;
   p.selCrit = col.Text(ColdId("SELCRIT"));

@@ -48,6 +48,27 @@ std::string YearText(int year) {
   return out;
 }
 
+namespace {
+
+// A read of GL0031 that failed on a stored value that does not fit its
+// field: the messages it posted (from index `keep` on) give way to one
+// line naming the company, the view, the record, the field and the value
+// (host/link.h). Answers `s`.
+host::Status NameStoredValue(RowContext& r, int keep, host::Status s) {
+  host::StoredValueFault fault;
+  if (host::lnkStoredValueFault(r.c.link, &fault) != 0) return s;
+  const std::vector<host::Message> all = host::msgAll(r.v->hpib);
+  host::msgClear(r.v->hpib);
+  for (int i = 0; i < keep && i < static_cast<int>(all.size()); ++i)
+    host::msgPostText(r.v->hpib, all[static_cast<size_t>(i)].severity,
+                      all[static_cast<size_t>(i)].text);
+  host::msgPostText(r.v->hpib, kSeverityError,
+                    "Company " + r.c.id.orgId + ", " + host::storedValueFaultLine(fault, "GL0031"));
+  return s;
+}
+
+}  // namespace
+
 host::Status FiscalSets(RowContext& r, const AmountCache::SetKey& key,
                         const AmountCache::SetTable** out) {
   if (auto it = r.k.sets.find(key); it != r.k.sets.end()) {
@@ -66,10 +87,11 @@ host::Status FiscalSets(RowContext& r, const AmountCache::SetKey& key,
       !s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedBrowse(sets, filter.c_str(), true))))
     return s;
   AmountCache::SetTable table;
+  const int keep = host::msgCount(r.v->hpib);
   for (;;) {
     const host::Status f = tmpl::viewExtendedFetch(sets);
     if (f == host::VIEW_END) break;
-    if (!s.Ok(f)) return GEN_TRACED("qxgen4", s);
+    if (!s.Ok(f)) return GEN_TRACED("qxgen4", NameStoredValue(r, keep, s));
     SetFields got;
     if (!s.Ok(GEN_TRACED("qxgen4", GetSetFields(sets, &got)))) return s;
     host::FiscalYearSet set;
@@ -145,10 +167,13 @@ host::Status ViewAmount(RowContext& r, const tmpl::CompositeSlot& sets, const Co
   tmpl::BLOCKLIB_Field(b, kFsRollup, &roll, 2);
   host::RunningStatus s;
   int32_t there = 0;
+  const int keep = host::msgCount(r.v->hpib);
   if (!s.Ok(GEN_TRACED_AS("qxgen4", "BLOCKLIB_errDoPut(lpBlock, 1)",
-                          tmpl::BLOCKLIB_errDoPut(b, true))) ||
-      !s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedExists(sets, &there))) || there == 0)
+                          tmpl::BLOCKLIB_errDoPut(b, true))))
     return s;
+  if (!s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedExists(sets, &there))))
+    return NameStoredValue(r, keep, s);
+  if (there == 0) return s;
   *exists = true;
   return s.Merge(GEN_TRACED_AS(
       "qxgen4",

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calendar_years.h"
 #include "design/column_codes.h"
 #include "design/column_messages.h"
 #include "design/view_fields.h"
@@ -304,8 +305,11 @@ host::Status PrepareHeadings(const GenRun& gen, const CompanyRun& c, const TextL
   for (HeadingColumn& h : out->cols) {
     h.pos = columnPosition(h.spec, calendar.shape, out->year, c.fiscPeriod);
     if (!h.pos.hasPeriod) continue;
+    // A year a heading names is held to the calendar's rules as the
+    // column's amounts are: its dates print in the heading.
     if (!s.Ok(LoadYear(c.link, h.pos.year, &calendar, &missing)) ||
-        !s.Ok(LoadYear(c.link, h.pos.startYear, &calendar, &missing)))
+        !s.Ok(LoadYear(c.link, h.pos.startYear, &calendar, &missing)) ||
+        !s.Ok(CheckReadYear(v, c, h.pos.year)) || !s.Ok(CheckReadYear(v, c, h.pos.startYear)))
       return s;
   }
 

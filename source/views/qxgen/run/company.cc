@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar_years.h"
 #include "design/account_sync.h"
 #include "design/column_codes.h"
 #include "design/view_fields.h"
@@ -40,7 +41,7 @@ namespace {
 
 constexpr int kSeverityError = 3;
 // The status of a company that cannot be reported.
-constexpr host::Status kRefused = 1000;
+constexpr host::Status kRefused = kCompanyRefused;
 constexpr int32_t kSegValValue = 2;  // GL0021
 constexpr size_t kSegValueBytes = 15;
 // The oldest data version of the product that can be reported on.
@@ -90,27 +91,6 @@ host::Status CheckAccess(tmpl::ViewInstance* v, const std::string& org) {
   if (!s.Ok(GEN_TRACED(kTraceSteps, host::companyAccess(system, user, org, &allowed)))) return s;
   if (!allowed) return Refuse(v, FormatText(kMsgNoAccess, user, org));
   return s;
-}
-
-// Refuses company `org` for the fault `why` of its calendar
-// (host/fiscal_check.h).
-host::Status RefuseCalendar(tmpl::ViewInstance* v, const std::string& org, std::string why) {
-  if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
-  return Refuse(v, FormatText(kMsgBadCalendar, org, why));
-}
-
-// Fiscal year `year` of the calendar of company `org` (behind `link`) is
-// one that can be reported on (host/fiscal_check.h): a year stored with
-// periods out of order, overlapping, apart or not 12 or 13 of them is
-// refused with a message naming the company, the year and the period. A
-// year the calendar does not have passes: the period mapping names it.
-host::Status CheckCalendarYear(tmpl::ViewInstance* v, host::LinkId link, const std::string& org,
-                               const std::string& year) {
-  std::string why;
-  const host::Status s = host::fiscalYearCheck(link, year, &why);
-  if (s == host::DB_NOT_FOUND || s == host::VIEW_OK) return host::VIEW_OK;
-  if (s != host::DB_BAD_RECORD) return GEN_TRACED(kTraceSteps, s);
-  return RefuseCalendar(v, org, why);
 }
 
 // The company's profile, its report period and the rate date

@@ -535,6 +535,43 @@ TEST_F(GenCompanyTest, AStoredCalendarThatIsNoCalendarIsRefused) {
   testing::RemoveActivation(session_, "SAMLTD");
 }
 
+// A year the report period does not fall in but a column reads (CYPYV's
+// column B: the balance a year before, 2023 for period 3 of 2024) is held
+// to the same rules, whether the column's amounts read it (an account row)
+// or only its heading names it (title rows alone); a year the calendar does
+// not have is left alone.
+TEST_F(GenCompanyTest, ABrokenYearAColumnReadsIsRefused) {
+  ASSERT_EQ(testing::SetActivation(session_, "SAMLTD", "69A"), 0);
+  RowSet("RTITLES", {TitleRow(10, "T1", "Heading"), TitleRow(20, "T2", "Another")});
+  Spec("GCTITLES", "RTITLES", "CYPYV");
+  const std::vector<FieldValue> saml = {Num("SORTBY", 3), Num("SWCOYGRP", 0),
+                                        Text("COYFROM", "SAMLTD"), Text("COYTO", "SAMLTD")};
+  const std::string refused =
+      "Incorrect procedure. Company SAMLTD: fiscal year 2023, period 2 begins on 2023-02-01, "
+      "before period 1 (2023-12-01 to 2023-12-31): the periods are out of order.";
+  Exec("CREATE TABLE KEEP AS SELECT * FROM CSFSC WHERE FSCYEAR = '2023'", "SAMLTD");
+  Exec(
+      "UPDATE CSFSC SET BGNDATE1 = 20231201, ENDDATE1 = 20231231, BGNDATE12 = 20230101, "
+      "ENDDATE12 = 20230131 WHERE FSCYEAR = '2023'",
+      "SAMLTD");
+  for (const char* spec : {"GCSUPP", "GCTITLES"}) {
+    SCOPED_TRACE(spec);
+    const Run r = Generate(spec, saml);
+    EXPECT_EQ(r.status, 1000);
+    EXPECT_EQ(r.messages, std::vector<std::string>{refused});
+    EXPECT_TRUE(Lines(r.seqno).empty());
+  }
+  Exec("DELETE FROM CSFSC WHERE FSCYEAR = '2023'", "SAMLTD");
+  for (const char* spec : {"GCSUPP", "GCTITLES"}) {
+    SCOPED_TRACE(std::string(spec) + " without 2023");
+    const Run r = Generate(spec, saml);
+    EXPECT_FALSE(host::isError(r.status)) << ::testing::PrintToString(r.messages);
+    EXPECT_FALSE(Lines(r.seqno).empty());
+  }
+  Exec("INSERT INTO CSFSC SELECT * FROM KEEP; DROP TABLE KEEP", "SAMLTD");
+  testing::RemoveActivation(session_, "SAMLTD");
+}
+
 // --- the trace of a failing step ----------------------------------------------------------------
 
 // A step of the run, of a company or of a section that fails is traced

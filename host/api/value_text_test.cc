@@ -1,0 +1,58 @@
+// Stored values and key parts as a line of text shows them.
+#include "host/value_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/decimal.h"
+#include "host/table.h"
+
+namespace host {
+namespace {
+
+std::vector<unsigned char> Bytes(const void* p, size_t n) {
+  const auto* b = static_cast<const unsigned char*>(p);
+  return {b, b + n};
+}
+
+std::vector<unsigned char> Packed(int size, int dec, const char* text) {
+  std::vector<unsigned char> v(static_cast<size_t>(size));
+  EXPECT_EQ(decFromText(v.data(), size, dec, text), 0) << text;
+  return v;
+}
+
+TEST(ValueText, EachTypeShowsAsStored) {
+  const int16_t small = -7;
+  const int32_t large = 123456789;
+  const int16_t flag = 1;
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> raw;
+    uint16_t type;
+    std::string value, keyPart;
+  };
+  const Case cases[] = {
+      {"int16", Bytes(&small, 2), kTypeInt16, "-7", "-7"},
+      {"int32", Bytes(&large, 4), kTypeInt32, "123456789", "123456789"},
+      {"bool", Bytes(&flag, 2), kTypeBool, "1", "1"},
+      {"text, trailing blanks", Bytes("CYPYV   ", 8), kTypeText, "\"CYPYV\"", "CYPYV"},
+      {"text ended by a NUL", Bytes("AB\0CD", 5), kTypeText, "\"AB\"", "AB"},
+      {"blank text", Bytes("    ", 4), kTypeText, "\"\"", ""},
+      {"decimal, its scaled integer", Packed(10, 3, "-12.345"), kTypeDecimal, "-12345", "-12345"},
+      {"date", Packed(5, 0, "20251231"), kTypeDate, "20251231", "20251231"},
+      {"bytes in hex", Bytes("\x0a\x1b", 2), kTypeBytes, "0x0A1B", "0x0A1B"},
+      {"an int16 of the wrong size", Bytes(&large, 4), kTypeInt16, "0x15CD5B07", "0x15CD5B07"},
+      {"a decimal that does not read", Bytes("\xff\xff", 2), kTypeDecimal, "0xFFFF", "0xFFFF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(fieldValueText(c.raw.data(), c.raw.size(), c.type), c.value);
+    EXPECT_EQ(keyPartText(c.raw.data(), c.raw.size(), c.type), c.keyPart);
+  }
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,80 @@
+// A stored value that does not fit its field: the record, field and value
+// behind a read that failed (table_internal.h storedValueError).
+#include <charconv>
+#include <string>
+#include <vector>
+
+#include "host/value_text.h"
+#include "table_internal.h"
+
+namespace host::db {
+
+namespace {
+
+// Column `c` of the current row of `row` as the database holds it
+// (host/value_text.h): a text quoted, a number in decimal, bytes in hex.
+std::string SqlValueText(sqlite3_stmt* row, int c) {
+  const int n = sqlite3_column_bytes(row, c);
+  switch (sqlite3_column_type(row, c)) {
+    case SQLITE_INTEGER: return std::to_string(sqlite3_column_int64(row, c));
+    case SQLITE_FLOAT: {
+      char text[32];
+      const auto r = std::to_chars(text, text + sizeof text, sqlite3_column_double(row, c));
+      return std::string(text, r.ptr);
+    }
+    case SQLITE_TEXT:
+      return fieldValueText(sqlite3_column_text(row, c), static_cast<size_t>(n), kTypeText);
+    case SQLITE_BLOB:
+      return fieldValueText(static_cast<const unsigned char*>(sqlite3_column_blob(row, c)),
+                            static_cast<size_t>(n), kTypeBytes);
+    default: return "NULL";
+  }
+}
+
+// Key 0's values of the current row of `row`, as keyPartText shows them
+// ("?" for a part that does not convert or is no SQL column).
+std::string RowKeyText(sqlite3_stmt* row, const Layout& layout) {
+  std::string key;
+  if (layout.keys.empty()) return key;
+  for (const uint16_t i : layout.keys[0].segments) {
+    const FieldEntry& f = layout.fields[i];
+    std::string part = "?";
+    std::vector<unsigned char> raw(f.wLength, ' ');
+    if (layout.column[i] >= 0 && columnToField(row, layout.column[i], f, raw.data()) == 0)
+      part = keyPartText(raw.data(), raw.size(), f.type);
+    key += (key.empty() ? "" : " ") + part;
+  }
+  return key;
+}
+
+}  // namespace
+
+Status storedValueError(Link* l, Status st, sqlite3_stmt* row, const Layout& layout) {
+  linkSetError(l, st, "stored value does not fit its field in table " + layout.name);
+  StoredValueFault& fault = l->storedFault;
+  fault.table = layout.name;
+  fault.key = RowKeyText(row, layout);
+  for (const uint16_t i : layout.sqlFields) {
+    const FieldEntry& f = layout.fields[i];
+    std::vector<unsigned char> raw(f.wLength, ' ');
+    if (columnToField(row, layout.column[i], f, raw.data()) == 0) continue;
+    fault.field = layout.names[i];
+    fault.value = SqlValueText(row, layout.column[i]);
+    break;
+  }
+  return st;
+}
+
+}  // namespace host::db
+
+namespace host {
+
+std::string storedValueFaultLine(const StoredValueFault& f, const std::string& viewId) {
+  std::string line = "view " + viewId + ", record " + f.key + ": ";
+  const std::string where = " in table " + f.table + ")";
+  if (f.field.empty())
+    return line + "the record is refused (a stored value does not fit its field" + where;
+  return line + f.field + " " + f.value + " is refused (the value does not fit its field" + where;
+}
+
+}  // namespace host
