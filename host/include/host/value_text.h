@@ -23,8 +23,7 @@ namespace host {
 // The value of a field of type `type` (kType*) whose `size` bytes lie at
 // `raw`, as above; `decimals` are a packed decimal's (-1: not known).
 // Never fails: bytes its type cannot read show in hex.
-std::string fieldValueText(const unsigned char* raw, size_t size, uint16_t type,
-                           int decimals = -1);
+std::string fieldValueText(const unsigned char* raw, size_t size, uint16_t type, int decimals = -1);
 
 // The same value as one part of a key: a text without its quotes.
 std::string keyPartText(const unsigned char* raw, size_t size, uint16_t type);

@@ -21,8 +21,7 @@ host::Status CheckDescriptionMeasure(tmpl::ViewInstance* v, int32_t field, const
   const host::FieldEntry& e = tmpl::FieldDef(*v->desc, field);
   const std::string where =
       "The description column of column set " +
-      trimmed(reinterpret_cast<const char*>(tmpl::FieldData(v, kColSetId, v->images)),
-              key.wLength);
+      trimmed(reinterpret_cast<const char*>(tmpl::FieldData(v, kColSetId, v->images)), key.wLength);
   const std::string fault = ColumnMeasureFault(where, trimmed(e.name, sizeof e.name),
                                                static_cast<const unsigned char*>(value));
   if (fault.empty()) return host::VIEW_OK;
