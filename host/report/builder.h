@@ -125,7 +125,7 @@ class Builder {
   PrintContext ctx_;
   Document document_;
   Document* doc_ = &document_;
-  std::string* why_ = nullptr;  // where the section being built says why it fails
+  std::string* why_ = nullptr;            // where the section being built says why it fails
   std::map<std::string, size_t> totals_;  // GROUPBY -> QX0405 row
   std::map<int32_t, SectionRun> sections_;
   bool headless_ = false;  // a line of a section without its page header
