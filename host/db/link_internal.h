@@ -118,6 +118,10 @@ void linkSuspendRead(Link* l);
 // read before it are read again.
 inline void linkChanged(Link* l) { ++l->generation; }
 
+// Finalizes the link's savepoint statements (Link::savepoints), before
+// its connection closes (transactions.cc).
+void savepointsFree(Link* l);
+
 // Closes the objects that hang on a link (implemented beside them).
 void tablesCloseForLink(LinkId id);
 void revlistsCloseForLink(LinkId id);

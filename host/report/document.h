@@ -5,6 +5,9 @@
 //
 // Positions and widths are twips; x counts from the left margin, as the
 // generator laid the columns out.
+//
+// The builder is builder.h's, behind DocumentBuilder (builder.cc and the
+// files its map names); interpretText is markup.cc's.
 #ifndef HOST_REPORT_DOCUMENT_H
 #define HOST_REPORT_DOCUMENT_H
 
