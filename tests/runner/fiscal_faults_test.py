@@ -22,10 +22,11 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import installation  # noqa: E402
+
 RUNKLV = KLVADMIN = None
 ADMIN_PASSWORD = "adm1n-pa55"
-OUTPUT_TABLES = ["QXLINE", "QXHEAD", "QXHEAD2", "QXTTLS", "QXHDR1", "QXHDR2", "QXHDR3", "QXHDR4",
-                 "QXHDR5", "QXCUBE"]
 GENERATION_FAILED = "Warning: Report BSCYPY: generation failed: "
 LEDGER = "Warning: Company SAMINC cannot print a statement yet: "
 OUR_LEDGER = " (see \"Your own ledger\" in the README)"
@@ -106,14 +107,7 @@ class FiscalFaults(unittest.TestCase):
             c.close()
 
     def output_rows(self):
-        c = sqlite3.connect(os.path.join(self.data, "SAMINC.db"))
-        try:
-            return sum(c.execute("SELECT COUNT(*) FROM klv_compact_" + t).fetchone()[0]
-                       for t in OUTPUT_TABLES if c.execute(
-                           "SELECT COUNT(*) FROM sqlite_master WHERE name = ?",
-                           ("klv_compact_" + t,)).fetchone()[0])
-        finally:
-            c.close()
+        return installation.output_rows(self.data)
 
     def generate(self):
         return self.console("QX0900", "init", "put", "TYPE=0", "REPTDEFID=BSCYPY", "PROCESSCMD=0",

@@ -13,8 +13,26 @@ in setUpClass:
 """
 import os
 import shutil
+import sqlite3
 import subprocess
 import tempfile
+
+# The tables a generation run writes its output rows into.
+OUTPUT_TABLES = ["QXLINE", "QXHEAD", "QXHEAD2", "QXTTLS", "QXHDR1", "QXHDR2", "QXHDR3", "QXHDR4",
+                 "QXHDR5", "QXCUBE"]
+
+
+def output_rows(data, org="SAMINC"):
+    """How many output rows the runs in company `org` of data folder `data`
+    hold, over every output table that has been made."""
+    c = sqlite3.connect(os.path.join(data, org + ".db"))
+    try:
+        return sum(c.execute("SELECT COUNT(*) FROM klv_compact_" + t).fetchone()[0]
+                   for t in OUTPUT_TABLES if c.execute(
+                       "SELECT COUNT(*) FROM sqlite_master WHERE name = ?",
+                       ("klv_compact_" + t,)).fetchone()[0])
+    finally:
+        c.close()
 
 
 def remove_folder(path):

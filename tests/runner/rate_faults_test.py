@@ -26,8 +26,6 @@ import installation  # noqa: E402
 
 RUNKLV = KLVADMIN = SETUP = None
 ADMIN_PASSWORD = "adm1n-pa55"
-OUTPUT_TABLES = ["QXLINE", "QXHEAD", "QXHEAD2", "QXTTLS", "QXHDR1", "QXHDR2", "QXHDR3", "QXHDR4",
-                 "QXHDR5", "QXCUBE"]
 SESSION_DATE = 20251231
 # SAMLTD's amounts are translated at its rate type from the consolidation's
 # company group, CAD into SAMINC's USD.
@@ -82,14 +80,7 @@ class RateFaults(installation.Scratch, unittest.TestCase):
             c.close()
 
     def output_rows(self):
-        c = sqlite3.connect(os.path.join(self.data, "SAMINC.db"))
-        try:
-            return sum(c.execute("SELECT COUNT(*) FROM klv_compact_" + t).fetchone()[0]
-                       for t in OUTPUT_TABLES if c.execute(
-                           "SELECT COUNT(*) FROM sqlite_master WHERE name = ?",
-                           ("klv_compact_" + t,)).fetchone()[0])
-        finally:
-            c.close()
+        return installation.output_rows(self.data)
 
     def rates(self):
         c = sqlite3.connect(os.path.join(self.data, "system.db"))
