@@ -303,6 +303,73 @@ TEST_F(GenCompanyTest, ABrokenYearAColumnReadsIsRefused) {
   testing::RemoveActivation(session_, "SAMLTD");
 }
 
+// A year only a switched-in column set reads: the report's own set (NETPER)
+// reads the report year, 2024, and the headings see nothing else; the
+// column set a row switches in reads 2023 (a year offset of -1, or the
+// year named), so the check falls to the amounts of the rows under it. A
+// report whose rows switch in nothing reads no 2023 amounts and goes
+// through, and so does the switch once 2023's periods are in order.
+TEST_F(GenCompanyTest, ABrokenYearOnlyASwitchedColumnSetReadsIsRefused) {
+  ASSERT_EQ(testing::SetActivation(session_, "SAMLTD", "69A"), 0);
+  struct Case {
+    const char* cols;
+    FieldValue year;
+  };
+  const Case cases[] = {{"GCPRIOR", Num("RPTYROFF", -1)}, {"GCNAMED", Text("RPTYR", "2023")}};
+  for (const Case& c : cases) {
+    // The net change of the report period, in the case's year.
+    StoreSet("QX0120", "QX0121", {Text("COLSETID", c.cols), Text("DESC", "Year 2023")},
+             {{Text("COLID", "A"), Num("FUNCTION", 2), Num("FIELDNAME", 18), Num("FIELDHASH", 0),
+               Text("DESIGNATOR", "A"), Text("CURTYPE", "F"), c.year}});
+    RowSet(std::string("R") + c.cols, {TitleRow(5, "T1", "Heading"), EmptyAccountRow(10, "R1"),
+                                       SwitchRow(20, "S1", c.cols), EmptyAccountRow(30, "R2")});
+    Spec(std::string("S") + c.cols, std::string("R") + c.cols, "NETPER");
+  }
+  RowSet("RNOSW",
+         {TitleRow(5, "T1", "Heading"), EmptyAccountRow(10, "R1"), EmptyAccountRow(30, "R2")});
+  Spec("SNOSW", "RNOSW", "NETPER");
+  const std::vector<FieldValue> saml = {Num("SORTBY", 3), Num("SWCOYGRP", 0),
+                                        Text("COYFROM", "SAMLTD"), Text("COYTO", "SAMLTD")};
+  Exec("CREATE TABLE KEEP AS SELECT * FROM CSFSC WHERE FSCYEAR = '2023'", "SAMLTD");
+  Exec(
+      "UPDATE CSFSC SET BGNDATE1 = 20231201, ENDDATE1 = 20231231, BGNDATE12 = 20230101, "
+      "ENDDATE12 = 20230131 WHERE FSCYEAR = '2023'",
+      "SAMLTD");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cols);
+    const Run r = Generate(std::string("S") + c.cols, saml);
+    EXPECT_EQ(r.status, 1000);
+    EXPECT_EQ(r.messages,
+              std::vector<std::string>{
+                  "Incorrect procedure. Company SAMLTD: fiscal year 2023, period 2 begins on "
+                  "2023-02-01, before period 1 (2023-12-01 to 2023-12-31): the periods are out "
+                  "of order."});
+    EXPECT_TRUE(Lines(r.seqno).empty());
+  }
+  // Through to the end: every row walked, R2 under the switched-in set, and
+  // the title written.
+  const auto goesThrough = [&](const std::string& spec, const std::vector<std::string>& want) {
+    SCOPED_TRACE(spec);
+    const Run r = Generate(spec, saml);
+    EXPECT_FALSE(host::isError(r.status)) << ::testing::PrintToString(r.messages);
+    std::vector<std::string> rows;
+    for (const std::string& t : Traced(r, "QX0900 section "))
+      if (t.find(" row ") != std::string::npos) rows.push_back(t);
+    EXPECT_EQ(rows, want);
+    EXPECT_FALSE(Lines(r.seqno).empty());
+  };
+  goesThrough("SNOSW", {"1 row T1 type 4 column set NETPER", "1 row R1 type 0 column set NETPER",
+                        "1 row R2 type 0 column set NETPER"});
+  Exec("DELETE FROM CSFSC WHERE FSCYEAR = '2023'; INSERT INTO CSFSC SELECT * FROM KEEP", "SAMLTD");
+  for (const Case& c : cases)
+    goesThrough(
+        std::string("S") + c.cols,
+        {"1 row T1 type 4 column set NETPER", "1 row R1 type 0 column set NETPER",
+         "1 row S1 type 8 column set NETPER", std::string("1 row R2 type 0 column set ") + c.cols});
+  Exec("DROP TABLE KEEP", "SAMLTD");
+  testing::RemoveActivation(session_, "SAMLTD");
+}
+
 // --- the trace of a failing step ----------------------------------------------------------------
 
 // A step of the run, of a company or of a section that fails is traced
