@@ -41,9 +41,13 @@ bool Percentage(const unsigned char* a, const unsigned char* b, unsigned char ou
   return host::decFromScaled(out, 10, negative ? -q : q) == 0;
 }
 
-host::Status ReadRows(work::WorkDb& db, const work::WorkCatalogue& cat,
-                      std::vector<qxdesign::rowd::RowRefs>* out) {
-  constexpr WorkTableId kT = WorkTableId::kRowd;
+}  // namespace qxgen::calc
+
+namespace qxgen {
+
+host::Status ReadRowSet(work::WorkDb& db, const work::WorkCatalogue& cat,
+                        std::vector<qxdesign::rowd::RowRefs>* out) {
+  constexpr work::WorkTableId kT = work::WorkTableId::kRowd;
   constexpr size_t seqNo = work::Col<kT>("SEQNO"), rowId = work::Col<kT>("ROWID"),
                    type = work::Col<kT>("TYPE"), calcType = work::Col<kT>("CALCTYPE"),
                    rowFrom = work::Col<kT>("ROWFROM"), rowTo = work::Col<kT>("ROWTO"),
@@ -63,19 +67,10 @@ host::Status ReadRows(work::WorkDb& db, const work::WorkCatalogue& cat,
     r.baseRow = row.Text(baseRow);
     std::string f;
     for (int k = 1; k <= formulaPart.count; ++k) f += row.Full(formulaPart.At(k));
-    r.formula = TrimRight(f);
+    r.formula = calc::TrimRight(f);
     out->push_back(std::move(r));
     return host::Status{host::VIEW_OK};
   });
-}
-
-}  // namespace qxgen::calc
-
-namespace qxgen {
-
-host::Status ReadRowSet(work::WorkDb& db, const work::WorkCatalogue& cat,
-                        std::vector<qxdesign::rowd::RowRefs>* out) {
-  return calc::ReadRows(db, cat, out);
 }
 
 }  // namespace qxgen

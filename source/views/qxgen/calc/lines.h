@@ -276,12 +276,10 @@ class CellWriter : public work::CellWriter {
 
 // --- the row set ---------------------------------------------------------------------
 
-// The rows of the row set in SEQNO order, as the order check sees them,
-// from the run's work table QXROWD.
-host::Status ReadRows(work::WorkDb& db, const work::WorkCatalogue& cat,
-                      std::vector<qxdesign::rowd::RowRefs>* out);
+// The rows of the row set in SEQNO order, as the order check sees them
+// (ReadRowSet, calc.h).
 inline host::Status ReadRows(Ctx& c, std::vector<qxdesign::rowd::RowRefs>* out) {
-  return ReadRows(c.db, c.cat, out);
+  return ReadRowSet(c.db, c.cat, out);
 }
 
 }  // namespace qxgen::calc

@@ -81,26 +81,9 @@ const char* ViewIdOf(int32_t slot) {
 // value outside its field's rules (written behind the view's back) stops
 // the run in one line naming the company, the view, the record, the field
 // and the value (design/stored_fault.h).
-//
-// A row line is verified in the row view's check mode 1, in which its
-// reference checks pass: done line by line they read the row set and
-// browse the accounts again for every line. The run checks them over the
-// whole set once it is loaded instead (CheckRowNames; calc/rows.cc refuses
-// a reversed or circular range; the account selection refuses a criterion
-// the accounts view cannot take). The mode is put back after the
-// verification.
 host::Status VerifyStored(tmpl::ViewInstance* v, const tmpl::CompositeSlot& slot, int32_t which) {
-  int16_t mode = 0;
-  const bool rows = which == QXROWD;
-  constexpr int16_t kReferencesPass = 1;
-  if (rows && (host::isError(tmpl::viewExtendedGet(slot, tmpl::kPseudoWord997, &mode, 2)) ||
-               host::isError(
-                   tmpl::viewExtendedPut(slot, tmpl::kPseudoWord997, &kReferencesPass, 2, false))))
-    return host::VIEW_CHECK_FAILED;
   const qxdesign::StoredFault f = qxdesign::VerifyStoredRecord(
       v->hpib, tmpl::RvhOf(slot), tmpl::ViewOf(slot), State(v)->company.orgId, ViewIdOf(which));
-  if (rows && host::isError(tmpl::viewExtendedPut(slot, tmpl::kPseudoWord997, &mode, 2, false)))
-    return host::VIEW_CHECK_FAILED;
   if (!f.refused) return host::VIEW_OK;
   host::msgPostText(v->hpib, kSeverityError, f.line);
   return host::VIEW_CHECK_FAILED;
@@ -121,6 +104,33 @@ host::Status CheckRowNames(GenRun& run) {
                     qxdesign::StoredFaultLine(State(run.v)->company.orgId, ViewIdOf(QXROWD), key,
                                               fault.field, "\"" + fault.value + "\"", fault.words));
   return host::VIEW_CHECK_FAILED;
+}
+
+// The lines of the row set the header view holds loaded into QXROWD, each
+// verified by its view first, then what they name among themselves.
+//
+// The lines are verified in the row view's check mode 1, in which its
+// reference checks pass: done line by line they read the row set and
+// browse the accounts again for every line. The run checks them over the
+// whole set once it is loaded instead (CheckRowNames; calc/rows.cc refuses
+// a reversed or circular range; the account selection refuses a criterion
+// the accounts view cannot take). The mode is put back after the load.
+host::Status LoadRowLines(GenRun& run, const tmpl::CompositeSlot& rows) {
+  constexpr int16_t kReferencesPass = 1;
+  int16_t mode = 0;
+  host::RunningStatus s;
+  if (!s.Ok(GEN_TRACED(kTraceView, tmpl::viewExtendedGet(rows, tmpl::kPseudoWord997, &mode, 2))) ||
+      !s.Ok(GEN_TRACED(kTraceView, tmpl::viewExtendedPut(rows, tmpl::kPseudoWord997,
+                                                         &kReferencesPass, 2, false))))
+    return s;
+  const host::Status loaded =
+      GEN_TRACED_AS(kTraceWork, "populateQXROWD (lpv)",
+                    work::LoadFromView(run.db, run.cat[work::WorkTableId::kRowd], rows,
+                                       [&] { return VerifyStored(run.v, rows, QXROWD); }));
+  const host::Status back =
+      GEN_TRACED(kTraceView, tmpl::viewExtendedPut(rows, tmpl::kPseudoWord997, &mode, 2, false));
+  if (!s.Ok(loaded) || !s.Ok(back)) return s;
+  return s.Merge(CheckRowNames(run));
 }
 
 // "<call> (<H>->rvh, <H>->view<rest>)", the form of a traced view call.
@@ -398,11 +408,7 @@ host::Status PopulateWorkTables(GenRun& run) {
   // set's.
   tmpl::CompositeSlot rows{};
   host::RunningStatus s;
-  if (!s.Ok(OpenSlot(v, QXROWD, &rows)) ||
-      !s.Ok(GEN_TRACED_AS(kTraceWork, "populateQXROWD (lpv)",
-                          work::LoadFromView(db, cat[work::WorkTableId::kRowd], rows,
-                                             [&] { return VerifyStored(v, rows, QXROWD); }))) ||
-      !s.Ok(CheckRowNames(run)) ||
+  if (!s.Ok(OpenSlot(v, QXROWD, &rows)) || !s.Ok(LoadRowLines(run, rows)) ||
       !s.Ok(GEN_TRACED_AS(kTraceSteps, "emptyTABLE (lpv, \"QXCOLD\")", db.EmptyTable("QXCOLD"))))
     return s;
   return s.Merge(LoadColumnLines(v, db, cat, run.defs.ReportColSetId()));
