@@ -75,6 +75,7 @@ const char* ViewIdOf(int32_t slot) {
     case QXCOLH: return "QX0120";
     case QXCOLD: return "QX0121";
     case QXDATA: return "QX0130";
+    case QXOPT: return "QX0001";
     default: return "view";
   }
 }
@@ -325,8 +326,10 @@ constexpr Step<Definitions> kDefinitionSteps[] = {
 
 // --- the views of a run ----------------------------------------------------------------
 
-// The options record, made with its defaults when the company has none;
-// its UNITS into the run's definitions.
+// The options record, made with its defaults when the company has none,
+// else verified by its view as a stored record is (VerifyStored: a UNITS
+// the view refuses would lay the page out in no known unit); its UNITS
+// into the run's definitions.
 host::Status ReadOptions(GenRun& run) {
   tmpl::ViewInstance* v = run.v;
   tmpl::CompositeSlot opt{};
@@ -342,6 +345,9 @@ host::Status ReadOptions(GenRun& run) {
                                         tmpl::viewExtendedRead(opt))
                         : GEN_TRACED_AS(kTraceSteps, "viewExtendedInsert(QXOPT->rvh, QXOPT->view)",
                                         tmpl::viewExtendedInsert(opt))) ||
+      (exists != 0 &&
+       !s.Ok(GEN_TRACED_AS(kTraceSteps, "viewExtendedVerify (QXOPT->rvh, QXOPT->view)",
+                           VerifyStored(v, opt, QXOPT)))) ||
       !s.Ok(GEN_TRACED_AS(kTraceSteps,
                           "viewExtendedGet (QXOPT->rvh, QXOPT->view, ((10)), &QXOPT_UNITS, (2))",
                           tmpl::viewExtendedGet(opt, kOptUnits, &units, 2))))
