@@ -2,6 +2,7 @@
 #include "host/paper.h"
 
 #include <cstdio>
+#include <tuple>
 
 namespace host {
 namespace {
@@ -106,6 +107,14 @@ std::string pageSetupFault(const PageSetup& p) {
   if (p.paper == kPaperUser) {
     width = MilliTwips(p, p.userWidth);
     height = MilliTwips(p, p.userHeight);
+    constexpr __int128 kMost = __int128{kMaxPaperTwips} * 1000;
+    for (const auto& [field, length, word] :
+         {std::tuple{"UDHORIZ", width, "wide"}, std::tuple{"UDVERT", height, "high"}}) {
+      if (length > kMost)
+        return std::string("The page is too large to lay out: the paper (") + field + ") is " +
+               InUnit(p, length) + " " + word + ", where it can be at most " + InUnit(p, kMost) +
+               " (" + std::to_string(kMaxPaperTwips) + " twips).";
+    }
   } else {
     PaperSize size{};
     if (!paperSize(p.paper, p.orientation, &size)) return "";

@@ -96,6 +96,17 @@ TEST(PaperTest, APageWithoutRoomIsNamedWithItsFields) {
        "centimetres between its margins (MGNLEFT, MGNRIGHT), where it needs at least 3.28 "
        "centimetres (1860 twips)."},
       {"a paper code without a size is the list's to refuse", inches(7, 0, true, 0, 0, 0, 0), ""},
+      // Past 32-bit twips a page cannot be laid out: the largest paper
+      // passes, a thousandth of an inch more does not, across or down.
+      {"the largest user paper", inches(5, 0, true, 750, 750, 1000, 750, 1491308088, 1491308088),
+       ""},
+      {"a user paper past 32-bit twips across",
+       inches(5, 0, true, 750, 750, 1000, 750, 2147483647, 2147483647),
+       "The page is too large to lay out: the paper (UDHORIZ) is 2147483.647 inches wide, where "
+       "it can be at most 1491308.088 inches (2147483647 twips)."},
+      {"a user paper past 32-bit twips down", inches(5, 1, false, 0, 0, 0, 0, 8500, 1491308089),
+       "The page is too large to lay out: the paper (UDVERT) is 1491308.089 inches high, where "
+       "it can be at most 1491308.088 inches (2147483647 twips)."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -79,18 +79,25 @@ struct PageSetup {
 inline constexpr int64_t kMinPageAcrossTwips = 420 + 1440;
 inline constexpr int64_t kMinPageDownTwips = 1440;
 
+// The most a user-defined paper measures across and down, in twips: a page
+// is laid out in 32-bit twips.
+inline constexpr int64_t kMaxPaperTwips = 2147483647;
+
 // "" when a page of `p` has room; else one sentence saying what is wrong
 // and where, the first found of:
 //   "The left margin (MGNLEFT) is -5 inches: a margin cannot be below 0."
 //   "The page is too narrow: the paper (UDHORIZ) is 0 inches wide and the
 //    page prints -1.5 inches between its margins (MGNLEFT, MGNRIGHT),
 //    where it needs at least 1.292 inches (1860 twips)."
+//   "The page is too large to lay out: the paper (UDHORIZ) is 2147483.647
+//    inches wide, where it can be at most 1491308.088 inches (2147483647
+//    twips)." (UDVERT: "high")
 //   "The page is too short: the paper (letter, portrait) is 11 inches high
 //    and ... (MGNTOP, MGNBOTTOM), where it needs at least 1 inches (1440
 //    twips)."
-// A margin is looked at only with ownMargins, the user paper only for
-// paper kPaperUser; a paper code the table does not have is left to the
-// paper's own check. Any 64-bit lengths are taken (never overflows).
+// A margin is looked at only with ownMargins, the user paper (its size
+// over kMaxPaperTwips first) only for paper kPaperUser; a paper code the table does not have is
+// left to the paper's own check. Any 64-bit lengths are taken (never overflows).
 std::string pageSetupFault(const PageSetup& p);
 
 }  // namespace host

@@ -83,7 +83,10 @@ inline constexpr int16_t kTypeValues[] = {1, 2};
 inline constexpr uint16_t kYesNoTexts[] = {6144, 6145};
 inline constexpr uint16_t kActiveTexts[] = {6146, 6147};
 inline constexpr uint16_t kConsolTexts[] = {6148, 6149};
-inline constexpr uint16_t kSortByTexts[] = {6150, 6151, 6152, 6153};
+// SORTBY: 0 Account No., 1 Segment, 2 Account Group, 3 Company. The one
+// list of the sort, which the generation request (QX0900) copies and
+// takes as well, so that a refusal names the same values everywhere.
+inline constexpr uint16_t kSortByTexts[] = {9256, 9257, 9258, 9259};
 inline constexpr uint16_t kSegTypeTexts[] = {6154, 6155};
 
 inline constexpr tmpl::EditRecord kYesNo = {'L', 2, 0, kValues, kYesNoTexts};

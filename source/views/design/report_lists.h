@@ -23,7 +23,10 @@ inline constexpr auto kActiveTexts = TextRun<7614, 2>();
 inline constexpr auto kPageSizeTexts = TextRun<7616, 5>();
 inline constexpr auto kOrientTexts = TextRun<7621, 2>();
 inline constexpr auto kRoundingTexts = TextRun<7623, 8>();
-inline constexpr auto kReportTypeTexts = TextRun<7631, 2>();
+// RPTTYPE: 0 Actual, 1 Provisional (the fiscal sets a column reads). The
+// one list of the report type, which the generation request (QX0900)
+// copies and takes as well.
+inline constexpr auto kReportTypeTexts = TextRun<9284, 2>();
 inline constexpr auto kDelMethodTexts = TextRun<7633, 5>();
 inline constexpr auto kFormatTexts = TextRun<7638, 5>();
 inline constexpr auto kETypeTexts = TextRun<7643, 2>();

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "design/row_calc_order.h"
+#include "design/rows_testing.h"
+#include "host/text.h"
+
 namespace qxdesign::rowd {
 namespace {
 
@@ -68,6 +72,113 @@ TEST(RowReferences, EachNameIsCheckedAsTheRowViewChecksIt) {
     EXPECT_EQ(fault.value, c.value) << c.what;
     EXPECT_EQ(fault.words, c.words) << c.what;
   }
+}
+
+// Cycles, formula tokens and ranges over an income statement in small:
+// each case changes the set and expects the first refusal in line order
+// (row ID, field, value, words), or none; a set the rule takes is one the
+// calculation order takes too.
+TEST(RowReferences, CyclesFormulasAndRangesAreRefusedWhereTheyAreNamed) {
+  using namespace testing;
+  const std::string circular = host::textGet(host::kAppQX, kTextCircular);
+  ASSERT_FALSE(circular.empty());
+  const auto reversed = [](const std::string& row, const std::string& from, const std::string& to) {
+    return "Invalid Input. Calculation row " + row + ": the From Row " + from +
+           " of its range comes after its To Row " + to + "; a range runs from its first row to" +
+           " its last.";
+  };
+  struct Case {
+    const char* what;
+    void (*change)(std::vector<RowRefs>&);
+    const char* row;  // "" when the set passes
+    const char* field;
+    std::string value;
+    std::string words;
+  };
+  // 100 base, 110 120 fiscal, 130 = 110 + 120, 140 fiscal, 180 = 130..140,
+  // 190 fiscal, 200 = 180 + 190, 210 title, 230 = 200 (rows 0 to 9).
+  const Case cases[] = {
+      {"the set as it is", [](std::vector<RowRefs>&) {}, "", "", "", ""},
+      {"a list closing a cycle", [](std::vector<RowRefs>& s) { s[7].rows[1] = "230"; }, "200",
+       "ROW2", "230", circular},
+      {"a list naming a row whose range holds it",
+       [](std::vector<RowRefs>& s) { s[4] = List("140", {"180"}); }, "140", "ROW1", "180",
+       circular},
+      {"a formula naming its own row",
+       [](std::vector<RowRefs>& s) { s[3] = Formula("130", "{ROW130}+1"); }, "130", "FORMULA1",
+       "{ROW130}+1", circular},
+      {"a formula naming no row",
+       [](std::vector<RowRefs>& s) { s[3] = Formula("130", "{ROW110} + {ROWR130}+1"); }, "130",
+       "FORMULA1", "{ROW110} + {ROWR130}+1",
+       "Invalid Input. Calculation row 130: row R130 of its formula ({ROWR130}) does not exist."},
+      {"a token in the second piece",
+       [](std::vector<RowRefs>& s) {
+         s[3] = Formula("130", "{ROW110}" + std::string(242, ' ') + "- {ROW999}");
+       },
+       "130", "FORMULA2", "- {ROW999}",
+       "Invalid Input. Calculation row 130: row 999 of its formula ({ROW999}) does not exist."},
+      {"a token of a title row, and no token at all",
+       [](std::vector<RowRefs>& s) {
+         s[3] = Formula("130", "{ROW210} * 2");
+         s[9] = Formula("230", "{row200} + 1");
+       },
+       "", "", "", ""},
+      {"a range ending at a base row before it",
+       [](std::vector<RowRefs>& s) { s[5] = Range("180", "230", "100"); }, "180", "", "",
+       reversed("180", "230", "100")},
+      {"a range the wrong way round",
+       [](std::vector<RowRefs>& s) { s[5] = Range("180", "140", "110"); }, "180", "", "",
+       reversed("180", "140", "110")},
+      {"a range over its own line",
+       [](std::vector<RowRefs>& s) { s[5] = Range("180", "130", "190"); }, "180", "", "", circular},
+      {"a range over a row that adds it",
+       [](std::vector<RowRefs>& s) { s[5] = Range("180", "190", "230"); }, "180", "", "", circular},
+  };
+  for (const Case& c : cases) {
+    std::vector<RowRefs> set =
+        Set({Base("100", "110"), Fiscal("110"), Fiscal("120"), List("130", {"110", "120"}),
+             Fiscal("140"), Range("180", "130", "140"), Fiscal("190"), List("200", {"180", "190"}),
+             Title("210"), List("230", {"200"})});
+    c.change(set);
+    for (size_t i = 0; i < set.size(); ++i) set[i].seqNo = static_cast<int32_t>(1000 * (i + 1));
+    RowRefFault fault;
+    const bool passes = CheckRowReferences(set, &fault);
+    EXPECT_EQ(passes, *c.row == '\0') << c.what;
+    if (passes) {
+      EXPECT_FALSE(RowCalcOrder(set).circular) << c.what;
+      continue;
+    }
+    EXPECT_EQ(set[fault.row].rowId, c.row) << c.what;
+    EXPECT_EQ(fault.field, c.field) << c.what;
+    EXPECT_EQ(fault.value, c.value) << c.what;
+    EXPECT_EQ(fault.words, c.words) << c.what;
+  }
+}
+
+// Every row of a cycle is refused on its own (the view verifies each), a
+// formula's piece only for the token that starts in it, and a field its
+// row's calculation does not read passes.
+TEST(RowReferences, EachRowAndFieldAnswersForItself) {
+  using namespace testing;
+  std::vector<RowRefs> set =
+      Set({Fiscal("10"), List("20", {"10", "40"}), Range("30", "10", "20"), List("40", {"30"}),
+           Fiscal("50"), Formula("60", "{ROW50}" + std::string(243, ' ') + "{ROWX}")});
+  set[2].rows[0] = "60";  // not read by a range
+  const RowSetRule rule(set);
+  RowRefFault fault;
+  EXPECT_FALSE(rule.CheckField(1, "ROW2", &fault));
+  EXPECT_TRUE(rule.CheckField(1, "ROW1", &fault));
+  EXPECT_FALSE(rule.CheckRange(2, &fault));
+  EXPECT_TRUE(rule.CheckField(2, "ROW1", &fault));
+  EXPECT_FALSE(rule.CheckRow(3, &fault));
+  EXPECT_EQ(fault.field, "ROW1");
+  EXPECT_TRUE(rule.CheckRow(4, &fault));
+  EXPECT_TRUE(rule.CheckField(5, "FORMULA1", &fault));
+  EXPECT_FALSE(rule.CheckField(5, "FORMULA2", &fault));
+  EXPECT_EQ(fault.value, "{ROWX}");
+  EXPECT_FALSE(rule.CheckField(5, "FORMULA", &fault));
+  EXPECT_EQ(fault.field, "FORMULA2");
+  EXPECT_TRUE(rule.CheckField(5, "FORMULA3", &fault));
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ namespace qxdesign::rowd {
 inline constexpr int kRowRefCount = 10;
 inline constexpr size_t kRowIdSize = 12;
 inline constexpr size_t kFormulaSize = 750;
+inline constexpr size_t kFormulaPieceSize = 250;  // FORMULA1..FORMULA3
+inline constexpr int kFormulaPieces = 3;
 
 // Row types that matter here.
 inline constexpr int16_t kTypeFiscal = 0;

@@ -71,7 +71,7 @@ TEST(Qx0130Definition, PresentationFlagsAndChecks) {
   }
   ExpectList(kView, kSwactv, 0, 2, 6146);
   ExpectList(kView, kSwConsol, 0, 2, 6148);
-  ExpectList(kView, kSortBy, 0, 4, 6150);
+  ExpectList(kView, kSortBy, 0, 4, 9256);  // the sort's one list, the request's too
   EXPECT_EQ(kView.attrs[kCoyGroup].check, dataCheckCoyGroup);
   EXPECT_EQ(kView.attrs[kSortBy].initialFlags, tmpl::kAttrStatic40);
   for (int32_t n = 1; n <= kFieldCount; ++n) {

@@ -9,8 +9,10 @@
 #include <array>
 #include <iterator>
 
+#include "design/data_fields.h"
 #include "design/field_table.h"
 #include "design/lists.h"
+#include "design/report_lists.h"
 #include "gen_state.h"
 #include "request/request.h"
 #include "run/run.h"
@@ -29,9 +31,7 @@ using host::kTypeText;
 
 constexpr auto kSwitchData = qxdesign::MakeList<2>(0, 1, 9252);
 constexpr auto kConsolData = qxdesign::MakeList<2>(0, 1, 9254);
-constexpr auto kSortByData = qxdesign::MakeList<4>(0, 1, 9256);
 constexpr auto kSegTypeData = qxdesign::MakeList<3>(0, 1, 9260);
-constexpr auto kRptTypeData = qxdesign::MakeList<2>(0, 1, 9284);
 constexpr auto kTypeData = qxdesign::MakeList<2>(0, 1, 9286);
 constexpr auto kRateOpData = qxdesign::MakeList<3>(0, 1, 9288);
 constexpr auto kDelMethodData = qxdesign::MakeList<5>(0, 1, 9291);
@@ -48,9 +48,7 @@ constexpr tmpl::EditRecord List(const qxdesign::ListData<N>& d, uint16_t count =
 
 constexpr tmpl::EditRecord kSwitch = List(kSwitchData);
 constexpr tmpl::EditRecord kConsol = List(kConsolData);
-constexpr tmpl::EditRecord kSortByList = List(kSortByData);
 constexpr tmpl::EditRecord kSegTypeList = List(kSegTypeData);
-constexpr tmpl::EditRecord kRptTypeList = List(kRptTypeData);
 constexpr tmpl::EditRecord kTypeList = List(kTypeData);
 constexpr tmpl::EditRecord kRateOpList = List(kRateOpData);
 constexpr tmpl::EditRecord kDelMethodList = List(kDelMethodData);
@@ -91,7 +89,7 @@ constexpr auto BuildRequest() {
   b.One("FISCYR", kTypeText, 4, 0, &kMasks[2]);
   b.CheckLast(1, GenCheckFiscYr, 0);
   b.One("FISCPER", kTypeInt16, 2, 0, &kFiscPer14, kFlag40);
-  b.One("RPTTYPE", kTypeInt16, 2, 0, &kRptTypeList);
+  b.One("RPTTYPE", kTypeInt16, 2, 0, &qxdesign::rept::kReportType);
   b.One("SWCONSOL", kTypeInt16, 2, 0, &kConsol);
   b.One("SWRPTOPTNS", kTypeInt16, 2, 0, &kSwitch);
   b.One("SWDRILLDN", kTypeInt16, 2, 0, &kSwitch);
@@ -111,7 +109,7 @@ constexpr auto BuildRequest() {
   b.One("RATEDATE", kTypeDate, 5);
   b.One("RATEOP", kTypeInt16, 2, 0, &kRateOpList);
   b.One("CURNDEC", kTypeInt16, 2);
-  b.One("SORTBY", kTypeInt16, 2, 0, &kSortByList, kFlag40);
+  b.One("SORTBY", kTypeInt16, 2, 0, &qxdesign::data::kSortByList, kFlag40);
   b.One("SORTBYSEG", kTypeText, 6, 0, &kMasks[6]);
   b.One("ACCTFROM", kTypeText, 45, 0, &kMasks[7]);
   b.One("ACCTTO", kTypeText, 45, 0, &kMasks[8]);

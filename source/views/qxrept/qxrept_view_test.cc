@@ -120,6 +120,8 @@ TEST(Qx0190Definition, ListsMasksAndFlags) {
   EXPECT_EQ(pages->values[4], 5);
   EXPECT_EQ(pages->texts[4], 7620);
   ExpectList(kView, kRounding, 0, 8, 7623);
+  constexpr int32_t kRptType = 28;
+  ExpectList(kView, kRptType, 0, 2, 9284);  // the report type's one list, the request's too
   ExpectList(kView, kDelMethod, 0, 5, 7633);
   ExpectList(kView, 36, 0, 5, 7638);  // FORMAT
   for (int32_t n : {150, 290, 330, 400, 409}) ExpectList(kView, n, 0, 17, 7645);
@@ -130,10 +132,10 @@ TEST(Qx0190Definition, ListsMasksAndFlags) {
     const bool flagged = n >= 4 && n <= 6;
     EXPECT_EQ(kView.attrs[n].initialFlags, flagged ? tmpl::kAttrStatic10 : 0u) << n;
   }
-  // Every list and mask text exists in the text resources' numbering range.
+  // Every other list and mask text lies in the view's numbering range.
   for (int32_t n = 1; n <= kView.fieldCount; ++n) {
     const tmpl::EditRecord* p = kView.attrs[n].presentation;
-    if (p == nullptr) continue;
+    if (p == nullptr || n == kRptType) continue;
     if (p->kind == 'M') {
       EXPECT_GE(p->maskText, 7603u);
       EXPECT_LE(p->maskText, 7611u);

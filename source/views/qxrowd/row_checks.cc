@@ -7,15 +7,14 @@
 #include <vector>
 
 #include "account_filter.h"
-#include "design/row_references.h"
 #include "host/message.h"
 #include "host/record.h"
 #include "host/table.h"
 #include "qxrowd_fields.h"
 #include "row_defaults.h"
 #include "row_masks.h"
+#include "row_names.h"
 #include "row_palette.h"
-#include "template/detail_lookup.h"
 #include "template/init_verify.h"
 
 namespace qxrowd {
@@ -26,12 +25,9 @@ constexpr size_t kRowIdSize = 12;
 constexpr int16_t kCalcRange = 1;
 constexpr int16_t kTypeColumnSetRow = 8;
 constexpr int32_t kColumnSetLookup = 5;  // composite 5, QX0120
-constexpr int32_t kKeyRowId = 1;         // key 1: ROWSETID, ROWID
 // Texts of application QX shared with the row set header.
-constexpr int32_t kTextCircular = 2120;
 constexpr int32_t kTextRangeFromBlank = 2124;
 constexpr int32_t kTextRangeToBlank = 2125;
-constexpr int32_t kTextRangeReversed = 2130;
 
 std::string Trim(const void* p, size_t n) {
   std::string s(static_cast<const char*>(p), n);
@@ -65,63 +61,6 @@ host::Status Refuse(tmpl::ViewInstance* v, const char* format, const std::string
   return host::VIEW_CHECK_FAILED;
 }
 
-// Looks up row `id` of the record's set among the rows the user sees: the
-// stored rows through the lines this instance holds pending (inserted and
-// not yet posted: found; deleted pending: not found). The record's own
-// line is passed over, so a row whose ID is being changed does not find
-// its own old ID. *found, and its TYPE in *type. A failure of the line
-// cache is answered as it came (the template ends the verification with
-// it).
-host::Status FindRow(tmpl::ViewInstance* v, const std::string& id, bool* found, int16_t* type) {
-  *found = false;
-  std::vector<unsigned char> probe(v->images[0], v->images[0] + v->imageLength[0]);
-  unsigned char* at = probe.data() + tmpl::FieldDef(*v->desc, kRowId).offset;
-  std::memset(at, ' ', kRowIdSize);
-  std::memcpy(at, id.data(), std::min(id.size(), kRowIdSize));
-  std::vector<unsigned char> line(probe.size());
-  const host::Status s =
-      tmpl::DetailFindLine(v, kKeyRowId, probe.data(), v->images[0], line.data(), found);
-  if (s == host::VIEW_OK && *found)
-    std::memcpy(type, line.data() + tmpl::FieldDef(*v->desc, kType).offset, sizeof *type);
-  return s;
-}
-
-// The lines of a range calculation row's ends among the rows the user sees
-// (FindRow): a range runs from its first row to its last, so ROWFROM's
-// line may not come after ROWTO's, and the row may not lie inside its
-// own range (it would add itself). An end that names no row is left to
-// the reference checks. VIEW_OK, or VIEW_VERIFY_FAILED after the message.
-host::Status CheckRangeLines(tmpl::ViewInstance* v) {
-  const std::string ends[2] = {FieldText(v, kRowFrom), FieldText(v, kRowTo)};
-  int32_t line[2] = {0, 0};
-  for (int e = 0; e < 2; ++e) {
-    std::vector<unsigned char> probe(v->images[0], v->images[0] + v->imageLength[0]);
-    unsigned char* at = probe.data() + tmpl::FieldDef(*v->desc, kRowId).offset;
-    std::memset(at, ' ', kRowIdSize);
-    std::memcpy(at, ends[e].data(), std::min(ends[e].size(), kRowIdSize));
-    std::vector<unsigned char> found(probe.size());
-    bool there = false;
-    const host::Status s =
-        tmpl::DetailFindLine(v, kKeyRowId, probe.data(), v->images[0], found.data(), &there);
-    if (s != host::VIEW_OK) return s;
-    if (!there) return host::VIEW_OK;
-    std::memcpy(&line[e], found.data() + tmpl::FieldDef(*v->desc, kSeqNo).offset, sizeof line[e]);
-  }
-  const std::string id = FieldText(v, kRowId);
-  if (line[0] > line[1]) {
-    host::msgPost(v->hpib, "QX", kTextRangeReversed, kSeverityError, id.c_str(), ends[0].c_str(),
-                  ends[1].c_str());
-    return host::VIEW_VERIFY_FAILED;
-  }
-  int32_t own = 0;
-  std::memcpy(&own, tmpl::FieldData(v, kSeqNo, v->images), sizeof own);
-  if (own != 0 && line[0] <= own && own <= line[1]) {
-    host::msgPost(v->hpib, "QX", kTextCircular, kSeverityError);
-    return host::VIEW_VERIFY_FAILED;
-  }
-  return host::VIEW_OK;
-}
-
 }  // namespace
 
 bool rowdReferencesPass(const tmpl::ViewInstance* v) {
@@ -132,36 +71,6 @@ host::Status rowdCheckRowId(tmpl::ViewInstance* v, int32_t, const void* value) {
   if (v->pseudo997 == kCheckModeAll) return host::VIEW_OK;
   if (!Trim(value, kRowIdSize).empty()) return host::VIEW_OK;
   return Refuse(v, "Invalid Input. Row ID can not be blank.");
-}
-
-host::Status rowdCheckCalcRow(tmpl::ViewInstance* v, int32_t, const void* value) {
-  if (rowdReferencesPass(v)) return host::VIEW_OK;
-  if (FieldI16(v, kType) != kTypeCalcRow) return host::VIEW_OK;
-  const std::string id = Trim(value, kRowIdSize);
-  if (id.empty()) return host::VIEW_OK;
-  if (id == FieldText(v, kRowId)) return Refuse(v, qxdesign::rowd::kCalcRowIsSelf);
-  bool found = false;
-  int16_t type = 0;
-  const host::Status s = FindRow(v, id, &found, &type);
-  if (s != host::VIEW_OK) return s;
-  if (!found) return Refuse(v, qxdesign::rowd::kCalcRowMissing, id);
-  return host::VIEW_OK;
-}
-
-host::Status rowdCheckBaseRow(tmpl::ViewInstance* v, int32_t, const void* value) {
-  if (rowdReferencesPass(v)) return host::VIEW_OK;
-  if (FieldI16(v, kType) != kTypeBaseRow) return host::VIEW_OK;
-  const std::string id = Trim(value, kRowIdSize);
-  if (id.empty()) return host::VIEW_OK;
-  if (id == FieldText(v, kRowId)) return Refuse(v, qxdesign::rowd::kBaseRowIsSelf);
-  bool found = false;
-  int16_t type = 0;
-  const host::Status s = FindRow(v, id, &found, &type);
-  if (s != host::VIEW_OK) return s;
-  if (!found) return Refuse(v, qxdesign::rowd::kBaseRowMissing, id);
-  if (type != kTypeFiscalRow && type != kTypeCalcRow)
-    return Refuse(v, qxdesign::rowd::kBaseRowType);
-  return host::VIEW_OK;
 }
 
 host::Status rowdCheckColSet(tmpl::ViewInstance* v, int32_t, const void* value) {
@@ -229,6 +138,7 @@ host::Status rowdCalcFields(tmpl::ViewInstance* v) {
 host::Status rowdPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint16_t) {
   // A new kind of selection starts over; a colour's code and components follow each other.
   if (v->call.valueChanged && !rowdSelectionPut(v, field)) rowdPalettePut(v, field);
+  if (v->call.valueChanged) rowdRecheckNames(v, field);
   if (field == kSelCrit || field == kFormula) {
     const int pieces = field == kSelCrit ? 5 : 3;
     const unsigned char* whole = tmpl::FieldData(v, field, v->images);
@@ -275,10 +185,8 @@ host::Status rowdVerifyEtc(tmpl::ViewInstance* v) {
                     kSeverityError, id.c_str());
       return host::VIEW_VERIFY_FAILED;
     }
-    if (!rowdReferencesPass(v)) {
-      const host::Status s = CheckRangeLines(v);
-      if (s != host::VIEW_OK) return s;
-    }
+    const host::Status s = rowdVerifyRange(v);
+    if (s != host::VIEW_OK) return s;
   }
   std::string filter;
   if (FieldI16(v, kType) == kTypeFiscalRow && !rowdRecordFilter(v, &filter)) {

@@ -1,12 +1,9 @@
 // The hooks of QX0111 that check and complete a row: the field checks of
-// the row ID and of the rows a row names, the record check at the end of
-// verification, the calculated fields (the joined selection criteria and
-// formula, the account filter) and the effects of a put.
-//
-// References to other rows are looked up by key 1 (ROWSETID, ROWID) among
-// the rows of the row's set as the user sees them: the stored rows through
-// the lines the instance holds pending, so a row added earlier in the same
-// unsaved edit can be named and a row deleted in it cannot.
+// the row ID, the column set and the selection criteria, the record check
+// at the end of verification, the calculated fields (the joined selection
+// criteria and formula, the account filter) and the effects of a put. What
+// a row names among the rows of its set is checked by the set's one rule
+// (row_names.h).
 //
 // Check mode: the instance word a client sets through pseudo-field
 // 999999997. With 1 or 10 the reference checks (calculation rows, base
@@ -38,15 +35,7 @@ bool rowdReferencesPass(const tmpl::ViewInstance* v);
 // Field checks (FieldCheck): 0 when `value` passes, else VIEW_CHECK_FAILED
 // after posting the message (severity 3), or the failure of a lookup.
 //   rowdCheckRowId    ROWID: "Invalid Input. Row ID can not be blank."
-//   rowdCheckCalcRow  ROW1..ROW10, ROWFROM, ROWTO of a calculation row
-//                     (TYPE 1; other types pass): blank passes; the row's
-//                     own ID and IDs the set does not hold are refused.
-//   rowdCheckBaseRow  BASEROW of a base row (TYPE 6): blank passes; the
-//                     row's own ID, a missing row and a row that is not
-//                     fiscal data or a calculation are refused.
 host::Status rowdCheckRowId(tmpl::ViewInstance* v, int32_t field, const void* value);
-host::Status rowdCheckCalcRow(tmpl::ViewInstance* v, int32_t field, const void* value);
-host::Status rowdCheckBaseRow(tmpl::ViewInstance* v, int32_t field, const void* value);
 //   rowdCheckColSet   COLSETID of a column-set row (TYPE 8): the shared
 //                     lookup check on QX0120 ("Column Set": not blank,
 //                     existing, active).
@@ -68,7 +57,8 @@ host::Status rowdCalcFields(tmpl::ViewInstance* v);
 
 // After a put: SELCRIT and FORMULA are split back into their stored
 // pieces; then the calculated fields are filled again so FILTER always
-// follows the selections. Always 0.
+// follows the selections. A changed TYPE or CALCTYPE has the names the row
+// reads checked again at the next verification (rowdRecheckNames). Always 0.
 host::Status rowdPutEtc(tmpl::ViewInstance* v, int32_t field, const void* value, uint16_t size);
 
 // End of verification: every range selection (SELECTBYn > 0, SELTYPEn 0)
@@ -77,13 +67,11 @@ host::Status rowdPutEtc(tmpl::ViewInstance* v, int32_t field, const void* value,
 // cannot be greater than the entry in the To box." once, and
 // VIEW_VERIFY_FAILED. A range calculation (TYPE 1, CALCTYPE 1) with a
 // blank ROWFROM or ROWTO is refused (texts 2124, 2125 with the row ID) and
-// VIEW_VERIFY_FAILED; unless the check mode lets references pass, so is
-// one whose ends lie the wrong way round, ROWFROM's line after ROWTO's
-// (text 2130 with the row ID and both ends), and one whose own line lies
-// inside its range (the circular-reference text 2120), the ends found
-// among the rows the user sees. A fiscal-data row whose filter would be longer than
-// the FILTER field is refused with text kTextFilterTooLong (row ID) and
-// VIEW_VERIFY_FAILED, never cut.
+// VIEW_VERIFY_FAILED; then the range by the set's rule (rowdVerifyRange:
+// ends the wrong way round, text 2130; its own line or a row depending on
+// it inside, text 2120). A fiscal-data row whose filter would be longer
+// than the FILTER field is refused with text kTextFilterTooLong (row ID)
+// and VIEW_VERIFY_FAILED, never cut.
 host::Status rowdVerifyEtc(tmpl::ViewInstance* v);
 
 // The filter text of the record's selections (for tests and the hooks):

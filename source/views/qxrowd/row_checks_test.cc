@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "host/message.h"
 #include "host/runtime.h"
@@ -84,6 +85,75 @@ TEST_F(RowRefs, RowsOfTheUnsavedEditCountDeletedOnesDoNot) {
   EXPECT_TRUE(host::isError(PutText(Row(1), "100", true)));
   EXPECT_EQ(Messages(), Fill(kMissingCalc, "100"));
   EXPECT_EQ(PutText(Row(1), "200", true), 0) << Messages();
+}
+
+// The names that close a cycle or name no row, typed among rows of the
+// unsaved edit: 10 fiscal, 20 = 10, 30 = 20, all pending. A list name, a
+// formula token (in the piece it starts in, or in the whole formula put at
+// once) and a range over the rows are refused by the set's rule; the same
+// names over rows that do not depend on the row pass.
+TEST_F(RowRefs, CyclesAndUnknownTokensAreRefusedWhenTyped) {
+  constexpr const char* kCircular =
+      "Invalid Input. There are one or more circular references where a calculation refers to "
+      "it's own row either directly or indirectly.";
+  NewSet("C");
+  AddLine(1000, "10", kTypeFiscalRow);
+  for (const auto& [seq, id, named] :
+       {std::tuple{2000, "20", "10"}, std::tuple{3000, "30", "20"}}) {
+    StartLine(seq, id, kTypeCalcRow);
+    ASSERT_EQ(PutText(Row(1), named, true), 0) << Messages();
+    ASSERT_EQ(host::viewInsert(dRvh_, d_), 0) << Messages();
+  }
+  const auto readLine = [&](int32_t seq) {
+    ASSERT_EQ(host::viewPut(dRvh_, d_, kSeqNo, &seq, sizeof seq, false), 0);
+    ASSERT_EQ(host::viewRead(dRvh_, d_), 0) << Messages();
+  };
+  const std::string formula750 = std::string(250, ' ') + "{ROW10} + {ROW99}";
+  const struct {
+    int32_t seq;       // the line typed into
+    int16_t calcType;  // its calculation
+    int32_t field;
+    std::string value;
+    std::string message;  // "" when the value passes
+  } cases[] = {
+      {2000, 0, Row(2), "30", kCircular},
+      {2000, 0, Row(2), "10", ""},
+      {3000, 0, Row(2), "30", "Invalid Input. Calculation Row can not be the current row."},
+      {3000, 2, FormulaPiece(1), "{ROW30} * 2", kCircular},
+      {3000, 2, FormulaPiece(1), "{ROW20} + {ROWR20}",
+       "Invalid Input. Calculation row 30: row R20 of its formula ({ROWR20}) does not exist."},
+      {3000, 2, FormulaPiece(1), "{ROW10} + {ROW20}", ""},
+      {2000, 2, kFormula, formula750,
+       "Invalid Input. Calculation row 20: row 99 of its formula ({ROW99}) does not exist."},
+      {2000, 2, kFormula, "{ROW30}", kCircular},
+      {2000, 0, FormulaPiece(1), "{ROW30}", ""},  // a list row reads no formula
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.seq) + " " + std::to_string(c.field) + " '" + c.value + "'");
+    readLine(c.seq);
+    ASSERT_EQ(PutI16(kCalcType, c.calcType), 0);
+    Messages();
+    const host::Status s = PutText(c.field, c.value, true);
+    EXPECT_EQ(Messages(), c.message);
+    EXPECT_EQ(s, c.message.empty() ? 0 : host::VIEW_CHECK_FAILED);
+  }
+
+  // A range is checked as a whole when the line is verified: row 5 adds
+  // row 10, and row 30 adds row 5; 5 may then not run over 30.
+  StartLine(500, "5", kTypeCalcRow);
+  ASSERT_EQ(PutI16(kCalcType, 1), 0);
+  ASSERT_EQ(PutText(kRowFrom, "10", false), 0);
+  ASSERT_EQ(PutText(kRowTo, "10", false), 0);
+  ASSERT_EQ(host::viewInsert(dRvh_, d_), 0) << Messages();
+  readLine(3000);
+  ASSERT_EQ(PutText(Row(2), "5", true), 0) << Messages();
+  ASSERT_EQ(host::viewUpdate(dRvh_, d_), 0) << Messages();
+  readLine(500);
+  ASSERT_EQ(PutText(kRowTo, "30", true), 0) << Messages();
+  EXPECT_EQ(host::viewVerify(dRvh_, d_), host::VIEW_VERIFY_FAILED);
+  EXPECT_EQ(Messages(), kCircular);
+  ASSERT_EQ(PutText(kRowTo, "20", true), 0) << Messages();
+  EXPECT_EQ(host::viewVerify(dRvh_, d_), 0) << Messages();
 }
 
 // Check mode 1 or 10 lets every reference check pass, 10 also a blank

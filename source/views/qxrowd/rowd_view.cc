@@ -8,10 +8,12 @@
 
 #include <iterator>
 
+#include "design/row_refs.h"
 #include "design/rowd_fields.h"
 #include "design/setup_view.h"
 #include "row_checks.h"
 #include "row_masks.h"
+#include "row_names.h"
 #include "row_palette.h"
 #include "template/rights.h"
 
@@ -32,6 +34,9 @@ constexpr tmpl::FieldCheck FieldCheckOf(int32_t n) {
   if (rowdIsColourComponent(n)) return rowdColourCheck(n);
   if (n == kSelCrit || n == kFilter) return rowdCheckSelCrit;
   if (n == kRowFrom || n == kRowTo) return rowdCheckCalcRow;
+  if (n == kFormula) return rowdCheckFormula;
+  for (int p = 1; p <= qxdesign::rowd::kFormulaPieces; ++p)
+    if (n == FormulaPiece(p)) return rowdCheckFormula;
   for (int i = 1; i <= kRowRefs; ++i)
     if (n == Row(i)) return rowdCheckCalcRow;
   return nullptr;

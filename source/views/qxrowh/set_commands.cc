@@ -7,6 +7,7 @@
 #include <string>
 
 #include "design/row_calc_order.h"
+#include "design/row_image.h"
 #include "design/rowd_fields.h"
 #include "host/browse.h"
 #include "host/message.h"
@@ -26,61 +27,11 @@ using namespace qxdesign::rowd;  // the rows of a set and their order
 namespace {
 
 constexpr int kSeverityError = 3;
-constexpr int kFormulaPieces = 3;
 
 const tmpl::TableDef& Lines() { return qxdesign::rowd::kTables[0]; }
 
 size_t Offset(int32_t field) { return qxdesign::rowd::Entry(field).offset; }
 size_t Size(int32_t field) { return qxdesign::rowd::Entry(field).wLength; }
-
-std::string Text(const unsigned char* image, int32_t field) {
-  return TrimId(std::string(reinterpret_cast<const char*>(image + Offset(field)), Size(field)));
-}
-
-int16_t I16(const unsigned char* image, int32_t field) {
-  int16_t x = 0;
-  std::memcpy(&x, image + Offset(field), sizeof x);
-  return x;
-}
-
-void SetText(unsigned char* image, int32_t field, const std::string& text) {
-  std::memset(image + Offset(field), ' ', Size(field));
-  std::memcpy(image + Offset(field), text.data(), std::min(text.size(), Size(field)));
-}
-
-RowRefs RefsOf(const unsigned char* image) {
-  RowRefs r;
-  std::memcpy(&r.seqNo, image + Offset(qxdesign::rowd::kSeqNo), sizeof r.seqNo);
-  r.rowId = Text(image, qxdesign::rowd::kRowId);
-  r.type = I16(image, qxdesign::rowd::kType);
-  r.calcType = I16(image, qxdesign::rowd::kCalcType);
-  for (int i = 0; i < kRowRefCount; ++i) r.rows[i] = Text(image, qxdesign::rowd::Row(i + 1));
-  r.rowFrom = Text(image, qxdesign::rowd::kRowFrom);
-  r.rowTo = Text(image, qxdesign::rowd::kRowTo);
-  r.baseRow = Text(image, qxdesign::rowd::kBaseRow);
-  std::string formula;
-  for (int p = 1; p <= kFormulaPieces; ++p) {
-    const int32_t f = qxdesign::rowd::FormulaPiece(p);
-    formula.append(reinterpret_cast<const char*>(image + Offset(f)), Size(f));
-  }
-  r.formula = TrimId(formula);
-  return r;
-}
-
-// Writes the ID and references of `r` into a row image.
-void WriteRefs(const RowRefs& r, unsigned char* image) {
-  SetText(image, qxdesign::rowd::kRowId, r.rowId);
-  for (int i = 0; i < kRowRefCount; ++i) SetText(image, qxdesign::rowd::Row(i + 1), r.rows[i]);
-  SetText(image, qxdesign::rowd::kRowFrom, r.rowFrom);
-  SetText(image, qxdesign::rowd::kRowTo, r.rowTo);
-  SetText(image, qxdesign::rowd::kBaseRow, r.baseRow);
-  size_t at = 0;
-  for (int p = 1; p <= kFormulaPieces; ++p) {
-    const int32_t f = qxdesign::rowd::FormulaPiece(p);
-    SetText(image, f, at < r.formula.size() ? r.formula.substr(at, Size(f)) : std::string());
-    at += Size(f);
-  }
-}
 
 host::Status Post(tmpl::ViewInstance* v, const RowProblem& p) {
   const char* a[3] = {nullptr, nullptr, nullptr};
@@ -120,7 +71,7 @@ host::Status ApplyPlan(tmpl::ViewInstance* v, host::TableHandle h, const Renumbe
     std::memcpy(image.data() + Offset(qxdesign::rowd::kSeqNo), &r.seqNo, sizeof r.seqNo);
     host::Status s = host::tblRead(v->wLinkNo, h, 0, image.data(), image.size(), true);
     if (s != host::VIEW_OK) return s;
-    WriteRefs(r, image.data());
+    WriteRowRefs(r, image.data());
     s = host::tblUpdate(v->wLinkNo, h, image.data(), image.size());
     if (s != host::VIEW_OK) return s;
   }
@@ -250,7 +201,7 @@ host::Status rowhLoadSet(uint16_t link, const char* setId, std::vector<RowRefs>*
               Size(qxdesign::rowd::kRowSetId));
   s = host::tblBrowse(link, h, 0, image.data(), image.size(), 1, 0, nullptr);
   while (s == host::VIEW_OK) {
-    rows->push_back(RefsOf(image.data()));
+    rows->push_back(ReadRowRefs(image.data()));
     s = host::tblFetch(link, h, image.data(), image.size());
   }
   if (s == host::DB_END_OF_TABLE) s = host::VIEW_OK;

@@ -12,6 +12,7 @@
 #define TEMPLATE_DETAIL_LOOKUP_H
 
 #include <cstdint>
+#include <vector>
 
 #include "host/revlist.h"
 #include "host/status.h"
@@ -48,6 +49,17 @@ host::RevListId DetailLineList(const ViewInstance* v);
 // only when a line was found.
 host::Status DetailFindLine(ViewInstance* v, int32_t key, const unsigned char* probe,
                             const unsigned char* exclude, unsigned char* out, bool* found);
+
+// Every line `v` sees among the lines of probe's header (the stored lines
+// through its pending inserts, updates and deletes), each once, as
+// imageLength[0] bytes into *out (emptied first), in no set order.
+//   v, probe, exclude  as for DetailFindLine; key 0's fields must lie in
+//            the first stored table.
+// Answers 0, HOST_BAD_ARGUMENT, HOST_BAD_HANDLE when `v` has no line list,
+// or the list's failing status (nothing is posted; *out may hold part of
+// the lines).
+host::Status DetailLines(ViewInstance* v, const unsigned char* probe, const unsigned char* exclude,
+                         std::vector<std::vector<unsigned char>>* out);
 
 }  // namespace tmpl
 

@@ -1,4 +1,4 @@
-// DetailFindLine on the detail test view QX9981, run in this process
+// DetailFindLine and DetailLines on the detail test view QX9981, run in this process
 // (its definition is compiled into the template tests) so that the
 // lookup sees the very instance the operations work on: stored lines,
 // pending inserts, updates and deletes, other headers, the caller's own
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -154,6 +155,44 @@ TEST_F(DetailLookupTest, SeesStoredLinesThroughPendingChanges) {
   const std::vector<unsigned char> own = Probe("H1", "", 1000);
   EXPECT_EQ(Find("H1", "A", &own), -1);
   EXPECT_EQ(Find("H1", "D", &own), 4000);
+}
+
+// Every line DetailLines lists for a header, as "SEQNO ID" in line order.
+TEST_F(DetailLookupTest, ListsEachLineItSeesOnce) {
+  Write(host::OP_INSERT, "H1", 1000, "A");
+  Write(host::OP_INSERT, "H1", 2000, "B");
+  Write(host::OP_INSERT, "H1", 3000, "C");
+  ASSERT_EQ(Op(host::OP_POST), 0);
+  Write(host::OP_INSERT, "H2", 1000, "P");
+  ASSERT_EQ(Op(host::OP_POST), 0);
+  // Pending: D inserted, B deleted, C renamed E.
+  Write(host::OP_INSERT, "H1", 4000, "D");
+  Write(host::OP_DELETE, "H1", 2000, "B");
+  Write(host::OP_UPDATE, "H1", 3000, "E");
+  const auto lines = [&](const std::vector<unsigned char>& probe,
+                         const std::vector<unsigned char>* exclude) {
+    std::vector<std::vector<unsigned char>> out;
+    EXPECT_EQ(DetailLines(v_, probe.data(), exclude ? exclude->data() : nullptr, &out), 0);
+    std::vector<std::string> seen;
+    for (const std::vector<unsigned char>& l : out) {
+      int32_t seq = 0;
+      std::memcpy(&seq, l.data() + qxtdtl::kOffSeqno, sizeof seq);
+      std::string id(reinterpret_cast<const char*>(l.data() + qxtdtl::kOffLineId), 1);
+      seen.push_back(std::to_string(seq) + " " + id);
+    }
+    std::sort(seen.begin(), seen.end());
+    return seen;
+  };
+  const std::vector<std::string> h1 = {"1000 A", "3000 E", "4000 D"};
+  // From before, between and on a line of the header (a line at the
+  // probe's place is met both ways, and listed once).
+  EXPECT_EQ(lines(Probe("H1", "", 0), nullptr), h1);
+  EXPECT_EQ(lines(Probe("H1", "", 2500), nullptr), h1);
+  EXPECT_EQ(lines(Probe("H1", "", 3000), nullptr), h1);
+  const std::vector<unsigned char> own = Probe("H1", "", 1000);
+  EXPECT_EQ(lines(own, &own), (std::vector<std::string>{"3000 E", "4000 D"}));
+  EXPECT_EQ(lines(Probe("H2", "", 0), nullptr), std::vector<std::string>{"1000 P"});
+  EXPECT_EQ(lines(Probe("H3", "", 0), nullptr), std::vector<std::string>{});
 }
 
 TEST_F(DetailLookupTest, LeavesTheBrowsePositionAndRecordAlone) {

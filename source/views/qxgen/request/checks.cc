@@ -106,10 +106,31 @@ host::Status GenCheckRateType(tmpl::ViewInstance* v, int32_t, const void* value)
   return tmpl::CheckRateType(v, {kCS0004, kCS0005}, static_cast<const char*>(value), currency);
 }
 
+// True when the request's report currency is a currency of the system;
+// a read that fails answers its status in *s.
+bool ReportCurrencyExists(tmpl::ViewInstance* v, host::Status* s) {
+  *s = host::VIEW_OK;
+  const std::string code = RequestText(v, kCurnCode, 3);
+  if (code.empty()) return false;
+  host::LinkId system = 0;
+  host::CurrencyRecord currency;
+  const host::Status linked = host::lnkSystem(v->hpib, &system);
+  const host::Status read =
+      host::isError(linked) ? linked : host::currencyRead(system, code, &currency);
+  if (read == host::VIEW_OK) return true;
+  if (read != host::DB_NOT_FOUND) *s = read;
+  return false;
+}
+
 host::Status GenCheckRateExch(tmpl::ViewInstance* v, int32_t, const void* value) {
   constexpr int kRateSize = 8;
-  if (!host::decValid(value, kRateSize) || host::decSign(value, kRateSize) <= 0)
+  if (!host::decValid(value, kRateSize) || host::decSign(value, kRateSize) <= 0) {
+    // A currency that does not exist has no rate: CURNCODE's check says
+    // what is wrong, and the rate's words would blame the rate.
+    host::Status s = host::VIEW_OK;
+    if (!ReportCurrencyExists(v, &s)) return s;
     return Refuse(v, kMsgRateNotPositive);
+  }
   if (v->pseudo997 == host::VIEW_WARNING) return host::VIEW_OK;
 
   // The spread of the rate the put hooks would look up for this request.

@@ -401,6 +401,20 @@ TEST_F(GenSampleTest, AEuroCompanyReportingInCanadianDollarsDivides) {
   EXPECT_EQ(GetNumber(v, kRateExch, 8), r->rate);
 }
 
+// A report currency that does not exist (a specification stored behind
+// its view's back) has no rate either: the request's check names the
+// currency alone, not the rate that follows from it.
+TEST_F(GenSampleTest, AnUnknownCurrencyIsNamedWithoutItsRate) {
+  const View v = Gen();
+  ASSERT_EQ(Put(v, Text("REPTDEFID", "BSCYPY")), 0);
+  Put(v, Text("CURNCODE", "ZZZ"), false);
+  Put(v, Num("RATEEXCH", 0), false);
+  TakeMessages();
+  EXPECT_EQ(host::viewVerify(v.rvh, v.view), host::VIEW_VERIFY_FAILED);
+  EXPECT_EQ(TakeMessageTexts(),
+            std::vector<std::string>{"Invalid input. Currency Code ZZZ does not exist."});
+}
+
 TEST_F(GenSampleTest, AMissingRateIsNoRateUntilOneIsPut) {
   const View v = Gen();
   ASSERT_EQ(Put(v, Text("REPTDEFID", "BSCYPY")), 0);

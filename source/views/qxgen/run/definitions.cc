@@ -19,7 +19,9 @@
 #include "gen_trace.h"
 #include "gen_view.h"
 #include "host/message.h"
+#include "host/table.h"
 #include "host/trace.h"
+#include "host/value_text.h"
 #include "run/run_steps.h"
 #include "run/walk.h"
 #include "template/composites.h"
@@ -73,6 +75,7 @@ const char* ViewIdOf(int32_t slot) {
     case QXCOLH: return "QX0120";
     case QXCOLD: return "QX0121";
     case QXDATA: return "QX0130";
+    case QXOPT: return "QX0001";
     default: return "view";
   }
 }
@@ -91,8 +94,10 @@ host::Status VerifyStored(tmpl::ViewInstance* v, const tmpl::CompositeSlot& slot
 
 // What the loaded rows of the row set name among themselves, by the row
 // view's rule (design/row_references.h): a row that names no row of the
-// set, itself, or a base row of another type stops the run in the line a
-// refused stored record gets.
+// set or itself, a base row of another type, a formula token naming no
+// row, a range the wrong way round, or a name that closes a cycle stops
+// the run before anything is calculated, in the line the integrity check
+// gives the refused stored record.
 host::Status CheckRowNames(GenRun& run) {
   std::vector<qxdesign::rowd::RowRefs> rows;
   host::RunningStatus s;
@@ -100,9 +105,12 @@ host::Status CheckRowNames(GenRun& run) {
   qxdesign::rowd::RowRefFault fault;
   if (qxdesign::rowd::CheckRowReferences(rows, &fault)) return s;
   const std::string key = run.defs.rowSetId + " " + std::to_string(rows[fault.row].seqNo);
+  const std::string value =
+      host::fieldValueText(reinterpret_cast<const unsigned char*>(fault.value.data()),
+                           fault.value.size(), host::kTypeText);
   host::msgPostText(run.v->hpib, kSeverityError,
                     qxdesign::StoredFaultLine(State(run.v)->company.orgId, ViewIdOf(QXROWD), key,
-                                              fault.field, "\"" + fault.value + "\"", fault.words));
+                                              fault.field, value, fault.words));
   return host::VIEW_CHECK_FAILED;
 }
 
@@ -112,9 +120,9 @@ host::Status CheckRowNames(GenRun& run) {
 // The lines are verified in the row view's check mode 1, in which its
 // reference checks pass: done line by line they read the row set and
 // browse the accounts again for every line. The run checks them over the
-// whole set once it is loaded instead (CheckRowNames; calc/rows.cc refuses
-// a reversed or circular range; the account selection refuses a criterion
-// the accounts view cannot take). The mode is put back after the load.
+// whole set once it is loaded instead, by the view's own rule
+// (CheckRowNames; the account selection refuses a criterion the accounts
+// view cannot take). The mode is put back after the load.
 host::Status LoadRowLines(GenRun& run, const tmpl::CompositeSlot& rows) {
   constexpr int16_t kReferencesPass = 1;
   int16_t mode = 0;
@@ -318,8 +326,10 @@ constexpr Step<Definitions> kDefinitionSteps[] = {
 
 // --- the views of a run ----------------------------------------------------------------
 
-// The options record, made with its defaults when the company has none;
-// its UNITS into the run's definitions.
+// The options record, made with its defaults when the company has none,
+// else verified by its view as a stored record is (VerifyStored: a UNITS
+// the view refuses would lay the page out in no known unit); its UNITS
+// into the run's definitions.
 host::Status ReadOptions(GenRun& run) {
   tmpl::ViewInstance* v = run.v;
   tmpl::CompositeSlot opt{};
@@ -335,6 +345,9 @@ host::Status ReadOptions(GenRun& run) {
                                         tmpl::viewExtendedRead(opt))
                         : GEN_TRACED_AS(kTraceSteps, "viewExtendedInsert(QXOPT->rvh, QXOPT->view)",
                                         tmpl::viewExtendedInsert(opt))) ||
+      (exists != 0 &&
+       !s.Ok(GEN_TRACED_AS(kTraceSteps, "viewExtendedVerify (QXOPT->rvh, QXOPT->view)",
+                           VerifyStored(v, opt, QXOPT)))) ||
       !s.Ok(GEN_TRACED_AS(kTraceSteps,
                           "viewExtendedGet (QXOPT->rvh, QXOPT->view, ((10)), &QXOPT_UNITS, (2))",
                           tmpl::viewExtendedGet(opt, kOptUnits, &units, 2))))

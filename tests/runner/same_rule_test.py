@@ -1,0 +1,250 @@
+#!/usr/bin/python3
+"""One rule for typing, the run and the check: a value the console refuses
+when it is typed is refused by runklv when it is stored behind the view's
+back with sqlite3 (exit 4, one line, nothing delivered), and `klvadmin
+check` names the record in the same line (exit 1). The cases: what the rows
+of a row set name among themselves (a range the wrong way round, a name
+or formula token that closes a cycle, a token naming no row), a user paper
+too large to lay out, the options' measuring unit; a report currency that
+does not exist is refused for itself alone; and the lists SORTBY and
+RPTTYPE read the same in every refusal. The predefined and sample records
+pass every check.
+
+  same_rule_test.py RUNKLV KLVADMIN
+"""
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import installation  # noqa: E402
+
+RUNKLV = KLVADMIN = None
+ADMIN_PASSWORD = "adm1n-pa55"
+FAILED = "Warning: Report %s: generation failed: "
+REQUEST = "Warning: Report %s: the request does not pass its check: "
+
+# One report per set: the income statement (row set IS), the consolidation
+# (data definition CSG), the twelve-month graph.
+SETS = {"IS": "ISCYPY", "CONS": "ISSSC", "P12": "ISP12G"}
+
+CIRCULAR = ("Invalid Input. There are one or more circular references where a calculation refers"
+            " to it's own row either directly or indirectly.")
+ROWD = "UPDATE QXROWD SET %s WHERE ROWSETID = 'IS' AND ROWID = '%s'"
+HUGE_PAPER = ("Invalid input. The page is too large to lay out: the paper (UDHORIZ) is 2147483.647"
+              " inches wide, where it can be at most 1491308.088 inches (2147483647 twips).")
+SORTBY = "SORTBY takes 0 Account No., 1 Segment, 2 Account Group, 3 Company."
+RPTTYPE = "RPTTYPE takes 0 Actual, 1 Provisional."
+
+
+def remove_tree(path):
+    shutil.rmtree(path, ignore_errors=True)
+
+
+class SameRule(installation.Scratch, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch("klv-same-rule-test-", KLVADMIN, ADMIN_PASSWORD, data="pristine",
+                    KLV_SESSION_DATE="20251231")
+        cls.pristine = cls.data
+        cls.admin_steps(["init"], ["sample"], ["activate", "SAMINC"], ["activate", "SAMLTD"])
+        for set_id, report in SETS.items():
+            cls.console("QX0020", "init", "put", "GROUPID=" + set_id, "DESC=" + report,
+                        "DELMETHOD=3", "FORMAT=0", "SWSINGLE=0",
+                        "PRINTDIR=" + os.path.join(cls.dir, "reports"), "detail", "new", "detail",
+                        "put", "REPTDEFID=" + report, "detail", "insert", "insert")
+        c = sqlite3.connect(os.path.join(cls.pristine, "SAMINC.db"))
+        try:
+            cls.rows = {rowid.strip(): (seq, row1.strip()) for rowid, seq, row1 in c.execute(
+                "SELECT ROWID, SEQNO, ROW1 FROM QXROWD WHERE ROWSETID = 'IS'")}
+            cls.options_key = c.execute("SELECT OPTIONID FROM QXOPT").fetchone()[0].strip()
+        finally:
+            c.close()
+
+    def row_line(self, rowid, what):
+        return "Company SAMINC, view QX0111, record IS %d: %s" % (self.rows[rowid][0], what)
+
+    def copy(self, sql=None, db="SAMINC.db"):
+        """A fresh copy of the installation with `sql` run on `db`: its data
+        folder, its (empty) report folder and a TMPDIR of its own."""
+        case = tempfile.mkdtemp(dir=self.dir)
+        self.addCleanup(remove_tree, case)
+        data = os.path.join(case, "data")
+        shutil.copytree(self.pristine, data)
+        reports = os.path.join(self.dir, "reports")
+        remove_tree(reports)
+        os.makedirs(reports)
+        tmp = os.path.join(case, "tmp")
+        os.makedirs(tmp)
+        if sql:
+            c = sqlite3.connect(os.path.join(data, db), isolation_level=None)
+            try:
+                self.assertEqual(c.execute(sql).rowcount, 1, sql)
+            finally:
+                c.close()
+        return data, reports, tmp
+
+    def runklv(self, data, tmp, set_id):
+        env = dict(self.env, KLV_DATA=data, TMPDIR=tmp)
+        run = subprocess.run([RUNKLV, "ADMIN", "-", "SAMINC", set_id], env=env,
+                             input=ADMIN_PASSWORD + "\n", capture_output=True, text=True,
+                             timeout=600)
+        self.assertEqual(os.listdir(tmp), [], "a private folder was left")
+        return run.returncode, run.stderr.splitlines()
+
+    def check(self, data, org="SAMINC"):
+        run = subprocess.run([KLVADMIN, "--data", data, "check", org], env=self.env,
+                             capture_output=True, text=True, timeout=600)
+        return run.returncode, run.stdout.splitlines()
+
+    def typed(self, data, tmp, view, ops):
+        run = subprocess.run([KLVADMIN, "--data", data, "view", "SAMINC", view] + ops,
+                             env=dict(self.env, KLV_DATA=data, TMPDIR=tmp), capture_output=True,
+                             text=True, timeout=600)
+        return run.returncode, run.stderr.splitlines()
+
+    def stored_cases(self):
+        """(set, database file, SQL, the run's line after its prefix, every
+        line of the check's findings)."""
+        self.assertEqual(self.rows["230"][1], "200", "row 230 adds row 200")
+        cycle = [self.row_line("200", 'ROW2 "230" is refused (%s)' % CIRCULAR),
+                 self.row_line("230", 'ROW1 "200" is refused (%s)' % CIRCULAR)]
+        reversed_range = self.row_line(
+            "180", "the record is refused (Invalid Input. Calculation row 180: the From Row 230 of"
+            " its range comes after its To Row 100; a range runs from its first row to its last.)")
+        self_token = self.row_line("130", 'FORMULA1 "{ROW130}+1" is refused (%s)' % CIRCULAR)
+        no_row = self.row_line(
+            "130", 'FORMULA1 "{ROWR130}+1" is refused (Invalid Input. Calculation row 130: row R130'
+            " of its formula ({ROWR130}) does not exist.)")
+        paper = ("Company SAMINC, view QX0190, record ISP12G: the record is refused (%s)"
+                 % HUGE_PAPER)
+        units = ('Company SAMINC, view QX0001, record %s: UNITS 99 is refused (Options: the value'
+                 ' of field "Measuring Unit" is not one of its allowed values; UNITS takes 1'
+                 ' Inches, 2 Centimetres.)' % self.options_key)
+        return [
+            ("IS", ROWD % ("ROWFROM = '230', ROWTO = '100'", "180"), reversed_range,
+             [reversed_range]),
+            ("IS", ROWD % ("ROW2 = '230'", "200"), cycle[0], cycle),
+            ("IS", ROWD % ("CALCTYPE = 2, FORMULA1 = '{ROW130}+1'", "130"), self_token,
+             [self_token]),
+            ("IS", ROWD % ("CALCTYPE = 2, FORMULA1 = '{ROWR130}+1'", "130"), no_row, [no_row]),
+            ("P12", "UPDATE QXREPT SET PAGESIZE = 5, UDHORIZ = 2147483647, UDVERT = 2147483647"
+             " WHERE REPTDEFID = 'ISP12G'", paper, [paper]),
+            ("IS", "UPDATE QXOPT SET UNITS = 99", units, [units]),
+        ]
+
+    def test_stored_values_stop_the_run_in_the_checks_words(self):
+        for set_id, sql, line, findings in self.stored_cases():
+            with self.subTest(sql=sql):
+                data, reports, tmp = self.copy(sql)
+                code, lines = self.runklv(data, tmp, set_id)
+                self.assertEqual(code, 4, lines)
+                prefix = FAILED % SETS[set_id]
+                self.assertEqual([l for l in lines if l.startswith("Warning: ")], [prefix + line])
+                self.assertEqual(os.listdir(reports), [], "delivered despite the refusal")
+                code, out = self.check(data)
+                self.assertEqual(code, 1, out)
+                self.assertEqual([l for l in out if l.startswith("Company SAMINC")], findings)
+                self.assertIn("Integrity check: %d Error(s) found" % len(findings), out)
+
+    def test_a_currency_that_does_not_exist_is_named_alone(self):
+        data, reports, tmp = self.copy(
+            "UPDATE QXREPT SET CURNCODE = 'ZZZ' WHERE REPTDEFID = 'ISCYPY'")
+        words = "Invalid input. Currency Code ZZZ does not exist."
+        code, lines = self.runklv(data, tmp, "IS")
+        self.assertEqual(code, 4, lines)
+        self.assertEqual([l for l in lines if l.startswith("Warning: ")],
+                         [REQUEST % "ISCYPY" + words])
+        self.assertEqual(os.listdir(reports), [])
+        code, out = self.check(data)
+        self.assertEqual(code, 1, out)
+        self.assertEqual([l for l in out if l.startswith("Company SAMINC")],
+                         ['Company SAMINC, view QX0190, record ISCYPY: CURNCODE "ZZZ" is refused'
+                          " (%s)" % words])
+
+    def test_values_typed_are_refused_in_the_same_words(self):
+        data, reports, tmp = self.copy()
+
+        def row(rowid):
+            return ["put", "ROWSETID=IS", "SEQNO=%d" % self.rows[rowid][0], "read"]
+
+        # (view, operations, the operation refused, its status, its words).
+        cases = [
+            ("QX0111", row("200") + ["put", "ROW2=230"], "put ROW2", 1140, CIRCULAR),
+            ("QX0111", row("130") + ["put", "CALCTYPE=2", "FORMULA1={ROW130}+1"], "put FORMULA1",
+             1140, CIRCULAR),
+            ("QX0111", row("130") + ["put", "CALCTYPE=2", "FORMULA1={ROWR130}+1"], "put FORMULA1",
+             1140, "Invalid Input. Calculation row 130: row R130 of its formula ({ROWR130}) does"
+             " not exist."),
+            ("QX0111", row("180") + ["put", "ROWFROM=230", "ROWTO=100", "update"], "update", 1024,
+             "Invalid Input. Calculation row 180: the From Row 230 of its range comes after its To"
+             " Row 100; a range runs from its first row to its last."),
+            ("QX0190", ["put", "REPTDEFID=ISP12G", "read", "put", "PAGESIZE=5",
+                        "UDHORIZ=2147483.647", "UDVERT=2147483.647", "update"], "update", 1024,
+             HUGE_PAPER),
+        ]
+        for view, ops, command, status, words in cases:
+            with self.subTest(ops=ops):
+                code, err = self.typed(data, tmp, view, ops)
+                self.assertEqual(code, 1, err)
+                self.assertEqual(err, ["klvadmin: view %s: %s failed: %s (status %d)"
+                                       % (view, command, words, status)])
+        self.assertEqual(os.listdir(tmp), [])
+        # Nothing was written: the records pass the check and print.
+        code, out = self.check(data)
+        self.assertEqual(code, 0, out)
+        for set_id in ("IS", "P12"):
+            code, lines = self.runklv(data, tmp, set_id)
+            self.assertEqual(code, 0, lines)
+
+    def test_a_list_reads_the_same_in_every_refusal(self):
+        # (stored in, SQL, the set it stops, the list; typed: view and
+        # operations whose last put is refused).
+        cases = [
+            ("UPDATE QXDATA SET SORTBY = 9 WHERE DATASETID = 'CSG'", "CONS", SORTBY,
+             [("QX0130", ["put", "DATASETID=CSG", "read", "put", "SORTBY=9"]),
+              ("QX0900", ["init", "put", "REPTDEFID=ISSSC", "SORTBY=9"])]),
+            ("UPDATE QXREPT SET RPTTYPE = 9 WHERE REPTDEFID = 'ISCYPY'", "IS", RPTTYPE,
+             [("QX0190", ["put", "REPTDEFID=ISCYPY", "read", "put", "RPTTYPE=9"]),
+              ("QX0900", ["init", "put", "REPTDEFID=ISCYPY", "RPTTYPE=9"])]),
+        ]
+        for sql, set_id, listed, typed in cases:
+            with self.subTest(sql=sql):
+                data, reports, tmp = self.copy(sql)
+                code, lines = self.runklv(data, tmp, set_id)
+                self.assertEqual(code, 4, lines)
+                refused = [l for l in lines if l.startswith(REQUEST % SETS[set_id])]
+                self.assertEqual(len(refused), 1, lines)
+                self.assertTrue(refused[0].endswith(listed), refused)
+                self.assertEqual(os.listdir(reports), [])
+                code, out = self.check(data)
+                self.assertEqual(code, 1, out)
+                named = [l for l in out if l.startswith("Company SAMINC")]
+                self.assertEqual(len(named), 1, out)
+                self.assertTrue(named[0].endswith(listed + ")"), named)
+                for view, ops in typed:
+                    code, err = self.typed(data, tmp, view, ops)
+                    self.assertEqual(code, 1, err)
+                    self.assertEqual(len(err), 1, err)
+                    self.assertTrue(err[0].endswith(listed + " (status 1140)"), err)
+
+    def test_predefined_and_sample_records_pass(self):
+        for org in ("SAMINC", "SAMLTD"):
+            code, out = self.check(self.pristine, org)
+            self.assertEqual(code, 0, out)
+            self.assertIn("Integrity check: 0 Error(s) found", out)
+        for set_id, report in SETS.items():
+            data, reports, tmp = self.copy()
+            code, lines = self.runklv(data, tmp, set_id)
+            self.assertEqual(code, 0, lines)
+            self.assertEqual(len(os.listdir(reports)), 1, (set_id, lines))
+
+
+if __name__ == "__main__":
+    RUNKLV, KLVADMIN = (os.path.abspath(a) for a in sys.argv[1:3])
+    del sys.argv[1:3]
+    unittest.main(verbosity=2)
