@@ -34,8 +34,8 @@ namespace qxdesign::cold {
 
 // One field of a calculation column that names columns.
 struct CalcOperand {
-  int field = 0;              // view field number: COL1..COL14, COLTO, COLPER1, COLPER2, FORMULA
-  std::vector<int> columns;   // the column numbers it names (1..99), in order
+  int field = 0;             // view field number: COL1..COL14, COLTO, COLPER1, COLPER2, FORMULA
+  std::vector<int> columns;  // the column numbers it names (1..99), in order
 };
 
 // The fields of calculation column `line` that its calculation type reads,

@@ -45,12 +45,16 @@ TEST(ColumnCycles, TableOfSets) {
   constexpr int kCol2 = kCol1 + 1, kCol3 = kCol1 + 2;
   const CycleCase cases[] = {
       {"a sum naming its own column", {Amount("A"), Sum("C", {"A", "C"})}, {{"C", kCol2}}},
-      {"a formula naming its own column", {Amount("A"), Formula("C", "{COLC}+1")}, {{"C", kFormula}}},
+      {"a formula naming its own column",
+       {Amount("A"), Formula("C", "{COLC}+1")},
+       {{"C", kFormula}}},
       {"a percentage of itself", {Amount("A"), Percent("C", "C", "")}, {{"C", kColPer1}}},
       {"a percentage based on itself", {Amount("A"), Percent("C", "A", "C")}, {{"C", kColPer2}}},
-      {"a range that holds its own column", {Amount("A"), Range("B", "A", "C"), Amount("C")},
+      {"a range that holds its own column",
+       {Amount("A"), Range("B", "A", "C"), Amount("C")},
        {{"B", kColTo}}},
-      {"two columns using each other", {Sum("A", {"B"}), Sum("B", {"A"})},
+      {"two columns using each other",
+       {Sum("A", {"B"}), Sum("B", {"A"})},
        {{"A", kCol1}, {"B", kCol1}}},
       {"a circle of three through a formula and a percentage",
        {Formula("A", "{COLD}*2"), Amount("B"), Sum("C", {"B", "B", "A"}), Percent("D", "C", "B")},
@@ -58,7 +62,8 @@ TEST(ColumnCycles, TableOfSets) {
       {"a column that only uses a circle is not on it",
        {Sum("A", {"B"}), Sum("B", {"A"}), Sum("E", {"A"})},
        {{"A", kCol1}, {"B", kCol1}}},
-      {"a chain that ends in an amount column", {Amount("A"), Sum("B", {"A"}), Sum("C", {"B", "A"})},
+      {"a chain that ends in an amount column",
+       {Amount("A"), Sum("B", {"A"}), Sum("C", {"B", "A"})},
        {}},
       {"a reference to an empty column or a missing one leads nowhere",
        {Spacer("A"), Formula("B", "{COLA}+{COLZ}"), Sum("C", {"B"})},
@@ -66,11 +71,11 @@ TEST(ColumnCycles, TableOfSets) {
       {"the same column twice is no circle", {Amount("A"), Sum("C", {"A", "A"})}, {}},
       {"a calculation type the line does not have names nothing",
        {[] {
-         ColumnLine l = Sum("C", {"C"});
-         l.calcType = kCalcFormula;
-         l.formula = "{COLA}";
-         return l;
-       }(),
+          ColumnLine l = Sum("C", {"C"});
+          l.calcType = kCalcFormula;
+          l.formula = "{COLA}";
+          return l;
+        }(),
         Amount("A")},
        {}},
       {"a column that is no calculation names nothing",

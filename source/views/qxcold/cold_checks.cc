@@ -14,6 +14,7 @@
 #include "column_amount.h"
 #include "column_filter.h"
 #include "design/column_codes.h"
+#include "design/column_line.h"
 #include "design/column_measure.h"
 #include "design/column_messages.h"
 #include "design/range_check.h"
@@ -112,7 +113,8 @@ host::Status CheckColumnId(tmpl::ViewInstance* v, int32_t, const void* value) {
 
 host::Status CheckColumnRef(tmpl::ViewInstance* v, int32_t field, const void* value) {
   const host::Status s = ColumnCode(v, value, true);
-  if (s != host::VIEW_OK || (field >= kHdrTo1 && field < kHdrTo1 + 10)) return s;
+  if (s != host::VIEW_OK || (field >= kHdrTo1 && field < kHdrTo1 + qxdesign::cold::kHeadingLines))
+    return s;
   if (field == kColTo && tmpl::RecordInt16(v, kFunction) == kFunctionCalc &&
       tmpl::RecordInt16(v, kCalcType) == qxdesign::cold::kCalcRange) {
     // The end of a range calculation's range, against its start.

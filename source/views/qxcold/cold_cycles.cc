@@ -72,14 +72,10 @@ ColumnLine OwnLine(const tmpl::ViewInstance* v, int32_t field, const void* value
   const std::string code(text, qxdesign::kCodeWidth);
   if (field >= kCol1 && field < kCol1 + qxdesign::cold::kOperandCount)
     line.refs[qxdesign::cold::kRefCol1 + (field - kCol1)] = code;
-  else if (field == kColFrom)
-    line.refs[qxdesign::cold::kRefColFrom] = code;
-  else if (field == kColTo)
-    line.refs[qxdesign::cold::kRefColTo] = code;
-  else if (field == kColPer1)
-    line.refs[qxdesign::cold::kRefColPer1] = code;
-  else if (field == kColPer2)
-    line.refs[qxdesign::cold::kRefColPer2] = code;
+  else if (field == kColFrom) line.refs[qxdesign::cold::kRefColFrom] = code;
+  else if (field == kColTo) line.refs[qxdesign::cold::kRefColTo] = code;
+  else if (field == kColPer1) line.refs[qxdesign::cold::kRefColPer1] = code;
+  else if (field == kColPer2) line.refs[qxdesign::cold::kRefColPer2] = code;
   return line;
 }
 
@@ -117,9 +113,8 @@ host::Status CheckCircular(tmpl::ViewInstance* v, int32_t field, const void* val
                                     [&](const auto& o) { return o.field == field; });
   if (operand == operands.end()) return host::VIEW_OK;
   host::Status failed = host::VIEW_OK;
-  const bool circular = qxdesign::cold::LeadsBack(line, *operand, [&](int n, ColumnLine* out) {
-    return FindColumn(v, n, out, &failed);
-  });
+  const bool circular = qxdesign::cold::LeadsBack(
+      line, *operand, [&](int n, ColumnLine* out) { return FindColumn(v, n, out, &failed); });
   if (failed != host::VIEW_OK) return failed;
   if (!circular) return host::VIEW_OK;
   host::msgPost(v->hpib, host::kAppQX, qxdesign::cold::kMsgCircular, kSeverityError);

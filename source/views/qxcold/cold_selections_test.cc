@@ -20,7 +20,7 @@ namespace {
 using ColdSelectionsTest = testing::ColdSampleTest;
 
 struct Selection {
-  std::vector<std::pair<int32_t, int16_t>> numbers;   // put first, unchecked
+  std::vector<std::pair<int32_t, int16_t>> numbers;    // put first, unchecked
   std::vector<std::pair<int32_t, const char*>> texts;  // then these, unchecked
   int32_t field;                                       // the text field put last
   const char* value;
@@ -42,8 +42,7 @@ const Selection kSelections[] = {
     {{{kCoyRefType, 1}}, {}, kOrgId, "NOSUCH", kNoCompany},
     {{{kCoyRefType, 1}}, {}, kOrgId, "", kBlankCompany},
     // The system database's own organisation is no company.
-    {{{kCoyRefType, 1}}, {}, kOrgId, "KLVSYS",
-     "Invalid input. Company KLVSYS does not exist."},
+    {{{kCoyRefType, 1}}, {}, kOrgId, "KLVSYS", "Invalid input. Company KLVSYS does not exist."},
     // ORGID is not read by every company or a company group.
     {{{kCoyRefType, 0}}, {}, kOrgId, "NOSUCH", nullptr},
     {{{kCoyRefType, 2}}, {}, kOrgId, "NOSUCH", nullptr},
@@ -54,7 +53,10 @@ const Selection kSelections[] = {
     {{{kCoyRefType, 1}, {kCoyRange, 1}}, {{kOrgId, "SAMINC"}}, kOrgIdTo, "", nullptr},
     {{{kCoyRefType, 1}, {kCoyRange, 1}}, {{kOrgId, "SAMA"}}, kOrgIdTo, "SAMZ", nullptr},
     {{{kCoyRefType, 1}, {kCoyRange, 1}}, {{kOrgId, "SAMINC"}}, kOrgIdTo, "SAMINC", nullptr},
-    {{{kCoyRefType, 1}, {kCoyRange, 1}}, {{kOrgId, "SAMLTD"}}, kOrgIdTo, "SAMEUR",
+    {{{kCoyRefType, 1}, {kCoyRange, 1}},
+     {{kOrgId, "SAMLTD"}},
+     kOrgIdTo,
+     "SAMEUR",
      kCompaniesBackwards},
     // ORGIDTO is read by a range of companies only.
     {{{kCoyRefType, 1}}, {{kOrgId, "SAMLTD"}}, kOrgIdTo, "SAMEUR", nullptr},
@@ -72,18 +74,36 @@ const Selection kSelections[] = {
      "10",
      "Invalid input. Segment 3 range from 20 to 10 (ACCTSEG, ACCTSEGTO) selects nothing: its "
      "start comes after its end."},
-    {{{kAcctSegRef, 1}, {kSwRange, 1}}, {{kSegNo, "2"}, {kAcctSeg, "100"}}, kAcctSegTo, "300",
+    {{{kAcctSegRef, 1}, {kSwRange, 1}},
+     {{kSegNo, "2"}, {kAcctSeg, "100"}},
+     kAcctSegTo,
+     "300",
      nullptr},
-    {{{kAcctSegRef, 1}, {kSwRange, 1}}, {{kSegNo, "2"}, {kAcctSeg, "200"}}, kAcctSegTo, "200",
+    {{{kAcctSegRef, 1}, {kSwRange, 1}},
+     {{kSegNo, "2"}, {kAcctSeg, "200"}},
+     kAcctSegTo,
+     "200",
      nullptr},
-    {{{kAcctSegRef, 1}, {kSwRange, 1}}, {{kSegNo, "2"}, {kAcctSeg, "999"}}, kAcctSegTo, "",
+    {{{kAcctSegRef, 1}, {kSwRange, 1}},
+     {{kSegNo, "2"}, {kAcctSeg, "999"}},
+     kAcctSegTo,
+     "",
      nullptr},
-    {{{kAcctSegRef, 1}, {kSwRange, 1}}, {{kSegNo, "2"}, {kAcctSeg, ""}}, kAcctSegTo, "000",
+    {{{kAcctSegRef, 1}, {kSwRange, 1}},
+     {{kSegNo, "2"}, {kAcctSeg, ""}},
+     kAcctSegTo,
+     "000",
      nullptr},
     // One segment value, or no segment selection: ACCTSEGTO is not read.
-    {{{kAcctSegRef, 1}, {kSwRange, 0}}, {{kSegNo, "2"}, {kAcctSeg, "999"}}, kAcctSegTo, "000",
+    {{{kAcctSegRef, 1}, {kSwRange, 0}},
+     {{kSegNo, "2"}, {kAcctSeg, "999"}},
+     kAcctSegTo,
+     "000",
      nullptr},
-    {{{kAcctSegRef, 0}, {kSwRange, 1}}, {{kSegNo, "2"}, {kAcctSeg, "999"}}, kAcctSegTo, "000",
+    {{{kAcctSegRef, 0}, {kSwRange, 1}},
+     {{kSegNo, "2"}, {kAcctSeg, "999"}},
+     kAcctSegTo,
+     "000",
      nullptr},
 };
 

@@ -20,7 +20,8 @@ namespace qxcolh {
 // Runs `write` with the QX0121 instance `lines` in check mode
 // kCheckModeAll and puts the instance's mode back after it, whatever
 // `write` answers. The status of `write`, else of a failing mode put.
-host::Status WritingLines(const tmpl::CompositeSlot& lines, const std::function<host::Status()>& write);
+host::Status WritingLines(const tmpl::CompositeSlot& lines,
+                          const std::function<host::Status()>& write);
 
 }  // namespace qxcolh
 
