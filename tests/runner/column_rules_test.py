@@ -97,6 +97,15 @@ STORED = [
      [("SSC A", 'ORGIDTO "SAMEUR" is refused (%s)' % COMPANIES_BACKWARDS)]),
 ]
 
+# Open ranges stored with sqlite3: (set, SQL on SAMINC.db). Each prints and
+# passes the check.
+OPEN_RANGES = [
+    ("CONS", COLD % ("COYRANGE = 1, ORGID = '', ORGIDTO = 'SAMINC'", "SSC", "A")),
+    ("CONS", COLD % ("COYRANGE = 1, ORGID = 'SAMLTD', ORGIDTO = ''", "SSC", "B")),
+    ("BS", COLD % ("ACCTSEGREF = 1, SEGNO = '2', SWRANGE = 1, ACCTSEG = '100', ACCTSEGTO = ''",
+                   "CYPYV", "A")),
+]
+
 
 def remove_tree(path):
     shutil.rmtree(path, ignore_errors=True)
@@ -199,6 +208,17 @@ class ColumnRules(installation.Scratch, unittest.TestCase):
                 self.assertIn("Integrity check: %d Error(s) found" % len(lines), out)
 
     # --- a company range with an open end ---------------------------------------------------
+
+    def test_open_ranges_stored_print_and_pass_the_check(self):
+        for set_id, sql in OPEN_RANGES:
+            with self.subTest(sql=sql):
+                data, reports, tmp = self.copy(sql)
+                code, out = self.runklv(data, tmp, set_id)
+                self.assertEqual(code, 0, out)
+                self.assertEqual(len(os.listdir(reports)), 1, out)
+                run = self.klvadmin(data, tmp, "check", "SAMINC")
+                self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+                self.assertIn("Integrity check: 0 Error(s) found", run.stdout.splitlines())
 
     @staticmethod
     def quantities(data, org):
