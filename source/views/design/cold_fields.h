@@ -59,11 +59,14 @@ inline constexpr int32_t kColExtSpac = 46;
 inline constexpr int32_t kColXPos = 48;
 inline constexpr int32_t kPrintCtrl = 49;
 inline constexpr int32_t kCoyRefType = 34;
+inline constexpr int32_t kCoyRange = 35;
 inline constexpr int32_t kOrgId = 37;
+inline constexpr int32_t kOrgIdTo = 38;
 inline constexpr int32_t kCalcType = 51;
 inline constexpr int32_t kCol1 = 52;
 inline constexpr int32_t kColFrom = 66;
 inline constexpr int32_t kColTo = 67;
+inline constexpr int32_t kColPer1 = 68;
 inline constexpr int32_t kColPer2 = 69;
 // COYREFTYPE: every company, one company (or a range), a company group.
 inline constexpr int16_t kCompanyRefAll = 0;
@@ -83,6 +86,16 @@ inline constexpr int32_t kFilter = 135;
 inline constexpr int32_t kFormula = 136;
 inline constexpr int32_t kSeg1Id = 137;  // SEGnID, SEGnTYPE, SEGnDESC, SEGnLEN: 137 + 4(n-1) ..
 inline constexpr int32_t kSeg10Len = 176;
+
+// QX0121's check modes, its instance word of pseudo-field 999999997:
+//   kCheckModeReferences  the circular-reference check of the column
+//                         references passes (a caller that works out the
+//                         whole set's calculation order itself);
+//   kCheckModeAll         the checks that look other records up pass as
+//                         well (the company a column names): the header's
+//                         commands that write lines nobody typed.
+inline constexpr int16_t kCheckModeReferences = 1;
+inline constexpr int16_t kCheckModeAll = 10;
 
 // The width of a heading text HEADERn.
 inline constexpr uint16_t kHeaderWidth = 120;
@@ -131,6 +144,8 @@ struct StoredChecks {
   tmpl::FieldCheck borderColour = nullptr;   // BDRBGCOL1..10
   tmpl::FieldCheck companyRef = nullptr;     // COYREFTYPE
   tmpl::FieldCheck company = nullptr;        // ORGID
+  tmpl::FieldCheck companyRange = nullptr;   // ORGIDTO
+  tmpl::FieldCheck segmentRange = nullptr;   // ACCTSEGTO
   tmpl::FieldCheck measure = nullptr;        // COLWIDTH, COLEXTSPAC, COLXPOS
 };
 
@@ -159,6 +174,7 @@ constexpr auto BuildStored(const StoredChecks& c = {}) {
   b.One("SWRANGE", kTypeInt16, 2, 0, &kYesNo);
   b.One("ACCTSEG", kTypeText, 45);
   b.One("ACCTSEGTO", kTypeText, 45);
+  b.CheckLast(1, c.segmentRange, 0);
   b.One("COYREFTYPE", kTypeInt16, 2);
   b.CheckLast(1, c.companyRef, 0);
   b.One("COYRANGE", kTypeInt16, 2, 0, &kYesNo);
@@ -166,6 +182,7 @@ constexpr auto BuildStored(const StoredChecks& c = {}) {
   b.One("ORGID", kTypeText, 6);
   b.CheckLast(1, c.company, 0);
   b.One("ORGIDTO", kTypeText, 6);
+  b.CheckLast(1, c.companyRange, 0);
   b.Family("SELCRIT", 1, 4, kTypeText, 250);
   b.One("SELCRIT5", kTypeText, 24);
   b.One("COLWCTRL", kTypeInt16, 2, 0, &kYesNo);
@@ -215,15 +232,18 @@ inline constexpr auto kStoredEntries = kStored.Entries();
 static_assert(host::periodAmountField(host::kPeriodCodeMax, host::kPeriodNumberMax) <= INT16_MAX,
               "IDXFRFISC is too small for the largest amount field");
 
-// `selCrit`: the view's check of a put of the joined selection criteria
-// (none in the table built without it, kCalc).
-constexpr auto BuildCalculated(tmpl::FieldCheck selCrit = nullptr) {
+// `selCrit`, `formula`: the view's checks of a put of the joined
+// selection criteria and formula (none in the table built without them,
+// kCalc).
+constexpr auto BuildCalculated(tmpl::FieldCheck selCrit = nullptr,
+                               tmpl::FieldCheck formula = nullptr) {
   qxdesign::FieldTableBuilder<kCalcFields> b;
   b.One("IDXFRFISC", kTypeInt16, 2, 0, nullptr, kCalculated);
   b.One("SELCRIT", kTypeText, 1024, 0, nullptr, kJoined);
   b.CheckLast(1, selCrit, 0);
   b.One("FILTER", kTypeText, 1024, 0, nullptr, kCalculated);
   b.One("FORMULA", kTypeText, 1024, 0, nullptr, kJoined);
+  b.CheckLast(1, formula, 0);
   for (int n = 1; n <= 10; ++n) {
     b.Add("SEG", n, "ID", kTypeText, 6, 0, nullptr, kCalculated);
     b.Add("SEG", n, "TYPE", kTypeInt16, 2, 0, nullptr, kCalculated);

@@ -9,18 +9,22 @@
 #include <string>
 #include <string_view>
 
+#include "cold_cycles.h"
 #include "cold_messages.h"
 #include "column_amount.h"
 #include "column_filter.h"
 #include "design/column_codes.h"
+#include "design/column_line.h"
 #include "design/column_measure.h"
 #include "design/column_messages.h"
+#include "design/range_check.h"
 #include "host/currency.h"
 #include "host/fiscal.h"
 #include "host/fiscal_periods.h"
 #include "host/link.h"
 #include "host/message.h"
 #include "host/text.h"
+#include "host/users.h"
 #include "qxcold_fields.h"
 
 namespace qxcold {
@@ -29,6 +33,9 @@ using qxdesign::cold::kMsgBadColumnId;
 namespace {
 
 constexpr int kSeverityError = 3;
+constexpr size_t kOrgIdWidth = 6;
+constexpr size_t kSegmentValueWidth = 45;
+constexpr int kOrgTypeCompany = 1;  // ORGTYPE of a company (0: the system database)
 
 int16_t Int16Of(const void* value) {
   int16_t n = 0;
@@ -47,6 +54,21 @@ host::Status Refuse(tmpl::ViewInstance* v, int32_t message, const std::string& a
                     const std::string& a2 = "", const std::string& a3 = "") {
   host::msgPost(v->hpib, host::kAppQX, message, kSeverityError, a1.c_str(), a2.c_str(), a3.c_str());
   return host::VIEW_CHECK_FAILED;
+}
+
+// A from/to range whose start comes after its end selects nothing: refused
+// in the data definition's words (design/range_check.h).
+host::Status RefuseRange(tmpl::ViewInstance* v, const std::string& label, const char* fromField,
+                         const char* toField, const std::string& from, const std::string& to) {
+  const std::string fault = qxdesign::RangeFault(label, fromField, toField, from, to);
+  if (fault.empty()) return host::VIEW_OK;
+  host::msgPostText(v->hpib, kSeverityError, fault);
+  return host::VIEW_CHECK_FAILED;
+}
+
+// Stored text field `n` of the record without its trailing blanks.
+std::string FieldText(tmpl::ViewInstance* v, int32_t n) {
+  return TextOf(tmpl::FieldData(v, n, v->images), tmpl::FieldDef(*v->desc, n).wLength);
 }
 
 host::Status InRange(tmpl::ViewInstance* v, const void* value, int low, int high, int32_t message) {
@@ -91,18 +113,21 @@ host::Status CheckColumnId(tmpl::ViewInstance* v, int32_t, const void* value) {
 
 host::Status CheckColumnRef(tmpl::ViewInstance* v, int32_t field, const void* value) {
   const host::Status s = ColumnCode(v, value, true);
-  if (s != host::VIEW_OK || field != kColTo) return s;
-  // The end of a range calculation's range, against its start.
-  if (tmpl::RecordInt16(v, kFunction) != kFunctionCalc ||
-      tmpl::RecordInt16(v, kCalcType) != qxdesign::cold::kCalcRange)
+  if (s != host::VIEW_OK || (field >= kHdrTo1 && field < kHdrTo1 + qxdesign::cold::kHeadingLines))
     return s;
-  const std::string from(reinterpret_cast<const char*>(tmpl::FieldData(v, kColFrom, v->images)),
-                         qxdesign::kCodeWidth);
-  const std::string to(static_cast<const char*>(value), qxdesign::kCodeWidth);
-  const int first = qxdesign::ColumnNumber(from), last = qxdesign::ColumnNumber(to);
-  if (first <= 0 || last <= 0 || first <= last) return s;
-  return Refuse(v, kMsgRangeBackwards, TextOf(from.data(), from.size()),
-                TextOf(value, qxdesign::kCodeWidth));
+  if (field == kColTo && tmpl::RecordInt16(v, kFunction) == kFunctionCalc &&
+      tmpl::RecordInt16(v, kCalcType) == qxdesign::cold::kCalcRange) {
+    // The end of a range calculation's range, against its start.
+    const std::string from(reinterpret_cast<const char*>(tmpl::FieldData(v, kColFrom, v->images)),
+                           qxdesign::kCodeWidth);
+    const std::string to(static_cast<const char*>(value), qxdesign::kCodeWidth);
+    const int first = qxdesign::ColumnNumber(from), last = qxdesign::ColumnNumber(to);
+    if (first > 0 && last > 0 && first > last)
+      return Refuse(v, kMsgRangeBackwards, TextOf(from.data(), from.size()),
+                    TextOf(value, qxdesign::kCodeWidth));
+  }
+  // The columns it names may not lead back to the column itself.
+  return CheckCircular(v, field, value);
 }
 
 // --- function and period -----------------------------------------------------------------
@@ -184,9 +209,27 @@ host::Status CheckCompanyRef(tmpl::ViewInstance* v, int32_t, const void* value) 
 }
 
 host::Status CheckCompany(tmpl::ViewInstance* v, int32_t, const void* value) {
-  if (tmpl::RecordInt16(v, kCoyRefType) != kCompanyRefOne || !TextOf(value, 6).empty())
+  // A range's ends need not be companies: each may be left open (blank).
+  if (tmpl::RecordInt16(v, kCoyRefType) != kCompanyRefOne || tmpl::RecordInt16(v, kCoyRange) != 0)
     return host::VIEW_OK;
-  return Refuse(v, kMsgCompanyBlank);
+  const std::string org = TextOf(value, kOrgIdWidth);
+  if (org.empty()) return Refuse(v, kMsgCompanyBlank);
+  if (v->pseudo997 == kCheckModeAll) return host::VIEW_OK;
+  host::LinkId system = 0;
+  host::Status s = host::lnkSystem(v->hpib, &system);
+  if (host::isError(s)) return s;
+  host::Organisation found;
+  s = host::orgFind(system, org, &found);
+  if (s == host::DB_NOT_FOUND || (!host::isError(s) && found.type != kOrgTypeCompany))
+    return Refuse(v, kMsgNoSuchCompany, org);
+  return host::isError(s) ? s : host::VIEW_OK;
+}
+
+host::Status CheckCompanyRange(tmpl::ViewInstance* v, int32_t, const void* value) {
+  if (tmpl::RecordInt16(v, kCoyRefType) != kCompanyRefOne || tmpl::RecordInt16(v, kCoyRange) == 0)
+    return host::VIEW_OK;
+  return RefuseRange(v, "Company", "ORGID", "ORGIDTO", FieldText(v, kOrgId),
+                     TextOf(value, kOrgIdWidth));
 }
 
 // --- measures --------------------------------------------------------------------------
@@ -212,6 +255,15 @@ host::Status CheckSegmentNumber(tmpl::ViewInstance* v, int32_t, const void* valu
   const std::string segNo(static_cast<const char*>(value), 6);
   if (coldSegmentNumber(segNo) != 0) return host::VIEW_OK;
   return Refuse(v, kMsgBadSegmentNumber, TextOf(value, 6));
+}
+
+host::Status CheckSegmentRange(tmpl::ViewInstance* v, int32_t, const void* value) {
+  if (tmpl::RecordInt16(v, kAcctSegRef) != kSegmentSelection || tmpl::RecordInt16(v, kSwRange) == 0)
+    return host::VIEW_OK;
+  const int n = coldSegmentNumber(FieldText(v, kSegNo));
+  const std::string label = n > 0 ? "Segment " + std::to_string(n) : std::string("Segment");
+  return RefuseRange(v, label, "ACCTSEG", "ACCTSEGTO", FieldText(v, kAcctSeg),
+                     TextOf(value, kSegmentValueWidth));
 }
 
 }  // namespace qxcold

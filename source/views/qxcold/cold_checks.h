@@ -15,10 +15,17 @@
 // up to the company's number of periods, 13 while it has no profile). SEGNO must name a
 // segment 1..10 when ACCTSEGREF selects by segment (column_filter.h).
 // COYREFTYPE is 0 (every company), 1 (one company or a range) or 2 (a
-// company group); a column of one company (COYREFTYPE 1) names it in
-// ORGID, which would otherwise let every company in. The range of a range
-// calculation (FUNCTION 9, CALCTYPE 1) runs forwards: COLTO is refused
-// when it comes before COLFROM, which would make the column blank.
+// company group). A column of one company (COYREFTYPE 1, COYRANGE 0)
+// names it in ORGID: a blank ORGID would let every company in, and one
+// that names no company of the system would leave the column empty. A
+// range of companies (COYREFTYPE 1, COYRANGE 1) runs from ORGID to
+// ORGIDTO, either end left open when blank; ORGIDTO is refused when it
+// comes before ORGID (design/range_check.h). A range of segment values
+// (ACCTSEGREF 1, SWRANGE 1) likewise: ACCTSEGTO is refused when it comes
+// before ACCTSEG. The range of a range calculation (FUNCTION 9, CALCTYPE
+// 1) runs forwards: COLTO is refused when it comes before COLFROM, which
+// would make the column blank. The column references of a calculation
+// column may not lead back to the column itself (cold_cycles.h).
 // COLWIDTH, COLEXTSPAC and COLXPOS lie between 0 and the bound of
 // design/column_measure.h, whatever COLWCTRL and SWXPOS say (the layout
 // converts all three); the message names the column set and the column.
@@ -52,7 +59,9 @@ host::Status CheckPrintControl(tmpl::ViewInstance* v, int32_t field, const void*
 host::Status CheckBorderColour(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status CheckCompanyRef(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status CheckCompany(tmpl::ViewInstance* v, int32_t field, const void* value);
+host::Status CheckCompanyRange(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status CheckSegmentNumber(tmpl::ViewInstance* v, int32_t field, const void* value);
+host::Status CheckSegmentRange(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status CheckMeasure(tmpl::ViewInstance* v, int32_t field, const void* value);
 
 }  // namespace qxcold

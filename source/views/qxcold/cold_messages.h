@@ -34,6 +34,8 @@ inline constexpr int32_t kMsgBadCompanyRef = 5267;
 inline constexpr int32_t kMsgCompanyBlank = 5268;
 // %s COLFROM, %s COLTO of a range calculation that runs backwards.
 inline constexpr int32_t kMsgRangeBackwards = 5269;
+// %s the ORGID of a column of one company that names no company.
+inline constexpr int32_t kMsgNoSuchCompany = 5270;
 
 }  // namespace qxcold
 

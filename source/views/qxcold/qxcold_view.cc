@@ -9,6 +9,7 @@
 
 #include "cold_checks.h"
 #include "cold_criteria.h"
+#include "cold_cycles.h"
 #include "cold_hooks.h"
 #include "cold_segments.h"
 #include "cold_verify.h"
@@ -34,10 +35,12 @@ constexpr qxdesign::cold::StoredChecks kChecks = {
     .borderColour = CheckBorderColour,
     .companyRef = CheckCompanyRef,
     .company = CheckCompany,
+    .companyRange = CheckCompanyRange,
+    .segmentRange = CheckSegmentRange,
     .measure = CheckMeasure,
 };
 constexpr auto kStored = qxdesign::cold::BuildStored(kChecks);
-constexpr auto kCalc = qxdesign::cold::BuildCalculated(CheckSelCrit);
+constexpr auto kCalc = qxdesign::cold::BuildCalculated(CheckSelCrit, CheckCircular);
 
 constexpr const qxdesign::BuiltField* kBuilt[] = {kStored.fields.data(), kCalc.fields.data()};
 constexpr auto kAttrs =

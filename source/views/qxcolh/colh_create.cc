@@ -12,6 +12,7 @@
 #include "design/predefined_sets.h"
 #include "host/runtime.h"
 #include "host/table.h"
+#include "lines_mode.h"
 #include "predefined_columns.h"
 #include "qxcolh_fields.h"
 #include "template/composites.h"
@@ -109,7 +110,7 @@ host::Status RestoreSet(const tmpl::CompositeSlot& self,
   bool has = false;
   s = SetHasLines(lines, lineFields, set.id, &has);
   if (host::isError(s) || has) return s;
-  return InsertSetColumns(lines, lineFields, set.id);
+  return WritingLines(lines, [&] { return InsertSetColumns(lines, lineFields, set.id); });
 }
 
 host::Status InsertColumns(tmpl::ViewInstance* v) {
@@ -131,7 +132,7 @@ host::Status InsertColumns(tmpl::ViewInstance* v) {
       if (host::isError(s)) return s;
     }
     if (has) continue;
-    s = InsertSetColumns(lines, fields, set.id);
+    s = WritingLines(lines, [&] { return InsertSetColumns(lines, fields, set.id); });
     if (host::isError(s)) return s;
   }
   return host::VIEW_OK;

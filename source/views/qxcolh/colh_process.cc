@@ -14,6 +14,7 @@
 #include "host/roto.h"
 #include "host/table.h"
 #include "host/text.h"
+#include "lines_mode.h"
 #include "qxcolh_fields.h"
 #include "template/composites.h"
 #include "template/records.h"
@@ -178,7 +179,8 @@ host::Status ShiftColumns(tmpl::ViewInstance* v, Shift kind) {
     return host::VIEW_CHECK_FAILED;
   }
   if (kind == Shift::kDeleteEmpty && shift.deleted.empty()) return host::VIEW_OK;
-  s = ApplyShift(*d, lines, shift, kind == Shift::kInsert);
+  // Lines nobody typed: their references move with their columns.
+  s = WritingLines(*d, [&] { return ApplyShift(*d, lines, shift, kind == Shift::kInsert); });
   // The moved lines and the header's stamp in one transaction.
   if (!host::isError(s)) s = tmpl::HeaderUpdate(v);
   if (host::isError(s)) tmpl::MapOpToDetails(v, host::OP_CANCEL);

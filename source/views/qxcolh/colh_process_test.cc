@@ -20,6 +20,7 @@
 #include "host/text.h"
 #include "predefined_columns.h"
 #include "qxcolh_view.h"
+#include "template/field_info.h"
 
 namespace qxcolh {
 
@@ -86,11 +87,15 @@ class ColhProcessTest : public DesignRuntimeTest {
     return host::viewPut(r, v, f, &x, sizeof x, false);
   }
 
-  // Stores set `id` with `cols`.
-  void Store(const std::string& id, const std::vector<Col>& cols) {
+  // Stores set `id` with `cols`; `asWritten`: with the lines' checks that
+  // look other lines up passing (the lines' check mode 10), as a set
+  // written behind the view's back may be stored.
+  void Store(const std::string& id, const std::vector<Col>& cols, bool asWritten = false) {
     ASSERT_EQ(host::viewInit(hr_, h_), 0);
     ASSERT_EQ(PutText(hr_, h_, kColSetId, id), 0);
     ASSERT_EQ(PutText(hr_, h_, kDesc, "Test set"), 0);
+    const int16_t mode = asWritten ? qxdesign::cold::kCheckModeAll : 0;
+    ASSERT_EQ(host::viewPut(dr_, d_, tmpl::kPseudoWord997, &mode, sizeof mode, false), 0);
     for (const Col& c : cols) {
       ASSERT_EQ(host::viewInit(dr_, d_), 0);
       ASSERT_EQ(PutText(dr_, d_, qxdesign::cold::kColId, c.id), 0) << c.id;
@@ -108,6 +113,8 @@ class ColhProcessTest : public DesignRuntimeTest {
       ASSERT_EQ(host::viewInsert(dr_, d_), 0) << c.id;
     }
     ASSERT_EQ(host::viewInsert(hr_, h_), 0) << ::testing::PrintToString(Messages());
+    const int16_t normal = 0;
+    ASSERT_EQ(host::viewPut(dr_, d_, tmpl::kPseudoWord997, &normal, sizeof normal, false), 0);
   }
 
   // Reads set `id` from storage (a fresh read of header and lines).
@@ -199,6 +206,14 @@ TEST_F(ColhProcessTest, InsertAndDeleteMoveTheColumnsWithTheirReferences) {
        "B",
        {"A:1", "B:1", "C:9:0:A,B"}},
       {"delete the formula column", kFour, kCmdDeleteColumn, "D", {"A:1", "B:1", "C:9:0:A,B"}},
+      // Line C, moved to D, names B; line B then moves to C naming D while
+      // the old B still names C: the moves pass through a circle the set
+      // never has.
+      {"insert before forward references",
+       {{"A", 1}, {"B", 9, 4, {}, "{COLC}"}, {"C", 9, 4, {}, "{COLA}"}},
+       kCmdInsertColumn,
+       "A",
+       {"B:1", "C:9:4::{COLD}", "D:9:4::{COLB}"}},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -334,13 +349,13 @@ TEST_F(ColhProcessTest, CommandsOnAHeaderAloneAndWithItsLines) {
       ASSERT_EQ(host::viewRead(r, v), 0);
     }
     if (c.client == kUnsaved) {
-      // F names the empty column E and itself: a circle the stored set
+      // F names the empty column E and D: a calculation the stored set
       // does not have.
       ASSERT_EQ(host::viewInit(dr_, d_), 0);
       ASSERT_EQ(PutText(dr_, d_, qxdesign::cold::kColId, "F"), 0);
       ASSERT_EQ(PutInt(dr_, d_, qxdesign::cold::kFunction, 9), 0);
       ASSERT_EQ(PutInt(dr_, d_, qxdesign::cold::kCalcType, 4), 0);
-      ASSERT_EQ(PutText(dr_, d_, qxdesign::cold::kFormula, "{COLE}+{COLF}"), 0);
+      ASSERT_EQ(PutText(dr_, d_, qxdesign::cold::kFormula, "{COLE}+{COLD}"), 0);
       ASSERT_EQ(host::viewInsert(dr_, d_), 0);
     }
     EXPECT_EQ(host::viewPut(r, v, kProcessCmd, &c.cmd, sizeof c.cmd, false), 0);
@@ -488,7 +503,9 @@ TEST_F(ColhProcessTest, CalculationOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string id = "ORD" + std::to_string(++n);
-    Store(id, c.set);
+    // A circle is refused when typed: such a set is stored behind the
+    // lines' backs.
+    Store(id, c.set, c.message == kMsgCircular);
     Read(id);
     EXPECT_EQ(Command(kCmdCalcOrder, ""), c.status);
     std::string order(300, ' ');

@@ -808,8 +808,8 @@ namespace qxgen {
 namespace {
 
 // Whether a column applies to SAMINC by its COYREFTYPE: one company, a
-// range of companies, or the members of a company group (whose ID holds a
-// quote, a blank and a percent sign).
+// range of companies (either end open when blank), or the members of a company group (whose ID
+// holds a quote, a blank and a percent sign).
 TEST_F(AmountsTest, CompanyReferenceDecidesWhetherAColumnApplies) {
   const Accounts a = Pick([](const std::string& sql) { return One("SAMINC", sql); });
   const struct {
@@ -825,6 +825,12 @@ TEST_F(AmountsTest, CompanyReferenceDecidesWhetherAColumnApplies) {
       {1, 1, "SAMJ", "SAMZ", "", false},
       {1, 1, "SAMINC", "SAMINC", "", true},
       {1, 1, "SAMEUR", "SAMEUR", "", false},
+      // A blank end is open.
+      {1, 1, "", "SAMINC", "", true},
+      {1, 1, "", "SAMEUR", "", false},
+      {1, 1, "SAMINC", "", "", true},
+      {1, 1, "SAMLTD", "", "", false},
+      {1, 1, "", "", "", true},
       {2, 0, "", "", "G\"1 %", true},
       {2, 0, "", "", "G", false},
       {2, 0, "", "", "G\"1", false},

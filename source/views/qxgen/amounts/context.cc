@@ -154,7 +154,10 @@ host::Status ColumnApplies(RowContext& r, const ColdRow& col, bool* applies) {
       const std::string from = Padded(col.Text(ColdId("ORGID")), 6),
                         to = Padded(col.Text(ColdId("ORGIDTO")), 6);
       const std::string me = Padded(org, 6);
-      if (col.Int(ColdId("COYRANGE")) != 0) *applies = !(me < from) && !(me > to);
+      // A range's blank end is open: a blank ORGID lies below every
+      // company, a blank ORGIDTO is taken as no upper end.
+      if (col.Int(ColdId("COYRANGE")) != 0)
+        *applies = !(me < from) && (col.Text(ColdId("ORGIDTO")).empty() || !(me > to));
       else *applies = col.Text(ColdId("ORGID")).empty() || from == me;
       return host::VIEW_OK;
     }

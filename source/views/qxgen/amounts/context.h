@@ -220,8 +220,10 @@ host::Status CurrencyDecimals(RowContext& r, const std::string& code, int16_t* o
 
 // --- applicability ----------------------------------------------------------------------
 
-// Whether the column applies to the company: COYREFTYPE 1 a company or a
-// range, 2 a company group's members, anything else every company.
+// Whether the column applies to the company: COYREFTYPE 1 a company (a
+// blank ORGID: every company) or, with COYRANGE 1, the range from ORGID to
+// ORGIDTO (six characters compared; a blank end open), 2 a company group's
+// members, anything else every company.
 host::Status ColumnApplies(RowContext& r, const ColdRow& col, bool* applies);
 
 }  // namespace amounts

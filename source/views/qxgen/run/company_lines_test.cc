@@ -362,11 +362,16 @@ TEST_F(GenCompanyTest, RowsUnderASwitchAreFinishedWithTheirSet) {
                                       "70|C|" + std::to_string(sumA - sumB)}));
 }
 
+// The first line of the circle is named as a refused stored record, in
+// the column view's words.
 TEST_F(GenCompanyTest, ASwitchToACircularColumnSetStopsTheRun) {
   const Run r = Generate("GCLOOP", {});
-  EXPECT_EQ(r.status, 2);
-  ASSERT_EQ(r.messages.size(), 1u) << ::testing::PrintToString(r.messages);
-  EXPECT_NE(r.messages[0].find("ircular"), std::string::npos) << r.messages[0];
+  EXPECT_EQ(r.status, host::VIEW_CHECK_FAILED);
+  EXPECT_EQ(r.messages,
+            std::vector<std::string>{
+                "Company SAMINC, view QX0121, record LOOP A: COL1 \"B\" is refused (Invalid Input. "
+                "There are one or more circular references where a calculation refers to it's own "
+                "column either directly or indirectly)"});
   // The walk stopped at the switch: nothing of the run reached the output.
   EXPECT_TRUE(Lines(r.seqno).empty());
 }

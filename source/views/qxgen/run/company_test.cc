@@ -432,9 +432,13 @@ TEST_F(GenCompanyTest, AColumnIdThatIsNoColumnStopsTheRun) {
   Spec("GCBADID", "RSUPP", "BADID");
   const Run r = Generate("GCBADID", {});
   EXPECT_TRUE(host::isError(r.status)) << r.status;
-  // The column set's own record check names the column first.
+  // The column set's calculation order refuses the code; the run names
+  // the line as a refused stored record, in the column view's words.
   EXPECT_EQ(r.messages,
-            std::vector<std::string>{"Invalid Input. \"a;\" is not a column code (A to CU)."});
+            std::vector<std::string>{
+                "Company SAMINC, view QX0121, record BADID a;: COLID \"a;\" is refused "
+                "(Column Detail: the value of field \"Column\" does not fit its format. "
+                "Invalid Input. \"a;\" is not a column code (A to CU).)"});
   EXPECT_TRUE(Lines(r.seqno).empty());
 }
 

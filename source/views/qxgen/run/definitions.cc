@@ -43,7 +43,7 @@ constexpr int32_t kColhProcessCmd = 378, kColhTopoSort = 381;  // QX0120
 constexpr int16_t kCmdCalcOrder = 4;
 constexpr size_t kTopoSortBytes = 300;
 constexpr int32_t kOptUnits = 10;  // QX0001
-// The status a column set with circular calculations answers.
+// The status a column set whose calculation order is refused answers.
 constexpr host::Status kCircular = 2;
 
 // --- reading one record --------------------------------------------------------------
@@ -225,10 +225,30 @@ host::Status ComposeSet(tmpl::ViewInstance* v, int32_t headerSlot, int32_t detai
 
 // --- the column set header and its lines -----------------------------------------------
 
+// The calculation order of the set the header holds was refused (its
+// message from index `keep` on the stack): the first line the column view
+// refuses when it verifies each line (one whose references lead back to
+// its own column, a code that is no column code) is named in the line a
+// refused stored record gets, in place of the order's message; the
+// integrity check names it in the same words. A set whose lines all pass
+// (a reference to a column the set does not have) keeps the order's
+// message and answers 2.
+host::Status NameCircularColumn(tmpl::ViewInstance* v, size_t keep) {
+  const std::string words = qxdesign::WithdrawErrors(v->hpib, keep);
+  tmpl::CompositeSlot d{};
+  host::RunningStatus s;
+  if (!s.Ok(OpenSlot(v, QXCOLD, &d)) ||
+      !s.Ok(GEN_TRACED(kTraceSteps, tmpl::viewExtendedRecordClear(d))) ||
+      !s.Ok(BrowseAll(d, "", kTraceSteps, [&] { return VerifyStored(v, d, QXCOLD); })))
+    return s;
+  if (!words.empty()) host::msgPostText(v->hpib, kSeverityError, words);
+  return kCircular;
+}
+
 // The column set header `colSetId`: read and checked, its calculation
 // order worked out by the view, then copied into `out`. A circular
-// calculation answers 2 after the view's message; `out` keeps what it
-// held.
+// calculation stops the run naming the column (NameCircularColumn); `out`
+// keeps what it held.
 host::Status ReadColumnSetHeader(tmpl::ViewInstance* v, const std::string& colSetId,
                                  const std::string& keyName, DefinitionRecord* out) {
   tmpl::CompositeSlot h{};
@@ -238,11 +258,12 @@ host::Status ReadColumnSetHeader(tmpl::ViewInstance* v, const std::string& colSe
       !s.Ok(ReadById(v, h, QXCOLH, colSetId, true, "QXCOLH", keyName)) ||
       !s.Ok(GEN_TRACED(kTraceSteps, tmpl::viewExtendedPut(h, kColhProcessCmd, &cmd, 2, true))))
     return s;
+  const size_t keep = static_cast<size_t>(host::msgCount(v->hpib));
   const host::Status p = tmpl::viewExtendedProcess(h);
   char order[kTopoSortBytes + 1] = {};
   const host::Status g = tmpl::viewExtendedGet(h, kColhTopoSort, order, kTopoSortBytes);
-  // The view answers a circular calculation with its message and "CYCLE".
-  if (!host::isError(g) && std::strncmp(order, "CYCLE", 5) == 0) return kCircular;
+  // The view answers a refused order with its message and "CYCLE".
+  if (!host::isError(g) && std::strncmp(order, "CYCLE", 5) == 0) return NameCircularColumn(v, keep);
   DefinitionRecord colh;
   if (s.Ok(GEN_TRACED_AS(kTraceSteps, "viewExtendedProcess (QXCOLH->rvh, QXCOLH->view)", p)) &&
       s.Ok(GEN_TRACED(kTraceSteps, g)) &&
@@ -266,15 +287,30 @@ host::Status CheckColumnIds(tmpl::ViewInstance* v, work::WorkDb& db, const std::
 
 // The lines of the column set the header view holds (`colSetId`) loaded
 // into QXCOLD beside the sets there, each verified by its view first.
+//
+// The lines are verified in the column view's check mode 1, in which its
+// circular-reference checks pass: done line by line they look the set's
+// other lines up again for every reference. The header's calculation
+// order, worked out over the whole set before (ReadColumnSetHeader), has
+// refused every circle. The mode is put back after the load.
 host::Status LoadColumnLines(tmpl::ViewInstance* v, work::WorkDb& db,
                              const work::WorkCatalogue& cat, const std::string& colSetId) {
+  constexpr int16_t kReferencesPass = 1;
   tmpl::CompositeSlot d{};
+  int16_t mode = 0;
   host::RunningStatus s;
   if (!s.Ok(OpenSlot(v, QXCOLD, &d)) ||
-      !s.Ok(GEN_TRACED_AS(kTraceSteps, "populateQXCOLD (lpv)",
-                          work::LoadFromView(db, cat[work::WorkTableId::kCold], d,
-                                             [&] { return VerifyStored(v, d, QXCOLD); }))))
+      !s.Ok(GEN_TRACED(kTraceView, tmpl::viewExtendedGet(d, tmpl::kPseudoWord997, &mode, 2))) ||
+      !s.Ok(GEN_TRACED(kTraceView,
+                       tmpl::viewExtendedPut(d, tmpl::kPseudoWord997, &kReferencesPass, 2, false))))
     return s;
+  const host::Status loaded =
+      GEN_TRACED_AS(kTraceSteps, "populateQXCOLD (lpv)",
+                    work::LoadFromView(db, cat[work::WorkTableId::kCold], d,
+                                       [&] { return VerifyStored(v, d, QXCOLD); }));
+  const host::Status back =
+      GEN_TRACED(kTraceView, tmpl::viewExtendedPut(d, tmpl::kPseudoWord997, &mode, 2, false));
+  if (!s.Ok(loaded) || !s.Ok(back)) return s;
   return s.Merge(CheckColumnIds(v, db, colSetId));
 }
 

@@ -57,7 +57,10 @@ host::Status GenerateReportRun(tmpl::ViewInstance* v, host::MeterId meter);
 // (made with its defaults when missing; UNITS into the definitions), the row
 // set, column set and company group views composed with their lines, the
 // definition records (ReadDefinitions) and the G/L options. A column set
-// whose calculations are circular answers 2 after the view's message.
+// whose calculations are circular stops the run in the line of a refused
+// stored record naming the column (view QX0121) that leads back to
+// itself; a calculation order refused for another reason answers 2 after
+// the view's message.
 host::Status OpenAndReadViews(GenRun& run);
 // populateTablesSqlite: the row set's lines into QXROWD, the column set's
 // into an emptied QXCOLD, its column IDs checked.
@@ -70,7 +73,7 @@ host::Status ReadDefinitions(GenRun& run);
 // QXCOLD beside the sets there, under its own COLSETID, once per run (a
 // set QXCOLD holds already is not read again); its header is read for its
 // checks, run.defs keeps the report's. A set whose calculations are
-// circular answers 2 after the view's message.
+// circular stops the run as OpenAndReadViews says.
 host::Status LoadColumnSet(GenRun& run, const std::string& colSetId);
 // --- company.cc ----------------------------------------------------------------
 // GenerateReport for one company of the run (not consolidated: with its
