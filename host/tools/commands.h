@@ -102,6 +102,14 @@ std::string userPassword(const char* prompt);
 // One line of standard input, read without echo on a terminal (the prompt
 // goes to stderr then); no setting is consulted.
 std::string hiddenLine(const char* prompt);
+// The value of secret `name` (secret set, the console's putsecret):
+// KLV_SECRET_VALUE when it is set, even empty (the way to clear a
+// secret); else one line typed at the terminal of standard input without
+// echo. True with *value; false with *why, one sentence naming
+// KLV_SECRET_VALUE, when standard input is no terminal (a pipe, a file,
+// /dev/null: a scheduled run must not wipe a secret with what it reads
+// there) or when the line typed is empty. Nothing else is consulted.
+bool secretValue(const std::string& name, std::string* value, std::string* why);
 
 // Shared helpers (common.cc).
 

@@ -68,8 +68,9 @@ const Command kCommands[] = {
      "grant resources in a company, or lock a user out of sign-on and let them in again",
      true, cmdUser, nullptr},
     {"secret", "set NAME | check NAME",
-     "store a secret sealed under the installation's key (value from KLV_SECRET_VALUE or "
-     "standard input), or check that it opens; values are never printed",
+     "store a secret sealed under the installation's key (value from KLV_SECRET_VALUE, "
+     "set but empty to clear it, or typed at the terminal), or check that it opens; values "
+     "are never printed",
      true, cmdSecret, nullptr},
     {"view", "ORGID VIEWID [--user USERID] [--system] (OPS... | --script FILE)",
      "the view console: sign on (ADMIN, or USERID with the password from KLV_PASSWORD or "
@@ -112,7 +113,9 @@ constexpr const char* kSettings[][2] = {
     {"KLV_PASSWORD",
      "the password of user add, user password and --user of view, activate, deactivate and "
      "check (else standard input)"},
-    {"KLV_SECRET_VALUE", "the value of secret set (else standard input)"},
+    {"KLV_SECRET_VALUE",
+     "the value of secret set and of the console's putsecret, set but empty to clear the "
+     "secret (else typed at the terminal; without a terminal both are refused)"},
     {"KLV_SECRET_KEY", "64 hex digits: the key sealing secrets (else DATA/secret.key)"},
     {"KLV_PLUGIN_DIR",
      "the plug-in directory (default: the lib directory of the "
