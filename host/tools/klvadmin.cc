@@ -86,9 +86,11 @@ const Command kCommands[] = {
      "at the current version (exit 0) or not (exit 1). Exit 3 when the installation has no "
      "activation view registered",
      true, cmdActivate, nullptr},
-    {"deactivate", "ORGID [--user USERID]",
+    {"deactivate", "ORGID [--user USERID] [--yes]",
      "remove the product's tables from a company through its activation view (the G/L data "
-     "stay); sign-on and exit 3 as activate",
+     "stay); when the company holds records its activation did not write (report sets, "
+     "specifications, row and column sets, runs ...), it names them and drops nothing unless "
+     "given --yes; sign-on and exit 3 as activate",
      true, cmdDeactivate, nullptr},
     {"check", "ORGID [--user USERID]",
      "run the integrity check QX0999 in a company and print its headings, findings and "
