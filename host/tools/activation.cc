@@ -163,6 +163,39 @@ int RefuseUserMade(const char* command, host::HostSession& hs, const std::string
   return 1;
 }
 
+// After an activation: done when the product's application record holds
+// the current version and level (then the warning of a company without a
+// profile); else one line saying what it holds (1).
+int Activated(const char* command, host::HostSession& hs, const std::string& org) {
+  // The activation is done when the record says so.
+  std::string version;
+  int16_t level = 0;
+  switch (ReadStanding(hs.id(), org, &version, &level)) {
+    case Standing::kCurrent:
+      std::printf("company %s is activated at version %s level %d\n", org.c_str(), version.c_str(),
+                  level);
+      WarnWithoutProfile(command, hs, org);
+      return 0;
+    case Standing::kOther:
+      std::fprintf(stderr,
+                   "klvadmin: %s: the activation of %s ended at version %s level %d, not %s "
+                   "level %d\n",
+                   command, org.c_str(), version.c_str(), level, kProduct.version, kProduct.level);
+      return 1;
+    case Standing::kNone:
+      std::fprintf(stderr,
+                   "klvadmin: %s: the activation of %s ended without the application record "
+                   "of %s\n",
+                   command, org.c_str(), kProduct.app);
+      return 1;
+    case Standing::kFailed: break;
+  }
+  PrintMessages(command, hs.id());
+  std::fprintf(stderr, "klvadmin: %s: cannot read the application record of %s\n", command,
+               org.c_str());
+  return 1;
+}
+
 }  // namespace
 
 int runActivation(Context& ctx, const char* command, const Args& args, bool deactivate) {
@@ -205,33 +238,7 @@ int runActivation(Context& ctx, const char* command, const Args& args, bool deac
     std::printf("company %s is deactivated\n", org.c_str());
     return 0;
   }
-  // The activation is done when the record says so.
-  std::string version;
-  int16_t level = 0;
-  switch (ReadStanding(hs.id(), org, &version, &level)) {
-    case Standing::kCurrent:
-      std::printf("company %s is activated at version %s level %d\n", org.c_str(), version.c_str(),
-                  level);
-      WarnWithoutProfile(command, hs, org);
-      return 0;
-    case Standing::kOther:
-      std::fprintf(stderr,
-                   "klvadmin: %s: the activation of %s ended at version %s level %d, not %s "
-                   "level %d\n",
-                   command, org.c_str(), version.c_str(), level, kProduct.version, kProduct.level);
-      return 1;
-    case Standing::kNone:
-      std::fprintf(stderr,
-                   "klvadmin: %s: the activation of %s ended without the application record "
-                   "of %s\n",
-                   command, org.c_str(), kProduct.app);
-      return 1;
-    case Standing::kFailed: break;
-  }
-  PrintMessages(command, hs.id());
-  std::fprintf(stderr, "klvadmin: %s: cannot read the application record of %s\n", command,
-               org.c_str());
-  return 1;
+  return Activated(command, hs, org);
 }
 
 }  // namespace klvadmin

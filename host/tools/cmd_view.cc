@@ -229,6 +229,7 @@ struct Console {
                  viewId.c_str(), detailId.c_str());
   }
   int List(host::HostView& v, const Op& op);
+  int Put(host::HostView& v, const Op& op, const std::string& what);
   int ReadSecrets(const std::vector<Op>& ops);
   int Run(const Op& op);
 };
@@ -301,6 +302,39 @@ int Console::List(host::HostView& v, const Op& op) {
   return 0;
 }
 
+// put and putsecret: each field in turn, its value from the command line
+// (put FIELD=VALUE) or, for a secret, the one read before the run. 0, or
+// the report of the first refusal (Failed).
+int Console::Put(host::HostView& v, const Op& op, const std::string& what) {
+  // A secret field takes its value from KLV_SECRET_VALUE or the terminal
+  // (putsecret FIELD), never from the command line, where other users of
+  // the machine can read it; an ordinary field takes FIELD=VALUE.
+  const bool putSecret = std::string(op.def->name) == "putsecret";
+  for (const std::string& a : op.args) {
+    const size_t eq = a.find('=');
+    const std::string field = a.substr(0, eq);
+    // Each field of a putsecret takes its own value, read in this order
+    // before the run (ReadSecrets), whether or not the put goes through.
+    // The secret's value stays in its slot, wiped when the run ends.
+    const std::string plain = putSecret ? std::string() : a.substr(eq + 1);
+    const std::string& value = putSecret ? secrets.values.at(secrets.next++) : plain;
+    bool secret = false;
+    host::Status st = SecretField(v, field, &secret);
+    if (host::isError(st)) return Failed(what + " " + host::shownValue(field), st);
+    if (secret != putSecret) {
+      host::msgPostText(hs.id(), 3,
+                        secret ? "Field " + field + " is a secret: putsecret " + field +
+                                     " takes its value from KLV_SECRET_VALUE or the "
+                                     "terminal, never from the command line."
+                               : "Field " + field + " is no secret: put " + field + "=VALUE.");
+      return Failed(what + " " + field, host::VIEW_REFUSED);
+    }
+    st = v.put(field, value, true);
+    if (host::isError(st)) return Failed(what + " " + host::shownValue(field), st);
+  }
+  return 0;
+}
+
 int Console::Run(const Op& op) {
   const std::string name = op.def->name;
   host::Status st = 0;
@@ -334,32 +368,7 @@ int Console::Run(const Op& op) {
   host::HostView& v = op.detail ? *detail : *view;
   const std::string what = op.detail ? "detail " + name : name;
   if (name == "put" || name == "putsecret") {
-    // A secret field takes its value from KLV_SECRET_VALUE or the terminal
-    // (putsecret FIELD), never from the command line, where other users of
-    // the machine can read it; an ordinary field takes FIELD=VALUE.
-    const bool putSecret = name == "putsecret";
-    for (const std::string& a : op.args) {
-      const size_t eq = a.find('=');
-      const std::string field = a.substr(0, eq);
-      // Each field of a putsecret takes its own value, read in this order
-      // before the run (ReadSecrets), whether or not the put goes through.
-      // The secret's value stays in its slot, wiped when the run ends.
-      const std::string plain = putSecret ? std::string() : a.substr(eq + 1);
-      const std::string& value = putSecret ? secrets.values.at(secrets.next++) : plain;
-      bool secret = false;
-      st = SecretField(v, field, &secret);
-      if (host::isError(st)) return Failed(what + " " + host::shownValue(field), st);
-      if (secret != putSecret) {
-        host::msgPostText(hs.id(), 3,
-                          secret ? "Field " + field + " is a secret: putsecret " + field +
-                                       " takes its value from KLV_SECRET_VALUE or the "
-                                       "terminal, never from the command line."
-                                 : "Field " + field + " is no secret: put " + field + "=VALUE.");
-        return Failed(what + " " + field, host::VIEW_REFUSED);
-      }
-      st = v.put(field, value, true);
-      if (host::isError(st)) return Failed(what + " " + host::shownValue(field), st);
-    }
+    if (const int rc = Put(v, op, what); rc != 0) return rc;
   } else if (name == "deleteall") {
     st = host::viewDeleteAll(v.rvh(), v.handle());
   } else if (name == "filterdelete") {

@@ -74,8 +74,7 @@ std::string Unreadable(host::HostSession& hs, const std::string& what) {
 
 // The keys of the records of `kind` that activation did not write (each
 // once); a view whose tables do not exist has none.
-host::Status CountKind(host::HostSession& hs, const Kind& kind, int64_t* count,
-                       std::string* why) {
+host::Status CountKind(host::HostSession& hs, const Kind& kind, int64_t* count, std::string* why) {
   *count = 0;
   std::unique_ptr<host::HostView> v;
   host::Status st = hs.openView(kind.view, hs.companyLink(), &v);
