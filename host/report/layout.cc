@@ -130,14 +130,17 @@ bool ParseColumns(const std::string& v, std::vector<int>* out) {
   return true;
 }
 
-// A user layout of the data directory that names a paper (letter, A4 ...):
-// HOST_INVALID_NUMBER with *why naming the line, as parseLayout refuses a
-// line. A run prints on the paper its report specification was laid out
-// for (PAGESIZE), so a named paper would be passed over without a word; a
-// paper of its own (WIDTHxHEIGHT) stays, for a specification of a
-// user-defined paper size (PAGESIZE 5). The graph layouts of the layouts
-// folder, which name the paper of their pictures, are not looked at.
-Status RefuseNamedPaper(const std::string& text, const std::string& file, std::string* why) {
+// A user layout of the data directory that sets the paper where the
+// report specification sets it: HOST_INVALID_NUMBER with *why naming the
+// line, as parseLayout refuses a line. A run prints on the paper its report
+// specification was laid out for (PAGESIZE), so a named paper (letter,
+// A4 ...) would be passed over without a word, and so would a paper of its
+// own (WIDTHxHEIGHT) but for a specification of a user-defined paper size
+// (PAGESIZE 5; `pageSize` kPaperNotKnown takes it). The graph layouts of
+// the layouts folder, which name the paper of their pictures, are not
+// looked at.
+Status RefusePaper(const std::string& text, const std::string& file, int pageSize,
+                   std::string* why) {
   std::istringstream in(text);
   std::string line;
   for (int no = 1; std::getline(in, line); ++no) {
@@ -146,10 +149,17 @@ Status RefuseNamedPaper(const std::string& text, const std::string& file, std::s
     if (t.empty() || t[0] == '#' || eq == std::string::npos) continue;
     if (Lower(Trim(t.substr(0, eq))) != "paper") continue;
     Layout scratch;
-    if (!ParsePaper(Trim(t.substr(eq + 1)), &scratch) || scratch.paper == kPaperUser) continue;
+    if (!ParsePaper(Trim(t.substr(eq + 1)), &scratch)) continue;
+    const bool own = scratch.paper == kPaperUser;
+    if (own && (pageSize == kPaperUser || pageSize == kPaperNotKnown)) continue;
     *why = "report layout " + Shown(file) + " line " + std::to_string(no) + ": \"" + Shown(t) +
            "\" is refused: the paper is set by PAGESIZE of the report specification (a user "
            "layout may give only a paper of its own, WIDTHxHEIGHT, for PAGESIZE 5)";
+    if (own) {
+      const char* name = paperName(pageSize);
+      *why += ", and the specification has PAGESIZE " + std::to_string(pageSize) +
+              (*name != '\0' ? std::string(" (") + name + ")" : std::string());
+    }
     return HOST_INVALID_NUMBER;
   }
   return 0;
@@ -228,7 +238,7 @@ Status parseLayout(const std::string& text, const std::string& file, bool user, 
 }
 
 Status loadLayout(const std::string& name, const std::string& dataDir, Layout* out,
-                  std::string* why) {
+                  std::string* why, int pageSize) {
   if (name.empty()) {
     *why = "no report layout given: the report specification names no layout for its page size";
     return HOST_BAD_ARGUMENT;
@@ -264,7 +274,7 @@ Status loadLayout(const std::string& name, const std::string& dataDir, Layout* o
       *why = "report layout file not found: " + Shown(user);
       return HOST_IO_ERROR;
     }
-    st = own ? RefuseNamedPaper(text, user, why) : 0;
+    st = own ? RefusePaper(text, user, pageSize, why) : 0;
     if (st == 0) st = parseLayout(text, user, true, &l, why);
     if (st != 0) return st;
   }

@@ -47,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "host/paper.h"
 #include "host/status.h"
 
 namespace host::report {
@@ -82,8 +83,16 @@ std::string layoutsFolder();
 // read; HOST_INVALID_NUMBER for a line the format does not allow. *why
 // says what is wrong, with the name and the refused line shown with their
 // control characters and the bytes that are no UTF-8 as \xHH.
+//
+// A user layout of the data directory's `layouts` may not name a paper
+// (letter, A4 ...): the paper is the report specification's PAGESIZE. Its
+// paper of its own (WIDTHxHEIGHT) is for a specification of PAGESIZE 5
+// (kPaperUser) only: `pageSize`, the PAGESIZE of the specification the
+// layout prints for, refuses it for any other (kPaperNotKnown, a caller
+// that does not know, takes it). Both are HOST_INVALID_NUMBER with *why
+// naming the line and PAGESIZE.
 Status loadLayout(const std::string& name, const std::string& dataDir, Layout* out,
-                  std::string* why);
+                  std::string* why, int pageSize = kPaperNotKnown);
 
 // Lays the `key = value` text `text` (from file `file`, for messages) over
 // *layout. `user` refuses the keys a user layout may not set. 0 or

@@ -185,6 +185,56 @@ TEST(LayoutTest, AUserLayoutNamingAPaperIsRefusedWithWhereThePaperIsSet) {
   std::filesystem::remove_all(data);
 }
 
+// A user layout's paper of its own (WIDTHxHEIGHT) is the paper of a
+// specification of a user-defined paper size (PAGESIZE 5) only: for any
+// other PAGESIZE the run would print on the specification's paper and pass
+// it over, so it is refused naming the line and the specification's
+// PAGESIZE. A caller that does not know the PAGESIZE takes it.
+TEST(LayoutTest, AUserLayoutsOwnPaperIsRefusedForAPaperOfTheTable) {
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("klv-layout-own-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(data / "layouts");
+  std::ofstream(data / "layouts" / "big.rpt") << "font.size = 9\npaper = 16000x20000\n";
+  const std::string refused =
+      "report layout big.rpt line 2: \"paper = 16000x20000\" is refused: the paper is set by "
+      "PAGESIZE of the report specification (a user layout may give only a paper of its own, "
+      "WIDTHxHEIGHT, for PAGESIZE 5), and the specification has PAGESIZE ";
+  struct Case {
+    int pageSize;
+    std::string why;  // "" when taken
+  } const cases[] = {
+      {host::kPaperLetter, refused + "0 (letter)"},
+      {host::kPaperA4, refused + "2 (A4)"},
+      {host::kPaperA2, refused + "4 (A2)"},
+      {host::kPaperUser, ""},
+      {host::kPaperNotKnown, ""},
+      {7, refused + "7"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pageSize);
+    Layout l;
+    std::string why;
+    const host::Status s = loadLayout("QXLTRP01[big.rpt]", data.string(), &l, &why, c.pageSize);
+    if (c.why.empty()) {
+      EXPECT_EQ(s, 0) << why;
+      EXPECT_EQ(l.paper, host::kPaperUser);
+      EXPECT_EQ(l.paperWidthMilli, 16000000);
+    } else {
+      EXPECT_EQ(s, host::HOST_INVALID_NUMBER);
+      EXPECT_EQ(why, c.why);
+    }
+    std::string checked;
+    EXPECT_EQ(host::checkReportLayout("QXLTRP01[big.rpt]", data.string(), &checked, c.pageSize), s);
+    EXPECT_EQ(checked, why);
+  }
+  // The layouts folder's own files are not the user's: not looked at.
+  Layout l;
+  std::string why;
+  EXPECT_EQ(loadLayout("QXLTRL01[QXA4L02.rpt]", data.string(), &l, &why, host::kPaperLetter), 0)
+      << why;
+  std::filesystem::remove_all(data);
+}
+
 // A layout named on the print command that is no file of the layouts
 // folder is a user layout of the data directory: it goes behind the letter
 // layout of the run's orientation, as a specification's RPTFILE does. A

@@ -104,9 +104,10 @@ Status Report::Fail(Status st, const std::string& why) {
   return st;
 }
 
-Status checkReportLayout(const std::string& name, const std::string& dataDir, std::string* why) {
+Status checkReportLayout(const std::string& name, const std::string& dataDir, std::string* why,
+                         int pageSize) {
   report::Layout layout;
-  return report::loadLayout(name, dataDir, &layout, why);
+  return report::loadLayout(name, dataDir, &layout, why, pageSize);
 }
 
 Status Report::print() {

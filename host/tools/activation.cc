@@ -136,48 +136,37 @@ void WarnWithoutProfile(const char* command, host::HostSession& hs, const std::s
   std::fprintf(stderr,
                "klvadmin: %s: warning: company %s has no company profile (view CS0001), so its "
                "predefined report specifications have no currency or rate type; put the "
-               "company's records, then run klvadmin deactivate %s and klvadmin activate %s "
+               "company's records, then run klvadmin activate %s again, which fills them in "
                "(README: \"Your own ledger\")\n",
-               command, org.c_str(), org.c_str(), org.c_str());
+               command, org.c_str(), org.c_str());
 }
 
-}  // namespace
+// Before a deactivation without --yes: what it would drop that activation
+// did not write. 0 when there is nothing (or --yes); else 1 after one line
+// naming it, or naming the view that could not be read.
+int RefuseUserMade(const char* command, host::HostSession& hs, const std::string& org) {
+  std::vector<std::string> found;
+  std::string why;
+  if (userMadeRecords(hs, &found, &why) != 0) {
+    std::fprintf(stderr, "klvadmin: %s: %s; nothing was dropped\n", command, why.c_str());
+    return 1;
+  }
+  if (found.empty()) return 0;
+  std::string list;
+  for (size_t i = 0; i < found.size(); ++i)
+    list += (i == 0 ? "" : i + 1 == found.size() ? " and " : ", ") + found[i];
+  std::fprintf(stderr,
+               "klvadmin: %s: company %s holds records its activation did not write, which "
+               "deactivation would drop: %s; nothing was dropped (klvadmin deactivate %s --yes "
+               "drops them)\n",
+               command, org.c_str(), list.c_str(), org.c_str());
+  return 1;
+}
 
-int runActivation(Context& ctx, const char* command, const Args& args, bool deactivate) {
-  std::string org, user;
-  bool check = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--user" && i + 1 < args.size()) {
-      user = args[++i];
-    } else if (args[i] == "--check" && !deactivate) {
-      check = true;
-    } else if (args[i].rfind("--", 0) == 0) {
-      return usageError(command, "unknown option or missing value: " + args[i]);
-    } else if (org.empty()) {
-      org = args[i];
-    } else {
-      return usageError(command, "one ORGID expected, also given: " + args[i]);
-    }
-  }
-  if (org.empty()) return usageError(command, "ORGID expected");
-  if (check && !user.empty()) return usageError(command, "--check takes no --user");
-  if (!useInstallation(ctx, command) || !attachRegistry(ctx, command)) return 1;
-  if (!viewAvailable(ctx, command, "data activation", kProduct.activationView)) {
-    return kNotAvailable;
-  }
-  if (check) return Check(ctx, org);
-
-  host::HostSession hs;
-  if (const int rc = signOnCompany(ctx, command, org, user, &hs, 1); rc != 0) return rc;
-  const host::Status st = host::activateProduct(
-      hs.id(), hs.companyLink(), parseViewId(kProduct.activationView),
-      deactivate ? host::ActivationKind::kDeactivate : host::ActivationKind::kActivate);
-  PrintMessages(command, hs.id());
-  if (host::isError(st)) return 1;
-  if (deactivate) {
-    std::printf("company %s is deactivated\n", org.c_str());
-    return 0;
-  }
+// After an activation: done when the product's application record holds
+// the current version and level (then the warning of a company without a
+// profile); else one line saying what it holds (1).
+int Activated(const char* command, host::HostSession& hs, const std::string& org) {
   // The activation is done when the record says so.
   std::string version;
   int16_t level = 0;
@@ -205,6 +194,51 @@ int runActivation(Context& ctx, const char* command, const Args& args, bool deac
   std::fprintf(stderr, "klvadmin: %s: cannot read the application record of %s\n", command,
                org.c_str());
   return 1;
+}
+
+}  // namespace
+
+int runActivation(Context& ctx, const char* command, const Args& args, bool deactivate) {
+  std::string org, user;
+  bool check = false, yes = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--user" && i + 1 < args.size()) {
+      user = args[++i];
+    } else if (args[i] == "--check" && !deactivate) {
+      check = true;
+    } else if (args[i] == "--yes" && deactivate) {
+      yes = true;
+    } else if (args[i].rfind("--", 0) == 0) {
+      return usageError(command, "unknown option or missing value: " + args[i]);
+    } else if (org.empty()) {
+      org = args[i];
+    } else {
+      return usageError(command, "one ORGID expected, also given: " + args[i]);
+    }
+  }
+  if (org.empty()) return usageError(command, "ORGID expected");
+  if (check && !user.empty()) return usageError(command, "--check takes no --user");
+  if (!useInstallation(ctx, command) || !attachRegistry(ctx, command)) return 1;
+  if (!viewAvailable(ctx, command, "data activation", kProduct.activationView)) {
+    return kNotAvailable;
+  }
+  if (check) return Check(ctx, org);
+
+  host::HostSession hs;
+  if (const int rc = signOnCompany(ctx, command, org, user, &hs, 1); rc != 0) return rc;
+  if (deactivate && !yes) {
+    if (const int rc = RefuseUserMade(command, hs, org); rc != 0) return rc;
+  }
+  const host::Status st = host::activateProduct(
+      hs.id(), hs.companyLink(), parseViewId(kProduct.activationView),
+      deactivate ? host::ActivationKind::kDeactivate : host::ActivationKind::kActivate);
+  PrintMessages(command, hs.id());
+  if (host::isError(st)) return 1;
+  if (deactivate) {
+    std::printf("company %s is deactivated\n", org.c_str());
+    return 0;
+  }
+  return Activated(command, hs, org);
 }
 
 }  // namespace klvadmin

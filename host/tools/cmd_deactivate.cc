@@ -1,7 +1,9 @@
 // klvadmin deactivate: removes the product's tables from a company through
 // the product's activation module (the G/L data stay), signed on as the
-// administrator or --user. Exit 3 when the installation has no activation
-// view registered.
+// administrator or --user. Without --yes it first refuses, naming them,
+// when the company holds records its activation did not write (report
+// sets, specifications, runs ...), which the tables would take with them.
+// Exit 3 when the installation has no activation view registered.
 #include "commands.h"
 
 namespace klvadmin {

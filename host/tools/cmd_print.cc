@@ -47,10 +47,11 @@ constexpr FormatName kFormats[] = {
 
 int64_t Number(const std::string& s) { return std::strtoll(s.c_str(), nullptr, 10); }
 
-// The standard layout of the paper run `seqno` was laid out for, and its
-// orientation; "" when the run has no page header or no standard paper
-// fits it.
-std::string LayoutOfRun(host::HostSession& hs, const std::string& seqno, int* orientation) {
+// The standard layout of the paper run `seqno` was laid out for, its
+// orientation and its paper code; "" when the run has no page header or no
+// standard paper fits it.
+std::string LayoutOfRun(host::HostSession& hs, const std::string& seqno, int* orientation,
+                        int* paperCode) {
   std::unique_ptr<host::HostView> v;
   if (hs.openView("QX0401", hs.companyLink(), &v) != 0) return "";
   std::string width, margins, left, right;
@@ -66,6 +67,7 @@ std::string LayoutOfRun(host::HostSession& hs, const std::string& seqno, int* or
       host::PaperSize p{};
       if (host::paperSize(code, o, &p) && std::llabs(p.widthMilli - paper) <= 2000) {
         *orientation = o;
+        *paperCode = code;
         return host::standardLayoutName(code, o);
       }
     }
@@ -75,10 +77,10 @@ std::string LayoutOfRun(host::HostSession& hs, const std::string& seqno, int* or
 
 // The layout runklv prints run `seqno` through: the choice of the report
 // specification that the run's stored request names, as it reads now, and
-// the specification's orientation. "" when the run has no record or the
-// specification is gone.
-std::string LayoutOfSpecification(host::HostSession& hs, const std::string& seqno,
-                                  int* orientation) {
+// the specification's orientation and PAGESIZE. "" when the run has no
+// record or the specification is gone.
+std::string LayoutOfSpecification(host::HostSession& hs, const std::string& seqno, int* orientation,
+                                  int* pageSize) {
   host::RunRecord record;
   if (host::runRecordRead(hs.companyLink(), Number(seqno), &record) != 0) return "";
   std::string id = record.value("REPTDEFID");
@@ -89,19 +91,22 @@ std::string LayoutOfSpecification(host::HostSession& hs, const std::string& seqn
     return "";
   }
   host::LayoutChoice c;
-  std::string swRptFile, o, pageSize;
+  std::string swRptFile, o, paper;
   if (v->put("REPTDEFID", id) != 0 || v->read() != 0 || v->get("RPTFILE", &c.rptFile) != 0 ||
       v->get("SWRPTFILE", &swRptFile) != 0 || v->get("ORIENTATN", &o) != 0 ||
-      v->get("PAGESIZE", &pageSize) != 0) {
+      v->get("PAGESIZE", &paper) != 0) {
     hs.clearErrors();
     return "";
   }
   while (!c.rptFile.empty() && c.rptFile.back() == ' ') c.rptFile.pop_back();
   c.swRptFile = static_cast<int>(Number(swRptFile));
   c.orientation = static_cast<int>(Number(o));
-  c.pageSize = static_cast<int>(Number(pageSize));
+  c.pageSize = static_cast<int>(Number(paper));
   const std::string name = host::chooseLayout(c);
-  if (!name.empty()) *orientation = c.orientation;
+  if (!name.empty()) {
+    *orientation = c.orientation;
+    *pageSize = c.pageSize;
+  }
   return name;
 }
 
@@ -176,9 +181,12 @@ int cmdPrint(Context& ctx, const Args& args) {
 
   host::HostSession hs;
   if (const int rc = signOnCompany(ctx, "print", org, user, &hs, 1); rc != 0) return rc;
-  int orientation = host::kPortrait;
-  std::string chosen = LayoutOfSpecification(hs, seqno, &orientation);
-  if (chosen.empty()) chosen = LayoutOfRun(hs, seqno, &orientation);
+  // The paper comes from the specification's PAGESIZE, else from the
+  // standard paper the run was laid out for; a run that fits none was laid
+  // out for a paper of its own (a user layout's WIDTHxHEIGHT may give it).
+  int orientation = host::kPortrait, pageSize = host::kPaperNotKnown;
+  std::string chosen = LayoutOfSpecification(hs, seqno, &orientation, &pageSize);
+  if (chosen.empty()) chosen = LayoutOfRun(hs, seqno, &orientation, &pageSize);
   if (chosen.empty()) chosen = "QXLTRP01";
   if (layout.empty()) {
     layout = chosen;
@@ -186,6 +194,10 @@ int cmdPrint(Context& ctx, const Args& args) {
     // A layout file that sets no orientation (a graph layout) is a user
     // layout: it goes behind the letter layout of the run's orientation.
     layout = host::givenLayoutName(layout, orientation, hs.dataDirectory());
+  }
+  if (std::string why; host::checkReportLayout(layout, hs.dataDirectory(), &why, pageSize) != 0) {
+    std::fprintf(stderr, "klvadmin: print: %s\n", why.c_str());
+    return 1;
   }
   host::Report report(hs, layout, "", "KLV Print Report");
   report.setParameter("SEQNO", seqno);

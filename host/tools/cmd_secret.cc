@@ -1,7 +1,6 @@
 // klvadmin secret: store a secret sealed under the installation's key, and
 // check that a stored secret opens. No command prints a secret's value.
 #include <cstdio>
-#include <cstdlib>
 
 #include "commands.h"
 #include "host/crypto.h"
@@ -37,9 +36,8 @@ int cmdSecret(Context& ctx, const Args& args) {
   if (!Prepare(ctx, &system, &key)) return 1;
   const std::string& name = args[1];
   if (args[0] == "set") {
-    std::string value;
-    const char* env = std::getenv("KLV_SECRET_VALUE");
-    value = env != nullptr && *env != '\0' ? std::string(env) : userPassword("value: ");
+    std::string value, why;
+    if (!secretValue(name, &value, &why)) return fail(ctx, "secret", why + "; nothing was stored");
     const host::Status st = host::secretStore(system, key, name, value);
     host::secretWipe(&value);
     if (st != 0) return fail(ctx, "secret", "secret " + name + " was not stored");

@@ -5,13 +5,14 @@
 // to stderr, the exit status is 1.
 //
 // Operations (from the command line, or a script file of the same words,
-// one or more per line, "quoted" texts, # comments): the table kOps below,
+// one or more per line, "quoted" texts, # comments): the table kOps,
 // each with its help, which klvadmin view --help prints, and two prefixes:
 //   detail OP ...     runs OP on the view's detail view (composite 0), which
 //                     is opened and composed with the view on first use
 //   try OP ...        runs OP (or detail OP) and goes on when it fails: its
 //                     status and the view's messages go to stdout instead
 //                     ("OP failed (status N)", then each message indented)
+// The words are taken apart into operations by console_ops.h.
 //
 // A run that ends while the detail holds lines its header never saved says
 // so on stderr (the lines are dropped when the views close).
@@ -19,13 +20,13 @@
 // Standard output is flushed before anything goes to stderr, so that the
 // two streams stay in order when they are joined.
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <vector>
 
 #include "commands.h"
+#include "console_ops.h"
 #include "host/crypto.h"
 #include "host/host_session.h"
 #include "host/install.h"
@@ -35,182 +36,6 @@
 
 namespace klvadmin {
 namespace {
-
-enum class ArgKind {
-  kNone,    // no arguments
-  kAssign,  // F=V words
-  kFields,  // field words up to the next operation
-  kFilter,  // exactly one word
-  kList,    // one filter word, then field words
-  kText,    // exactly one word, any text
-};
-
-struct OpDef {
-  const char* name;
-  ArgKind args;
-  const char* usage;  // the words after the name, for the help
-  const char* help;   // what it does, for the help
-};
-
-// The operations, in the order klvadmin view --help lists them.
-constexpr OpDef kOps[] = {
-    {"create", ArgKind::kNone, "", "create the view's tables (kept when they exist)"},
-    {"init", ArgKind::kNone, "", "clear the record to its defaults"},
-    {"new", ArgKind::kNone, "",
-     "a new record with its defaults; on a detail view a new line, numbered after the "
-     "current line"},
-    {"put", ArgKind::kAssign, "F=V...",
-     "put values (F a field name or number); a refused value says why, a field with a "
-     "list of values names them"},
-    {"putsecret", ArgKind::kFields, "F",
-     "put a secret field: the value comes from KLV_SECRET_VALUE or the terminal, without "
-     "echo, never from the command line"},
-    {"get", ArgKind::kFields, "F...",
-     "print F=value lines (\"(secret)\" for a secret the user may read, never its value)"},
-    {"verify", ArgKind::kNone, "", "check the record as insert and update would"},
-    {"read", ArgKind::kNone, "", "read the record whose key was put"},
-    {"exists", ArgKind::kNone, "", "print yes or no: whether the record of the key exists"},
-    {"insert", ArgKind::kNone, "", "add the record"},
-    {"update", ArgKind::kNone, "", "write the changed record back"},
-    {"delete", ArgKind::kNone, "", "delete the record"},
-    {"browse", ArgKind::kFilter, "FILTER", "start a browse (fetch then walks it)"},
-    {"fetch", ArgKind::kNone, "", "the next record of the browse"},
-    {"list", ArgKind::kList, "FILTER [F...]",
-     "browse and fetch all: a header line, then one tab-separated line per record (all "
-     "fields when none are named)"},
-    {"count", ArgKind::kFilter, "FILTER", "print the number of records the filter selects"},
-    {"deleteall", ArgKind::kNone, "", "delete every record of the view's table"},
-    {"filterdelete", ArgKind::kFilter, "FILTER", "delete the records the filter selects"},
-    {"process", ArgKind::kNone, "", "run the view's process (a generation, an activation)"},
-    {"post", ArgKind::kNone, "", "write a detail view's pending lines"},
-    {"cancel", ArgKind::kNone, "",
-     "drop what was read or put (and a detail's pending lines): the record goes back to its "
-     "defaults"},
-    {"echo", ArgKind::kText, "TEXT", "print TEXT (one word; \"quoted\" for blanks)"},
-};
-
-// The prefixes: boundaries between operations that ParseOps takes apart.
-bool IsPrefix(const std::string& word) { return word == "detail" || word == "try"; }
-
-const OpDef* FindOp(const std::string& word) {
-  static constexpr OpDef kPrefix = {"(prefix)", ArgKind::kNone, "", ""};
-  if (IsPrefix(word)) return &kPrefix;
-  for (const OpDef& d : kOps)
-    if (word == d.name) return &d;
-  return nullptr;
-}
-
-struct Op {
-  const OpDef* def;
-  Args args;
-  bool detail = false;  // runs on the header's detail view (composite 0)
-  bool tried = false;   // a failure is shown and the run goes on
-};
-
-// Splits a script line into words: blanks separate, "..." keeps blanks
-// ("" inside is one quote), # starts a comment outside quotes. False for an
-// unclosed quote.
-bool SplitLine(const std::string& line, Args* out) {
-  std::string word;
-  bool inWord = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const char c = line[i];
-    if (c == '"') {
-      inWord = true;
-      size_t j = i + 1;
-      for (;; ++j) {
-        if (j >= line.size()) return false;
-        if (line[j] == '"') {
-          if (j + 1 < line.size() && line[j + 1] == '"') {
-            word += '"';
-            ++j;
-            continue;
-          }
-          break;
-        }
-        word += line[j];
-      }
-      i = j;
-    } else if (c == ' ' || c == '\t' || c == '\r') {
-      if (inWord) out->push_back(word);
-      word.clear();
-      inWord = false;
-    } else if (c == '#' && !inWord) {
-      break;
-    } else {
-      word += c;
-      inWord = true;
-    }
-  }
-  if (inWord) out->push_back(word);
-  return true;
-}
-
-// Parses words into operations; on a fault *why names it.
-bool ParseOps(const Args& words, std::vector<Op>* ops, std::string* why) {
-  for (size_t i = 0; i < words.size();) {
-    // The prefixes, in this order: try, then detail.
-    bool tried = false, detail = false;
-    for (const auto& [prefix, flag] : {std::pair<const char*, bool*>{"try", &tried},
-                                       std::pair<const char*, bool*>{"detail", &detail}}) {
-      if (words[i] != prefix) continue;
-      *flag = true;
-      if (++i >= words.size()) {
-        *why = std::string(prefix) + " needs an operation";
-        return false;
-      }
-    }
-    const OpDef* def = FindOp(words[i]);
-    if (def == nullptr || IsPrefix(words[i])) {
-      *why = "unknown operation '" + host::shownValue(words[i]) + "'";
-      return false;
-    }
-    Op op{def, {}, detail, tried};
-    ++i;
-    switch (def->args) {
-      case ArgKind::kNone: break;
-      case ArgKind::kAssign:
-        while (i < words.size() && FindOp(words[i]) == nullptr) {
-          if (words[i].find('=') == std::string::npos || words[i][0] == '=') {
-            *why = "put takes FIELD=VALUE, not '" + host::shownValue(words[i]) + "'";
-            return false;
-          }
-          op.args.push_back(words[i++]);
-        }
-        if (op.args.empty()) {
-          *why = "put needs FIELD=VALUE";
-          return false;
-        }
-        break;
-      case ArgKind::kFields:
-        while (i < words.size() && FindOp(words[i]) == nullptr) op.args.push_back(words[i++]);
-        if (op.args.empty()) {
-          *why = "get needs a field";
-          return false;
-        }
-        break;
-      case ArgKind::kText:
-        if (i >= words.size()) {
-          *why = std::string(def->name) + " needs a text";
-          return false;
-        }
-        op.args.push_back(words[i++]);
-        break;
-      case ArgKind::kFilter:
-      case ArgKind::kList:
-        if (i >= words.size()) {
-          *why = std::string(def->name) + " needs a filter (\"\" for all records)";
-          return false;
-        }
-        op.args.push_back(words[i++]);
-        if (def->args == ArgKind::kList)
-          while (i < words.size() && FindOp(words[i]) == nullptr) op.args.push_back(words[i++]);
-        break;
-    }
-    ops->push_back(std::move(op));
-  }
-  return true;
-}
 
 // What a status means, for a refusal the view posted no message about.
 std::string StatusReason(host::Status st) {
@@ -273,12 +98,16 @@ std::string Shown(std::string* value) {
   return set ? "(secret)" : "";
 }
 
-// The value of a secret put: KLV_SECRET_VALUE when set, else read from the
-// terminal without echo, as klvadmin secret set takes it.
-std::string SecretValue() {
-  const char* env = std::getenv("KLV_SECRET_VALUE");
-  return env != nullptr && *env != '\0' ? std::string(env) : hiddenLine("value: ");
-}
+// The values of a run's secret puts, in the order of their fields, read
+// before the first operation runs (secretValue, as klvadmin secret set
+// takes its value) and wiped when the run ends.
+struct SecretValues {
+  std::vector<std::string> values;
+  size_t next = 0;
+  ~SecretValues() {
+    for (std::string& v : values) host::secretWipe(&v);
+  }
+};
 
 // The console's state for one run.
 struct Console {
@@ -290,6 +119,7 @@ struct Console {
   std::string detailId;
   bool trying = false;  // the operation running was given with "try"
   std::string org;      // the company signed on to
+  SecretValues secrets;
 
   // A view that cannot open because its tables are missing: says how to
   // make them (one more message of the failed operation).
@@ -399,8 +229,31 @@ struct Console {
                  viewId.c_str(), detailId.c_str());
   }
   int List(host::HostView& v, const Op& op);
+  int Put(host::HostView& v, const Op& op, const std::string& what);
+  int ReadSecrets(const std::vector<Op>& ops);
   int Run(const Op& op);
 };
+
+// Every putsecret's value is read before any operation runs: a secret
+// without a value (no KLV_SECRET_VALUE and no terminal, or an empty line
+// typed) ends the run before anything is written, whatever the prefix.
+int Console::ReadSecrets(const std::vector<Op>& ops) {
+  for (const Op& op : ops) {
+    if (std::string(op.def->name) != "putsecret") continue;
+    for (const std::string& field : op.args) {
+      std::string value, why;
+      if (!secretValue(field, &value, &why)) {
+        host::msgPostText(hs.id(), 3, why + "; nothing was run");
+        trying = false;
+        return Failed(std::string(op.detail ? "detail " : "") + "putsecret " + field,
+                      host::VIEW_REFUSED);
+      }
+      secrets.values.push_back(value);
+      host::secretWipe(&value);
+    }
+  }
+  return 0;
+}
 
 bool EndOfBrowse(host::Status st) { return st == host::VIEW_END || st == host::DB_END_OF_TABLE; }
 
@@ -449,6 +302,39 @@ int Console::List(host::HostView& v, const Op& op) {
   return 0;
 }
 
+// put and putsecret: each field in turn, its value from the command line
+// (put FIELD=VALUE) or, for a secret, the one read before the run. 0, or
+// the report of the first refusal (Failed).
+int Console::Put(host::HostView& v, const Op& op, const std::string& what) {
+  // A secret field takes its value from KLV_SECRET_VALUE or the terminal
+  // (putsecret FIELD), never from the command line, where other users of
+  // the machine can read it; an ordinary field takes FIELD=VALUE.
+  const bool putSecret = std::string(op.def->name) == "putsecret";
+  for (const std::string& a : op.args) {
+    const size_t eq = a.find('=');
+    const std::string field = a.substr(0, eq);
+    // Each field of a putsecret takes its own value, read in this order
+    // before the run (ReadSecrets), whether or not the put goes through.
+    // The secret's value stays in its slot, wiped when the run ends.
+    const std::string plain = putSecret ? std::string() : a.substr(eq + 1);
+    const std::string& value = putSecret ? secrets.values.at(secrets.next++) : plain;
+    bool secret = false;
+    host::Status st = SecretField(v, field, &secret);
+    if (host::isError(st)) return Failed(what + " " + host::shownValue(field), st);
+    if (secret != putSecret) {
+      host::msgPostText(hs.id(), 3,
+                        secret ? "Field " + field + " is a secret: putsecret " + field +
+                                     " takes its value from KLV_SECRET_VALUE or the "
+                                     "terminal, never from the command line."
+                               : "Field " + field + " is no secret: put " + field + "=VALUE.");
+      return Failed(what + " " + field, host::VIEW_REFUSED);
+    }
+    st = v.put(field, value, true);
+    if (host::isError(st)) return Failed(what + " " + host::shownValue(field), st);
+  }
+  return 0;
+}
+
 int Console::Run(const Op& op) {
   const std::string name = op.def->name;
   host::Status st = 0;
@@ -482,29 +368,7 @@ int Console::Run(const Op& op) {
   host::HostView& v = op.detail ? *detail : *view;
   const std::string what = op.detail ? "detail " + name : name;
   if (name == "put" || name == "putsecret") {
-    // A secret field takes its value from KLV_SECRET_VALUE or the terminal
-    // (putsecret FIELD), never from the command line, where other users of
-    // the machine can read it; an ordinary field takes FIELD=VALUE.
-    const bool putSecret = name == "putsecret";
-    for (const std::string& a : op.args) {
-      const size_t eq = a.find('=');
-      const std::string field = a.substr(0, eq);
-      bool secret = false;
-      st = SecretField(v, field, &secret);
-      if (host::isError(st)) return Failed(what + " " + host::shownValue(field), st);
-      if (secret != putSecret) {
-        host::msgPostText(hs.id(), 3,
-                          secret ? "Field " + field + " is a secret: putsecret " + field +
-                                       " takes its value from KLV_SECRET_VALUE or the "
-                                       "terminal, never from the command line."
-                                 : "Field " + field + " is no secret: put " + field + "=VALUE.");
-        return Failed(what + " " + field, host::VIEW_REFUSED);
-      }
-      std::string value = secret ? SecretValue() : a.substr(eq + 1);
-      st = v.put(field, value, true);
-      if (secret) host::secretWipe(&value);
-      if (host::isError(st)) return Failed(what + " " + host::shownValue(field), st);
-    }
+    if (const int rc = Put(v, op, what); rc != 0) return rc;
   } else if (name == "deleteall") {
     st = host::viewDeleteAll(v.rvh(), v.handle());
   } else if (name == "filterdelete") {
@@ -590,7 +454,7 @@ int cmdView(Context& ctx, const Args& args) {
       if (line.find('\0') != std::string::npos)
         return usageError("view",
                           script + ":" + std::to_string(lineNo) + ": the line holds a NUL byte");
-      if (!SplitLine(line, &fromFile)) {
+      if (!splitLine(line, &fromFile)) {
         return usageError("view", script + ":" + std::to_string(lineNo) + ": unclosed quote");
       }
     }
@@ -598,7 +462,7 @@ int cmdView(Context& ctx, const Args& args) {
   }
   std::vector<Op> ops;
   std::string why;
-  if (!ParseOps(words, &ops, &why)) return usageError("view", why);
+  if (!parseOps(words, &ops, &why)) return usageError("view", why);
   if (ops.empty()) return usageError("view", "no operations given");
 
   host::HostSession hs;
@@ -611,7 +475,8 @@ int cmdView(Context& ctx, const Args& args) {
   }
   if (viewId.rfind("AS", 0) == 0) system = true;
   const host::LinkId link = system ? hs.systemLink() : hs.companyLink();
-  Console console{hs, viewId, link, nullptr, nullptr, {}, false, org};
+  Console console{hs, viewId, link, nullptr, nullptr, {}, false, org, {}};
+  if (const int rc = console.ReadSecrets(ops); rc != 0) return rc;
   for (const Op& op : ops) {
     console.trying = op.tried;
     const int rc = console.Run(op);
@@ -627,27 +492,7 @@ int cmdView(Context& ctx, const Args& args) {
 }
 
 void viewHelp(FILE* out, const Context& ctx) {
-  std::fprintf(out, "\noperations (a failed one ends the run with exit 1):\n");
-  for (const OpDef& d : kOps) {
-    Wrap(out, std::string(d.name) + (*d.usage ? " " : "") + d.usage, 2);
-    Wrap(out, d.help, 6);
-  }
-  Wrap(out, "detail OP", 2);
-  Wrap(out,
-       "run OP on the view's detail view (a header's lines), opened and composed with the "
-       "view on first use",
-       6);
-  Wrap(out, "try OP", 2);
-  Wrap(out,
-       "run OP (or detail OP) and go on when it fails: \"OP failed (status N)\" and the "
-       "view's messages go to stdout",
-       6);
-  std::fputc('\n', out);
-  Wrap(out,
-       "A FILTER is one word: \"\" for all records, else \"quoted\" with the field names "
-       "and values (\"DELMETHOD = 4\"). --script FILE reads the operations from FILE, "
-       "one or more a line, # starting a comment.",
-       2);
+  printOperations(out);
 
   std::vector<host::ViewList> lists;
   std::string why;

@@ -83,12 +83,27 @@ bool viewAvailable(const Context& ctx, const char* command, const char* what,
                    const std::string& viewId);
 
 // activate and deactivate: parses ORGID [--user USERID] (activate also
-// --check ORGID), makes sure the activation view is registered (else
-// kNotAvailable), signs on and runs the activation driver; the messages
-// posted go out as errors and warnings on stderr, the rest on stdout, and
-// an activation is done when the product's application record holds the
-// current version and level.
+// --check ORGID, deactivate also --yes), makes sure the activation view is
+// registered (else kNotAvailable), signs on and runs the activation
+// driver; the messages posted go out as errors and warnings on stderr, the
+// rest on stdout, and an activation is done when the product's application
+// record holds the current version and level. A deactivation without --yes
+// first looks for what it would drop that activation did not write
+// (userMadeRecords) and, when there is any, refuses in one line naming it,
+// nothing dropped (exit 1).
 int runActivation(Context& ctx, const char* command, const Args& args, bool deactivate);
+
+// What deactivating the company `hs` is signed on to would drop that
+// activation did not write (deactivation.cc), as phrases in this order:
+// "N report sets", report specifications, row sets, column sets, data
+// definitions, company groups, recipients, recipient groups, e-mail
+// messages and generated runs (each kind but the records activation writes
+// for it, by their keys), then "the options set in QX0001" when the
+// options record holds anything a new one does not. A view whose tables
+// do not exist has none. 0, or the status of a view that cannot be read
+// with *why naming it.
+host::Status userMadeRecords(host::HostSession& hs, std::vector<std::string>* found,
+                             std::string* why);
 
 // Passwords (password.cc). The administrator's password from the setting
 // KLV_ADMIN_PASSWORD, else from the file KLV_ADMIN_PASSWORD_FILE names
@@ -102,6 +117,14 @@ std::string userPassword(const char* prompt);
 // One line of standard input, read without echo on a terminal (the prompt
 // goes to stderr then); no setting is consulted.
 std::string hiddenLine(const char* prompt);
+// The value of secret `name` (secret set, the console's putsecret):
+// KLV_SECRET_VALUE when it is set, even empty (the way to clear a
+// secret); else one line typed at the terminal of standard input without
+// echo. True with *value; false with *why, one sentence naming
+// KLV_SECRET_VALUE, when standard input is no terminal (a pipe, a file,
+// /dev/null: a scheduled run must not wipe a secret with what it reads
+// there) or when the line typed is empty. Nothing else is consulted.
+bool secretValue(const std::string& name, std::string* value, std::string* why);
 
 // Shared helpers (common.cc).
 

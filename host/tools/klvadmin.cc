@@ -68,8 +68,9 @@ const Command kCommands[] = {
      "grant resources in a company, or lock a user out of sign-on and let them in again",
      true, cmdUser, nullptr},
     {"secret", "set NAME | check NAME",
-     "store a secret sealed under the installation's key (value from KLV_SECRET_VALUE or "
-     "standard input), or check that it opens; values are never printed",
+     "store a secret sealed under the installation's key (value from KLV_SECRET_VALUE, "
+     "set but empty to clear it, or typed at the terminal), or check that it opens; values "
+     "are never printed",
      true, cmdSecret, nullptr},
     {"view", "ORGID VIEWID [--user USERID] [--system] (OPS... | --script FILE)",
      "the view console: sign on (ADMIN, or USERID with the password from KLV_PASSWORD or "
@@ -85,9 +86,11 @@ const Command kCommands[] = {
      "at the current version (exit 0) or not (exit 1). Exit 3 when the installation has no "
      "activation view registered",
      true, cmdActivate, nullptr},
-    {"deactivate", "ORGID [--user USERID]",
+    {"deactivate", "ORGID [--user USERID] [--yes]",
      "remove the product's tables from a company through its activation view (the G/L data "
-     "stay); sign-on and exit 3 as activate",
+     "stay); when the company holds records its activation did not write (report sets, "
+     "specifications, row and column sets, runs ...), it names them and drops nothing unless "
+     "given --yes; sign-on and exit 3 as activate",
      true, cmdDeactivate, nullptr},
     {"check", "ORGID [--user USERID]",
      "run the integrity check QX0999 in a company and print its headings, findings and "
@@ -112,7 +115,9 @@ constexpr const char* kSettings[][2] = {
     {"KLV_PASSWORD",
      "the password of user add, user password and --user of view, activate, deactivate and "
      "check (else standard input)"},
-    {"KLV_SECRET_VALUE", "the value of secret set (else standard input)"},
+    {"KLV_SECRET_VALUE",
+     "the value of secret set and of the console's putsecret, set but empty to clear the "
+     "secret (else typed at the terminal; without a terminal both are refused)"},
     {"KLV_SECRET_KEY", "64 hex digits: the key sealing secrets (else DATA/secret.key)"},
     {"KLV_PLUGIN_DIR",
      "the plug-in directory (default: the lib directory of the "

@@ -1,6 +1,8 @@
 // Where klvadmin takes passwords from: settings, a private file, or one
 // line of standard input (host/password_input.h). A password is never
 // printed or logged.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -39,5 +41,23 @@ std::string userPassword(const char* prompt) {
 }
 
 std::string hiddenLine(const char* prompt) { return host::hiddenLine(prompt); }
+
+bool secretValue(const std::string& name, std::string* value, std::string* why) {
+  if (const char* env = std::getenv("KLV_SECRET_VALUE"); env != nullptr) {
+    *value = env;
+    return true;
+  }
+  const std::string lead = "no value for the secret " + name + ": ";
+  if (::isatty(STDIN_FILENO) == 0) {
+    *why = lead +
+           "KLV_SECRET_VALUE is not set and standard input is no terminal to type the value "
+           "at; set KLV_SECRET_VALUE to the value (set but empty, it clears the secret)";
+    return false;
+  }
+  *value = host::hiddenLine("value: ");
+  if (!value->empty()) return true;
+  *why = lead + "the value typed is empty; to clear the secret, set KLV_SECRET_VALUE empty";
+  return false;
+}
 
 }  // namespace klvadmin

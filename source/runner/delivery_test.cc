@@ -459,12 +459,13 @@ TEST(DeliverSet, IntoAFolder) {
   merged.delMethod = 3;
   merged.format = 0;
   merged.single = 1;
+  merged.printDir = "/unused";
   SetSettings each = merged;
   each.single = 0;
   const std::vector<SetReport> reports(2);
   FilePlan mergedPlan, eachPlan;
   std::string why;
-  ASSERT_TRUE(planSetFiles(merged, reports, "SAMINC", "2025", "12", "/unused", &mergedPlan, &why));
+  ASSERT_TRUE(planSetFiles(merged, reports, "SAMINC", "2025", "12", &mergedPlan, &why));
   mergedPlan.folder = dest;
   eachPlan = mergedPlan;
   eachPlan.reportFiles = {"SAMINC_BSCYPY_2025_12.PDF", "SAMINC_ISCYPY_2025_12.PDF"};

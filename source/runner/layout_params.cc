@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/paper.h"
 #include "host/report.h"
 #include "runner.h"
 
@@ -28,6 +29,22 @@ int NumberOr(const std::string& text, int otherwise) {
 
 std::string reportLayoutName(const LayoutFields& f) {
   return host::chooseLayout({f.rptFile, f.swRptFile, f.orientation, f.pageSize});
+}
+
+void setPageUnit(int units, host::PageSetup* page) {
+  constexpr int kUnitInches = 1;
+  page->unitTwipsMilli = units == kUnitInches ? 1440000 : 566929;
+  page->unitName = units == kUnitInches ? "inches" : "centimetres";
+}
+
+std::string reportSpecFault(const std::string& orgId, const SetReport& r) {
+  const std::string where = "Company " + orgId + ", view QX0190, record " + r.reportId + ": ";
+  if (const std::string fault = host::pageSetupFault(r.page); !fault.empty())
+    return where + "the record is refused (Invalid input. " + fault + ")";
+  const bool userLayout = r.layout.swRptFile == 1 || r.layout.pageSize == host::kPaperUser;
+  if (userLayout && r.layout.rptFile.find_first_not_of(' ') == std::string::npos)
+    return where + "RPTFILE \"\" is refused (Invalid Input. Report File Name cannot be blank.)";
+  return std::string();
 }
 
 const std::vector<std::string>& reportParameterFields() {

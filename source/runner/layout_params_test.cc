@@ -69,13 +69,92 @@ TEST(CheckLayout, ThroughTheEnginesLookup) {
     const std::string name = reportLayoutName(c.f);
     SCOPED_TRACE(name);
     std::string why;
-    EXPECT_EQ(checkLayout(name, "/nonexistent-data", &why), c.usable) << why;
+    EXPECT_EQ(checkLayout(name, "/nonexistent-data", c.f.pageSize, &why), c.usable) << why;
     if (!c.usable) {
       EXPECT_FALSE(why.empty());
       EXPECT_NE(why.find(c.says), std::string::npos) << why;
     }
   }
   ::unsetenv("KLV_LAYOUTS");
+}
+
+// What stops a report before the first one in its specification's own
+// fields: the page check of the report specification view, in its words,
+// and a user layout without its file; the line names the company, view
+// and record as the generator and the integrity check do.
+TEST(ReportSpecFault, ThePageAndAUserLayoutWithoutItsFile) {
+  const std::string where = "Company SAMINC, view QX0190, record MYSPEC: ";
+  const std::string narrow =
+      "the record is refused (Invalid input. The page is too narrow: the paper (UDHORIZ) is 0 ";
+  struct Case {
+    const char* what;
+    LayoutFields layout;
+    int swMargins;
+    int64_t width, height, left;  // thousandths of the unit
+    int units;                    // 1 inches, 2 centimetres
+    std::string fault;            // after `where`; "" for none
+  } const kCases[] = {
+      {"letter, default margins", {"", 0, 0, 0}, 0, 0, 0, 750, 1, ""},
+      {"a user paper 0 wide, inches",
+       {"Mine", 1, 0, 5},
+       0,
+       0,
+       11000,
+       750,
+       1,
+       narrow + "inches wide and the page prints -1.5 inches between its margins (default), "
+                "where it needs at least 1.291 inches (1860 twips).)"},
+      {"a user paper 0 wide, centimetres",
+       {"", 0, 0, 5},
+       1,
+       0,
+       28000,
+       2000,
+       2,
+       narrow + "centimetres wide and the page prints -4 centimetres between its margins "
+                "(MGNLEFT, MGNRIGHT), where it needs at least 3.28 centimetres (1860 twips).)"},
+      {"a left margin below 0",
+       {"", 0, 0, 2},
+       1,
+       0,
+       0,
+       -1000,
+       1,
+       "the record is refused (Invalid input. The left margin (MGNLEFT) is -1 inches: a margin "
+       "cannot be below 0.)"},
+      {"a user paper without its file",
+       {" ", 0, 1, 5},
+       0,
+       8500,
+       11000,
+       750,
+       1,
+       "RPTFILE \"\" is refused (Invalid Input. Report File Name cannot be blank.)"},
+      {"a user layout without its file",
+       {"", 1, 0, 0},
+       0,
+       0,
+       0,
+       750,
+       1,
+       "RPTFILE \"\" is refused (Invalid Input. Report File Name cannot be blank.)"},
+      {"a file without the switch", {"", 0, 0, 2}, 0, 0, 0, 750, 1, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SetReport r;
+    r.reportId = "MYSPEC";
+    r.layout = c.layout;
+    r.page.paper = c.layout.pageSize;
+    r.page.orientation = c.layout.orientation;
+    r.page.ownMargins = c.swMargins != 0;
+    r.page.userWidth = c.width;
+    r.page.userHeight = c.height;
+    r.page.left = r.page.right = c.left;
+    r.page.top = r.page.bottom = 750;
+    setPageUnit(c.units, &r.page);
+    EXPECT_EQ(reportSpecFault("SAMINC", r), c.fault.empty() ? "" : where + c.fault);
+  }
 }
 
 // A request with every field the parameters read, each holding its own
@@ -284,12 +363,7 @@ TEST(PlanSetFiles, Cases) {
       {"equal names", &mailXlsx, &same, nullptr, "", {}},
       {"escape", &escape, &two, nullptr, "", {}},
       {"relative folder", &relative, &two, nullptr, "", {}},
-      {"blank folder",
-       &blankDir,
-       &two,
-       "/data/USER/ADMIN/KLV",
-       "SAMINC_MONTHEND_2025_12.pdf",
-       {"00000001.PDF", "00000002.PDF"}},
+      {"blank folder", &blankDir, &two, nullptr, "", {}},
       {"printer", &printer, &two, "", "", {}},
       {"a semicolon is only a character", &mailXlsx, &sneaky, nullptr, "", {}},
   };
@@ -297,8 +371,7 @@ TEST(PlanSetFiles, Cases) {
     SCOPED_TRACE(c.name);
     FilePlan plan;
     std::string why;
-    const bool ok = planSetFiles(*c.set, *c.reports, "SAMINC", "2025", "12", "/data/USER/ADMIN/KLV",
-                                 &plan, &why);
+    const bool ok = planSetFiles(*c.set, *c.reports, "SAMINC", "2025", "12", &plan, &why);
     ASSERT_EQ(ok, c.folder != nullptr) << why;
     if (!ok) continue;
     EXPECT_EQ(plan.folder.string(), c.folder);
@@ -308,9 +381,14 @@ TEST(PlanSetFiles, Cases) {
   // The refusal of equal names names both reports.
   FilePlan plan;
   std::string why;
-  ASSERT_FALSE(planSetFiles(mailXlsx, same, "SAMINC", "2025", "12", "/d", &plan, &why));
+  ASSERT_FALSE(planSetFiles(mailXlsx, same, "SAMINC", "2025", "12", &plan, &why));
   EXPECT_NE(why.find("BSCYPY and ISCYPY"), std::string::npos) << why;
   EXPECT_NE(why.find("Month 2025.XLSX"), std::string::npos) << why;
+  // A blank folder is named in the words the set view refuses it with.
+  ASSERT_FALSE(planSetFiles(blankDir, two, "SAMINC", "2025", "12", &plan, &why));
+  EXPECT_EQ(why,
+            "Company SAMINC, view QX0020, record MONTHEND: PRINTDIR \"\" is refused (Invalid "
+            "input. Destination Folder cannot be blank.)");
 }
 
 TEST(ChooseSender, Cases) {

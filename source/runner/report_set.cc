@@ -109,11 +109,15 @@ Failure CheckSet(RunState& run, SetRun* s) {
                                  " has no active report; nothing was generated or delivered");
   std::string why;
   for (const SetReport& r : s->reports) {
-    if (!checkLayout(r.layoutName, run.session.dataDirectory(), &why))
-      return Fail(kExitReport, "Report " + r.reportId + ": " + why);
+    // The specification's own faults first: a layout that cannot be found
+    // may be only their consequence (PAGESIZE 5 stored without RPTFILE).
+    why = reportSpecFault(run.session.companyId(), r);
+    if (why.empty())
+      checkLayout(r.layoutName, run.session.dataDirectory(), r.layout.pageSize, &why);
+    if (!why.empty()) return Fail(kExitReport, "Report " + r.reportId + ": " + why);
   }
   if (!planSetFiles(s->set, s->reports, run.session.companyId(), s->request["FISCYR"],
-                    s->request["FISCPER"], run.defaultFolder, &s->plan, &why))
+                    s->request["FISCPER"], &s->plan, &why))
     return Fail(kExitFailure, why);
   s->plan.dataDir = run.session.dataDirectory();
   if (s->set.merged() && s->files()) {

@@ -45,6 +45,7 @@
 #include "host/crypto.h"
 #include "host/host_session.h"
 #include "host/owner_lock.h"
+#include "host/paper.h"
 
 namespace runner {
 
@@ -124,6 +125,11 @@ struct LayoutFields {
   int orientation = 0;  // ORIENTATN: 0 portrait, 1 landscape
   int pageSize = 0;     // PAGESIZE: 0 letter, 1 legal, 2 A4, 3 A3, 5 user layout
 };
+
+// The options' measuring unit (QX0001 UNITS: 1 inches, any other
+// centimetres) into the page of a report specification, whose lengths it
+// measures, as the report specification view and the generator take it.
+void setPageUnit(int units, host::PageSetup* page);
 
 // The layout name for a report: a standard layout by orientation and page
 // size, or a user layout file in brackets behind the letter layout of the
@@ -341,10 +347,9 @@ struct Views {
 struct RunState {
   host::HostSession session;
   Views views;
-  std::string setId;                    // the report set (word 4)
-  std::filesystem::path defaultFolder;  // DATA/USER/<user>/KLV
-  int32_t reportCounter = 0;            // the current report within the set
-  std::string runSeqNo;                 // SEQNO of the set's first report
+  std::string setId;          // the report set (word 4)
+  int32_t reportCounter = 0;  // the current report within the set
+  std::string runSeqNo;       // SEQNO of the set's first report
 };
 
 // True once SIGINT, SIGTERM, SIGHUP or SIGPIPE arrived (during a
@@ -448,7 +453,19 @@ struct SetReport {
   std::string fileName;  // QX0190 FILENAME (the report's own pattern)
   LayoutFields layout;
   std::string layoutName;  // chosen by reportLayoutName
+  host::PageSetup page;    // QX0190's page fields, in the options' unit (setPageUnit)
 };
+
+// What stops report `r` of company `orgId` before the first report, in
+// the words the report specification view refuses the same values with
+// when they are typed, as one line naming the company, view, record (and
+// field): its page (host::pageSetupFault: a margin below 0, a paper that
+// leaves no room, a user-defined paper 0 wide among them), which the
+// generator and the integrity check name in the same line ("Company
+// SAMINC, view QX0190, record BSCYPY: the record is refused (Invalid
+// input. The page is too narrow: ...)"); then a user layout (SWRPTFILE 1
+// or PAGESIZE 5) without a file (RPTFILE blank). "" when neither.
+std::string reportSpecFault(const std::string& orgId, const SetReport& r);
 
 // The sender by SWEMAIL: 0 the user's EMAIL1, 1 EMAIL2, each or EMAILADDR
 // when blank; 2 EMAILADDR; any other value none (false).
@@ -470,11 +487,14 @@ struct FilePlan {
 // set's ID; blank is the default pattern) + ".pdf"; any other set with
 // delivery 3 or 4 gets each report's own FILENAME expanded (blank: the
 // default pattern) with the format's extension. DELMETHOD 3 expands
-// PRINTDIR (blank: `defaultFolder`). Two reports whose names are equal are
+// PRINTDIR; a blank one is refused in the words of the report set view
+// (QX0020), which refuses it when typed ("Company SAMINC, view QX0020,
+// record MONTHEND: PRINTDIR "" is refused (Invalid input. Destination
+// Folder cannot be blank.)"). Two reports whose names are equal are
 // refused, naming both. True, or false and *why.
 bool planSetFiles(const SetSettings& set, const std::vector<SetReport>& reports,
                   const std::string& orgId, const std::string& year, const std::string& period,
-                  const std::filesystem::path& defaultFolder, FilePlan* plan, std::string* why);
+                  FilePlan* plan, std::string* why);
 
 // The e-mail rules for a message, in order, with their values: the set's
 // request values (GROUPID, FISCYR, FISCPER) from `request`, the others
@@ -503,9 +523,12 @@ Failure deliverSet(const SetSettings& set, const FilePlan& plan,
 // already shown.
 ExitCode printGroup(RunState& run, const std::string& setId);
 
-// Checks a layout name through the report engine's layout lookup. True, or
-// false and *why with the engine's message.
-bool checkLayout(const std::string& layoutName, const std::string& dataDir, std::string* why);
+// Checks a layout name through the report engine's layout lookup, for a
+// report specification of PAGESIZE `pageSize` (a user layout's own paper
+// is for PAGESIZE 5 only, host::checkReportLayout). True, or false and
+// *why with the engine's message.
+bool checkLayout(const std::string& layoutName, const std::string& dataDir, int pageSize,
+                 std::string* why);
 
 // --- report.cc -----------------------------------------------------------------
 

@@ -21,12 +21,16 @@ Failure Fail(ExitCode code, std::string message) { return Failure{code, std::mov
 
 bool planSetFiles(const SetSettings& set, const std::vector<SetReport>& reports,
                   const std::string& orgId, const std::string& year, const std::string& period,
-                  const fs::path& defaultFolder, FilePlan* plan, std::string* why) {
+                  FilePlan* plan, std::string* why) {
   *plan = FilePlan{};
   if (set.delMethod == 3) {
+    // A blank folder would be the user's folder under the data folder,
+    // where no set is delivered; the set view refuses it when typed.
     const bool blank = set.printDir.find_first_not_of(' ') == std::string::npos;
     if (blank) {
-      plan->folder = defaultFolder;
+      *why = "Company " + orgId + ", view QX0020, record " + set.groupId +
+             ": PRINTDIR \"\" is refused (Invalid input. Destination Folder cannot be blank.)";
+      return false;
     } else if (!expandFolder(set.printDir, fileNameRules(orgId, set.groupId, year, period),
                              &plan->folder, why)) {
       *why = "Report set " + set.groupId + ": " + *why;
@@ -76,9 +80,10 @@ bool planSetFiles(const SetSettings& set, const std::vector<SetReport>& reports,
   return true;
 }
 
-bool checkLayout(const std::string& layoutName, const std::string& dataDir, std::string* why) {
+bool checkLayout(const std::string& layoutName, const std::string& dataDir, int pageSize,
+                 std::string* why) {
   std::string message;
-  if (host::isError(host::checkReportLayout(layoutName, dataDir, &message))) {
+  if (host::isError(host::checkReportLayout(layoutName, dataDir, &message, pageSize))) {
     *why = message.empty() ? "report layout " + layoutName + " cannot be used" : message;
     return false;
   }

@@ -2,14 +2,50 @@
 // settings, the check of its lines, and its active reports.
 #include "set_records.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "host/decimal.h"
 
 namespace runner {
 namespace {
 
 Failure Fail(ExitCode code, std::string message) { return Failure{code, std::move(message)}; }
+
+// A length field of QX0190 (three decimals) in thousandths; a value past
+// 64 bits is taken as the largest of its sign (the page check refuses it).
+Failure GetThousandths(RunState& run, const std::string& field, int64_t* value) {
+  std::string text;
+  Failure f = getField(run, "QX0190", field, &text);
+  if (f.failed()) return f;
+  unsigned char packed[10] = {};
+  __int128 scaled = 0;
+  if (host::isError(host::decFromText(packed, sizeof packed, 3, text.c_str())) ||
+      host::isError(host::decToScaled(packed, sizeof packed, &scaled)))
+    return Fail(kExitFailure, "View QX0190: field " + field + " holds no number (\"" +
+                                  host::shownValue(text) + "\")");
+  *value = scaled > INT64_MAX ? INT64_MAX : scaled < INT64_MIN ? INT64_MIN : int64_t(scaled);
+  return Failure{};
+}
+
+// The page of the report specification QX0190 holds, in the options'
+// measuring unit.
+Failure ReadPage(RunState& run, const LayoutFields& layout, int units, host::PageSetup* page) {
+  page->paper = layout.pageSize;
+  page->orientation = layout.orientation;
+  setPageUnit(units, page);
+  int swMargins = 0;
+  Failure f = getNumber(run, "QX0190", "SWMARGINS", &swMargins);
+  page->ownMargins = swMargins != 0;
+  const std::pair<const char*, int64_t*> lengths[] = {
+      {"UDHORIZ", &page->userWidth}, {"UDVERT", &page->userHeight}, {"MGNLEFT", &page->left},
+      {"MGNRIGHT", &page->right},    {"MGNTOP", &page->top},        {"MGNBOTTOM", &page->bottom}};
+  for (const auto& [field, value] : lengths)
+    if (!f.failed()) f = GetThousandths(run, field, value);
+  return f;
+}
 
 // Whether `view` holds a record keyed `code` in `field`; a lookup that
 // cannot run fails, naming the view.
@@ -166,6 +202,8 @@ Failure activeReports(RunState& run, std::vector<SetReport>* reports) {
     if (f.failed()) return f;
     ids.push_back(id);
   }
+  int units = 0;
+  if (Failure f = getNumber(run, "QX0001", "UNITS", &units); f.failed()) return f;
   for (const std::string& id : ids) {
     SetReport r;
     r.reportId = id;
@@ -175,6 +213,7 @@ Failure activeReports(RunState& run, std::vector<SetReport>* reports) {
     if (!f.failed()) f = getNumber(run, "QX0190", "SWRPTFILE", &r.layout.swRptFile);
     if (!f.failed()) f = getNumber(run, "QX0190", "ORIENTATN", &r.layout.orientation);
     if (!f.failed()) f = getNumber(run, "QX0190", "PAGESIZE", &r.layout.pageSize);
+    if (!f.failed()) f = ReadPage(run, r.layout, units, &r.page);
     if (f.failed()) return f;
     r.layoutName = reportLayoutName(r.layout);
     if (r.layoutName.empty())

@@ -34,9 +34,10 @@ Failure readSetSettings(RunState& run, const std::string& view, SetSettings* s);
 Failure checkSetLines(RunState& run, const SetSettings& set);
 
 // The active reports of the set that QX0020 holds, in line order, each
-// with its specification's file name and layout (read from QX0190). A
-// line that cannot be read fails naming QX0021 and the set; a report with
-// no layout for its page size and orientation fails with kExitReport.
+// with its specification's file name, layout and page (read from QX0190,
+// the page in the options' measuring unit, QX0001 UNITS). A line that
+// cannot be read fails naming QX0021 and the set; a report with no layout
+// for its page size and orientation fails with kExitReport.
 Failure activeReports(RunState& run, std::vector<SetReport>* reports);
 
 }  // namespace runner

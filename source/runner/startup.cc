@@ -86,8 +86,6 @@ Failure signOn(RunState& run, const std::string& user, std::string* password,
   if (st != 0) return Fail(kExitFailure, collectedErrors(run));
   if (run.session.companyLink() == 0) return Fail(kExitFailure, "Unable to get Company DB Link");
   if (run.session.systemLink() == 0) return Fail(kExitFailure, "Unable to get System DB Link");
-  run.defaultFolder =
-      std::filesystem::path(run.session.dataDirectory()) / "USER" / run.session.userId() / "KLV";
   return Failure{};
 }
 

@@ -6,7 +6,9 @@ of samples/own_ledger (each named N_VIEWID_what.klv), the product
 activated, and its balance sheet and income statement printed by runklv.
 
 Before the records are there, runklv names everything the company lacks
-in one line and `activate` warns that the specifications get no currency.
+in one line and `activate` warns that the specifications get no currency;
+activating again once the records are there fills it in, and the report
+set written before stays.
 The printed amounts are checked against the fiscal sets read back from
 the company file with SQL: each account group's line, the totals and the
 net income.
@@ -53,8 +55,8 @@ class OwnLedger(installation.Scratch, unittest.TestCase):
 
     def write_month_end_set(self):
         """The report set MONTHEND: the balance sheet and the income
-        statement as PDF files into the scratch folder. Activation writes the
-        set's tables, so it is written again after each activation."""
+        statement as PDF files into the scratch folder, written once, before
+        the company has its records: activating it again keeps the set."""
         self.klvadmin("view", ORG, "QX0020", "init", "put", "GROUPID=MONTHEND", "DESC=Month end",
                       "DELMETHOD=3", "FORMAT=0", "SWSINGLE=0", "PRINTDIR=" + self.out,
                       "detail", "new", "detail", "put", "REPTDEFID=BSCYPY", "detail", "insert",
@@ -81,7 +83,7 @@ class OwnLedger(installation.Scratch, unittest.TestCase):
     def test_1_a_company_without_its_records_hears_what_it_lacks(self):
         r = self.klvadmin("activate", ORG)
         self.assertIn("has no company profile (view CS0001)", r.stderr)
-        self.assertIn(f"klvadmin deactivate {ORG} and klvadmin activate {ORG}", r.stderr)
+        self.assertIn(f"put the company's records, then run klvadmin activate {ORG} again", r.stderr)
         self.write_month_end_set()
         r = self.runklv("MONTHEND")
         self.assertEqual(r.returncode, 1, r.stdout + r.stderr)
@@ -103,11 +105,10 @@ class OwnLedger(installation.Scratch, unittest.TestCase):
         for script in scripts:
             view = os.path.basename(script).split("_")[1]
             self.klvadmin("view", ORG, view, "--script", script)
-        # Activated again now that the profile is there, as the warning says.
-        self.klvadmin("deactivate", ORG)
+        # Activated again now that the profile is there, as the warning says:
+        # the report set written before stays.
         r = self.klvadmin("activate", ORG)
         self.assertNotIn("warning", r.stderr)
-        self.write_month_end_set()
         r = self.runklv("MONTHEND")
         self.assertEqual(r.returncode, 0, r.stdout + r.stderr)
 

@@ -31,6 +31,8 @@ inline constexpr int kPaperA4 = 2;
 inline constexpr int kPaperA3 = 3;
 inline constexpr int kPaperA2 = 4;
 inline constexpr int kPaperUser = 5;
+// No paper code: a caller that does not know the specification's PAGESIZE.
+inline constexpr int kPaperNotKnown = -1;
 
 // Orientations (the report specification's ORIENTATN).
 inline constexpr int kPortrait = 0;

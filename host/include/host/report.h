@@ -33,6 +33,7 @@
 #include <map>
 #include <string>
 
+#include "host/paper.h"
 #include "host/status.h"
 
 namespace host {
@@ -90,8 +91,12 @@ class Report {
 // for a file not found or not read, HOST_INVALID_NUMBER for a line the
 // format does not allow) with *why saying what is wrong. Posts nothing.
 // A program that prints many reports calls it before the first one, so
-// that a wrong layout stops it before anything is generated.
-Status checkReportLayout(const std::string& name, const std::string& dataDir, std::string* why);
+// that a wrong layout stops it before anything is generated. `pageSize` is
+// the PAGESIZE of the report specification the layout prints for: a user
+// layout's paper of its own (WIDTHxHEIGHT) is refused unless it is 5
+// (kPaperUser); kPaperNotKnown takes it (host/paper.h).
+Status checkReportLayout(const std::string& name, const std::string& dataDir, std::string* why,
+                         int pageSize = kPaperNotKnown);
 
 // What a report specification says of its layout (QX0190's fields).
 struct LayoutChoice {

@@ -12,7 +12,7 @@
 #include "host/link.h"
 #include "host/meter.h"
 #include "host/roto.h"
-#include "margins_mend.h"
+#include "spec_mend.h"
 #include "template/composites.h"
 #include "template/field_info.h"
 #include "template/layer_defs.h"
@@ -230,7 +230,11 @@ host::Status initProcess(tmpl::ViewInstance* v) {
       s = Deactivate(run);
     } else {
       s = active ? RunUpgrade(run, version, level) : NewActivation(run);
-      if (active && !host::isError(s)) s = host::mergeStatus(s, MendBalanceSheetMargins(run));
+      // Activating an active company again also puts right what an
+      // activation before the company's records were put left behind: the
+      // specifications' currency, the accounts' categories.
+      for (auto mend : {MendBalanceSheetMargins, MendSpecificationCurrencies, SyncAccountExtension})
+        if (active && !host::isError(s)) s = host::mergeStatus(s, mend(run));
       if (!host::isError(s)) s = host::mergeStatus(s, WriteAppRecords(run));
       if (!host::isError(s) && run.progress != nullptr) run.progress->Step(kProgressSteps);
     }

@@ -1,8 +1,10 @@
-// The upgrade mends the margins of the predefined balance sheets: a
-// company activated by a build that wrote the margin reset's values into
-// BSCYPY and BSYTDPT gets the new-record left and right margins back when
-// QX0100 runs again, and only where the records still hold what the reset
-// wrote; everything else is left as it stands.
+// Activating an active company again mends the predefined report
+// specifications where they still hold what an earlier activation wrote:
+// the margin reset's values in BSCYPY and BSYTDPT give way to the
+// new-record left and right margins, and a blank currency and rate type
+// (written before the company had a profile) to the profile's; the
+// accounts' categories come in step with their groups. Everything else is
+// left as it stands.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,10 +23,10 @@ int16_t MendIdentify(host::RotoRequest* r, int32_t size) {
 }
 int16_t MendRoto(host::RotoRequest* r, int32_t size) { return tmpl::templateRoto(kView, r, size); }
 
-class MarginsMendTest : public tmpl::testing::SampleInstallTest {
+class SpecMendTest : public tmpl::testing::SampleInstallTest {
  protected:
   static void SetUpTestSuite() {
-    SetUpInstallation("qxinit_margins", ProductViews(), {}, {"SAMINC"});
+    SetUpInstallation("qxinit_spec_mend", ProductViews(), {}, {"SAMINC"});
     if (status_ == 0)
       status_ = host::registerStaticView(host::viewIdFromText(kViewId), MendIdentify, MendRoto);
   }
@@ -74,7 +76,7 @@ class MarginsMendTest : public tmpl::testing::SampleInstallTest {
   }
 };
 
-TEST_F(MarginsMendTest, TheBalanceSheetsGetTheirSideMarginsBackWhereTheResetWroteThem) {
+TEST_F(SpecMendTest, TheBalanceSheetsGetTheirSideMarginsBackWhereTheResetWroteThem) {
   ASSERT_EQ(Activate(), 0) << ::testing::PrintToString(TakeMessageTexts());
   const std::string inches = NewRecordLeftMargin(1), cm = NewRecordLeftMargin(2);
   ASSERT_NE(inches, cm);
@@ -99,6 +101,67 @@ TEST_F(MarginsMendTest, TheBalanceSheetsGetTheirSideMarginsBackWhereTheResetWrot
     // Only the two balance sheets are mended.
     EXPECT_EQ(Margins("ISCYPY"), c.stored);
   }
+}
+
+TEST_F(SpecMendTest, BlankCurrenciesAndRateTypesTakeTheProfilesOnes) {
+  ASSERT_EQ(Activate(), 0) << ::testing::PrintToString(TakeMessageTexts());
+  const std::string home = SqlValue("SELECT HOMECUR FROM CSCOM");
+  const std::string rateType = SqlValue("SELECT RATETYPE FROM CSCOM");
+  ASSERT_FALSE(home.empty());
+  ASSERT_FALSE(rateType.empty());
+  const auto stored = [](const std::string& id) {
+    return SqlValue("SELECT CURNCODE || '/' || RATETYPE FROM QXREPT WHERE REPTDEFID = '" + id +
+                    "'");
+  };
+  const auto store = [&](const std::string& id, const std::string& currency,
+                         const std::string& rate) {
+    SqlValue("UPDATE QXREPT SET CURNCODE = '" + currency + "', RATETYPE = '" + rate +
+             "' WHERE REPTDEFID = '" + id + "'");
+    ASSERT_EQ(stored(id), currency + "/" + rate);
+  };
+  struct Case {
+    const char* id;
+    const char* currency;  // stored before the activation
+    const char* rate;
+    std::string after;
+  } const cases[] = {
+      {"BSCYPY", "", "", home + "/" + rateType},  // as written without a profile
+      {"ISCYPY", "", "XX", home + "/XX"},         // a rate type of its own stays
+      {"SCF", "CAD", "", "CAD/"},                 // a currency of its own: left alone
+      {"ISP12G", "EUR", "YY", "EUR/YY"},
+  };
+  for (const Case& c : cases) store(c.id, c.currency, c.rate);
+  // Without a profile there is nothing to take: every record stays.
+  const std::string profile = SqlValue("SELECT ORGID FROM CSCOM");
+  SqlValue("UPDATE CSCOM SET ORGID = 'NOSUCH'");
+  ASSERT_EQ(Activate(), 0) << ::testing::PrintToString(TakeMessageTexts());
+  for (const Case& c : cases) EXPECT_EQ(stored(c.id), std::string(c.currency) + "/" + c.rate);
+  SqlValue("UPDATE CSCOM SET ORGID = '" + profile + "'");
+  ASSERT_EQ(Activate(), 0) << ::testing::PrintToString(TakeMessageTexts());
+  EXPECT_TRUE(Errors(TakeMessages()).empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(stored(c.id), c.after);
+  }
+}
+
+TEST_F(SpecMendTest, TheAccountsCategoriesComeInStepWithTheirGroups) {
+  ASSERT_EQ(Activate(), 0) << ::testing::PrintToString(TakeMessageTexts());
+  const std::string account = SqlValue(
+      "SELECT A.ACCTID FROM GLAMF A JOIN GLACGRP G ON G.ACCTGRPCOD = A.ACCTGRPCOD "
+      "WHERE A.ACTIVESW = 1 AND G.GRPCOD > 0 ORDER BY A.ACCTID LIMIT 1");
+  ASSERT_FALSE(account.empty());
+  const std::string category = SqlValue(
+      "SELECT G.GRPCOD FROM GLAMF A JOIN GLACGRP G ON G.ACCTGRPCOD = A.ACCTGRPCOD "
+      "WHERE A.ACCTID = '" +
+      account + "'");
+  const auto stored = [&] {
+    return SqlValue("SELECT GRPCAT FROM QXAMF WHERE ACCTID = '" + account + "'");
+  };
+  SqlValue("UPDATE QXAMF SET GRPCAT = 0 WHERE ACCTID = '" + account + "'");
+  ASSERT_EQ(stored(), "0");
+  ASSERT_EQ(Activate(), 0) << ::testing::PrintToString(TakeMessageTexts());
+  EXPECT_EQ(stored(), category);
 }
 
 }  // namespace
