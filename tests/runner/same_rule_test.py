@@ -26,6 +26,9 @@ import installation  # noqa: E402
 RUNKLV = KLVADMIN = None
 ADMIN_PASSWORD = "adm1n-pa55"
 FAILED = "Warning: Report %s: generation failed: "
+# A page the specification's paper cannot hold is refused before the first
+# report, with the set's other checks, so its line has no generation in it.
+REFUSED = "Warning: Report %s: "
 REQUEST = "Warning: Report %s: the request does not pass its check: "
 
 # One report per set: the income statement (row set IS), the consolidation
@@ -143,7 +146,7 @@ class SameRule(installation.Scratch, unittest.TestCase):
                 data, reports, tmp = self.copy(sql)
                 code, lines = self.runklv(data, tmp, set_id)
                 self.assertEqual(code, 4, lines)
-                prefix = FAILED % SETS[set_id]
+                prefix = (REFUSED if "QXREPT" in sql else FAILED) % SETS[set_id]
                 self.assertEqual([l for l in lines if l.startswith("Warning: ")], [prefix + line])
                 self.assertEqual(os.listdir(reports), [], "delivered despite the refusal")
                 code, out = self.check(data)
