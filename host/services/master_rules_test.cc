@@ -106,8 +106,15 @@ TEST_F(MasterRulesTest, TheAccountFilterSelectsWhatTheRuleRefuses) {
   ASSERT_LT(length, kMaxSegmentLength);
   const std::string fit(static_cast<size_t>(length), '7');
   const std::string values[] = {
-      "",     fit.substr(1), fit,          fit + "7",  fit + "   ", " " + fit, fit.substr(1) + " 7",
-      "7 7 7 7", fit + std::string(80, '0'),
+      "",
+      fit.substr(1),
+      fit,
+      fit + "7",
+      fit + "   ",
+      " " + fit,
+      fit.substr(1) + " 7",
+      "7 7 7 7",
+      fit + std::string(80, '0'),
   };
   std::string filter;
   bool walk = false;
@@ -150,8 +157,7 @@ TEST_F(MasterRulesTest, TheFiscalSetFilterSelectsTheFirstSetOfEachCurrency) {
   ASSERT_EQ(fiscalSetCurrencyFilter(inc_, &filter, &walk), 0);
   for (const char* cur : {"USD", "YYY", "ZZZ"}) {
     SCOPED_TRACE(cur);
-    EXPECT_EQ(Count(tables::glFiscalSets(), filter, std::string("FSCSCURN = \"") + cur + "\""),
-              1u);
+    EXPECT_EQ(Count(tables::glFiscalSets(), filter, std::string("FSCSCURN = \"") + cur + "\""), 1u);
   }
   EXPECT_EQ(Count(tables::glFiscalSets(), filter, "FSCSCURN <> \"\""), 3u);
   // Each is the first of its currency in key order.
