@@ -1,6 +1,7 @@
 // The soundness of one fiscal year (host/fiscal_check.h).
 #include "host/fiscal_check.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "host/browse.h"
@@ -98,22 +99,48 @@ Status fiscalYearCheck(LinkId link, const std::string& year, std::string* why) {
   return why->empty() ? 0 : DB_BAD_RECORD;
 }
 
-Status fiscalYearFaultAt(LinkId link, int32_t date, std::string* why) {
-  if (why == nullptr) return HOST_BAD_ARGUMENT;
-  why->clear();
+namespace {
+
+// Calls `each` with every year of the calendar behind `link`, in year
+// order, until it answers false. 0 at the end (or when `each` stopped);
+// the status of a failing table call.
+Status EveryYear(LinkId link, const std::function<bool(const FiscalYearRecord&)>& each) {
   services::TableReader r(link, tables::csFiscalCalendar());
   if (r.status() != 0) return r.status();
   Status st = tblBrowse(link, r.handle(), 0, r.rec(), r.size(), 0, 0, nullptr);
-  for (; st == 0; st = tblFetch(link, r.handle(), r.rec(), r.size())) {
-    const FiscalYearRecord y = RecordOf(r);
+  for (; st == 0; st = tblFetch(link, r.handle(), r.rec(), r.size()))
+    if (!each(RecordOf(r))) return 0;
+  return st == DB_END_OF_TABLE ? 0 : st;
+}
+
+}  // namespace
+
+Status fiscalYearFaultAt(LinkId link, int32_t date, std::string* why) {
+  if (why == nullptr) return HOST_BAD_ARGUMENT;
+  why->clear();
+  const Status st = EveryYear(link, [&](const FiscalYearRecord& y) {
     bool holds = false;
     for (int p = 0; p < kFiscalPeriodsMax && !holds; ++p)
       holds = y.begin[p] != 0 && y.begin[p] <= date && date <= y.end[p];
-    if (!holds) continue;
-    *why = fiscalYearFault(y);
-    if (!why->empty()) return DB_BAD_RECORD;
-  }
-  return st == DB_END_OF_TABLE ? 0 : st;
+    if (holds) *why = fiscalYearFault(y);
+    return why->empty();
+  });
+  if (st != 0) return st;
+  return why->empty() ? 0 : DB_BAD_RECORD;
+}
+
+std::string companyCalendarFault(const std::string& org, std::string fault) {
+  if (!fault.empty())
+    fault[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(fault[0])));
+  return "Company " + org + ": " + fault;
+}
+
+Status fiscalCalendarFaults(LinkId link, const std::function<void(const std::string&)>& each) {
+  return EveryYear(link, [&](const FiscalYearRecord& y) {
+    const std::string fault = fiscalYearFault(y);
+    if (!fault.empty()) each(fault);
+    return true;
+  });
 }
 
 }  // namespace host

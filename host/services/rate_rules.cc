@@ -81,6 +81,19 @@ std::string rateRecordFault(const RateRecord& rec) {
   return "";
 }
 
+namespace {
+
+// What a rate record that cannot be read holds, after its key.
+constexpr char kUnreadable[] =
+    " holds a RATE, RATEOPER or SPREAD that does not fit its field (too large, or no number)";
+
+}  // namespace
+
+std::string rateUnreadableFault(const RateRecord& r) {
+  return "the exchange rate " + rateRecordKey(r) + " (table " + tables::csRates().name() + ")" +
+         kUnreadable;
+}
+
 std::string rateLookupFault(const RateRecord& found, int result, int32_t date) {
   const std::string pair = found.source + " to " + found.home;
   const std::string table = " (table " + tables::csRates().name() + ")";
@@ -91,9 +104,7 @@ std::string rateLookupFault(const RateRecord& found, int result, int32_t date) {
              DateShown(date) + table + ": the earliest is dated " + DateShown(found.date);
     case kRateOverflow:
       return "the exchange rate " + pair + ", rate type " + found.rateType + ", in effect on " +
-             DateShown(date) + table +
-             " holds a RATE, RATEOPER or SPREAD that does not fit its field (too large, or no "
-             "number)";
+             DateShown(date) + table + kUnreadable;
     default: return "";
   }
 }

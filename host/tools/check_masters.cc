@@ -1,10 +1,12 @@
 // klvadmin check: master records against their views' rules
 // (check_masters.h).
 //
-// Map: the session's error texts; the company's master views; currencies
-// and exchange rates of the system.
+// Map: the session's error texts and the lines of records; the company's
+// master views and its fiscal calendar; currencies and exchange rates of
+// the system.
 #include "check_masters.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -14,12 +16,14 @@
 #include <vector>
 
 #include "host/currency.h"
+#include "host/fiscal_check.h"
+#include "host/link.h"
 #include "host/master_rules.h"
 
 namespace klvadmin {
 namespace {
 
-// --- the session's error texts ------------------------------------------------
+// --- the session's error texts and the lines of records --------------------------
 
 // The session's error texts joined by blanks, each once, as a run's line
 // quotes them; the stack is cleared.
@@ -37,46 +41,72 @@ std::string Trimmed(std::string s) {
   return s;
 }
 
+std::string Capitalised(std::string s) {
+  if (!s.empty()) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
+  return s;
+}
+
+// Prints `line` as one finding and counts it.
+void Found(const std::string& line, uint64_t* found) {
+  std::printf("%s\n", line.c_str());
+  ++*found;
+}
+
+// Who owns the records of a line: "Company SAMINC" for a company's, none
+// for the system's (currencies and rates belong to no company).
+std::string Owned(const std::string& owner, const std::string& what) {
+  return owner.empty() ? Capitalised(what) : owner + ", " + what;
+}
+
+// The line of a walk of view `viewId` on `link` that stopped at status
+// `st`: the record, field and value when a stored value does not fit its
+// field (the words a run stops with, host/link.h), else that the view
+// cannot be read.
+std::string Unreadable(host::HostSession& hs, host::LinkId link, const std::string& owner,
+                       const char* viewId, host::Status st) {
+  host::StoredValueFault f;
+  if (host::lnkStoredValueFault(link, &f) == 0) {
+    hs.clearErrors();
+    return Owned(owner, host::storedValueFaultLine(f, viewId));
+  }
+  return "Error: " + Owned(owner, std::string("view ") + viewId) +
+         " cannot be read: " + TakeErrors(hs) + " (status " + std::to_string(st) + ")";
+}
+
 std::unique_ptr<host::HostView> Browsed(host::HostSession& hs, const char* viewId,
-                                        host::LinkId link, const std::string& org,
-                                        uint64_t* found) {
+                                        host::LinkId link, const std::string& owner,
+                                        const std::string& filter, uint64_t* found) {
   std::unique_ptr<host::HostView> v;
   host::Status st = hs.openView(viewId, link, &v);
-  if (!host::isError(st)) st = v->browse("");
+  if (!host::isError(st)) st = v->browse(filter);
   if (!host::isError(st)) return v;
-  std::printf("Error: Company %s, view %s cannot be read: %s (status %d)\n", org.c_str(), viewId,
-              TakeErrors(hs).c_str(), st);
-  ++*found;
+  Found(Unreadable(hs, link, owner, viewId, st), found);
   return nullptr;
 }
 
-// --- the company's master views ------------------------------------------------
-
-// A master view of the company: its key fields and the fields its rules
-// check, with whether the value is a text (shown in quotes).
-struct MasterView {
-  const char* viewId;
-  std::vector<const char*> key;
-  std::vector<std::pair<const char*, bool>> checked;
-};
-
-const std::vector<MasterView>& MasterViews() {
-  static const std::vector<MasterView> views = {
-      {"CS0001", {"ORGID"}, {{"HOMECUR", true}}},
-      {"GL0055", {"ACCTGRPCOD"}, {{"GRPCOD", false}}},
-      {"GL0021", {"IDSEG", "SEGVAL"}, {{"SEGVAL", true}}},
-  };
-  return views;
+// Walks `v` to its end, `each` with every record; a record that cannot be
+// read is named and ends the walk (a browse does not pass it).
+template <typename Each>
+void Walk(host::HostSession& hs, host::HostView* v, host::LinkId link, const std::string& owner,
+          uint64_t* found, Each each) {
+  for (;;) {
+    const host::Status st = v->fetch();
+    if (st == host::VIEW_END) return;
+    if (st != 0) return Found(Unreadable(hs, link, owner, v->viewId().c_str(), st), found);
+    each();
+  }
 }
 
+// --- the company's master views and its fiscal calendar ---------------------------
+
 // The line of a record `v` holds that its view refuses, or "".
-std::string RefusedLine(host::HostSession& hs, host::HostView* v, const MasterView& m,
+std::string RefusedLine(host::HostSession& hs, host::HostView* v, const host::MasterRecordView& m,
                         const std::string& org) {
   hs.clearErrors();
   if (!host::isError(v->verify())) return "";
   std::string words = TakeErrors(hs);
   std::string key;
-  for (const char* f : m.key) {
+  for (const std::string& f : m.key) {
     std::string value;
     v->get(f, &value);
     key += (key.empty() ? "" : " ") + Trimmed(value);
@@ -87,7 +117,7 @@ std::string RefusedLine(host::HostSession& hs, host::HostView* v, const MasterVi
     v->get(field, &value);
     value = Trimmed(value);
     if (!host::isError(v->put(field, value, true))) continue;
-    what = std::string(field) + " " + (text ? "\"" + value + "\"" : value) + " is refused";
+    what = field + " " + (text ? "\"" + value + "\"" : value) + " is refused";
     break;
   }
   words = TakeErrors(hs, words);
@@ -97,16 +127,32 @@ std::string RefusedLine(host::HostSession& hs, host::HostView* v, const MasterVi
 
 uint64_t CompanyMasters(host::HostSession& hs, const std::string& org) {
   uint64_t found = 0;
-  for (const MasterView& m : MasterViews()) {
-    std::unique_ptr<host::HostView> v = Browsed(hs, m.viewId, hs.companyLink(), org, &found);
-    if (v == nullptr) continue;
-    while (v->fetch() == 0) {
-      const std::string line = RefusedLine(hs, v.get(), m, org);
-      if (line.empty()) continue;
-      std::printf("%s\n", line.c_str());
-      ++found;
+  const host::LinkId link = hs.companyLink();
+  const std::string owner = "Company " + org;
+  for (const host::MasterRecordView& m : host::masterRecordViews()) {
+    std::string filter;
+    bool walk = true;
+    if (m.narrowing != nullptr) {
+      const host::Status st = m.narrowing(link, &filter, &walk);
+      if (st != 0) {
+        Found(Unreadable(hs, link, owner, m.viewId, st), &found);
+        continue;
+      }
     }
+    if (!walk) continue;
+    std::unique_ptr<host::HostView> v = Browsed(hs, m.viewId, link, owner, filter, &found);
+    if (v == nullptr) continue;
+    Walk(hs, v.get(), link, owner, &found, [&] {
+      const std::string line = RefusedLine(hs, v.get(), m, org);
+      if (!line.empty()) Found(line, &found);
+    });
   }
+  // Each year of the calendar that is no fiscal year, as a run that reads
+  // it names it.
+  const host::Status st = host::fiscalCalendarFaults(link, [&](const std::string& fault) {
+    Found(host::companyCalendarFault(org, fault), &found);
+  });
+  if (st != 0) Found(Unreadable(hs, link, owner, "CS0002", st), &found);
   hs.clearErrors();
   return found;
 }
@@ -148,24 +194,51 @@ bool Scaled7(const std::string& text, int64_t* out) {
   return true;
 }
 
-uint64_t SystemMasters(host::HostSession& hs, const std::string& org) {
+// The line of a rate record that cannot be read, in a lookup's words when
+// its key (HOMECUR RATETYPE SOURCECUR RATEDATE, host/link.h) reads as one.
+std::string UnreadableRate(host::HostSession& hs, host::Status st) {
+  host::StoredValueFault f;
+  if (host::lnkStoredValueFault(hs.systemLink(), &f) != 0 || f.key.empty())
+    return Unreadable(hs, hs.systemLink(), "", "CS0006", st);
+  std::vector<std::string> part(1);
+  for (const char c : f.key) {
+    if (c == ' ') part.emplace_back();
+    else part.back().push_back(c);
+  }
+  int64_t date = 0;
+  if (part.size() != 4 || !Whole(part[3], &date))
+    return Unreadable(hs, hs.systemLink(), "", "CS0006", st);
+  hs.clearErrors();
+  host::RateRecord r;
+  r.home = part[0];
+  r.rateType = part[1];
+  r.source = part[2];
+  r.date = static_cast<int32_t>(date);
+  return Capitalised(host::rateUnreadableFault(r));
+}
+
+uint64_t SystemMasters(host::HostSession& hs) {
   uint64_t found = 0;
-  std::string id, dec;
-  if (auto v = Browsed(hs, "CS0003", hs.systemLink(), org, &found)) {
-    while (v->fetch() == 0) {
+  const host::LinkId system = hs.systemLink();
+  if (auto v = Browsed(hs, "CS0003", system, "", "", &found)) {
+    Walk(hs, v.get(), system, "", &found, [&] {
+      std::string id, dec;
       v->get("CURID", &id);
       v->get("DECIMALS", &dec);
       int64_t decimals = 0;
-      if (!Whole(dec, &decimals)) continue;  // the view answers no number
-      const std::string fault = host::currencyDecimalsFault(decimals);
-      if (fault.empty()) continue;
-      std::printf("Company %s, table CSCCD, record %s: %s\n", org.c_str(), Trimmed(id).c_str(),
-                  fault.c_str());
-      ++found;
-    }
+      if (!Whole(dec, &decimals)) return;  // the view answers no number
+      const std::string line = host::currencyRecordFault(id, decimals);
+      if (!line.empty()) Found(line, &found);
+    });
   }
-  if (auto v = Browsed(hs, "CS0006", hs.systemLink(), org, &found)) {
-    while (v->fetch() == 0) {
+  if (auto v = Browsed(hs, "CS0006", system, "", "", &found)) {
+    for (;;) {
+      const host::Status st = v->fetch();
+      if (st == host::VIEW_END) break;
+      if (st != 0) {
+        Found(UnreadableRate(hs, st), &found);
+        break;
+      }
       host::RateRecord r;
       std::string date, oper, rate, spread;
       v->get("HOMECUR", &r.home);
@@ -185,9 +258,7 @@ uint64_t SystemMasters(host::HostSession& hs, const std::string& org) {
       r.date = static_cast<int32_t>(yyyymmdd);
       r.oper = static_cast<int16_t>(op);
       const std::string fault = host::rateRecordFault(r);
-      if (fault.empty()) continue;
-      std::printf("Company %s: %s\n", org.c_str(), fault.c_str());
-      ++found;
+      if (!fault.empty()) Found(Capitalised(fault), &found);
     }
   }
   hs.clearErrors();
@@ -197,7 +268,7 @@ uint64_t SystemMasters(host::HostSession& hs, const std::string& org) {
 }  // namespace
 
 uint64_t MasterRecordFaults(host::HostSession& hs, const std::string& org) {
-  return CompanyMasters(hs, org) + SystemMasters(hs, org);
+  return CompanyMasters(hs, org) + SystemMasters(hs);
 }
 
 }  // namespace klvadmin

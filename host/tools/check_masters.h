@@ -11,13 +11,22 @@
 namespace klvadmin {
 
 // Prints one line on stdout for each stored record a run of company `org`
-// would stop at, in the run's own words: a record of the company's
-// profile (CS0001), account groups (GL0055) or segment values (GL0021)
-// its view refuses when verified ("Company SAMINC, view GL0055, record AP:
-// GRPCOD -1 is refused (Invalid Input. ...)"), a currency of the system
-// whose DECIMALS breaks its rule ("Company SAMINC, table CSCCD, record
-// USD: DECIMALS is 99; ...") and an exchange rate that breaks a rate rule
-// ("Company SAMINC: the exchange rate ... (table CSCRR) has RATE ...").
+// would stop at, in the run's own words:
+// - a record of a master view of the company (host::masterRecordViews:
+//   profile, account groups, segments, segment values, accounts, the
+//   first fiscal set of each currency) its view refuses when verified
+//   ("Company SAMINC, view GL0055, record AP: GRPCOD -1 is refused
+//   (Invalid Input. ...)"), or that cannot be read because a stored value
+//   does not fit its field ("Company SAMINC, view GL0055, record AP:
+//   GRPCOD 2147483648 is refused (the value does not fit its field in
+//   table GLACGRP)"), which ends that view's walk;
+// - each year of the company's fiscal calendar that is no fiscal year
+//   ("Company SAMINC: fiscal year 2025 has 14 periods; ...");
+// - a currency of the system whose DECIMALS breaks its rule ("Table
+//   CSCCD, record USD: DECIMALS is 99; ...") and an exchange rate that
+//   breaks a rate rule or cannot be read ("The exchange rate CAD to USD,
+//   rate type SP, dated 2025-12-31 (table CSCRR) has RATE ..."): they
+//   belong to the system, and their lines name no company.
 // A view that does not open or browse is named in a line of its own and
 // counts once. Answers the number of lines; the session's messages are
 // cleared. Changes no data.

@@ -111,8 +111,9 @@ CASES = [
 
 # Master records: (set, database file, SQL, the company klvadmin check
 # looks at, the whole line). A member company's profile is read when the
-# consolidation reaches it; a currency's decimals when an amount is shown
-# in it.
+# consolidation reaches it; a currency's decimals when it is a company's
+# functional currency or an amount is shown in it (a currency belongs to
+# the system: its line names no company).
 MASTER_CASES = [
     ("BS", "SAMINC.db", "UPDATE GLACGRP SET GRPCOD = -1 WHERE ACCTGRPCOD = 'AP'", "SAMINC",
      "Company SAMINC, view GL0055, record AP: GRPCOD -1 is refused (Invalid Input. GRPCOD is -1;"
@@ -125,9 +126,9 @@ MASTER_CASES = [
      'Company SAMLTD, view CS0001, record SAMLTD: HOMECUR "ZZZ" is refused (Invalid Input.'
      ' HOMECUR is "ZZZ"; the currency ZZZ does not exist (table CSCCD).)'),
     ("BS", "system.db", "UPDATE CSCCD SET DECIMALS = 99 WHERE CURID = 'USD'", "SAMINC",
-     "Company SAMINC, table CSCCD, record USD: DECIMALS is 99; a currency has 0 to 3 decimals"),
+     "Table CSCCD, record USD: DECIMALS is 99; a currency has 0 to 3 decimals"),
     ("IS", "system.db", "UPDATE CSCCD SET DECIMALS = -1 WHERE CURID = 'USD'", "SAMINC",
-     "Company SAMINC, table CSCCD, record USD: DECIMALS is -1; a currency has 0 to 3 decimals"),
+     "Table CSCCD, record USD: DECIMALS is -1; a currency has 0 to 3 decimals"),
 ]
 
 
@@ -250,12 +251,13 @@ class StoredValues(installation.Scratch, unittest.TestCase):
         finally:
             c.close()
         date = str(date)
-        line = ("Company SAMINC: the exchange rate %s to %s, rate type %s, dated %s-%s-%s (table"
+        # A rate belongs to the system, not to the company checked.
+        line = ("The exchange rate %s to %s, rate type %s, dated %s-%s-%s (table"
                 " CSCRR) has RATEOPER 3; the rate operator must be 1 (multiply) or 2 (divide)"
                 % (source.strip(), home.strip(), rtype.strip(), date[:4], date[4:6], date[6:]))
         code, out = self.check(data)
         self.assertEqual(code, 1, out)
-        self.assertEqual([l for l in out if l.startswith("Company SAMINC")], [line], out)
+        self.assertEqual([l for l in out if "CSCRR" in l], [line], out)
         self.assertIn("master records of SAMINC: 1 error(s) found", out)
 
     def test_ledger_check_says_what_is_wrong_where(self):

@@ -72,6 +72,13 @@ std::string rateRecordKey(const RateRecord& r);
 // above 0". "" when `r` keeps every rule.
 std::string rateRecordFault(const RateRecord& r);
 
+// The words of the rate record whose key `r` holds (home, rate type,
+// source and date) when the record cannot be read: "the exchange rate CAD
+// to USD, rate type SP, dated 2025-12-31 (table CSCRR) holds a RATE,
+// RATEOPER or SPREAD that does not fit its field (too large, or no
+// number)", as a lookup that met it says (rateLookupFault, kRateOverflow).
+std::string rateUnreadableFault(const RateRecord& r);
+
 // --- the rate lookup ---------------------------------------------------------
 
 // Results of a rate lookup.

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "host/link.h"
@@ -68,6 +69,18 @@ Status fiscalYearCheck(LinkId link, const std::string& year, std::string* why);
 // say). For the callers that found no period of the date and would
 // otherwise blame a missing year. Table statuses as above.
 Status fiscalYearFaultAt(LinkId link, int32_t date, std::string* why);
+
+// The fault of a year of company `org`'s calendar as a run names it:
+// "Company SAMINC: fiscal year 2025 has 14 periods; a fiscal year has 12
+// or 13." (`fault` is a fiscalYearFault, its first letter lowered).
+std::string companyCalendarFault(const std::string& org, std::string fault);
+
+// Calls `each` with the fiscalYearFault of every year of the calendar
+// behind `link` that is no sound year, in year order. 0; the status of a
+// failing table call (the years before it were given; a year whose stored
+// value does not fit its field answers DB_BAD_RECORD with the link's
+// stored-value fault set, host/link.h).
+Status fiscalCalendarFaults(LinkId link, const std::function<void(const std::string&)>& each);
 
 }  // namespace host
 

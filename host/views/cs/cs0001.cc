@@ -1,7 +1,9 @@
 // CS0001: company profile, one record per company database (1 ORGID,
-// 2 CONAME, 3..6 ADDR01..04, ... 21 HOMECUR; cs_tables.h). HOMECUR must
-// name a currency of the system database (the rule of host/master_rules.h),
-// checked when it is put with checks on and when the record is verified.
+// 2 CONAME, 3..6 ADDR01..04, ... 19 PERDFSC, 21 HOMECUR; cs_tables.h).
+// HOMECUR must name a currency of the system database and PERDFSC be 12
+// or 13 (the rules of host/master_rules.h), checked when they are put
+// with checks on and when the record is verified.
+#include <cstring>
 #include <iterator>
 #include <string>
 
@@ -12,7 +14,13 @@
 
 namespace {
 
-constexpr int32_t kHomeCur = 21;
+constexpr int32_t kPeriods = 19, kHomeCur = 21;
+
+host::Status CheckPeriods(tmpl::ViewInstance* v, int32_t, const void* value) {
+  int16_t periods = 0;
+  std::memcpy(&periods, value, sizeof periods);
+  return hostview::refuseFault(v, host::companyPeriodsFault(periods));
+}
 
 host::Status CheckHomeCurrency(tmpl::ViewInstance* v, int32_t, const void* value) {
   const host::FieldEntry& e = host::tables::csCompany().field("HOMECUR");
@@ -20,13 +28,13 @@ host::Status CheckHomeCurrency(tmpl::ViewInstance* v, int32_t, const void* value
   host::Status st = host::lnkSystem(v->hpib, &system);
   if (st != host::VIEW_OK) return st;
   std::string fault;
-  st = host::homeCurrencyFault(system, std::string(static_cast<const char*>(value), e.wLength),
-                               &fault);
+  st = host::currencyCodeFault(system, "HOMECUR",
+                               std::string(static_cast<const char*>(value), e.wLength), &fault);
   if (st != host::VIEW_OK) return st;
   return hostview::refuseFault(v, fault);
 }
 
-constexpr hostview::FieldRule kRules[] = {{kHomeCur, CheckHomeCurrency}};
+constexpr hostview::FieldRule kRules[] = {{kPeriods, CheckPeriods}, {kHomeCur, CheckHomeCurrency}};
 
 hostview::TableViewSpec Spec() {
   hostview::TableViewSpec spec{"CS0001", 61100, &host::tables::csCompany()};

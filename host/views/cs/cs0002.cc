@@ -4,7 +4,8 @@
 // A year is checked whole when it is inserted or updated
 // (host/fiscal_check.h): a year whose periods are not 12 or 13, or whose
 // periods begin after they end, stand out of order, overlap or leave days
-// between them is refused with one message naming the year and the period.
+// between them is refused with one message naming the year and the period
+// ("Invalid Input. Fiscal year 2025 has 14 periods; ...").
 #include <cstring>
 #include <string>
 
@@ -47,7 +48,7 @@ host::FiscalYearRecord YearOf(const tmpl::ViewInstance* v) {
 host::Status VerifyYear(tmpl::ViewInstance* v) {
   const std::string fault = host::fiscalYearFault(YearOf(v));
   if (fault.empty()) return host::VIEW_OK;
-  host::msgPostText(v->hpib, kSeverityError, fault);
+  host::msgPostText(v->hpib, kSeverityError, "Invalid Input. " + fault);
   return host::VIEW_VERIFY_FAILED;
 }
 

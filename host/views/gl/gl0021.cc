@@ -3,7 +3,8 @@
 // caller asks Exists afterwards. SEGVAL is checked against its segment's
 // length (the rule of host/master_rules.h) when it is put with checks on
 // and when the record is verified; a segment the company does not hold
-// leaves the value to that Exists.
+// leaves the value to that Exists, one whose length breaks its own rule
+// to the segment's view.
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -22,12 +23,11 @@ host::Status CheckLength(tmpl::ViewInstance* v, int32_t, const void* value) {
   const host::FieldEntry& val = host::tables::glSegmentValues().field("SEGVAL");
   const std::string segment(reinterpret_cast<const char*>(tmpl::FieldData(v, kIdSeg, v->images)),
                             seg.wLength);
-  int length = 0;
-  const host::Status st = host::segmentLength(v->wLinkNo, segment, &length);
-  if (st == host::DB_NOT_FOUND) return host::VIEW_OK;
-  if (st != host::VIEW_OK) return st;
   const std::string text(static_cast<const char*>(value), val.wLength);
-  return hostview::refuseFault(v, host::segmentValueFault(segment, text, length));
+  std::string fault;
+  const host::Status st = host::segmentValueCheck(v->wLinkNo, segment, text, "SEGVAL", &fault);
+  if (st != host::VIEW_OK) return st;
+  return hostview::refuseFault(v, fault);
 }
 
 constexpr hostview::FieldRule kRules[] = {{kSegVal, CheckLength}};

@@ -37,6 +37,9 @@
 // them (a set outside them counts as missing), scaled to field 227
 // percent (0 to 100; 100 the whole amount). A browse while 225 is 0, or
 // a refused one, drops the criteria; putting 225 = 0 suspends them.
+//
+// Field 4 names a currency of the system (host/master_rules.h), checked
+// when it is put with checks on and when the record is verified.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +51,7 @@
 #include "fiscal_amounts.h"
 #include "fiscal_criteria.h"
 #include "host/filter.h"
+#include "host/master_rules.h"
 #include "host/message.h"
 #include "host/roto.h"
 #include "host/table.h"
@@ -64,6 +68,7 @@ using host::tables::glFiscalSets;
 
 enum : int32_t {
   kYear = 2,
+  kCurrency = 4,
   kDesignator2 = 6,
   kYearOffset = 7,
   kPeriod = 8,
@@ -138,6 +143,21 @@ host::Status CheckRange(tmpl::ViewInstance* v, int32_t field, const void* value)
   return host::VIEW_CHECK_FAILED;
 }
 
+// FSCSCURN names a currency of the system database (the rule of
+// host/master_rules.h), checked when it is put with checks on and when the
+// record is verified.
+host::Status CheckCurrency(tmpl::ViewInstance* v, int32_t, const void* value) {
+  host::LinkId system = 0;
+  host::Status st = host::lnkSystem(v->hpib, &system);
+  if (st != host::VIEW_OK) return st;
+  const size_t size = glFiscalSets().field("FSCSCURN").wLength;
+  std::string fault;
+  st = host::currencyCodeFault(system, "FSCSCURN",
+                               std::string(static_cast<const char*>(value), size), &fault);
+  if (st != host::VIEW_OK) return st;
+  return hostview::refuseFault(v, fault);
+}
+
 class FiscalSetView {
  public:
   FiscalSetView() {
@@ -150,6 +170,7 @@ class FiscalSetView {
       attrs_[n].tblNo = 0, attrs_[n].fieldIndex = t.viewField(n - 3);
     const int32_t calc[] = {kDesignator2, kYearOffset, kPeriod, kSelCrit, kSelPct, kRollup};
     for (int i = 0; i < 6; ++i) attrs_[calc[i]].tblNo = 1, attrs_[calc[i]].fieldIndex = i;
+    attrs_[kCurrency].check = CheckCurrency;
     attrs_[kSelCrit].check = CheckRange;
     attrs_[kSelPct].check = CheckRange;
     key_.nameText = static_cast<uint16_t>(kTextBase + 2);

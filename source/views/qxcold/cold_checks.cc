@@ -22,6 +22,7 @@
 #include "host/fiscal.h"
 #include "host/fiscal_periods.h"
 #include "host/link.h"
+#include "host/master_rules.h"
 #include "host/message.h"
 #include "host/text.h"
 #include "host/users.h"
@@ -157,12 +158,14 @@ host::Status CheckPeriodNumber(tmpl::ViewInstance* v, int32_t, const void* value
   }
   if (host::periodCodeNumber(code) == host::PeriodNumber::kPeriod) {
     // A period of the year: up to the company's own number of periods. A
-    // company without a profile has no calendar yet; its columns take the
-    // periods of the longest calendar.
+    // company without a profile has no calendar yet, nor one whose PERDFSC
+    // breaks its rule (the profile's view names it); their columns take
+    // the periods of the longest calendar.
     host::CompanyInfo info;
     info.periods = kMaxPeriods;
     const host::Status s = host::companyInfoRead(v->wLinkNo, &info);
     if (host::isError(s) && s != host::DB_NOT_FOUND && s != host::DB_TABLE_MISSING) return s;
+    if (!host::companyPeriodsFault(info.periods).empty()) info.periods = kMaxPeriods;
     coldPeriodNumberRange(code, info.periods, &low, &high);
   }
   if (n >= low && n <= high) return host::VIEW_OK;

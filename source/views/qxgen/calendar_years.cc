@@ -2,7 +2,6 @@
 // (calendar_years.h).
 #include "calendar_years.h"
 
-#include <cctype>
 #include <cstdio>
 
 #include "gen_trace.h"
@@ -16,8 +15,8 @@ constexpr int kSeverityError = 3;
 }  // namespace
 
 host::Status RefuseCalendar(tmpl::ViewInstance* v, const std::string& org, std::string why) {
-  if (!why.empty()) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
-  host::msgPostText(v->hpib, kSeverityError, FormatText(kMsgBadCalendar, org, why));
+  host::msgPostText(v->hpib, kSeverityError,
+                    FormatText(kMsgBadCalendar, host::companyCalendarFault(org, why)));
   return kCompanyRefused;
 }
 

@@ -145,4 +145,19 @@ void CloseCompanyViews(tmpl::ViewInstance*, CompanyRun& c) {
   c.views.clear();
 }
 
+host::Status NameStoredValue(tmpl::ViewInstance* v, const CompanyRun& c, const char* viewId,
+                             int keep, host::Status s) {
+  host::StoredValueFault fault;
+  if (host::lnkStoredValueFault(c.link, &fault) != 0) return s;
+  const std::vector<host::Message> all = host::msgAll(v->hpib);
+  host::msgClear(v->hpib);
+  for (int i = 0; i < keep && i < static_cast<int>(all.size()); ++i)
+    host::msgPostText(v->hpib, all[static_cast<size_t>(i)].severity,
+                      all[static_cast<size_t>(i)].text);
+  constexpr int kSeverityError = 3;
+  host::msgPostText(v->hpib, kSeverityError,
+                    "Company " + c.id.orgId + ", " + host::storedValueFaultLine(fault, viewId));
+  return s;
+}
+
 }  // namespace qxgen

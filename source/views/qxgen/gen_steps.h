@@ -158,6 +158,15 @@ host::Status CompanyView(tmpl::ViewInstance* v, CompanyRun& c, const char* viewI
                          tmpl::CompositeSlot* out);
 // Closes every view CompanyView opened for `c`.
 void CloseCompanyViews(tmpl::ViewInstance* v, CompanyRun& c);
+// A call on view `viewId` of company `c` that failed (`s`) on a record it
+// could not read, because a stored value does not fit its field: the
+// messages posted since there were `keep` give way to one line naming the
+// company, the view, the record, the field and the value ("Company
+// SAMINC, view GL0031, record 1000 2025 A USD F: OPENBAL "abc" is refused
+// (the value does not fit its field in table GLAFS)", host/link.h). A
+// failure of another kind is left as it is. Answers `s`.
+host::Status NameStoredValue(tmpl::ViewInstance* v, const CompanyRun& c, const char* viewId,
+                             int keep, host::Status s);
 
 }  // namespace qxgen
 

@@ -176,6 +176,7 @@ inline constexpr char kMsgBadCommand[] =
 inline constexpr char kMsgNoSequence[] = "Internal Error. Could not get a sequence number.";
 
 // The request's field checks (request/request.h).
+inline constexpr char kMsgInvalidInput[] = "Invalid input.";
 inline constexpr char kMsgFiscalYearBlank[] = "Invalid input. Fiscal Year cannot be blank.";
 inline constexpr char kMsgFiscalYearMissing[] = "Invalid input. Fiscal Year %s does not exist.";
 inline constexpr char kMsgRateNotPositive[] =
@@ -207,7 +208,7 @@ inline constexpr char kMsgNoAccess[] = "Incorrect procedure. User %s may not use
 inline constexpr char kMsgNoProfile[] = "Incorrect procedure. Company %s has no company profile.";
 inline constexpr char kMsgPeriods[] =
     "Incorrect procedure. Company %s has %d fiscal periods a year; only 12 or 13 can be reported.";
-inline constexpr char kMsgBadCalendar[] = "Incorrect procedure. Company %s: %s";
+inline constexpr char kMsgBadCalendar[] = "Incorrect procedure. %s";
 inline constexpr char kMsgNoPeriodOfDate[] =
     "Incorrect procedure. The fiscal calendar of company %s has no period holding %s.";
 inline constexpr char kMsgNoReportPeriod[] =

@@ -135,10 +135,9 @@ host::Status CurrencyDecimals(RowContext& r, const std::string& code, int16_t* o
   // Decimals outside the currency's rule would round every amount of the
   // column wrongly: the run stops naming the record.
   const std::string fault =
-      q == host::DB_NOT_FOUND ? "" : host::currencyDecimalsFault(rec.decimals);
+      q == host::DB_NOT_FOUND ? "" : host::currencyRecordFault(code, rec.decimals);
   if (!fault.empty()) {
-    host::msgPostText(r.v->hpib, kSeverityError,
-                      "Company " + r.c.id.orgId + ", table CSCCD, record " + code + ": " + fault);
+    host::msgPostText(r.v->hpib, kSeverityError, fault);
     return host::VIEW_CHECK_FAILED;
   }
   *out = q == host::DB_NOT_FOUND ? 2 : rec.decimals;

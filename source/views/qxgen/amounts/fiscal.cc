@@ -48,27 +48,6 @@ std::string YearText(int year) {
   return out;
 }
 
-namespace {
-
-// A read of GL0031 that failed on a stored value that does not fit its
-// field: the messages it posted (from index `keep` on) give way to one
-// line naming the company, the view, the record, the field and the value
-// (host/link.h). Answers `s`.
-host::Status NameStoredValue(RowContext& r, int keep, host::Status s) {
-  host::StoredValueFault fault;
-  if (host::lnkStoredValueFault(r.c.link, &fault) != 0) return s;
-  const std::vector<host::Message> all = host::msgAll(r.v->hpib);
-  host::msgClear(r.v->hpib);
-  for (int i = 0; i < keep && i < static_cast<int>(all.size()); ++i)
-    host::msgPostText(r.v->hpib, all[static_cast<size_t>(i)].severity,
-                      all[static_cast<size_t>(i)].text);
-  host::msgPostText(r.v->hpib, kSeverityError,
-                    "Company " + r.c.id.orgId + ", " + host::storedValueFaultLine(fault, "GL0031"));
-  return s;
-}
-
-}  // namespace
-
 host::Status FiscalSets(RowContext& r, const AmountCache::SetKey& key,
                         const AmountCache::SetTable** out) {
   if (auto it = r.k.sets.find(key); it != r.k.sets.end()) {
@@ -91,7 +70,7 @@ host::Status FiscalSets(RowContext& r, const AmountCache::SetKey& key,
   for (;;) {
     const host::Status f = tmpl::viewExtendedFetch(sets);
     if (f == host::VIEW_END) break;
-    if (!s.Ok(f)) return GEN_TRACED("qxgen4", NameStoredValue(r, keep, s));
+    if (!s.Ok(f)) return GEN_TRACED("qxgen4", NameStoredValue(r.v, r.c, "GL0031", keep, s));
     SetFields got;
     if (!s.Ok(GEN_TRACED("qxgen4", GetSetFields(sets, &got)))) return s;
     host::FiscalYearSet set;
@@ -172,7 +151,7 @@ host::Status ViewAmount(RowContext& r, const tmpl::CompositeSlot& sets, const Co
                           tmpl::BLOCKLIB_errDoPut(b, true))))
     return s;
   if (!s.Ok(GEN_TRACED("qxgen4", tmpl::viewExtendedExists(sets, &there))))
-    return NameStoredValue(r, keep, s);
+    return NameStoredValue(r.v, r.c, "GL0031", keep, s);
   if (there == 0) return s;
   *exists = true;
   return s.Merge(GEN_TRACED_AS(

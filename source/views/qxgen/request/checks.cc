@@ -65,11 +65,13 @@ host::Status RefuseBlankYear(tmpl::ViewInstance* v) {
   if (host::isError(f) && f != host::DB_BAD_RECORD) return f;
   char date[16];
   std::snprintf(date, sizeof date, "%04d-%02d-%02d", today / 10000, today / 100 % 100, today % 100);
-  std::string text = std::string(kMsgFiscalYearBlank) + " No fiscal year of company " +
-                     State(v)->company.orgId + " holds the session date " + date;
-  if (f == host::DB_BAD_RECORD && !why.empty())
-    why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
-  text += f == host::DB_BAD_RECORD ? ": " + why : ".";
+  // A broken year is what is wrong, not a blank field: it is named alone.
+  const bool broken = f == host::DB_BAD_RECORD && !why.empty();
+  std::string text = std::string(broken ? kMsgInvalidInput : kMsgFiscalYearBlank) +
+                     " No fiscal year of company " + State(v)->company.orgId +
+                     " holds the session date " + date;
+  if (broken) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+  text += broken ? ": " + why : ".";
   return Refuse(v, text.c_str());
 }
 

@@ -466,8 +466,8 @@ TEST_F(GenSampleTest, DeliveryFieldsNeededByMethodAndType) {
 }
 
 // A session date that no sound fiscal year holds leaves the request
-// without a year, and its check says why instead of "cannot be blank"
-// alone: the year whose dates hold the day has no periods, or no year has
+// without a year, and its check says why: the year whose dates hold the
+// day has no periods (named instead of "cannot be blank"), or no year has
 // the day at all.
 class GenNoYearTest : public tmpl::testing::SampleInstallTest {
  protected:
@@ -488,8 +488,10 @@ TEST_F(GenNoYearTest, ABlankYearSaysWhyTheSessionDateHasNone) {
     int32_t date;
     std::string message;
   } cases[] = {
-      {20240315, blank + " No fiscal year of company SAMLTD holds the session date 2024-03-15: "
-                         "fiscal year 2024 has 0 periods; a fiscal year has 12 or 13."},
+      // The broken year is named alone: nothing was typed blank.
+      {20240315,
+       "Invalid input. No fiscal year of company SAMLTD holds the session date "
+       "2024-03-15: fiscal year 2024 has 0 periods; a fiscal year has 12 or 13."},
       {20310101, blank + " No fiscal year of company SAMLTD holds the session date 2031-01-01."},
       {20250315, blank},  // typed blank while a year holds the date
   };

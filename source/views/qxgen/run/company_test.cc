@@ -197,22 +197,26 @@ TEST_F(GenCompanyTest, ACompanyThatCannotBeReportedIsRefused) {
     const char* name;
     const char* change;
     const char* undo;
+    host::Status status;
     std::string message;
   };
+  // A number of periods the profile's rule refuses is named in its view's
+  // words, as typing it would be.
   const Case cases[] = {
       {"no profile", "CREATE TABLE KEEP AS SELECT * FROM CSCOM; DELETE FROM CSCOM",
-       "INSERT INTO CSCOM SELECT * FROM KEEP; DROP TABLE KEEP",
+       "INSERT INTO CSCOM SELECT * FROM KEEP; DROP TABLE KEEP", 1000,
        "Incorrect procedure. Company SAMLTD has no company profile."},
       {"four periods", "UPDATE CSCOM SET PERDFSC = 4", "UPDATE CSCOM SET PERDFSC = 12",
-       "Incorrect procedure. Company SAMLTD has 4 fiscal periods a year; only 12 or 13 can be "
-       "reported."},
+       host::VIEW_CHECK_FAILED,
+       "Company SAMLTD, view CS0001, record SAMLTD: PERDFSC 4 is refused (Invalid Input. PERDFSC "
+       "is 4; a company has 12 or 13 fiscal periods a year.)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Exec(c.change, "SAMLTD");
     const Run r = Generate("GCSUPP", saml);
     Exec(c.undo, "SAMLTD");
-    EXPECT_EQ(r.status, 1000);
+    EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.messages, std::vector<std::string>{c.message});
     EXPECT_TRUE(Lines(r.seqno).empty());
   }

@@ -81,12 +81,16 @@ host::Status LoadColumnSet(GenRun& run, const std::string& colSetId);
 // company context `c`: what belongs to one company is set anew, the
 // section number carries on from the companies before.
 host::Status GenerateCompany(GenRun& run, const RunCompany& company, CompanyRun& c);
-// The company's master records a run reads (its profile, account groups
-// and segment values), each verified by its host view on the company's
-// link before any amount depends on it: a stored value outside its
-// field's rules posts one line naming the company, view, record, field
-// and value (design/stored_fault.h) and answers VIEW_CHECK_FAILED; a
-// failing view call answers its status (master_records.cc).
+// The company's master records a run reads (host::masterRecordViews: its
+// profile, account groups, segments, segment values, the accounts that
+// may hold a value longer than its segment, the first fiscal set of each
+// currency), each verified by its host view on the company's link before
+// any amount depends on it, and the decimals of its functional currency:
+// a stored value outside its field's rules posts one line naming the
+// company, view, record, field and value (design/stored_fault.h; a
+// currency "Table CSCCD, record CAD: DECIMALS is 4; ...") and answers
+// VIEW_CHECK_FAILED; a record that cannot be read is named by its stored
+// value; another failing view call answers its status (master_records.cc).
 host::Status VerifyMasterRecords(tmpl::ViewInstance* v, CompanyRun& c);
 // The cube of a consolidation and its labels, built after the
 // consolidation pass from the consolidated lines of section 1: for each
