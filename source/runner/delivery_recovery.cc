@@ -294,12 +294,15 @@ bool PlaceWaiting(std::vector<FileState>* files, const fs::path& journal,
 bool PutBackOld(std::vector<FileState>* files, const fs::path& journal,
                 std::vector<std::string>* lines, std::string* stuck) {
   for (FileState& s : *files) {
-    const fs::path old = OldAside(s);
+    // Where the target is the new file, a file of this user's under the
+    // waiting name is its old one even when it has the new one's bytes.
+    const bool exchanged =
+        s.target == Target::kNew && (s.waitingIs == Waiting::kOld || s.waitingIs == Waiting::kNew);
+    const fs::path old = exchanged ? s.waiting : OldAside(s);
     if (!s.plain || (s.target != Target::kNew && (s.target != Target::kMissing || old.empty())))
       continue;
     bool ok = true;
-    if (s.target == Target::kNew && s.waitingIs == Waiting::kOld &&
-        deliveryRename(s.waiting, s.final, RENAME_EXCHANGE) == 0) {
+    if (exchanged && deliveryRename(s.waiting, s.final, RENAME_EXCHANGE) == 0) {
       s.waitingIs = Waiting::kNew;  // and goes with the waiting files
     } else {
       ok = s.target != Target::kNew || ::unlink(s.final.c_str()) == 0;

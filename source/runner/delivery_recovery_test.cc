@@ -105,29 +105,38 @@ TEST(RecoverFolder, ATargetTheUserReplacedIsKept) {
 // A file of the set that the next runklv may not put in its place,
 // because another user owns its waiting file (or its target, in a folder
 // open to all): the set is taken back, the files already in place giving
-// way to their old ones, so that the folder holds the old set and the
-// other user's file as it was, named in one line. A target the user
-// replaced is kept all the same.
+// way to their old ones (an old file with the new one's bytes too), so
+// that the folder holds the old set and the other user's file as it was,
+// named in one line. A target the user replaced is kept all the same.
 TEST(RecoverFolder, AFileThatCannotTakeItsPlaceTakesTheSetBack) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
   ScratchFolder dir("recover-take-back");
   DeliveryFolders f(dir.path());
+  enum A { kAsDelivered, kTheUsersOwn, kOldWithTheNewBytes };
   struct Case {
     const char* name;
     bool exchange;
     int placeAt;         // the kill comes before this place
     const char* theirs;  // ".N", the waiting file of file N, or a target
-    bool userA;          // the user replaced A.PDF after the kill
+    A a;                 // what A.PDF holds
   } const kCases[] = {
-      {"their waiting file, after an exchange", true, 2, ".2", false},
-      {"their waiting file, without an exchange", false, 2, ".2", false},
-      {"their waiting file of a new name", true, 3, ".3", false},
-      {"their target", true, 2, "B.PDF", false},
-      {"their waiting file, the user's own A kept", true, 2, ".2", true},
+      {"their waiting file, after an exchange", true, 2, ".2", kAsDelivered},
+      {"their waiting file, without an exchange", false, 2, ".2", kAsDelivered},
+      {"their waiting file of a new name", true, 3, ".3", kAsDelivered},
+      {"their target", true, 2, "B.PDF", kAsDelivered},
+      {"their waiting file, the user's own A kept", true, 2, ".2", kTheUsersOwn},
+      {"their waiting file, the old A as the new", true, 2, ".2", kOldWithTheNewBytes},
+      {"their waiting file, the old A as the new, no exchange", false, 2, ".2",
+       kOldWithTheNewBytes},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     f.Reset();
+    auto expected = f.oldSet;
+    if (c.a == kOldWithTheNewBytes) {
+      writeText(f.dest / "A.PDF", f.newSet["A.PDF"]);
+      expected["A.PDF"] = f.newSet["A.PDF"];
+    }
     FileSystem answers;
     answers.exchange = c.exchange;
     deliverAndKill(f, answers, c.placeAt);
@@ -137,10 +146,11 @@ TEST(RecoverFolder, AFileThatCannotTakeItsPlaceTakesTheSetBack) {
         c.theirs[0] == '.' ? fs::path(journal.string() + c.theirs) : f.dest / c.theirs;
     ASSERT_EQ(::chown(theirs.c_str(), kOther, kOther), 0);
     const std::string theirsBefore = ownerAndText(theirs);
-    if (c.userA) writeText(f.dest / "A.PDF", "the user's own A");
-    auto expected = f.oldSet;
+    if (c.a == kTheUsersOwn) {
+      writeText(f.dest / "A.PDF", "the user's own A");
+      expected["A.PDF"] = "the user's own A";
+    }
     expected[theirs.filename().string()] = theirsBefore.substr(theirsBefore.find(':') + 1);
-    if (c.userA) expected["A.PDF"] = "the user's own A";
     const std::vector<std::string> lines = Recover(f.dest);
     EXPECT_EQ(folderContents(f.dest), expected) << ::testing::PrintToString(lines);
     EXPECT_EQ(ownerAndText(theirs), theirsBefore);
