@@ -57,28 +57,28 @@ def content_mark(data):
     return "%d:%s" % (len(data), hashlib.blake2b(data, digest_size=32).hexdigest())
 
 
-def left_delivery(folder, placed):
+def left_delivery(folder, placed, tag="Killed"):
     """Lays out in `folder` what a runklv killed after the point of no
-    return leaves of its delivery of A.PDF to D.PDF over their old files:
-    its journal .klv-delivery-Killed with the commit; each name in `placed`
-    took its place by an exchange of names (its old file waits under the
-    journal's name and ".N"), the others' new files wait there. The
-    journal's path."""
-    journal = os.path.join(folder, ".klv-delivery-Killed")
-    names = ["A.PDF", "B.PDF", "C.PDF", "D.PDF"]
+    return leaves of its delivery of TAG-A.PDF to TAG-D.PDF over their old
+    files: its journal .klv-delivery-TAG (six characters) with the commit;
+    each of A to D in `placed` took its place by an exchange of names (its
+    old file waits under the journal's name and ".N"), the others' new
+    files wait there. The journal's path, and {name: (old, new bytes)}."""
+    journal = os.path.join(folder, ".klv-delivery-" + tag)
+    files = {"%s-%s.PDF" % (tag, x): (b"old " + x.encode(), b"new " + x.encode())
+             for x in "ABCD"}
     marks = []
-    for n, name in enumerate(names, 1):
-        old, new = b"old " + name.encode(), b"new " + name.encode()
+    for n, (name, (old, new)) in enumerate(sorted(files.items()), 1):
         target, waiting = os.path.join(folder, name), "%s.%d" % (journal, n)
         with open(target, "wb") as f:
-            f.write(new if name in placed else old)
+            f.write(new if name[len(tag) + 1] in placed else old)
         with open(waiting, "wb") as f:
-            f.write(old if name in placed else new)
+            f.write(old if name[len(tag) + 1] in placed else new)
         marks.append(content_mark(new))
     with open(journal, "w") as f:
-        f.write("".join("file %s\n" % name for name in names))
+        f.write("".join("file %s\n" % name for name in sorted(files)))
         f.write("commit content %s\n" % " ".join(marks))
-    return journal
+    return journal, files
 
 
 def owned(path):
@@ -183,20 +183,18 @@ class Delivery(installation.Scratch, unittest.TestCase):
                                                       "SAMINC_notes.pdf"])
 
     def test_a_link_at_a_target_is_named_with_where_it_leads_before_the_first_report(self):
-        """A link at the set's file name that leads out of the folder,
-        nowhere or to a folder stops the set before its first report: exit
-        5, one line naming the link and where it leads, the folder as it
-        was."""
+        """A link at the set's file name that leads out of the folder or
+        nowhere stops the set before its first report: exit 5, one line
+        naming the link and where it leads, the folder as it was. (Every
+        kind of link: DestinationFolder.ALinkAtATargetNamesWhereItLeads.)"""
         out = self.folder("linked")
-        os.makedirs(os.path.join(out, "sub"))
         elsewhere = os.path.join(self.dir, "elsewhere.pdf")
         with open(elsewhere, "wb") as f:
             f.write(b"a file outside")
         target = os.path.join(out, SET_FILE)
         # (what, the link's text, the words after "it is a link to ")
         cases = [("out of the folder", elsewhere, elsewhere + ", which does not lie in " + out),
-                 ("nowhere", "/nonexistent/x.pdf", "/nonexistent/x.pdf, which does not exist"),
-                 ("a folder", "sub", os.path.join(out, "sub") + ", which is a folder")]
+                 ("nowhere", "/nonexistent/x.pdf", "/nonexistent/x.pdf, which does not exist")]
         for what, to, leads in cases:
             with self.subTest(what):
                 if os.path.lexists(target):
@@ -211,60 +209,53 @@ class Delivery(installation.Scratch, unittest.TestCase):
                 with open(elsewhere, "rb") as f:
                     self.assertEqual(f.read(), b"a file outside")
 
-    def test_a_delivery_left_half_way_ends_whole_or_old_and_others_files_stay(self):
-        """A runklv killed after the point of no return, then, before the
-        next runklv delivers into the folder: another user owns a waiting
-        file (the set goes back to its old files), or put a file beside
-        the delivery's (finished, their file stays), or the user replaced a
-        file in its place (kept, said once, the rest finished). Each time
-        the next runklv says what it did, one line a file, delivers its own
-        set, and a runklv after it has nothing to say."""
+    def test_deliveries_left_half_way_end_whole_or_old_and_others_files_stay(self):
+        """Three runklvs killed after the point of no return left their
+        deliveries in one folder, and before the next runklv delivers there:
+        another user owns a waiting file of the first (its set goes back to
+        its old files), put a file beside the second's (finished, their file
+        stays), and the user replaced a file of the third's in its place
+        (kept, said once, the rest finished). The next runklv says what it
+        did, one line a file, and delivers its own set; the runklv after it
+        has nothing to say."""
         if os.geteuid() != 0:
             self.skipTest("needs root to give files to another user")
-        old = {name: b"old " + name.encode() for name in ("A.PDF", "B.PDF", "C.PDF", "D.PDF")}
-        new = {name: b"new " + name.encode() for name in old}
-        # (what, placed, the change after the kill, the folder after the
-        # recovery but the set's file, the recovery's lines)
-        cases = [
-            ("their waiting file", "A", lambda j, out: os.chown(j + ".3", NOBODY, -1),
-             lambda j: dict(old, **{os.path.basename(j) + ".3": new["C.PDF"]}),
-             lambda j, out: ["left alone %s.3%s" % (j, ALONE),
-                             "took back %s/A.PDF%s half-way through its delivery: its earlier "
-                             "file is back" % (out, LEFT)]
-             + ["removed %s.%d%s" % (j, n, LEFT) for n in (1, 2, 4)]
-             + ["removed %s%s" % (j, LEFT)]),
-            ("their file aside", "AB", lambda j, out: self.give(j + ".3.old", b"theirs"),
-             lambda j: dict(new, **{os.path.basename(j) + ".3.old": b"theirs"}),
-             lambda j, out: ["left alone %s.3.old%s" % (j, ALONE)]
-             + ["delivered %s/%s%s half-way through its delivery" % (out, n, LEFT)
-                for n in ("C.PDF", "D.PDF")]
-             + ["removed %s.%d%s" % (j, n, LEFT) for n in (1, 2, 3, 4)]
-             + ["removed %s%s" % (j, LEFT)]),
-            ("the user's own file", "A", lambda j, out: self.write(out + "/A.PDF", b"mine"),
-             lambda j: dict(new, **{"A.PDF": b"mine"}),
-             lambda j, out: ["delivered %s/%s%s half-way through its delivery" % (out, n, LEFT)
-                             for n in ("B.PDF", "C.PDF", "D.PDF")]
-             + ["kept %s/A.PDF: it is neither the new file of the delivery%s nor the earlier "
-                "one, so it is the user's own" % (out, LEFT)]
-             + ["removed %s.%d%s" % (j, n, LEFT) for n in (1, 2, 3, 4)]
-             + ["removed %s%s" % (j, LEFT)]),
-        ]
-        for what, placed, change, after, lines in cases:
-            with self.subTest(what):
-                out = self.folder("half-way")
-                journal = left_delivery(out, [p + ".PDF" for p in placed])
-                change(journal, out)
-                code, stdout, stderr = self.runklv(out)
-                self.assertEqual((code, stderr), (0, ""), stdout)
-                self.assertEqual(self.recovered(stdout), "".join(l + "\n" for l in lines(journal, out)))
-                found = snapshot(out)
-                self.assertIn(SET_FILE, found)
-                del found[SET_FILE]
-                self.assertEqual(found, after(journal))
-                if what == "the user's own file":
-                    # Said once: a later runklv has nothing to say of it.
-                    code, stdout, stderr = self.runklv(out)
-                    self.assertEqual((code, stderr, self.recovered(stdout)), (0, "", ""), stdout)
+        out = self.folder("half-way")
+        theirs, t = left_delivery(out, "A", "Theirs")
+        self.give(theirs + ".3", b"new C")
+        beside, b = left_delivery(out, "AB", "Beside")
+        self.give(beside + ".3.old", b"theirs")
+        mine, m = left_delivery(out, "A", "UserAs")
+        with open(os.path.join(out, "UserAs-A.PDF"), "wb") as f:
+            f.write(b"mine")
+        code, stdout, stderr = self.runklv(out)
+        self.assertEqual((code, stderr), (0, ""), stdout)
+        half = " half-way through its delivery"
+        removed = lambda j, ns: ["removed %s.%d%s" % (j, n, LEFT) for n in ns] + [
+            "removed %s%s" % (j, LEFT)]
+        lines = (["left alone %s.3.old%s" % (beside, ALONE)]
+                 + ["delivered %s/Beside-%s.PDF%s%s" % (out, x, LEFT, half) for x in "CD"]
+                 + removed(beside, (1, 2, 3, 4))
+                 + ["left alone %s.3%s" % (theirs, ALONE),
+                    "took back %s/Theirs-A.PDF%s%s: its earlier file is back" % (out, LEFT, half)]
+                 + removed(theirs, (1, 2, 4))
+                 + ["delivered %s/UserAs-%s.PDF%s%s" % (out, x, LEFT, half) for x in "BCD"]
+                 + ["kept %s/UserAs-A.PDF: it is neither the new file of the delivery%s nor the "
+                    "earlier one, so it is the user's own" % (out, LEFT)]
+                 + removed(mine, (1, 2, 3, 4)))
+        self.assertEqual(self.recovered(stdout), "".join(line + "\n" for line in lines))
+        after = {name: old for name, (old, new) in t.items()}
+        after.update({name: new for name, (old, new) in list(b.items()) + list(m.items())})
+        after.update({"UserAs-A.PDF": b"mine", os.path.basename(theirs) + ".3": b"new C",
+                      os.path.basename(beside) + ".3.old": b"theirs"})
+        found = snapshot(out)
+        self.assertIn(SET_FILE, found)
+        del found[SET_FILE]
+        self.assertEqual(found, after)
+        for planted in (theirs + ".3", beside + ".3.old"):
+            self.assertEqual(os.lstat(planted).st_uid, NOBODY)
+        code, stdout, stderr = self.runklv(out)
+        self.assertEqual((code, stderr, self.recovered(stdout)), (0, "", ""), stdout)
 
     def test_a_delivery_that_can_go_neither_way_stops_the_set(self):
         """The set of a runklv killed after the point of no return can be
@@ -275,7 +266,7 @@ class Delivery(installation.Scratch, unittest.TestCase):
         if os.geteuid() != 0:
             self.skipTest("needs root to give files to another user")
         out = self.folder("stuck")
-        journal = left_delivery(out, ["A.PDF"])
+        journal, _ = left_delivery(out, "A")
         for theirs in (journal + ".1", journal + ".2"):
             os.chown(theirs, NOBODY, -1)
         before = snapshot(out)
@@ -284,8 +275,9 @@ class Delivery(installation.Scratch, unittest.TestCase):
         self.assertEqual(stdout, "left alone %s.1%s\nleft alone %s.2%s\n"
                          % (journal, ALONE, journal, ALONE))
         self.assertEqual(stderr, "Warning: Report set EACH: the delivery%s in %s can be neither "
-                         "finished nor taken back: the new %s/B.PDF waits in %s.2%s; the earlier "
-                         "%s/A.PDF lies in %s.1%s; its journal %s stays until that changes\n"
+                         "finished nor taken back: the new %s/Killed-B.PDF waits in %s.2%s; the "
+                         "earlier %s/Killed-A.PDF lies in %s.1%s; its journal %s stays until "
+                         "that changes\n"
                          % (LEFT, out, out, journal, ALONE, out, journal, ALONE, journal))
         self.assertEqual(snapshot(out), before)
 
