@@ -1,6 +1,7 @@
 // Owner locks on files (host/owner_lock.h).
 #include "host/owner_lock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -77,29 +79,51 @@ int RenameNoReplace(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+// The name a lock file is made under where it cannot be made without a
+// name, before it is linked or renamed to its own: ".klv-lock-" and six
+// characters. removeEndedLockFiles looks for these alone.
+constexpr char kMakingPrefix[] = ".klv-lock-";
+
+// True when `path` still names the open file `fd`.
+bool StillNamed(int fd, const std::string& path) {
+  struct stat open {
+  }, named{};
+  return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 // Where a file cannot be made without a name: made under a name of its
-// own (".klv-lock-" and six characters, which no clean-up looks at),
-// locked, then linked (or renamed, where the file system has no hard
-// links) as `path` without replacing anything. 0 and *fd, or the errno
-// (EEXIST when `path` is taken).
+// own (kMakingPrefix), locked, then linked (or renamed, where the file
+// system has no hard links) as `path` without replacing anything. A
+// clean-up (removeEndedLockFiles) may take the file for a killed maker's
+// in the instant before it is locked: then it is locked by the clean-up
+// or gone, and another one is made. 0 and *fd, or the errno (EEXIST when
+// `path` is taken).
 int MakeNamed(const std::string& path, int* fd) {
-  std::string temp = FolderOf(path) + "/.klv-lock-XXXXXX";
-  const int f = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (f < 0) return errno;
-  int err = ReadyLock(f);
-  bool moved = false;
-  if (err == 0 && ::link(temp.c_str(), path.c_str()) != 0) {
-    err = errno;
-    if (err != EEXIST) err = RenameNoReplace(temp, path);
-    moved = err == 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temp = FolderOf(path) + "/" + kMakingPrefix + "XXXXXX";
+    const int f = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (f < 0) return errno;
+    int err = ReadyLock(f);
+    if (err == EAGAIN || err == EACCES || (err == 0 && !StillNamed(f, temp))) {
+      ::close(f);
+      continue;
+    }
+    bool moved = false;
+    if (err == 0 && ::link(temp.c_str(), path.c_str()) != 0) {
+      err = errno;
+      if (err != EEXIST) err = RenameNoReplace(temp, path);
+      moved = err == 0;
+    }
+    if (!moved) ::unlink(temp.c_str());
+    if (err != 0) {
+      ::close(f);
+      return err;
+    }
+    *fd = f;
+    return 0;
   }
-  if (!moved) ::unlink(temp.c_str());
-  if (err != 0) {
-    ::close(f);
-    return err;
-  }
-  *fd = f;
-  return 0;
+  return EAGAIN;
 }
 
 // Makes the new file `path` locked before any process can see it: 0 and
@@ -211,6 +235,33 @@ LockState ownerLockState(const std::string& path) {
   }
   ::close(fd);  // a lock taken here goes with it
   return state;
+}
+
+std::vector<std::string> removeEndedLockFiles(const std::string& folder) {
+  std::vector<std::string> removed;
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return removed;
+  const size_t prefix = std::strlen(kMakingPrefix);
+  std::vector<std::string> found;
+  while (const struct dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() == prefix + 6 && name.compare(0, prefix, kMakingPrefix) == 0)
+      found.push_back(folder + "/" + name);
+  }
+  ::closedir(dir);
+  std::sort(found.begin(), found.end());
+  for (const std::string& path : found) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    // Removed while this call holds its lock, and only while the name is
+    // still that file's: a maker that locks it first keeps it.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        Lock(fd, F_WRLCK) == 0 && StillNamed(fd, path) && ::unlink(path.c_str()) == 0)
+      removed.push_back(path);
+    ::close(fd);
+  }
+  return removed;
 }
 
 }  // namespace host

@@ -15,6 +15,7 @@
 
 #include "delivery_journal.h"
 #include "host/files.h"
+#include "host/host_session.h"
 #include "host/output.h"
 #include "host/owner_lock.h"
 #include "runner.h"
@@ -144,7 +145,7 @@ bool DestinationFolder::prepare(const fs::path& folder, const std::vector<std::s
     *why = "destination folder " + folder.string() + " is not a folder";
     return false;
   }
-  recoverFolder(folder, &recovered_);
+  if (!recoverFolder(folder, &recovered_, why)) return false;
   // Writable: a probe file made and removed again.
   std::string probe = (folder / ".klv-probe-XXXXXX").string();
   const int fd = ::mkstemp(probe.data());
@@ -157,36 +158,51 @@ bool DestinationFolder::prepare(const fs::path& folder, const std::vector<std::s
   return checkTargets(folder, names, why);
 }
 
+std::string targetInTheWay(const fs::path& folder, const std::string& name) {
+  const fs::path target = folder / name;
+  std::error_code ec;
+  switch (fs::symlink_status(target, ec).type()) {
+    case fs::file_type::not_found:
+    case fs::file_type::regular: return "";
+    case fs::file_type::directory: return "a folder of that name is in the way";
+    case fs::file_type::symlink: break;
+    default: return "it is not a regular file";
+  }
+  // A link is replaced, never written through; one that leads to no
+  // regular file in the folder is no file the user keeps there.
+  const fs::path text = fs::read_symlink(target, ec);
+  fs::path leads = fs::weakly_canonical(text.is_absolute() ? text : folder / text, ec);
+  if (ec) leads = text;
+  const std::string link = "it is a link to " + host::shownValue(leads.string(), 4096);
+  const fs::file_type type = fs::status(target, ec).type();
+  if (type == fs::file_type::not_found) return link + ", which does not exist";
+  if (ec) return link + ", which cannot be followed: " + ec.message();
+  if (!insideFolder(leads, folder)) return link + ", which does not lie in " + folder.string();
+  if (type == fs::file_type::directory) return link + ", which is a folder";
+  if (type != fs::file_type::regular) return link + ", which is not a regular file";
+  return "";
+}
+
 bool checkTargets(const fs::path& folder, const std::vector<std::string>& names, std::string* why) {
   for (const std::string& name : names) {
     const fs::path target = folder / name;
-    std::error_code ec;
-    const fs::file_type type = fs::symlink_status(target, ec).type();
-    switch (type) {
-      case fs::file_type::not_found: continue;
-      case fs::file_type::regular:
-      case fs::file_type::symlink: {  // the link is replaced, never written through
-        // What delivery does to it: its name in the folder is given to the
-        // new file. In a folder with the sticky bit (as /tmp) only the
-        // file's owner, the folder's owner or root may do that.
-        struct stat file {
-        }, dir{};
-        const uid_t me = ::geteuid();
-        if (::lstat(target.c_str(), &file) == 0 && ::stat(folder.c_str(), &dir) == 0 &&
-            (dir.st_mode & S_ISVTX) != 0 && me != 0 && file.st_uid != me && dir.st_uid != me) {
-          *why = "cannot replace " + target.string() + ": it belongs to " + userName(file.st_uid) +
-                 ", and in " + folder.string() +
-                 " (a folder with the sticky bit) only its owner may replace it";
-          return false;
-        }
-        continue;
-      }
-      case fs::file_type::directory:
-        *why = "cannot write " + target.string() + ": a folder of that name is in the way";
-        return false;
-      default:
-        *why = "cannot write " + target.string() + ": it is not a regular file";
-        return false;
+    const std::string way = targetInTheWay(folder, name);
+    if (!way.empty()) {
+      *why = "cannot write " + target.string() + ": " + way;
+      return false;
+    }
+    // What delivery does to a file there: its name in the folder is given
+    // to the new file. In a folder with the sticky bit (as /tmp) only the
+    // file's owner, the folder's owner or root may do that.
+    struct stat file {
+    }, dir{};
+    const uid_t me = ::geteuid();
+    if (::lstat(target.c_str(), &file) == 0 && ::stat(folder.c_str(), &dir) == 0 &&
+        (dir.st_mode & S_ISVTX) != 0 && me != 0 && file.st_uid != me && dir.st_uid != me) {
+      *why = "cannot replace " + target.string() + ": it belongs to " + userName(file.st_uid) +
+             ", and in " + folder.string() +
+             " (a folder with the sticky bit) only its owner may replace it";
+      return false;
     }
   }
   return true;
@@ -226,16 +242,10 @@ bool FolderReady(const std::vector<StagedFile>& files, const fs::path& folder,
     *why = "destination folder " + folder.string() + " is not a folder";
     return false;
   }
-  // Every target before anything moves: a name taken by a folder or
-  // another kind of file stops the delivery with the folder untouched.
-  if (!checkTargets(folder, *targets, why)) return false;
-  for (const StagedFile& f : files) {
-    if (!insideFolder(folder / f.name, folder)) {
-      *why = "file " + f.name + " would not lie in " + folder.string();
-      return false;
-    }
-  }
-  return true;
+  // Every target before anything moves: a name taken by a folder, a link
+  // that leads out of the folder or another kind of file stops the
+  // delivery with the folder untouched.
+  return checkTargets(folder, *targets, why);
 }
 
 // A stop signal before the point of no return, in one line.
@@ -275,13 +285,15 @@ bool StageAll(const std::vector<StagedFile>& files, const fs::path& folder, cons
 }
 
 // Puts each waiting file of `journal` under its name finals[i], once the
-// commit is on the device. A failure part-way (not a kill: the next runklv
-// finishes that) puts the old files back and takes the new ones away: then
-// false and *takenBack. False and not *takenBack when a file could not be
-// taken back; the journal is then to be kept for the next runklv.
+// commit is on the device: true, and how[i] where each one's old file went.
+// A failure part-way (not a kill: the next runklv finishes that) puts the
+// old files back and takes the new ones away: then false and *takenBack.
+// False and not *takenBack when a file could not be taken back; the
+// journal is then to be kept for the next runklv.
 bool PlaceSet(const fs::path& journal, int fd, const std::vector<fs::path>& finals,
-              DeliveryHook hook, bool* takenBack, std::string* why) {
-  std::vector<Placed> how(finals.size(), Placed::kWaiting);
+              DeliveryHook hook, std::vector<Placed>* placed, bool* takenBack, std::string* why) {
+  std::vector<Placed>& how = *placed;
+  how.assign(finals.size(), Placed::kWaiting);
   for (size_t i = 0; i < finals.size(); ++i) {
     const fs::path waiting = waitingName(journal, i);
     std::error_code ec;
@@ -360,35 +372,21 @@ bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folde
   std::vector<fs::path> finals;
   for (const StagedFile& f : files) finals.push_back(at / f.name);
   bool takenBack = false;
-  if (!PlaceSet(journal, lock.fd(), finals, hook, &takenBack, why)) {
+  std::vector<Placed> how;
+  if (!PlaceSet(journal, lock.fd(), finals, hook, &how, &takenBack, why)) {
     if (takenBack) return dropWaiting();
     lock.drop();  // still committed: the next runklv finishes the new set
     return false;
   }
-  // The old files, then the journal.
+  // The old files, then the journal: only where this delivery put them (a
+  // file another user made at such a name is not the delivery's).
   for (size_t i = 0; i < files.size(); ++i) {
-    ::unlink(waitingName(journal, i).c_str());
-    ::unlink(asideName(journal, i).c_str());
+    if (how[i] == Placed::kExchanged) ::unlink(waitingName(journal, i).c_str());
+    if (how[i] == Placed::kAside) ::unlink(asideName(journal, i).c_str());
   }
   syncFolder(at);
   lock.release();
   return true;
-}
-
-void recoverFolder(const fs::path& folder, std::vector<std::string>* lines) {
-  std::error_code ec;
-  std::vector<fs::path> journals;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() == std::strlen(kJournalPrefix) + 6 && name.rfind(kJournalPrefix, 0) == 0)
-      journals.push_back(it->path());
-  }
-  std::sort(journals.begin(), journals.end());
-  for (const fs::path& journal : journals) {
-    // Only a delivery whose runklv has ended: its lock can be taken.
-    if (host::ownerLockState(journal.string()) != host::LockState::kFree) continue;
-    recoverJournal(folder, journal, lines);
-  }
 }
 
 }  // namespace runner

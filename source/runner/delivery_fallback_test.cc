@@ -1,70 +1,31 @@
 // Delivery into folders without an exchange of names (FAT, shares and
 // sticks answer EINVAL) and without inode numbers that last across a
 // mount: the folder holds the old set or the new one all the same.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdio.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "delivery_journal.h"
+#include "delivery_testing.h"
 #include "runner.h"
 #include "runner_testing.h"
 
 namespace runner {
 namespace {
 namespace fs = std::filesystem;
+using testing::deliverAndKill;
 using testing::DeliveryFolders;
+using testing::FatMount;
+using testing::FileSystem;
 using testing::folderContents;
 using testing::readFile;
+using testing::RenameSeam;
 using testing::ScratchFolder;
 using testing::writeText;
-
-// The renames of a delivery as a file system answers them: with or
-// without the exchange of names, failing (EIO) at the renames numbered in
-// `failing` or stopping the process (SIGSTOP) before the rename numbered
-// `stopAt` (from 1, counted over the renames and exchanges it carries out
-// or fails; an exchange refused with EINVAL does not count).
-struct FileSystem {
-  bool exchange = true;
-  std::set<int> failing;
-  int stopAt = 0;
-  int calls = 0;
-};
-FileSystem g_fs;
-
-int Rename(const char* from, const char* to, unsigned flags) {
-  if (flags != 0 && !g_fs.exchange) {
-    errno = EINVAL;
-    return -1;
-  }
-  ++g_fs.calls;
-  if (g_fs.calls == g_fs.stopAt) ::raise(SIGSTOP);
-  if (g_fs.failing.count(g_fs.calls) != 0) {
-    errno = EIO;
-    return -1;
-  }
-  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, flags);
-}
-
-// The renames of `fs` for the test's life, then the system's again.
-struct RenameSeam {
-  explicit RenameSeam(const FileSystem& answers) {
-    g_fs = answers;
-    setDeliveryRename(&Rename);
-  }
-  ~RenameSeam() { setDeliveryRename(nullptr); }
-};
 
 // What a new mount of FAT does to a folder: each file keeps its name and
 // bytes and gets another inode number. Every copy is made before any old
@@ -188,44 +149,11 @@ TEST(DeliveryWithoutExchange, AFileThatCannotBeTakenBackIsFinishedByTheNextRunkl
                      "ones until the next runklv finishes the delivery of the new set");
   EXPECT_EQ(readFile(f.dest / "A.PDF"), "new A.PDF");
   EXPECT_EQ(readFile(f.dest / "B.PDF"), "old B");
-  g_fs.failing.clear();
+  testing::g_fs.failing.clear();
   std::vector<std::string> lines;
   recoverFolder(f.dest, &lines);
   EXPECT_EQ(folderContents(f.dest), f.newSet);
   EXPECT_FALSE(lines.empty());
-}
-
-// Delivers `f` in a child process on the file system `fat`, stopped
-// (SIGSTOP) before place `placeAt` of the delivery's hook or before rename
-// `fat.stopAt`, then killed: the folder as that runklv left it. Place
-// `failAt` (0 none) fails, so that the delivery takes its files back.
-void DeliverAndKill(const DeliveryFolders& f, const FileSystem& fat, int placeAt, int failAt = 0) {
-  static int places = 0;
-  static int stopAt = 0;
-  static int failing = 0;
-  places = 0;
-  stopAt = placeAt;
-  failing = failAt;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    RenameSeam seam(fat);
-    auto hook = [](DeliveryStep step, const fs::path&, const fs::path&, std::error_code* ec) {
-      if (step != DeliveryStep::kPlace) return true;
-      if (++places == stopAt) ::raise(SIGSTOP);
-      if (places != failing) return true;
-      *ec = std::make_error_code(std::errc::io_error);
-      return false;
-    };
-    std::string why;
-    deliverToFolder(f.files, f.dest, &why, hook);
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, WUNTRACED);
-  ASSERT_TRUE(WIFSTOPPED(status));
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status));
 }
 
 // A runklv killed after the point of no return, the folder's file system
@@ -264,7 +192,7 @@ TEST(DeliveryAfterARemount, AKillAfterTheCommitEndsWithTheNewSet) {
     FileSystem fat;
     fat.exchange = c.exchange;
     fat.stopAt = c.renameAt;
-    DeliverAndKill(f, fat, c.placeAt, c.failAt);
+    deliverAndKill(f, fat, c.placeAt, c.failAt);
     Remount(f.dest);
     fat.stopAt = 0;
     RenameSeam seam(fat);
@@ -312,76 +240,6 @@ TEST(DeliveryAfterARemount, AJournalWithInodeNumbersIsFinishedOnlyWhereTheyTell)
   }
 }
 
-// The program `name` as found on PATH, or empty.
-std::string OnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
-  for (std::string folder; std::getline(folders, folder, ':');)
-    if (::access((fs::path(folder) / name).c_str(), X_OK) == 0) return (fs::path(folder) / name);
-  return std::string();
-}
-
-// A FAT file system in an image file, mounted on a folder through fusefat
-// run in the foreground as this test's own child process, so that an
-// unmount ends when the image is written. A real FAT answers EINVAL to the
-// exchange of names and numbers its files anew at each mount.
-class FatMount {
- public:
-  FatMount(const fs::path& image, const fs::path& folder) : image_(image), folder_(folder) {}
-  ~FatMount() { Unmount(); }
-  // Makes the image; false and *why where the programs or FUSE are missing.
-  bool Make(std::string* why) {
-    for (const char* program : {"mkfs.vfat", "fusefat", "fusermount"})
-      if (OnPath(program).empty()) *why += std::string(program) + " is not installed; ";
-    if (::access("/dev/fuse", R_OK | W_OK) != 0) *why += "/dev/fuse cannot be opened; ";
-    if (!why->empty()) return false;
-    fs::create_directories(folder_);
-    std::ofstream(image_, std::ios::binary).close();
-    fs::resize_file(image_, 8 << 20);
-    int status = 0;
-    testing::runProgram({"mkfs.vfat", image_.string()}, &status);
-    if (status != 0) *why = "mkfs.vfat failed";
-    return status == 0;
-  }
-  // Mounts it: true once the folder is the mount's root; false and *why
-  // when fusefat ended first (no FUSE mounts here).
-  bool Mount(std::string* why) {
-    struct stat outer {};
-    ::stat(folder_.parent_path().c_str(), &outer);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, 1);
-      ::dup2(null, 2);
-      ::execlp("fusefat", "fusefat", "-f", "-o", "rw+", image_.c_str(), folder_.c_str(),
-               static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    for (;;) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        *why = "fusefat cannot mount a FAT image here";
-        return false;
-      }
-      struct stat inner {};
-      if (::stat(folder_.c_str(), &inner) == 0 && inner.st_dev != outer.st_dev) return true;
-      ::usleep(1000);
-    }
-  }
-  void Unmount() {
-    if (pid_ < 0) return;
-    int status = 0;
-    testing::runProgram({"fusermount", "-u", folder_.string()}, &status);
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-  }
-
- private:
-  fs::path image_, folder_;
-  pid_t pid_ = -1;
-};
-
 // The same on a real FAT (fusefat), the run folder on another file system:
 // a failure part-way keeps the old set; a runklv killed after the commit,
 // the file system unmounted and mounted again, the next runklv ends with
@@ -406,7 +264,7 @@ TEST(DeliveryOnFat, TheOldSetOrTheNewAcrossAMount) {
   EXPECT_EQ(folderContents(f.dest), f.oldSet);
 
   f.Reset();
-  DeliverAndKill(f, FileSystem{}, 2);
+  deliverAndKill(f, FileSystem{}, 2);
   fat.Unmount();
   ASSERT_TRUE(fat.Mount(&why)) << why;
   std::vector<std::string> lines;

@@ -3,7 +3,6 @@
 // the files go in, and a destination that is or leads into the data
 // folder.
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,22 +18,12 @@ namespace runner {
 namespace {
 namespace fs = std::filesystem;
 using testing::DeliveryFolders;
+using testing::ownerAndText;
 using testing::readFile;
 using testing::ScratchFolder;
 using testing::snapshotTree;
+using testing::userNamed;
 using testing::writeText;
-
-// A file's owner and contents, for the files no recovery may touch.
-std::string OwnerAndText(const fs::path& file) {
-  struct stat st {};
-  if (::lstat(file.c_str(), &st) != 0) return "<missing>";
-  return std::to_string(st.st_uid) + ":" + readFile(file);
-}
-
-std::string Named(uid_t uid) {
-  const struct passwd* pw = ::getpwuid(uid);
-  return pw != nullptr ? std::string("user ") + pw->pw_name : "user " + std::to_string(uid);
-}
 
 // Recovery in a folder shared by several users acts only on what its own
 // user owns. Another user who plants a journal with its commit and a
@@ -84,7 +73,7 @@ TEST(RecoverFolder, LeavesWhatAnotherUserOwnsAlone) {
     ASSERT_EQ(::chown(waiting.c_str(), waitingOwner, waitingOwner), 0);
     ASSERT_EQ(::chown(target.c_str(), targetOwner, targetOwner), 0);
     const auto before = snapshotTree(dest);
-    const std::string targetBefore = OwnerAndText(target);
+    const std::string targetBefore = ownerAndText(target);
     std::string out;
     testing::asAnotherUser(
         c.runner,
@@ -95,8 +84,8 @@ TEST(RecoverFolder, LeavesWhatAnotherUserOwnsAlone) {
           return true;
         },
         &out);
-    const std::string alone = ": it belongs to " + Named(other) + ", not to " + Named(c.runner) +
-                              " who runs this runklv\n";
+    const std::string alone = ": it belongs to " + userNamed(other) + ", not to " +
+                              userNamed(c.runner) + " who runs this runklv\n";
     const std::string left = " left behind by a runklv that ended\n";
     switch (c.plant) {
       case kTheirJournal:
@@ -106,7 +95,7 @@ TEST(RecoverFolder, LeavesWhatAnotherUserOwnsAlone) {
       case kTheirWaitingFile:
         EXPECT_EQ(out,
                   "left alone " + waiting.string() + alone + "removed " + journal.string() + left);
-        EXPECT_EQ(OwnerAndText(waiting), std::to_string(other) + ":the runner's new notes");
+        EXPECT_EQ(ownerAndText(waiting), std::to_string(other) + ":the runner's new notes");
         break;
       case kTheirTarget:
         EXPECT_EQ(out, "left alone " + target.string() + alone + "removed " + waiting.string() +
@@ -114,7 +103,7 @@ TEST(RecoverFolder, LeavesWhatAnotherUserOwnsAlone) {
         EXPECT_FALSE(fs::exists(waiting));
         break;
     }
-    EXPECT_EQ(OwnerAndText(target), targetBefore);
+    EXPECT_EQ(ownerAndText(target), targetBefore);
     if (c.plant != kTheirJournal) {
       EXPECT_FALSE(fs::exists(journal));
     }

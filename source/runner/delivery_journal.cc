@@ -1,4 +1,4 @@
-// The delivery's journal, the placement of one file and its recovery
+// The delivery's journal and the placement of one file
 // (delivery_journal.h).
 #include "delivery_journal.h"
 
@@ -12,8 +12,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "runner.h"
 
@@ -22,9 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kLeft[] = " left behind by a runklv that ended";
-constexpr char kCommitSums[] = "content";
-constexpr char kTakenBack[] = "taken back";
 constexpr size_t kSumBytes = 32;
 
 RenameFunction g_rename = nullptr;
@@ -66,34 +61,15 @@ bool MovedAFile(const fs::path& moved, const fs::path& final, bool exchange, boo
   return false;
 }
 
-// The line naming `path` when recovery is to leave it alone: it is there
-// and another user's, or neither a regular file nor a link; "" when
-// recovery may act on it.
-std::string LeftAlone(const fs::path& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0) return "";
-  const uid_t me = ::geteuid();
-  if (st.st_uid != me)
-    return "left alone " + path.string() + ": it belongs to " + userName(st.st_uid) + ", not to " +
-           userName(me) + " who runs this runklv";
-  if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-    return "left alone " + path.string() + ": it is not a regular file";
-  return "";
+}  // namespace
+
+void setDeliveryRename(RenameFunction rename) { g_rename = rename; }
+
+int deliveryRename(const fs::path& from, const fs::path& to, unsigned flags) {
+  return Rename(from, to, flags);
 }
 
-// True when recovery may act on `path` (LeftAlone); else false and the
-// line naming it in *lines.
-bool MayTouch(const fs::path& path, std::vector<std::string>* lines) {
-  std::string alone = LeftAlone(path);
-  if (alone.empty()) return true;
-  lines->push_back(std::move(alone));
-  return false;
-}
-
-// What identifies a file across a new mount: "SIZE:SUM", its size and
-// BLAKE2b-256 sum in hexadecimal; empty when it is no regular file that
-// can be read (a link is not followed).
-std::string ContentMark(const fs::path& path) {
+std::string contentMark(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::string();
   struct stat st {};
@@ -123,121 +99,6 @@ std::string ContentMark(const fs::path& path) {
   sodium_bin2hex(hex, sizeof hex, sum, sizeof sum);
   return std::to_string(size) + ":" + hex;
 }
-
-bool AllDigits(const std::string& text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// A mark as the commit line holds it: "SIZE:SUM", or an inode number in a
-// journal of the earlier form. A line cut short by a crash holds none.
-bool ValidMark(const std::string& mark, bool sums) {
-  if (!sums) return AllDigits(mark) && mark != "0";
-  const size_t colon = mark.find(':');
-  if (colon == std::string::npos || !AllDigits(mark.substr(0, colon))) return false;
-  const std::string sum = mark.substr(colon + 1);
-  return sum.size() == 2 * kSumBytes &&
-         sum.find_first_not_of("0123456789abcdef") == std::string::npos;
-}
-
-struct Journal {
-  std::vector<std::string> names;
-  bool committed = false;  // and not taken back
-  bool sums = false;       // marks are content marks, else inode numbers
-  std::vector<std::string> marks;
-};
-
-bool ReadJournal(const fs::path& path, Journal* j) {
-  std::ifstream in(path);
-  if (!in) return false;
-  bool takenBack = false;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("file ", 0) == 0) {
-      j->names.push_back(line.substr(5));
-    } else if (line == kTakenBack) {
-      takenBack = true;
-    } else if (line.rfind("commit", 0) == 0) {
-      std::istringstream words(line.substr(6));
-      std::string word;
-      j->sums = static_cast<bool>(words >> word) && word == kCommitSums;
-      if (!j->sums && !word.empty()) j->marks.push_back(word);
-      while (words >> word) j->marks.push_back(word);
-      j->committed = j->marks.size() == j->names.size();
-      for (const std::string& mark : j->marks) j->committed &= ValidMark(mark, j->sums);
-    }
-  }
-  j->committed &= !takenBack;
-  return true;
-}
-
-// Whether `path` is the i-th new file the commit recorded.
-bool IsNewFile(const Journal& j, size_t i, const fs::path& path) {
-  if (j.sums) return ContentMark(path) == j.marks[i];
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && std::to_string(st.st_ino) == j.marks[i];
-}
-
-std::string CannotTell(const fs::path& which, const fs::path& final) {
-  return "cannot tell whether " + which.string() + kLeft + " is the new " + final.string() +
-         " or the earlier one; it is left as it is";
-}
-
-// Puts the new i-th file that waits under `waiting` in its place, the old
-// file then removed. False when it cannot.
-bool PlaceLeftFile(const fs::path& waiting, const fs::path& final, const fs::path& aside,
-                   std::vector<std::string>* lines) {
-  Placed how = Placed::kWaiting;
-  std::error_code failed;
-  if (!placeFile(waiting, final, aside, &how, &failed)) {
-    lines->push_back("cannot deliver " + final.string() + kLeft + ": " + failed.message());
-    // Something other than a file took the target's name: the new file
-    // may not replace it, and goes as it would had the check found it.
-    if (failed.category() != inTheWayCategory() || how != Placed::kWaiting) return false;
-    ::unlink(waiting.c_str());
-    return true;
-  }
-  lines->push_back("delivered " + final.string() + kLeft + " half-way through its delivery");
-  // The old file, after an exchange or aside (here, or before the kill).
-  if (how == Placed::kExchanged) ::unlink(waiting.c_str());
-  ::unlink(aside.c_str());
-  return true;
-}
-
-// One file of a committed journal: the new file in its place and the old
-// one gone. False when something is left as it is.
-bool FinishFile(const fs::path& folder, const fs::path& journal, const Journal& j, size_t i,
-                std::vector<std::string>* lines) {
-  const fs::path waiting = waitingName(journal, i);
-  const fs::path aside = asideName(journal, i);
-  const fs::path final = folder / j.names[i];
-  std::string refused;
-  const bool plain = plainFileName(j.names[i], &refused);
-  if (Exists(waiting) && MayTouch(waiting, lines)) {
-    if (!plain || IsNewFile(j, i, waiting)) {
-      if (plain && checkTargets(folder, {j.names[i]}, &refused) && MayTouch(final, lines))
-        return PlaceLeftFile(waiting, final, aside, lines);
-    } else if (!IsNewFile(j, i, final)) {
-      // Neither is the new file: nothing says which one may go.
-      lines->push_back(CannotTell(waiting, final));
-      return false;
-    }
-    // The old file after an exchange, or a file that may not take its place.
-    if (::unlink(waiting.c_str()) == 0) lines->push_back("removed " + waiting.string() + kLeft);
-  }
-  // The new file in its place (or none): the old one aside goes.
-  if (plain && Exists(aside) && MayTouch(aside, lines)) {
-    if (!IsNewFile(j, i, final)) {
-      lines->push_back(CannotTell(aside, final));
-      return false;
-    }
-    if (::unlink(aside.c_str()) == 0) lines->push_back("removed " + aside.string() + kLeft);
-  }
-  return true;
-}
-
-}  // namespace
-
-void setDeliveryRename(RenameFunction rename) { g_rename = rename; }
 
 std::string userName(uid_t uid) {
   struct passwd pw {};
@@ -277,7 +138,7 @@ bool appendJournal(int fd, const std::string& text) {
 bool commitLine(const fs::path& journal, size_t count, std::string* line, std::string* why) {
   *line = std::string("commit ") + kCommitSums;
   for (size_t i = 0; i < count; ++i) {
-    const std::string mark = ContentMark(waitingName(journal, i));
+    const std::string mark = contentMark(waitingName(journal, i));
     if (mark.empty()) {
       *why = "cannot read back " + waitingName(journal, i).string() + ": " + std::strerror(errno);
       return false;
@@ -318,7 +179,12 @@ bool placeFile(const fs::path& waiting, const fs::path& final, const fs::path& a
     return false;
   }
   // No exchange of names here: the old file aside under the journal's
-  // name first, so that it is never lost, then the new one in.
+  // name first, so that it is never lost, then the new one in. Whatever
+  // lies there already is not the delivery's to replace.
+  if (Exists(aside)) {
+    *ec = std::make_error_code(std::errc::file_exists);
+    return false;
+  }
   if (Rename(final, aside, 0) != 0) {
     *ec = LastError();
     return false;
@@ -365,28 +231,6 @@ bool takeBackSet(const fs::path& journal, int fd, const std::vector<fs::path>& f
     return false;
   }
   return true;
-}
-
-void recoverJournal(const fs::path& folder, const fs::path& journal,
-                    std::vector<std::string>* lines) {
-  if (!MayTouch(journal, lines)) return;
-  Journal j;
-  if (!ReadJournal(journal, &j)) return;
-  bool done = true;
-  for (size_t i = 0; i < j.names.size(); ++i) {
-    if (j.committed) {
-      // Past the point of no return: the new file goes in.
-      done &= FinishFile(folder, journal, j, i, lines);
-      continue;
-    }
-    // A file that never took its place, or one taken back.
-    const fs::path waiting = waitingName(journal, i);
-    if (!MayTouch(waiting, lines)) continue;
-    if (::unlink(waiting.c_str()) == 0) lines->push_back("removed " + waiting.string() + kLeft);
-  }
-  syncFolder(folder);
-  if (done && ::unlink(journal.c_str()) == 0)
-    lines->push_back("removed " + journal.string() + kLeft);
 }
 
 }  // namespace runner

@@ -1,6 +1,6 @@
 // The journal of a delivery into a folder (deliverToFolder in runner.h),
-// the moves that put one file in its place and take it back, and the
-// recovery of a journal left by a runklv that ended.
+// and the moves that put one file in its place and take it back. What a
+// runklv that ended left of one is recovered by delivery_recovery.h.
 //
 // A delivery keeps a journal in the destination folder, ".klv-delivery-"
 // and six characters, locked by its runklv (host/owner_lock.h) while the
@@ -16,7 +16,8 @@
 // file it replaces (the old one then waits under ".i"), or, on a file system
 // that has no exchange of names (it answers EINVAL), by moving the old file
 // aside under ".i.old" first and the new file in after; a rename where no
-// file is replaced. The old files and the journal go last.
+// file is replaced. The old files and the journal go last; only the files
+// the delivery itself moved aside go with them.
 //
 // A failure while the files take their places (not a kill) takes the
 // placed files back, and once the earlier files are all in their places
@@ -29,15 +30,8 @@
 // since the targets were checked), it is put back at once and the
 // placement fails with an error of inTheWayCategory().
 //
-// Recovery acts only on what this process's user owns: a journal, a
-// waiting file, an old file aside or a target of another user's (who may
-// plant them in a shared folder with the sticky bit) is left alone and
-// named in one line.
-//
 // Journals written before the sums were kept have "commit INODE ..." with
-// the waiting files' inode numbers; their recovery trusts an inode only
-// where it tells one file from the other (one of the waiting file and the
-// target has the number recorded) and leaves the rest as it is.
+// the waiting files' inode numbers in place of "content" and the marks.
 #ifndef KLV_RUNNER_DELIVERY_JOURNAL_H
 #define KLV_RUNNER_DELIVERY_JOURNAL_H
 
@@ -52,6 +46,15 @@
 namespace runner {
 
 inline constexpr char kJournalPrefix[] = ".klv-delivery-";
+// The word after "commit" that says the marks are content marks.
+inline constexpr char kCommitSums[] = "content";
+// The line that says the files of a failed placement are all back.
+inline constexpr char kTakenBack[] = "taken back";
+
+// What identifies a file across a new mount: "SIZE:SUM", its size and
+// BLAKE2b-256 sum in hexadecimal; empty when it is no regular file that
+// can be read (a link is not followed).
+std::string contentMark(const std::filesystem::path& path);
 
 // A user's name as messages give it: "user NAME", or "user UID" when the
 // system knows none.
@@ -94,7 +97,9 @@ enum class Placed {
 // True and *how; false, *ec and *how the state it left (kWaiting, or
 // kMovedAside when neither the new file went in nor the old one came back).
 // What it would replace must be a regular file or a link; anything else is
-// put back and fails it (kWaiting, *ec of inTheWayCategory()).
+// put back and fails it (kWaiting, *ec of inTheWayCategory()). A file
+// already at `aside` (put there by anyone) is never replaced: a placement
+// that would move the old file aside fails then (EEXIST).
 bool placeFile(const std::filesystem::path& waiting, const std::filesystem::path& final,
                const std::filesystem::path& aside, Placed* how, std::error_code* ec);
 
@@ -113,24 +118,14 @@ bool takeBackSet(const std::filesystem::path& journal, int fd,
                  const std::vector<std::filesystem::path>& finals, const std::vector<Placed>& how,
                  std::string* why);
 
-// Finishes the delivery `journal` in `folder` that a runklv which ended
-// left (the caller has taken its lock state): before the point of no
-// return its waiting files are removed, after it each new file goes in
-// where it is not yet, and the old files go. Another user's journal or
-// file is left alone (and does not hold the journal back); a new file
-// whose target is no regular file or link is removed. A file that is
-// neither the new one nor clearly the old one is left as it is, and so is
-// the journal, so that the folder never loses the one copy of a file. One
-// line each in *lines, naming the file.
-void recoverJournal(const std::filesystem::path& folder, const std::filesystem::path& journal,
-                    std::vector<std::string>* lines);
-
-// The renames placeFile, takeBack and recoverJournal make: a renameat2 with
+// The renames placeFile, takeBack and the recovery make: a renameat2 with
 // `flags` 0 or RENAME_EXCHANGE, answering 0 or -1 with errno. Tests put in
 // one that acts as a file system without the exchange, or that fails the
 // n-th rename; nullptr puts back the system's.
 using RenameFunction = int (*)(const char* from, const char* to, unsigned flags);
 void setDeliveryRename(RenameFunction rename);
+int deliveryRename(const std::filesystem::path& from, const std::filesystem::path& to,
+                   unsigned flags);
 
 }  // namespace runner
 

@@ -447,6 +447,60 @@ TEST(DestinationFolder, PreparedBeforeTheFirstReport) {
   EXPECT_TRUE(fs::is_directory(dir.path() / "kept" / "KLV"));
 }
 
+// A link at a target's name stops the set before the first report, the
+// line naming the link and where it leads, unless it leads to a regular
+// file in the folder: then the delivery replaces the link itself and the
+// file it led to stays as it was.
+TEST(DestinationFolder, ALinkAtATargetNamesWhereItLeads) {
+  ScratchFolder dir("destination-link");
+  const fs::path dest = dir.path() / "out";
+  const fs::path link = dest / "R.PDF";
+  fs::create_directories(dest / "sub");
+  writeText(dest / "kept.pdf", "a file of the folder");
+  writeText(dir.path() / "elsewhere.pdf", "a file outside");
+  const std::string d = dest.string();
+  struct Case {
+    const char* name;
+    fs::path to;      // the link's text
+    std::string why;  // after "cannot write .../R.PDF: "; "" when it is replaced
+  } const kCases[] = {
+      {"outside the folder", dir.path() / "elsewhere.pdf",
+       "it is a link to " + (dir.path() / "elsewhere.pdf").string() + ", which does not lie in " +
+           d},
+      {"up and out", "../elsewhere.pdf",
+       "it is a link to " + (dir.path() / "elsewhere.pdf").string() + ", which does not lie in " +
+           d},
+      {"nowhere outside", "/nonexistent/x.pdf",
+       "it is a link to /nonexistent/x.pdf, which does not exist"},
+      {"nowhere inside", "gone.pdf", "it is a link to " + d + "/gone.pdf, which does not exist"},
+      {"a folder inside", "sub", "it is a link to " + d + "/sub, which is a folder"},
+      {"a folder outside", dir.path(),
+       "it is a link to " + dir.path().string() + ", which does not lie in " + d},
+      {"itself", "R.PDF",
+       "it is a link to R.PDF, which cannot be followed: Too many levels of symbolic links"},
+      {"a file inside", "kept.pdf", ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(link);
+    fs::create_symlink(c.to, link);
+    const auto before = testing::snapshotTree(dir.path());
+    DestinationFolder folder;
+    std::string why;
+    EXPECT_EQ(folder.prepare(dest, {"R.PDF"}, &why), c.why.empty()) << why;
+    if (!c.why.empty()) {
+      EXPECT_EQ(why, "cannot write " + link.string() + ": " + c.why);
+      EXPECT_EQ(testing::snapshotTree(dir.path()), before);
+      continue;
+    }
+    writeText(dir.path() / "new", "the new report");
+    ASSERT_TRUE(deliverToFolder({{dir.path() / "new", "R.PDF"}}, dest, &why)) << why;
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(readFile(link), "the new report");
+    EXPECT_EQ(readFile(dest / "kept.pdf"), "a file of the folder");
+  }
+}
+
 // A set's delivery into a folder after its last report: one merged PDF, or
 // each report's file; a failure leaves the folder as it was.
 TEST(DeliverSet, IntoAFolder) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <system_error>
 
@@ -21,6 +22,11 @@ namespace {
 // The lock file in a run folder: held by its runklv for the folder's life.
 constexpr char kRunFolderLock[] = ".owner";
 constexpr char kRunFolderPrefix[] = "klv-";
+// How long a run folder may stand empty, without its lock file, before it
+// counts as one whose runklv was killed while it made it. Its runklv makes
+// the lock file at once; one that is stopped longer and finds its folder
+// gone makes another (RunFolder::make).
+constexpr time_t kMakingSeconds = 60;
 
 fs::path TempBase() {
   std::error_code ec;
@@ -40,14 +46,25 @@ RunFolder::~RunFolder() {
 
 bool RunFolder::make(std::string* why) {
   const fs::path base = TempBase();
-  std::string pattern = (base / (std::string(kRunFolderPrefix) + "XXXXXX")).string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    *why = "cannot make a private folder in " + base.string() + ": " + std::strerror(errno);
-    return false;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::string pattern = (base / (std::string(kRunFolderPrefix) + "XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      *why = "cannot make a private folder in " + base.string() + ": " + std::strerror(errno);
+      return false;
+    }
+    if (lock_.hold(pattern + "/" + kRunFolderLock, why)) {
+      path_ = pattern;
+      return true;
+    }
+    // Gone before its lock file was made: another runklv took it for one
+    // left by a runklv killed at that point (removeLeftRunFolders).
+    struct stat st {};
+    if (::lstat(pattern.c_str(), &st) == 0) {
+      ::rmdir(pattern.c_str());
+      return false;
+    }
   }
-  path_ = pattern;
-  if (!lock_.hold((path_ / kRunFolderLock).string(), why)) return false;
-  return true;
+  return false;
 }
 
 void removeLeftRunFolders(std::vector<std::string>* lines) {
@@ -65,11 +82,20 @@ void removeLeftRunFolders(std::vector<std::string>* lines) {
     if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
       continue;
     // Only a folder whose lock can be taken: its runklv has ended. One
-    // without a lock file may be one whose runklv is making it right now.
-    if (host::ownerLockState((folder / kRunFolderLock).string()) != host::LockState::kFree)
-      continue;
+    // without a lock file may be one whose runklv is making it right now;
+    // empty and unchanged past that moment, its runklv was killed there.
     std::error_code removed;
-    fs::remove_all(folder, removed);
+    switch (host::ownerLockState((folder / kRunFolderLock).string())) {
+      case host::LockState::kFree: fs::remove_all(folder, removed); break;
+      case host::LockState::kMissing:
+        // Empty but for the lock file being made under a name of its own
+        // where the file system cannot make one without a name.
+        if (::time(nullptr) - st.st_mtime < kMakingSeconds) continue;
+        host::removeEndedLockFiles(folder.string());
+        if (::rmdir(folder.c_str()) != 0) continue;
+        break;
+      default: continue;
+    }
     lines->push_back(removed ? "cannot remove the private folder " + folder.string() +
                                    " left behind by a runklv that ended: " + removed.message()
                              : "removed the private folder " + folder.string() +

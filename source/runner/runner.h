@@ -10,8 +10,10 @@
 //   pdf_merge.cc      merging PDF files with libqpdf, in process
 //   run_folder.cc     the private folder of a run's files
 //   delivery.cc       delivery into a folder, whole or not at all
-//   delivery_journal.cc  the delivery's journal, one file's placement and
-//                     the recovery of a journal (delivery_journal.h)
+//   delivery_journal.cc  the delivery's journal and one file's placement
+//                     (delivery_journal.h)
+//   delivery_recovery.cc  the recovery of what a runklv that ended left
+//                     half-way in a folder (delivery_recovery.h)
 //   smtp.cc           one e-mail with attachments through libcurl
 //   startup.cc        sign-on, the views, checked reads, failure reports
 //   ledger.cc         what a company must hold before a statement prints
@@ -171,7 +173,8 @@ bool mergePdf(const std::vector<std::filesystem::path>& inputs, const std::files
 // (or /tmp) as "klv-" and six characters, removed with everything in it
 // when the object goes, on every way out. Its runklv holds an owner lock
 // on the file ".owner" in it (host/owner_lock.h) for the folder's life, so
-// that the folder of a runklv that was killed is known as left over.
+// that the folder of a runklv that was killed is known as left over; a
+// folder removed by another runklv before its lock was made is made anew.
 class RunFolder {
  public:
   RunFolder() = default;
@@ -188,8 +191,9 @@ class RunFolder {
 };
 
 // Removes the private folders under $TMPDIR (or /tmp) that this user's
-// runklvs left when they were killed: those whose lock can be taken. One
-// line each in *lines.
+// runklvs left when they were killed: those whose lock can be taken, and
+// those left empty, without a lock file, for a minute (killed before the
+// lock was made). One line each in *lines.
 void removeLeftRunFolders(std::vector<std::string>* lines);
 
 // --- delivery.cc ---------------------------------------------------------------
@@ -215,9 +219,9 @@ using DeliveryHook = bool (*)(DeliveryStep step, const std::filesystem::path& fr
                               const std::filesystem::path& to, std::error_code* ec);
 
 // Moves `files` into `folder` (absolute, made with mode 0700 when missing)
-// whole or not at all: every target name is checked first (a folder or a
-// file that is neither regular nor a link in the way refuses the whole
-// set), then, under a journal in the folder that its lock marks as this
+// whole or not at all: every target name is checked first (checkTargets:
+// anything delivery does not replace in the way refuses the whole set),
+// then, under a journal in the folder that its lock marks as this
 // runklv's, each file goes under a waiting name in the folder (a rename,
 // or a copy through the checked file stream when the two folders lie on
 // different file systems) with deliveredMode(). A stop signal
@@ -240,18 +244,32 @@ bool deliverToFolder(const std::vector<StagedFile>& files, const std::filesystem
                      const std::string& dataDir = "");
 
 // Finishes what runklvs that have ended (their journal's lock can be
-// taken) left half-way in `folder`: before the point of no return their
-// waiting files are removed, after it the files not yet in place go in and
-// the old ones go, so that the folder holds the old set or the new one.
-// It acts only on journals, waiting files and targets of this process's
-// user (another user may plant files in a folder with the sticky bit):
-// anything else is left alone. One line each in *lines, naming the file.
-void recoverFolder(const std::filesystem::path& folder, std::vector<std::string>* lines);
+// taken) left half-way in `folder` (delivery_recovery.h): before the point
+// of no return their waiting files are removed; after it the set is
+// finished, or taken back where a file cannot take its place, so that the
+// folder holds the old set or the new one. A target the user changed since
+// is kept. It acts only on journals, waiting files and targets of this
+// process's user (another user may plant files in a folder with the sticky
+// bit): anything else is left alone. The lock files this user's runklvs
+// left when they were killed while making one are removed
+// (host::removeEndedLockFiles). One line each in *lines, naming the file.
+// True; false and *why the one line saying what stops a delivery that can
+// be neither finished nor taken back (its journal stays).
+bool recoverFolder(const std::filesystem::path& folder, std::vector<std::string>* lines,
+                   std::string* why = nullptr);
+
+// What stands at `folder`/`name` that delivery does not replace, in the
+// words a refusal names it with ("a folder of that name is in the way",
+// "it is a link to /etc/hosts, which does not lie in FOLDER"): anything
+// but a regular file or a link that leads to a regular file in `folder`.
+// "" when nothing is there, or what is there may be replaced.
+std::string targetInTheWay(const std::filesystem::path& folder, const std::string& name);
 
 // True when no target `folder`/NAME of `names` is in the way of a file:
-// each is missing, or a regular file or a link that delivery may replace
-// (in a folder with the sticky bit only its owner, the folder's owner or
-// root may). Else false and *why naming the file (and its owner).
+// each is missing, or a regular file or a link to one in `folder`
+// (targetInTheWay) that delivery may replace (in a folder with the sticky
+// bit only its owner, the folder's owner or root may). Else false and
+// *why naming the file (and its owner, or where its link leads).
 bool checkTargets(const std::filesystem::path& folder, const std::vector<std::string>& names,
                   std::string* why);
 
@@ -259,7 +277,8 @@ bool checkTargets(const std::filesystem::path& folder, const std::vector<std::st
 // refused when it is the data folder `dataDir` or lies in it (links
 // resolved), the folders missing on its way made (mode 0700 under the run's umask),
 // what runklvs that ended left half-way in it finished (recoverFolder, its
-// lines in recovered()), proved writable with a probe file that is removed
+// lines in recovered(); one that can be neither finished nor taken back
+// refuses the folder), proved writable with a probe file that is removed
 // again, and every target name checked (checkTargets). The folders it made are removed
 // again when the object goes, unless keep() was called after a delivery
 // (a folder that holds anything stays).

@@ -6,6 +6,8 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <qpdf/QPDF.hh>
@@ -142,7 +144,7 @@ inline std::map<std::string, std::string> snapshotTree(const std::filesystem::pa
   std::map<std::string, std::string> out;
   for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
        ++it) {
-    const std::string name = fs::relative(it->path(), folder).string();
+    const std::string name = it->path().lexically_relative(folder).string();
     if (it->is_symlink()) {
       out[name] = "-> " + fs::read_symlink(it->path()).string();
     } else {
@@ -195,6 +197,20 @@ inline void expectRecoveredOnce(const std::filesystem::path& dest,
   lines.clear();
   recoverFolder(dest, &lines);
   EXPECT_EQ(lines, std::vector<std::string>{});
+}
+
+// A file's owner and contents, for the files no recovery may touch:
+// "UID:TEXT", or "<missing>".
+inline std::string ownerAndText(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0) return "<missing>";
+  return std::to_string(st.st_uid) + ":" + readFile(file);
+}
+
+// A user as the runner's lines name one: "user NAME", or "user UID".
+inline std::string userNamed(uid_t uid) {
+  const struct passwd* pw = ::getpwuid(uid);
+  return pw != nullptr ? std::string("user ") + pw->pw_name : "user " + std::to_string(uid);
 }
 
 // Runs `body` in a child process as user `uid` (group `uid`): its answer

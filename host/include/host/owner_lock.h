@@ -14,6 +14,7 @@
 #define HOST_OWNER_LOCK_H
 
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -36,9 +37,9 @@ class OwnerLock {
   // ("XXXXXX") replaced so that the name is new in its folder, mode 0644,
   // and locks it before any process can see it: the file appears under its
   // name already locked (made without a name and linked; where the file
-  // system cannot, made under a name no clean-up looks at and linked or
-  // renamed without replacing anything). True, path() the name made;
-  // false and *why ("cannot write into FOLDER: " and the cause).
+  // system cannot, made under a name of its own, see removeEndedLockFiles,
+  // and linked or renamed without replacing anything). True, path() the
+  // name made; false and *why ("cannot write into FOLDER: " and the cause).
   bool make(const std::string& pattern, std::string* why);
   // Locks the file `fd` already open for writing, which the object then
   // owns. A file made under its name before this call is seen unlocked
@@ -66,6 +67,16 @@ enum class LockState {
   kUnknown,  // the file cannot be opened or tested (another user's)
 };
 LockState ownerLockState(const std::string& path);
+
+// Where a file system cannot make a file without a name (FAT), make() and
+// hold() make a lock file under a name of its own first, ".klv-lock-" and
+// six characters, and give it its name once it is locked: a process
+// killed in between leaves it behind. Removes those in `folder` that this
+// process's user owns and that no process holds locked (each is locked by
+// this call while it goes, so that a maker that has not locked its file
+// yet finds it gone and makes another); files of other users stay.
+// Answers the paths removed.
+std::vector<std::string> removeEndedLockFiles(const std::string& folder);
 
 }  // namespace host
 
