@@ -63,10 +63,6 @@ host::Status Refuse(tmpl::ViewInstance* v, const char* format, const std::string
 
 }  // namespace
 
-bool rowdReferencesPass(const tmpl::ViewInstance* v) {
-  return v->pseudo997 == kCheckModeReferences || v->pseudo997 == kCheckModeAll;
-}
-
 host::Status rowdCheckRowId(tmpl::ViewInstance* v, int32_t, const void* value) {
   if (v->pseudo997 == kCheckModeAll) return host::VIEW_OK;
   if (!Trim(value, kRowIdSize).empty()) return host::VIEW_OK;

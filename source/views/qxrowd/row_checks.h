@@ -5,10 +5,7 @@
 // a row names among the rows of its set is checked by the set's one rule
 // (row_names.h).
 //
-// Check mode: the instance word a client sets through pseudo-field
-// 999999997. With 1 or 10 the reference checks (calculation rows, base
-// row, column set, selection criteria) pass at once, with 10 a blank row
-// ID passes too; renumbering sets 10 while it rewrites references.
+// Check mode: row_mode.h.
 #ifndef QXROWD_ROW_CHECKS_H
 #define QXROWD_ROW_CHECKS_H
 
@@ -16,21 +13,10 @@
 #include <string>
 
 #include "host/status.h"
+#include "row_mode.h"
 #include "template/instance.h"
 
 namespace qxrowd {
-
-// Row types that the checks look at.
-inline constexpr int16_t kTypeFiscalRow = 0;
-inline constexpr int16_t kTypeCalcRow = 1;
-inline constexpr int16_t kTypeBaseRow = 6;
-
-// Check modes (pseudo-field 999999997).
-inline constexpr uint16_t kCheckModeReferences = 1;
-inline constexpr uint16_t kCheckModeAll = 10;
-
-// True when the instance's check mode lets the reference checks pass.
-bool rowdReferencesPass(const tmpl::ViewInstance* v);
 
 // Field checks (FieldCheck): 0 when `value` passes, else VIEW_CHECK_FAILED
 // after posting the message (severity 3), or the failure of a lookup.

@@ -10,7 +10,7 @@
 #include "design/row_references.h"
 #include "host/message.h"
 #include "qxrowd_fields.h"
-#include "row_checks.h"
+#include "row_mode.h"
 #include "template/detail_lookup.h"
 #include "template/instance.h"
 

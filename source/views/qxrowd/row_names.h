@@ -8,7 +8,7 @@
 // pending: gone), with the record in place of its own stored line and,
 // for a field check, the value being put in place of the field's.
 //
-// Check mode (row_checks.h): with 1 or 10 every check here passes at once.
+// Check mode (row_mode.h): with 1 or 10 every check here passes at once.
 // A blank name passes without reading the set; so does a formula without
 // a "{ROW" token, and a field the row's TYPE and CALCTYPE do not read.
 //
