@@ -108,20 +108,6 @@ void push(SessionId s, int severity, int32_t number, std::string text) {
   stack.push_back(Message{severity, number, std::move(text)});
 }
 
-// The phrase of a filter status in a report of kind 4. Views compare the 15
-// characters from position 31 of the report with the start of these.
-const char* filterPhrase(Status status) {
-  switch (status) {
-    case FILTER_BAD_CONSTANT: return "Incorrect constant";
-    case FILTER_BAD_PARENTHESES: return "Invalid parentheses";
-    case FILTER_BAD_OPERATOR: return "Invalid operator";
-    case FILTER_UNBALANCED: return "Unbalanced parentheses";
-    case FILTER_NO_FIELD: return "Field not found";
-    case FILTER_BAD_BOOLEAN: return "Invalid boolean";
-    default: return nullptr;
-  }
-}
-
 // A short name of a database status for the report of kind 0.
 const char* dbStatusName(Status status) {
   switch (status) {
@@ -237,6 +223,22 @@ int msgSettingHolds(SessionId s, int32_t what) {
   return t ? static_cast<int>(t->holds.size()) : 0;
 }
 
+// Views compare the 15 characters from position 31 of a report of kind 4
+// with the start of these: each phrase's first 15 characters are its own.
+const char* msgFilterPhrase(Status status) {
+  switch (status) {
+    case FILTER_BAD_CONSTANT: return "Incorrect constant";
+    case FILTER_BAD_PARENTHESES: return "Invalid parentheses";
+    case FILTER_BAD_OPERATOR: return "Invalid operator";
+    case FILTER_UNBALANCED: return "Unbalanced parentheses";
+    case FILTER_NO_FIELD: return "Field not found";
+    case FILTER_BAD_BOOLEAN: return "Invalid boolean";
+    case FILTER_TOO_LONG: return "Too long (over 65,535 characters)";
+    case FILTER_TOO_DEEP: return "Nested too deep (over 200 levels)";
+    default: return nullptr;
+  }
+}
+
 Status msgPostDbError(SessionId s, const char* app, const char* viewName, int kind, int32_t detail,
                       Status status, const DbErrorBlock* block) {
   if (!sessionValid(s)) return HOST_BAD_HANDLE;
@@ -245,7 +247,7 @@ Status msgPostDbError(SessionId s, const char* app, const char* viewName, int ki
   std::string text;
   if (kind == kDbErrorKindFilter) {
     text = kPrefixFilter;
-    if (const char* phrase = filterPhrase(status)) {
+    if (const char* phrase = msgFilterPhrase(status)) {
       text += phrase;
     } else {
       std::snprintf(num, sizeof num, "Filter status %d", status);

@@ -150,6 +150,8 @@ TEST_F(MessageTest, FilterReportPutsThePhraseAtCharacter31) {
       {host::FILTER_UNBALANCED, "Unbalanced pare"},
       {host::FILTER_NO_FIELD, "Field not found"},
       {host::FILTER_BAD_BOOLEAN, "Invalid boolean"},
+      {host::FILTER_TOO_LONG, "Too long (over "},
+      {host::FILTER_TOO_DEEP, "Nested too deep"},
   };
   std::string prefix;
   for (auto [status, fifteen] : table) {

@@ -153,10 +153,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::Status st2 = host::filterCompile(rendered.c_str(), lookup, nullptr, &again, nullptr);
   if (st2 != 0) {
     // Rendering wraps every condition and AND/OR group in parentheses, so
-    // a text near the nesting limit may come back just over it.
+    // a text near the nesting limit may come back just over it, and one
+    // near the length limit just longer than it; nothing else is refused.
     size_t opens = 0;
     for (char c : rendered) opens += c == '(';
-    if (st2 != host::FILTER_BAD_PARENTHESES || opens < 190) abort();
+    const bool deeper = st2 == host::FILTER_TOO_DEEP && opens > 200;
+    const bool longer = st2 == host::FILTER_TOO_LONG && rendered.size() > 65535;
+    if (!deeper && !longer) abort();
   } else if (host::filterEvaluate(again, get, &rec) != verdict) {
     abort();
   }

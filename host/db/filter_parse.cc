@@ -314,7 +314,7 @@ class Parser {
   }
 
   Status parseUnary(std::unique_ptr<FilterNode>* out, int depth) {
-    if (depth > kFilterMaxDepth) return fail(FILTER_BAD_PARENTHESES, cur_.pos, "nested too deeply");
+    if (depth > kFilterMaxDepth) return fail(FILTER_TOO_DEEP, cur_.pos, "");
     if (cur_.kind == Tok::End || cur_.kind == Tok::RParen || atBoolean())
       return fail(FILTER_BAD_BOOLEAN, cur_.pos, "condition expected");
     if (keyword("NOT")) {
@@ -417,8 +417,8 @@ Status filterCompile(const char* text, FilterLookupFn lookup, void* ctx, Filter*
   if (text == nullptr) text = "";
   size_t len = strnlen(text, kFilterMaxText + 1);
   if (len > kFilterMaxText) {
-    if (err) *err = FilterError{FILTER_BAD_CONSTANT, 0, "filter text too long"};
-    return FILTER_BAD_CONSTANT;
+    if (err) *err = FilterError{FILTER_TOO_LONG, static_cast<int>(kFilterMaxText), ""};
+    return FILTER_TOO_LONG;
   }
   try {
     Parser p(text, len, lookup, ctx);

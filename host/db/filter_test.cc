@@ -133,9 +133,25 @@ TEST(Filter, LanguageAsTheViewsFeedIt) {
   for (const Case& c : cases) EXPECT_EQ(matches(c.text, *c.rec), c.want) << c.text;
 }
 
+// `n` opening parentheses around "TYPE = 1", each closed.
+std::string Parenthesised(int n) {
+  return std::string(static_cast<size_t>(n), '(') + "TYPE = 1" +
+         std::string(static_cast<size_t>(n), ')');
+}
+
+// `n` NOTs before "TYPE = 1".
+std::string Negated(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += "NOT ";
+  return text + "TYPE = 1";
+}
+
+// "ROWSETID = "xx...x"" of exactly `size` characters.
+std::string LongText(size_t size) { return "ROWSETID = \"" + std::string(size - 13, 'x') + "\""; }
+
 TEST(Filter, ErrorsAndTheirPhrases) {
   struct Case {
-    const char* text;
+    std::string text;
     Status want;
     int pos;
     const char* phrase;
@@ -165,12 +181,20 @@ TEST(Filter, ErrorsAndTheirPhrases) {
       {"OR TYPE = 1", FILTER_BAD_BOOLEAN, 0, "Invalid boolean"},
       {"TYPE = 1 TYPE = 2", FILTER_BAD_BOOLEAN, 9, "Invalid boolean"},
       {"NOT", FILTER_BAD_BOOLEAN, 3, "Invalid boolean"},
+      // Past the limits: too long (refused at the first character past
+      // 65,535, nothing parsed), too deep (at the token past the 200th level).
+      {LongText(65536), FILTER_TOO_LONG, 65535, "Too long (over 65,535 characters)"},
+      {LongText(70000), FILTER_TOO_LONG, 65535, "Too long (over 65,535 characters)"},
+      {Parenthesised(201), FILTER_TOO_DEEP, 201, "Nested too deep (over 200 levels)"},
+      {Negated(201), FILTER_TOO_DEEP, 804, "Nested too deep (over 200 levels)"},
+      {"NOT (" + Parenthesised(199) + ")", FILTER_TOO_DEEP, 204,
+       "Nested too deep (over 200 levels)"},
   };
   SessionId s = sessionOpen("TESTER", "SAMINC");
   for (const Case& c : cases) {
     Filter* f = reinterpret_cast<Filter*>(1);
     FilterError e;
-    EXPECT_EQ(filterCompile(c.text, lookup, nullptr, &f, &e), c.want) << c.text;
+    EXPECT_EQ(filterCompile(c.text.c_str(), lookup, nullptr, &f, &e), c.want) << c.text;
     EXPECT_EQ(f, nullptr);
     EXPECT_EQ(e.position, c.pos) << c.text;
     EXPECT_STREQ(filterPhrase(c.want), c.phrase);
@@ -181,7 +205,17 @@ TEST(Filter, ErrorsAndTheirPhrases) {
     Message m;
     ASSERT_TRUE(msgRead(s, 0, &m));
     ASSERT_GE(m.text.size(), 46u);
-    EXPECT_EQ(m.text.substr(31, 15), std::string(c.phrase).substr(0, 15)) << m.text;
+    EXPECT_EQ(m.text.substr(31, std::strlen(c.phrase)), c.phrase) << m.text;
+  }
+  // The first 15 characters of each phrase, which views compare, are its own.
+  const Status statuses[] = {FILTER_BAD_CONSTANT, FILTER_BAD_PARENTHESES, FILTER_BAD_OPERATOR,
+                             FILTER_UNBALANCED,   FILTER_NO_FIELD,        FILTER_BAD_BOOLEAN,
+                             FILTER_TOO_LONG,     FILTER_TOO_DEEP};
+  for (Status a : statuses) {
+    for (Status b : statuses) {
+      if (a == b) continue;
+      EXPECT_NE(std::string(filterPhrase(a), 15), std::string(filterPhrase(b), 15));
+    }
   }
   msgClear(s);
   EXPECT_EQ(filterReportError(s, "QX", "x", 128, FILTER_SKIP), FILTER_SKIP);
@@ -189,18 +223,27 @@ TEST(Filter, ErrorsAndTheirPhrases) {
   sessionClose(s);
 }
 
+// The limits themselves pass; far past them the refusal is the same and
+// nothing crashes.
 TEST(Filter, DeepNestingAndLongTextsAreRefusedNotCrashed) {
-  std::string deep(500, '(');
-  deep += "TYPE = 1";
-  deep += std::string(500, ')');
-  Filter* f = nullptr;
-  EXPECT_EQ(filterCompile(deep.c_str(), lookup, nullptr, &f, nullptr), FILTER_BAD_PARENTHESES);
-  std::string nots;
-  for (int i = 0; i < 300; ++i) nots += "NOT ";
-  nots += "TYPE = 1";
-  EXPECT_EQ(filterCompile(nots.c_str(), lookup, nullptr, &f, nullptr), FILTER_BAD_PARENTHESES);
-  std::string lng = "ROWSETID = \"" + std::string(70000, 'x') + "\"";
-  EXPECT_EQ(filterCompile(lng.c_str(), lookup, nullptr, &f, nullptr), FILTER_BAD_CONSTANT);
+  const struct {
+    std::string text;
+    Status want;
+  } cases[] = {
+      {Parenthesised(200), 0},
+      {Negated(200), 0},
+      {LongText(65535), 0},
+      {Parenthesised(500), FILTER_TOO_DEEP},
+      {Negated(300), FILTER_TOO_DEEP},
+      {LongText(1 << 20), FILTER_TOO_LONG},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    Filter* f = nullptr;
+    EXPECT_EQ(filterCompile(c.text.c_str(), lookup, nullptr, &f, nullptr), c.want);
+    EXPECT_EQ(f != nullptr, c.want == 0);
+    filterFree(f);
+  }
 }
 
 TEST(Filter, ReductionRelaxesAndRenderingRoundTrips) {

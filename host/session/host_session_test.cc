@@ -250,7 +250,8 @@ TEST_F(SessionTest, FieldAccessRefusesUnknownFieldsAndValuesThatDoNotFit) {
   };
   const Case cases[] = {
       {"NOSUCH", "x", VIEW_BAD_FIELD, "View QX9974 has no field NOSUCH."},
-      {"CODE", "TOOLONG", HOST_OVERFLOW, "'TOOLONG' is too large for field CODE of view QX9974."},
+      {"CODE", "TOOLONG", HOST_OVERFLOW,
+       "'TOOLONG' is too long for field CODE of view QX9974, which takes at most 6 characters."},
       {"QTY", "12x", HOST_INVALID_NUMBER, "'12x' is no valid value for field QTY of view QX9974."},
       {"QTY", "99999999999", HOST_OVERFLOW,
        "'99999999999' is too large for field QTY of view QX9974."},

@@ -462,13 +462,18 @@ Status HostView::put(int32_t field, const std::string& value, bool verify) {
   std::vector<unsigned char> buf(type[1] + 1u, 0);
   st = FromText(type[0], type[1], type[2], stored, buf.data());
   if (st != 0) {
-    const char* why = st == HOST_OVERFLOW       ? "is too large for"
+    // A text too long for its field says how many characters the field takes.
+    const bool longText = st == HOST_OVERFLOW && type[0] == kTypeText;
+    const char* why = longText                  ? "is too long for"
+                      : st == HOST_OVERFLOW     ? "is too large for"
                       : st == HOST_INVALID_DATE ? "is no date (yyyymmdd) for"
                                                 : "is no valid value for";
+    const std::string takes =
+        longText ? ", which takes at most " + std::to_string(type[1]) + " characters" : "";
     if (owner_ != nullptr)
-      msgPostText(
-          owner_->id(), 3,
-          "'" + shownValue(value) + "' " + why + " field " + name + " of view " + viewId_ + ".");
+      msgPostText(owner_->id(), 3,
+                  "'" + shownValue(value) + "' " + why + " field " + name + " of view " + viewId_ +
+                      takes + ".");
     return st;
   }
   return viewPut(rvh_, view_, field, buf.data(), type[1], verify);

@@ -173,7 +173,8 @@ def check_text():
         expect(out == "ACCTID\n1000\n", f"{text!r}: a filter on the text finds {out!r} {err!r}")
     # Refused: a character outside Latin-1, and one character too many.
     for text, why in [("Ünïcødé €", "'€' (U+20AC) is outside Latin-1"),
-                      ("é" * 61, "is too large for field ACCTDESC")]:
+                      ("é" * 61, "is too long for field ACCTDESC of view GL0001, which takes"
+                                 " at most 60 characters.")]:
         rc, out, err = klv("view", "SAMINC", "GL0001", "put", "ACCTID=1000", "read",
                            "put", f"ACCTDESC={text}", "update")
         expect(rc == 1 and why in err and err.count("\n") == 1, f"{text!r}: {rc} {err!r}")
@@ -234,8 +235,8 @@ def check_errors():
          f"klvadmin: view GL0001: get {'F' * 40}... failed: View GL0001 has no field {'F' * 40}.... "
          "(status 1142)"),
         (DATA, ["view", "SAMINC", "GL0001", "put", "ACCTDESC=" + "x" * 100],
-         f"klvadmin: view GL0001: put ACCTDESC failed: '{'x' * 40}...' is too large for field "
-         "ACCTDESC of view GL0001. (status 2005)"),
+         f"klvadmin: view GL0001: put ACCTDESC failed: '{'x' * 40}...' is too long for field "
+         "ACCTDESC of view GL0001, which takes at most 60 characters. (status 2005)"),
         (DATA, ["view", "SAMINC", "QX0110", "init"],
          "klvadmin: view QX0110: open failed: Database operation has failed: status 133 (table does "
          "not exist) in view Row Set Header: table QXROWH does not exist. the tables of QX0110 do "

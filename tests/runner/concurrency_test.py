@@ -5,7 +5,9 @@ and four runklv sets of SAMINC, all started together and all on one
 processor, as at a month-end when several users and scheduled sets print.
 Every writer waits its turn for the company: all sixteen succeed, each run
 with a number of its own, and the company's run counter advances by one
-for each of them (no number used up by a failure).
+for each of them (no number used up by a failure). A company another
+program holds past the busy timeout when a generation brings its accounts
+in step stops that generation in the busy wording of every other write.
 
   concurrency_test.py RUNKLV KLVADMIN
 """
@@ -39,7 +41,7 @@ class SameCompanyAtOnce(installation.Scratch, unittest.TestCase):
         # The default bound of the wait (README): the test relies on it, not
         # on a setting of its own.
         cls.env.pop("KLV_BUSY_TIMEOUT", None)
-        cls.admin_steps(["init"], ["sample"], ["activate", "SAMINC"])
+        cls.admin_steps(["init"], ["sample"], ["activate", "SAMINC"], ["activate", "SAMLTD"])
         # One set per runklv, each printing the twelve-month income graph
         # into a folder of its own.
         for n in range(1, RUNKLV_SETS + 1):
@@ -48,6 +50,14 @@ class SameCompanyAtOnce(installation.Scratch, unittest.TestCase):
                         "DELMETHOD=3", "FORMAT=0", "SWSINGLE=0", "PRINTDIR=" + out,
                         "detail", "new", "detail", "put", "REPTDEFID=ISP12G", "detail",
                         "insert", "insert")
+
+        # The income statement one company after the other, SAMINC then
+        # SAMLTD (data definition CSG), into a folder of its own.
+        cls.console("QX0190", "put", "REPTDEFID=ISCYPY", "read", "put", "DATASETID=CSG", "update")
+        cls.console("QX0020", "init", "put", "GROUPID=BYCOMPANY", "DESC=One after the other",
+                    "DELMETHOD=3", "FORMAT=0", "SWSINGLE=0",
+                    "PRINTDIR=" + os.path.join(cls.dir, "bycompany"), "detail", "new", "detail",
+                    "put", "REPTDEFID=ISCYPY", "detail", "insert", "insert")
 
     def next_run_number(self):
         with sqlite3.connect(os.path.join(self.data, "SAMINC.db"), timeout=60) as c:
@@ -99,6 +109,48 @@ class SameCompanyAtOnce(installation.Scratch, unittest.TestCase):
         with sqlite3.connect(os.path.join(self.data, "SAMINC.db"), timeout=60) as c:
             stored = {r[0] for r in c.execute("SELECT DISTINCT SEQNO FROM klv_compact_QXHEAD")}
         self.assertEqual(stored, set(numbers))
+        self.assertEqual(os.listdir(self.tmp), [])
+
+    def test_a_company_held_when_its_accounts_are_brought_in_step_is_busy(self):
+        # SAMLTD held by another program from before the generations to
+        # after them, past a bound of one second: SAMINC's part is done, the
+        # run stops at SAMLTD's accounts, in the one busy line, and nothing
+        # of it is kept.
+        env = dict(self.env, KLV_BUSY_TIMEOUT="1")
+        busy = (r"The accounts of company SAMLTD cannot be brought in step: company SAMLTD is"
+                r" busy: another program is writing to it; waited \d+\.\d seconds"
+                r" \(KLV_BUSY_TIMEOUT\)")
+        out = os.path.join(self.dir, "bycompany")
+        rows = installation.output_rows(self.data)
+        holder = sqlite3.connect(os.path.join(self.data, "SAMLTD.db"), isolation_level=None)
+        try:
+            holder.execute("BEGIN IMMEDIATE")
+            run = subprocess.run([RUNKLV, "ADMIN", "-", "SAMINC", "BYCOMPANY"], env=env,
+                                 input=ADMIN_PASSWORD + "\n", capture_output=True, text=True,
+                                 timeout=600)
+            self.assertEqual(run.returncode, 4, run.stdout + run.stderr)
+            self.assertRegex(run.stderr, r"\AWarning: Report ISCYPY: generation failed: "
+                                         + busy + r"\n\Z")
+            self.assertIn("report 1 of 1: ISCYPY ... failed", run.stdout)
+            run = subprocess.run([KLVADMIN, "--data", self.data, "view", "SAMINC", "QX0900",
+                                  "init", "put", "TYPE=0", "REPTDEFID=ISCYPY", "PROCESSCMD=0",
+                                  "process"], env=env, capture_output=True, text=True,
+                                 timeout=600)
+            self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+            self.assertRegex(run.stderr, r"\Aklvadmin: view QX0900: process failed: " + busy
+                             + r" \(status 124\)\n\Z")
+        finally:
+            holder.execute("ROLLBACK")
+            holder.close()
+        self.assertFalse(os.path.exists(out) and os.listdir(out), "delivered despite the lock")
+        self.assertEqual(installation.output_rows(self.data), rows)
+        # Let go, the same set goes through.
+        run = subprocess.run([RUNKLV, "ADMIN", "-", "SAMINC", "BYCOMPANY"], env=env,
+                             input=ADMIN_PASSWORD + "\n", capture_output=True, text=True,
+                             timeout=600)
+        self.assertEqual((run.returncode, run.stderr), (0, ""), run.stdout)
+        self.assertEqual(os.listdir(out), ["SAMINC_ISCYPY_2025_12.PDF"])
+        self.assertEqual(installation.output_rows(self.data), rows)
         self.assertEqual(os.listdir(self.tmp), [])
 
 

@@ -28,7 +28,10 @@
 // (or LIKE on a field that is not text), FILTER_UNBALANCED a '(' without its
 // ')' or a stray ')', FILTER_BAD_PARENTHESES '(' where a condition's parts
 // belong or an empty "()", FILTER_BAD_BOOLEAN a missing or dangling
-// AND/OR/NOT. The compiler never posts; the caller reports with
+// AND/OR/NOT, FILTER_TOO_LONG a text longer than 65,535 characters (at
+// position 65535, before anything is parsed), FILTER_TOO_DEEP parentheses
+// and NOTs nested deeper than 200 levels (at the first token past the
+// 200th). The compiler never posts; the caller reports with
 // filterReportError.
 #ifndef HOST_FILTER_H
 #define HOST_FILTER_H
@@ -74,7 +77,7 @@ struct FilterError {
 // the answer is 0. On failure *out is nullptr, *err (may be nullptr) is
 // filled and the FILTER_* status is answered; VIEW_NO_FILTER_MEMORY when
 // memory runs out. Texts longer than 65535 characters or nested deeper
-// than 200 levels are refused (FILTER_BAD_PARENTHESES / FILTER_BAD_BOOLEAN).
+// than 200 levels are refused (FILTER_TOO_LONG / FILTER_TOO_DEEP).
 Status filterCompile(const char* text, FilterLookupFn lookup, void* ctx, Filter** out,
                      FilterError* err);
 
@@ -178,9 +181,11 @@ class FilterHolder {
   Filter* f_ = nullptr;
 };
 
-// The fixed phrase of a filter error status ("Incorrect constant",
-// "Invalid parentheses", "Invalid operator", "Unbalanced parentheses",
-// "Field not found", "Invalid boolean"); "Filter error" for others.
+// The fixed phrase of a filter error status (host/message.h
+// msgFilterPhrase: "Incorrect constant", "Invalid parentheses", "Invalid
+// operator", "Unbalanced parentheses", "Field not found", "Invalid
+// boolean", "Too long (over 65,535 characters)", "Nested too deep (over 200
+// levels)"); "Filter error" for others.
 const char* filterPhrase(Status status);
 
 // Posts the filter error `status` of operation `op` as a database error

@@ -69,11 +69,17 @@ inline constexpr int kDbErrorKindFilter = 4;
 // filter report starts at this 0-based character.
 inline constexpr size_t kDbErrorPrefixLength = 31;
 
+// The phrase of filter status `status` in a report of kind 4 ("Incorrect
+// constant", "Invalid parentheses", "Invalid operator", "Unbalanced
+// parentheses", "Field not found", "Invalid boolean", "Too long (over
+// 65,535 characters)", "Nested too deep (over 200 levels)"), or nullptr
+// for a status that has none.
+const char* msgFilterPhrase(Status status);
+
 // Posts the database error report for `app` as one severity-3 message. The
 // text starts with a fixed 31-character prefix naming the kind; for filter
 // reports (kind 4) the phrase for `status` follows at character 31
-// ("Incorrect constant", "Invalid parentheses", "Invalid operator",
-// "Unbalanced parentheses", "Field not found", "Invalid boolean" ...).
+// (msgFilterPhrase; "Filter status N" for a status without one).
 // `viewName` names the view; `block` may be nullptr.
 // Kind 0 names the status and, when `block` is given, the block's text
 // (read no further than the block, terminator or not); `detail` for kind 4

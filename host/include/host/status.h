@@ -74,6 +74,8 @@ inline constexpr Status FILTER_BAD_OPERATOR = 152;     // "Invalid operator"
 inline constexpr Status FILTER_UNBALANCED = 153;       // "Unbalanced parentheses"
 inline constexpr Status FILTER_NO_FIELD = 154;         // "Field not found"
 inline constexpr Status FILTER_BAD_BOOLEAN = 155;      // "Invalid boolean"
+inline constexpr Status FILTER_TOO_LONG = 156;         // "Too long (over 65,535 characters)"
+inline constexpr Status FILTER_TOO_DEEP = 157;         // "Nested too deep (over 200 levels)"
 
 // Host session and runtime statuses (ours; outside the ranges the views use).
 inline constexpr Status HOST_BAD_HANDLE = 2001;  // unknown, stale or closed handle

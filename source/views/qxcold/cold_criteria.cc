@@ -21,10 +21,10 @@ std::string Trimmed(const void* data, size_t size) {
   return s;
 }
 
-// A filter GL0031 refused: one it cannot compile, or one naming a field
-// the criteria may not name.
+// A filter GL0031 refused: one it cannot compile (too long and too deep
+// included), or one naming a field the criteria may not name.
 bool RefusedFilter(host::Status s) {
-  return s >= host::FILTER_BAD_CONSTANT && s <= host::FILTER_BAD_BOOLEAN;
+  return s >= host::FILTER_BAD_CONSTANT && s <= host::FILTER_TOO_DEEP;
 }
 
 // Puts `criteria` into force on GL0031 as a run does; the browse refuses

@@ -215,6 +215,10 @@ inline constexpr char kMsgNoReportPeriod[] =
     "Incorrect procedure. Fiscal year %s period %d is not in the calendar of company %s.";
 inline constexpr char kMsgSyncFailed[] =
     "Incorrect procedure. The accounts of company %s could not be brought in step (status %d).";
+// The same when the company's file could not be written, with the cause
+// in the user's words (host/runs.h lnkWriteProblem).
+inline constexpr char kMsgSyncRefused[] =
+    "The accounts of company %s cannot be brought in step: %s";
 inline constexpr char kMsgBadColumn[] = "Invalid column ID \"%s\" in column set %s.";
 
 // The two FISCPER lists: 0..12, 14 and 15 for a year of 12 periods; 0..13,

@@ -89,29 +89,44 @@ TEST_F(LongFilterTest, EveryOperationTakesWhatTheBrowseTakes) {
   }
 }
 
-// One character past the limit: the browse, the count and the delete
-// refuse it alike, each with one message: the filter's own report with its
-// phrase, never a database error.
+// One character or one level past the limit: the browse, the count and
+// the delete refuse it alike, each with one message: the filter's own
+// report with its phrase (too long, too deep, naming the limit), never a
+// database error.
 TEST_F(LongFilterTest, OnePastTheLimitIsRefusedByEveryOperationInTheFiltersWords) {
-  const std::string f = Chain(65536);
-  ViewInstance* v = OpenView();
-  uint32_t count = 99;
-  const std::string phrase = host::filterPhrase(host::FILTER_BAD_CONSTANT);
-  const auto refused = [&](int16_t status) {
-    EXPECT_EQ(status, host::FILTER_BAD_CONSTANT);
-    const auto messages = Messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text.substr(0, host::kDbErrorPrefixLength),
-              "Filter text cannot be applied: ")
-        << messages[0].text;
-    EXPECT_EQ(messages[0].text.substr(host::kDbErrorPrefixLength, phrase.size()), phrase);
-    host::msgClear(session_);
+  const struct {
+    std::string what;
+    std::string filter;
+    int16_t status;
+    std::string phrase;
+  } cases[] = {
+      {"65,536 characters", Chain(65536), host::FILTER_TOO_LONG,
+       "Too long (over 65,535 characters)"},
+      {"201 levels", "NOT " + Nested(100), host::FILTER_TOO_DEEP,
+       "Nested too deep (over 200 levels)"},
   };
-  refused(Browse(v, f.c_str(), true));
-  refused(FilterCount(v, f.c_str(), &count));
-  EXPECT_EQ(count, 0u);
-  refused(FilterDelete(v, f.c_str(), 4));
-  EXPECT_EQ(TableCount(), rows_.size());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const char* f = c.filter.c_str();
+    ViewInstance* v = OpenView();
+    uint32_t count = 99;
+    const auto refused = [&](int16_t status) {
+      EXPECT_EQ(status, c.status);
+      const auto messages = Messages();
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0].text.substr(0, host::kDbErrorPrefixLength),
+                "Filter text cannot be applied: ")
+          << messages[0].text;
+      EXPECT_EQ(messages[0].text.substr(host::kDbErrorPrefixLength, c.phrase.size()), c.phrase)
+          << messages[0].text;
+      host::msgClear(session_);
+    };
+    refused(Browse(v, f, true));
+    refused(FilterCount(v, f, &count));
+    EXPECT_EQ(count, 0u);
+    refused(FilterDelete(v, f, 4));
+    EXPECT_EQ(TableCount(), rows_.size());
+  }
 }
 
 }  // namespace

@@ -228,7 +228,12 @@ TEST_F(CalcTest, FormulaTable) {
     int warnings;
     bool stops;
     const char* locale = nullptr;
+    const char* reason = nullptr;  // in the message of a formula that stops the run
   };
+  // A formula cut where FORMULA1 ends: its placeholders and brackets broken off.
+  std::string cut = "({COLA}";
+  while (cut.size() < 250) cut += " + {COLB}";
+  cut.resize(250);
   const Case cases[] = {
       {"square of a negative", "{COLA}^2", {{-5000, 0}}, {25000}, 1000, 0, false},
       {"negative after a minus",
@@ -247,6 +252,16 @@ TEST_F(CalcTest, FormulaTable) {
        false},
       {"does not compile", "{COLA} +", {{10000, 4000}}, {7}, 7, 0, true},
       {"unknown name", "{COLA} * rate", {{10000, 4000}}, {7}, 7, 0, true},
+      {"cut at FORMULA1's end",
+       cut.c_str(),
+       {{10000, 4000}},
+       {7},
+       7,
+       0,
+       true,
+       nullptr,
+       "(too long: it fills FORMULA1 to the last of its 250 characters, where a longer formula "
+       "is cut): "},
       {"empty", "", {{10000, 4000}}, {0}, 0, 1, false},
       {"decimal comma locale",
        "{COLA} * 1.5 + {COLB}",
@@ -286,6 +301,9 @@ TEST_F(CalcTest, FormulaTable) {
       ASSERT_EQ(errors.size(), 1u);
       EXPECT_NE(errors[0].find("C of column set TEST"), std::string::npos) << errors[0];
       EXPECT_NE(errors[0].find(k.formula), std::string::npos) << errors[0];
+      if (k.reason != nullptr) {
+        EXPECT_NE(errors[0].find(k.reason), std::string::npos) << errors[0];
+      }
       continue;
     }
     EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);

@@ -253,6 +253,38 @@ TEST_F(GenSampleTest, TheCompanyLoopVisitsTheRunsCompanies) {
   }
 }
 
+// A company of the run that another program holds past the busy timeout
+// when its accounts are brought in step: the company is busy, in the
+// words of any other write that waited for it, with the setting that bounds
+// the wait; nothing of the run is kept.
+TEST_F(GenSampleTest, ACompanyHeldWhenItsAccountsAreBroughtInStepIsBusy) {
+  const View v = Gen();
+  ASSERT_EQ(Put(v, Text("REPTDEFID", "BSCYPY")), 0);
+  PutAll(v, {Num("SORTBY", 3), Num("SWCOYGRP", 0), Text("COYFROM", "SAMEUR"),
+             Text("COYTO", "SAMINC")});
+  ASSERT_EQ(Put(v, Num("PROCESSCMD", 0)), 0);
+  TakeMessages();
+  std::vector<host::RunRecord> before;
+  ASSERT_EQ(host::runRecordList(link_, &before), 0);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((*dir_ + "/SAMEUR.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const host::Status s = host::viewProcess(v.rvh, v.view);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_EQ(s, host::DB_LOCKED);
+  const std::vector<std::string> messages = TakeMessageTexts();
+  ASSERT_EQ(messages.size(), 1u) << ::testing::PrintToString(messages);
+  EXPECT_TRUE(std::regex_match(
+      messages[0], std::regex("The accounts of company SAMEUR cannot be brought in step: company "
+                              "SAMEUR is busy: another program is writing to it; waited "
+                              "[0-9]+\\.[0-9] seconds \\(KLV_BUSY_TIMEOUT\\)")))
+      << messages[0];
+  std::vector<host::RunRecord> after;
+  ASSERT_EQ(host::runRecordList(link_, &after), 0);
+  EXPECT_EQ(after.size(), before.size());
+}
+
 TEST_F(GenSampleTest, ACancelAtOnceClosesTheMeter) {
   const View v = Gen();
   ASSERT_EQ(Put(v, Text("REPTDEFID", "BSCYPY")), 0);

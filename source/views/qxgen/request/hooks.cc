@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "design/stored_fault.h"
 #include "gen_state.h"
 #include "gen_steps.h"
 #include "gen_trace.h"
@@ -251,6 +252,21 @@ host::Status PutEtc_GROUPID(tmpl::ViewInstance* v) {
   return s.Merge(BlockGet(v, copies, Begin(v, QXRPGH)));
 }
 
+// A data definition the specification names that cannot be read: the
+// specification's own view verifies the record it holds, and a refusal
+// (DATASETID naming no definition, written behind the view's back) is
+// told in the line of a refused stored record, in the words the view
+// gives that value when it is typed (design/stored_fault.h), 1140.
+// Otherwise `read`, the status of the read.
+host::Status SpecificationFault(tmpl::ViewInstance* v, host::Status read) {
+  const tmpl::CompositeSlot& spec = v->composites[QXREPT];
+  const qxdesign::StoredFault f = qxdesign::VerifyStoredRecord(
+      v->hpib, tmpl::RvhOf(spec), tmpl::ViewOf(spec), State(v)->company.orgId, "QX0190");
+  if (!f.refused) return read;
+  host::msgPostText(v->hpib, kSeverityError, f.line);
+  return host::VIEW_CHECK_FAILED;
+}
+
 host::Status PutEtc_REPTDEFID(tmpl::ViewInstance* v) {
   char code[12];
   std::memcpy(code, At(v, kReptDefId), sizeof code);
@@ -275,9 +291,9 @@ host::Status PutEtc_REPTDEFID(tmpl::ViewInstance* v) {
   if (!s.Ok(BlockGet(v, copies, lpBlock))) return s;
   // The data definition, or the data defaults without one.
   if (tmpl::IsBlank(dataSetId, 12)) InitQXDATA(v);
-  else if (!s.Ok(ReadByCode(v, QXDATA, dataSetId, "QXDATA", "DATASETID")) ||
-           !s.Ok(BlockGetQXDATA(v)))
-    return s;
+  else if (!s.Ok(ReadByCode(v, QXDATA, dataSetId, "QXDATA", "DATASETID")))
+    return SpecificationFault(v, s);
+  else if (!s.Ok(BlockGetQXDATA(v))) return s;
   // The specification's currency as a put of CURNCODE would take it.
   return s.Merge(CurrencyChanged(v));
 }

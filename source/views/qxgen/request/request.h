@@ -66,7 +66,9 @@ host::Status GenCheckSegSwCon(tmpl::ViewInstance* v, int32_t field, const void* 
 //   REPTDEFID  the specification (QX0190) and its data definition (QX0130,
 //              or the data defaults without one) into the request; its
 //              currency then takes its decimals and rate as a put of
-//              CURNCODE does
+//              CURNCODE does; a DATASETID naming no data definition is
+//              refused in the line of a refused stored record of QX0190
+//              (design/stored_fault.h), 1140
 //   GROUPID    the report group's (QX0020) description and delivery fields
 //   SWCONSOL   1: every SEGnSWCON 1
 //   SORTBY     SWCONSOL 1, then as SWCONSOL

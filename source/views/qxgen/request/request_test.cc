@@ -350,6 +350,27 @@ TEST_F(GenSampleTest, AHookThatFailsHalfWayLeavesTheRequestAsItWas) {
   EXPECT_TRUE(traced) << ::testing::PrintToString(trace);
 }
 
+// A specification that exists but names a data definition that does not is
+// refused as the stored record it is, in the words its own view gives
+// that DATASETID when it is typed; not as a specification without a record.
+TEST_F(GenSampleTest, ASpecificationWhoseDataDefinitionIsGoneIsNamed) {
+  const View v = Gen();
+  TakeMessages();
+  EXPECT_EQ(Put(v, Text("REPTDEFID", "GENGONE"), false), host::VIEW_CHECK_FAILED);
+  EXPECT_EQ(TakeMessageTexts(),
+            std::vector<std::string>{"Company SAMINC, view QX0190, record GENGONE: DATASETID "
+                                     "\"GONE\" is refused (Invalid input. Data Set Code GONE does "
+                                     "not exist.)"});
+  // The same value typed at the specification's view.
+  const View spec = Open("QX0190");
+  ASSERT_EQ(Put(spec, Text("REPTDEFID", "GENGONE")), 0);
+  ASSERT_EQ(host::viewRead(spec.rvh, spec.view), 0);
+  TakeMessages();
+  EXPECT_EQ(Put(spec, Text("DATASETID", "GONE")), host::VIEW_CHECK_FAILED);
+  EXPECT_EQ(TakeMessageTexts(),
+            std::vector<std::string>{"Invalid input. Data Set Code GONE does not exist."});
+}
+
 // --- rates ------------------------------------------------------------------------------------
 
 const host::samples::Rate* SampleRate(const char* home, const char* source, int32_t date) {

@@ -25,6 +25,7 @@
 #include "host/fiscal_check.h"
 #include "host/link.h"
 #include "host/message.h"
+#include "host/runs.h"
 #include "host/session.h"
 #include "host/trace.h"
 #include "host/users.h"
@@ -283,12 +284,19 @@ host::Status CompanyCalendar(Company& k) {
   return s;
 }
 // The account extension's rows and group categories in step with the
-// company's accounts.
+// company's accounts. The sync writes: a company another program holds
+// past the busy timeout, or a full disk, is told in the words of the
+// link's write problem ("company SAMLTD is busy: another program is
+// writing to it; waited 300 seconds (KLV_BUSY_TIMEOUT)"), any other
+// failure by its status.
 host::Status CompanyAccounts(Company& k) {
   const host::Status sync = qxamf::qxamfSyncAccounts(k.c.link);
   if (!host::isError(sync)) return sync;
-  char text[256];
-  std::snprintf(text, sizeof text, kMsgSyncFailed, k.c.id.orgId.c_str(), static_cast<int>(sync));
+  const std::string cause = host::lnkWriteProblem(k.c.link);
+  char text[512];
+  if (cause.empty())
+    std::snprintf(text, sizeof text, kMsgSyncFailed, k.c.id.orgId.c_str(), static_cast<int>(sync));
+  else std::snprintf(text, sizeof text, kMsgSyncRefused, k.c.id.orgId.c_str(), cause.c_str());
   host::msgPostText(k.v->hpib, kSeverityError, text);
   return GEN_TRACED(kTraceSteps, sync);
 }

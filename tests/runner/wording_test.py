@@ -1,0 +1,219 @@
+#!/usr/bin/python3
+"""Refusals that say what is wrong where, on copies of one scratch
+installation (the sample companies, activated), with the programs run as a
+user runs them:
+
+- a report specification whose data definition is gone (DATASETID stored
+  behind the view's back) is named as the stored record it is, in the
+  words the specification view gives that value when it is typed, by
+  runklv (exit 4), the console's request (exit 1) and klvadmin check;
+- a formula cut where its field ends (stored longer than FORMULA1) is told
+  too long for that field by runklv and the console's generation, and a
+  formula typed longer than its field is refused as too long;
+- a filter past the filter engine's limits (65,535 characters, 200
+  levels) is refused as too long or too deep, naming the limit; one at
+  the limits is taken.
+
+  wording_test.py RUNKLV KLVADMIN
+"""
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import installation  # noqa: E402
+
+RUNKLV = KLVADMIN = None
+ADMIN_PASSWORD = "adm1n-pa55"
+# One report per set.
+SETS = {"BS": "BSCYPY", "IS": "ISCYPY", "CONS": "ISSSC"}
+
+
+def remove_tree(path):
+    shutil.rmtree(path, ignore_errors=True)
+
+
+def formula_sum(token, count):
+    """"(TOKEN + TOKEN + ... + TOKEN)" with `count` tokens."""
+    return "(" + " + ".join([token] * count) + ")"
+
+
+class Wording(installation.Scratch, unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch("klv-wording-test-", KLVADMIN, ADMIN_PASSWORD, data="pristine",
+                    KLV_SESSION_DATE="20251231")
+        cls.pristine = cls.data
+        cls.admin_steps(["init"], ["sample"], ["activate", "SAMINC"], ["activate", "SAMLTD"])
+        for set_id, report in SETS.items():
+            cls.console("QX0020", "init", "put", "GROUPID=" + set_id, "DESC=" + report,
+                        "DELMETHOD=3", "FORMAT=0", "SWSINGLE=0",
+                        "PRINTDIR=" + os.path.join(cls.dir, "reports"), "detail", "new", "detail",
+                        "put", "REPTDEFID=" + report, "detail", "insert", "insert")
+
+    def copy(self, sql):
+        """A fresh copy of the installation with `sql` run on SAMINC.db
+        (one row changed): its data folder and TMPDIR; the report folder
+        emptied."""
+        case = tempfile.mkdtemp(dir=self.dir)
+        self.addCleanup(remove_tree, case)
+        data = os.path.join(case, "data")
+        shutil.copytree(self.pristine, data)
+        reports = os.path.join(self.dir, "reports")
+        shutil.rmtree(reports, ignore_errors=True)
+        os.makedirs(reports)
+        tmp = os.path.join(case, "tmp")
+        os.makedirs(tmp)
+        if sql:
+            c = sqlite3.connect(os.path.join(data, "SAMINC.db"), isolation_level=None)
+            try:
+                self.assertEqual(c.execute(sql).rowcount, 1, sql)
+            finally:
+                c.close()
+        self.addCleanup(lambda: self.assertEqual(os.listdir(tmp), [], "a private folder was left"))
+        return data, tmp
+
+    def env_of(self, data, tmp):
+        return dict(self.env, KLV_DATA=data, TMPDIR=tmp)
+
+    def runklv(self, data, tmp, set_id):
+        """runklv on set `set_id`: its exit status and its stderr lines."""
+        run = subprocess.run([RUNKLV, "ADMIN", "-", "SAMINC", set_id], env=self.env_of(data, tmp),
+                             input=ADMIN_PASSWORD + "\n", capture_output=True, text=True,
+                             timeout=600)
+        return run.returncode, run.stderr.splitlines()
+
+    def klvadmin(self, data, tmp, *args):
+        """klvadmin: its exit status, stdout and stderr lines."""
+        run = subprocess.run([KLVADMIN, "--data", data] + list(args), env=self.env_of(data, tmp),
+                             capture_output=True, text=True, timeout=600)
+        return run.returncode, run.stdout.splitlines(), run.stderr.splitlines()
+
+    def reports(self):
+        return os.listdir(os.path.join(self.dir, "reports"))
+
+    # --- a specification whose data definition is gone ----------------------------------
+
+    def test_a_missing_data_definition_is_named_by_the_specification(self):
+        data, tmp = self.copy(
+            "UPDATE QXREPT SET DATASETID = 'NOSUCH' WHERE REPTDEFID = 'ISSSC'")
+        # The words of the specification view for the value typed.
+        code, out, err = self.klvadmin(data, tmp, "view", "SAMINC", "QX0190", "put",
+                                       "REPTDEFID=ISSSC", "read", "put", "DATASETID=NOSUCH")
+        typed = "Invalid input. Data Set Code NOSUCH does not exist."
+        self.assertEqual((code, err), (1, ["klvadmin: view QX0190: put DATASETID failed: %s"
+                                           " (status 1140)" % typed]))
+        line = ('Company SAMINC, view QX0190, record ISSSC: DATASETID "NOSUCH" is refused (%s)'
+                % typed)
+        code, err = self.runklv(data, tmp, "CONS")
+        self.assertEqual((code, err),
+                         (4, ["Warning: Report ISSSC: the generator refuses the report: " + line]))
+        self.assertEqual(self.reports(), [])
+        code, out, err = self.klvadmin(data, tmp, "view", "SAMINC", "QX0900", "init", "put",
+                                       "TYPE=0", "REPTDEFID=ISSSC")
+        self.assertEqual((code, err),
+                         (1, ["klvadmin: view QX0900: put REPTDEFID failed: %s (status 1140)"
+                              % line]))
+        code, out, err = self.klvadmin(data, tmp, "check", "SAMINC")
+        self.assertEqual(code, 1, out)
+        self.assertEqual([l for l in out if l.startswith("Company SAMINC")], [line])
+        self.assertIn("Integrity check: 1 Error(s) found", out)
+
+    # --- a formula cut where its field ends -------------------------------------------
+
+    def test_a_formula_cut_at_its_fields_end_is_told_too_long(self):
+        # (what, set, SQL, the formula the fields hold, the message's head)
+        row = formula_sum("{ROW110}", 30)
+        column = formula_sum("{COLA}", 40)
+        self.assertGreater(len(row), 250)
+        self.assertGreater(len(column), 250)
+        cut = ("too long: it fills FORMULA1 to the last of its 250 characters, where a longer"
+               " formula is cut")
+        cases = [
+            ("row 130 of IS", "IS",
+             "UPDATE QXROWD SET CALCTYPE = 2, FORMULA1 = '%s' WHERE ROWSETID = 'IS'"
+             " AND ROWID = '130'" % row,
+             "Invalid Input. The formula of calculation row 130 cannot be evaluated (%s): %s"
+             % (cut, row[:250])),
+            ("column D of CYPYV", "BS",
+             "UPDATE QXCOLD SET CALCTYPE = 4, FORMULA1 = '%s' WHERE COLSETID = 'CYPYV'"
+             " AND COLID = 'D'" % column,
+             "Invalid Input. The formula of column D of column set CYPYV cannot be evaluated"
+             " (%s): %s" % (cut, column[:250])),
+        ]
+        for what, set_id, sql, message in cases:
+            with self.subTest(what):
+                data, tmp = self.copy(sql)
+                code, err = self.runklv(data, tmp, set_id)
+                self.assertEqual((code, err), (4, ["Warning: Report %s: generation failed: %s"
+                                                   % (SETS[set_id], message)]))
+                self.assertEqual(self.reports(), [])
+                code, out, err = self.klvadmin(data, tmp, "view", "SAMINC", "QX0900", "init",
+                                               "put", "TYPE=0", "REPTDEFID=" + SETS[set_id],
+                                               "PROCESSCMD=0", "process")
+                self.assertEqual((code, err), (1, ["klvadmin: view QX0900: process failed: %s"
+                                                   " (status 1140)" % message]))
+
+    def test_a_formula_typed_longer_than_its_field_is_refused_as_too_long(self):
+        data, tmp = self.copy(None)
+        cases = [
+            ("QX0111", ["put", "ROWSETID=IS", "SEQNO=4000", "read", "put", "CALCTYPE=2",
+                        "FORMULA1=" + formula_sum("{ROW110}", 30)]),
+            ("QX0121", ["put", "COLSETID=CYPYV", "COLID=D", "read", "put", "CALCTYPE=4",
+                        "FORMULA1=" + formula_sum("{COLA}", 40)]),
+        ]
+        for view, args in cases:
+            with self.subTest(view):
+                code, out, err = self.klvadmin(data, tmp, "view", "SAMINC", view, *args)
+                self.assertEqual((code, err), (1, [
+                    "klvadmin: view %s: put FORMULA1 failed: '%s...' is too long for field"
+                    " FORMULA1 of view %s, which takes at most 250 characters. (status 2005)"
+                    % (view, args[-1][len("FORMULA1="):][:40], view)]))
+        # Nothing was written: the reports still print.
+        for set_id in ("IS", "BS"):
+            code, err = self.runklv(data, tmp, set_id)
+            self.assertEqual((code, err), (0, []))
+
+    # --- filters past the engine's limits ---------------------------------------------
+
+    def test_a_filter_past_the_limits_is_refused_as_too_long_or_too_deep(self):
+        data, tmp = self.copy(None)
+        condition = 'ACCTID = "1000"'
+
+        def chain(size):
+            """ACCTID = "1000" OR ... of exactly `size` characters."""
+            text = condition
+            while len(text) + 4 + len(condition) <= size:
+                text += " OR " + condition
+            return text.ljust(size)
+
+        def nested(levels):
+            return "(" * levels + condition + ")" * levels
+
+        refused = ("klvadmin: view GL0001: count failed: Filter text cannot be applied: %s in view"
+                   " G/L Account (operation 128). (status %d)")
+        cases = [
+            ("65,535 characters", chain(65535), 0, ["1"], []),
+            ("200 levels", nested(200), 0, ["1"], []),
+            ("65,536 characters", chain(65536), 1, [],
+             [refused % ("Too long (over 65,535 characters)", 156)]),
+            ("201 levels", nested(201), 1, [],
+             [refused % ("Nested too deep (over 200 levels)", 157)]),
+            ("201 NOTs", "NOT " * 201 + condition, 1, [],
+             [refused % ("Nested too deep (over 200 levels)", 157)]),
+        ]
+        for what, text, want_code, want_out, want_err in cases:
+            with self.subTest(what):
+                code, out, err = self.klvadmin(data, tmp, "view", "SAMINC", "GL0001", "count",
+                                               text)
+                self.assertEqual((code, out, err), (want_code, want_out, want_err))
+
+
+if __name__ == "__main__":
+    RUNKLV, KLVADMIN = (os.path.abspath(a) for a in sys.argv[1:3])
+    del sys.argv[1:3]
+    unittest.main(verbosity=2)
