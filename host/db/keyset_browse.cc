@@ -90,9 +90,15 @@ struct Scan {
   bool inclusive = false;
   bool fromRow = false;  // pos is a row of the browse
   std::vector<db::SqlValue> pos;
+  // The position of a row that cannot be read (a stored value that does
+  // not fit its field), when the page stopped at it; empty otherwise.
+  std::vector<db::SqlValue> unreadable;
 };
 
-// Reads the next page from `scan` into the browse's page.
+// Reads the next page from `scan` into the browse's page. A row that
+// cannot be read ends the page before it when rows precede it; as the
+// page's first row it fails the page (the link's last error names it,
+// scan->unreadable holds its position).
 Status fillPage(Ctx& c, Scan* scan) {
   db::Browse& b = c.t->browse;
   const db::Layout& lay = c.t->layout;
@@ -122,8 +128,17 @@ Status fillPage(Ctx& c, Scan* scan) {
     db::PageRow& r = b.page[b.pageCount];
     r.image.assign(lay.recordLength, ' ');
     Status st = db::rowToImage(s, lay, r.image.data(), r.image.size());
+    if (st != 0 && b.pageCount > 0) {
+      // The rows before it are delivered first; the next page starts at it.
+      sqlite3_reset(s);
+      b.exhausted = false;
+      return 0;
+    }
     if (st != 0) {
       db::storedValueError(c.l, st, s, lay);
+      scan->unreadable.resize(b.order.size());
+      for (size_t i = 0; i < b.order.size(); ++i)
+        db::columnToValue(s, lay.column[b.order[i]], &scan->unreadable[i]);
       sqlite3_reset(s);
       return st;
     }
@@ -148,8 +163,11 @@ Status fillPage(Ctx& c, Scan* scan) {
   return 0;
 }
 
-// Delivers the next record of the browse into rec.
-Status nextRecord(Ctx& c, void* rec, size_t size) {
+// Delivers the next record of the browse into rec. A record that cannot
+// be read fails the call; with `pass` the browse is then past it (the next
+// call goes on with the record after it), else the next call meets it
+// again.
+Status nextRecord(Ctx& c, void* rec, size_t size, bool pass = true) {
   db::Browse& b = c.t->browse;
   if (!b.active) {
     db::linkSetError(c.l, DB_NO_CURRENT, "fetch without a browse");
@@ -194,6 +212,7 @@ Status nextRecord(Ctx& c, void* rec, size_t size) {
     scan.inclusive = b.scanInclusive;
     scan.fromRow = b.scanFromRow;
     scan.pos.swap(b.scanPos);  // the position's storage goes along and comes back
+    scan.unreadable.clear();
     Status st = fillPage(c, &scan);
     b.scanHave = scan.have;
     b.scanInclusive = scan.inclusive;
@@ -202,6 +221,13 @@ Status nextRecord(Ctx& c, void* rec, size_t size) {
     if (st != 0) {
       b.pageCount = 0;
       b.pageValid = false;
+      if (pass && !scan.unreadable.empty()) {
+        // The next page starts after the record that cannot be read.
+        b.pos.swap(scan.unreadable);
+        b.havePos = true;
+        b.inclusive = false;
+        b.posFromRow = true;
+      }
       return st;
     }
     b.pageValid = true;
@@ -571,6 +597,16 @@ Status tblSelectBlockCompiled(LinkId link, TableHandle h, const Filter* filter, 
   return startBrowse(c, key, nullptr, 0, 0, ascending ? 0 : kBrowseDescending, filter, nullptr);
 }
 
+Status tblSelectBlockPinned(LinkId link, TableHandle h, const Filter* filter, uint16_t key,
+                            bool ascending, const void* rec, size_t size, int prefix) {
+  Ctx c;
+  if (Status s = db::findLinkTable(link, h, &c)) return s;
+  if (rec == nullptr) return HOST_BAD_ARGUMENT;
+  if (Status s = checkStart(c, key, rec, size, prefix)) return s;
+  if (Status s = checkCompiled(c, filter)) return s;
+  return startBrowse(c, key, rec, size, prefix, ascending ? 0 : kBrowseDescending, filter, nullptr);
+}
+
 Status tblReadBlock(LinkId link, TableHandle h, void* buffer, uint16_t capacity, size_t recSize,
                     uint16_t* count) {
   Ctx c;
@@ -582,11 +618,14 @@ Status tblReadBlock(LinkId link, TableHandle h, void* buffer, uint16_t capacity,
   uint16_t n = 0;
   Status st = 0;
   while (n < capacity) {
-    st = nextRecord(c, out + static_cast<size_t>(n) * recSize, recSize);
+    // A record that cannot be read ends a block that holds records before
+    // it; the next block begins with its failure.
+    st = nextRecord(c, out + static_cast<size_t>(n) * recSize, recSize, n == 0);
     if (st != 0) break;
     ++n;
   }
   *count = n;
+  if (st != 0 && n > 0 && !c.l->storedFault.table.empty()) return 0;
   return st;
 }
 
