@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "descriptor.h"
+#include "messages.h"
 
 namespace tmpl {
 namespace {
@@ -72,6 +73,8 @@ host::Status DetailFindLine(ViewInstance* v, int32_t key, const unsigned char* p
     if (out != nullptr) std::memcpy(out, line.data(), size);
     return host::VIEW_OK;
   }
+  // A line that cannot be read names itself.
+  PostUnfitValue(d, v->wLinkNo, v->hpib, s);
   return s;
 }
 

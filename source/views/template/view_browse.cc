@@ -284,18 +284,25 @@ host::Status SelectRange(ViewInstance* v, BrowseState* st, const host::Filter* f
     if (r != host::VIEW_OK) return filterErrorV(v, kFilterOpRangeStart, r);
     f = narrowed.get();
   }
+  // The segments the layer keeps at the image's values (a detail's header
+  // key): the table reads the rows within them only.
+  const int32_t pinned = LayerPinnedSegments(v);
   if (block) {
     st->blockCount = st->blockNext = 0;
     st->blockLast = false;
     const host::Status s =
-        host::tblSelectBlockCompiled(v->wLinkNo, v->tableHandles[0], f, v->tableKey, ascending);
+        pinned > 0 ? host::tblSelectBlockPinned(v->wLinkNo, v->tableHandles[0], f, v->tableKey,
+                                                ascending, v->images[0], v->imageLength[0], pinned)
+                   : host::tblSelectBlockCompiled(v->wLinkNo, v->tableHandles[0], f, v->tableKey,
+                                                  ascending);
     if (s == host::DB_END_OF_TABLE) return s;
     if (s != host::VIEW_OK) return dbErrorV(v, s);
     return NextFromBlock(v, st);
   }
   const uint16_t options = ascending ? 0 : host::kBrowseDescending;
-  return TableStatus(v, host::tblBrowseCompiled(v->wLinkNo, v->tableHandles[0], v->tableKey,
-                                                v->images[0], v->imageLength[0], 0, options, f));
+  return TableStatus(
+      v, host::tblBrowseCompiled(v->wLinkNo, v->tableHandles[0], v->tableKey, v->images[0],
+                                 v->imageLength[0], pinned, options, f));
 }
 
 // Starts the table walk under `plan` and brings its first record. A filter
@@ -380,6 +387,12 @@ host::Status FetchBodyGen(ViewInstance* v, int32_t flags, const FetchPlan& plan,
       s = next;
     }
     if (s != host::VIEW_OK) {
+      // A record the table cannot read was passed (host/browse.h): the
+      // walk stays started, so that the next fetch goes on after it.
+      if (host::isError(s) && UnreadableRecord(v, s)) {
+        v->fetchPositioned = true;
+        v->firstFetch = false;
+      }
       s = mapDatabaseError(v->wLinkNo, s);
       break;
     }
