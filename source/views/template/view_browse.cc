@@ -399,9 +399,22 @@ host::Status FetchBodyGen(ViewInstance* v, int32_t flags, const FetchPlan& plan,
     if ((flags & kFetchSkipCurrent) && v->locked && CompareKey(v, v->savedImages, v->tableKey) == 0)
       continue;
     s = LayerAfterRowFetched(v, (flags & kFetchLock) != 0);  // a two-table view's second row
-    if (s != host::VIEW_OK) break;
-    s = CalcFields(v);
-    if (host::isError(s)) break;
+    bool failed = s != host::VIEW_OK;
+    if (!failed) {
+      s = CalcFields(v);
+      failed = host::isError(s);
+    }
+    if (failed) {
+      // The table delivered the record and the walk is past it: after an
+      // error the next fetch goes on after it, not back to a first record
+      // that would fail the same way (a lookup of a record that cannot be
+      // read, say).
+      if (host::isError(s)) {
+        v->fetchPositioned = true;
+        v->firstFetch = false;
+      }
+      break;
+    }
     if (plan.evaluate && plan.filter != nullptr) {
       const host::Status e = host::filterEvaluate(plan.filter, FilterFieldValue, v);
       if (e == host::FILTER_NO_MATCH) continue;

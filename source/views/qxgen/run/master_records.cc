@@ -28,8 +28,8 @@ host::Status VerifyView(tmpl::ViewInstance* v, CompanyRun& c, const char* viewId
   host::RunningStatus s;
   if (!s.Ok(CompanyView(v, c, viewId, &h))) return s;
   const auto each = [&]() -> host::Status {
-    const qxdesign::StoredFault f =
-        qxdesign::VerifyStoredRecord(v->hpib, tmpl::RvhOf(h), tmpl::ViewOf(h), c.id.orgId, viewId);
+    const qxdesign::StoredFault f = qxdesign::VerifyStoredRecord(
+        v->hpib, c.link, tmpl::RvhOf(h), tmpl::ViewOf(h), c.id.orgId, viewId);
     if (!f.refused) return host::VIEW_OK;
     host::msgPostText(v->hpib, kSeverityError, f.line);
     return host::VIEW_CHECK_FAILED;
