@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/currency.h"
+#include "host/link.h"
 #include "host/master_rules.h"
 
 namespace klvadmin {
@@ -50,6 +51,52 @@ std::unique_ptr<host::HostView> Browsed(host::HostSession& hs, const char* viewI
   return nullptr;
 }
 
+// --- records that cannot be read ------------------------------------------------
+// A record whose stored value does not fit its field cannot be read: the
+// view that reads it posts its one line ("Company SAMINC, view GL0022,
+// record 000002: SEGLENGTH 2147483647 is refused (the value does not fit
+// its field in table GLSEG)"), and a browse goes on past it.
+
+// The line the session's error texts hold for the record behind link
+// `link`'s last error when that record cannot be read, or "".
+std::string UnreadableLine(host::HostSession& hs, host::LinkId link) {
+  host::StoredValueFault f;
+  if (host::lnkStoredValueFault(link, &f) != 0) return {};
+  for (const std::string& m : hs.errors())
+    if (host::storedValueFaultNames(f, m)) return m;
+  return {};
+}
+
+// Fetches the next record of `v` (browsed on `link`): true when it holds
+// one. A record that cannot be read is printed in its line and counted in
+// *found, and the walk goes on past it; the end, another failure or the
+// same record met again answers false. The session's messages are cleared.
+bool Fetched(host::HostSession& hs, host::HostView* v, host::LinkId link, uint64_t* found) {
+  std::string last;
+  for (;;) {
+    hs.clearErrors();
+    if (v->fetch() == 0) return true;
+    const std::string line = UnreadableLine(hs, link);
+    hs.clearErrors();
+    if (line.empty() || line == last) return false;
+    std::printf("%s\n", line.c_str());
+    ++*found;
+    last = line;
+  }
+}
+
+// True when the verification that answered `st` failed on a record it
+// looked up and could not read: that record counts where its own view is
+// walked, not as a fault of the record verified.
+bool MetUnreadable(host::HostSession& hs, host::LinkId link, host::Status st) {
+  host::StoredValueFault f;
+  host::DbErrorBlock last{};
+  last.size = sizeof last;
+  return host::lnkStoredValueFault(link, &f) == 0 &&
+         (!UnreadableLine(hs, link).empty() ||
+          (host::lnkLastError(link, &last) == 0 && last.status == st));
+}
+
 // --- the company's master views ------------------------------------------------
 
 // A master view of the company: its key fields and the fields its rules
@@ -64,6 +111,7 @@ const std::vector<MasterView>& MasterViews() {
   static const std::vector<MasterView> views = {
       {"CS0001", {"ORGID"}, {{"HOMECUR", true}}},
       {"GL0055", {"ACCTGRPCOD"}, {{"GRPCOD", false}}},
+      {"GL0022", {"IDSEG"}, {}},
       {"GL0021", {"IDSEG", "SEGVAL"}, {{"SEGVAL", true}}},
   };
   return views;
@@ -73,7 +121,12 @@ const std::vector<MasterView>& MasterViews() {
 std::string RefusedLine(host::HostSession& hs, host::HostView* v, const MasterView& m,
                         const std::string& org) {
   hs.clearErrors();
-  if (!host::isError(v->verify())) return "";
+  const host::Status verified = v->verify();
+  if (!host::isError(verified)) return "";
+  if (MetUnreadable(hs, hs.companyLink(), verified)) {
+    hs.clearErrors();
+    return "";
+  }
   std::string words = TakeErrors(hs);
   std::string key;
   for (const char* f : m.key) {
@@ -100,7 +153,7 @@ uint64_t CompanyMasters(host::HostSession& hs, const std::string& org) {
   for (const MasterView& m : MasterViews()) {
     std::unique_ptr<host::HostView> v = Browsed(hs, m.viewId, hs.companyLink(), org, &found);
     if (v == nullptr) continue;
-    while (v->fetch() == 0) {
+    while (Fetched(hs, v.get(), hs.companyLink(), &found)) {
       const std::string line = RefusedLine(hs, v.get(), m, org);
       if (line.empty()) continue;
       std::printf("%s\n", line.c_str());
@@ -152,7 +205,7 @@ uint64_t SystemMasters(host::HostSession& hs, const std::string& org) {
   uint64_t found = 0;
   std::string id, dec;
   if (auto v = Browsed(hs, "CS0003", hs.systemLink(), org, &found)) {
-    while (v->fetch() == 0) {
+    while (Fetched(hs, v.get(), hs.systemLink(), &found)) {
       v->get("CURID", &id);
       v->get("DECIMALS", &dec);
       int64_t decimals = 0;
@@ -165,7 +218,7 @@ uint64_t SystemMasters(host::HostSession& hs, const std::string& org) {
     }
   }
   if (auto v = Browsed(hs, "CS0006", hs.systemLink(), org, &found)) {
-    while (v->fetch() == 0) {
+    while (Fetched(hs, v.get(), hs.systemLink(), &found)) {
       host::RateRecord r;
       std::string date, oper, rate, spread;
       v->get("HOMECUR", &r.home);

@@ -18,9 +18,14 @@ namespace klvadmin {
 // whose DECIMALS breaks its rule ("Company SAMINC, table CSCCD, record
 // USD: DECIMALS is 99; ...") and an exchange rate that breaks a rate rule
 // ("Company SAMINC: the exchange rate ... (table CSCRR) has RATE ...").
-// A view that does not open or browse is named in a line of its own and
-// counts once. Answers the number of lines; the session's messages are
-// cleared. Changes no data.
+// A record that cannot be read, because a stored value does not fit its
+// field, is printed in the line its view posts ("Company SAMINC, view
+// GL0022, record 000002: SEGLENGTH 2147483647 is refused (the value does
+// not fit its field in table GLSEG)") and counts once; the walk goes on
+// past it, and a record whose verification could not read it is not
+// counted again. A view that does not open or browse is named in a line of
+// its own and counts once. Answers the number of lines; the session's
+// messages are cleared. Changes no data.
 uint64_t MasterRecordFaults(host::HostSession& hs, const std::string& org);
 
 }  // namespace klvadmin

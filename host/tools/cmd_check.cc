@@ -1,11 +1,21 @@
 // klvadmin check: runs the product's integrity check (its check view,
 // opened by view ID) in one company, signed on as the administrator or
 // --user, and prints what it posted: a heading and a summary per group of
-// views, the findings between them, then one closing line with the number
-// of errors: the check view's own (the last message it posted, starting
-// with kProduct.checkClosing), or, when the view posted none (a run that
-// stopped early), klvadmin's with the errors the run posted (counted by the
-// host, so that posts the message stack dropped past its limit count too).
+// views, the findings between them.
+//
+// After the check view, klvadmin names the runs a runklv left behind (the
+// host's run records whose maker has ended, proven by the maker's lock as
+// runklv proves it, host/runs.h), one error each, and a line with their
+// number when there are any. Then it names the master records a run of the
+// company would stop at (check_masters.h), with a line of their number.
+//
+// The last line is the one closing total, every list counted: the check
+// view's closing line (the last message it posted, starting with
+// kProduct.checkClosing) is held back and printed last with the number of
+// errors it gives plus the left-over runs and the master records; when the
+// view posted none (a run that stopped early), klvadmin's line takes its
+// place, with the errors the run posted (counted by the host, so that posts
+// the message stack dropped past its limit count too).
 //
 // Exit status: 0 when the check found nothing, 1 when it found errors, 2
 // when it could not run (wrong usage, no installation, sign-on refused,
@@ -13,14 +23,9 @@
 // or was cancelled). A check view answers its Process with 0 when it
 // found nothing and VIEW_CHECK_FAILED (1140) when it ran through and found
 // errors; any other error status means it stopped.
-//
-// After the check view, klvadmin names the runs a runklv left behind (the
-// host's run records whose maker has ended, proven by the maker's lock as
-// runklv proves it, host/runs.h), one error each,
-// and a line with their number when there are any; they count as errors.
-// Then it names the master records a run of the company would stop at
-// (check_masters.h), with a line of their number; they count as errors.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +67,19 @@ uint64_t LeftOverRuns(host::HostSession& hs, const std::string& org) {
   return found;
 }
 
+// A closing line of the check view ("Integrity check: 3 Error(s) found
+// ..."): the number of errors it gives and its words after the number;
+// false when it gives no number.
+bool ParseClosing(const std::string& line, uint64_t* count, std::string* rest) {
+  const char* at = line.c_str() + std::strlen(kProduct.checkClosing);
+  char* end = nullptr;
+  const unsigned long long n = std::strtoull(at, &end, 10);
+  if (end == at) return false;
+  *count = n;
+  *rest = end;
+  return true;
+}
+
 }  // namespace
 
 int cmdCheck(Context& ctx, const Args& args) {
@@ -99,9 +117,15 @@ int cmdCheck(Context& ctx, const Args& args) {
   const uint64_t errors = host::msgErrorsPosted(hs.id()) - errorsBefore;
   const uint64_t dropped = host::msgDropped(hs.id()) - droppedBefore;
 
-  // What the run posted, in order; a heading or summary ends in a line
-  // feed of its own, which the line printed here stands for.
-  const std::vector<host::Message> posted = host::msgAll(hs.id());
+  // What the run posted, in order, its closing line held back; a heading
+  // or summary ends in a line feed of its own, which the line printed here
+  // stands for.
+  std::vector<host::Message> posted = host::msgAll(hs.id());
+  std::string closing;
+  if (!posted.empty() && posted.back().text.rfind(kProduct.checkClosing, 0) == 0) {
+    closing = posted.back().text;
+    posted.pop_back();
+  }
   for (const host::Message& m : posted) {
     std::string text = m.text;
     if (!text.empty() && text.back() == '\n') text.pop_back();
@@ -111,12 +135,6 @@ int cmdCheck(Context& ctx, const Args& args) {
   if (dropped > 0) {
     std::printf("(%llu more messages were posted than the message stack keeps)\n",
                 static_cast<unsigned long long>(dropped));
-  }
-  const bool viewClosed =
-      !posted.empty() && posted.back().text.rfind(kProduct.checkClosing, 0) == 0;
-  if (!viewClosed) {
-    std::printf("integrity check of %s: %llu error(s) found\n", org.c_str(),
-                static_cast<unsigned long long>(errors));
   }
   const uint64_t leftOver = LeftOverRuns(hs, org);
   if (leftOver > 0) {
@@ -128,6 +146,19 @@ int cmdCheck(Context& ctx, const Args& args) {
     std::printf("master records of %s: %llu error(s) found\n", org.c_str(),
                 static_cast<unsigned long long>(masters));
   }
+  // The one closing total, last: the view's words after its count
+  // ("Error(s) found before it was cancelled") stay.
+  uint64_t viewErrors = errors;
+  std::string rest;
+  const bool viewClosed = !closing.empty() && ParseClosing(closing, &viewErrors, &rest);
+  const uint64_t total = viewErrors + leftOver + masters;
+  if (viewClosed) {
+    std::printf("%s%llu%s\n", kProduct.checkClosing, static_cast<unsigned long long>(total),
+                rest.c_str());
+  } else {
+    std::printf("integrity check of %s: %llu error(s) found\n", org.c_str(),
+                static_cast<unsigned long long>(total));
+  }
   std::fflush(stdout);
   if (st == host::VIEW_CANCELLED) {
     std::fprintf(stderr, "klvadmin: check: the check was cancelled\n");
@@ -137,7 +168,7 @@ int cmdCheck(Context& ctx, const Args& args) {
     std::fprintf(stderr, "klvadmin: check: the check stopped before its end (status %d)\n", st);
     return kCouldNotRun;
   }
-  return st == host::VIEW_CHECK_FAILED || errors > 0 || leftOver > 0 || masters > 0 ? kFound : 0;
+  return st == host::VIEW_CHECK_FAILED || total > 0 ? kFound : 0;
 }
 
 }  // namespace klvadmin
