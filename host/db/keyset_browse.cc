@@ -95,10 +95,28 @@ struct Scan {
   std::vector<db::SqlValue> unreadable;
 };
 
-// Reads the next page from `scan` into the browse's page. A row that
-// cannot be read ends the page before it when rows precede it; as the
-// page's first row it fails the page (the link's last error names it,
-// scan->unreadable holds its position).
+// The current row of `s`, which cannot be read (rowToImage answered `st`):
+// when rows precede it in the page, the page ends before it (0; the next
+// page starts at it); as the page's first row it fails the page (`st`, the
+// link's last error naming it, scan->unreadable its position).
+Status unreadableRow(Ctx& c, Scan* scan, sqlite3_stmt* s, Status st) {
+  db::Browse& b = c.t->browse;
+  const db::Layout& lay = c.t->layout;
+  if (b.pageCount > 0) {
+    sqlite3_reset(s);
+    b.exhausted = false;
+    return 0;
+  }
+  db::storedValueError(c.l, st, s, lay);
+  scan->unreadable.resize(b.order.size());
+  for (size_t i = 0; i < b.order.size(); ++i)
+    db::columnToValue(s, lay.column[b.order[i]], &scan->unreadable[i]);
+  sqlite3_reset(s);
+  return st;
+}
+
+// Reads the next page from `scan` into the browse's page; a row that
+// cannot be read ends it (unreadableRow).
 Status fillPage(Ctx& c, Scan* scan) {
   db::Browse& b = c.t->browse;
   const db::Layout& lay = c.t->layout;
@@ -128,20 +146,7 @@ Status fillPage(Ctx& c, Scan* scan) {
     db::PageRow& r = b.page[b.pageCount];
     r.image.assign(lay.recordLength, ' ');
     Status st = db::rowToImage(s, lay, r.image.data(), r.image.size());
-    if (st != 0 && b.pageCount > 0) {
-      // The rows before it are delivered first; the next page starts at it.
-      sqlite3_reset(s);
-      b.exhausted = false;
-      return 0;
-    }
-    if (st != 0) {
-      db::storedValueError(c.l, st, s, lay);
-      scan->unreadable.resize(b.order.size());
-      for (size_t i = 0; i < b.order.size(); ++i)
-        db::columnToValue(s, lay.column[b.order[i]], &scan->unreadable[i]);
-      sqlite3_reset(s);
-      return st;
-    }
+    if (st != 0) return unreadableRow(c, scan, s, st);
     r.order.resize(b.order.size());
     for (size_t i = 0; i < b.order.size(); ++i)
       db::columnToValue(s, lay.column[b.order[i]], &r.order[i]);
@@ -161,6 +166,40 @@ Status fillPage(Ctx& c, Scan* scan) {
   if (rc != SQLITE_DONE) return db::linkEngineError(c.l, rc, "browse");
   b.exhausted = rows < kPageRows;
   return 0;
+}
+
+// Reads the browse's next page through `scan` (its storage reused): after
+// the last record delivered, or where the page before it stopped. A
+// failure leaves no page; with `pass` a record that cannot be read counts
+// as delivered, so that the next page starts after it.
+Status nextPage(Ctx& c, Scan* scan, bool pass) {
+  db::Browse& b = c.t->browse;
+  if (!b.pageValid) {
+    b.scanHave = b.havePos;
+    b.scanInclusive = b.inclusive;
+    b.scanPos = b.pos;
+    b.scanFromRow = b.posFromRow;
+  }
+  scan->have = b.scanHave;
+  scan->inclusive = b.scanInclusive;
+  scan->fromRow = b.scanFromRow;
+  scan->pos.swap(b.scanPos);  // the position's storage goes along and comes back
+  scan->unreadable.clear();
+  const Status st = fillPage(c, scan);
+  b.scanHave = scan->have;
+  b.scanInclusive = scan->inclusive;
+  b.scanFromRow = scan->fromRow;
+  b.scanPos.swap(scan->pos);
+  b.pageValid = st == 0;
+  if (st == 0) return 0;
+  b.pageCount = 0;
+  if (pass && !scan->unreadable.empty()) {
+    b.pos.swap(scan->unreadable);
+    b.havePos = true;
+    b.inclusive = false;
+    b.posFromRow = true;
+  }
+  return st;
 }
 
 // Delivers the next record of the browse into rec. A record that cannot
@@ -202,35 +241,7 @@ Status nextRecord(Ctx& c, void* rec, size_t size, bool pass = true) {
       return 0;
     }
     if (b.pageValid && b.exhausted) return DB_END_OF_TABLE;
-    if (!b.pageValid) {
-      b.scanHave = b.havePos;
-      b.scanInclusive = b.inclusive;
-      b.scanPos = b.pos;
-      b.scanFromRow = b.posFromRow;
-    }
-    scan.have = b.scanHave;
-    scan.inclusive = b.scanInclusive;
-    scan.fromRow = b.scanFromRow;
-    scan.pos.swap(b.scanPos);  // the position's storage goes along and comes back
-    scan.unreadable.clear();
-    Status st = fillPage(c, &scan);
-    b.scanHave = scan.have;
-    b.scanInclusive = scan.inclusive;
-    b.scanFromRow = scan.fromRow;
-    b.scanPos.swap(scan.pos);
-    if (st != 0) {
-      b.pageCount = 0;
-      b.pageValid = false;
-      if (pass && !scan.unreadable.empty()) {
-        // The next page starts after the record that cannot be read.
-        b.pos.swap(scan.unreadable);
-        b.havePos = true;
-        b.inclusive = false;
-        b.posFromRow = true;
-      }
-      return st;
-    }
-    b.pageValid = true;
+    if (Status st = nextPage(c, &scan, pass)) return st;
   }
 }
 

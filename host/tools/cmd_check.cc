@@ -80,6 +80,66 @@ bool ParseClosing(const std::string& line, uint64_t* count, std::string* rest) {
   return true;
 }
 
+// Prints what the check view posted, in order, and answers its closing
+// line, held back ("" when it posted none); a heading or summary ends in a
+// line feed of its own, which the line printed here stands for. `dropped`
+// posts the message stack did not keep are told after them.
+std::string PrintPosted(host::HostSession& hs, uint64_t dropped) {
+  std::vector<host::Message> posted = host::msgAll(hs.id());
+  std::string closing;
+  if (!posted.empty() && posted.back().text.rfind(kProduct.checkClosing, 0) == 0) {
+    closing = posted.back().text;
+    posted.pop_back();
+  }
+  for (const host::Message& m : posted) {
+    std::string text = m.text;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    std::printf("%s\n", text.c_str());
+  }
+  hs.clearErrors();
+  if (dropped > 0) {
+    std::printf("(%llu more messages were posted than the message stack keeps)\n",
+                static_cast<unsigned long long>(dropped));
+  }
+  return closing;
+}
+
+// Prints klvadmin's own lists, each with a line of its number when it has
+// any: the left-over runs, then the master records. Answers their errors.
+uint64_t PrintLists(host::HostSession& hs, const std::string& org) {
+  const uint64_t leftOver = LeftOverRuns(hs, org);
+  if (leftOver > 0) {
+    std::printf("left-over runs of %s: %llu error(s) found\n", org.c_str(),
+                static_cast<unsigned long long>(leftOver));
+  }
+  const uint64_t masters = MasterRecordFaults(hs, org);
+  if (masters > 0) {
+    std::printf("master records of %s: %llu error(s) found\n", org.c_str(),
+                static_cast<unsigned long long>(masters));
+  }
+  return leftOver + masters;
+}
+
+// Prints the one closing total, last, and answers it: the errors of the
+// view's closing line `closing` (its words after the count, "Error(s)
+// found before it was cancelled", kept), or when it gave none the errors
+// the host counted, `posted`; and the lists' `lists`.
+uint64_t PrintTotal(const std::string& org, const std::string& closing, uint64_t posted,
+                    uint64_t lists) {
+  uint64_t viewErrors = posted;
+  std::string rest;
+  const bool viewClosed = !closing.empty() && ParseClosing(closing, &viewErrors, &rest);
+  const uint64_t total = viewErrors + lists;
+  if (viewClosed) {
+    std::printf("%s%llu%s\n", kProduct.checkClosing, static_cast<unsigned long long>(total),
+                rest.c_str());
+  } else {
+    std::printf("integrity check of %s: %llu error(s) found\n", org.c_str(),
+                static_cast<unsigned long long>(total));
+  }
+  return total;
+}
+
 }  // namespace
 
 int cmdCheck(Context& ctx, const Args& args) {
@@ -117,48 +177,9 @@ int cmdCheck(Context& ctx, const Args& args) {
   const uint64_t errors = host::msgErrorsPosted(hs.id()) - errorsBefore;
   const uint64_t dropped = host::msgDropped(hs.id()) - droppedBefore;
 
-  // What the run posted, in order, its closing line held back; a heading
-  // or summary ends in a line feed of its own, which the line printed here
-  // stands for.
-  std::vector<host::Message> posted = host::msgAll(hs.id());
-  std::string closing;
-  if (!posted.empty() && posted.back().text.rfind(kProduct.checkClosing, 0) == 0) {
-    closing = posted.back().text;
-    posted.pop_back();
-  }
-  for (const host::Message& m : posted) {
-    std::string text = m.text;
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    std::printf("%s\n", text.c_str());
-  }
-  hs.clearErrors();
-  if (dropped > 0) {
-    std::printf("(%llu more messages were posted than the message stack keeps)\n",
-                static_cast<unsigned long long>(dropped));
-  }
-  const uint64_t leftOver = LeftOverRuns(hs, org);
-  if (leftOver > 0) {
-    std::printf("left-over runs of %s: %llu error(s) found\n", org.c_str(),
-                static_cast<unsigned long long>(leftOver));
-  }
-  const uint64_t masters = MasterRecordFaults(hs, org);
-  if (masters > 0) {
-    std::printf("master records of %s: %llu error(s) found\n", org.c_str(),
-                static_cast<unsigned long long>(masters));
-  }
-  // The one closing total, last: the view's words after its count
-  // ("Error(s) found before it was cancelled") stay.
-  uint64_t viewErrors = errors;
-  std::string rest;
-  const bool viewClosed = !closing.empty() && ParseClosing(closing, &viewErrors, &rest);
-  const uint64_t total = viewErrors + leftOver + masters;
-  if (viewClosed) {
-    std::printf("%s%llu%s\n", kProduct.checkClosing, static_cast<unsigned long long>(total),
-                rest.c_str());
-  } else {
-    std::printf("integrity check of %s: %llu error(s) found\n", org.c_str(),
-                static_cast<unsigned long long>(total));
-  }
+  const std::string closing = PrintPosted(hs, dropped);
+  const uint64_t lists = PrintLists(hs, org);
+  const uint64_t total = PrintTotal(org, closing, errors, lists);
   std::fflush(stdout);
   if (st == host::VIEW_CANCELLED) {
     std::fprintf(stderr, "klvadmin: check: the check was cancelled\n");
