@@ -145,8 +145,8 @@ void Withdraw(const Verifier& w, const Mark& m) {
 // A record of another view that cannot be read, met while this step's
 // view `w` read or verified one of its own: no error here (the record
 // counts under its own view's step, or among klvadmin's master records for
-// a host view); a host view's record is noted once, as information, with
-// `what` was not verified.
+// a host view); a host view's record is noted once, as information, saying
+// that `what` is not verified.
 void NoteUnreadable(const Verifier& w, const std::string& line, const std::string& what) {
   if (IsCheckedView(LineViewId(line)) || !w.named.insert(line).second) return;
   host::msgPostText(w.session, kSeverityInfo, what + " is not verified: " + line);

@@ -3,9 +3,11 @@
 // error count per group of views on the session's message stack. It
 // changes no data.
 //
-// The findings are the records the views' own verifications refuse, each
-// posted in one line naming the company, the view, the record, the field
-// and its value (design/stored_fault.h, the same line a run stops with);
+// The findings are the records the views' own verifications refuse and
+// the records that cannot be read (a stored value that does not fit its
+// field), each posted in one line naming the company, the view, the
+// record, the field and its value (design/stored_fault.h, the same line a
+// run stops with);
 // the count of a step is the rise of the host's count of error messages
 // posted (host/longop.h msgErrorsPosted), less the views' own messages
 // that the lines stand for; the host's count goes on when the message
