@@ -90,9 +90,33 @@ struct Scan {
   bool inclusive = false;
   bool fromRow = false;  // pos is a row of the browse
   std::vector<db::SqlValue> pos;
+  // The position of a row that cannot be read (a stored value that does
+  // not fit its field), when the page stopped at it; empty otherwise.
+  std::vector<db::SqlValue> unreadable;
 };
 
-// Reads the next page from `scan` into the browse's page.
+// The current row of `s`, which cannot be read (rowToImage answered `st`):
+// when rows precede it in the page, the page ends before it (0; the next
+// page starts at it); as the page's first row it fails the page (`st`, the
+// link's last error naming it, scan->unreadable its position).
+Status unreadableRow(Ctx& c, Scan* scan, sqlite3_stmt* s, Status st) {
+  db::Browse& b = c.t->browse;
+  const db::Layout& lay = c.t->layout;
+  if (b.pageCount > 0) {
+    sqlite3_reset(s);
+    b.exhausted = false;
+    return 0;
+  }
+  db::storedValueError(c.l, st, s, lay);
+  scan->unreadable.resize(b.order.size());
+  for (size_t i = 0; i < b.order.size(); ++i)
+    db::columnToValue(s, lay.column[b.order[i]], &scan->unreadable[i]);
+  sqlite3_reset(s);
+  return st;
+}
+
+// Reads the next page from `scan` into the browse's page; a row that
+// cannot be read ends it (unreadableRow).
 Status fillPage(Ctx& c, Scan* scan) {
   db::Browse& b = c.t->browse;
   const db::Layout& lay = c.t->layout;
@@ -122,11 +146,7 @@ Status fillPage(Ctx& c, Scan* scan) {
     db::PageRow& r = b.page[b.pageCount];
     r.image.assign(lay.recordLength, ' ');
     Status st = db::rowToImage(s, lay, r.image.data(), r.image.size());
-    if (st != 0) {
-      db::storedValueError(c.l, st, s, lay);
-      sqlite3_reset(s);
-      return st;
-    }
+    if (st != 0) return unreadableRow(c, scan, s, st);
     r.order.resize(b.order.size());
     for (size_t i = 0; i < b.order.size(); ++i)
       db::columnToValue(s, lay.column[b.order[i]], &r.order[i]);
@@ -148,8 +168,45 @@ Status fillPage(Ctx& c, Scan* scan) {
   return 0;
 }
 
-// Delivers the next record of the browse into rec.
-Status nextRecord(Ctx& c, void* rec, size_t size) {
+// Reads the browse's next page through `scan` (its storage reused): after
+// the last record delivered, or where the page before it stopped. A
+// failure leaves no page; with `pass` a record that cannot be read counts
+// as delivered, so that the next page starts after it.
+Status nextPage(Ctx& c, Scan* scan, bool pass) {
+  db::Browse& b = c.t->browse;
+  if (!b.pageValid) {
+    b.scanHave = b.havePos;
+    b.scanInclusive = b.inclusive;
+    b.scanPos = b.pos;
+    b.scanFromRow = b.posFromRow;
+  }
+  scan->have = b.scanHave;
+  scan->inclusive = b.scanInclusive;
+  scan->fromRow = b.scanFromRow;
+  scan->pos.swap(b.scanPos);  // the position's storage goes along and comes back
+  scan->unreadable.clear();
+  const Status st = fillPage(c, scan);
+  b.scanHave = scan->have;
+  b.scanInclusive = scan->inclusive;
+  b.scanFromRow = scan->fromRow;
+  b.scanPos.swap(scan->pos);
+  b.pageValid = st == 0;
+  if (st == 0) return 0;
+  b.pageCount = 0;
+  if (pass && !scan->unreadable.empty()) {
+    b.pos.swap(scan->unreadable);
+    b.havePos = true;
+    b.inclusive = false;
+    b.posFromRow = true;
+  }
+  return st;
+}
+
+// Delivers the next record of the browse into rec. A record that cannot
+// be read fails the call; with `pass` the browse is then past it (the next
+// call goes on with the record after it), else the next call meets it
+// again.
+Status nextRecord(Ctx& c, void* rec, size_t size, bool pass = true) {
   db::Browse& b = c.t->browse;
   if (!b.active) {
     db::linkSetError(c.l, DB_NO_CURRENT, "fetch without a browse");
@@ -184,27 +241,7 @@ Status nextRecord(Ctx& c, void* rec, size_t size) {
       return 0;
     }
     if (b.pageValid && b.exhausted) return DB_END_OF_TABLE;
-    if (!b.pageValid) {
-      b.scanHave = b.havePos;
-      b.scanInclusive = b.inclusive;
-      b.scanPos = b.pos;
-      b.scanFromRow = b.posFromRow;
-    }
-    scan.have = b.scanHave;
-    scan.inclusive = b.scanInclusive;
-    scan.fromRow = b.scanFromRow;
-    scan.pos.swap(b.scanPos);  // the position's storage goes along and comes back
-    Status st = fillPage(c, &scan);
-    b.scanHave = scan.have;
-    b.scanInclusive = scan.inclusive;
-    b.scanFromRow = scan.fromRow;
-    b.scanPos.swap(scan.pos);
-    if (st != 0) {
-      b.pageCount = 0;
-      b.pageValid = false;
-      return st;
-    }
-    b.pageValid = true;
+    if (Status st = nextPage(c, &scan, pass)) return st;
   }
 }
 
@@ -571,6 +608,16 @@ Status tblSelectBlockCompiled(LinkId link, TableHandle h, const Filter* filter, 
   return startBrowse(c, key, nullptr, 0, 0, ascending ? 0 : kBrowseDescending, filter, nullptr);
 }
 
+Status tblSelectBlockPinned(LinkId link, TableHandle h, const Filter* filter, uint16_t key,
+                            bool ascending, const void* rec, size_t size, int prefix) {
+  Ctx c;
+  if (Status s = db::findLinkTable(link, h, &c)) return s;
+  if (rec == nullptr) return HOST_BAD_ARGUMENT;
+  if (Status s = checkStart(c, key, rec, size, prefix)) return s;
+  if (Status s = checkCompiled(c, filter)) return s;
+  return startBrowse(c, key, rec, size, prefix, ascending ? 0 : kBrowseDescending, filter, nullptr);
+}
+
 Status tblReadBlock(LinkId link, TableHandle h, void* buffer, uint16_t capacity, size_t recSize,
                     uint16_t* count) {
   Ctx c;
@@ -582,11 +629,14 @@ Status tblReadBlock(LinkId link, TableHandle h, void* buffer, uint16_t capacity,
   uint16_t n = 0;
   Status st = 0;
   while (n < capacity) {
-    st = nextRecord(c, out + static_cast<size_t>(n) * recSize, recSize);
+    // A record that cannot be read ends a block that holds records before
+    // it; the next block begins with its failure.
+    st = nextRecord(c, out + static_cast<size_t>(n) * recSize, recSize, n == 0);
     if (st != 0) break;
     ++n;
   }
   *count = n;
+  if (st != 0 && n > 0 && !c.l->storedFault.table.empty()) return 0;
   return st;
 }
 

@@ -77,4 +77,14 @@ std::string storedValueFaultLine(const StoredValueFault& f, const std::string& v
   return line + f.field + " " + f.value + " is refused (the value does not fit its field" + where;
 }
 
+bool storedValueFaultNames(const StoredValueFault& f, const std::string& line) {
+  if (f.table.empty()) return false;
+  // The line without its view's ID: ", record KEY: ... (... in table T)".
+  const std::string whole = storedValueFaultLine(f, "");
+  const std::string tail = whole.substr(whole.find(','));
+  const size_t at = line.size() >= tail.size() ? line.size() - tail.size() : std::string::npos;
+  return at != std::string::npos && line.compare(at, tail.size(), tail) == 0 &&
+         line.rfind("view ", at) != std::string::npos;
+}
+
 }  // namespace host

@@ -68,5 +68,89 @@ TEST_F(DbTest, AStoredValueThatDoesNotFitNamesItsRecordFieldAndValue) {
   EXPECT_EQ(lnkStoredValueFault(0, &f), HOST_BAD_HANDLE);
 }
 
+// A walk meets a record that cannot be read at its turn, after the records
+// before it, and goes on past it: the next fetch delivers the record after
+// it, by fetch and by block; a walk pinned to another CODE never reads it.
+TEST_F(DbTest, AWalkGoesOnPastARecordThatCannotBeRead) {
+  const TableHandle h = createMixed();
+  for (const auto& [code, seq] : {std::pair{"A", 1}, {"A", 2}, {"A", 3}, {"B", 1}, {"B", 2}}) {
+    std::vector<uint8_t> r = blank(code, seq);
+    ASSERT_EQ(tblInsert(link_, h, r.data(), r.size()), 0);
+  }
+  ASSERT_EQ(sqlExecute(link_, "UPDATE MIXED SET I16 = 70000 WHERE CODE = 'A' AND SEQ = 2"), 0);
+  const auto key = [&](const uint8_t* image) {
+    std::vector<uint8_t> r(image, image + mixed_.reclen());
+    std::string code = text(r, Mixed::CODE);
+    code.erase(code.find_last_not_of(' ') + 1);
+    int32_t seq = 0;
+    memcpy(&seq, &r[mixed_.f(Mixed::SEQ).offset], sizeof seq);
+    return code + " " + std::to_string(seq);
+  };
+  // Each walk: what every call gave, "A 1", "fault A 2", "end".
+  const auto outcome = [&](Status st, const uint8_t* image) {
+    if (st == DB_END_OF_TABLE) return std::string("end");
+    if (st == 0) return key(image);
+    StoredValueFault f;
+    if (lnkStoredValueFault(link_, &f) != 0) return "status " + std::to_string(st);
+    return "fault " + f.key + " " + f.field;
+  };
+  const std::vector<std::string> everything = {"A 1", "fault A 2 I16", "A 3", "B 1", "B 2", "end"};
+  struct Walk {
+    const char* name;
+    const char* pin;  // CODE pinned, or nullptr
+    std::vector<std::string> expected;
+  };
+  const Walk walks[] = {
+      {"whole table", nullptr, everything},
+      {"pinned to A", "A", {"A 1", "fault A 2 I16", "A 3", "end"}},
+      {"pinned to B", "B", {"B 1", "B 2", "end"}},
+  };
+  for (const Walk& w : walks) {
+    SCOPED_TRACE(w.name);
+    // Fetch by fetch.
+    std::vector<uint8_t> r = blank(w.pin != nullptr ? w.pin : "", 0);
+    std::vector<std::string> got;
+    Status st = tblBrowse(link_, h, 0, r.data(), r.size(), w.pin != nullptr ? 1 : 0, 0, nullptr);
+    for (int i = 0; i < 10; ++i) {
+      got.push_back(outcome(st, r.data()));
+      if (st == DB_END_OF_TABLE) break;
+      st = tblFetch(link_, h, r.data(), r.size());
+    }
+    EXPECT_EQ(got, w.expected);
+    // Block by block: a block ends before the record that cannot be read,
+    // the next one fails with it and the one after goes on.
+    got.clear();
+    st = w.pin != nullptr ? tblSelectBlockPinned(link_, h, nullptr, 0, true, r.data(), r.size(), 1)
+                          : tblSelectBlockCompiled(link_, h, nullptr, 0, true);
+    ASSERT_EQ(st, 0);
+    std::vector<uint8_t> block(mixed_.reclen() * 10);
+    for (int i = 0; i < 10; ++i) {
+      uint16_t count = 99;
+      st = tblReadBlock(link_, h, block.data(), 10, mixed_.reclen(), &count);
+      for (uint16_t n = 0; n < count; ++n) got.push_back(key(&block[n * mixed_.reclen()]));
+      if (st != 0) got.push_back(outcome(st, nullptr));
+      if (st == DB_END_OF_TABLE) break;
+      EXPECT_TRUE(st == 0 || count == 0) << "records delivered with a failure";
+    }
+    EXPECT_EQ(got, w.expected);
+  }
+}
+
+// The line a view posts for a record that cannot be read is known by its
+// record, field, value and table, whatever company and view it names.
+TEST_F(DbTest, AFaultKnowsItsOwnLine) {
+  const StoredValueFault f{"MIXED", "A 2", "I16", "70000"};
+  const std::string tail =
+      ", record A 2: I16 70000 is refused (the value does not fit its field in table MIXED)";
+  EXPECT_TRUE(storedValueFaultNames(f, "Company SAMINC, view V1" + tail));
+  EXPECT_TRUE(storedValueFaultNames(f, storedValueFaultLine(f, "V2")));
+  EXPECT_FALSE(storedValueFaultNames(f,
+                                     "Company SAMINC, view V1, record A 3: I16 70000 is refused"
+                                     " (the value does not fit its field in table MIXED)"));
+  EXPECT_FALSE(storedValueFaultNames(f, "Company SAMINC, view V1" + tail + " and more"));
+  EXPECT_FALSE(storedValueFaultNames(f, "record A 2" + tail));
+  EXPECT_FALSE(storedValueFaultNames(StoredValueFault{}, "view V1" + tail));
+}
+
 }  // namespace
 }  // namespace host::dbtest

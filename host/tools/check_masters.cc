@@ -84,17 +84,48 @@ std::unique_ptr<host::HostView> Browsed(host::HostSession& hs, const char* viewI
   return nullptr;
 }
 
-// Walks `v` to its end, `each` with every record; a record that cannot be
-// read is named and ends the walk (a browse does not pass it).
+// True when the verification that answered `st` failed on a record it
+// looked up on `link` and could not read: that record counts where its own
+// view is walked, not as a fault of the record verified.
+bool MetUnreadable(host::HostSession& hs, host::LinkId link, host::Status st) {
+  host::StoredValueFault f;
+  if (host::lnkStoredValueFault(link, &f) != 0) return false;
+  for (const std::string& m : hs.errors())
+    if (host::storedValueFaultNames(f, m)) return true;
+  host::DbErrorBlock last{};
+  last.size = sizeof last;
+  return host::lnkLastError(link, &last) == 0 && last.status == st;
+}
+
+// Walks `v` to its end, `each` with every record. A record that cannot be
+// read is named (`unreadable` gives its line) and the walk goes on past
+// it, as a browse does; any other failure, or the same line met again,
+// is named and ends the walk.
+template <typename Each, typename Line>
+void Walk(host::HostSession& hs, host::HostView* v, uint64_t* found, Each each, Line unreadable) {
+  std::string last;
+  for (;;) {
+    hs.clearErrors();
+    const host::Status st = v->fetch();
+    if (st == host::VIEW_END) return;
+    if (st == 0) {
+      each();
+      continue;
+    }
+    const std::string line = unreadable(st);
+    if (line == last) return;
+    Found(line, found);
+    if (line.rfind("Error: ", 0) == 0) return;  // no record of its own: the view cannot be read
+    last = line;
+  }
+}
+
+// Walk with the line of Unreadable.
 template <typename Each>
 void Walk(host::HostSession& hs, host::HostView* v, host::LinkId link, const std::string& owner,
           uint64_t* found, Each each) {
-  for (;;) {
-    const host::Status st = v->fetch();
-    if (st == host::VIEW_END) return;
-    if (st != 0) return Found(Unreadable(hs, link, owner, v->viewId().c_str(), st), found);
-    each();
-  }
+  Walk(hs, v, found, each,
+       [&](host::Status st) { return Unreadable(hs, link, owner, v->viewId().c_str(), st); });
 }
 
 // --- the company's master views and its fiscal calendar ---------------------------
@@ -103,7 +134,12 @@ void Walk(host::HostSession& hs, host::HostView* v, host::LinkId link, const std
 std::string RefusedLine(host::HostSession& hs, host::HostView* v, const host::MasterRecordView& m,
                         const std::string& org) {
   hs.clearErrors();
-  if (!host::isError(v->verify())) return "";
+  const host::Status verified = v->verify();
+  if (!host::isError(verified)) return "";
+  if (MetUnreadable(hs, hs.companyLink(), verified)) {
+    hs.clearErrors();
+    return "";
+  }
   std::string words = TakeErrors(hs);
   std::string key;
   for (const std::string& f : m.key) {
@@ -232,13 +268,7 @@ uint64_t SystemMasters(host::HostSession& hs) {
     });
   }
   if (auto v = Browsed(hs, "CS0006", system, "", "", &found)) {
-    for (;;) {
-      const host::Status st = v->fetch();
-      if (st == host::VIEW_END) break;
-      if (st != 0) {
-        Found(UnreadableRate(hs, st), &found);
-        break;
-      }
+    const auto each = [&] {
       host::RateRecord r;
       std::string date, oper, rate, spread;
       v->get("HOMECUR", &r.home);
@@ -254,12 +284,13 @@ uint64_t SystemMasters(host::HostSession& hs) {
       int64_t yyyymmdd = 0, op = 0;
       if (!Whole(date, &yyyymmdd) || !Whole(oper, &op) || !Scaled7(Trimmed(rate), &r.rate) ||
           !Scaled7(Trimmed(spread), &r.spread))
-        continue;  // a value the view answers as no number
+        return;  // a value the view answers as no number
       r.date = static_cast<int32_t>(yyyymmdd);
       r.oper = static_cast<int16_t>(op);
       const std::string fault = host::rateRecordFault(r);
       if (!fault.empty()) Found(Capitalised(fault), &found);
-    }
+    };
+    Walk(hs, v.get(), &found, each, [&](host::Status st) { return UnreadableRate(hs, st); });
   }
   hs.clearErrors();
   return found;

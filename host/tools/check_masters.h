@@ -19,7 +19,9 @@ namespace klvadmin {
 //   (Invalid Input. ...)"), or that cannot be read because a stored value
 //   does not fit its field ("Company SAMINC, view GL0055, record AP:
 //   GRPCOD 2147483648 is refused (the value does not fit its field in
-//   table GLACGRP)"), which ends that view's walk;
+//   table GLACGRP)"), named once, the walk going on past it (a record
+//   whose verification could not read another record is not counted
+//   again: that record counts where its own view is walked);
 // - each year of the company's fiscal calendar that is no fiscal year
 //   ("Company SAMINC: fiscal year 2025 has 14 periods; ...");
 // - a currency of the system whose DECIMALS breaks its rule ("Table

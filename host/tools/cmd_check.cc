@@ -1,11 +1,21 @@
 // klvadmin check: runs the product's integrity check (its check view,
 // opened by view ID) in one company, signed on as the administrator or
 // --user, and prints what it posted: a heading and a summary per group of
-// views, the findings between them, then one closing line with the number
-// of errors: the check view's own (the last message it posted, starting
-// with kProduct.checkClosing), or, when the view posted none (a run that
-// stopped early), klvadmin's with the errors the run posted (counted by the
-// host, so that posts the message stack dropped past its limit count too).
+// views, the findings between them.
+//
+// After the check view, klvadmin names the runs a runklv left behind (the
+// host's run records whose maker has ended, proven by the maker's lock as
+// runklv proves it, host/runs.h), one error each, and a line with their
+// number when there are any. Then it names the master records a run of the
+// company would stop at (check_masters.h), with a line of their number.
+//
+// The last line is the one closing total, every list counted: the check
+// view's closing line (the last message it posted, starting with
+// kProduct.checkClosing) is held back and printed last with the number of
+// errors it gives plus the left-over runs and the master records; when the
+// view posted none (a run that stopped early), klvadmin's line takes its
+// place, with the errors the run posted (counted by the host, so that posts
+// the message stack dropped past its limit count too).
 //
 // Exit status: 0 when the check found nothing, 1 when it found errors, 2
 // when it could not run (wrong usage, no installation, sign-on refused,
@@ -13,14 +23,9 @@
 // or was cancelled). A check view answers its Process with 0 when it
 // found nothing and VIEW_CHECK_FAILED (1140) when it ran through and found
 // errors; any other error status means it stopped.
-//
-// After the check view, klvadmin names the runs a runklv left behind (the
-// host's run records whose maker has ended, proven by the maker's lock as
-// runklv proves it, host/runs.h), one error each,
-// and a line with their number when there are any; they count as errors.
-// Then it names the master records a run of the company would stop at
-// (check_masters.h), with a line of their number; they count as errors.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +67,79 @@ uint64_t LeftOverRuns(host::HostSession& hs, const std::string& org) {
   return found;
 }
 
+// A closing line of the check view ("Integrity check: 3 Error(s) found
+// ..."): the number of errors it gives and its words after the number;
+// false when it gives no number.
+bool ParseClosing(const std::string& line, uint64_t* count, std::string* rest) {
+  const char* at = line.c_str() + std::strlen(kProduct.checkClosing);
+  char* end = nullptr;
+  const unsigned long long n = std::strtoull(at, &end, 10);
+  if (end == at) return false;
+  *count = n;
+  *rest = end;
+  return true;
+}
+
+// Prints what the check view posted, in order, and answers its closing
+// line, held back ("" when it posted none); a heading or summary ends in a
+// line feed of its own, which the line printed here stands for. `dropped`
+// posts the message stack did not keep are told after them.
+std::string PrintPosted(host::HostSession& hs, uint64_t dropped) {
+  std::vector<host::Message> posted = host::msgAll(hs.id());
+  std::string closing;
+  if (!posted.empty() && posted.back().text.rfind(kProduct.checkClosing, 0) == 0) {
+    closing = posted.back().text;
+    posted.pop_back();
+  }
+  for (const host::Message& m : posted) {
+    std::string text = m.text;
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    std::printf("%s\n", text.c_str());
+  }
+  hs.clearErrors();
+  if (dropped > 0) {
+    std::printf("(%llu more messages were posted than the message stack keeps)\n",
+                static_cast<unsigned long long>(dropped));
+  }
+  return closing;
+}
+
+// Prints klvadmin's own lists, each with a line of its number when it has
+// any: the left-over runs, then the master records. Answers their errors.
+uint64_t PrintLists(host::HostSession& hs, const std::string& org) {
+  const uint64_t leftOver = LeftOverRuns(hs, org);
+  if (leftOver > 0) {
+    std::printf("left-over runs of %s: %llu error(s) found\n", org.c_str(),
+                static_cast<unsigned long long>(leftOver));
+  }
+  const uint64_t masters = MasterRecordFaults(hs, org);
+  if (masters > 0) {
+    std::printf("master records of %s: %llu error(s) found\n", org.c_str(),
+                static_cast<unsigned long long>(masters));
+  }
+  return leftOver + masters;
+}
+
+// Prints the one closing total, last, and answers it: the errors of the
+// view's closing line `closing` (its words after the count, "Error(s)
+// found before it was cancelled", kept), or when it gave none the errors
+// the host counted, `posted`; and the lists' `lists`.
+uint64_t PrintTotal(const std::string& org, const std::string& closing, uint64_t posted,
+                    uint64_t lists) {
+  uint64_t viewErrors = posted;
+  std::string rest;
+  const bool viewClosed = !closing.empty() && ParseClosing(closing, &viewErrors, &rest);
+  const uint64_t total = viewErrors + lists;
+  if (viewClosed) {
+    std::printf("%s%llu%s\n", kProduct.checkClosing, static_cast<unsigned long long>(total),
+                rest.c_str());
+  } else {
+    std::printf("integrity check of %s: %llu error(s) found\n", org.c_str(),
+                static_cast<unsigned long long>(total));
+  }
+  return total;
+}
+
 }  // namespace
 
 int cmdCheck(Context& ctx, const Args& args) {
@@ -99,35 +177,9 @@ int cmdCheck(Context& ctx, const Args& args) {
   const uint64_t errors = host::msgErrorsPosted(hs.id()) - errorsBefore;
   const uint64_t dropped = host::msgDropped(hs.id()) - droppedBefore;
 
-  // What the run posted, in order; a heading or summary ends in a line
-  // feed of its own, which the line printed here stands for.
-  const std::vector<host::Message> posted = host::msgAll(hs.id());
-  for (const host::Message& m : posted) {
-    std::string text = m.text;
-    if (!text.empty() && text.back() == '\n') text.pop_back();
-    std::printf("%s\n", text.c_str());
-  }
-  hs.clearErrors();
-  if (dropped > 0) {
-    std::printf("(%llu more messages were posted than the message stack keeps)\n",
-                static_cast<unsigned long long>(dropped));
-  }
-  const bool viewClosed =
-      !posted.empty() && posted.back().text.rfind(kProduct.checkClosing, 0) == 0;
-  if (!viewClosed) {
-    std::printf("integrity check of %s: %llu error(s) found\n", org.c_str(),
-                static_cast<unsigned long long>(errors));
-  }
-  const uint64_t leftOver = LeftOverRuns(hs, org);
-  if (leftOver > 0) {
-    std::printf("left-over runs of %s: %llu error(s) found\n", org.c_str(),
-                static_cast<unsigned long long>(leftOver));
-  }
-  const uint64_t masters = MasterRecordFaults(hs, org);
-  if (masters > 0) {
-    std::printf("master records of %s: %llu error(s) found\n", org.c_str(),
-                static_cast<unsigned long long>(masters));
-  }
+  const std::string closing = PrintPosted(hs, dropped);
+  const uint64_t lists = PrintLists(hs, org);
+  const uint64_t total = PrintTotal(org, closing, errors, lists);
   std::fflush(stdout);
   if (st == host::VIEW_CANCELLED) {
     std::fprintf(stderr, "klvadmin: check: the check was cancelled\n");
@@ -137,7 +189,7 @@ int cmdCheck(Context& ctx, const Args& args) {
     std::fprintf(stderr, "klvadmin: check: the check stopped before its end (status %d)\n", st);
     return kCouldNotRun;
   }
-  return st == host::VIEW_CHECK_FAILED || errors > 0 || leftOver > 0 || masters > 0 ? kFound : 0;
+  return st == host::VIEW_CHECK_FAILED || total > 0 ? kFound : 0;
 }
 
 }  // namespace klvadmin

@@ -253,7 +253,7 @@ class MasterFaults(installation.Scratch, unittest.TestCase):
                 self.assert_check_names(org, [line])
 
     def test_a_group_code_that_does_not_fit_its_field_is_named(self):
-        """runklv's ledger check meets it first; a generation and the check
+        """runklv's generation, a generation at the console and the check
         name the record in the same line."""
         group = sorted(self.query("SAMINC.db", "SELECT ACCTGRPCOD FROM GLACGRP"))[-1][0]
         self.fresh_copy("SAMINC.db", "UPDATE GLACGRP SET GRPCOD = 2147483648 WHERE ACCTGRPCOD ="
@@ -262,10 +262,7 @@ class MasterFaults(installation.Scratch, unittest.TestCase):
                 " does not fit its field in table GLACGRP)" % group)
         run = self.runklv("BS")
         self.assertEqual((run.returncode, run.stderr),
-                         (1, "Warning: Company SAMINC cannot print a statement yet: view GL0055"
-                             " (account groups), record %s: GRPCOD 2147483648 is refused (the"
-                             " value does not fit its field in table GLACGRP) (see \"Your own"
-                             " ledger\" in the README)\n" % group), run.stdout)
+                         (4, "Warning: Report BSCYPY: generation failed: %s\n" % line), run.stdout)
         gen = self.typed("QX0900", "init", "put", "TYPE=0", "REPTDEFID=BSCYPY", "PROCESSCMD=0",
                          "process")
         self.assertEqual((gen.returncode, gen.stderr),

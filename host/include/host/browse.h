@@ -13,6 +13,12 @@
 // current record was deleted delivers the one after it, and a page read
 // before any change through the link is read again. Changes made through
 // other links show from the next page on.
+//
+// A record that cannot be read (a stored value that does not fit its
+// field, named by lnkStoredValueFault) fails the fetch whose turn it is,
+// after the records before it were delivered; the browse is then past it:
+// the next fetch delivers the record after it. A walk that names such
+// records and goes on sees each of them once.
 #ifndef HOST_BROWSE_H
 #define HOST_BROWSE_H
 
@@ -55,9 +61,10 @@ Status tblFetch(LinkId link, TableHandle h, void* rec, size_t size);
 // Read-ahead: starts a browse from the edge under `filter` (no record is
 // read), then tblReadBlock copies up to `capacity` records one after the
 // other (each `recSize` bytes, as for `size` above) into `buffer` and sets
-// *count. 0 with a full block; DB_END_OF_TABLE when the table ran out
-// (*count may still be above 0: the short last block); other statuses as
-// tblBrowse.
+// *count. 0 with a full block, or a short one that stops before a record
+// that cannot be read (the next call answers its failure, with *count 0,
+// and is past it); DB_END_OF_TABLE when the table ran out (*count may
+// still be above 0: the short last block); other statuses as tblBrowse.
 Status tblSelectBlock(LinkId link, TableHandle h, const char* filter, uint16_t key, bool ascending);
 Status tblReadBlock(LinkId link, TableHandle h, void* buffer, uint16_t capacity, size_t recSize,
                     uint16_t* count);
@@ -118,6 +125,13 @@ Status tblBrowseCompiled(LinkId link, TableHandle h, uint16_t key, void* rec, si
                          int prefix, uint16_t options, const Filter* filter);
 Status tblSelectBlockCompiled(LinkId link, TableHandle h, const Filter* filter, uint16_t key,
                               bool ascending);
+// tblSelectBlockCompiled with the first `prefix` segments of key `key`
+// pinned to their values in `rec` (`size` bytes, as for tblBrowse): the
+// blocks hold only records that agree with rec in them. Statuses as
+// tblSelectBlockCompiled; HOST_BAD_ARGUMENT for a null rec or a prefix out
+// of range.
+Status tblSelectBlockPinned(LinkId link, TableHandle h, const Filter* filter, uint16_t key,
+                            bool ascending, const void* rec, size_t size, int prefix);
 Status tblFilterCountCompiled(LinkId link, TableHandle h, const Filter* filter, uint32_t* count);
 Status tblFilterDeleteCompiled(LinkId link, TableHandle h, const Filter* filter);
 

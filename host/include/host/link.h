@@ -197,6 +197,11 @@ Status lnkStoredValueFault(LinkId link, StoredValueFault* out);
 // ("the record is refused" when no single field is named).
 std::string storedValueFaultLine(const StoredValueFault& f, const std::string& viewId);
 
+// True when `line` ends in fault f's line as storedValueFaultLine makes it
+// for some view (whatever names the company or the view before it): the
+// line a view posted for that record.
+bool storedValueFaultNames(const StoredValueFault& f, const std::string& line);
+
 // Posts the link's last database error for its session as one database
 // error report (kind 0) naming view `viewName` of application `app`, and
 // answers `status` (VIEW_SKIP is passed on without a report).

@@ -17,8 +17,10 @@ TEST(FormulaFit, AFormulaEndingAtAFieldsEndIsToldTooLongForThatField) {
     size_t length;
     std::string words;
   } cases[] = {
-      {FormulaOwner::kRow, 250, "too long: it fills FORMULA1 to the last of its 250 characters" + cut},
-      {FormulaOwner::kRow, 500, "too long: it fills FORMULA2 to the last of its 250 characters" + cut},
+      {FormulaOwner::kRow, 250,
+       "too long: it fills FORMULA1 to the last of its 250 characters" + cut},
+      {FormulaOwner::kRow, 500,
+       "too long: it fills FORMULA2 to the last of its 250 characters" + cut},
       {FormulaOwner::kRow, 750,
        "too long: it fills FORMULA1 to FORMULA3 to the last of their 750 characters" + cut},
       {FormulaOwner::kRow, 0, ""},

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/link.h"
 #include "host/longop.h"
 #include "host/message.h"
 #include "host/table.h"
@@ -119,14 +120,33 @@ std::string WithdrawErrors(host::SessionId s, size_t keep) {
 
 // --- the verification ------------------------------------------------------------------
 
-StoredFault VerifyStoredRecord(host::SessionId s, host::RvHandle rvh, host::ViewHandle view,
-                               const std::string& orgId, const char* viewId) {
+std::string UnfitValueLine(host::SessionId s, host::LinkId link, size_t keep) {
+  host::StoredValueFault f;
+  if (host::lnkStoredValueFault(link, &f) != 0) return {};
+  const std::vector<host::Message> all = host::msgAll(s);
+  for (size_t i = keep; i < all.size(); ++i)
+    if (all[i].severity >= kSeverityError && host::storedValueFaultNames(f, all[i].text))
+      return all[i].text;
+  return {};
+}
+
+StoredFault VerifyStoredRecord(host::SessionId s, host::LinkId link, host::RvHandle rvh,
+                               host::ViewHandle view, const std::string& orgId,
+                               const char* viewId) {
   StoredFault out;
   const size_t keep = static_cast<size_t>(host::msgCount(s));
   const uint64_t errorsBefore = host::msgErrorsPosted(s);
   const host::Status verified = host::viewVerify(rvh, view);
   if (!host::isError(verified)) return out;
   out.refused = true;
+  // A record the verification looked up and could not read: its line.
+  if (std::string unfit = UnfitValueLine(s, link, keep); !unfit.empty()) {
+    WithdrawErrors(s, keep);
+    out.withdrawnErrors = host::msgErrorsPosted(s) - errorsBefore;
+    out.unreadable = true;
+    out.line = std::move(unfit);
+    return out;
+  }
   const std::string key = KeyText(rvh, view);
   const Refusal r = FindRefusedField(rvh, view);
   const std::string words = WithdrawErrors(s, keep);

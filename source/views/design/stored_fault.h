@@ -16,6 +16,17 @@
 // the view refuses; a record refused as a whole (no single field) is named
 // without one. Every view reaches the module through the runtime, by its
 // handles, so it serves any view of the product.
+//
+// A record that cannot be read at all, because a stored value does not fit
+// its field, names itself: the view that reads it posts its line
+// (template/messages.h PostUnfitValue),
+//
+//   Company SAMINC, view QX0120, record CYPYV: FONTRED1 100000 is refused
+//   (the value does not fit its field in table QXCOLH)
+//
+// and a verification that fails because it met such a record (a lookup of
+// another record) answers that line, not one of its own record: the fault
+// is the other record's.
 #ifndef DESIGN_STORED_FAULT_H
 #define DESIGN_STORED_FAULT_H
 
@@ -23,6 +34,7 @@
 #include <cstdint>
 #include <string>
 
+#include "host/link.h"
 #include "host/runtime.h"
 #include "host/session.h"
 #include "host/status.h"
@@ -37,6 +49,9 @@ struct StoredFault {
   // and that were taken off it again (the line stands for them); a caller
   // that counts the host's error posts subtracts them.
   uint64_t withdrawnErrors = 0;
+  // The verification met a record that cannot be read (not this record):
+  // `line` is that record's own line.
+  bool unreadable = false;
 };
 
 // The one line of a refused stored record: "Company ORG, view VIEW,
@@ -52,15 +67,23 @@ std::string StoredFaultLine(const std::string& orgId, const char* viewId, const 
 // repeated is kept once); the messages before `keep` stay.
 std::string WithdrawErrors(host::SessionId s, size_t keep);
 
-// Verifies the record `view` (session `s`) holds, which `viewId` names in
-// the line, in company `orgId`. When the view refuses it: the field whose
-// value it refuses is looked for; the messages the view posted meanwhile
-// are taken off the session's stack (those posted before stay), and the
-// fault's line is filled in, not posted. The record's fields may have been
-// put again with their own values; the record is not written. Errors of
-// the calls other than a refusal count as a refusal of the record.
-StoredFault VerifyStoredRecord(host::SessionId s, host::RvHandle rvh, host::ViewHandle view,
-                               const std::string& orgId, const char* viewId);
+// The line a view posted on session `s`, from message `keep` on, for a
+// record that cannot be read because a stored value does not fit its
+// field, when that record is link `link`'s last error (host/link.h); ""
+// when there is none.
+std::string UnfitValueLine(host::SessionId s, host::LinkId link, size_t keep);
+
+// Verifies the record `view` (session `s`, link `link`) holds, which
+// `viewId` names in the line, in company `orgId`. When the view refuses
+// it: the field whose value it refuses is looked for; the messages the view
+// posted meanwhile are taken off the session's stack (those posted before
+// stay), and the fault's line is filled in, not posted. The record's fields
+// may have been put again with their own values; the record is not
+// written. Errors of the calls other than a refusal count as a refusal of
+// the record, except a record the verification could not read: then the
+// fault is `unreadable`, with that record's line.
+StoredFault VerifyStoredRecord(host::SessionId s, host::LinkId link, host::RvHandle rvh,
+                               host::ViewHandle view, const std::string& orgId, const char* viewId);
 
 }  // namespace qxdesign
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <set>
 #include <string>
 
 #include "design/stored_fault.h"
@@ -88,34 +89,117 @@ class Meter {
 // End of a browse: the mapped and the table layer's status.
 bool AtEnd(host::Status s) { return s == host::VIEW_END || s == host::DB_END_OF_TABLE; }
 
-// Where a step's records are verified: the session, the company and the
-// view's ID a refused record is named by, and the error posts the
-// verifications took back (a refused record counts once, by its line).
+// --- records that cannot be read -------------------------------------------------
+// A record whose stored value does not fit its field cannot be read: the
+// view that reads it posts its one line (design/stored_fault.h), and a
+// walk that meets it goes on past it (host/browse.h). Such a record counts
+// once, under the step of the view that walks it as its own; met by
+// another view (a lookup in a verification, the open of a view), it counts
+// there (a view of another step) or among klvadmin's master records (a
+// host view), and the step notes it once as information.
+
+// The lines of unreadable records named or noted so far in the run.
+using Named = std::set<std::string>;
+
+// The view ID a record's line names ("... view GL0022, record ..."), or "".
+std::string LineViewId(const std::string& line) {
+  const size_t at = line.find("view ");
+  return at == std::string::npos ? std::string() : line.substr(at + 5, 6);
+}
+
+bool IsCheckedView(const std::string& viewId) {
+  for (const char* id : kSubviewIds)
+    if (viewId == id) return true;
+  return false;
+}
+
+// Where a step's records are verified: the session and link, the company
+// and the view's ID a refused record is named by, the error posts the
+// verifications took back (a refused record counts once, by its line), and
+// the unreadable records named so far.
 struct Verifier {
   host::SessionId session;
+  host::LinkId link;
   const std::string& orgId;
   const char* viewId;
   uint64_t& withdrawn;
+  Named& named;
 };
+
+// Where the messages stood before a call of the walk.
+struct Mark {
+  size_t keep;
+  uint64_t errors;
+};
+Mark MarkNow(host::SessionId s) {
+  return {static_cast<size_t>(host::msgCount(s)), host::msgErrorsPosted(s)};
+}
+
+// Takes the messages posted from mark `m` on back off the stack (their
+// errors counted as withdrawn).
+void Withdraw(const Verifier& w, const Mark& m) {
+  qxdesign::WithdrawErrors(w.session, m.keep);
+  w.withdrawn += host::msgErrorsPosted(w.session) - m.errors;
+}
+
+// A record of another view that cannot be read, met while this step's
+// view `w` read or verified one of its own: no error here (the record
+// counts under its own view's step, or among klvadmin's master records for
+// a host view); a host view's record is noted once, as information, saying
+// that `what` is not verified.
+void NoteUnreadable(const Verifier& w, const std::string& line, const std::string& what) {
+  if (IsCheckedView(LineViewId(line)) || !w.named.insert(line).second) return;
+  host::msgPostText(w.session, kSeverityInfo, what + " is not verified: " + line);
+}
+
+// A fetch or read of the step's view that failed from mark `m` on because
+// it met a record that cannot be read: true, and the walk goes on past it.
+// A record of the view itself is named in its line and counts once; one of
+// another view that the fetch looked up is noted (NoteUnreadable). `last`
+// is the line of the walk's previous failure: a walk that meets the same
+// record again makes no progress, and false ends it.
+bool NameUnreadable(const Verifier& w, const Mark& m, std::string* last) {
+  const std::string line = qxdesign::UnfitValueLine(w.session, w.link, m.keep);
+  if (line.empty() || line == *last) return false;
+  *last = line;
+  Withdraw(w, m);
+  if (LineViewId(line) != w.viewId) {
+    NoteUnreadable(w, line, "A record of view " + std::string(w.viewId));
+    return true;
+  }
+  w.named.insert(line);
+  host::msgPostText(w.session, kSeverityError, line);
+  return true;
+}
 
 // Verifies the record `view` holds; a refused one is posted in one line
 // naming the company, the view, the record, the field and its value
-// (design/stored_fault.h).
+// (design/stored_fault.h). A verification that met a record it could not
+// read counts nothing here; a host view's record is noted once.
 void VerifyRecord(const Verifier& w, host::RvHandle rvh, host::ViewHandle view) {
   const qxdesign::StoredFault f =
-      qxdesign::VerifyStoredRecord(w.session, rvh, view, w.orgId, w.viewId);
+      qxdesign::VerifyStoredRecord(w.session, w.link, rvh, view, w.orgId, w.viewId);
   if (!f.refused) return;
   w.withdrawn += f.withdrawnErrors;
-  host::msgPostText(w.session, kSeverityError, f.line);
+  if (!f.unreadable) {
+    host::msgPostText(w.session, kSeverityError, f.line);
+    return;
+  }
+  NoteUnreadable(w, f.line, "A record of view " + std::string(w.viewId));
 }
 
 // Fetches and verifies every record of the browse opened on `view`. The
 // verification's status is not the walk's: its findings are its messages.
 host::Status VerifyAll(const Verifier& w, host::RvHandle rvh, host::ViewHandle view) {
+  std::string last;
   for (;;) {
+    const Mark m = MarkNow(w.session);
     const host::Status s = host::viewFetch(rvh, view);
     if (AtEnd(s)) return host::VIEW_OK;
-    if (host::isError(s)) return s;
+    if (host::isError(s)) {
+      if (NameUnreadable(w, m, &last)) continue;
+      return s;
+    }
     VerifyRecord(w, rvh, view);
   }
 }
@@ -123,8 +207,10 @@ host::Status VerifyAll(const Verifier& w, host::RvHandle rvh, host::ViewHandle v
 host::Status CheckSingleRecordView(const Verifier& w, host::RvHandle rvh, host::ViewHandle view) {
   host::Status s = host::viewInit(rvh, view);
   if (host::isError(s)) return s;
+  const Mark m = MarkNow(w.session);
   s = host::viewRead(rvh, view);
-  if (host::isError(s)) return s;
+  std::string last;
+  if (host::isError(s)) return NameUnreadable(w, m, &last) ? host::VIEW_OK : s;
   VerifyRecord(w, rvh, view);
   return host::VIEW_OK;
 }
@@ -149,10 +235,16 @@ host::Status CheckHeaderDetailViews(const Verifier& h, const Verifier& d, host::
   if (!host::isError(s)) s = host::viewRecordClear(hRvh, header);
   if (!host::isError(s)) s = host::viewBrowse(hRvh, header, "", true);
   if (host::isError(s)) return s;
+  std::string last;
   for (;;) {
+    const Mark m = MarkNow(h.session);
     s = host::viewFetch(hRvh, header);
     if (AtEnd(s)) return host::VIEW_OK;
-    if (host::isError(s)) return s;
+    if (host::isError(s)) {
+      // A header that cannot be read has no lines to walk.
+      if (NameUnreadable(h, m, &last)) continue;
+      return s;
+    }
     VerifyRecord(h, hRvh, header);
     // The detail keeps to the header just fetched.
     s = host::viewBrowse(dRvh, detail, "", true);
@@ -162,17 +254,40 @@ host::Status CheckHeaderDetailViews(const Verifier& h, const Verifier& d, host::
   }
 }
 
+// Opens view `e` of a step; a view that does not open because a record it
+// reads cannot be read leaves the step unchecked: noted as information
+// (the record counts where it is walked as its own), and *skip. Other
+// failures answer their status.
+host::Status OpenView(CheckRun& run, const Verifier& w, int e, host::RvHandle* rvh,
+                      host::ViewHandle* view, bool* skip) {
+  const Mark m = MarkNow(run.session);
+  const host::Status s = run.views->Open(e, rvh, view);
+  if (!host::isError(s)) return s;
+  const std::string line = qxdesign::UnfitValueLine(run.session, run.link, m.keep);
+  if (line.empty()) return s;
+  *skip = true;
+  w.named.insert(line);
+  Withdraw(w, m);
+  host::msgPostText(
+      w.session, kSeverityInfo,
+      "View " + std::string(kSubviewIds[e]) + " is not checked: it does not open: " + line);
+  return host::VIEW_OK;
+}
+
 // Opens the step's views, walks them, closes them. The error posts the
 // verifications took back are added to `withdrawn`.
 host::Status WalkStep(CheckRun& run, const CheckStep& step, const std::string& orgId,
-                      uint64_t& withdrawn) {
-  const Verifier w{run.session, orgId, kSubviewIds[step.entry], withdrawn};
-  const Verifier d{run.session, orgId, step.detail >= 0 ? kSubviewIds[step.detail] : "", withdrawn};
+                      uint64_t& withdrawn, Named& named) {
+  const Verifier w{run.session, run.link, orgId, kSubviewIds[step.entry], withdrawn, named};
+  const Verifier d{run.session, run.link, orgId, step.detail >= 0 ? kSubviewIds[step.detail] : "",
+                   withdrawn,   named};
   host::RvHandle rvh = 0, dRvh = 0;
   host::ViewHandle view = 0, detail = 0;
-  host::Status s = run.views->Open(step.entry, &rvh, &view);
-  if (!host::isError(s) && step.detail >= 0) s = run.views->Open(step.detail, &dRvh, &detail);
-  if (!host::isError(s)) {
+  bool skip = false;
+  host::Status s = OpenView(run, w, step.entry, &rvh, &view, &skip);
+  if (!host::isError(s) && !skip && step.detail >= 0)
+    s = OpenView(run, d, step.detail, &dRvh, &detail, &skip);
+  if (!host::isError(s) && !skip) {
     switch (step.shape) {
       case Shape::kSingle: s = CheckSingleRecordView(w, rvh, view); break;
       case Shape::kFlat: s = CheckFlatView(w, rvh, view); break;
@@ -206,12 +321,13 @@ host::Status RunIntegrityCheck(CheckRun& run) {
       host::isError(host::companyInfoRead(run.link, &company)) ? std::string("?") : company.orgId;
   host::Status result = host::VIEW_OK;
   bool cancelled = false;
+  Named named;
   for (const CheckStep& step : kCheckSteps) {
     const uint64_t before = host::msgErrorsPosted(s);
     meter.Show(step.label, step.percent);
     PostKept(s, {step.label});
     uint64_t withdrawn = 0;
-    const host::Status st = WalkStep(run, step, orgId, withdrawn);
+    const host::Status st = WalkStep(run, step, orgId, withdrawn, named);
     const uint64_t found = host::msgErrorsPosted(s) - before - withdrawn;
     run.errors += found;
     char summary[200];

@@ -3,9 +3,11 @@
 // error count per group of views on the session's message stack. It
 // changes no data.
 //
-// The findings are the records the views' own verifications refuse, each
-// posted in one line naming the company, the view, the record, the field
-// and its value (design/stored_fault.h, the same line a run stops with);
+// The findings are the records the views' own verifications refuse and
+// the records that cannot be read (a stored value that does not fit its
+// field), each posted in one line naming the company, the view, the
+// record, the field and its value (design/stored_fault.h, the same line a
+// run stops with);
 // the count of a step is the rise of the host's count of error messages
 // posted (host/longop.h msgErrorsPosted), less the views' own messages
 // that the lines stand for; the host's count goes on when the message
@@ -51,11 +53,17 @@ inline constexpr host::Status kCheckFoundErrors = host::VIEW_CHECK_FAILED;
 // The progress meter's title.
 inline constexpr char kMeterTitle[] = "KLV Integrity Check";
 
+// The open flags of the checked views: no line cache (template/
+// detail_layer.h), so that a detail walks its table, which passes a line
+// that cannot be read; with validation and without read-ahead, so that
+// every record is verified.
+inline constexpr int32_t kCheckOpenFlags = 0x80;
+
 // Where the walk finds its views by entry.
 class CheckViews {
  public:
   virtual ~CheckViews() = default;
-  // An open instance of entry e (opened for checking: with validation),
+  // An open instance of entry e (opened for checking, kCheckOpenFlags),
   // or the open's status with its message posted.
   virtual host::Status Open(int e, host::RvHandle* rvh, host::ViewHandle* view) = 0;
   virtual void Close(int e) = 0;
@@ -74,11 +82,20 @@ struct CheckRun {
 // progress meter. Every step posts its label, then "%d Error(s) found in
 // %s" and a blank line, all as information; a closing line gives the
 // run's count. After each step the meter's cancel flag is tested.
+//
+// A record that cannot be read (a stored value that does not fit its
+// field) stops nothing: its view's one line is posted as the finding and
+// the walk goes on past it; it counts once, under the step of its own
+// view. Met by another view instead (a lookup of a verification, or the
+// open of a step's view, which then leaves its step unchecked), it is
+// noted once as information and counts where its own view is walked (a
+// host view's record among klvadmin's master records).
+//
 // Answers 0 when no error was found; kCheckFoundErrors when some were;
 // VIEW_CANCELLED (1234) when cancelled; or the status of a step that could
-// not run (a view that does not open, a failing read, browse or compose),
-// after the messages posted so far. The bracket and the meter are closed
-// and the message setting restored on every path.
+// not run (a view that does not open, a failing read, browse or compose,
+// for another cause), after the messages posted so far. The bracket and
+// the meter are closed and the message setting restored on every path.
 host::Status RunIntegrityCheck(CheckRun& run);
 
 }  // namespace qxichk

@@ -24,7 +24,8 @@
 namespace qxichk::testing {
 namespace {
 
-// The checked views opened straight through the runtime, without flags.
+// The checked views opened straight through the runtime, with the check's
+// open flags.
 class DirectViews final : public CheckViews {
  public:
   DirectViews(host::SessionId s, host::LinkId link) : s_(s), link_(link) {}
@@ -32,8 +33,8 @@ class DirectViews final : public CheckViews {
     for (int e = 0; e < kSubviewCount; ++e) Close(e);
   }
   host::Status Open(int e, host::RvHandle* rvh, host::ViewHandle* view) override {
-    const host::Status s = host::viewOpenById(s_, host::viewIdFromText(kSubviewIds[e]), link_, 0,
-                                              nullptr, 0, &rvh_[e], &view_[e]);
+    const host::Status s = host::viewOpenById(s_, host::viewIdFromText(kSubviewIds[e]), link_,
+                                              kCheckOpenFlags, nullptr, 0, &rvh_[e], &view_[e]);
     *rvh = rvh_[e];
     *view = view_[e];
     return s;
@@ -52,7 +53,7 @@ class DirectViews final : public CheckViews {
 };
 
 // One row written straight into stored table `table`: named fields set
-// (texts blank-padded, 16-bit integers), every other field empty.
+// (texts blank-padded, 16- and 32-bit integers), every other field empty.
 using Values = std::map<std::string, std::string>;
 host::Status InsertRow(host::LinkId link, const char* table, const Values& values) {
   host::TableSpec spec{};
@@ -83,6 +84,9 @@ host::Status InsertRow(host::LinkId link, const char* table, const Values& value
       std::memcpy(at, it->second.data(), std::min<size_t>(it->second.size(), f.wLength));
     } else if (f.type == host::kTypeInt16) {
       const int16_t v = static_cast<int16_t>(std::stoi(it->second));
+      std::memcpy(at, &v, sizeof v);
+    } else if (f.type == host::kTypeInt32) {
+      const int32_t v = std::stoi(it->second);
       std::memcpy(at, &v, sizeof v);
     }
   }
@@ -167,6 +171,7 @@ class CheckWalkTest : public tmpl::testing::SampleInstallTest {
     std::vector<std::string> headings;  // the step labels posted
     std::map<std::string, int> counts;  // label -> count of its summary
     std::vector<std::string> errors;    // the error messages posted
+    std::vector<std::string> notes;     // information other than headings and summaries
     std::string closing;
     uint64_t errorCount = 0;
   };
@@ -223,8 +228,8 @@ class CheckWalkTest : public tmpl::testing::SampleInstallTest {
         out.counts[m.text.substr(at + 19)] = std::stoi(m.text.substr(0, at));
       } else if (m.text.rfind("Integrity check:", 0) == 0) {
         out.closing = m.text;
-      } else {
-        EXPECT_EQ(m.text, " ");
+      } else if (m.text != " ") {
+        out.notes.push_back(m.text);
       }
     }
   }
@@ -239,6 +244,7 @@ TEST_F(CheckWalkTest, CleanCompanyGetsEighteenHeadingsAndZeroCounts) {
     EXPECT_EQ(o.counts.at(kCheckSteps[i].label), 0) << kCheckSteps[i].label;
   }
   EXPECT_TRUE(o.errors.empty()) << ::testing::PrintToString(o.errors);
+  EXPECT_TRUE(o.notes.empty()) << ::testing::PrintToString(o.notes);
   EXPECT_EQ(o.closing, "Integrity check: 0 Error(s) found");
   EXPECT_EQ(host::longOpDepth(session_), 0);
 }
@@ -333,6 +339,104 @@ TEST_F(CheckWalkTest, CountsStayRightPastTheMessageStackLimit) {
   // Leave the company clean for the other tests.
   EXPECT_EQ(DeleteAll(links_[2], "QXRECP"), 0);
   EXPECT_EQ(DeleteAll(links_[2], "QXRECH"), 0);
+  TakeMessages();
+}
+
+// Records whose stored values do not fit their fields (written with SQL
+// behind the views' backs): each is named once, in its view's line, under
+// its own step, and the walk goes on past it: the records after it (a
+// recipient, a line, a group after a header that cannot be read) are still
+// read and verified, and a line whose lookup meets such a recipient is no
+// second error. The walk runs to its end.
+TEST_F(CheckWalkTest, RecordsThatCannotBeReadCountOnceAndTheWalkGoesOn) {
+  const host::LinkId link = links_[2];
+  for (const char* id : {"R1", "R2"})
+    ASSERT_EQ(InsertRow(link, "QXRECP", {{"RECPID", id}, {"NAME", id}, {"SWACTV", "1"}}), 0);
+  ASSERT_EQ(InsertRow(link, "QXRECP", {{"RECPID", "R4"}, {"SWACTV", "7"}}), 0);
+  for (const char* id : {"G1", "G2"})
+    ASSERT_EQ(InsertRow(link, "QXRECH", {{"GROUPID", id}, {"SWACTV", "1"}}), 0);
+  ASSERT_EQ(InsertRow(link, "QXRECH", {{"GROUPID", "G3"}, {"SWACTV", "7"}}), 0);
+  const std::vector<std::vector<const char*>> lines = {{"G1", "1000", "R2"}, {"G1", "2000", "R1"},
+                                                       {"G1", "3000", "R1"}, {"G1", "4000", "R1"},
+                                                       {"G2", "1000", "R1"}, {"G3", "1000", "R2"}};
+  for (const auto& l : lines)
+    ASSERT_EQ(InsertRow(link, "QXRECD", {{"GROUPID", l[0]}, {"SEQNO", l[1]}, {"RECPID", l[2]}}), 0);
+  for (const char* sql :
+       {"UPDATE QXRECP SET SWACTV = 100000 WHERE RECPID = 'R2'",
+        "UPDATE QXRECH SET SWACTV = 100000 WHERE GROUPID = 'G2'",
+        "UPDATE QXRECD SET AUDTDATE = 'abc' WHERE GROUPID = 'G1' AND SEQNO = 2000",
+        "UPDATE QXRECD SET AUDTDATE = 'xyz' WHERE GROUPID = 'G1' AND SEQNO = 3000"})
+    ASSERT_EQ(host::sqlExecute(link, sql), 0) << sql;
+  TakeMessages();
+  const Outcome o = Check(2);
+  const std::string unfit = " is refused (the value does not fit its field in table ";
+  // Every error line, each once: (step, the line or its start).
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"E-mail Recipients\n",
+       "Company SAMEUR, view QX0035, record R2: SWACTV 100000" + unfit + "QXRECP)"},
+      {"E-mail Recipients\n", "Company SAMEUR, view QX0035, record R4: SWACTV 7 is refused ("},
+      {"Recipient Groups\n",
+       "Company SAMEUR, view QX0041, record G1 2000: AUDTDATE \"abc\"" + unfit + "QXRECD)"},
+      {"Recipient Groups\n",
+       "Company SAMEUR, view QX0041, record G1 3000: AUDTDATE \"xyz\"" + unfit + "QXRECD)"},
+      {"Recipient Groups\n",
+       "Company SAMEUR, view QX0040, record G2: SWACTV 100000" + unfit + "QXRECH)"},
+      {"Recipient Groups\n", "Company SAMEUR, view QX0040, record G3: SWACTV 7 is refused ("},
+  };
+  std::map<std::string, int> perStep;
+  for (const auto& [step, text] : expected) {
+    SCOPED_TRACE(text);
+    int found = 0;
+    for (const std::string& e : o.errors) found += e.rfind(text, 0) == 0 ? 1 : 0;
+    EXPECT_EQ(found, 1) << ::testing::PrintToString(o.errors);
+    ++perStep[step];
+  }
+  EXPECT_EQ(o.errors.size(), expected.size()) << ::testing::PrintToString(o.errors);
+  EXPECT_EQ(o.status, kCheckFoundErrors);
+  ASSERT_EQ(o.headings.size(), static_cast<size_t>(kStepCount));
+  for (const CheckStep& step : kCheckSteps)
+    EXPECT_EQ(o.counts.at(step.label), perStep[step.label]) << step.label;
+  EXPECT_EQ(o.errorCount, expected.size());
+  EXPECT_EQ(o.closing, "Integrity check: " + std::to_string(expected.size()) + " Error(s) found");
+  EXPECT_TRUE(o.notes.empty()) << ::testing::PrintToString(o.notes);
+  EXPECT_EQ(host::longOpDepth(session_), 0);
+  for (const char* table : {"QXRECP", "QXRECH", "QXRECD"}) EXPECT_EQ(DeleteAll(link, table), 0);
+  TakeMessages();
+}
+
+// A host record the views read that cannot be read (an account segment's
+// SEGLENGTH beyond its field): the views that read it when they open are
+// noted as not checked, in the segment view's line, and it counts in no
+// step (it is a master record, counted among klvadmin's); the walk runs
+// to its end.
+TEST_F(CheckWalkTest, AHostRecordThatCannotBeReadIsNotedAndCountsInNoStep) {
+  const host::LinkId link = links_[2];
+  ASSERT_EQ(host::sqlExecute(link,
+                             "UPDATE GLSEG SET SEGLENGTH = SEGLENGTH + 4294967296 WHERE"
+                             " IDSEG = '000002'"),
+            0);
+  TakeMessages();
+  const Outcome o = Check(2);
+  ASSERT_EQ(host::sqlExecute(link,
+                             "UPDATE GLSEG SET SEGLENGTH = SEGLENGTH - 4294967296 WHERE"
+                             " IDSEG = '000002'"),
+            0);
+  EXPECT_EQ(o.status, 0);
+  ASSERT_EQ(o.headings.size(), static_cast<size_t>(kStepCount));
+  for (const CheckStep& step : kCheckSteps) EXPECT_EQ(o.counts.at(step.label), 0) << step.label;
+  EXPECT_TRUE(o.errors.empty()) << ::testing::PrintToString(o.errors);
+  ASSERT_FALSE(o.notes.empty());
+  for (const std::string& note : o.notes) {
+    EXPECT_NE(note.find(" is not checked: it does not open: Company SAMEUR, view GL0022, record"
+                        " 000002: SEGLENGTH "),
+              std::string::npos)
+        << note;
+    EXPECT_NE(note.find(" is refused (the value does not fit its field in table GLSEG)"),
+              std::string::npos)
+        << note;
+  }
+  EXPECT_EQ(o.notes.front().rfind("View QX0111 is not checked", 0), 0u) << o.notes.front();
+  EXPECT_EQ(host::longOpDepth(session_), 0);
   TakeMessages();
 }
 

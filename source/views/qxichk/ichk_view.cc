@@ -46,9 +46,10 @@ constexpr tmpl::CompositeEntry kComposites[] = {
 };
 static_assert(std::size(kComposites) == kSubviewCount, "one composite per subview entry");
 
-// The checked views through the instance's composite slots. They are
-// opened with no open flags: a check opened without validation (0x100) or
-// in read-ahead mode must still have every record verified.
+// The checked views through the instance's composite slots, opened with
+// kCheckOpenFlags whatever the check was opened with: a check opened
+// without validation (0x100) or in read-ahead mode must still have every
+// record verified.
 class InstanceViews final : public CheckViews {
  public:
   explicit InstanceViews(tmpl::ViewInstance* v) : v_(v) {}
@@ -57,7 +58,8 @@ class InstanceViews final : public CheckViews {
   }
   host::Status Open(int e, host::RvHandle* rvh, host::ViewHandle* view) override {
     host::Status s = host::VIEW_OK;
-    if (tmpl::ViewOf(v_->composites[e]) == 0) s = tmpl::OpenCompositeView(v_, e, 0, nullptr, 0);
+    if (tmpl::ViewOf(v_->composites[e]) == 0)
+      s = tmpl::OpenCompositeView(v_, e, kCheckOpenFlags, nullptr, 0);
     *rvh = tmpl::RvhOf(v_->composites[e]);
     *view = tmpl::ViewOf(v_->composites[e]);
     if (!host::isError(s) && *view == 0) return host::VIEW_CANNOT_LOAD;

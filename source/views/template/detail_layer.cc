@@ -161,7 +161,8 @@ host::Status LineCacheError(ViewInstance* v, host::RevListId list, host::Status 
   host::RevListError err{};
   err.size = sizeof err;
   if (list != 0) host::rvlError(list, &err);
-  PostDbError(v, 0, CurrentOp(v), status, nullptr);
+  if (!PostUnfitValue(*v->desc, v->wLinkNo, v->hpib, status))
+    PostDbError(v, 0, CurrentOp(v), status, nullptr);
   return status;
 }
 
@@ -594,9 +595,10 @@ host::Status FetchLines(ViewInstance* v, int32_t op, bool skipCurrent) {
   return Retrieved(v);
 }
 
-// Without the line cache the table layer's fetch serves; lines of other
-// headers before the current header's are passed over, and the first one
-// after them ends the walk.
+// Without the line cache the table layer's fetch serves, its walk pinned
+// to the header key (DetailPinnedSegments); a line of another header, met
+// all the same, ends the walk when the header's lines were seen and is
+// passed over before them.
 host::Status FetchTable(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
                         int32_t size, OpHandler generic) {
   DetailState* st = State(v);
@@ -1056,6 +1058,20 @@ OpHandler DetailHandler(const ViewDescriptor& d, int32_t op) {
   return nullptr;
 }
 
+namespace {
+
+// Without the line cache a fetch walks the table: the header key is
+// pinned there, so that the walk reads the current header's lines only
+// (a line of another header that cannot be read fails no walk of this
+// one).
+int32_t DetailPinnedSegments(const ViewInstance* v) {
+  const DetailState* st = State(v);
+  if (st == nullptr || st->hasRevisions || !OrderHasHeaderPrefix(v)) return 0;
+  return HeaderSegments(*v->desc);
+}
+
+}  // namespace
+
 int32_t DetailKeptFields(const ViewInstance* v) {
   const DetailState* st = State(v);
   return st != nullptr ? st->headerPrefixSegs : 0;
@@ -1097,6 +1113,7 @@ const LayerOps kDetailLayer = {
     .kind = LayerKind::kDetail,
     .name = "detail",
     .handler = DetailHandler,
+    .pinnedSegments = DetailPinnedSegments,
     .keptFields = DetailKeptFields,
     .instanceInfo = DetailInstanceInfo,
     .composeTakesHeader = true,

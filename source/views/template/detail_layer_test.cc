@@ -454,6 +454,71 @@ TEST_F(DetailTest, OpenFlag0x80WritesTheTableAtOnce) {
   Close(v);
 }
 
+// A line whose stored value does not fit its field (AMOUNT beyond 32 bits,
+// written behind the view's back): the walk of its own header names it in
+// one line at its turn and goes on past it; without the line cache a walk
+// of another header never reads it.
+TEST_F(DetailTest, ALineThatCannotBeReadNamesItselfAndStopsOnlyItsHeadersWalk) {
+  for (const char* hdr : {"H0", "H1", "H2"})
+    for (int32_t seq : {1000, 2000, 3000}) StoreDirect(hdr, seq);
+  ASSERT_EQ(host::sqlExecute(link_,
+                             "UPDATE QXTDTL SET AMOUNT = 5000000000 WHERE HDRID = 'H1'"
+                             " AND SEQNO = 2000"),
+            0);
+  const std::string line =
+      "Company SAMLTD, view QX9981, record H1 2000: AMOUNT 5000000000 is refused (the value does"
+      " not fit its field in table QXTDTL)";
+  // Each fetch: "H1 1000", or the error lines it posted, or "end".
+  const auto walk = [&](ViewInstance* v, const std::string& hdr) {
+    EXPECT_EQ(PutText(v, qxtdtl::kHdrId, hdr), 0);
+    host::RotoRequest b{};
+    b.op = host::OP_BROWSE;
+    b.lpv = v;
+    b.wParam = 1;
+    EXPECT_EQ(Roto(&b), 0);
+    std::vector<std::string> got;
+    for (int guard = 0; guard < 8; ++guard) {
+      host::msgClear(session_);
+      const int16_t s = Op(host::OP_FETCH, v);
+      if (s == host::VIEW_END) {
+        got.push_back("end");
+        break;
+      }
+      if (s == 0) {
+        got.push_back(GetHdr(v) + " " + std::to_string(GetInt(v, qxtdtl::kSeqno)));
+        continue;
+      }
+      for (const host::Message& m : host::msgAll(session_))
+        if (m.severity == 3) got.push_back(m.text);
+    }
+    return got;
+  };
+  struct Case {
+    const char* name;
+    int32_t flags;
+  };
+  const Case cases[] = {{"no line cache", kOpenNoLineCache}, {"read-ahead", kOpenReadAhead | 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ViewInstance* v = Open(c.flags);
+    EXPECT_EQ(walk(v, "H1"), (std::vector<std::string>{"H1 1000", line, "H1 3000", "end"}));
+    for (const char* other : {"H0", "H2"}) {
+      const std::string h(other);
+      EXPECT_EQ(walk(v, h),
+                (std::vector<std::string>{h + " 1000", h + " 2000", h + " 3000", "end"}));
+    }
+    Close(v);
+  }
+  // With the line cache the line names itself too.
+  ViewInstance* v = Open();
+  const std::vector<std::string> cached = walk(v, "H1");
+  ASSERT_GE(cached.size(), 2u);
+  EXPECT_EQ(cached[0], "H1 1000");
+  EXPECT_EQ(cached[1], line);
+  Close(v);
+  host::msgClear(session_);
+}
+
 // --- dropping pending lines ------------------------------------------------------------------
 
 TEST_F(DetailTest, HeaderKeyChangeAndOrderChangeDropPendingLines) {

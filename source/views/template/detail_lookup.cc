@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "descriptor.h"
+#include "messages.h"
 
 namespace tmpl {
 namespace {
@@ -45,7 +46,8 @@ bool KeyInFirstTable(const ViewDescriptor& d, const ViewKey& k) {
 // its position is its own and it never holds a change). `each` takes every
 // line (imageLength[0] bytes; the line at the probe's place may come once
 // each way) and answers true to end the walk. Answers 0 or the failing
-// status of the lists.
+// status of the lists, after posting the line of a line that cannot be
+// read (PostUnfitValue).
 template <typename Each>
 host::Status WalkLines(ViewInstance* v, const unsigned char* probe, Each each) {
   const host::RevListId lines = DetailLineList(v);
@@ -68,7 +70,10 @@ host::Status WalkLines(ViewInstance* v, const unsigned char* probe, Each each) {
     s = host::VIEW_OK;
   }
   host::rvlFree(walk);
-  return done ? host::VIEW_OK : s;
+  if (done) return host::VIEW_OK;
+  // A line that cannot be read names itself.
+  PostUnfitValue(*v->desc, v->wLinkNo, v->hpib, s);
+  return s;
 }
 
 }  // namespace

@@ -45,8 +45,10 @@ host::RevListId DetailLineList(const ViewInstance* v);
 //   found    set to true when a line was found, else false.
 // Answers 0 (found or not), HOST_BAD_ARGUMENT for a bad key or null
 // probe/found, HOST_BAD_HANDLE when `v` has no line list, or the list's
-// failing status (nothing is posted; the caller reports). *out is written
-// only when a line was found.
+// failing status (nothing is posted, the caller reports; except a line
+// that cannot be read because a stored value does not fit its field,
+// which names itself: messages.h PostUnfitValue). *out is written only
+// when a line was found.
 host::Status DetailFindLine(ViewInstance* v, int32_t key, const unsigned char* probe,
                             const unsigned char* exclude, unsigned char* out, bool* found);
 

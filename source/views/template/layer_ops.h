@@ -64,6 +64,10 @@ struct LayerOps {
   // `lock` is the read's lock flag.
   host::Status (*afterTableCall)(ViewInstance* v, TableCall call, bool lock,
                                  host::Status first) = nullptr;
+  // Fetch loop: how many leading segments of the order key a table walk
+  // keeps at the values the first image holds when the walk starts (the
+  // table reads no record outside them); nullptr: none.
+  int32_t (*pinnedSegments)(const ViewInstance* v) = nullptr;
   // Fetch loop: a row of the first table was delivered into its image,
   // before the calculated fields and the filter see the record; an error
   // (mapped) ends the fetch.
@@ -140,6 +144,11 @@ inline host::Status LayerAfterRowFetched(ViewInstance* v, bool lock) {
 inline host::Status LayerAfterPut(ViewInstance* v, int32_t n, host::Status status) {
   const auto f = LayerOf(v).afterPut;
   return f != nullptr ? f(v, n, status) : status;
+}
+
+inline int32_t LayerPinnedSegments(const ViewInstance* v) {
+  const auto f = LayerOf(v).pinnedSegments;
+  return f != nullptr ? f(v) : 0;
 }
 
 inline int32_t LayerKeptFields(const ViewInstance* v) {

@@ -160,9 +160,39 @@ void PostDbError(ViewInstance* v, int kind, int32_t detail, host::Status status,
   PostDbErrorAt(*v->desc, v->hpib, kind, detail, status, block);
 }
 
+namespace {
+
+// The stored value behind `status` when it is the link's last error and
+// was one that does not fit its field.
+bool UnfitFault(uint16_t link, host::Status status, host::StoredValueFault* out) {
+  host::DbErrorBlock block{};
+  block.size = sizeof(host::DbErrorBlock);
+  return status != host::VIEW_OK && host::lnkLastError(link, &block) == 0 &&
+         block.status == status && host::lnkStoredValueFault(link, out) == 0;
+}
+
+}  // namespace
+
+bool PostUnfitValue(const ViewDescriptor& d, uint16_t link, host::SessionId s,
+                    host::Status status) {
+  host::StoredValueFault f;
+  if (!UnfitFault(link, status, &f)) return false;
+  const std::string org = host::lnkOrg(link);
+  host::msgPostText(s, kSeverityError,
+                    (org.empty() ? std::string() : "Company " + org + ", ") +
+                        host::storedValueFaultLine(f, d.viewId));
+  return true;
+}
+
+bool UnreadableRecord(const ViewInstance* v, host::Status status) {
+  host::StoredValueFault f;
+  return UnfitFault(v->wLinkNo, status, &f);
+}
+
 host::Status dbError(const ViewDescriptor& d, uint16_t link, host::SessionId s,
                      host::Status status) {
   if (!Reportable(status, host::VIEW_SKIP)) return status;
+  if (PostUnfitValue(d, link, s, status)) return status;
   host::DbErrorBlock block{};
   block.size = sizeof(host::DbErrorBlock);
   // Without a last error (unknown link, nothing recorded) the report still

@@ -140,6 +140,21 @@ host::Status dbError(const ViewDescriptor& d, uint16_t link, host::SessionId s,
                      host::Status status);
 host::Status dbErrorV(ViewInstance* v, host::Status status);
 
+// A record that cannot be read because a stored value does not fit its
+// field (written behind the view's back) names itself: when `status` is
+// the link's last error and that error was such a record
+// (host/link.h lnkStoredValueFault), posts the one line
+//   "Company SAMINC, view QX0111, record IS 1000: INDENTCHRS 100000 is
+//    refused (the value does not fit its field in table QXROWD)"
+// for session `s` (without "Company ..., " on a link of no company) as an
+// error, and answers true; else posts nothing and answers false. dbError
+// reports such a failure by this line instead of the database error report.
+bool PostUnfitValue(const ViewDescriptor& d, uint16_t link, host::SessionId s, host::Status status);
+
+// True when `status`, a failure of the instance's table, is the link's
+// last error and was a record that cannot be read (as above).
+bool UnreadableRecord(const ViewInstance* v, host::Status status);
+
 // Reports a filter status of filter operation `op` once and returns it
 // unchanged: kind 4, the operation as detail, no error block. 0, 10,
 // negative statuses and FILTER_SKIP pass silently (VIEW_SKIP is reported:

@@ -284,18 +284,25 @@ host::Status SelectRange(ViewInstance* v, BrowseState* st, const host::Filter* f
     if (r != host::VIEW_OK) return filterErrorV(v, kFilterOpRangeStart, r);
     f = narrowed.get();
   }
+  // The segments the layer keeps at the image's values (a detail's header
+  // key): the table reads the rows within them only.
+  const int32_t pinned = LayerPinnedSegments(v);
   if (block) {
     st->blockCount = st->blockNext = 0;
     st->blockLast = false;
     const host::Status s =
-        host::tblSelectBlockCompiled(v->wLinkNo, v->tableHandles[0], f, v->tableKey, ascending);
+        pinned > 0 ? host::tblSelectBlockPinned(v->wLinkNo, v->tableHandles[0], f, v->tableKey,
+                                                ascending, v->images[0], v->imageLength[0], pinned)
+                   : host::tblSelectBlockCompiled(v->wLinkNo, v->tableHandles[0], f, v->tableKey,
+                                                  ascending);
     if (s == host::DB_END_OF_TABLE) return s;
     if (s != host::VIEW_OK) return dbErrorV(v, s);
     return NextFromBlock(v, st);
   }
   const uint16_t options = ascending ? 0 : host::kBrowseDescending;
-  return TableStatus(v, host::tblBrowseCompiled(v->wLinkNo, v->tableHandles[0], v->tableKey,
-                                                v->images[0], v->imageLength[0], 0, options, f));
+  return TableStatus(
+      v, host::tblBrowseCompiled(v->wLinkNo, v->tableHandles[0], v->tableKey, v->images[0],
+                                 v->imageLength[0], pinned, options, f));
 }
 
 // Starts the table walk under `plan` and brings its first record. A filter
@@ -357,6 +364,54 @@ host::Status CalcFields(ViewInstance* v) {
 
 // --- FetchBodyGen -----------------------------------------------------------------------
 
+// The walk is past the record it stood on although the fetch failed: the
+// next fetch goes on after it instead of starting over at a first record
+// that would fail the same way.
+void WalkGoesOn(ViewInstance* v) {
+  v->fetchPositioned = true;
+  v->firstFetch = false;
+}
+
+// The table's next record into the first image: the walk's first
+// (*started set) or the one after; the end of one key range's walk is the
+// start of the next one's (a range without records ends at once). A
+// record the table cannot read was passed by it (host/browse.h): the walk
+// goes on after it. 0, or the mapped failure.
+host::Status TableStep(ViewInstance* v, const FetchPlan& plan, bool ascending, bool block,
+                       int32_t flags, bool* started) {
+  host::Status s = host::VIEW_OK;
+  if (!*started) {
+    s = TableSelect(v, plan, ascending, block, flags);
+    *started = true;
+  } else {
+    s = TableNext(v, block);
+  }
+  while (s == host::DB_END_OF_TABLE) {
+    const host::Status next = NextRange(v, plan, ascending, block);
+    if (next == host::FILTER_NO_RANGE) break;
+    s = next;
+  }
+  if (s == host::VIEW_OK) return s;
+  if (host::isError(s) && UnreadableRecord(v, s)) WalkGoesOn(v);
+  return mapDatabaseError(v->wLinkNo, s);
+}
+
+// What the layer and the calculated fields add to a record the table
+// delivered: 0; a failure of the layer's step (anything but 0) or of the
+// calculated fields (an error) ends the fetch, and after an error the walk
+// is past the record (a lookup of a record that cannot be read, say).
+host::Status RowSteps(ViewInstance* v, int32_t flags, bool* failed) {
+  // The layer's step: a two-table view's second row.
+  host::Status s = LayerAfterRowFetched(v, (flags & kFetchLock) != 0);
+  *failed = s != host::VIEW_OK;
+  if (!*failed) {
+    s = CalcFields(v);
+    *failed = host::isError(s);
+  }
+  if (*failed && host::isError(s)) WalkGoesOn(v);
+  return s;
+}
+
 // The fetch loop (view_browse.h, FetchBody) over `plan`: steps the table until a
 // record passes the skip test, the calculated fields and the filter.
 host::Status FetchBodyGen(ViewInstance* v, int32_t flags, const FetchPlan& plan, bool ascending) {
@@ -366,29 +421,13 @@ host::Status FetchBodyGen(ViewInstance* v, int32_t flags, const FetchPlan& plan,
   bool tableStarted = v->fetchPositioned != 0;
   host::Status s = host::VIEW_OK;
   for (;;) {
-    if (!tableStarted) {
-      s = TableSelect(v, plan, ascending, block, flags);
-      tableStarted = true;
-    } else {
-      s = TableNext(v, block);
-    }
-    // The end of one key range's walk is the start of the next one's (a
-    // range without records ends at once).
-    while (s == host::DB_END_OF_TABLE) {
-      const host::Status next = NextRange(v, plan, ascending, block);
-      if (next == host::FILTER_NO_RANGE) break;
-      s = next;
-    }
-    if (s != host::VIEW_OK) {
-      s = mapDatabaseError(v->wLinkNo, s);
-      break;
-    }
+    s = TableStep(v, plan, ascending, block, flags, &tableStarted);
+    if (s != host::VIEW_OK) break;
     if ((flags & kFetchSkipCurrent) && v->locked && CompareKey(v, v->savedImages, v->tableKey) == 0)
       continue;
-    s = LayerAfterRowFetched(v, (flags & kFetchLock) != 0);  // a two-table view's second row
-    if (s != host::VIEW_OK) break;
-    s = CalcFields(v);
-    if (host::isError(s)) break;
+    bool failed = false;
+    s = RowSteps(v, flags, &failed);
+    if (failed) break;
     if (plan.evaluate && plan.filter != nullptr) {
       const host::Status e = host::filterEvaluate(plan.filter, FilterFieldValue, v);
       if (e == host::FILTER_NO_MATCH) continue;

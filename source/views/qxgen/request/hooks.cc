@@ -260,8 +260,9 @@ host::Status PutEtc_GROUPID(tmpl::ViewInstance* v) {
 // Otherwise `read`, the status of the read.
 host::Status SpecificationFault(tmpl::ViewInstance* v, host::Status read) {
   const tmpl::CompositeSlot& spec = v->composites[QXREPT];
-  const qxdesign::StoredFault f = qxdesign::VerifyStoredRecord(
-      v->hpib, tmpl::RvhOf(spec), tmpl::ViewOf(spec), State(v)->company.orgId, "QX0190");
+  const qxdesign::StoredFault f =
+      qxdesign::VerifyStoredRecord(v->hpib, v->wLinkNo, tmpl::RvhOf(spec), tmpl::ViewOf(spec),
+                                   State(v)->company.orgId, "QX0190");
   if (!f.refused) return read;
   host::msgPostText(v->hpib, kSeverityError, f.line);
   return host::VIEW_CHECK_FAILED;

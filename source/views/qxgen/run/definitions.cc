@@ -85,8 +85,9 @@ const char* ViewIdOf(int32_t slot) {
 // the run in one line naming the company, the view, the record, the field
 // and the value (design/stored_fault.h).
 host::Status VerifyStored(tmpl::ViewInstance* v, const tmpl::CompositeSlot& slot, int32_t which) {
-  const qxdesign::StoredFault f = qxdesign::VerifyStoredRecord(
-      v->hpib, tmpl::RvhOf(slot), tmpl::ViewOf(slot), State(v)->company.orgId, ViewIdOf(which));
+  const qxdesign::StoredFault f =
+      qxdesign::VerifyStoredRecord(v->hpib, v->wLinkNo, tmpl::RvhOf(slot), tmpl::ViewOf(slot),
+                                   State(v)->company.orgId, ViewIdOf(which));
   if (!f.refused) return host::VIEW_OK;
   host::msgPostText(v->hpib, kSeverityError, f.line);
   return host::VIEW_CHECK_FAILED;

@@ -43,7 +43,7 @@ host::Status VerifyView(tmpl::ViewInstance* v, CompanyRun& c, const host::Master
   bool refused = false;
   const auto each = [&]() -> host::Status {
     const qxdesign::StoredFault f = qxdesign::VerifyStoredRecord(
-        v->hpib, tmpl::RvhOf(h), tmpl::ViewOf(h), c.id.orgId, m.viewId);
+        v->hpib, c.link, tmpl::RvhOf(h), tmpl::ViewOf(h), c.id.orgId, m.viewId);
     if (!f.refused) return host::VIEW_OK;
     refused = true;
     return Refuse(v, f.line);
