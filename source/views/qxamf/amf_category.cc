@@ -54,7 +54,8 @@ host::Status TakeGroupCategory(tmpl::ViewInstance* v) {
   int16_t current = 0;
   const auto id = static_cast<int32_t>(kGrpCatId);
   host::Status s = FieldCall(v, host::OP_GET, kBaseActiveSw, &active, sizeof active);
-  if (!host::isError(s)) s = FieldCall(v, host::OP_GET, kBaseGroupCode, group.data(), kGroupCodeSize);
+  if (!host::isError(s))
+    s = FieldCall(v, host::OP_GET, kBaseGroupCode, group.data(), kGroupCodeSize);
   if (!host::isError(s)) s = FieldCall(v, host::OP_GET, id, &current, sizeof current);
   if (host::isError(s)) return s;
   int16_t groupCategory = 0;

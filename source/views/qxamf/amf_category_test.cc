@@ -87,8 +87,9 @@ TEST_F(AmfCategoryTest, AnInsertWritesTheCategoryOfTheAccountsGroup) {
   EXPECT_EQ(cash, Sql("SELECT ACCTID FROM QXAMF WHERE GRPCAT = " + GroupCategory("CASH") +
                       " ORDER BY ACCTID"));
   // The sync leaves every row the view wrote as it is.
-  const std::string rows = "SELECT ACCTID || '|' || GRPCAT FROM QXAMF WHERE ACCTID IN "
-                           "('1001', '1002', '1003', '1004', '1005', '1006', '1007') ORDER BY ACCTID";
+  const std::string rows =
+      "SELECT ACCTID || '|' || GRPCAT FROM QXAMF WHERE ACCTID IN "
+      "('1001', '1002', '1003', '1004', '1005', '1006', '1007') ORDER BY ACCTID";
   const std::vector<std::string> written = Sql(rows);
   ASSERT_EQ(written.size(), 7u);
   ASSERT_EQ(qxamfSyncAccounts(link_), 0);
