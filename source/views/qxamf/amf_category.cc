@@ -26,7 +26,7 @@ host::Status FieldCall(tmpl::ViewInstance* v, int32_t op, int32_t field, void* v
 // The category of account group `group` (ACCTGRPCOD as the account holds
 // it) through GL0055 on v's link: its GRPCOD, or 0 when `group` is blank
 // or names no group.
-host::Status GroupCategory(tmpl::ViewInstance* v, std::string group, int16_t* category) {
+host::Status GroupCategory(tmpl::ViewInstance* v, const std::string& group, int16_t* category) {
   *category = 0;
   if (group.find_first_not_of(std::string(" \0", 2)) == std::string::npos) return host::VIEW_OK;
   host::RvHandle rvh = 0;
