@@ -54,6 +54,18 @@ host::Status qxamfSyncAccounts(host::LinkId link, int64_t* added = nullptr,
                                int64_t* removed = nullptr,
                                std::vector<UnclassifiedAccount>* unclassified = nullptr);
 
+// Step 3's rule for one account: the category an account's row carries
+// after the sync. An active account (`active` 1) takes `groupCategory`,
+// the category (GRPCOD) of its account group, which is 0 when the account
+// has no group or its group is not defined; an inactive account keeps
+// `current`, the category its row carries. The account view writes this
+// with every insert and update, so that the next sync finds nothing to
+// change in the rows it wrote.
+inline bool qxamfTakesGroupCategory(int16_t active) { return active == 1; }
+inline int16_t qxamfAccountCategory(int16_t active, int16_t groupCategory, int16_t current) {
+  return qxamfTakesGroupCategory(active) ? groupCategory : current;
+}
+
 }  // namespace qxamf
 
 #endif  // DESIGN_ACCOUNT_SYNC_H

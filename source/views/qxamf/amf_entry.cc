@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "amf_category.h"
 #include "amf_order.h"
 #include "amf_rewrite.h"
 #include "amf_view.h"
@@ -56,6 +57,14 @@ host::Status Post(tmpl::ViewInstance* v, host::RotoRequest* r, int32_t size) {
     v->recordChanged = false;
   }
   return s;
+}
+
+// Ops 15 and 16: the account's group category taken first (amf_category.h),
+// then the template's insert or update, which writes it with the account.
+host::Status Write(tmpl::ViewInstance* v, host::RotoRequest* r, int32_t size) {
+  const host::Status s = TakeGroupCategory(v);
+  if (host::isError(s)) return host::rvMapOpStatus(r->op, s);
+  return tmpl::templateRoto(kView, r, size);
 }
 
 // The initialisation of a cancel (the template's cancel passes the same).
@@ -156,6 +165,8 @@ int16_t AmfRoto(host::RotoRequest* r, int32_t size) noexcept {
   if (v == nullptr) return tmpl::templateRoto(kView, r, size);
   switch (r->op) {
     case host::OP_BROWSE: return Browse(v, r, size);
+    case host::OP_INSERT:
+    case host::OP_UPDATE: return Write(v, r, size);
     case host::OP_POST: return Post(v, r, size);
     case host::OP_ORDER: return Order(kView, v, r, size);
     case host::OP_FILTER_SELECT: return FilterSelect(kView, v, r, size);

@@ -2,6 +2,8 @@
 // the account extension adds in front of it:
 //   browse (op 18)        the filter's optional-field names rewritten
 //                         (amf_rewrite.h) before the browse
+//   insert, update        the account's group category taken from its
+//   (ops 15, 16)          group (amf_category.h), then the template's
 //   post (op 25)          traced as unsupported on this view, then the
 //                         base's post; the own change marks cleared on
 //                         success

@@ -157,6 +157,7 @@ TEST_F(AmfFetchTest, MissingRowsAndChangesThroughTheLinkShowAtTheNextFetch) {
       // category changes after its row was read ahead (the second's fetch
       // found the third's row where its own was missing).
       ASSERT_EQ(ReadAccount(other, first[2]), 0);
+      ASSERT_EQ(PutInactive(other), 0);  // it keeps the category put
       ASSERT_EQ(PutGrpCat(other, 77), 0);
       ASSERT_EQ(host::viewUpdate(other.rvh, other.view), 0);
     }

@@ -103,21 +103,25 @@ TEST_F(AmfSyncTest, AnAccountWithoutItsRow) {
   EXPECT_EQ(count, static_cast<int32_t>(zero.size()));
   // Nothing was written by reading.
   EXPECT_EQ(SqlOne("SELECT COUNT(*) FROM QXAMF WHERE ACCTID = '0000AA'"), "0");
-  // An update of a base field alone writes the missing row, category 0.
+  // An update of a base field alone writes the missing row, with the
+  // category of the account's group (it is active).
+  const std::string group = SqlOne(
+      "SELECT COALESCE(G.GRPCOD, 0) FROM GLAMF A LEFT JOIN GLACGRP G ON "
+      "G.ACCTGRPCOD = A.ACCTGRPCOD WHERE A.ACCTID = '0000AA'");
+  ASSERT_NE(group, "0");
   ASSERT_EQ(ReadAccount(v, "0000AA"), 0);
   ASSERT_EQ(PutText(v, kAcctDescField, "Added behind the view's back", 60), 0);
   ASSERT_EQ(host::viewUpdate(v.rvh, v.view), 0);
-  EXPECT_EQ(SqlOne("SELECT GRPCAT FROM QXAMF WHERE ACCTID = '0000AA'"), "0");
-  // A later update of the category keeps it.
+  EXPECT_EQ(SqlOne("SELECT GRPCAT FROM QXAMF WHERE ACCTID = '0000AA'"), group);
+  // A category put on it gives way to its group's.
   ASSERT_EQ(ReadAccount(v, "0000AA"), 0);
   ASSERT_EQ(PutGrpCat(v, 90), 0);
   ASSERT_EQ(host::viewUpdate(v.rvh, v.view), 0);
-  EXPECT_EQ(SqlOne("SELECT GRPCAT FROM QXAMF WHERE ACCTID = '0000AA'"), "90");
+  EXPECT_EQ(SqlOne("SELECT GRPCAT FROM QXAMF WHERE ACCTID = '0000AA'"), group);
+  EXPECT_EQ(std::to_string(GetGrpCat(v)), group);
+  // The sync finds it as the view left it.
   ASSERT_EQ(qxamfSyncAccounts(link_), 0);
-  // Active, and its group decides.
-  EXPECT_EQ(SqlOne("SELECT GRPCAT FROM QXAMF WHERE ACCTID = '0000AA'"),
-            SqlOne("SELECT COALESCE(G.GRPCOD, 0) FROM GLAMF A LEFT JOIN GLACGRP G ON "
-                   "G.ACCTGRPCOD = A.ACCTGRPCOD WHERE A.ACCTID = '0000AA'"));
+  EXPECT_EQ(SqlOne("SELECT GRPCAT FROM QXAMF WHERE ACCTID = '0000AA'"), group);
 }
 
 // The sync names every active account it leaves without a category, with

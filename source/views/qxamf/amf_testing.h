@@ -59,6 +59,12 @@ class AmfTest : public tmpl::testing::SampleInstallTest {
     padded.resize(width, ' ');
     return host::viewPut(v.rvh, v.view, n, padded.data(), static_cast<int32_t>(width), false);
   }
+  // ACTIVESW 0 into the record: an inactive account keeps the category it
+  // is given, where an active one takes its group's.
+  static host::Status PutInactive(const View& v) {
+    const int16_t inactive = 0;
+    return host::viewPut(v.rvh, v.view, kActiveSwField, &inactive, sizeof inactive, false);
+  }
   static host::Status PutGrpCat(const View& v, int16_t value) {
     return host::viewPut(v.rvh, v.view, static_cast<int32_t>(kGrpCatId), &value, sizeof value,
                          true);
@@ -81,11 +87,12 @@ class AmfTest : public tmpl::testing::SampleInstallTest {
     if (s == 0) s = host::viewRead(v.rvh, v.view);
     return s;
   }
-  // Inserts account `acct`, a copy of the first account, with category
-  // `cat` through the view.
+  // Inserts account `acct`, an inactive copy of the first account, with
+  // category `cat` through the view.
   static void InsertAccount(const View& v, const std::string& acct, int16_t cat) {
     ASSERT_EQ(ReadAccount(v, Sql("SELECT ACCTID FROM GLAMF ORDER BY ACCTID LIMIT 1")[0]), 0);
     ASSERT_EQ(PutText(v, kAcctIdField, acct, kAcctIdSize), 0);
+    ASSERT_EQ(PutInactive(v), 0);
     ASSERT_EQ(host::viewPut(v.rvh, v.view, static_cast<int32_t>(kGrpCatId), &cat, sizeof cat, true),
               0);
     ASSERT_EQ(host::viewInsert(v.rvh, v.view), 0) << acct;

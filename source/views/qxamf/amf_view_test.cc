@@ -86,11 +86,13 @@ TEST_F(AmfViewTest, CreationFilledOneRowPerAccount) {
   EXPECT_NE(SqlOne("SELECT COUNT(*) FROM GLAMF"), "0");
 }
 
+// On an inactive account, which keeps the category it is given.
 TEST_F(AmfViewTest, GrpcatPutAndUpdatePersist) {
   const std::string acct = SqlOne("SELECT ACCTID FROM GLAMF ORDER BY ACCTID LIMIT 1 OFFSET 2");
   {
     View v = Open();
     ASSERT_EQ(ReadAccount(v, acct), 0);
+    ASSERT_EQ(PutInactive(v), 0);
     ASSERT_EQ(PutGrpCat(v, 70), 0);
     EXPECT_EQ(GetGrpCat(v), 70);
     int32_t dirty = 0;
@@ -115,9 +117,10 @@ TEST_F(AmfViewTest, InsertAndDeleteWriteBothTables) {
   const std::string model = SqlOne("SELECT ACCTID FROM GLAMF ORDER BY ACCTID LIMIT 1");
   const std::string acct = "9999ZZ";
   View v = Open();
-  // A copy of an existing account under a new number.
+  // An inactive copy of an existing account under a new number.
   ASSERT_EQ(ReadAccount(v, model), 0);
   ASSERT_EQ(PutText(v, kAcctIdField, acct, kAcctIdSize), 0);
+  ASSERT_EQ(PutInactive(v), 0);
   ASSERT_EQ(PutGrpCat(v, 130), 0);
   ASSERT_EQ(host::viewInsert(v.rvh, v.view), 0) << ::testing::PrintToString(Messages());
   EXPECT_EQ(SqlOne("SELECT COUNT(*) FROM GLAMF WHERE ACCTID = '" + acct + "'"), "1");
@@ -224,6 +227,7 @@ TEST_F(AmfViewTest, BlockGetAndPutSplitBetweenBaseAndOwnFields) {
   const std::string acct = SqlOne("SELECT ACCTID FROM GLAMF ORDER BY ACCTID LIMIT 1 OFFSET 4");
   View v = Open();
   ASSERT_EQ(ReadAccount(v, acct), 0);
+  ASSERT_EQ(PutInactive(v), 0);  // it keeps the category put
   const int32_t fields[] = {kAcctIdField, static_cast<int32_t>(kGrpCatId), kAcctDescField};
   const uint16_t sizes[] = {kAcctIdSize, 2, 60};
   unsigned char data[kAcctIdSize + 2 + 60];
