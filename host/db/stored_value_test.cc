@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "host/browse.h"
+#include "host/record.h"
+#include "host/table_store.h"
 #include "test_fixture.h"
 
 namespace host::dbtest {
@@ -66,6 +68,108 @@ TEST_F(DbTest, AStoredValueThatDoesNotFitNamesItsRecordFieldAndValue) {
   StoredValueFault f;
   EXPECT_EQ(lnkStoredValueFault(link_, nullptr), HOST_BAD_ARGUMENT);
   EXPECT_EQ(lnkStoredValueFault(0, &f), HOST_BAD_HANDLE);
+}
+
+// A text stored longer than its field (sqlite3 writing past the table
+// layer) is a value that does not fit its field, on a table of one column
+// per field and on a compact one (DESCR in its encoded column there), by a
+// read, a browse and a block read; a text that fits reads back whole. A
+// field's length counts characters (Latin-1 bytes in the record, one to
+// four bytes of UTF-8 as stored), after the trailing blanks the storage
+// drops.
+TEST_F(DbTest, ATextLongerThanItsFieldDoesNotFitIt) {
+  const TableHandle plain = createMixed();
+  TableSpec compactSpec = mixed_.ts;
+  memcpy(compactSpec.name, "MIXEDC  ", 8);
+  compactSpec.kind = kTableStored | kTableCompact;
+  ASSERT_EQ(tblCreate(link_, &compactSpec, mixed_.fields.data(), mixed_.keys.data()), 0);
+  TableHandle compact = 0;
+  ASSERT_EQ(tblOpen(link_, &compactSpec, 0, &compact), 0);
+
+  const std::string a19(19, 'a'), a20(20, 'a'), e = "\xc3\xa9", euro = "\xe2\x82\xac";
+  std::string e20;
+  for (int i = 0; i < 20; ++i) e20 += e;
+  struct Case {
+    const char* what;
+    int field;           // DESCR (20), CODE (8, key 0) or GROUPID (4, key 1)
+    std::string stored;  // UTF-8, as sqlite3 writes it
+    std::string held;    // the field's Latin-1 bytes; "" when it does not fit
+  };
+  const Case cases[] = {
+      {"exactly the field's length", Mixed::DESCR, a20, a20},
+      {"one longer", Mixed::DESCR, a20 + "b", ""},
+      {"trailing blanks beyond", Mixed::DESCR, a20 + "     ", a20},
+      {"a character after blanks beyond", Mixed::DESCR, "abc" + std::string(20, ' ') + "d", ""},
+      {"two-byte character at the edge", Mixed::DESCR, a19 + e, a19 + "\xe9"},
+      {"two-byte character one beyond", Mixed::DESCR, a20 + e, ""},
+      {"every character two bytes", Mixed::DESCR, e20, std::string(20, '\xe9')},
+      {"every character two bytes, one more", Mixed::DESCR, e20 + e, ""},
+      {"beyond Latin-1 at the edge", Mixed::DESCR, a19 + euro, a19 + "?"},
+      {"key field, its length", Mixed::CODE, "ABCDEFGH", "ABCDEFGH"},
+      {"key field, one longer", Mixed::CODE, "ABCDEFGHI", ""},
+      {"second key's field, one longer", Mixed::GROUPID, "G1234", ""},
+  };
+  // A fault as one text to compare.
+  const auto seen = [](const StoredValueFault& f) {
+    return f.table + " | " + f.key + " | " + f.field + " | " + f.value;
+  };
+  for (const TableHandle h : {plain, compact}) {
+    const bool isCompact = h == compact;
+    const std::string table = isCompact ? "MIXEDC" : "MIXED";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(table + ": " + c.what);
+      const FieldEntry& f = mixed_.f(c.field);
+      std::string name(f.name, sizeof f.name);
+      name.erase(name.find_last_not_of(' ') + 1);
+      ASSERT_EQ(tblEmpty(link_, h), 0);
+      std::vector<uint8_t> b = blank("B", 2);
+      ASSERT_EQ(tblInsert(link_, h, b.data(), b.size()), 0);
+      const std::string literal = "'" + c.stored + "'";
+      const std::string set =
+          isCompact && c.field == Mixed::DESCR
+              ? "klv_rest = json_set(ifnull(klv_rest, '{}'), '$.DESCR', " + literal + ")"
+              : name + " = " + literal;
+      ASSERT_EQ(sqlExecute(link_, ("UPDATE " + std::string(isCompact ? "klv_compact_" : "") +
+                                   table + " SET " + set)
+                                      .c_str()),
+                0);
+      const std::string code = c.field == Mixed::CODE ? c.stored : "B";
+      std::vector<uint8_t> r = blank(code.c_str(), 2);
+      Status read = tblRead(link_, h, 0, r.data(), r.size());
+      std::vector<uint8_t> w = blank("", 0);
+      Status walked = tblBrowse(link_, h, 0, w.data(), w.size(), 0, 0, nullptr);
+      if (!c.held.empty()) {
+        ASSERT_EQ(read, 0);
+        EXPECT_EQ(text(r, c.field), c.held);
+        ASSERT_EQ(walked, 0);
+        EXPECT_EQ(text(w, c.field), c.held);
+        continue;
+      }
+      // The key read finds no record whose key was stored too long (it is
+      // not the key asked for); the browse and the block meet it.
+      if (c.field == Mixed::CODE) EXPECT_EQ(read, DB_NOT_FOUND);
+      else EXPECT_EQ(read, HOST_OVERFLOW);
+      const std::string key = code + " 2";
+      const std::string shown = "\"" + c.stored + "\"";
+      StoredValueFault got;
+      if (c.field != Mixed::CODE) {
+        ASSERT_EQ(lnkStoredValueFault(link_, &got), 0);
+        EXPECT_EQ(storedValueFaultLine(got, "V1"),
+                  "view V1, record " + key + ": " + name + " " + shown +
+                      " is refused (the value does not fit its field in table " + table + ")");
+      }
+      EXPECT_EQ(walked, HOST_OVERFLOW);
+      ASSERT_EQ(lnkStoredValueFault(link_, &got), 0);
+      EXPECT_EQ(seen(got), seen(StoredValueFault{table, key, name, shown}));
+      ASSERT_EQ(tblSelectBlockCompiled(link_, h, nullptr, 0, true), 0);
+      std::vector<uint8_t> block(mixed_.reclen() * 4);
+      uint16_t count = 99;
+      EXPECT_EQ(tblReadBlock(link_, h, block.data(), 4, mixed_.reclen(), &count), HOST_OVERFLOW);
+      EXPECT_EQ(count, 0);
+      ASSERT_EQ(lnkStoredValueFault(link_, &got), 0);
+      EXPECT_EQ(seen(got), seen(StoredValueFault{table, key, name, shown}));
+    }
+  }
 }
 
 // A walk meets a record that cannot be read at its turn, after the records
