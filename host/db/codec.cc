@@ -45,6 +45,36 @@ void intRange(int size, int64_t* lo, int64_t* hi) {
   }
 }
 
+// The character of the UTF-8 text `s` (`len` bytes) that starts at byte
+// `i`: its code point into *cp ('?' for bytes that are no character, the
+// rest of the text for a sequence cut short), its byte count answered.
+size_t nextChar(const char* s, size_t len, size_t i, unsigned* cp) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  size_t n;
+  if (c < 0x80) {
+    *cp = c;
+    return 1;
+  } else if ((c & 0xE0) == 0xC0) {
+    *cp = c & 0x1F;
+    n = 2;
+  } else if ((c & 0xF0) == 0xE0) {
+    *cp = c & 0x0F;
+    n = 3;
+  } else if ((c & 0xF8) == 0xF0) {
+    *cp = c & 0x07;
+    n = 4;
+  } else {
+    *cp = '?';
+    return 1;
+  }
+  if (i + n > len) {
+    *cp = '?';
+    return len - i;
+  }
+  for (size_t k = 1; k < n; ++k) *cp = (*cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  return n;
+}
+
 // --- secret fields -------------------------------------------------------
 
 // The installation's key, loaded on first use from the data directory of
@@ -128,38 +158,21 @@ std::string textToUtf8(const char* p, size_t size) {
 
 void utf8ToText(const char* s, size_t len, char* p, size_t size) {
   size_t o = 0;
+  unsigned cp;
   for (size_t i = 0; i < len && o < size;) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    unsigned cp;
-    size_t n;
-    if (c < 0x80) {
-      cp = c;
-      n = 1;
-    } else if ((c & 0xE0) == 0xC0) {
-      cp = c & 0x1F;
-      n = 2;
-    } else if ((c & 0xF0) == 0xE0) {
-      cp = c & 0x0F;
-      n = 3;
-    } else if ((c & 0xF8) == 0xF0) {
-      cp = c & 0x07;
-      n = 4;
-    } else {
-      cp = '?';
-      n = 1;
-    }
-    if (n > 1) {
-      if (i + n > len) {
-        cp = '?';
-        n = len - i;
-      } else
-        for (size_t k = 1; k < n; ++k)
-          cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-    }
+    i += nextChar(s, len, i, &cp);
     p[o++] = static_cast<char>(cp <= 0xFF ? cp : '?');
-    i += n;
   }
   if (o < size) memset(p + o, ' ', size - o);
+}
+
+bool utf8FitsText(const char* s, size_t len, size_t size) {
+  if (len <= size) return true;  // a character takes at least one byte
+  while (len > 0 && s[len - 1] == ' ') --len;
+  size_t chars = 0;
+  unsigned cp;
+  for (size_t i = 0; i < len && chars <= size; i += nextChar(s, len, i, &cp)) ++chars;
+  return chars <= size;
 }
 
 const char* sqlColumnType(const FieldEntry& f) {
@@ -248,12 +261,13 @@ Status valueToField(const FieldEntry& f, const SqlValue& v, void* p) {
     return 0;
   }
   if (f.type == kTypeText) {
-    if (v.kind == SQLITE_INTEGER || v.kind == SQLITE_FLOAT) {
-      std::string t = v.kind == SQLITE_INTEGER ? std::to_string(v.i) : std::to_string(v.d);
-      utf8ToText(t.data(), t.size(), static_cast<char*>(p), f.wLength);
-    } else {
-      utf8ToText(v.s.data(), v.s.size(), static_cast<char*>(p), f.wLength);
-    }
+    // A number stored in a text column as its digits.
+    std::string number;
+    if (v.kind == SQLITE_INTEGER) number = std::to_string(v.i);
+    else if (v.kind == SQLITE_FLOAT) number = std::to_string(v.d);
+    const std::string& t = number.empty() ? v.s : number;
+    if (!utf8FitsText(t.data(), t.size(), f.wLength)) return HOST_OVERFLOW;
+    utf8ToText(t.data(), t.size(), static_cast<char*>(p), f.wLength);
     return 0;
   }
   // Numeric forms: accept an integral REAL where an INTEGER is stored.
@@ -345,7 +359,9 @@ Status columnToField(sqlite3_stmt* st, int col, const FieldEntry& f, void* p) {
   // Fast paths for the common forms; everything else goes through SqlValue.
   if (f.type == kTypeText && kind == SQLITE_TEXT) {
     const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-    utf8ToText(t, sqlite3_column_bytes(st, col), static_cast<char*>(p), f.wLength);
+    const auto n = static_cast<size_t>(sqlite3_column_bytes(st, col));
+    if (!utf8FitsText(t, n, f.wLength)) return HOST_OVERFLOW;
+    utf8ToText(t, n, static_cast<char*>(p), f.wLength);
     return 0;
   }
   if (kind == SQLITE_INTEGER && (isInteger(f.type) || isPacked(f.type))) {

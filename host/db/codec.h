@@ -2,7 +2,9 @@
 //
 // Each field type has one SQL form (see the storage table in DESIGN.md):
 //   text        TEXT, bytes up to the first NUL, trailing blanks dropped,
-//               Latin-1 bytes written as UTF-8 (code-point order = byte order)
+//               Latin-1 bytes written as UTF-8 (code-point order = byte order);
+//               read back, a text of more characters than the field holds
+//               does not fit it (HOST_OVERFLOW), as a number out of range
 //   bytes       size 1: INTEGER 0..255; longer: BLOB of exactly size bytes
 //   date, time  INTEGER of the packed digits (yyyymmdd, hhmmsscc)
 //   real        REAL
@@ -50,7 +52,8 @@ std::string sqlEmptyLiteral(const FieldEntry& f);
 Status fieldToValue(const FieldEntry& f, const void* p, SqlValue* out);
 
 // Writes a SQL value into the field's bytes `p`. NULL writes the empty
-// value. HOST_OVERFLOW when the value does not fit the field, DB_BAD_RECORD
+// value. HOST_OVERFLOW when the value does not fit the field (a number out
+// of its range, a text longer than a text field: utf8FitsText), DB_BAD_RECORD
 // for a value of the wrong kind; the bytes are unchanged on failure.
 Status valueToField(const FieldEntry& f, const SqlValue& v, void* p);
 
@@ -82,9 +85,19 @@ void emptyField(const FieldEntry& f, void* p);
 
 // Latin-1 bytes (up to NUL, trailing blanks dropped) -> UTF-8, and back
 // (code points above 0xFF become '?'). The second writes at most `size`
-// bytes and blank-pads the rest.
+// bytes and blank-pads the rest: a longer text is cut, so a stored one is
+// first held to its field by utf8FitsText.
 std::string textToUtf8(const char* p, size_t size);
 void utf8ToText(const char* s, size_t len, char* p, size_t size);
+
+// Whether the UTF-8 text `s` (`len` bytes) fits a text field of `size`
+// bytes: its characters without its trailing blanks (those a stored text
+// loses, and the field's padding gives back) are at most `size`, each one
+// byte of the field whatever its UTF-8 length ("é" is two bytes and one
+// character; bytes that are no character count one each, as utf8ToText
+// writes them '?'). One comparison when `len` <= `size`; the characters
+// are counted only past it.
+bool utf8FitsText(const char* s, size_t len, size_t size);
 
 // Little-endian loads and stores for record images.
 int64_t loadInt(const void* p, int size);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host/decimal.h"
+#include "host/value_text.h"
 
 namespace host::db {
 
@@ -265,8 +266,12 @@ Status readValue(Reader* r, const FieldEntry* f, char* p, std::string* buf) {
     if (!readString(r, buf)) return DB_BAD_RECORD;
     if (f == nullptr) return 0;
     if (f->type == kTypeText) {
-      if (fieldIsSecret(*f)) secretToField(*f, *buf, p);
-      else utf8ToText(buf->data(), buf->size(), p, f->wLength);
+      if (fieldIsSecret(*f)) {
+        secretToField(*f, *buf, p);
+        return 0;
+      }
+      if (!utf8FitsText(buf->data(), buf->size(), f->wLength)) return HOST_OVERFLOW;
+      utf8ToText(buf->data(), buf->size(), p, f->wLength);
       return 0;
     }
     if (isBlobForm(*f)) {
@@ -335,6 +340,50 @@ Status compactEncode(const Layout& lay, const void* image, size_t size, std::str
   return 0;
 }
 
+namespace {
+
+// Where decodeMembers stopped: the field whose member it could not write
+// (-1 when none, or when the text is no such object), and that member's
+// value as it lies in the text.
+struct Stop {
+  int field = -1;
+  const char* from = nullptr;
+  const char* to = nullptr;
+};
+
+// Writes the members of the encoded column `text` (`len` bytes) into the
+// fields they name within the first `size` bytes of `img`; compactDecode's
+// statuses. `buf` holds the last string read; *stop says where a failure
+// lies.
+Status decodeMembers(const Layout& lay, const char* text, size_t len, char* img, size_t size,
+                     std::string* name, std::string* buf, Stop* stop) {
+  Reader r{text, text + len};
+  if (!r.take('{')) return DB_BAD_RECORD;
+  if (r.take('}')) return 0;
+  size_t cursor = 0;
+  for (;;) {
+    if (!r.take('"') || !readString(&r, name) || !r.take(':')) return DB_BAD_RECORD;
+    const int idx = findRestField(lay, *name, &cursor);
+    const FieldEntry* f = nullptr;
+    if (idx >= 0) {
+      const FieldEntry& e = lay.fields[static_cast<size_t>(idx)];
+      if (static_cast<size_t>(e.offset) + e.wLength <= size) f = &e;
+    }
+    r.skipBlanks();
+    const char* from = r.p;
+    if (Status s = readValue(&r, f, f != nullptr ? img + f->offset : nullptr, buf)) {
+      *stop = Stop{f != nullptr ? idx : -1, from, r.p};
+      return s;
+    }
+    if (r.take('}')) break;
+    if (!r.take(',')) return DB_BAD_RECORD;
+  }
+  r.skipBlanks();
+  return r.p == r.end ? 0 : DB_BAD_RECORD;
+}
+
+}  // namespace
+
 Status compactDecode(const Layout& lay, const char* text, size_t len, void* image, size_t size) {
   char* img = static_cast<char*>(image);
   // Every field starts empty (a run of fields at a time); the members then
@@ -350,26 +399,28 @@ Status compactDecode(const Layout& lay, const char* text, size_t len, void* imag
     }
   }
   if (text == nullptr) return 0;
-  Reader r{text, text + len};
-  if (!r.take('{')) return DB_BAD_RECORD;
-  if (r.take('}')) return 0;
   // Kept between calls: a decode allocates nothing once they have grown.
   static thread_local std::string name, buf;
-  size_t cursor = 0;
-  for (;;) {
-    if (!r.take('"') || !readString(&r, &name) || !r.take(':')) return DB_BAD_RECORD;
-    const int idx = findRestField(lay, name, &cursor);
-    const FieldEntry* f = nullptr;
-    if (idx >= 0) {
-      const FieldEntry& e = lay.fields[static_cast<size_t>(idx)];
-      if (static_cast<size_t>(e.offset) + e.wLength <= size) f = &e;
-    }
-    if (Status s = readValue(&r, f, f != nullptr ? img + f->offset : nullptr, &buf)) return s;
-    if (r.take('}')) break;
-    if (!r.take(',')) return DB_BAD_RECORD;
-  }
-  r.skipBlanks();
-  return r.p == r.end ? 0 : DB_BAD_RECORD;
+  Stop stop;
+  return decodeMembers(lay, text, len, img, size, &name, &buf, &stop);
+}
+
+bool compactUnfitMember(const Layout& lay, const char* text, size_t len, uint16_t* field,
+                        std::string* value) {
+  if (text == nullptr) return false;
+  std::string image = lay.emptyImage, name, buf;
+  image.resize(lay.recordLength, ' ');
+  Stop stop;
+  if (decodeMembers(lay, text, len, image.data(), image.size(), &name, &buf, &stop) == 0 ||
+      stop.field < 0)
+    return false;
+  *field = static_cast<uint16_t>(stop.field);
+  // A string as the text it holds, like a text column's value; a number as
+  // it is written.
+  *value = *stop.from == '"' ? fieldValueText(reinterpret_cast<const unsigned char*>(buf.data()),
+                                              buf.size(), kTypeText)
+                             : std::string(stop.from, static_cast<size_t>(stop.to - stop.from));
+  return true;
 }
 
 }  // namespace host::db

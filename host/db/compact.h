@@ -37,6 +37,15 @@ Status compactEncode(const Layout& lay, const void* image, size_t size, std::str
 // not fit its field; the image is then partly written.
 Status compactDecode(const Layout& lay, const char* text, size_t len, void* image, size_t size);
 
+// The member of the encoded column `text` (`len` bytes; nullptr for NULL)
+// whose value does not fit its field, as compactDecode of a whole record
+// meets it first: true with its field's index in *field and its value in
+// *value as a stored value is named (host/value_text.h: a string quoted
+// without its trailing blanks, a number as written). False when every
+// member fits or the text is no such object (no one field to name).
+bool compactUnfitMember(const Layout& lay, const char* text, size_t len, uint16_t* field,
+                        std::string* value);
+
 }  // namespace host::db
 
 #endif  // HOST_DB_COMPACT_H

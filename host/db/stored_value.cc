@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "compact.h"
 #include "host/value_text.h"
 #include "table_internal.h"
 
@@ -31,17 +32,23 @@ std::string SqlValueText(sqlite3_stmt* row, int c) {
   }
 }
 
-// Key 0's values of the current row of `row`, as keyPartText shows them
-// ("?" for a part that does not convert or is no SQL column).
+// Key 0's values of the current row of `row`, as keyPartText shows them:
+// a text longer than its field as it is stored (so the record is named by
+// the key it holds), "?" for another part that does not convert or is no
+// SQL column.
 std::string RowKeyText(sqlite3_stmt* row, const Layout& layout) {
   std::string key;
   if (layout.keys.empty()) return key;
   for (const uint16_t i : layout.keys[0].segments) {
     const FieldEntry& f = layout.fields[i];
+    const int c = layout.column[i];
     std::string part = "?";
     std::vector<unsigned char> raw(f.wLength, ' ');
-    if (layout.column[i] >= 0 && columnToField(row, layout.column[i], f, raw.data()) == 0)
+    if (c >= 0 && columnToField(row, c, f, raw.data()) == 0)
       part = keyPartText(raw.data(), raw.size(), f.type);
+    else if (c >= 0 && f.type == kTypeText && sqlite3_column_type(row, c) == SQLITE_TEXT)
+      part = keyPartText(sqlite3_column_text(row, c),
+                         static_cast<size_t>(sqlite3_column_bytes(row, c)), kTypeText);
     key += (key.empty() ? "" : " ") + part;
   }
   return key;
@@ -60,8 +67,15 @@ Status storedValueError(Link* l, Status st, sqlite3_stmt* row, const Layout& lay
     if (columnToField(row, layout.column[i], f, raw.data()) == 0) continue;
     fault.field = layout.names[i];
     fault.value = SqlValueText(row, layout.column[i]);
-    break;
+    return st;
   }
+  // A compact table's other fields: the member of its encoded column.
+  const int rc = layout.restColumn;
+  uint16_t i = 0;
+  if (rc >= 0 && sqlite3_column_type(row, rc) == SQLITE_TEXT &&
+      compactUnfitMember(layout, reinterpret_cast<const char*>(sqlite3_column_text(row, rc)),
+                         static_cast<size_t>(sqlite3_column_bytes(row, rc)), &i, &fault.value))
+    fault.field = layout.names[i];
   return st;
 }
 

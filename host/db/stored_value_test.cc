@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "host/browse.h"
+#include "host/record.h"
+#include "host/table_store.h"
 #include "test_fixture.h"
 
 namespace host::dbtest {
@@ -66,6 +68,126 @@ TEST_F(DbTest, AStoredValueThatDoesNotFitNamesItsRecordFieldAndValue) {
   StoredValueFault f;
   EXPECT_EQ(lnkStoredValueFault(link_, nullptr), HOST_BAD_ARGUMENT);
   EXPECT_EQ(lnkStoredValueFault(0, &f), HOST_BAD_HANDLE);
+}
+
+// A text stored with SQL into one record (B 2) of MIXED and of its compact
+// twin MIXEDC (DESCR in its encoded column there), then read back.
+class StoredTextTest : public DbTest {
+ protected:
+  void SetUp() override {
+    DbTest::SetUp();
+    plain_ = createMixed();
+    TableSpec compact = mixed_.ts;
+    memcpy(compact.name, "MIXEDC  ", 8);
+    compact.kind = kTableStored | kTableCompact;
+    ASSERT_EQ(tblCreate(link_, &compact, mixed_.fields.data(), mixed_.keys.data()), 0);
+    ASSERT_EQ(tblOpen(link_, &compact, 0, &compact_), 0);
+  }
+
+  std::string Table(TableHandle h) const { return h == compact_ ? "MIXEDC" : "MIXED"; }
+  std::string Name(int field) const {
+    std::string name(mixed_.f(field).name, sizeof mixed_.f(field).name);
+    return name.erase(name.find_last_not_of(' ') + 1);
+  }
+
+  // Table h holds record B 2 alone, `field` set to `stored` behind its back.
+  void Store(TableHandle h, int field, const std::string& stored) {
+    ASSERT_EQ(tblEmpty(link_, h), 0);
+    std::vector<uint8_t> b = blank("B", 2);
+    ASSERT_EQ(tblInsert(link_, h, b.data(), b.size()), 0);
+    const std::string literal = "'" + stored + "'";
+    const bool encoded = h == compact_ && field == Mixed::DESCR;
+    const std::string sql =
+        "UPDATE " + std::string(h == compact_ ? "klv_compact_" : "") + Table(h) + " SET " +
+        (encoded ? "klv_rest = json_set(ifnull(klv_rest, '{}'), '$.DESCR', " + literal + ")"
+                 : Name(field) + " = " + literal);
+    ASSERT_EQ(sqlExecute(link_, sql.c_str()), 0);
+  }
+
+  // The fault behind the link's last error as one text to compare.
+  std::string Fault() {
+    StoredValueFault f;
+    if (Status st = lnkStoredValueFault(link_, &f)) return "status " + std::to_string(st);
+    return f.table + " | " + f.key + " | " + f.field + " | " + f.value;
+  }
+
+  TableHandle plain_ = 0, compact_ = 0;
+};
+
+// Texts stored into one field of MIXED, each with what the field then
+// holds.
+struct TextCase {
+  const char* what;
+  int field;           // DESCR (20), CODE (8, key 0) or GROUPID (4, key 1)
+  std::string stored;  // UTF-8, as sqlite3 writes it
+  std::string held;    // the field's Latin-1 bytes; "" when it does not fit
+};
+
+std::vector<TextCase> TextCases() {
+  const std::string a19(19, 'a'), a20(20, 'a'), e = "\xc3\xa9", euro = "\xe2\x82\xac";
+  std::string e20;
+  for (int i = 0; i < 20; ++i) e20 += e;
+  return {
+      {"exactly the field's length", Mixed::DESCR, a20, a20},
+      {"one longer", Mixed::DESCR, a20 + "b", ""},
+      {"trailing blanks beyond", Mixed::DESCR, a20 + "     ", a20},
+      {"a character after blanks beyond", Mixed::DESCR, "abc" + std::string(20, ' ') + "d", ""},
+      {"two-byte character at the edge", Mixed::DESCR, a19 + e, a19 + "\xe9"},
+      {"two-byte character one beyond", Mixed::DESCR, a20 + e, ""},
+      {"every character two bytes", Mixed::DESCR, e20, std::string(20, '\xe9')},
+      {"every character two bytes, one more", Mixed::DESCR, e20 + e, ""},
+      {"beyond Latin-1 at the edge", Mixed::DESCR, a19 + euro, a19 + "?"},
+      {"key field, its length", Mixed::CODE, "ABCDEFGH", "ABCDEFGH"},
+      {"key field, one longer", Mixed::CODE, "ABCDEFGHI", ""},
+      {"second key's field, one longer", Mixed::GROUPID, "G1234", ""},
+  };
+}
+
+// A text stored longer than its field (sqlite3 writing past the table
+// layer) is a value that does not fit its field, on a table of one column
+// per field and on a compact one, by a read, a browse and a block read; a
+// text that fits reads back whole. A field's length counts characters
+// (Latin-1 bytes in the record, one to four bytes of UTF-8 as stored),
+// after the trailing blanks the storage drops.
+TEST_F(StoredTextTest, ATextLongerThanItsFieldDoesNotFitIt) {
+  for (const TableHandle h : {plain_, compact_}) {
+    for (const TextCase& c : TextCases()) {
+      SCOPED_TRACE(Table(h) + ": " + c.what);
+      Store(h, c.field, c.stored);
+      const std::string code = c.field == Mixed::CODE ? c.stored : "B";
+      std::vector<uint8_t> r = blank(code.c_str(), 2), w = blank("", 0);
+      const Status read = tblRead(link_, h, 0, r.data(), r.size());
+      const std::string readFault = Fault();
+      const Status walked = tblBrowse(link_, h, 0, w.data(), w.size(), 0, 0, nullptr);
+      if (!c.held.empty()) {
+        ASSERT_EQ(read, 0);
+        EXPECT_EQ(text(r, c.field), c.held);
+        ASSERT_EQ(walked, 0);
+        EXPECT_EQ(text(w, c.field), c.held);
+        continue;
+      }
+      // The record is named by the key it holds, its field and its whole
+      // value. A read by key finds no record whose key was stored too long
+      // (that key is not the one asked for); the browse and the block meet
+      // it.
+      const std::string fault =
+          Table(h) + " | " + code + " 2 | " + Name(c.field) + " | \"" + c.stored + "\"";
+      if (c.field == Mixed::CODE) {
+        EXPECT_EQ(read, DB_NOT_FOUND);
+      } else {
+        EXPECT_EQ(read, HOST_OVERFLOW);
+        EXPECT_EQ(readFault, fault);
+      }
+      EXPECT_EQ(walked, HOST_OVERFLOW);
+      EXPECT_EQ(Fault(), fault);
+      ASSERT_EQ(tblSelectBlockCompiled(link_, h, nullptr, 0, true), 0);
+      std::vector<uint8_t> block(mixed_.reclen() * 4);
+      uint16_t count = 99;
+      EXPECT_EQ(tblReadBlock(link_, h, block.data(), 4, mixed_.reclen(), &count), HOST_OVERFLOW);
+      EXPECT_EQ(count, 0);
+      EXPECT_EQ(Fault(), fault);
+    }
+  }
 }
 
 // A walk meets a record that cannot be read at its turn, after the records

@@ -144,9 +144,9 @@ class MasterFaults(installation.Scratch, unittest.TestCase):
     # --- values stored behind the views' backs -------------------------------------------
 
     def segment_value_lines(self, n):
-        """With "00" * 40 appended to every account's ACSEGVALnn: the line of
-        each account in key order, its value as the account view holds it
-        (the field's 15 characters) against its segment's SEGLENGTH."""
+        """With "00" * 40 appended to every account's ACSEGVALnn and the
+        value kept to the field's 15 characters: the line of each account in
+        key order, its value against its segment's SEGLENGTH."""
         segment = "%06d" % n
         length = self.query("SAMINC.db", "SELECT SEGLENGTH FROM GLSEG WHERE IDSEG = ?",
                             segment)[0][0]
@@ -179,12 +179,14 @@ class MasterFaults(installation.Scratch, unittest.TestCase):
         # (what, database, SQL, set, company checked, the lines the check
         # names; the run stops at the first)
         cases = [
+            # Values that fill the field, longer than their segment (a value
+            # longer than the field does not fit it: text_fit_test.py).
             ("segment 1 values too long", "SAMINC.db",
-             "UPDATE GLAMF SET ACSEGVAL01 = ACSEGVAL01 || hex(zeroblob(40))", "S2", "SAMINC",
-             self.segment_value_lines(1)),
+             "UPDATE GLAMF SET ACSEGVAL01 = substr(ACSEGVAL01 || hex(zeroblob(40)), 1, 15)", "S2",
+             "SAMINC", self.segment_value_lines(1)),
             ("segment 2 values too long", "SAMINC.db",
-             "UPDATE GLAMF SET ACSEGVAL02 = ACSEGVAL02 || hex(zeroblob(40))", "S2", "SAMINC",
-             self.segment_value_lines(2)),
+             "UPDATE GLAMF SET ACSEGVAL02 = substr(ACSEGVAL02 || hex(zeroblob(40)), 1, 15)", "S2",
+             "SAMINC", self.segment_value_lines(2)),
             ("every set in a currency that does not exist", "SAMINC.db",
              "UPDATE GLAFS SET FSCSCURN = 'ZZZ'", "BS", "SAMINC",
              self.currency_lines(sets, lambda year: "ZZZ")),

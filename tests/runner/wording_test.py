@@ -7,9 +7,9 @@ user runs them:
   behind the view's back) is named as the stored record it is, in the
   words the specification view gives that value when it is typed, by
   runklv (exit 4), the console's request (exit 1) and klvadmin check;
-- a formula cut where its field ends (stored longer than FORMULA1) is told
-  too long for that field by runklv and the console's generation, and a
-  formula typed longer than its field is refused as too long;
+- a formula stored longer than FORMULA1 is named as the value that does
+  not fit its field by runklv, the console's generation and klvadmin
+  check, and a formula typed longer than its field is refused as too long;
 - a filter past the filter engine's limits (65,535 characters, 200
   levels) is refused as too long or too deep, naming the limit; one at
   the limits is taken.
@@ -123,40 +123,53 @@ class Wording(installation.Scratch, unittest.TestCase):
         self.assertEqual([l for l in out if l.startswith("Company SAMINC")], [line])
         self.assertIn("Integrity check: 1 Error(s) found", out)
 
-    # --- a formula cut where its field ends -------------------------------------------
+    # --- a formula longer than its field ---------------------------------------------
 
-    def test_a_formula_cut_at_its_fields_end_is_told_too_long(self):
-        # (what, set, SQL, the formula the fields hold, the message's head)
+    def test_a_formula_stored_longer_than_its_field_is_named_as_not_fitting(self):
+        # (what, set, SQL, the record as the line names it, its view and table,
+        # the formula, the status of the console's generation)
         row = formula_sum("{ROW110}", 30)
         column = formula_sum("{COLA}", 40)
         self.assertGreater(len(row), 250)
         self.assertGreater(len(column), 250)
-        cut = ("too long: it fills FORMULA1 to the last of its 250 characters, where a longer"
-               " formula is cut")
         cases = [
             ("row 130 of IS", "IS",
              "UPDATE QXROWD SET CALCTYPE = 2, FORMULA1 = '%s' WHERE ROWSETID = 'IS'"
-             " AND ROWID = '130'" % row,
-             "Invalid Input. The formula of calculation row 130 cannot be evaluated (%s): %s"
-             % (cut, row[:250])),
+             " AND ROWID = '130'" % row, "IS %d" % self.row_seq("IS", "130"), "QX0111",
+             "QXROWD", row, 2005),
             ("column D of CYPYV", "BS",
              "UPDATE QXCOLD SET CALCTYPE = 4, FORMULA1 = '%s' WHERE COLSETID = 'CYPYV'"
-             " AND COLID = 'D'" % column,
-             "Invalid Input. The formula of column D of column set CYPYV cannot be evaluated"
-             " (%s): %s" % (cut, column[:250])),
+             " AND COLID = 'D'" % column, "CYPYV D", "QX0121", "QXCOLD", column, 1140),
         ]
-        for what, set_id, sql, message in cases:
+        for what, set_id, sql, record, view, table, formula, status in cases:
             with self.subTest(what):
                 data, tmp = self.copy(sql)
+                # The whole formula as stored, not a cut one.
+                line = ('Company SAMINC, view %s, record %s: FORMULA1 "%s" is refused (the value'
+                        ' does not fit its field in table %s)' % (view, record, formula, table))
                 code, err = self.runklv(data, tmp, set_id)
                 self.assertEqual((code, err), (4, ["Warning: Report %s: generation failed: %s"
-                                                   % (SETS[set_id], message)]))
+                                                   % (SETS[set_id], line)]))
                 self.assertEqual(self.reports(), [])
                 code, out, err = self.klvadmin(data, tmp, "view", "SAMINC", "QX0900", "init",
                                                "put", "TYPE=0", "REPTDEFID=" + SETS[set_id],
                                                "PROCESSCMD=0", "process")
                 self.assertEqual((code, err), (1, ["klvadmin: view QX0900: process failed: %s"
-                                                   " (status 1140)" % message]))
+                                                   " (status %d)" % (line, status)]))
+                code, out, err = self.klvadmin(data, tmp, "check", "SAMINC")
+                self.assertEqual(code, 1, out)
+                self.assertEqual([l for l in out if l.startswith("Company SAMINC")], [line])
+                self.assertIn("Integrity check: 1 Error(s) found", out)
+
+    def row_seq(self, row_set, row_id):
+        """The SEQNO of row `row_id` of row set `row_set` (the key that
+        names its record)."""
+        c = sqlite3.connect(os.path.join(self.pristine, "SAMINC.db"))
+        try:
+            return c.execute("SELECT SEQNO FROM QXROWD WHERE ROWSETID = ? AND ROWID = ?",
+                             (row_set, row_id)).fetchone()[0]
+        finally:
+            c.close()
 
     def test_a_formula_typed_longer_than_its_field_is_refused_as_too_long(self):
         data, tmp = self.copy(None)

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "design/cold_fields.h"
-#include "design/formula_fit.h"
 #include "design/formula_refs.h"
 
 namespace qxgen::calc {
@@ -95,13 +94,9 @@ host::Status Calculator::EvalFormula(const ColumnDef& d, const Cells& cells, uns
       std::string why;
       c.formula = Formula::compile(d.formula, placeholders, &why);
       if (!c.formula) {
-        // Cut at a field's end, it is told too long for that field.
-        const std::string cut =
-            qxdesign::FormulaFillsItsField(qxdesign::FormulaOwner::kColumn, d.formula.size());
         refused_ = quiet_;
-        return Fail(
-            v_, quiet_, host::VIEW_CHECK_FAILED,
-            Format(kMsgFormulaColumn, {d.colId, set_.id, cut.empty() ? why : cut, d.formula}));
+        return Fail(v_, quiet_, host::VIEW_CHECK_FAILED,
+                    Format(kMsgFormulaColumn, {d.colId, set_.id, why, d.formula}));
       }
     }
     it = compiled_.emplace(d.number, std::move(c)).first;

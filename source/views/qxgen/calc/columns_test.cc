@@ -230,10 +230,13 @@ TEST_F(CalcTest, FormulaTable) {
     const char* locale = nullptr;
     const char* reason = nullptr;  // in the message of a formula that stops the run
   };
-  // A formula cut where FORMULA1 ends: its placeholders and brackets broken off.
-  std::string cut = "({COLA}";
-  while (cut.size() < 250) cut += " + {COLB}";
-  cut.resize(250);
+  // A formula that fills FORMULA1 to its last character and does not
+  // compile (its brackets do not match): a broken formula, refused in the
+  // compiler's words, not a cut one (a longer text stored there is refused
+  // when its record is read).
+  std::string full = "({COLA}";
+  while (full.size() < 250) full += " + {COLB}";
+  full.resize(250);
   const Case cases[] = {
       {"square of a negative", "{COLA}^2", {{-5000, 0}}, {25000}, 1000, 0, false},
       {"negative after a minus",
@@ -252,16 +255,15 @@ TEST_F(CalcTest, FormulaTable) {
        false},
       {"does not compile", "{COLA} +", {{10000, 4000}}, {7}, 7, 0, true},
       {"unknown name", "{COLA} * rate", {{10000, 4000}}, {7}, 7, 0, true},
-      {"cut at FORMULA1's end",
-       cut.c_str(),
+      {"filling FORMULA1, broken",
+       full.c_str(),
        {{10000, 4000}},
        {7},
        7,
        0,
        true,
        nullptr,
-       "(too long: it fills FORMULA1 to the last of its 250 characters, where a longer formula "
-       "is cut): "},
+       "(ERR005 - Mismatched brackets: ')'): "},
       {"empty", "", {{10000, 4000}}, {0}, 0, 1, false},
       {"decimal comma locale",
        "{COLA} * 1.5 + {COLB}",

@@ -9,7 +9,6 @@
 
 #include "calc/calc.h"
 #include "calc/calculator.h"
-#include "design/formula_fit.h"
 
 namespace qxgen {
 
@@ -102,13 +101,8 @@ struct RowPass {
     }
     std::string why;
     std::unique_ptr<Formula> f = Formula::compile(r.formula, placeholders, &why);
-    if (!f) {
-      // Cut at a field's end, it is told too long for that field.
-      const std::string cut =
-          qxdesign::FormulaFillsItsField(qxdesign::FormulaOwner::kRow, r.formula.size());
-      return Fail(c.v, host::VIEW_CHECK_FAILED,
-                  Format(kMsgFormulaRow, {r.rowId, cut.empty() ? why : cut, r.formula}));
-    }
+    if (!f)
+      return Fail(c.v, host::VIEW_CHECK_FAILED, Format(kMsgFormulaRow, {r.rowId, why, r.formula}));
     if (placeholders.empty()) {
       Warn("R" + r.rowId, Format(kMsgRowNotCalculated, {r.rowId, "its formula names no row"}));
       return host::VIEW_OK;

@@ -170,11 +170,12 @@ TEST_F(CalcTest, CircularRowsStopWithTheMessage) {
   for (int32_t r : {20, 30, 40}) EXPECT_EQ(Read(r, "", "A").amount, 7) << r;
 }
 
-// A formula row whose text was cut where one of its fields ends (a longer
-// value put by a client or stored behind the view's back) is told too long
-// for that field, not by the compiler's complaint about the cut; one that
-// does not compile and ends elsewhere keeps the compiler's words.
-TEST_F(CalcTest, AFormulaCutAtItsFieldsEndIsToldTooLong) {
+// A formula that does not compile is refused in the compiler's words
+// wherever it ends, also where it fills FORMULA1, or FORMULA1 to FORMULA3,
+// to the last character: a text stored longer than its field no longer
+// reaches the run (its record is refused when read), so a formula that
+// fills its fields is no sign of a cut, and is not called too long.
+TEST_F(CalcTest, AFormulaThatDoesNotCompileIsRefusedInTheCompilersWords) {
   // "({ROWR10} + {ROWR10} + ... + {ROWR10})", n times {ROWR10}.
   const auto sum = [](int n) {
     std::string f = "({ROWR10}";
@@ -182,16 +183,17 @@ TEST_F(CalcTest, AFormulaCutAtItsFieldsEndIsToldTooLong) {
     return f + ")";
   };
   const std::string head = "Invalid Input. The formula of calculation row F cannot be evaluated (";
-  const std::string cut = ", where a longer formula is cut): ";
+  const std::string kBrackets = "ERR005 - Mismatched brackets: '}'";
   const struct {
     std::string what;
-    std::string formula;  // the fields hold the first 750 characters
-    std::string reason;   // the message up to the formula
+    std::string formula;  // within the fields' 750 characters
+    std::string reason;   // the compiler's words
   } cases[] = {
-      {"cut at FORMULA1's end", sum(30).substr(0, 250),
-       "too long: it fills FORMULA1 to the last of its 250 characters" + cut},
-      {"cut at FORMULA3's end", sum(100),
-       "too long: it fills FORMULA1 to FORMULA3 to the last of their 750 characters" + cut},
+      {"brackets broken where FORMULA1 ends", sum(30).substr(0, 250), kBrackets},
+      {"a name unknown where FORMULA1 ends", "{ROWR10}" + std::string(235, ' ') + " * rate",
+       "ERR234 - Undefined symbol: 'rate'"},
+      {"brackets broken where FORMULA3 ends", sum(100).substr(0, 750), kBrackets},
+      {"brackets broken short of FORMULA1's end", sum(30).substr(0, 249), kBrackets},
   };
   Ledger({"A"});
   for (const auto& c : cases) {
@@ -203,20 +205,9 @@ TEST_F(CalcTest, AFormulaCutAtItsFieldsEndIsToldTooLong) {
     Line(10, "1", {{"A", 1000}});
     Line(20, "", {{"A", 7}}, 1);
     EXPECT_EQ(CalcRows(run_, company_), host::VIEW_CHECK_FAILED);
-    EXPECT_EQ(Messages(3), std::vector<std::string>{head + c.reason + c.formula.substr(0, 750)});
+    EXPECT_EQ(Messages(3), std::vector<std::string>{head + c.reason + "): " + c.formula});
     EXPECT_EQ(Read(20, "", "A").amount, 7);
   }
-  // Ending short of a field's end, a formula that does not compile is
-  // refused in the compiler's words.
-  ASSERT_EQ(db_.EmptyTable("QXROWD"), 0);
-  const std::string broken = sum(30).substr(0, 249);
-  Row({.seq = 10, .id = "R10"});
-  Row({.seq = 20, .id = "F", .type = 1, .calcType = 2, .formula = broken});
-  EXPECT_EQ(CalcRows(run_, company_), host::VIEW_CHECK_FAILED);
-  const std::vector<std::string> errors = Messages(3);
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].find("too long"), std::string::npos) << errors[0];
-  EXPECT_EQ(errors[0].substr(0, head.size()), head);
 }
 
 // A range row that holds itself is a circle: the run stops with the
