@@ -128,7 +128,8 @@ host::Status CheckColumnRef(tmpl::ViewInstance* v, int32_t field, const void* va
       return Refuse(v, kMsgRangeBackwards, TextOf(from.data(), from.size()),
                     TextOf(value, qxdesign::kCodeWidth));
   }
-  // The columns it names may not lead back to the column itself.
+  // The columns it names are columns of the set and do not lead back to
+  // the column itself.
   return CheckCalcReferences(v, field, value);
 }
 

@@ -30,7 +30,8 @@
 // before ACCTSEG. The range of a range calculation (FUNCTION 9, CALCTYPE
 // 1) runs forwards: COLTO is refused when it comes before COLFROM, which
 // would make the column blank. The column references of a calculation
-// column may not lead back to the column itself (cold_cycles.h).
+// column name columns of the set and may not lead back to the column
+// itself (cold_cycles.h).
 // COLWIDTH, COLEXTSPAC and COLXPOS lie between 0 and the bound of
 // design/column_measure.h, whatever COLWCTRL and SWXPOS say (the layout
 // converts all three); the message names the column set and the column.
