@@ -177,17 +177,22 @@ class SameRule(installation.Scratch, unittest.TestCase):
                 self.assertIn("Integrity check: %d Error(s) found" % len(findings), out)
 
     def test_the_calculation_order_command_names_a_range_in_the_same_words(self):
-        # The row set header's calculation-order command (QX0110 PROCESSCMD
-        # 1) over the stored set refuses each range the run and the check
-        # refuse, in their words.
+        # Over the stored set, the row set header's calculation-order command
+        # (QX0110 PROCESSCMD 1) refuses each range the run and the check
+        # refuse, in their words, and so does the row when it is typed
+        # again: a range to a title row included. (SQL, the words, the
+        # row's operations, the one refused, its status.)
         cases = [
             (ROWD % ("ROWFROM = '170', ROWTO = '130'", "180"),
              "Invalid Input. Calculation row 180: the From Row 170 of its range comes after its To"
-             " Row 130; a range runs from its first row to its last."),
-            (ROWD % ("ROWFROM = '100'", "180"), range_end("180", "100")),
-            (ROWD % ("TYPE = 3", "170"), range_end("180", "170")),
+             " Row 130; a range runs from its first row to its last.",
+             ["put", "ROWFROM=170", "update"], "update", 1024),
+            (ROWD % ("ROWFROM = '100'", "180"), range_end("180", "100"),
+             ["put", "ROWFROM=100", "update"], "put ROWFROM", 1140),
+            (ROWD % ("TYPE = 3", "170"), range_end("180", "170"),
+             ["put", "ROWTO=170", "update"], "put ROWTO", 1140),
         ]
-        for sql, words in cases:
+        for sql, words, ops, command, status in cases:
             with self.subTest(sql=sql):
                 data, reports, tmp = self.copy(sql)
                 code, err = self.typed(data, tmp, "QX0110", ["put", "ROWSETID=IS", "read", "put",
@@ -195,6 +200,11 @@ class SameRule(installation.Scratch, unittest.TestCase):
                 self.assertEqual(code, 1, err)
                 self.assertEqual(err, ["klvadmin: view QX0110: process failed: %s (status 1)"
                                        % words])
+                code, err = self.typed(data, tmp, "QX0111", ["put", "ROWSETID=IS", "SEQNO=%d"
+                                                             % self.rows["180"][0], "read"] + ops)
+                self.assertEqual(code, 1, err)
+                self.assertEqual(err, ["klvadmin: view QX0111: %s failed: %s (status %d)"
+                                       % (command, words, status)])
                 code, out = self.check(data)
                 self.assertEqual(code, 1, out)
                 self.assertEqual(len([l for l in out if l.endswith("(%s)" % words)]), 1, out)
