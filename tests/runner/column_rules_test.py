@@ -11,7 +11,11 @@ installation) and when `klvadmin check` looks at the stored records:
   companies or of segment values does not run backwards: each would
   select nothing and print an empty column with exit 0;
 - a calculation column's references do not lead back to the column
-  itself, directly or through other columns.
+  itself, directly or through other columns, and name columns the set
+  has (the words of the header's calculation order, which names such a
+  column alike);
+- a column of a company group (COYREFTYPE 2) names a company group of
+  QX0010 in GROUPID: one that names none selects no company.
 
 A refused value is refused when typed (console exit 1, one line), stops
 the report that uses it in one line naming the company, the view, the
@@ -51,6 +55,15 @@ SEGMENTS_BACKWARDS = ("Invalid input. Segment 2 range from 999 to 000 (ACCTSEG, 
 COMPANIES_BACKWARDS = ("Invalid input. Company range from SAMLTD to SAMEUR (ORGID, ORGIDTO)"
                        " selects nothing: its start comes after its end.")
 NO_COMPANY = "Invalid input. Company NOSUCH does not exist."
+NO_GROUP = "Invalid input. Company Group NOSUCH does not exist."
+
+
+def missing(column, named):
+    """The words for calculation column `column` naming `named`, which the
+    set does not have."""
+    return ("Invalid Input. Column %s refers to column %s, which is not in the column set."
+            % (column, named))
+
 
 # Typed at the console: (view, operations, the operation refused, status,
 # its message).
@@ -73,6 +86,18 @@ TYPED = [
     ("QX0121", ["put", "COLSETID=SSC", "COLID=A", "read", "put", "COYRANGE=1", "ORGID=SAMLTD",
                 "ORGIDTO=SAMEUR", "update"],
      "put ORGIDTO", 1140, COMPANIES_BACKWARDS),
+    # C = A - B: a column the set does not have, in a sum and in a formula.
+    ("QX0121", ["put", "COLSETID=CYPYV", "COLID=C", "read", "put", "COL1=Z", "update"],
+     "put COL1", 1140, missing("C", "Z")),
+    ("QX0120", ["put", "COLSETID=CYPYV", "read", "detail", "put", "COLID=C", "detail", "read",
+                "detail", "put", "CALCTYPE=4", "FORMULA={COLA}-{COLZ}", "detail", "update",
+                "update"],
+     "detail put FORMULA", 1140, missing("C", "Z")),
+    ("QX0121", ["put", "COLSETID=SSC", "COLID=A", "read", "put", "COYREFTYPE=2", "GROUPID=NOSUCH",
+                "update"],
+     "put GROUPID", 1140, NO_GROUP),
+    ("QX0121", ["put", "COLSETID=SSC", "COLID=A", "read", "put", "COYREFTYPE=2", "update"],
+     "update", 1024, "Invalid input. Company Group cannot be blank."),
 ]
 
 # Stored behind the view's back: (set, SQL on SAMINC.db, the records the
@@ -95,6 +120,12 @@ STORED = [
      [("SSC B", 'ORGID "NOSUCH" is refused (%s)' % NO_COMPANY)]),
     ("CONS", COLD % ("COYRANGE = 1, ORGID = 'SAMLTD', ORGIDTO = 'SAMEUR'", "SSC", "A"),
      [("SSC A", 'ORGIDTO "SAMEUR" is refused (%s)' % COMPANIES_BACKWARDS)]),
+    ("BS", COLD % ("COL1 = 'Z'", "CYPYV", "C"),
+     [("CYPYV C", 'COL1 "Z" is refused (%s)' % missing("C", "Z"))]),
+    ("BS", COLD % ("CALCTYPE = 4, FORMULA1 = '{COLA}-{COLZ}'", "CYPYV", "C"),
+     [("CYPYV C", 'FORMULA "{COLA}-{COLZ}" is refused (%s)' % missing("C", "Z"))]),
+    ("CONS", COLD % ("COYREFTYPE = 2, GROUPID = 'NOSUCH'", "SSC", "A"),
+     [("SSC A", 'GROUPID "NOSUCH" is refused (%s)' % NO_GROUP)]),
 ]
 
 # Open ranges stored with sqlite3: (set, SQL on SAMINC.db). Each prints and
@@ -206,6 +237,37 @@ class ColumnRules(installation.Scratch, unittest.TestCase):
                 out = run.stdout.splitlines()
                 self.assertEqual([l for l in out if l.startswith("Company SAMINC, ")], lines, out)
                 self.assertIn("Integrity check: %d Error(s) found" % len(lines), out)
+
+    def test_the_calculation_order_names_a_missing_column_alike(self):
+        # The column set header's calculation-order command (QX0120
+        # PROCESSCMD 4) over the stored set says what the view says.
+        for sql, words in [(COLD % ("COL1 = 'Z'", "CYPYV", "C"), missing("C", "Z")),
+                           (COLD % ("CALCTYPE = 4, FORMULA1 = '{COLA}-{COLZ}'", "CYPYV", "C"),
+                            missing("C", "Z"))]:
+            with self.subTest(sql=sql):
+                data, reports, tmp = self.copy(sql)
+                run = self.klvadmin(data, tmp, "view", "SAMINC", "QX0120", "put", "COLSETID=CYPYV",
+                                    "read", "put", "PROCESSCMD=4", "process")
+                self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+                self.assertEqual(run.stderr.splitlines(),
+                                 ["klvadmin: view QX0120: process failed: %s (status 1)" % words])
+
+    def test_a_column_of_a_company_group_prints_and_passes_the_check(self):
+        data, reports, tmp = self.copy()
+        for view, ops in [
+                ("QX0010", ["init", "put", "GROUPID=NORTHAM", "DESC=North American companies",
+                            "detail", "new", "detail", "put", "ORGID=SAMLTD", "RATETYPE=SP",
+                            "detail", "insert", "insert"]),
+                ("QX0121", ["put", "COLSETID=SSC", "COLID=B", "read", "put", "COYREFTYPE=2",
+                            "GROUPID=NORTHAM", "update"])]:
+            run = self.klvadmin(data, tmp, "view", "SAMINC", view, *ops)
+            self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        code, out = self.runklv(data, tmp, "CONS")
+        self.assertEqual(code, 0, out)
+        self.assertEqual(len(os.listdir(reports)), 1, out)
+        run = self.klvadmin(data, tmp, "check", "SAMINC")
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertIn("Integrity check: 0 Error(s) found", run.stdout.splitlines())
 
     # --- a company range with an open end ---------------------------------------------------
 

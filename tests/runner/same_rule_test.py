@@ -3,8 +3,10 @@
 when it is typed is refused by runklv when it is stored behind the view's
 back with sqlite3 (exit 4, one line, nothing delivered), and `klvadmin
 check` names the record in the same line (exit 1). The cases: what the rows
-of a row set name among themselves (a range the wrong way round, a name
-or formula token that closes a cycle, a token naming no row), a user paper
+of a row set name among themselves (a range the wrong way round or from
+or to a row that is no fiscal-data or calculation row, which the row set
+header's calculation-order command names in the same words; a name or
+formula token that closes a cycle, a token naming no row), a user paper
 too large to lay out, the options' measuring unit; a report currency that
 does not exist is refused for itself alone; and the lists SORTBY and
 RPTTYPE read the same in every refusal. The predefined and sample records
@@ -42,6 +44,13 @@ HUGE_PAPER = ("Invalid input. The page is too large to lay out: the paper (UDHOR
               " inches wide, where it can be at most 1491308.088 inches (2147483647 twips).")
 SORTBY = "SORTBY takes 0 Account No., 1 Segment, 2 Account Group, 3 Company."
 RPTTYPE = "RPTTYPE takes 0 Actual, 1 Provisional."
+
+
+def range_end(row, end):
+    """The words for range row `row` whose end `end` is no fiscal-data or
+    calculation row."""
+    return ("Invalid Input. Calculation row %s: row %s of its range must be of type Fiscal Data or"
+            " Calculation." % (row, end))
 
 
 def remove_tree(path):
@@ -117,8 +126,8 @@ class SameRule(installation.Scratch, unittest.TestCase):
         cycle = [self.row_line("200", 'ROW2 "230" is refused (%s)' % CIRCULAR),
                  self.row_line("230", 'ROW1 "200" is refused (%s)' % CIRCULAR)]
         reversed_range = self.row_line(
-            "180", "the record is refused (Invalid Input. Calculation row 180: the From Row 230 of"
-            " its range comes after its To Row 100; a range runs from its first row to its last.)")
+            "180", "the record is refused (Invalid Input. Calculation row 180: the From Row 170 of"
+            " its range comes after its To Row 130; a range runs from its first row to its last.)")
         self_token = self.row_line("130", 'FORMULA1 "{ROW130}+1" is refused (%s)' % CIRCULAR)
         no_row = self.row_line(
             "130", 'FORMULA1 "{ROWR130}+1" is refused (Invalid Input. Calculation row 130: row R130'
@@ -128,9 +137,22 @@ class SameRule(installation.Scratch, unittest.TestCase):
         units = ('Company SAMINC, view QX0001, record %s: UNITS 99 is refused (Options: the value'
                  ' of field "Measuring Unit" is not one of its allowed values; UNITS takes 1'
                  ' Inches, 2 Centimetres.)' % self.options_key)
+        self.assertEqual([self.rows[r][0] for r in ("100", "130", "170", "180")],
+                         [1000, 4000, 8000, 9000], "180 runs from 130 to 170, base row 100 first")
         return [
-            ("IS", ROWD % ("ROWFROM = '230', ROWTO = '100'", "180"), reversed_range,
+            ("IS", ROWD % ("ROWFROM = '170', ROWTO = '130'", "180"), reversed_range,
              [reversed_range]),
+            # A range from or to a row that is no fiscal-data or calculation
+            # row, the wrong way round or in order: the end is named.
+            ("IS", ROWD % ("ROWFROM = '230', ROWTO = '100'", "180"),
+             self.row_line("180", 'ROWTO "100" is refused (%s)' % range_end("180", "100")),
+             [self.row_line("180", 'ROWTO "100" is refused (%s)' % range_end("180", "100"))]),
+            ("IS", ROWD % ("ROWFROM = '100'", "180"),
+             self.row_line("180", 'ROWFROM "100" is refused (%s)' % range_end("180", "100")),
+             [self.row_line("180", 'ROWFROM "100" is refused (%s)' % range_end("180", "100"))]),
+            ("IS", ROWD % ("TYPE = 3", "170"),
+             self.row_line("180", 'ROWTO "170" is refused (%s)' % range_end("180", "170")),
+             [self.row_line("180", 'ROWTO "170" is refused (%s)' % range_end("180", "170"))]),
             ("IS", ROWD % ("ROW2 = '230'", "200"), cycle[0], cycle),
             ("IS", ROWD % ("CALCTYPE = 2, FORMULA1 = '{ROW130}+1'", "130"), self_token,
              [self_token]),
@@ -153,6 +175,39 @@ class SameRule(installation.Scratch, unittest.TestCase):
                 self.assertEqual(code, 1, out)
                 self.assertEqual([l for l in out if l.startswith("Company SAMINC")], findings)
                 self.assertIn("Integrity check: %d Error(s) found" % len(findings), out)
+
+    def test_the_calculation_order_command_names_a_range_in_the_same_words(self):
+        # Over the stored set, the row set header's calculation-order command
+        # (QX0110 PROCESSCMD 1) refuses each range the run and the check
+        # refuse, in their words, and so does the row when it is typed
+        # again: a range to a title row included. (SQL, the words, the
+        # row's operations, the one refused, its status.)
+        cases = [
+            (ROWD % ("ROWFROM = '170', ROWTO = '130'", "180"),
+             "Invalid Input. Calculation row 180: the From Row 170 of its range comes after its To"
+             " Row 130; a range runs from its first row to its last.",
+             ["put", "ROWFROM=170", "update"], "update", 1024),
+            (ROWD % ("ROWFROM = '100'", "180"), range_end("180", "100"),
+             ["put", "ROWFROM=100", "update"], "put ROWFROM", 1140),
+            (ROWD % ("TYPE = 3", "170"), range_end("180", "170"),
+             ["put", "ROWTO=170", "update"], "put ROWTO", 1140),
+        ]
+        for sql, words, ops, command, status in cases:
+            with self.subTest(sql=sql):
+                data, reports, tmp = self.copy(sql)
+                code, err = self.typed(data, tmp, "QX0110", ["put", "ROWSETID=IS", "read", "put",
+                                                             "PROCESSCMD=1", "process"])
+                self.assertEqual(code, 1, err)
+                self.assertEqual(err, ["klvadmin: view QX0110: process failed: %s (status 1)"
+                                       % words])
+                code, err = self.typed(data, tmp, "QX0111", ["put", "ROWSETID=IS", "SEQNO=%d"
+                                                             % self.rows["180"][0], "read"] + ops)
+                self.assertEqual(code, 1, err)
+                self.assertEqual(err, ["klvadmin: view QX0111: %s failed: %s (status %d)"
+                                       % (command, words, status)])
+                code, out = self.check(data)
+                self.assertEqual(code, 1, out)
+                self.assertEqual(len([l for l in out if l.endswith("(%s)" % words)]), 1, out)
 
     def test_a_currency_that_does_not_exist_is_named_alone(self):
         data, reports, tmp = self.copy(
@@ -183,9 +238,13 @@ class SameRule(installation.Scratch, unittest.TestCase):
             ("QX0111", row("130") + ["put", "CALCTYPE=2", "FORMULA1={ROWR130}+1"], "put FORMULA1",
              1140, "Invalid Input. Calculation row 130: row R130 of its formula ({ROWR130}) does"
              " not exist."),
-            ("QX0111", row("180") + ["put", "ROWFROM=230", "ROWTO=100", "update"], "update", 1024,
-             "Invalid Input. Calculation row 180: the From Row 230 of its range comes after its To"
-             " Row 100; a range runs from its first row to its last."),
+            ("QX0111", row("180") + ["put", "ROWFROM=170", "ROWTO=130", "update"], "update", 1024,
+             "Invalid Input. Calculation row 180: the From Row 170 of its range comes after its To"
+             " Row 130; a range runs from its first row to its last."),
+            ("QX0111", row("180") + ["put", "ROWFROM=230", "ROWTO=100", "update"], "put ROWTO",
+             1140, range_end("180", "100")),
+            ("QX0111", row("180") + ["put", "ROWFROM=100", "update"], "put ROWFROM", 1140,
+             range_end("180", "100")),
             ("QX0190", ["put", "REPTDEFID=ISP12G", "read", "put", "PAGESIZE=5",
                         "UDHORIZ=2147483.647", "UDVERT=2147483.647", "update"], "update", 1024,
              HUGE_PAPER),

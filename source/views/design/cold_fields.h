@@ -60,6 +60,7 @@ inline constexpr int32_t kColXPos = 48;
 inline constexpr int32_t kPrintCtrl = 49;
 inline constexpr int32_t kCoyRefType = 34;
 inline constexpr int32_t kCoyRange = 35;
+inline constexpr int32_t kGroupId = 36;
 inline constexpr int32_t kOrgId = 37;
 inline constexpr int32_t kOrgIdTo = 38;
 inline constexpr int32_t kCalcType = 51;
@@ -92,8 +93,9 @@ inline constexpr int32_t kSeg10Len = 176;
 //                         references passes (a caller that works out the
 //                         whole set's calculation order itself);
 //   kCheckModeAll         the checks that look other records up pass as
-//                         well (the company a column names): the header's
-//                         commands that write lines nobody typed.
+//                         well (the company or company group a column
+//                         names): the header's commands that write lines
+//                         nobody typed.
 inline constexpr int16_t kCheckModeReferences = 1;
 inline constexpr int16_t kCheckModeAll = 10;
 
@@ -143,6 +145,7 @@ struct StoredChecks {
   tmpl::FieldCheck currency = nullptr;       // CURID
   tmpl::FieldCheck borderColour = nullptr;   // BDRBGCOL1..10
   tmpl::FieldCheck companyRef = nullptr;     // COYREFTYPE
+  tmpl::FieldCheck companyGroup = nullptr;   // GROUPID
   tmpl::FieldCheck company = nullptr;        // ORGID
   tmpl::FieldCheck companyRange = nullptr;   // ORGIDTO
   tmpl::FieldCheck segmentRange = nullptr;   // ACCTSEGTO
@@ -179,6 +182,7 @@ constexpr auto BuildStored(const StoredChecks& c = {}) {
   b.CheckLast(1, c.companyRef, 0);
   b.One("COYRANGE", kTypeInt16, 2, 0, &kYesNo);
   b.One("GROUPID", kTypeText, 12);
+  b.CheckLast(1, c.companyGroup, 0);
   b.One("ORGID", kTypeText, 6);
   b.CheckLast(1, c.company, 0);
   b.One("ORGIDTO", kTypeText, 6);

@@ -54,6 +54,15 @@ std::vector<CalcOperand> CalcOperands(const ColumnLine& line) {
   return out;
 }
 
+int MissingColumn(const ColumnLine& line, const CalcOperand& operand, const LineLookup& lookup) {
+  if (operand.field == kColTo) return 0;
+  const int self = ColumnNumber(line.colId);
+  ColumnLine found;
+  for (int k : operand.columns)
+    if (k != self && !lookup(k, &found)) return k;
+  return 0;
+}
+
 bool LeadsBack(const ColumnLine& line, const CalcOperand& operand, const LineLookup& lookup) {
   const int self = ColumnNumber(line.colId);
   std::bitset<kMaxColumns + 1> seen;

@@ -18,7 +18,7 @@
 //
 // Only calculation columns lead anywhere: a column of amounts or an empty
 // column uses no other column, so a path ends there, as does a name of a
-// column the set does not have (refused elsewhere).
+// column the set does not have (MissingColumn).
 //
 // Pure functions: the other lines come through the caller's lookup.
 #ifndef DESIGN_COLUMN_CYCLES_H
@@ -49,6 +49,15 @@ std::vector<CalcOperand> CalcOperands(const ColumnLine& line);
 // The line of column `number` of the same set, as the caller sees it, into
 // *out; false when the set has no such line.
 using LineLookup = std::function<bool(int number, ColumnLine* out)>;
+
+// The first column `operand` of calculation column `line` names that the
+// set does not have (looked up through `lookup`; the line's own column is
+// there), or 0 when each is there. This is the calculation order's rule
+// (column_calc_order.h, message kMsgMissingColumn): a sum's operand, a
+// percentage base and a formula's placeholder name a column of the set;
+// a range (COLTO) covers whatever columns lie in it, so its columns need
+// not all be there.
+int MissingColumn(const ColumnLine& line, const CalcOperand& operand, const LineLookup& lookup);
 
 // Whether `operand` of calculation column `line` leads back to `line`'s
 // own column: it names that column, or a calculation column (found through

@@ -111,6 +111,70 @@ TEST(ColumnCycles, TableOfSets) {
   }
 }
 
+// A calculation column's names of columns the set does not have: the
+// first field of each line that names one, and the column; the
+// calculation order refuses the set naming the first such line (by
+// column) and the same column.
+TEST(ColumnCycles, MissingColumnsAsTheOrderNamesThem) {
+  constexpr int kCol2 = kCol1 + 1;
+  struct Missing {
+    int field;
+    std::string column;
+    bool operator==(const Missing&) const = default;
+  };
+  const struct {
+    const char* name;
+    std::vector<ColumnLine> lines;
+    std::map<std::string, Missing> refused;  // by the line's code
+  } cases[] = {
+      {"a sum's second operand", {Amount("A"), Sum("C", {"A", "Z"})}, {{"C", {kCol2, "Z"}}}},
+      {"a formula's placeholder",
+       {Amount("A"), Formula("C", "{COLA}+{COLZ}*{COLY}")},
+       {{"C", {kFormula, "Z"}}}},
+      {"a percentage's base", {Amount("A"), Percent("C", "A", "B")}, {{"C", {kColPer2, "B"}}}},
+      {"a percentage of the base row", {Percent("C", "B", "")}, {{"C", {kColPer1, "B"}}}},
+      {"two lines, each named",
+       {Sum("B", {"X"}), Amount("C"), Sum("D", {"C", "Y"})},
+       {{"B", {kCol1, "X"}}, {"D", {kCol2, "Y"}}}},
+      {"a range covers what lies in it", {Amount("A"), Range("E", "A", "D")}, {}},
+      {"an empty spacer is a column of the set", {Spacer("A"), Sum("C", {"A"})}, {}},
+      {"its own column", {Amount("A"), Sum("C", {"A", "C"})}, {}},
+      {"a column that is no calculation names nothing",
+       {[] {
+         ColumnLine l = Sum("C", {"Z"});
+         l.function = 2;
+         return l;
+       }()},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, Missing> refused;
+    for (const ColumnLine& line : c.lines) {
+      // The line's own column is there before it is stored.
+      std::vector<ColumnLine> others;
+      for (const ColumnLine& l : c.lines)
+        if (l.colId != line.colId) others.push_back(l);
+      for (const CalcOperand& o : CalcOperands(line)) {
+        SetLookup lookup(others);
+        const int k = MissingColumn(line, o, std::ref(lookup));
+        if (k == 0) continue;
+        refused[ColumnName(ColumnNumber(line.colId))] = {o.field, ColumnName(k)};
+        break;
+      }
+    }
+    EXPECT_EQ(refused, c.refused);
+    const CalcOrderResult order = CalcOrder(c.lines);
+    if (c.refused.empty()) {
+      EXPECT_NE(order.message, kMsgMissingColumn);
+      continue;
+    }
+    EXPECT_EQ(order.message, kMsgMissingColumn);
+    EXPECT_EQ(order.args, (std::vector<std::string>{c.refused.begin()->first,
+                                                    c.refused.begin()->second.column}));
+  }
+}
+
 TEST(ColumnCycles, OperandsByCalculationType) {
   const std::vector<CalcOperand> range = CalcOperands(Range("F", "B", "D"));
   ASSERT_EQ(range.size(), 1u);

@@ -199,6 +199,9 @@ bool RowSetRule::NameFault(size_t i, std::string_view field, const std::string& 
   if (id == TrimId(r.rowId)) words = calc ? kCalcRowIsSelf : kBaseRowIsSelf;
   else if (at < 0) words = Fill(calc ? kCalcRowMissing : kBaseRowMissing, {id});
   else if (!calc && !IsNode(rows_[static_cast<size_t>(at)])) words = kBaseRowType;
+  else if (calc && r.calcType == kCalcRange && RowRefNumber(field) == 0 &&
+           !IsNode(rows_[static_cast<size_t>(at)]))
+    words = QxText(kTextRangeEndType, {TrimId(r.rowId), id});
   else if (calc && r.calcType == kCalcList && RowRefNumber(field) > 0 && Circular(i, NodeOf(id)))
     words = QxText(kTextCircular);
   if (words.empty()) return false;
@@ -245,7 +248,11 @@ bool RowSetRule::CheckRange(size_t i, RowRefFault* fault) const {
   if (r.type != kTypeCalc || r.calcType != kCalcRange) return true;
   const std::string self = TrimId(r.rowId), from = TrimId(r.rowFrom), to = TrimId(r.rowTo);
   const long a = RowOf(from), b = RowOf(to);
-  if (a < 0 || b < 0) return true;
+  // An end that names no row, or no fiscal-data or calculation row, is
+  // its field's fault alone (NameFault).
+  if (a < 0 || b < 0 || !IsNode(rows_[static_cast<size_t>(a)]) ||
+      !IsNode(rows_[static_cast<size_t>(b)]))
+    return true;
   const int32_t first = rows_[static_cast<size_t>(a)].seqNo;
   const int32_t last = rows_[static_cast<size_t>(b)].seqNo;
   std::string words;

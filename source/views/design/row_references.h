@@ -11,10 +11,13 @@
 //   row's (CALCTYPE 0) name closes no cycle.
 //   A formula row (TYPE 1, CALCTYPE 2): each "{ROW<id>}" token of its
 //   formula names a row of the set and closes no cycle.
-//   A range row (TYPE 1, CALCTYPE 1) whose ends are rows of the set:
-//   ROWFROM's line comes not after ROWTO's (text 2130), and neither the
-//   row's own line nor a row that closes a cycle lies inside the range
-//   (text 2120).
+//   A range row (TYPE 1, CALCTYPE 1): ROWFROM and ROWTO that name rows
+//   of the set name fiscal-data or calculation rows (text 2127: the
+//   calculation order places a range by those rows, and one from or to a
+//   title has no place); ROWFROM's line comes not after ROWTO's (text
+//   2130), and neither the row's own line nor a row that closes a cycle
+//   lies inside the range (text 2120). (A blank end is the row view's own
+//   record check, texts 2124 and 2125.)
 //   A base row (TYPE 6): BASEROW, when not blank, names a fiscal-data or
 //   calculation row of the set other than itself.
 //
@@ -70,8 +73,9 @@ class RowSetRule {
   bool CheckField(size_t i, std::string_view field, RowRefFault* fault) const;
 
   // The range of row `i` as a whole (field ""). True when it passes, when
-  // an end names no row of the set (the fields' and the blank ends'
-  // checks say so), and for a row that is no range row.
+  // an end names no row of the set or no fiscal-data or calculation row
+  // (the fields' and the blank ends' checks say so), and for a row that is
+  // no range row.
   bool CheckRange(size_t i, RowRefFault* fault) const;
 
   // Every check of row `i`, in the order the row view verifies them: the

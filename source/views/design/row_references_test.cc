@@ -87,6 +87,10 @@ TEST(RowReferences, CyclesFormulasAndRangesAreRefusedWhereTheyAreNamed) {
            " of its range comes after its To Row " + to + "; a range runs from its first row to" +
            " its last.";
   };
+  const auto endType = [](const std::string& row, const std::string& end) {
+    return "Invalid Input. Calculation row " + row + ": row " + end +
+           " of its range must be of type Fiscal Data or Calculation.";
+  };
   struct Case {
     const char* what;
     void (*change)(std::vector<RowRefs>&);
@@ -124,8 +128,16 @@ TEST(RowReferences, CyclesFormulasAndRangesAreRefusedWhereTheyAreNamed) {
        },
        "", "", "", ""},
       {"a range ending at a base row before it",
-       [](std::vector<RowRefs>& s) { s[5] = Range("180", "230", "100"); }, "180", "", "",
-       reversed("180", "230", "100")},
+       [](std::vector<RowRefs>& s) { s[5] = Range("180", "230", "100"); }, "180", "ROWTO", "100",
+       endType("180", "100")},
+      {"a range from a base row, in order",
+       [](std::vector<RowRefs>& s) { s[5] = Range("180", "100", "140"); }, "180", "ROWFROM", "100",
+       endType("180", "100")},
+      {"a range to a title row, in order",
+       [](std::vector<RowRefs>& s) { s[9] = Range("230", "200", "210"); }, "230", "ROWTO", "210",
+       endType("230", "210")},
+      {"a list naming a title row in its ROWFROM",
+       [](std::vector<RowRefs>& s) { s[9].rowFrom = "210"; }, "", "", "", ""},
       {"a range the wrong way round",
        [](std::vector<RowRefs>& s) { s[5] = Range("180", "140", "110"); }, "180", "", "",
        reversed("180", "140", "110")},

@@ -27,6 +27,7 @@
 #include "host/text.h"
 #include "host/users.h"
 #include "qxcold_fields.h"
+#include "template/init_verify.h"
 
 namespace qxcold {
 
@@ -127,8 +128,9 @@ host::Status CheckColumnRef(tmpl::ViewInstance* v, int32_t field, const void* va
       return Refuse(v, kMsgRangeBackwards, TextOf(from.data(), from.size()),
                     TextOf(value, qxdesign::kCodeWidth));
   }
-  // The columns it names may not lead back to the column itself.
-  return CheckCircular(v, field, value);
+  // The columns it names are columns of the set and do not lead back to
+  // the column itself.
+  return CheckCalcReferences(v, field, value);
 }
 
 // --- function and period -----------------------------------------------------------------
@@ -209,6 +211,25 @@ host::Status CheckBorderColour(tmpl::ViewInstance* v, int32_t, const void* value
 
 host::Status CheckCompanyRef(tmpl::ViewInstance* v, int32_t, const void* value) {
   return InRange(v, value, kCompanyRefAll, kCompanyRefGroup, kMsgBadCompanyRef);
+}
+
+host::Status CheckCompanyGroup(tmpl::ViewInstance* v, int32_t, const void* value) {
+  if (tmpl::RecordInt16(v, kCoyRefType) != kCompanyRefGroup) return host::VIEW_OK;
+  constexpr int32_t kGroupsComposite = 3;  // QX0010
+  constexpr int32_t kGroupKeyField = 1;    // GROUPID
+  constexpr int32_t kGroupIdWidth = 12;
+  const tmpl::LookupSpec spec = {kGroupsComposite,
+                                 kGroupKeyField,
+                                 kGroupIdWidth,
+                                 static_cast<const char*>(value),
+                                 "Company Group",
+                                 1,
+                                 v->pseudo997 == kCheckModeAll ? 0 : 1,
+                                 0,
+                                 0,
+                                 0};
+  if (tmpl::VerifyLookup(v, spec)) return host::VIEW_OK;
+  return host::isError(v->call.eValidation) ? v->call.eValidation : host::VIEW_CHECK_FAILED;
 }
 
 host::Status CheckCompany(tmpl::ViewInstance* v, int32_t, const void* value) {

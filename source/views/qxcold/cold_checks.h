@@ -15,7 +15,12 @@
 // up to the company's number of periods, 13 while it has no profile). SEGNO must name a
 // segment 1..10 when ACCTSEGREF selects by segment (column_filter.h).
 // COYREFTYPE is 0 (every company), 1 (one company or a range) or 2 (a
-// company group). A column of one company (COYREFTYPE 1, COYRANGE 0)
+// company group). A column of a company group (COYREFTYPE 2) names a
+// group of QX0010 in GROUPID, in the words of the company group lookup
+// ("Invalid input. Company Group NOSUCH does not exist.", "... cannot be
+// blank."): a group that is not there selects no company and would leave
+// the column empty; an inactive group still selects its companies and is
+// taken. A column of one company (COYREFTYPE 1, COYRANGE 0)
 // names it in ORGID: a blank ORGID would let every company in, and one
 // that names no company of the system would leave the column empty. A
 // range of companies (COYREFTYPE 1, COYRANGE 1) runs from ORGID to
@@ -25,7 +30,8 @@
 // before ACCTSEG. The range of a range calculation (FUNCTION 9, CALCTYPE
 // 1) runs forwards: COLTO is refused when it comes before COLFROM, which
 // would make the column blank. The column references of a calculation
-// column may not lead back to the column itself (cold_cycles.h).
+// column name columns of the set and may not lead back to the column
+// itself (cold_cycles.h).
 // COLWIDTH, COLEXTSPAC and COLXPOS lie between 0 and the bound of
 // design/column_measure.h, whatever COLWCTRL and SWXPOS say (the layout
 // converts all three); the message names the column set and the column.
@@ -58,6 +64,7 @@ host::Status CheckCurrency(tmpl::ViewInstance* v, int32_t field, const void* val
 host::Status CheckPrintControl(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status CheckBorderColour(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status CheckCompanyRef(tmpl::ViewInstance* v, int32_t field, const void* value);
+host::Status CheckCompanyGroup(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status CheckCompany(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status CheckCompanyRange(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status CheckSegmentNumber(tmpl::ViewInstance* v, int32_t field, const void* value);

@@ -1,5 +1,5 @@
-// The circular-reference check of QX0121's reference fields
-// (cold_cycles.h).
+// The check of QX0121's reference fields against the other lines of the
+// set (cold_cycles.h).
 //
 // Map: a line from a record image; the lookup of another line; the check.
 #include "cold_cycles.h"
@@ -104,7 +104,7 @@ bool FindColumn(tmpl::ViewInstance* v, int number, ColumnLine* out, host::Status
 
 // --- the check ----------------------------------------------------------------------------
 
-host::Status CheckCircular(tmpl::ViewInstance* v, int32_t field, const void* value) {
+host::Status CheckCalcReferences(tmpl::ViewInstance* v, int32_t field, const void* value) {
   if (v->pseudo997 == kCheckModeReferences || v->pseudo997 == kCheckModeAll) return host::VIEW_OK;
   if (tmpl::RecordInt16(v, kFunction) != qxdesign::cold::kFunctionCalc) return host::VIEW_OK;
   const ColumnLine line = OwnLine(v, field, value);
@@ -113,8 +113,19 @@ host::Status CheckCircular(tmpl::ViewInstance* v, int32_t field, const void* val
                                     [&](const auto& o) { return o.field == field; });
   if (operand == operands.end()) return host::VIEW_OK;
   host::Status failed = host::VIEW_OK;
-  const bool circular = qxdesign::cold::LeadsBack(
-      line, *operand, [&](int n, ColumnLine* out) { return FindColumn(v, n, out, &failed); });
+  const qxdesign::cold::LineLookup lookup = [&](int n, ColumnLine* out) {
+    return FindColumn(v, n, out, &failed);
+  };
+  const int missing = qxdesign::cold::MissingColumn(line, *operand, lookup);
+  if (failed != host::VIEW_OK) return failed;
+  if (missing > 0) {
+    const std::string self = line.colId.substr(0, line.colId.find_last_not_of(' ') + 1);
+    const std::string named = qxdesign::ColumnName(missing);
+    host::msgPost(v->hpib, host::kAppQX, qxdesign::cold::kMsgMissingColumn, kSeverityError,
+                  self.c_str(), named.c_str());
+    return host::VIEW_CHECK_FAILED;
+  }
+  const bool circular = qxdesign::cold::LeadsBack(line, *operand, lookup);
   if (failed != host::VIEW_OK) return failed;
   if (!circular) return host::VIEW_OK;
   host::msgPost(v->hpib, host::kAppQX, qxdesign::cold::kMsgCircular, kSeverityError);

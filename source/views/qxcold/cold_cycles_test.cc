@@ -1,7 +1,8 @@
 // QX0121 on the sample installation: a calculation column's references
-// may not lead back to the column itself, whether it names itself or a
-// circle closes through the set's other lines, stored or held pending by
-// a header's edit. The check passes in the view's check modes.
+// name columns of the set and may not lead back to the column itself,
+// whether it names itself or a circle closes through the set's other
+// lines, stored or held pending by a header's edit. The check passes in
+// the view's check modes.
 #include "cold_cycles.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,10 @@ class ColdCyclesTest : public testing::ColdSampleTest {
   static std::string Circular() {
     return host::textGet(host::kAppQX, qxdesign::cold::kMsgCircular);
   }
+  static std::string Missing(const std::string& line, const std::string& named) {
+    return "Invalid Input. Column " + line + " refers to column " + named +
+           ", which is not in the column set.";
+  }
 };
 
 TEST_F(ColdCyclesTest, ReferencesThatLeadBackAreRefusedWhenPut) {
@@ -61,6 +66,7 @@ TEST_F(ColdCyclesTest, ReferencesThatLeadBackAreRefusedWhenPut) {
     int32_t field;     // put with checks
     const char* value;
     bool refused;
+    const char* missing = nullptr;  // refused for naming this column, not for a circle
   };
   const Case cases[] = {
       {"C", 0, kCol1 + 2, "C", true},
@@ -78,6 +84,11 @@ TEST_F(ColdCyclesTest, ReferencesThatLeadBackAreRefusedWhenPut) {
       // A amount column made a formula over D, computed from A through C.
       {"A", 4, kFormula, "{COLD}*2", true},
       {"A", 4, kFormula, "{COLB}*2", false},
+      // Columns the set does not have.
+      {"C", 0, kCol1 + 2, "Z", true, "Z"},
+      {"C", 4, kFormula, "{COLA}*{COLY}+{COLZ}", true, "Y"},
+      {"C", 3, kColPer1, "Z", true, "Z"},
+      {"D", 2, kColPer2, "X", true, "X"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.line) + " " + std::to_string(c.field) + " " + c.value);
@@ -98,7 +109,7 @@ TEST_F(ColdCyclesTest, ReferencesThatLeadBackAreRefusedWhenPut) {
     }
     EXPECT_EQ(s, host::VIEW_CHECK_FAILED);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, Circular());
+    EXPECT_EQ(messages[0].text, c.missing == nullptr ? Circular() : Missing(c.line, c.missing));
     EXPECT_EQ(messages[0].severity, 3);
   }
 }
@@ -134,8 +145,9 @@ TEST_F(ColdCyclesTest, TheCheckModesLetItPass) {
   }
 }
 
-// A header's edit: a line added and not saved takes part, so a circle
-// closed within the edit is refused when its last reference is typed.
+// A header's edit: a line added and not saved takes part, so it can be
+// named, and a circle closed within the edit is refused when its last
+// reference is typed; a column neither stored nor added is refused.
 TEST_F(ColdCyclesTest, PendingLinesOfAHeadersEditTakePart) {
   const View h = Open("QX0120"), d = Open("QX0121");
   const host::CompositeHandle toDetail[1] = {{d.rvh, d.view}}, toHeader[1] = {{h.rvh, h.view}};
@@ -152,22 +164,34 @@ TEST_F(ColdCyclesTest, PendingLinesOfAHeadersEditTakePart) {
   const auto putInt = [&](int32_t field, int16_t n) {
     return host::viewPut(d.rvh, d.view, field, &n, sizeof n, false);
   };
+  // F, an amount column, then E = F * 2, both added in the edit.
+  ASSERT_EQ(host::viewInit(d.rvh, d.view), 0);
+  ASSERT_EQ(put(kColId, "F", false), 0);
+  ASSERT_EQ(putInt(kFunction, 2), 0);
+  ASSERT_EQ(host::viewInsert(d.rvh, d.view), 0);
   ASSERT_EQ(host::viewInit(d.rvh, d.view), 0);
   ASSERT_EQ(put(kColId, "E", false), 0);
   ASSERT_EQ(putInt(kFunction, 9), 0);
   ASSERT_EQ(putInt(kCalcType, 4), 0);
-  ASSERT_EQ(put(kFormula, "{COLF}", true), 0);
+  Messages();
+  EXPECT_EQ(put(kFormula, "{COLF}*{COLG}", true), host::VIEW_CHECK_FAILED);
+  auto messages = Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, Missing("E", "G"));
+  ASSERT_EQ(put(kFormula, "{COLF}*2", true), 0) << Messages().front().text;
   ASSERT_EQ(host::viewInsert(d.rvh, d.view), 0);
+  // F made the sum of E: the circle is closed within the edit.
   ASSERT_EQ(host::viewInit(d.rvh, d.view), 0);
   ASSERT_EQ(put(kColId, "F", false), 0);
+  ASSERT_EQ(host::viewRead(d.rvh, d.view), 0);
   ASSERT_EQ(putInt(kFunction, 9), 0);
   ASSERT_EQ(putInt(kCalcType, 0), 0);
   Messages();
   EXPECT_EQ(put(kCol1, "E", true), host::VIEW_CHECK_FAILED);
-  const auto messages = Messages();
+  messages = Messages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, Circular());
-  EXPECT_EQ(put(kCol1, "A", true), 0);
+  EXPECT_EQ(put(kCol1, "", true), 0);
   EXPECT_EQ(host::viewCancel(h.rvh, h.view), 0);
 }
 

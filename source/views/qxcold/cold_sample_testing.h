@@ -1,8 +1,8 @@
 // Test support for QX0121 on the sample installation: one data directory
-// per test suite with the sample companies, the host's views and the
-// column set views registered, and the column set tables created in SAMINC
-// (USD, 12 periods, active segments 1 to 3). Each test opens its own line
-// instance (closed by TearDown).
+// per test suite with the sample companies, the host's views, the column
+// set views and the company group views registered, and their tables
+// created in SAMINC (USD, 12 periods, active segments 1 to 3). Each test
+// opens its own line instance (closed by TearDown).
 #ifndef QXCOLD_COLD_SAMPLE_TESTING_H
 #define QXCOLD_COLD_SAMPLE_TESTING_H
 
@@ -21,8 +21,12 @@ class ColdSampleTest : public tmpl::testing::SampleInstallTest {
  protected:
   static void SetUpTestSuite() {
     // The lines' table first: the header's creation writes lines into it.
-    SetUpInstallation("qxcold", {{"QX0121", "libqxcold.so"}, {"QX0120", "libqxcolh.so"}},
-                      {"QX0121", "QX0120"});
+    SetUpInstallation("qxcold",
+                      {{"QX0121", "libqxcold.so"},
+                       {"QX0120", "libqxcolh.so"},
+                       {"QX0010", "libqxcoyh.so"},
+                       {"QX0011", "libqxcoyd.so"}},
+                      {"QX0121", "QX0120", "QX0011", "QX0010"});
   }
   void SetUp() override {
     SampleInstallTest::SetUp();

@@ -1,8 +1,9 @@
-// QX0121 on the sample installation (companies SAMEUR, SAMINC, SAMLTD):
-// the companies and segment values a column selects. A column of one
-// company names a company of the system; a range of companies or of
-// segment values may leave either end open (blank) but may not run
-// backwards. Each value is refused when it is put with checks, and a line
+// QX0121 on the sample installation (companies SAMEUR, SAMINC, SAMLTD;
+// company groups NORTH and, inactive, OLD): the companies and segment
+// values a column selects. A column of one company names a company of the
+// system, a column of a company group a group of QX0010; a range of
+// companies or of segment values may leave either end open (blank) but
+// may not run backwards. Each value is refused when it is put with checks, and a line
 // whose fields were put without them is refused when it is stored, in the
 // same words.
 #include <gtest/gtest.h>
@@ -17,7 +18,32 @@
 namespace qxcold {
 namespace {
 
-using ColdSelectionsTest = testing::ColdSampleTest;
+class ColdSelectionsTest : public testing::ColdSampleTest {
+ protected:
+  // The company groups NORTH and OLD (inactive), made by the first test.
+  void SetUp() override {
+    ColdSampleTest::SetUp();
+    const View groups = Open("QX0010");
+    const auto put = [&](int32_t n, const std::string& text) {
+      return host::viewPut(groups.rvh, groups.view, n, text.data(),
+                           static_cast<int32_t>(text.size()), false);
+    };
+    for (const auto& [id, active] : {std::pair{"NORTH", 1}, std::pair{"OLD", 0}}) {
+      ASSERT_EQ(host::viewInit(groups.rvh, groups.view), 0);
+      ASSERT_EQ(put(kGroupKey, id), 0);
+      int32_t exists = 0;
+      ASSERT_EQ(host::viewExists(groups.rvh, groups.view, &exists), 0);
+      if (exists != 0) continue;
+      ASSERT_EQ(put(kGroupDesc, std::string("Group ") + id), 0);
+      const int16_t swactv = static_cast<int16_t>(active);
+      ASSERT_EQ(host::viewPut(groups.rvh, groups.view, kGroupActive, &swactv, 2, false), 0);
+      ASSERT_EQ(host::viewInsert(groups.rvh, groups.view), 0)
+          << ::testing::PrintToString(Messages().front().text);
+    }
+    Messages();
+  }
+  static constexpr int32_t kGroupKey = 1, kGroupDesc = 2, kGroupActive = 3;  // QX0010
+};
 
 struct Selection {
   std::vector<std::pair<int32_t, int16_t>> numbers;    // put first, unchecked
@@ -45,7 +71,20 @@ const Selection kSelections[] = {
     {{{kCoyRefType, 1}}, {}, kOrgId, "KLVSYS", "Invalid input. Company KLVSYS does not exist."},
     // ORGID is not read by every company or a company group.
     {{{kCoyRefType, 0}}, {}, kOrgId, "NOSUCH", nullptr},
-    {{{kCoyRefType, 2}}, {}, kOrgId, "NOSUCH", nullptr},
+    {{{kCoyRefType, 2}}, {{kGroupId, "NORTH"}}, kOrgId, "NOSUCH", nullptr},
+    // A company group: a group of QX0010, in the group lookup's words; an
+    // inactive group still selects its companies.
+    {{{kCoyRefType, 2}}, {}, kGroupId, "NORTH", nullptr},
+    {{{kCoyRefType, 2}}, {}, kGroupId, "OLD", nullptr},
+    {{{kCoyRefType, 2}},
+     {},
+     kGroupId,
+     "NOSUCH",
+     "Invalid input. Company Group NOSUCH does not exist."},
+    {{{kCoyRefType, 2}}, {}, kGroupId, "", "Invalid input. Company Group cannot be blank."},
+    // GROUPID is read by a column of a company group only.
+    {{{kCoyRefType, 1}}, {{kOrgId, "SAMINC"}}, kGroupId, "NOSUCH", nullptr},
+    {{{kCoyRefType, 0}}, {}, kGroupId, "NOSUCH", nullptr},
     // A range: either end open, the ends need not be companies.
     {{{kCoyRefType, 1}, {kCoyRange, 1}}, {}, kOrgId, "", nullptr},
     {{{kCoyRefType, 1}, {kCoyRange, 1}}, {{kOrgIdTo, "SAMLTD"}}, kOrgId, "", nullptr},
@@ -142,7 +181,10 @@ TEST_F(ColdSelectionsTest, CompaniesAndSegmentValuesSelectSomething) {
       EXPECT_EQ(messages.front().text, c.message);
       EXPECT_EQ(messages.front().severity, 3);
       if (!store) {
-        EXPECT_EQ(GetText(c.field, c.field == kAcctSegTo ? 45 : 6), "")
+        EXPECT_EQ(GetText(c.field, c.field == kAcctSegTo ? 45
+                                   : c.field == kGroupId ? 12
+                                                         : 6),
+                  "")
             << "a refused value is not kept";
       }
     }

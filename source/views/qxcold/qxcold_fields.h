@@ -46,6 +46,7 @@ using qxdesign::cold::kFilter;
 using qxdesign::cold::kFormula;
 using qxdesign::cold::kFormula1;
 using qxdesign::cold::kFunction;
+using qxdesign::cold::kGroupId;
 using qxdesign::cold::kHdrTo1;
 using qxdesign::cold::kHeader1;
 using qxdesign::cold::kIdxFrFisc;

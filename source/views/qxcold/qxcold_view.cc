@@ -34,13 +34,14 @@ constexpr qxdesign::cold::StoredChecks kChecks = {
     .currency = CheckCurrency,
     .borderColour = CheckBorderColour,
     .companyRef = CheckCompanyRef,
+    .companyGroup = CheckCompanyGroup,
     .company = CheckCompany,
     .companyRange = CheckCompanyRange,
     .segmentRange = CheckSegmentRange,
     .measure = CheckMeasure,
 };
 constexpr auto kStored = qxdesign::cold::BuildStored(kChecks);
-constexpr auto kCalc = qxdesign::cold::BuildCalculated(CheckSelCrit, CheckCircular);
+constexpr auto kCalc = qxdesign::cold::BuildCalculated(CheckSelCrit, CheckCalcReferences);
 
 constexpr const qxdesign::BuiltField* kBuilt[] = {kStored.fields.data(), kCalc.fields.data()};
 constexpr auto kAttrs =
@@ -50,6 +51,7 @@ constexpr tmpl::CompositeEntry kComposites[] = {
     {"QX0120", 0, 0, 0},     // 0 the column set header
     {"GL0022", 0x40, 0, 0},  // 1 account segments (the SEGn fields)
     {"GL0031", 0x40, 0, 0},  // 2 fiscal sets (the check of SELCRIT)
+    {"QX0010", 0x40, 0, 0},  // 3 company groups (the check of GROUPID)
 };
 
 // The lines are written with the header's rights (the design views' list:

@@ -208,9 +208,9 @@ TEST_F(ColhProcessTest, InsertAndDeleteMoveTheColumnsWithTheirReferences) {
       {"delete the formula column", kFour, kCmdDeleteColumn, "D", {"A:1", "B:1", "C:9:0:A,B"}},
       // Line C, moved to D, names B; line B then moves to C naming D while
       // the old B still names C: the moves pass through a circle the set
-      // never has.
+      // never has. (C is typed before B, which names it.)
       {"insert before forward references",
-       {{"A", 1}, {"B", 9, 4, {}, "{COLC}"}, {"C", 9, 4, {}, "{COLA}"}},
+       {{"A", 1}, {"C", 9, 4, {}, "{COLA}"}, {"B", 9, 4, {}, "{COLC}"}},
        kCmdInsertColumn,
        "A",
        {"B:1", "C:9:4::{COLD}", "D:9:4::{COLB}"}},

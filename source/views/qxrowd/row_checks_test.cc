@@ -46,10 +46,21 @@ TEST_F(RowRefs, RowsOfTheUnsavedEditCountDeletedOnesDoNot) {
     int32_t field;
     const char* value;
     std::string message;  // "" when the value passes
+    int16_t calcType = 0;
   } cases[] = {
       {kTypeCalcRow, Row(1), "100", ""},
       {kTypeCalcRow, Row(10), "110", ""},  // any type may be added up
       {kTypeCalcRow, kRowFrom, "100", ""},
+      {kTypeCalcRow, kRowFrom, "100", "", 1},
+      // A range runs between fiscal-data and calculation rows.
+      {kTypeCalcRow, kRowFrom, "110",
+       "Invalid Input. Calculation row 200: row 110 of its range must be of type Fiscal Data or "
+       "Calculation.",
+       1},
+      {kTypeCalcRow, kRowTo, "110",
+       "Invalid Input. Calculation row 200: row 110 of its range must be of type Fiscal Data or "
+       "Calculation.",
+       1},
       {kTypeCalcRow, kRowTo, "120", Fill(kMissingCalc, "120")},
       {kTypeCalcRow, Row(2), "130", Fill(kMissingCalc, "130")},  // a row of set BS only
       {kTypeBaseRow, kBaseRow, "100", ""},
@@ -59,6 +70,7 @@ TEST_F(RowRefs, RowsOfTheUnsavedEditCountDeletedOnesDoNot) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.field) + " '" + c.value + "'");
     StartLine(4000, "200", c.type);
+    ASSERT_EQ(PutI16(kCalcType, c.calcType), 0);
     Messages();
     const host::Status s = PutText(c.field, c.value, true);
     EXPECT_EQ(Messages(), c.message);

@@ -26,8 +26,9 @@
 namespace qxrowd {
 
 // ROW1..ROW10, ROWFROM and ROWTO of a calculation row (TYPE 1): the row's
-// own ID, an ID the set does not hold and, for a list (CALCTYPE 0), a row
-// that depends on this one are refused.
+// own ID, an ID the set does not hold, for a list (CALCTYPE 0) a row that
+// depends on this one, and for a range's ends (CALCTYPE 1) a row that is
+// no fiscal-data or calculation row (text 2127) are refused.
 host::Status rowdCheckCalcRow(tmpl::ViewInstance* v, int32_t field, const void* value);
 
 // BASEROW of a base row (TYPE 6): the row's own ID, an ID the set does not

@@ -60,9 +60,11 @@ namespace qxgen {
 //                    dependency order, written into c's line of
 //                    each, whose calculation columns are then worked out
 //                    again from the line's own cells; a circle stops with
-//                    text 2120 and status 1, a range whose ROWFROM comes
-//                    after its ROWTO with text 2130 and status 1 (a range
-//                    end naming no such row leaves the row out, warned)
+//                    text 2120 and status 1, a range the order cannot
+//                    place with its text and status 1 (a blank end, 2124
+//                    or 2125; an end naming no row, 2126, or no
+//                    fiscal-data or calculation row, 2127; ROWFROM after
+//                    ROWTO, 2130)
 //   CalcPercentages  the percentages of two columns and of the base row on
 //                    the lines of every row of TYPE 0 and 1
 //   CalcTotals       the group totals (QXTTLS) of those rows: sums, the

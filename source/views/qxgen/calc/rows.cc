@@ -223,45 +223,27 @@ host::Status CalcRows(GenRun& run, const CompanyRun& company) {
       !s.Ok(ReadRowSigns(*c, &pass.signs)))
     return s;
 
-  // A range whose end names no fiscal-data or calculation row is left out
-  // (with a warning), and takes part in the order as a row that depends
-  // on nothing, so that it is never taken for a circle.
-  std::vector<qxdesign::rowd::RowRefs> checked = rows;
-  std::set<size_t> leftOut;
+  // A range the calculation order cannot place (a blank end, an end that
+  // names no fiscal-data or calculation row, ends the wrong way round)
+  // stops the run in the order's words: left out, its row printed nothing
+  // and every total over it was wrong. A run has refused such a row as it
+  // loaded the set (the row view's rule), so this meets only a set loaded
+  // around it.
   qxdesign::rowd::RowProblem problem;
-  while (!qxdesign::rowd::CheckRangeEnds(checked, &problem)) {
-    // A range given the wrong way round stops the run: what the user meant
-    // by it cannot be told, and it printed silently as nothing.
-    if (problem.text == qxdesign::rowd::kTextRangeReversed) {
-      host::msgPost(v->hpib, "QX", problem.text, kSeverityError, problem.args[0].c_str(),
-                    problem.args[1].c_str(), problem.args[2].c_str());
-      return 1;
-    }
-    const std::string id = problem.args.empty() ? std::string() : problem.args[0];
-    const std::string end = problem.args.size() > 1 ? problem.args[1] : std::string();
-    size_t i = 0;
-    while (i < checked.size() &&
-           !(checked[i].type == qxdesign::rowd::kTypeCalc &&
-             checked[i].calcType == qxdesign::rowd::kCalcRange && checked[i].rowId == id))
-      ++i;
-    if (i == checked.size()) break;
-    checked[i].calcType = qxdesign::rowd::kCalcList;
-    for (std::string& ref : checked[i].rows) ref.clear();
-    leftOut.insert(i);
-    const std::string why = end.empty() ? std::string("an end of its range is blank")
-                                        : "row " + end +
-                                              " of its range is no fiscal data or "
-                                              "calculation row of the row set";
-    pass.Warn("R" + id, Format(kMsgRowNotCalculated, {id, why}));
+  if (!qxdesign::rowd::CheckRangeEnds(rows, &problem)) {
+    problem.args.resize(3);
+    host::msgPost(v->hpib, "QX", problem.text, kSeverityError, problem.args[0].c_str(),
+                  problem.args[1].c_str(), problem.args[2].c_str());
+    return 1;
   }
-  const qxdesign::rowd::CalcOrder order = qxdesign::rowd::RowCalcOrder(checked);
+  const qxdesign::rowd::CalcOrder order = qxdesign::rowd::RowCalcOrder(rows);
   if (order.circular) {
     host::msgPost(v->hpib, "QX", kTextCircular, kSeverityError);
     return 1;
   }
   for (size_t i : order.order) {
     const auto& r = rows[i];
-    if (r.type != qxdesign::rowd::kTypeCalc || leftOut.count(i) != 0) continue;
+    if (r.type != qxdesign::rowd::kTypeCalc) continue;
     if (host::meterTextDue(meter)) host::meterSetText(meter, "Calculating Rows:   Row " + r.rowId);
     if (host::meterCancelled(meter)) return CancelledByUser(v);
     if (!s.Ok(pass.CalcRow(r))) return s;

@@ -212,10 +212,13 @@ TEST_F(CalcTest, AFormulaThatDoesNotCompileIsRefusedInTheCompilersWords) {
 
 // A range row that holds itself is a circle: the run stops with the
 // circular-reference message and no calculated row gets amounts. A range
-// given the wrong way round stops the run too, with the message naming its
-// ends, whether it holds its row or not; the same range the right way
-// round outside its row is calculated (the sum of the rows between).
-TEST_F(CalcTest, RangesThatHoldTheirRowOrRunBackwardsStopTheRun) {
+// the calculation order cannot place stops the run too, in its own words:
+// given the wrong way round (naming its ends, whether it holds its row or
+// not), an end that is blank, names no row or names a title row (left
+// out, the row printed nothing and the rows adding it were wrong); the
+// same range the right way round outside its row is calculated (the sum
+// of the rows between, the title among them adding nothing).
+TEST_F(CalcTest, RangesTheOrderCannotPlaceStopTheRun) {
   const int64_t a10 = 1000, a20 = 2500, a40 = 40;
   const struct {
     const char* what;
@@ -234,6 +237,18 @@ TEST_F(CalcTest, RangesThatHoldTheirRowOrRunBackwardsStopTheRun) {
        "Invalid Input. Calculation row RNG: the From Row R20 of its range comes after its To "
        "Row R10; a range runs from its first row to its last.",
        7},
+      {"in order, to a title row", "R10", "T15", 50, 1,
+       "Invalid Input. Calculation row RNG: row T15 of its range must be of type Fiscal Data or "
+       "Calculation.",
+       7},
+      {"in order, from a title row", "T15", "R20", 50, 1,
+       "Invalid Input. Calculation row RNG: row T15 of its range must be of type Fiscal Data or "
+       "Calculation.",
+       7},
+      {"an end naming no row", "R10", "R99", 50, 1,
+       "Invalid Input. Calculation row RNG: row R99 of its range does not exist.", 7},
+      {"a blank end", "R10", "", 50, 1,
+       "Invalid Input. Calculation row RNG: the To Row of its range cannot be blank.", 7},
       {"in order, outside the row", "R10", "R20", 50, 0, "", a10 + a20},
   };
   for (const auto& c : cases) {
@@ -244,6 +259,7 @@ TEST_F(CalcTest, RangesThatHoldTheirRowOrRunBackwardsStopTheRun) {
     ASSERT_EQ(db_.CreateTables(cat_), 0);
     Ledger({"A"});
     Row({.seq = 10, .id = "R10"});
+    Row({.seq = 15, .id = "T15", .type = 3});
     Row({.seq = 20, .id = "R20"});
     Row({.seq = 40, .id = "R40"});
     Row({.seq = c.seq, .id = "RNG", .type = 1, .calcType = 1, .from = c.from, .to = c.to});
@@ -266,30 +282,6 @@ TEST_F(CalcTest, RangesThatHoldTheirRowOrRunBackwardsStopTheRun) {
     EXPECT_EQ(Read(c.seq, "", "A").amount, c.amount);
     EXPECT_EQ(Read(60, "", "A").amount, c.status == 0 ? c.amount : 7);
   }
-}
-
-// A range whose end names no row is not calculated and said so once a
-// run; the other rows are calculated and nothing is taken for a circle.
-TEST_F(CalcTest, RangeEndNamingNoRowIsLeftOut) {
-  Ledger({"A"});
-  Row({.seq = 10, .id = "R10"});
-  Row({.seq = 20, .id = "R20"});
-  Row({.seq = 30, .id = "BAD", .type = 1, .calcType = 1, .from = "R10", .to = "R99"});
-  Row({.seq = 40, .id = "OK", .type = 1, .calcType = 1, .from = "R10", .to = "R20"});
-  Row({.seq = 50, .id = "USES", .type = 1, .rows = {"BAD", "OK"}});
-  Line(10, "1", {{"A", 1000}});
-  Line(20, "1", {{"A", 2500}});
-  for (int32_t r : {30, 40, 50}) Line(r, "", {}, 1);
-  EXPECT_EQ(CalcRows(run_, company_), host::VIEW_WARNING);
-  EXPECT_EQ(CalcRows(run_, company_), 0);  // said once a run
-  EXPECT_TRUE(Messages(3).empty());
-  const std::vector<std::string> warnings = Messages(2);
-  ASSERT_EQ(warnings.size(), 1u);
-  EXPECT_NE(warnings[0].find("row BAD is not calculated"), std::string::npos) << warnings[0];
-  EXPECT_NE(warnings[0].find("R99"), std::string::npos) << warnings[0];
-  EXPECT_EQ(Read(30, "", "A").amount, 0);
-  EXPECT_EQ(Read(40, "", "A").amount, 3500);
-  EXPECT_EQ(Read(50, "", "A").amount, 3500);
 }
 
 // 250 fiscal rows and calculated rows before and after them: no limit.

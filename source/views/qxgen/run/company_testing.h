@@ -125,11 +125,13 @@ class GenCompanyTest : public GenFieldsTest {
                       EmptyAccountRow(30, "R2"), SwitchRow(40, "S3", "PQY")});
     Spec("GCSWEND", "RSWEND", "CYPYV");
     // A column set whose two calculated columns use each other, the circle
-    // closed behind the view's back (it refuses one when typed).
+    // closed behind the view's back (it refuses one when typed, and a
+    // column the set does not have yet).
     StoreSet("QX0120", "QX0121", {Text("COLSETID", "LOOP"), Text("DESC", "Circular")},
-             {{Text("COLID", "A"), Num("FUNCTION", 9), Num("CALCTYPE", 0), Text("COL1", "B")},
-              {Text("COLID", "B"), Num("FUNCTION", 9), Num("CALCTYPE", 0), Text("COL1", "C")}});
-    Exec("UPDATE QXCOLD SET COL1 = 'A' WHERE COLSETID = 'LOOP' AND COLID = 'B'", "SAMINC");
+             {{Text("COLID", "C"), Num("FUNCTION", 2)},
+              {Text("COLID", "A"), Num("FUNCTION", 9), Num("CALCTYPE", 0), Text("COL1", "C")},
+              {Text("COLID", "B"), Num("FUNCTION", 9), Num("CALCTYPE", 0), Text("COL1", "A")}});
+    Exec("UPDATE QXCOLD SET COL1 = 'B' WHERE COLSETID = 'LOOP' AND COLID = 'A'", "SAMINC");
     RowSet("RLOOP", {TitleRow(10, "T1", "Before"), SwitchRow(20, "S1", "LOOP"),
                      TitleRow(30, "T2", "After")});
     Spec("GCLOOP", "RLOOP", "CYPYV");
