@@ -113,6 +113,9 @@ constexpr const char* kSettings[][2] = {
      "the password of user add, user password and --user of view, activate, deactivate and "
      "check (else standard input)"},
     {"KLV_SECRET_VALUE", "the value of secret set (else standard input)"},
+    {"KLV_TEST_INSTALLATION",
+     "1: init makes a new installation for tests, its password hashes at the lowest cost "
+     "(kept in the installation; a real one refuses such hashes at sign-on)"},
     {"KLV_SECRET_KEY", "64 hex digits: the key sealing secrets (else DATA/secret.key)"},
     {"KLV_PLUGIN_DIR",
      "the plug-in directory (default: the lib directory of the "

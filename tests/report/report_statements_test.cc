@@ -146,6 +146,7 @@ class SampleStatements : public ::testing::Test {
     data_ = dir_ + "/data";
     klvadmin_ = std::string(KLV_PLUGIN_DIR) + "/../bin/klvadmin";
     ::setenv("KLV_ADMIN_PASSWORD", kPassword, 1);
+    ::setenv("KLV_TEST_INSTALLATION", "1", 1);
     ASSERT_EQ(Admin({"init"}), 0);
     ASSERT_EQ(Admin({"sample"}), 0);
     for (const char* org : {"SAMINC", "SAMLTD", "SAMEUR"}) ASSERT_EQ(Admin({"activate", org}), 0);
@@ -163,6 +164,7 @@ class SampleStatements : public ::testing::Test {
   }
   void TearDown() override {
     ::unsetenv("KLV_ADMIN_PASSWORD");
+    ::unsetenv("KLV_TEST_INSTALLATION");
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
