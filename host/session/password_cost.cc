@@ -31,7 +31,7 @@ const tables::TableLayout& CostTable() {
   return t;
 }
 
-Status Failed(LinkId system, const std::string& what, Status st) {
+Status CostFailed(LinkId system, const std::string& what, Status st) {
   msgPostText(lnkSession(system), 3, what + " failed (status " + std::to_string(st) + ")");
   return st;
 }
@@ -56,13 +56,13 @@ Status AnyUser(LinkId system, bool* any) {
     *any = false;
     return 0;
   }
-  if (st != 0) return Failed(system, "opening ASUSERS", st);
+  if (st != 0) return CostFailed(system, "opening ASUSERS", st);
   std::vector<char> rec(users.recordLength(), '\0');
   st = tblBrowse(system, h, 0, rec.data(), rec.size(), 0, 0, nullptr);
   tblClose(system, h);
   *any = st == 0;
   if (st == DB_END_OF_TABLE) st = 0;
-  return st == 0 ? 0 : Failed(system, "reading ASUSERS", st);
+  return st == 0 ? 0 : CostFailed(system, "reading ASUSERS", st);
 }
 
 }  // namespace
@@ -73,12 +73,12 @@ Status passwordCostOf(LinkId system, PasswordCost* cost) {
   TableHandle h = 0;
   Status st = tblOpen(system, &CostTable().spec(), 0, &h);
   if (st == DB_TABLE_MISSING) return 0;
-  if (st != 0) return Failed(system, "opening ASPWCOST", st);
+  if (st != 0) return CostFailed(system, "opening ASPWCOST", st);
   std::vector<char> rec = CostRow();
   st = tblRead(system, h, 0, rec.data(), rec.size());
   tblClose(system, h);
   if (st == DB_NOT_FOUND) return 0;
-  if (st != 0) return Failed(system, "reading ASPWCOST", st);
+  if (st != 0) return CostFailed(system, "reading ASPWCOST", st);
   int16_t level = 0;
   std::memcpy(&level, rec.data() + CostTable().field("LEVEL").offset, sizeof level);
   if (level == kLowestLevel) *cost = PasswordCost::kLowest;
@@ -100,10 +100,10 @@ Status passwordCostSet(LinkId system, PasswordCost cost) {
   }
   std::string why;
   st = tables::createTables(system, {&CostTable()}, &why);
-  if (st != 0) return Failed(system, "creating " + why, st);
+  if (st != 0) return CostFailed(system, "creating " + why, st);
   TableHandle h = 0;
   st = tblOpen(system, &CostTable().spec(), 0, &h);
-  if (st != 0) return Failed(system, "opening ASPWCOST", st);
+  if (st != 0) return CostFailed(system, "opening ASPWCOST", st);
   std::vector<char> rec = CostRow();
   const int16_t level = cost == PasswordCost::kLowest ? kLowestLevel : 0;
   st = tblRead(system, h, 0, rec.data(), rec.size());
@@ -114,7 +114,7 @@ Status passwordCostSet(LinkId system, PasswordCost cost) {
     st = tblInsert(system, h, rec.data(), rec.size());
   }
   tblClose(system, h);
-  return st == 0 ? 0 : Failed(system, "writing ASPWCOST", st);
+  return st == 0 ? 0 : CostFailed(system, "writing ASPWCOST", st);
 }
 
 }  // namespace host
