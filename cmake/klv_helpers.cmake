@@ -97,6 +97,26 @@ function(klv_add_test name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
 endfunction()
 
+# klv_unity(TARGETS target... [APART file...]): the product files of each
+# target are compiled together, up to 8 to a translation unit, as the test
+# programs' files are: the host, template and standard headers every file
+# includes are then read once per batch (host_db alone: 30 s of processor
+# time file by file, 15 s in batches). Names private to a file (anonymous
+# namespace, static) must therefore differ between the files of such a
+# target; a clash fails the build naming both definitions. The files APART
+# (paths from the top of the tree) are compiled on their own: a private
+# name of theirs is also another file's.
+function(klv_unity)
+  cmake_parse_arguments(U "" "" "TARGETS;APART" ${ARGN})
+  foreach(_target IN LISTS U_TARGETS)
+    set_target_properties(${_target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endforeach()
+  foreach(_file IN LISTS U_APART)
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/${_file} TARGET_DIRECTORY ${U_TARGETS}
+                                PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
+
 # klv_add_view_plugin(NAME SOURCES src... [LIBS lib...])
 # Builds one view plug-in as a MODULE that exports only its entry points
 # (identifyEntry, rotoEntry and, where present, the BLOCKLIB_ calls).

@@ -7,14 +7,17 @@
 # first: every test makes its scratch folder there and removes it, so the
 # phase fails when anything is left in it afterwards.
 #
-# Left out of the sanitizer phase (tests/report and bench/report leave them
-# out of that build), and why:
+# Left out of the sanitizer phase (tests/report, bench/report and the top
+# CMakeLists.txt leave them out of that build), and why:
 #   report.libreoffice  only reads the RTF, XLS and XLSX files the engine
 #                       printed back with LibreOffice, an outside program;
 #                       the same files are printed and read back with the
 #                       test readers by report_engine_tests in both phases.
 #   report_bench.s      a benchmark of the optimised build; its figures are
 #                       checked in both phases by report_bench.floor.
+#   include_walls,      Python checks of the source tree's includes and of
+#   include_walls_check that check itself: they run no program of the build,
+#                       so a second run finds what the first found.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The build's packages and what the tests read their results with

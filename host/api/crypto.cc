@@ -45,17 +45,46 @@ struct Wiped {
 
 // --- password hashes --------------------------------------------------------------
 
-Status pwHash(const std::string& password, std::string* hash) {
+namespace {
+
+// Argon2id's passes over memory and bytes of memory at each cost.
+struct Limits {
+  unsigned long long ops;
+  size_t memory;
+};
+
+Limits LimitsOf(PasswordCost cost) {
+  if (cost == PasswordCost::kLowest)
+    return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+  return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+}  // namespace
+
+Status pwHash(const std::string& password, std::string* hash, PasswordCost cost) {
   if (hash == nullptr || password.empty()) return HOST_BAD_ARGUMENT;
   hash->clear();
   if (!Ready()) return HOST_CRYPTO_ERROR;
+  const Limits limits = LimitsOf(cost);
   char out[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
+  if (crypto_pwhash_str(out, password.data(), password.size(), limits.ops, limits.memory) != 0) {
     return HOST_CRYPTO_ERROR;
   }
   hash->assign(out);
   return 0;
+}
+
+bool pwBelowCost(const std::string& hash, PasswordCost cost) {
+  // "$argon2id$v=19$m=65536,t=2,p=1$salt$hash": m in KiB, t the passes.
+  unsigned long version = 0, kib = 0, passes = 0, lanes = 0;
+  int end = 0;
+  if (std::sscanf(hash.c_str(), "$argon2id$v=%lu$m=%lu,t=%lu,p=%lu$%n", &version, &kib, &passes,
+                  &lanes, &end) != 4 ||
+      end == 0) {
+    return true;
+  }
+  const Limits limits = LimitsOf(cost);
+  return passes < limits.ops || kib < limits.memory / 1024;
 }
 
 bool pwVerify(const std::string& hash, const std::string& password) {

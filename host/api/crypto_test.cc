@@ -62,6 +62,37 @@ TEST(PasswordHash, VerifiesTheRightPasswordOnly) {
   EXPECT_TRUE(pwVerify(again, "correct horse"));
 }
 
+// The cost is kept in the text: a hash verifies at the cost it was made
+// at, and tells whether it is below a cost.
+TEST(PasswordHash, KeepsItsCostInItsText) {
+  std::string interactive, lowest;
+  ASSERT_EQ(pwHash("correct horse", &interactive), 0);
+  ASSERT_EQ(pwHash("correct horse", &lowest, PasswordCost::kLowest), 0);
+  EXPECT_EQ(interactive.rfind("$argon2id$v=19$m=65536,t=2,p=1$", 0), 0u) << interactive;
+  EXPECT_EQ(lowest.rfind("$argon2id$v=19$m=8,t=1,p=1$", 0), 0u) << lowest;
+  EXPECT_TRUE(pwVerify(lowest, "correct horse"));
+  EXPECT_FALSE(pwVerify(lowest, "correct hors"));
+  const struct {
+    std::string hash;
+    bool belowInteractive, belowLowest;
+  } cases[] = {
+      {interactive, false, false},
+      {lowest, true, false},
+      {"$argon2id$v=19$m=65536,t=1,p=1$c2FsdA$aGFzaA", true, false},  // one pass short
+      {"$argon2id$v=19$m=65535,t=2,p=1$c2FsdA$aGFzaA", true, false},  // a KiB short
+      {"$argon2id$v=19$m=262144,t=3,p=1$c2FsdA$aGFzaA", false, false},
+      {"$argon2i$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA", true, true},  // not Argon2id
+      {"$argon2id$v=19$m=65536,t=2,p=1", true, true},               // cut short
+      {"$argon2id$v=19$garbage", true, true},
+      {"", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hash);
+    EXPECT_EQ(pwBelowCost(c.hash, PasswordCost::kInteractive), c.belowInteractive);
+    EXPECT_EQ(pwBelowCost(c.hash, PasswordCost::kLowest), c.belowLowest);
+  }
+}
+
 TEST(PasswordHash, RefusesEmptyPasswordsAndMalformedHashes) {
   std::string hash = "kept?";
   EXPECT_EQ(pwHash("", &hash), HOST_BAD_ARGUMENT);

@@ -97,7 +97,8 @@ Status HostSession::signOn(const std::string& user, const std::string& password,
   bool admin = false;
   st = userCheck(store, user, password, &admin);
   if (st == HOST_SIGNON_REFUSED) {
-    msgPostText(preSession_, 3, "Invalid user ID or password.");
+    // One answer for every refusal, but for the one userCheck explains.
+    if (msgAll(preSession_).empty()) msgPostText(preSession_, 3, "Invalid user ID or password.");
     return st;
   }
   if (st != 0) return st;

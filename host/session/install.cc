@@ -16,8 +16,10 @@ namespace host {
 namespace {
 
 // The system tables, the user store and the first administrator on the
-// open system link `system`.
-Status CreateStore(SessionId s, LinkId system, const std::string& adminPassword) {
+// open system link `system`; the store's password cost is kept before the
+// administrator's hash is made, and only then.
+Status CreateStore(SessionId s, LinkId system, const std::string& adminPassword,
+                   PasswordCost cost) {
   std::string why;
   Status st = tables::createTables(system, tables::systemTables(), &why);
   if (st != 0) {
@@ -33,12 +35,15 @@ Status CreateStore(SessionId s, LinkId system, const std::string& adminPassword)
                 "KLV_ADMIN_PASSWORD_FILE)");
     return HOST_BAD_ARGUMENT;
   }
+  st = passwordCostSet(system, cost);
+  if (st != 0) return st;
   return userAdd(system, kAdminUser, "Administrator", adminPassword, true);
 }
 
 }  // namespace
 
-Status installCreate(SessionId s, const std::string& dir, const std::string& adminPassword) {
+Status installCreate(SessionId s, const std::string& dir, const std::string& adminPassword,
+                     PasswordCost cost) {
   Status st = rvRegistryCreate(s, dir);
   if (st != 0) return st;
   std::string error;
@@ -54,7 +59,7 @@ Status installCreate(SessionId s, const std::string& dir, const std::string& adm
   LinkId system = 0;
   st = lnkOpen(s, nullptr, false, &system);
   if (st != 0) return st;
-  st = CreateStore(s, system, adminPassword);
+  st = CreateStore(s, system, adminPassword, cost);
   lnkClose(system);
   return st;
 }

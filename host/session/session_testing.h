@@ -1,6 +1,7 @@
 // A scratch installation for the session tests: the administrator, two
 // companies, an inquiry-only user, a user without grants, and the browse
-// test view QX9974 registered.
+// test view QX9974 registered. Its password hashes are at the lowest cost
+// (PasswordCost::kLowest), as a test's scratch installation takes them.
 #ifndef HOST_SESSION_SESSION_TESTING_H
 #define HOST_SESSION_SESSION_TESTING_H
 
@@ -31,7 +32,7 @@ class InstallationTest : public ::testing::Test {
                .string();
     std::filesystem::remove_all(dir_);
     setup_ = sessionOpen("SETUP", "");
-    ASSERT_EQ(installCreate(setup_, dir_, kAdminPassword), 0) << Messages();
+    ASSERT_EQ(installCreate(setup_, dir_, kAdminPassword, PasswordCost::kLowest), 0) << Messages();
     ASSERT_EQ(companyCreate(setup_, "SAMLTD", "Sample Ltd.", "CAD"), 0) << Messages();
     ASSERT_EQ(companyCreate(setup_, "SAMINC", "Sample Inc.", "USD"), 0) << Messages();
     LinkId system = 0;

@@ -278,8 +278,11 @@ Status userAdd(LinkId system, const std::string& user, const std::string& name,
     Post(system, "the password of user " + user + " is empty");
     return HOST_BAD_ARGUMENT;
   }
+  PasswordCost cost = PasswordCost::kInteractive;
+  Status st = passwordCostOf(system, &cost);
+  if (st != 0) return st;
   std::string hash;
-  Status st = pwHash(password, &hash);
+  st = pwHash(password, &hash, cost);
   if (st != 0) return Failed(system, "hashing the password", st);
 
   Table users(system, tables::asUsers());
@@ -315,8 +318,11 @@ Status userSetPassword(LinkId system, const std::string& user, const std::string
     Post(system, "a user ID and a password are needed");
     return HOST_BAD_ARGUMENT;
   }
+  PasswordCost cost = PasswordCost::kInteractive;
+  Status st = passwordCostOf(system, &cost);
+  if (st != 0) return st;
   std::string hash;
-  Status st = pwHash(password, &hash);
+  st = pwHash(password, &hash, cost);
   if (st != 0) return Failed(system, "hashing the password", st);
   Table auth(system, Auth());
   if (auth.status() != 0) return Failed(system, "opening ASAUTH", auth.status());
@@ -355,6 +361,26 @@ Status userSetStatus(LinkId system, const std::string& user, int status) {
   return 0;
 }
 
+namespace {
+
+// A hash at `cost` of a password nobody has, made once per process and
+// cost when first needed.
+const std::string& DummyHash(PasswordCost cost) {
+  auto make = [cost] {
+    std::string h;
+    pwHash("klv-no-such-user", &h, cost);
+    return h;
+  };
+  if (cost == PasswordCost::kLowest) {
+    static const std::string lowest = make();
+    return lowest;
+  }
+  static const std::string interactive = make();
+  return interactive;
+}
+
+}  // namespace
+
 Status userCheck(LinkId system, const std::string& user, const std::string& password, bool* admin) {
   if (admin != nullptr) *admin = false;
   if (!idValid(user, IdKind::kUser) || password.empty()) return HOST_SIGNON_REFUSED;
@@ -362,25 +388,31 @@ Status userCheck(LinkId system, const std::string& user, const std::string& pass
   if (users.status() != 0) return Failed(system, "opening ASUSERS", users.status());
   Table auth(system, Auth());
   if (auth.status() != 0) return Failed(system, "opening ASAUTH", auth.status());
+  PasswordCost cost = PasswordCost::kInteractive;
+  Status st = passwordCostOf(system, &cost);
+  if (st != 0) return st;
   Rec u(tables::asUsers());
   u.Set("USERID", user);
-  Status st = tblRead(system, users.h(), 0, u.data(), u.size());
+  st = tblRead(system, users.h(), 0, u.data(), u.size());
   Rec a(Auth());
   a.Set("USERID", user);
   if (st == 0) st = tblRead(system, auth.h(), 0, a.data(), a.size());
   if (st == DB_NOT_FOUND) {
-    // Spend the time of a verify all the same, so that an unknown user is
-    // not told apart from a wrong password by the answer's speed.
-    static const std::string dummy = [] {
-      std::string h;
-      pwHash("klv-no-such-user", &h);
-      return h;
-    }();
-    pwVerify(dummy, password);
+    // Spend the time of a verify at the installation's cost all the same,
+    // so that an unknown user is not told apart from a wrong password by
+    // the answer's speed.
+    pwVerify(DummyHash(cost), password);
     return HOST_SIGNON_REFUSED;
   }
   if (st != 0) return Failed(system, "reading the user store", st);
-  if (!pwVerify(a.Text("PWHASH"), password) || u.Int16("USERSTATUS") != 1) {
+  const std::string hash = a.Text("PWHASH");
+  if (!pwVerify(hash, password) || u.Int16("USERSTATUS") != 1) return HOST_SIGNON_REFUSED;
+  // Only one who knows the password learns this.
+  if (pwBelowCost(hash, cost)) {
+    Post(system, "The password of user " + user +
+                     " is stored at a lower cost than this installation takes; set it again "
+                     "(klvadmin user password " +
+                     user + ")");
     return HOST_SIGNON_REFUSED;
   }
   if (admin != nullptr) *admin = a.Int16("ADMIN") == 1;

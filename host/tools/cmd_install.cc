@@ -2,7 +2,17 @@
 // and the registrations of every installed view list (host/view_list.h).
 // Whatever exists is kept, so a second run finishes a half-made
 // installation; `init --check` says whether it is complete.
+//
+// KLV_TEST_INSTALLATION=1 makes a new installation a test's scratch
+// installation, whose password hashes are made at the lowest cost. The
+// setting is read here alone, when the administrator is made: the cost is
+// kept in the installation, and every later hash and sign-on follows what
+// is kept, never the environment, so the setting cannot weaken an
+// installation that exists. init says so in a line of its own whenever
+// the installation is one.
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "commands.h"
 #include "host/crypto.h"
@@ -87,6 +97,25 @@ int Check(Context& ctx) {
   return 1;
 }
 
+// The cost a new installation's password hashes are made at.
+host::PasswordCost CostOfNewInstallation() {
+  const char* v = std::getenv("KLV_TEST_INSTALLATION");
+  return v != nullptr && std::strcmp(v, "1") == 0 ? host::PasswordCost::kLowest
+                                                  : host::PasswordCost::kInteractive;
+}
+
+// True when the installation at --data keeps the lowest cost.
+bool IsTestInstallation(const Context& ctx) {
+  host::LinkId system = 0;
+  if (host::lnkOpen(ctx.session, nullptr, false, &system) != 0) return false;
+  host::PasswordCost cost = host::PasswordCost::kInteractive;
+  const bool lowest =
+      host::passwordCostOf(system, &cost) == 0 && cost == host::PasswordCost::kLowest;
+  host::lnkClose(system);
+  host::msgClear(ctx.session);
+  return lowest;
+}
+
 }  // namespace
 
 int cmdInstall(Context& ctx, const Args& args) {
@@ -98,7 +127,8 @@ int cmdInstall(Context& ctx, const Args& args) {
   std::string password = adminPassword(&error);
   if (!error.empty()) return fail(ctx, "init", error);
   const bool kept = AdminExists(ctx);
-  const host::Status st = host::installCreate(ctx.session, ctx.dataDir, password);
+  const host::Status st =
+      host::installCreate(ctx.session, ctx.dataDir, password, CostOfNewInstallation());
   host::secretWipe(&password);
   if (st != 0) return fail(ctx, "init", "cannot set up " + ctx.dataDir);
   if (kept) {
@@ -109,6 +139,12 @@ int cmdInstall(Context& ctx, const Args& args) {
   }
   std::printf("installation %s is ready (administrator %s)\n", ctx.dataDir.c_str(),
               host::kAdminUser);
+  if (IsTestInstallation(ctx)) {
+    std::printf(
+        "installation %s is for tests: its password hashes are made at the lowest cost "
+        "(KLV_TEST_INSTALLATION)\n",
+        ctx.dataDir.c_str());
+  }
   std::vector<host::ViewListReport> reports;
   std::string failedView;
   if (host::viewListsRegister(ctx.session, lists, &reports, &failedView) != 0) {

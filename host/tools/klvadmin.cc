@@ -118,6 +118,9 @@ constexpr const char* kSettings[][2] = {
     {"KLV_SECRET_VALUE",
      "the value of secret set and of the console's putsecret, set but empty to clear the "
      "secret (else typed at the terminal; without a terminal both are refused)"},
+    {"KLV_TEST_INSTALLATION",
+     "1: init makes a new installation for tests, its password hashes at the lowest cost "
+     "(kept in the installation; a real one refuses such hashes at sign-on)"},
     {"KLV_SECRET_KEY", "64 hex digits: the key sealing secrets (else DATA/secret.key)"},
     {"KLV_PLUGIN_DIR",
      "the plug-in directory (default: the lib directory of the "

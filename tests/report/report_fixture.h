@@ -72,7 +72,8 @@ class ReportInstallation : public ::testing::Test {
                .string();
     std::filesystem::remove_all(dir_);
     host::SessionId setup = host::sessionOpen("SETUP", "");
-    ASSERT_EQ(host::installCreate(setup, dir_, kPassword), 0);
+    // A scratch installation: its password hashes at the lowest cost.
+    ASSERT_EQ(host::installCreate(setup, dir_, kPassword, host::PasswordCost::kLowest), 0);
     ASSERT_EQ(host::companyCreate(setup, kCompany, "Sample Inc.", "USD"), 0);
     const std::pair<const char*, const char*> views[] = {
         {"QX0400", "libqxline.so"}, {"QX0401", "libqxhead.so"}, {"QX0405", "libqxttls.so"},

@@ -137,18 +137,22 @@ std::vector<PrintedLine> PrintedLines(const std::string& pdf) {
 
 // An installation with the sample companies, each activated, and the
 // company group SAMGRP of the three in SAMINC; klvadmin runs against it.
+// It is written once per suite (a scratch installation: its password
+// hashes at the lowest cost) and each test works on a copy of its own.
 class SampleStatements : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "klv-statements-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    data_ = dir_ + "/data";
-    klvadmin_ = std::string(KLV_PLUGIN_DIR) + "/../bin/klvadmin";
+  static void SetUpTestSuite() {
+    std::string tmpl = (fs::temp_directory_path() / "klv-statements-base-XXXXXX").string();
+    base_ = ::mkdtemp(tmpl.data()) != nullptr ? tmpl : "";
+    baseSaid_ = "no folder for the installation";
+    if (base_.empty()) return;
     ::setenv("KLV_ADMIN_PASSWORD", kPassword, 1);
-    ASSERT_EQ(Admin({"init"}), 0);
-    ASSERT_EQ(Admin({"sample"}), 0);
-    for (const char* org : {"SAMINC", "SAMLTD", "SAMEUR"}) ASSERT_EQ(Admin({"activate", org}), 0);
+    ::setenv("KLV_TEST_INSTALLATION", "1", 1);
+    const std::string data = base_ + "/data";
+    auto admin = [&](std::vector<std::string> args) {
+      args.insert(args.begin(), {Klvadmin(), "--data", data});
+      return RunProgram(args, &baseSaid_) == 0;
+    };
     std::vector<std::string> group = {"view", "SAMINC",         "QX0010",           "init",
                                       "put",  "GROUPID=SAMGRP", "DESC=Sample group"};
     for (const char* org : {"SAMINC", "SAMLTD", "SAMEUR"}) {
@@ -159,7 +163,26 @@ class SampleStatements : public ::testing::Test {
         group.push_back(w);
     }
     group.push_back("insert");
-    ASSERT_EQ(Admin(group), 0) << said_;
+    baseReady_ = admin({"init"}) && admin({"sample"}) && admin({"activate", "SAMINC"}) &&
+                 admin({"activate", "SAMLTD"}) && admin({"activate", "SAMEUR"}) && admin(group);
+    ::unsetenv("KLV_ADMIN_PASSWORD");
+    ::unsetenv("KLV_TEST_INSTALLATION");
+  }
+  static void TearDownTestSuite() {
+    std::error_code ec;
+    if (!base_.empty()) fs::remove_all(base_, ec);
+  }
+  static std::string Klvadmin() { return std::string(KLV_PLUGIN_DIR) + "/../bin/klvadmin"; }
+
+  void SetUp() override {
+    ASSERT_TRUE(baseReady_) << baseSaid_;
+    std::string tmpl = (fs::temp_directory_path() / "klv-statements-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+    data_ = dir_ + "/data";
+    klvadmin_ = Klvadmin();
+    fs::copy(base_ + "/data", data_, fs::copy_options::recursive);
+    ::setenv("KLV_ADMIN_PASSWORD", kPassword, 1);
   }
   void TearDown() override {
     ::unsetenv("KLV_ADMIN_PASSWORD");
@@ -187,6 +210,8 @@ class SampleStatements : public ::testing::Test {
   }
 
   std::string dir_, data_, klvadmin_, said_;
+  static inline std::string base_, baseSaid_;
+  static inline bool baseReady_ = false;
 };
 
 // A balance sheet consolidated over SAMINC, SAMLTD and SAMEUR: each company

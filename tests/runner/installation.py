@@ -42,11 +42,14 @@ def remove_folder(path):
 def environment(admin_password, data, **settings):
     """This process's environment for klvadmin and runklv: the
     administrator's password in KLV_ADMIN_PASSWORD (no password file),
-    KLV_DATA `data`, no debug output and no trace; `settings` (name=value)
-    are put over these."""
+    KLV_DATA `data`, no debug output and no trace, and KLV_TEST_INSTALLATION
+    1: the installation klvadmin init makes is a scratch one, its password
+    hashes at the lowest cost, so that each sign-on costs next to nothing;
+    `settings` (name=value) are put over these."""
     env = dict(os.environ)
     env.update({"KLV_ADMIN_PASSWORD": admin_password, "KLV_ADMIN_PASSWORD_FILE": "",
-                "KLV_DATA": data, "KLV_DEBUG_OUTPUT": "", "KLV_TRACE": ""})
+                "KLV_DATA": data, "KLV_DEBUG_OUTPUT": "", "KLV_TRACE": "",
+                "KLV_TEST_INSTALLATION": "1"})
     env.update(settings)
     return env
 

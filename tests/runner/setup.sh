@@ -8,13 +8,14 @@
 # who holds only the generation right QXREPORTER, and the user CLERK (the
 # same password) who holds both but not the setup right QXSETUP. The sets
 # deliver into DATA-reports beside DATA (runklv refuses a folder in the
-# data folder), made anew here.
+# data folder), made anew here. It is a test's scratch installation
+# (KLV_TEST_INSTALLATION): its password hashes are made at the lowest cost.
 set -eu
 klvadmin=$1
 data=$2
 here=$(dirname "$0")
 rm -rf "$data" "$data-reports"
-"$klvadmin" --data "$data" init >/dev/null
+KLV_TEST_INSTALLATION=1 "$klvadmin" --data "$data" init >/dev/null
 "$klvadmin" --data "$data" sample >/dev/null 2>&1
 "$klvadmin" --data "$data" activate SAMINC >/dev/null
 "$klvadmin" --data "$data" view SAMINC QX0001 --script "$here/options.klv" >/dev/null

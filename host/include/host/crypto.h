@@ -35,15 +35,31 @@ namespace host {
 // The most characters of a hash text (crypto_pwhash_STRBYTES - 1).
 inline constexpr size_t kPasswordHashSize = 127;
 
-// Hashes `password` with Argon2id at the interactive cost level and a
-// fresh random salt; *hash receives the text form. 0; HOST_BAD_ARGUMENT for
-// a null hash or an empty password; HOST_CRYPTO_ERROR when the library
-// cannot start or the memory for the hash is not there (*hash cleared).
-Status pwHash(const std::string& password, std::string* hash);
+// The cost a hash is made at. The text form keeps it (passes over memory
+// and KiB of memory), so a hash verifies at the cost it was made at.
+//   kInteractive  libsodium's interactive level (2 passes over 64 MiB):
+//                 the hashes of every real installation;
+//   kLowest       the lowest the library allows (1 pass over 8 KiB): only
+//                 for the scratch installations of tests, where a hash
+//                 protects nothing and each sign-on would otherwise spend
+//                 a tenth of a second or more on it.
+enum class PasswordCost { kInteractive, kLowest };
+
+// Hashes `password` with Argon2id at `cost` and a fresh random salt; *hash
+// receives the text form. 0; HOST_BAD_ARGUMENT for a null hash or an empty
+// password; HOST_CRYPTO_ERROR when the library cannot start or the memory
+// for the hash is not there (*hash cleared).
+Status pwHash(const std::string& password, std::string* hash,
+              PasswordCost cost = PasswordCost::kInteractive);
 
 // True when `password` matches `hash` (a text from pwHash). A malformed or
 // empty hash matches nothing.
 bool pwVerify(const std::string& hash, const std::string& password);
+
+// True when `hash` is an Argon2id text made below `cost`: fewer passes or
+// less memory than `cost` takes. A text that is no Argon2id hash counts as
+// below every cost.
+bool pwBelowCost(const std::string& hash, PasswordCost cost);
 
 // --- private files ----------------------------------------------------------
 

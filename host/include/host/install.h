@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "host/crypto.h"
 #include "host/link.h"
 #include "host/session.h"
 #include "host/status.h"
@@ -19,11 +20,15 @@ inline constexpr char kAdminUser[] = "ADMIN";
 // Makes `dir` an installation: the directory (and missing parents), its
 // system.db with the view registry, the host's system tables and the user
 // store, and the administrator ADMIN with `adminPassword` (hashed; never
-// stored). Whatever exists is kept: an installation made before keeps its
-// administrator and password. Leaves `dir` as the data directory and its
-// registry attached. 0; HOST_BAD_ARGUMENT (empty password for a new
-// administrator); HOST_IO_ERROR; table statuses. Messages go to `s`.
-Status installCreate(SessionId s, const std::string& dir, const std::string& adminPassword);
+// stored). `cost` becomes the installation's password cost (host/users.h)
+// when the administrator is made: kLowest only for the scratch
+// installations of tests. Whatever exists is kept: an installation made
+// before keeps its administrator, password and cost. Leaves `dir` as the
+// data directory and its registry attached. 0; HOST_BAD_ARGUMENT (empty
+// password for a new administrator); HOST_IO_ERROR; table statuses.
+// Messages go to `s`.
+Status installCreate(SessionId s, const std::string& dir, const std::string& adminPassword,
+                     PasswordCost cost = PasswordCost::kInteractive);
 
 // True when `dir` holds an installation (system.db with a registry and the
 // user store).

@@ -66,16 +66,36 @@ Status orgFind(LinkId system, const std::string& id, Organisation* out);
 // Every organisation of type `type` (1 companies) in ID order.
 Status orgList(LinkId system, int type, std::vector<Organisation>* out);
 
+// --- the installation's password cost -------------------------------------------
+//
+// An installation hashes its passwords at one cost (host/crypto.h), kept
+// in the user store (table ASPWCOST, one row) when the installation is
+// made, before its first user: the interactive cost for every real
+// installation, the lowest for a test's scratch installation. A store
+// without the row is at the interactive cost. userAdd and userSetPassword
+// hash at the installation's cost, and userCheck refuses a hash made below
+// it: a hash of the lowest cost signs on in a scratch installation only.
+
+// The installation's cost. 0 with *cost set; HOST_BAD_ARGUMENT; table
+// statuses (with a message).
+Status passwordCostOf(LinkId system, PasswordCost* cost);
+
+// Keeps `cost` as the installation's, making ASPWCOST when missing. A
+// store that has users keeps the cost it has: HOST_BAD_ARGUMENT (with a
+// message) for another one. 0; table statuses (with a message).
+Status passwordCostSet(LinkId system, PasswordCost cost);
+
 // --- users ------------------------------------------------------------------------
 
 // Adds user `user` with the display name `name`, the password's Argon2id
-// hash and the administrator flag. The password itself is never stored.
-// 0; HOST_BAD_ARGUMENT (bad ID, empty password); DB_KEY_EXISTS (the user
-// exists); HOST_CRYPTO_ERROR; table statuses.
+// hash (at the installation's cost) and the administrator flag. The password itself is never
+// stored. 0; HOST_BAD_ARGUMENT (bad ID, empty password); DB_KEY_EXISTS (the user exists);
+// HOST_CRYPTO_ERROR; table statuses.
 Status userAdd(LinkId system, const std::string& user, const std::string& name,
                const std::string& password, bool admin);
 
-// Replaces the password hash of an existing user. 0; DB_NOT_FOUND (with a
+// Replaces the password hash of an existing user by one at the
+// installation's cost. 0; DB_NOT_FOUND (with a
 // message); HOST_BAD_ARGUMENT; HOST_CRYPTO_ERROR; table statuses.
 Status userSetPassword(LinkId system, const std::string& user, const std::string& password);
 
@@ -87,7 +107,9 @@ Status userSetStatus(LinkId system, const std::string& user, int status);
 // Checks a sign-on: the user exists, is active and `password` matches its
 // hash. 0 with *admin set; HOST_SIGNON_REFUSED for every refusal (no
 // message: the caller says one thing for all, so that the answer does not
-// tell which part was wrong); table statuses for a store that cannot be
+// tell which part was wrong), but for a right password whose hash was made
+// below the installation's cost: refused with one message saying so and
+// how to set the password again; table statuses for a store that cannot be
 // read.
 Status userCheck(LinkId system, const std::string& user, const std::string& password, bool* admin);
 

@@ -56,15 +56,18 @@ inline host::Status RemoveActivation(host::SessionId s, const char* org) {
 }
 
 // The session's user made an administrator of the installation (the
-// samples write no users), and `companies` activated at the current
-// version.
+// samples write no users; a scratch installation's password hashes are at
+// the lowest cost), and `companies` activated at the current version.
 inline host::Status PrepareGeneration(host::SessionId s,
                                       const std::vector<const char*>& companies) {
   host::LinkId system = 0;
   host::Status st = host::lnkSystem(s, &system);
   if (st == 0) st = host::usersCreateTables(system);
-  if (st == 0 && !host::userExists(system, host::sessionUser(s)))
-    st = host::userAdd(system, host::sessionUser(s), "Administrator", "gen-test-pw1", true);
+  if (st == 0 && !host::userExists(system, host::sessionUser(s))) {
+    st = host::passwordCostSet(system, host::PasswordCost::kLowest);
+    if (st == 0)
+      st = host::userAdd(system, host::sessionUser(s), "Administrator", "gen-test-pw1", true);
+  }
   for (const char* org : companies)
     if (st == 0) st = SetActivation(s, org, "69A");
   return st;

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <elf.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -132,8 +133,12 @@ TEST(FormatVersion, ThreeCharactersNoTerminator) {
 // The names of the defined global symbols in a shared object's dynamic
 // symbol table (what `nm -D --defined-only` lists as exports).
 std::set<std::string> DefinedDynamicSymbols(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read in one block: a module of the sanitizer build is some megabytes,
+  // which a character iterator in this unoptimised file takes seconds over.
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::string file(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  in.seekg(0);
+  if (!in.read(file.data(), static_cast<std::streamsize>(file.size()))) file.clear();
   std::set<std::string> names;
   if (file.size() < sizeof(Elf64_Ehdr)) return names;
   Elf64_Ehdr eh;
