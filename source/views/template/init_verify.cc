@@ -322,7 +322,10 @@ host::Status xxxVerify(ViewInstance* v, int32_t all) {
     }
     if (!host::isError(v->call.eValidation) && (word & kAttrChanged) && !VerifyDate(v, f, value))
       refused = true;
-    if (!host::isError(v->call.eValidation) && !VerifyCallback(v, f, value)) refused = true;
+    // A value its presentation or date check refused is not the field
+    // check's to judge, as in a put: the refusal is the view's own words.
+    if (!refused && !host::isError(v->call.eValidation) && !VerifyCallback(v, f, value))
+      refused = true;
     if (refused || host::isError(v->call.eValidation)) TraceInvalidField(v, e);
     failed = failed || refused;
     if (host::isError(v->call.eValidation)) {
