@@ -13,9 +13,13 @@
 //
 // The field is found by putting each field's own value back with checks on
 // (a put checks a value by the same rules as the verification), the first
-// the view refuses; a record refused as a whole (no single field) is named
-// without one. Every view reaches the module through the runtime, by its
-// handles, so it serves any view of the product.
+// the view refuses; when a put refuses none, the first field the
+// verification marked refused (template/descriptor.h kAttrRefused: a
+// record check that names the field its rule is about, so that a blank
+// PRINTDIR of a folder set is named as its field, as a run names it); a
+// record refused as a whole (no single field) is named without one. Every
+// view reaches the module through the runtime, by its handles, so it
+// serves any view of the product.
 //
 // A record that cannot be read at all, because a stored value does not fit
 // its field, names itself: the view that reads it posts its line
