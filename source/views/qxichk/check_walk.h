@@ -86,10 +86,11 @@ struct CheckRun {
 // A record that cannot be read (a stored value that does not fit its
 // field) stops nothing: its view's one line is posted as the finding and
 // the walk goes on past it; it counts once, under the step of its own
-// view. Met by another view instead (a lookup of a verification, or the
-// open of a step's view, which then leaves its step unchecked), it is
-// noted once as information and counts where its own view is walked (a
-// host view's record among klvadmin's master records).
+// view. Met by another view instead (a lookup of a verification, the
+// calculated fields of a record read, or the open of a step's view, which
+// then leaves its step unchecked), it is noted once as information and
+// counts where its own view is walked (a host view's record among
+// klvadmin's master records).
 //
 // Answers 0 when no error was found; kCheckFoundErrors when some were;
 // VIEW_CANCELLED (1234) when cancelled; or the status of a step that could
