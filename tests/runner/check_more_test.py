@@ -13,7 +13,9 @@ time, with the session date 2025-12-31.
 - A code its view's mask refuses (a recipient group member, a report set
   line, a company group member, a set's recipient) is named in one line in
   the words the console gives the same value typed, and the check runs to
-  its end (it used to stop, or to add a line in a looked-up view's words).
+  its end (it used to stop, or to add a line in a looked-up view's words);
+  so is a record a changed key left incomplete (it used to stop the check
+  with exit 2).
 - A record rule about one field (a folder set's blank PRINTDIR) names that
   field, in the line the run stops with.
 
@@ -115,6 +117,22 @@ CODE_CASES = [
      "UPDATE QXRPGH SET RECIPIENT = 'C FO' WHERE GROUPID = 'MAIL'",
      "QX0020", "MAIL", "RECIPIENT", '"C FO"', "Report Groups",
      ("QX0020", "put", "GROUPID=MAIL", "read", "try", "put", "RECIPIENT=C FO")),
+]
+
+# Keys changed behind their views' backs, so that a report specification is
+# no longer whole: (what, SQL on SAMINC.db, the check's group, the line).
+# The check named none and stopped (exit 2).
+KEY_CASES = [
+    # A set's line names it too: the line is left to the specification's
+    # own finding.
+    ("a report specification whose second part has another key",
+     "UPDATE QXREPT2 SET REPTDEFID = 'GONE' WHERE REPTDEFID = 'ISCYPY'", "Report Specifications",
+     "Company SAMINC, view QX0190, record ISCYPY: the record is refused (its row in table"
+     " QXREPT2 does not exist)"),
+    ("a report specification's key in small letters",
+     "UPDATE QXREPT SET REPTDEFID = 'isp12' WHERE REPTDEFID = 'ISP12'", "Report Specifications",
+     "Company SAMINC, view QX0190, record isp12: the record is refused (its row in table"
+     " QXREPT2 does not exist)"),
 ]
 
 # A set's delivery field left blank where its delivery method needs it:
@@ -276,6 +294,13 @@ class CheckMore(installation.Scratch, unittest.TestCase):
                 words = self.typed(pristine, *ops)
                 line = "Company SAMINC, view %s, record %s: %s %s is refused (%s)" % (
                     view, key, field, shown, words)
+                data, tmp = self.copy(sql)
+                code, out, groups = self.check(data)
+                self.assert_named_once([line], group, code, out, groups)
+
+    def test_a_record_no_longer_whole_is_named(self):
+        for what, sql, group, line in KEY_CASES:
+            with self.subTest(what):
                 data, tmp = self.copy(sql)
                 code, out, groups = self.check(data)
                 self.assert_named_once([line], group, code, out, groups)

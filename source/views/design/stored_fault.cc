@@ -13,6 +13,7 @@
 #include "host/table.h"
 #include "host/value_text.h"
 #include "template/descriptor.h"
+#include "template/messages.h"
 
 namespace qxdesign {
 namespace {
@@ -141,11 +142,14 @@ std::string WithdrawErrors(host::SessionId s, size_t keep) {
 
 std::string UnfitValueLine(host::SessionId s, host::LinkId link, size_t keep) {
   host::StoredValueFault f;
-  if (host::lnkStoredValueFault(link, &f) != 0) return {};
+  const bool unfit = host::lnkStoredValueFault(link, &f) == 0;
   const std::vector<host::Message> all = host::msgAll(s);
-  for (size_t i = keep; i < all.size(); ++i)
-    if (all[i].severity >= kSeverityError && host::storedValueFaultNames(f, all[i].text))
+  for (size_t i = keep; i < all.size(); ++i) {
+    if (all[i].severity < kSeverityError) continue;
+    if ((unfit && host::storedValueFaultNames(f, all[i].text)) ||
+        tmpl::NamesMissingRow(all[i].text))
       return all[i].text;
+  }
   return {};
 }
 

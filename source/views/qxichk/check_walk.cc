@@ -12,6 +12,7 @@
 #include "host/longop.h"
 #include "host/message.h"
 #include "host/meter.h"
+#include "template/messages.h"
 
 namespace qxichk {
 
@@ -158,10 +159,12 @@ std::string NotVerified(const Verifier& w) {
 }
 
 // Whether `line` is the line of a record that cannot be read ("Company
-// ORG, view VIEW, record KEY: ... does not fit its field in table T)").
+// ORG, view VIEW, record KEY: ... does not fit its field in table T)", or
+// a row of it missing, template/messages.h).
 bool UnreadableLine(const std::string& line) {
-  return line.rfind("Company ", 0) == 0 && line.find(", record ") != std::string::npos &&
-         line.find("does not fit its field in table ") != std::string::npos;
+  return (line.rfind("Company ", 0) == 0 && line.find(", record ") != std::string::npos &&
+          line.find("does not fit its field in table ") != std::string::npos) ||
+         tmpl::NamesMissingRow(line);
 }
 
 // A fetch or read of the step's view that delivered its record from mark
