@@ -6,10 +6,11 @@ recipient group, a company group and three report sets), one kind at a
 time, with the session date 2025-12-31.
 
 - A master record a run reads that cannot be read (a stored value that
-  does not fit its field) is named once among the master records, in the
-  line the run stops with, whether or not the check verifies it by its
-  rules (an account, any fiscal set, a year of the calendar), and the
-  check goes on: the records it verifies are still verified.
+  does not fit its field) is named once among the master records, by the
+  record, field and value the run stops at, whether or not the check
+  verifies it by its rules (an account, any fiscal set, a year of the
+  calendar), and the check goes on: the records it verifies are still
+  verified.
 - A code its view's mask refuses (a recipient group member, a report set
   line, a company group member, a set's recipient) is named in one line in
   the words the console gives the same value typed, and the check runs to
