@@ -6,6 +6,8 @@
 
 #include "host/browse.h"
 #include "host/date.h"
+#include "host/link.h"
+#include "host/message.h"
 #include "host/record.h"
 #include "host/tables/cs_tables.h"
 #include "table_reader.h"
@@ -101,16 +103,38 @@ Status fiscalYearCheck(LinkId link, const std::string& year, std::string* why) {
 
 namespace {
 
+// Whether `st`, the link's last error, is a record that cannot be read
+// because a stored value does not fit its field.
+bool Unfit(LinkId link, Status st) {
+  DbErrorBlock last{};
+  last.size = sizeof last;
+  StoredValueFault fault;
+  return lnkLastError(link, &last) == 0 && last.status == st &&
+         lnkStoredValueFault(link, &fault) == 0;
+}
+
 // Calls `each` with every year of the calendar behind `link`, in year
-// order, until it answers false. 0 at the end (or when `each` stopped);
+// order, until it answers false. A year whose stored value does not fit
+// its field is given to `unreadable`, when there is one, with the link's
+// stored-value fault set, and the walk goes on past it (host/browse.h);
+// without one it ends the walk. 0 at the end (or when `each` stopped);
 // the status of a failing table call.
-Status EveryYear(LinkId link, const std::function<bool(const FiscalYearRecord&)>& each) {
+Status EveryYear(LinkId link, const std::function<bool(const FiscalYearRecord&)>& each,
+                 const std::function<void()>& unreadable = {}) {
   services::TableReader r(link, tables::csFiscalCalendar());
   if (r.status() != 0) return r.status();
-  Status st = tblBrowse(link, r.handle(), 0, r.rec(), r.size(), 0, 0, nullptr);
-  for (; st == 0; st = tblFetch(link, r.handle(), r.rec(), r.size()))
-    if (!each(RecordOf(r))) return 0;
-  return st == DB_END_OF_TABLE ? 0 : st;
+  for (Status st = tblBrowse(link, r.handle(), 0, r.rec(), r.size(), 0, 0, nullptr);;
+       st = tblFetch(link, r.handle(), r.rec(), r.size())) {
+    if (st == 0) {
+      if (!each(RecordOf(r))) return 0;
+    } else if (st == DB_END_OF_TABLE) {
+      return 0;
+    } else if (unreadable && Unfit(link, st)) {
+      unreadable();
+    } else {
+      return st;
+    }
+  }
 }
 
 }  // namespace
@@ -135,12 +159,16 @@ std::string companyCalendarFault(const std::string& org, std::string fault) {
   return "Company " + org + ": " + fault;
 }
 
-Status fiscalCalendarFaults(LinkId link, const std::function<void(const std::string&)>& each) {
-  return EveryYear(link, [&](const FiscalYearRecord& y) {
-    const std::string fault = fiscalYearFault(y);
-    if (!fault.empty()) each(fault);
-    return true;
-  });
+Status fiscalCalendarFaults(LinkId link, const std::function<void(const std::string&)>& each,
+                            const std::function<void()>& unreadable) {
+  return EveryYear(
+      link,
+      [&](const FiscalYearRecord& y) {
+        const std::string fault = fiscalYearFault(y);
+        if (!fault.empty()) each(fault);
+        return true;
+      },
+      unreadable);
 }
 
 }  // namespace host

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,12 +98,24 @@ bool MetUnreadable(host::HostSession& hs, host::LinkId link, host::Status st) {
   return host::lnkLastError(link, &last) == 0 && last.status == st;
 }
 
+// The lines of the records that cannot be read named so far: a record
+// met by more than one walk (every record's, then the narrowed one's) is
+// named once.
+using Named = std::set<std::string>;
+
+// Prints the line of a record that cannot be read and counts it, unless
+// it was named before.
+void FoundOnce(const std::string& line, Named& named, uint64_t* found) {
+  if (named.insert(line).second) Found(line, found);
+}
+
 // Walks `v` to its end, `each` with every record. A record that cannot be
-// read is named (`unreadable` gives its line) and the walk goes on past
-// it, as a browse does; any other failure, or the same line met again,
-// is named and ends the walk.
+// read is named once (`unreadable` gives its line) and the walk goes on
+// past it, as a browse does; any other failure, or the same line met
+// again, is named and ends the walk.
 template <typename Each, typename Line>
-void Walk(host::HostSession& hs, host::HostView* v, uint64_t* found, Each each, Line unreadable) {
+void Walk(host::HostSession& hs, host::HostView* v, uint64_t* found, Named& named, Each each,
+          Line unreadable) {
   std::string last;
   for (;;) {
     hs.clearErrors();
@@ -114,17 +127,20 @@ void Walk(host::HostSession& hs, host::HostView* v, uint64_t* found, Each each, 
     }
     const std::string line = unreadable(st);
     if (line == last) return;
-    Found(line, found);
-    if (line.rfind("Error: ", 0) == 0) return;  // no record of its own: the view cannot be read
     last = line;
+    if (line.rfind("Error: ", 0) == 0) {  // no record of its own: the view cannot be read
+      Found(line, found);
+      return;
+    }
+    FoundOnce(line, named, found);
   }
 }
 
 // Walk with the line of Unreadable.
 template <typename Each>
 void Walk(host::HostSession& hs, host::HostView* v, host::LinkId link, const std::string& owner,
-          uint64_t* found, Each each) {
-  Walk(hs, v, found, each,
+          uint64_t* found, Named& named, Each each) {
+  Walk(hs, v, found, named, each,
        [&](host::Status st) { return Unreadable(hs, link, owner, v->viewId().c_str(), st); });
 }
 
@@ -161,33 +177,59 @@ std::string RefusedLine(host::HostSession& hs, host::HostView* v, const host::Ma
          ")";
 }
 
+// Reads every record of master view `m` once, naming each that cannot be
+// read: a view narrowed to the records its rules can refuse still has all
+// its records read by a run. False when the view does not open or browse
+// (named).
+bool ReadEvery(host::HostSession& hs, const host::MasterRecordView& m, const std::string& owner,
+               Named& named, uint64_t* found) {
+  const host::LinkId link = hs.companyLink();
+  std::unique_ptr<host::HostView> v = Browsed(hs, m.viewId, link, owner, "", found);
+  if (v == nullptr) return false;
+  Walk(hs, v.get(), link, owner, found, named, [] {});
+  return true;
+}
+
 uint64_t CompanyMasters(host::HostSession& hs, const std::string& org) {
   uint64_t found = 0;
+  Named named;
   const host::LinkId link = hs.companyLink();
   const std::string owner = "Company " + org;
   for (const host::MasterRecordView& m : host::masterRecordViews()) {
     std::string filter;
     bool walk = true;
     if (m.narrowing != nullptr) {
+      if (!ReadEvery(hs, m, owner, named, &found)) continue;
       const host::Status st = m.narrowing(link, &filter, &walk);
       if (st != 0) {
-        Found(Unreadable(hs, link, owner, m.viewId, st), &found);
-        continue;
+        const std::string line = Unreadable(hs, link, owner, m.viewId, st);
+        if (line.rfind("Error: ", 0) == 0) {
+          Found(line, &found);
+          continue;
+        }
+        // A record the narrowing met and could not read (named above):
+        // every record is verified instead.
+        FoundOnce(line, named, &found);
+        filter.clear();
+        walk = true;
       }
     }
     if (!walk) continue;
     std::unique_ptr<host::HostView> v = Browsed(hs, m.viewId, link, owner, filter, &found);
     if (v == nullptr) continue;
-    Walk(hs, v.get(), link, owner, &found, [&] {
+    Walk(hs, v.get(), link, owner, &found, named, [&] {
       const std::string line = RefusedLine(hs, v.get(), m, org);
       if (!line.empty()) Found(line, &found);
     });
   }
   // Each year of the calendar that is no fiscal year, as a run that reads
-  // it names it.
-  const host::Status st = host::fiscalCalendarFaults(link, [&](const std::string& fault) {
-    Found(host::companyCalendarFault(org, fault), &found);
-  });
+  // it names it, and each that cannot be read; the walk goes on past it.
+  const host::Status st = host::fiscalCalendarFaults(
+      link,
+      [&](const std::string& fault) { Found(host::companyCalendarFault(org, fault), &found); },
+      [&] {
+        FoundOnce(Unreadable(hs, link, owner, "CS0002", host::DB_BAD_RECORD), named, &found);
+      });
   if (st != 0) Found(Unreadable(hs, link, owner, "CS0002", st), &found);
   hs.clearErrors();
   return found;
@@ -256,8 +298,9 @@ std::string UnreadableRate(host::HostSession& hs, host::Status st) {
 uint64_t SystemMasters(host::HostSession& hs) {
   uint64_t found = 0;
   const host::LinkId system = hs.systemLink();
+  Named named;
   if (auto v = Browsed(hs, "CS0003", system, "", "", &found)) {
-    Walk(hs, v.get(), system, "", &found, [&] {
+    Walk(hs, v.get(), system, "", &found, named, [&] {
       std::string id, dec;
       v->get("CURID", &id);
       v->get("DECIMALS", &dec);
@@ -290,7 +333,7 @@ uint64_t SystemMasters(host::HostSession& hs) {
       const std::string fault = host::rateRecordFault(r);
       if (!fault.empty()) Found(Capitalised(fault), &found);
     };
-    Walk(hs, v.get(), &found, each, [&](host::Status st) { return UnreadableRate(hs, st); });
+    Walk(hs, v.get(), &found, named, each, [&](host::Status st) { return UnreadableRate(hs, st); });
   }
   hs.clearErrors();
   return found;

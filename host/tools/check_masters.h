@@ -13,17 +13,23 @@ namespace klvadmin {
 // Prints one line on stdout for each stored record a run of company `org`
 // would stop at, in the run's own words:
 // - a record of a master view of the company (host::masterRecordViews:
-//   profile, account groups, segments, segment values, accounts, the
-//   first fiscal set of each currency) its view refuses when verified
-//   ("Company SAMINC, view GL0055, record AP: GRPCOD -1 is refused
-//   (Invalid Input. ...)"), or that cannot be read because a stored value
-//   does not fit its field ("Company SAMINC, view GL0055, record AP:
-//   GRPCOD 2147483648 is refused (the value does not fit its field in
-//   table GLACGRP)"), named once, the walk going on past it (a record
-//   whose verification could not read another record is not counted
-//   again: that record counts where its own view is walked);
+//   profile, account groups, segments, segment values, and of the
+//   accounts and fiscal sets those its narrowing leaves: the accounts
+//   that may hold a segment value too long, the first fiscal set of each
+//   currency; every set when the narrowing meets a set that cannot be
+//   read) its view refuses when verified ("Company SAMINC, view GL0055,
+//   record AP: GRPCOD -1 is refused (Invalid Input. ...)");
+// - every record of those views that cannot be read because a stored
+//   value does not fit its field ("Company SAMINC, view GL0055, record
+//   AP: GRPCOD 2147483648 is refused (the value does not fit its field in
+//   table GLACGRP)"), beyond the narrowing too (a narrowed view is read
+//   whole once, one plain walk, as a run reads what it needs of it),
+//   named once, the walk going on past it (a record whose verification
+//   could not read another record is not counted again: that record
+//   counts where its own view is walked);
 // - each year of the company's fiscal calendar that is no fiscal year
-//   ("Company SAMINC: fiscal year 2025 has 14 periods; ...");
+//   ("Company SAMINC: fiscal year 2025 has 14 periods; ...") or that
+//   cannot be read, the walk going on past it;
 // - a currency of the system whose DECIMALS breaks its rule ("Table
 //   CSCCD, record USD: DECIMALS is 99; ...") and an exchange rate that
 //   breaks a rate rule or cannot be read ("The exchange rate CAD to USD,

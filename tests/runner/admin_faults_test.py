@@ -400,10 +400,8 @@ class RunnerWordings(Copy):
                                  " blank.)"])
         self.assertEqual(os.listdir(self.reports), [])
         self.assertFalse(os.path.exists(os.path.join(self.data, "USER")))
-        # The check names the same record in the view's words.
-        self.assertEqual(self.check_lines(), [
-            "Company SAMINC, view QX0020, record BS: the record is refused (Invalid input."
-            " Destination Folder cannot be blank.)"])
+        # The check names the same record in the same line.
+        self.assertEqual(self.check_lines(), [lines[0][len("Warning: "):]])
 
 
 if __name__ == "__main__":

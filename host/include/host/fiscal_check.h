@@ -76,11 +76,12 @@ Status fiscalYearFaultAt(LinkId link, int32_t date, std::string* why);
 std::string companyCalendarFault(const std::string& org, std::string fault);
 
 // Calls `each` with the fiscalYearFault of every year of the calendar
-// behind `link` that is no sound year, in year order. 0; the status of a
-// failing table call (the years before it were given; a year whose stored
-// value does not fit its field answers DB_BAD_RECORD with the link's
-// stored-value fault set, host/link.h).
-Status fiscalCalendarFaults(LinkId link, const std::function<void(const std::string&)>& each);
+// behind `link` that is no sound year, in year order, and `unreadable` for
+// every year whose stored value does not fit its field, with the link's
+// stored-value fault set (host/link.h); the walk goes on past such a year.
+// 0; the status of a failing table call (the years before it were given).
+Status fiscalCalendarFaults(LinkId link, const std::function<void(const std::string&)>& each,
+                            const std::function<void()>& unreadable);
 
 }  // namespace host
 

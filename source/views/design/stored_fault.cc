@@ -13,6 +13,7 @@
 #include "host/table.h"
 #include "host/value_text.h"
 #include "template/descriptor.h"
+#include "template/messages.h"
 
 namespace qxdesign {
 namespace {
@@ -72,31 +73,50 @@ struct Refusal {
   std::string value;  // its value as text
 };
 
+// One field of the view that a client can put, by position: its number,
+// name (trimmed), attribute word, type and raw value; false when it is
+// none or its value cannot be read.
+struct Puttable {
+  int32_t n = 0;
+  std::string name;
+  uint32_t word = 0;
+  uint16_t type[4] = {};
+  std::vector<unsigned char> raw;
+};
+bool PuttableAt(host::RvHandle rvh, host::ViewHandle view, int32_t pos, Puttable* f) {
+  constexpr uint32_t kPuttable = tmpl::kAttrEnabled | tmpl::kAttrEditable;
+  char name[11] = {};
+  if (host::isError(host::viewField(rvh, view, pos, name, &f->n)) ||
+      host::isError(host::viewAttribs(rvh, view, f->n, &f->word)) ||
+      (f->word & kPuttable) != kPuttable || !TypeOf(rvh, view, f->n, f->type))
+    return false;
+  f->raw = RawValue(rvh, view, f->n, f->type);
+  size_t len = std::strlen(name);
+  while (len > 0 && name[len - 1] == ' ') --len;
+  f->name.assign(name, len);
+  return !f->raw.empty();
+}
+
 // The first field, in field order, whose own value the view refuses when
-// it is put back with checks on. Fields a client cannot put are skipped.
+// it is put back with checks on; else the first the verification marked
+// refused (a record check's refusal about that field's value, or a field
+// check that refuses only in the record's company). Fields a client
+// cannot put are skipped.
 Refusal FindRefusedField(host::RvHandle rvh, host::ViewHandle view) {
   uint16_t count = 0;
   if (host::isError(host::viewFieldCount(rvh, view, &count))) return {};
-  constexpr uint32_t kPuttable = tmpl::kAttrEnabled | tmpl::kAttrEditable;
+  Refusal marked;
   for (int32_t pos = 1; pos <= count; ++pos) {
-    char name[11] = {};
-    int32_t n = 0;
-    uint32_t word = 0;
-    uint16_t type[4] = {};
-    if (host::isError(host::viewField(rvh, view, pos, name, &n)) ||
-        host::isError(host::viewAttribs(rvh, view, n, &word)) || (word & kPuttable) != kPuttable ||
-        !TypeOf(rvh, view, n, type))
-      continue;
-    const std::vector<unsigned char> raw = RawValue(rvh, view, n, type);
-    if (raw.empty()) continue;
+    Puttable f;
+    if (!PuttableAt(rvh, view, pos, &f)) continue;
+    if (marked.field == 0 && (f.word & tmpl::kAttrRefused) != 0)
+      marked = {f.n, f.name, ValueText(f.raw, f.type)};
     const host::Status s =
-        host::viewPut(rvh, view, n, raw.data(), static_cast<int32_t>(raw.size()), true);
-    if (s != host::VIEW_CHECK_FAILED && s != host::VIEW_VERIFY_FAILED) continue;
-    size_t len = std::strlen(name);
-    while (len > 0 && name[len - 1] == ' ') --len;
-    return {n, std::string(name, len), ValueText(raw, type)};
+        host::viewPut(rvh, view, f.n, f.raw.data(), static_cast<int32_t>(f.raw.size()), true);
+    if (s == host::VIEW_CHECK_FAILED || s == host::VIEW_VERIFY_FAILED)
+      return {f.n, f.name, ValueText(f.raw, f.type)};
   }
-  return {};
+  return marked;
 }
 
 }  // namespace
@@ -122,11 +142,14 @@ std::string WithdrawErrors(host::SessionId s, size_t keep) {
 
 std::string UnfitValueLine(host::SessionId s, host::LinkId link, size_t keep) {
   host::StoredValueFault f;
-  if (host::lnkStoredValueFault(link, &f) != 0) return {};
+  const bool unfit = host::lnkStoredValueFault(link, &f) == 0;
   const std::vector<host::Message> all = host::msgAll(s);
-  for (size_t i = keep; i < all.size(); ++i)
-    if (all[i].severity >= kSeverityError && host::storedValueFaultNames(f, all[i].text))
+  for (size_t i = keep; i < all.size(); ++i) {
+    if (all[i].severity < kSeverityError) continue;
+    if ((unfit && host::storedValueFaultNames(f, all[i].text)) ||
+        tmpl::NamesMissingRow(all[i].text))
       return all[i].text;
+  }
   return {};
 }
 

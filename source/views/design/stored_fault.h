@@ -13,9 +13,13 @@
 //
 // The field is found by putting each field's own value back with checks on
 // (a put checks a value by the same rules as the verification), the first
-// the view refuses; a record refused as a whole (no single field) is named
-// without one. Every view reaches the module through the runtime, by its
-// handles, so it serves any view of the product.
+// the view refuses; when a put refuses none, the first field the
+// verification marked refused (template/descriptor.h kAttrRefused: a
+// record check that names the field its rule is about, so that a blank
+// PRINTDIR of a folder set is named as its field, as a run names it); a
+// record refused as a whole (no single field) is named without one. Every
+// view reaches the module through the runtime, by its handles, so it
+// serves any view of the product.
 //
 // A record that cannot be read at all, because a stored value does not fit
 // its field, names itself: the view that reads it posts its line
@@ -24,7 +28,8 @@
 //   Company SAMINC, view QX0120, record CYPYV: FONTRED1 100000 is refused
 //   (the value does not fit its field in table QXCOLH)
 //
-// and a verification that fails because it met such a record (a lookup of
+// (so does a record a row of which is missing, MissingRowLine there), and
+// a verification that fails because it met such a record (a lookup of
 // another record) answers that line, not one of its own record: the fault
 // is the other record's.
 #ifndef DESIGN_STORED_FAULT_H
@@ -68,8 +73,9 @@ std::string StoredFaultLine(const std::string& orgId, const char* viewId, const 
 std::string WithdrawErrors(host::SessionId s, size_t keep);
 
 // The line a view posted on session `s`, from message `keep` on, for a
-// record that cannot be read because a stored value does not fit its
-// field, when that record is link `link`'s last error (host/link.h); ""
+// record that cannot be read: because a stored value does not fit its
+// field, when that record is link `link`'s last error (host/link.h), or
+// because a row of it is missing (template/messages.h MissingRowLine); ""
 // when there is none.
 std::string UnfitValueLine(host::SessionId s, host::LinkId link, size_t keep);
 

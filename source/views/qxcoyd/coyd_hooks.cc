@@ -107,15 +107,18 @@ host::Status CoydCheckRateType(tmpl::ViewInstance* v, int32_t, const void* value
 
 namespace {
 
-// DESC from the organisations view.
-void CalcName(tmpl::ViewInstance* v, const char* org) {
-  if (host::isError(PutLookup(v, kOrganisations, kOrgIdField, org, 6, true))) return;
+// DESC from the organisations view; whether it holds `org`. The code is
+// looked up as stored, not checked (template/lookup_record.h): one that
+// names no organisation leaves DESC blank and posts nothing.
+bool CalcName(tmpl::ViewInstance* v, const char* org) {
+  if (host::isError(PutLookup(v, kOrganisations, kOrgIdField, org, 6, false))) return false;
   bool found = false;
   const tmpl::CompositeSlot& slot = v->composites[kOrganisations];
-  if (host::isError(ReadIfExists(slot, &found)) || !found) return;
+  if (host::isError(ReadIfExists(slot, &found)) || !found) return false;
   char name[60];
   if (!host::isError(tmpl::viewExtendedGet(slot, kOrgNameField, name, sizeof name)))
     std::memcpy(tmpl::FieldData(v, kDesc, v->images), name, sizeof name);
+  return true;
 }
 
 // Opens an instance of composite c's plug-in on `link` into *slot.
@@ -172,9 +175,10 @@ host::Status coydCalcCompanyFields(tmpl::ViewInstance* v) {
   std::memcpy(org, tmpl::FieldData(v, kOrgId, v->images), 6);
   if (Text(org, 6).empty()) return host::VIEW_OK;
   const host::Status kept = v->call.eValidation;
-  CalcName(v, org);
+  // Only an organisation of the system has a database to read.
   host::LinkId link = 0;
-  if (!host::isError(host::lnkOpen(v->hpib, Text(org, 6).c_str(), false, &link))) {
+  if (CalcName(v, org) &&
+      !host::isError(host::lnkOpen(v->hpib, Text(org, 6).c_str(), false, &link))) {
     CalcProfile(v, link, org);
     CalcCalendar(v, link);
     host::lnkClose(link);

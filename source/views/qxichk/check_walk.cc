@@ -5,12 +5,14 @@
 #include <initializer_list>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "design/stored_fault.h"
 #include "host/fiscal.h"
 #include "host/longop.h"
 #include "host/message.h"
 #include "host/meter.h"
+#include "template/messages.h"
 
 namespace qxichk {
 
@@ -145,11 +147,49 @@ void Withdraw(const Verifier& w, const Mark& m) {
 // A record of another view that cannot be read, met while this step's
 // view `w` read or verified one of its own: no error here (the record
 // counts under its own view's step, or among klvadmin's master records for
-// a host view); a host view's record is noted once, as information, saying
-// that `what` is not verified.
-void NoteUnreadable(const Verifier& w, const std::string& line, const std::string& what) {
+// a host view); a host view's record is noted once, as information, after
+// `note` (what it left undone).
+void NoteUnreadable(const Verifier& w, const std::string& line, const std::string& note) {
   if (IsCheckedView(LineViewId(line)) || !w.named.insert(line).second) return;
-  host::msgPostText(w.session, kSeverityInfo, what + " is not verified: " + line);
+  host::msgPostText(w.session, kSeverityInfo, note + ": " + line);
+}
+
+std::string NotVerified(const Verifier& w) {
+  return "A record of view " + std::string(w.viewId) + " is not verified";
+}
+
+// Whether `line` is the line of a record that cannot be read ("Company
+// ORG, view VIEW, record KEY: ... does not fit its field in table T)", or
+// a row of it missing, template/messages.h).
+bool UnreadableLine(const std::string& line) {
+  return (line.rfind("Company ", 0) == 0 && line.find(", record ") != std::string::npos &&
+          line.find("does not fit its field in table ") != std::string::npos) ||
+         tmpl::NamesMissingRow(line);
+}
+
+// A fetch or read of the step's view that delivered its record from mark
+// `m` on and posted errors: they come from what its calculated fields read
+// of other records, and a record among those that cannot be read is no
+// finding of this one (NoteUnreadable: it counts where its own view is
+// walked); the view's other errors stay and count here.
+void SettleRead(const Verifier& w, const Mark& m) {
+  if (host::msgErrorsPosted(w.session) == m.errors) return;
+  const std::vector<host::Message> all = host::msgAll(w.session);
+  std::vector<host::Message> kept;
+  std::vector<std::string> others;
+  for (size_t i = m.keep; i < all.size(); ++i) {
+    if (all[i].severity >= kSeverityError && UnreadableLine(all[i].text) &&
+        LineViewId(all[i].text) != w.viewId)
+      others.push_back(all[i].text);
+    else kept.push_back(all[i]);
+  }
+  if (others.empty()) return;
+  Withdraw(w, m);
+  for (const host::Message& k : kept) host::msgPostText(w.session, k.severity, k.text);
+  for (const std::string& line : others)
+    NoteUnreadable(
+        w, line,
+        "A record of view " + std::string(w.viewId) + " is read without a record it looks up");
 }
 
 // A fetch or read of the step's view that failed from mark `m` on because
@@ -164,7 +204,7 @@ bool NameUnreadable(const Verifier& w, const Mark& m, std::string* last) {
   *last = line;
   Withdraw(w, m);
   if (LineViewId(line) != w.viewId) {
-    NoteUnreadable(w, line, "A record of view " + std::string(w.viewId));
+    NoteUnreadable(w, line, NotVerified(w));
     return true;
   }
   w.named.insert(line);
@@ -185,7 +225,7 @@ void VerifyRecord(const Verifier& w, host::RvHandle rvh, host::ViewHandle view) 
     host::msgPostText(w.session, kSeverityError, f.line);
     return;
   }
-  NoteUnreadable(w, f.line, "A record of view " + std::string(w.viewId));
+  NoteUnreadable(w, f.line, NotVerified(w));
 }
 
 // Fetches and verifies every record of the browse opened on `view`. The
@@ -200,6 +240,7 @@ host::Status VerifyAll(const Verifier& w, host::RvHandle rvh, host::ViewHandle v
       if (NameUnreadable(w, m, &last)) continue;
       return s;
     }
+    SettleRead(w, m);
     VerifyRecord(w, rvh, view);
   }
 }
@@ -211,6 +252,7 @@ host::Status CheckSingleRecordView(const Verifier& w, host::RvHandle rvh, host::
   s = host::viewRead(rvh, view);
   std::string last;
   if (host::isError(s)) return NameUnreadable(w, m, &last) ? host::VIEW_OK : s;
+  SettleRead(w, m);
   VerifyRecord(w, rvh, view);
   return host::VIEW_OK;
 }
@@ -245,6 +287,7 @@ host::Status CheckHeaderDetailViews(const Verifier& h, const Verifier& d, host::
       if (NameUnreadable(h, m, &last)) continue;
       return s;
     }
+    SettleRead(h, m);
     VerifyRecord(h, hRvh, header);
     // The detail keeps to the header just fetched.
     s = host::viewBrowse(dRvh, detail, "", true);

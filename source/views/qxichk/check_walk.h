@@ -5,14 +5,12 @@
 //
 // The findings are the records the views' own verifications refuse and
 // the records that cannot be read (a stored value that does not fit its
-// field), each posted in one line naming the company, the view, the
-// record, the field and its value (design/stored_fault.h, the same line a
-// run stops with);
-// the count of a step is the rise of the host's count of error messages
-// posted (host/longop.h msgErrorsPosted), less the views' own messages
-// that the lines stand for; the host's count goes on when the message
-// stack is full and drops posts, so a damaged company cannot make later
-// steps look clean.
+// field, a two-table record's missing row), each posted in one line naming the company, the view,
+// the record, the field and its value (design/stored_fault.h, the same line a run stops with); the
+// count of a step is the rise of the host's count of error messages posted (host/longop.h
+// msgErrorsPosted), less the views' own messages that the lines stand for; the host's count goes on
+// when the message stack is full and drops posts, so a damaged company cannot make later steps look
+// clean.
 //
 // Shapes of a step:
 //   single   initialise, read (the options record), verify
@@ -84,12 +82,13 @@ struct CheckRun {
 // run's count. After each step the meter's cancel flag is tested.
 //
 // A record that cannot be read (a stored value that does not fit its
-// field) stops nothing: its view's one line is posted as the finding and
+// field, a missing row) stops nothing: its view's one line is posted as the finding and
 // the walk goes on past it; it counts once, under the step of its own
-// view. Met by another view instead (a lookup of a verification, or the
-// open of a step's view, which then leaves its step unchecked), it is
-// noted once as information and counts where its own view is walked (a
-// host view's record among klvadmin's master records).
+// view. Met by another view instead (a lookup of a verification, the
+// calculated fields of a record read, or the open of a step's view, which
+// then leaves its step unchecked), it is noted once as information and
+// counts where its own view is walked (a host view's record among
+// klvadmin's master records).
 //
 // Answers 0 when no error was found; kCheckFoundErrors when some were;
 // VIEW_CANCELLED (1234) when cancelled; or the status of a step that could

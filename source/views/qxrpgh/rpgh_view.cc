@@ -7,11 +7,13 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "design/setup_view.h"
 #include "host/message.h"
 #include "host/text.h"
 #include "rpgh_rules.h"
+#include "template/init_verify.h"
 #include "template/lookup_record.h"
 #include "template/rights.h"
 #include "template/stamps.h"
@@ -197,8 +199,19 @@ host::Status rpghVerify(tmpl::ViewInstance* v) {
   d.recipientKind = Int16(v, kSwEType);
   d.recipient = Text(v, kRecipient);
   d.recipientGroup = Text(v, kRecGroup);
+  // Each fault is about one delivery field's value: marked, so that a
+  // stored record the check refuses is named by that field.
+  static constexpr std::pair<int32_t, int32_t> kFieldOf[] = {
+      {kMsgFileNameBlank, kFileName},       {kMsgFolderBlank, kPrintDir},
+      {kMsgEmailMessageBlank, kEmailMsgId}, {kMsgRecipientBlank, kRecipient},
+      {kMsgRecipientGroupBlank, kRecGroup},
+  };
   const std::vector<int32_t> failed = CheckGroupDelivery(d);
-  for (int32_t m : failed) host::msgPost(v->hpib, host::kAppQX, m, kSeverityError, nullptr);
+  for (int32_t m : failed) {
+    host::msgPost(v->hpib, host::kAppQX, m, kSeverityError, nullptr);
+    for (const auto& [message, field] : kFieldOf)
+      if (message == m) tmpl::MarkRefused(v, field);
+  }
   return failed.empty() ? host::VIEW_OK : host::VIEW_VERIFY_FAILED;
 }
 

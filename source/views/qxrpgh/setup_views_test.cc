@@ -12,6 +12,7 @@
 #include "host/date.h"
 #include "host/security.h"
 #include "rpgh_view.h"
+#include "template/descriptor.h"
 #include "template/sample_install_testing.h"
 
 namespace qxrpgh {
@@ -262,6 +263,25 @@ TEST_F(SetupViewsTest, ReportGroupRecordCheckPostsEveryFault) {
             (std::vector<std::string>{"Invalid input. File Name cannot be blank.",
                                       "Invalid input. E-mail Message ID cannot be blank.",
                                       "Invalid input. E-mail Recipient ID cannot be blank."}));
+  // Verified, each fault marks the field it is about, and those only, until
+  // the next verification (which clears what it no longer refuses).
+  auto refused = [&]() {
+    std::vector<int32_t> marked;
+    for (int32_t n = 1; n <= kFieldCount; ++n) {
+      uint32_t word = 0;
+      EXPECT_EQ(host::viewAttribs(v.rvh, v.view, n, &word), 0);
+      if (word & tmpl::kAttrRefused) marked.push_back(n);
+    }
+    return marked;
+  };
+  EXPECT_EQ(host::viewVerify(v.rvh, v.view), host::VIEW_VERIFY_FAILED);
+  TakeMessageTexts();
+  EXPECT_EQ(refused(), (std::vector<int32_t>{kFileName, kRecipient, kEmailMsgId}));
+  ASSERT_EQ(Put(v, kFileName, "SETS"), 0);
+  ASSERT_EQ(Put(v, kEmailMsgId, "DEFAULT"), 0);
+  EXPECT_EQ(host::viewVerify(v.rvh, v.view), host::VIEW_VERIFY_FAILED);
+  TakeMessageTexts();
+  EXPECT_EQ(refused(), std::vector<int32_t>{kRecipient});
   const View check = Open("QX0020");
   EXPECT_EQ(Count(check, "GROUPID = \"MAILIT\""), 0);
 }

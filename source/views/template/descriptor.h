@@ -89,6 +89,11 @@ inline constexpr uint32_t kAttrOrderKey = 0x008;  // segment of the current orde
 inline constexpr uint32_t kAttrStatic10 = 0x010;  // view's own flag, passed on untested
 inline constexpr uint32_t kAttrStatic40 = 0x040;  // view's own flag, passed on untested
 inline constexpr uint32_t kAttrKey0 = 0x080;      // segment of key 0
+// The last verification refused the record for this field's value (its
+// field check, or a record check that names the field, MarkRefused); set
+// until the next verification (a header's write that fails puts its record
+// back as it was, marks included), and no attribute change to subscribers.
+inline constexpr uint32_t kAttrRefused = 0x100;
 // The initial attribute word is the definition's flags XOR this mask, so a
 // field starts enabled and editable unless its definition says otherwise.
 inline constexpr uint32_t kAttrInitialXor = kAttrEnabled | kAttrEditable;

@@ -296,9 +296,15 @@ int IsBlank(const char* text, int32_t n) {
 
 // --- verification -----------------------------------------------------------------------------
 
+void MarkRefused(ViewInstance* v, int32_t field) {
+  if (FieldValid(*v->desc, field)) v->attribs[field] |= kAttrRefused;
+}
+
 host::Status xxxVerify(ViewInstance* v, int32_t all) {
   if (v->verified || v->noValidation) return host::VIEW_OK;
   const ViewDescriptor& d = *v->desc;
+  for (int32_t f = 1; f <= d.fieldCount; ++f)
+    if (FieldValid(d, f)) v->attribs[f] &= ~kAttrRefused;
   v->call.verifying = true;
   bool failed = false;
   host::Status kept = host::VIEW_OK;
@@ -322,7 +328,11 @@ host::Status xxxVerify(ViewInstance* v, int32_t all) {
     }
     if (!host::isError(v->call.eValidation) && (word & kAttrChanged) && !VerifyDate(v, f, value))
       refused = true;
-    if (!host::isError(v->call.eValidation) && !VerifyCallback(v, f, value)) refused = true;
+    // A value its presentation or date check refused is not the field
+    // check's to judge, as in a put: the refusal is the view's own words.
+    if (!refused && !host::isError(v->call.eValidation) && !VerifyCallback(v, f, value))
+      refused = true;
+    if (refused) MarkRefused(v, f);
     if (refused || host::isError(v->call.eValidation)) TraceInvalidField(v, e);
     failed = failed || refused;
     if (host::isError(v->call.eValidation)) {

@@ -58,8 +58,16 @@ host::Status InitFieldList(ViewInstance* v, int32_t f);
 // posts its message and the check goes on; a check that leaves an error in
 // eValidation ends it at once with that error. Then VerifyEtc. Answers 0 (or
 // a kept 10/negative) and marks the record verified, or the kept error, or
-// VIEW_VERIFY_FAILED (1024).
+// VIEW_VERIFY_FAILED (1024). Each field refused carries kAttrRefused
+// until the next verification (descriptor.h), the marks of the one before
+// cleared first.
 host::Status xxxVerify(ViewInstance* v, int32_t all);
+
+// For a record check (VerifyEtc) whose refusal is about field `field`'s
+// value: marks the field kAttrRefused, so that whoever names the refused
+// record (design/stored_fault.h) names that field. Nothing for a field the
+// view does not have.
+void MarkRefused(ViewInstance* v, int32_t field);
 
 // The field checks: 1 valid, 0 invalid after the field's message. Each
 // answers 1 at once on an instance that does not validate.

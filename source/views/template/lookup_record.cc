@@ -23,7 +23,11 @@ host::Status ReadLookupRecord(ViewInstance* v, int32_t c, const void* code, int3
   host::Status s = OpenComposite(v, c);
   if (host::isError(s)) return s;
   const CompositeSlot& slot = v->composites[c];
-  s = viewExtendedPut(slot, kLookupKey, code, size, true);
+  // The code as stored, in the looked-up view's form (its mask capitalises
+  // as when typed) but not checked: one that does not fit the view's key
+  // names no record, and whether it is sound is the verification's
+  // question, answered in the calling view's words.
+  s = viewExtendedPut(slot, kLookupKey, code, size, false);
   if (host::isError(s)) return s;
   int32_t exists = 0;
   s = viewExtendedExists(slot, &exists);

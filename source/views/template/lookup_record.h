@@ -17,10 +17,12 @@
 namespace tmpl {
 
 // Opens composite `c` of `v` when it is not open, puts the `size` bytes of
-// `code` into its field 1 (verified) and, when a record has that key, reads
-// it. 0 with *found telling whether the record was read; else the status of
-// the step that failed (*found false). A blank code is put like any other:
-// callers that want nothing for it test it first.
+// `code` into its field 1 (not checked: a code the looked-up view's mask
+// or field check refuses names no record, and posts nothing) and, when a
+// record has that key, reads it. 0 with *found telling whether the record
+// was read; else the status of the step that failed (*found false). A
+// blank code is put like any other: callers that want nothing for it test
+// it first.
 host::Status ReadLookupRecord(ViewInstance* v, int32_t c, const void* code, int32_t size,
                               bool* found);
 

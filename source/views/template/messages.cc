@@ -184,6 +184,24 @@ bool PostUnfitValue(const ViewDescriptor& d, uint16_t link, host::SessionId s,
   return true;
 }
 
+namespace {
+constexpr char kMissingRow[] = ": the record is refused (its row in table ";
+constexpr char kMissingRowEnd[] = " does not exist)";
+}  // namespace
+
+std::string MissingRowLine(const std::string& org, const char* viewId, const std::string& key,
+                           const std::string& table) {
+  return (org.empty() ? std::string() : "Company " + org + ", ") + "view " + viewId + ", record " +
+         key + kMissingRow + table + kMissingRowEnd;
+}
+
+bool NamesMissingRow(const std::string& line) {
+  const size_t at = line.find(kMissingRow);
+  const size_t end = sizeof kMissingRowEnd - 1;
+  return at != std::string::npos && line.find(", record ") < at && line.size() >= end &&
+         line.compare(line.size() - end, end, kMissingRowEnd) == 0;
+}
+
 bool UnreadableRecord(const ViewInstance* v, host::Status status) {
   host::StoredValueFault f;
   return UnfitFault(v->wLinkNo, status, &f);

@@ -155,6 +155,19 @@ bool PostUnfitValue(const ViewDescriptor& d, uint16_t link, host::SessionId s, h
 // last error and was a record that cannot be read (as above).
 bool UnreadableRecord(const ViewInstance* v, host::Status status);
 
+// A record that cannot be read because a row of it is missing (a
+// two-table view's second row, written behind the view's back) names
+// itself the same way:
+//   "Company SAMINC, view QX0190, record BSCYPY: the record is refused
+//    (its row in table QXREPT2 does not exist)"
+// MissingRowLine makes the line of the record keyed `key` (its key 0's
+// values, host/value_text.h) of view `viewId` on company `org` ("" on a
+// link of no company) whose row in table `table` is missing;
+// NamesMissingRow tells such a line.
+std::string MissingRowLine(const std::string& org, const char* viewId, const std::string& key,
+                           const std::string& table);
+bool NamesMissingRow(const std::string& line);
+
 // Reports a filter status of filter operation `op` once and returns it
 // unchanged: kind 4, the operation as detail, no error block. 0, 10,
 // negative statuses and FILTER_SKIP pass silently (VIEW_SKIP is reported:

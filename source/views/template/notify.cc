@@ -161,7 +161,7 @@ host::Status NotifyAttribs(ViewInstance* v) {
   host::Status result = host::VIEW_OK;
   for (int32_t pos = 1; pos <= d.fieldCount; ++pos) {
     const int32_t n = FieldAtPosition(d, pos);
-    if (((v->attribs[n] ^ v->attribSnapshot[n]) & ~kAttrChanged) == 0) continue;
+    if (((v->attribs[n] ^ v->attribSnapshot[n]) & ~(kAttrChanged | kAttrRefused)) == 0) continue;
     if (MergeValidation(v, &result)) break;
     if (FireMerge(v, host::FIELD_ATTRIBUTES, n, v->attribs[n], &result)) break;
     v->presentation[n] &= ~kPresentAttribs;

@@ -13,8 +13,11 @@
 #include "filter_delete.h"
 #include "host/browse.h"
 #include "host/filter.h"
+#include "host/link.h"
+#include "host/message.h"
 #include "host/record.h"
 #include "host/table.h"
+#include "host/value_text.h"
 #include "hostmap.h"
 #include "init_verify.h"
 #include "messages.h"
@@ -30,6 +33,7 @@ namespace {
 // --- helpers -------------------------------------------------------------------------
 
 constexpr int32_t kSecond = 1;  // index of the second stored table
+constexpr int kSeverityError = 3;
 
 // The key-0 segments of a table: field indexes in its field list.
 struct Key0 {
@@ -81,6 +85,23 @@ host::Status PositionSecond(ViewInstance* v) {
 }
 
 host::Status MapDb(ViewInstance* v, host::Status s) { return mapDatabaseError(v->wLinkNo, s); }
+
+// The record table 0's image holds cannot be read: its row in table 1 is
+// missing. Posts its line (messages.h MissingRowLine), an error.
+void PostMissingSecond(ViewInstance* v) {
+  const ViewDescriptor& d = *v->desc;
+  const Key0 k = Key0Of(d.tables[0]);
+  std::string key;
+  for (uint16_t i = 0; i < k.count; ++i) {
+    const host::FieldEntry& f = d.tables[0].fields[k.index[i]];
+    key += (i == 0 ? "" : " ") + host::keyPartText(v->images[0] + f.offset, f.wLength, f.type);
+  }
+  const host::TableSpec& spec = *d.tables[kSecond].spec;
+  std::string table(spec.name, sizeof spec.name);
+  table.erase(table.find_last_not_of(' ') + 1);
+  host::msgPostText(v->hpib, kSeverityError,
+                    MissingRowLine(host::lnkOrg(v->wLinkNo), d.viewId, key, table));
+}
 
 // A field's name without its trailing blanks.
 std::string ColumnName(const host::FieldEntry& e) {
@@ -157,6 +178,10 @@ host::Status TwoTableRead(ViewInstance* v, bool lock, host::Status first) {
   if (!SecondReady(v, &s)) return s;
   CopyKeyToSecond(v);
   s = host::tblRead(v->wLinkNo, Handle1(v), 0, v->images[kSecond], v->imageLength[kSecond], lock);
+  if (s == host::DB_NOT_FOUND) {
+    PostMissingSecond(v);
+    return s;
+  }
   return s == host::VIEW_OK ? s : dbErrorV(v, s);
 }
 

@@ -14,6 +14,7 @@
 #include "host/message.h"
 #include "host/record.h"
 #include "host/table.h"
+#include "messages.h"
 #include "plugin_db_testing.h"
 #include "tests/plugins/qxt2tb/qxt2tb_view.h"
 
@@ -360,9 +361,16 @@ TEST_F(TwoTableTest, AMissingSecondRowIsADatabaseErrorYetTheRecordCanBeDeleted) 
   host::msgClear(session_);
   EXPECT_EQ(ReadCode(v, "NOSUCH"), host::DB_NOT_FOUND);
   EXPECT_EQ(host::msgCount(session_), 0);
-  // One without its second row is reported.
+  // One without its second row names itself as a record that cannot be
+  // read.
   EXPECT_EQ(ReadCode(v, "LONELY"), host::DB_NOT_FOUND);
-  EXPECT_EQ(host::msgCount(session_), 1);
+  const std::vector<host::Message> posted = host::msgAll(session_);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].text,
+            "Company SAMLTD, view QX9985, record LONELY: the record is refused (its row in table "
+            "QXT2B does not exist)");
+  EXPECT_TRUE(NamesMissingRow(posted[0].text));
+  host::msgClear(session_);
 
   // A browse meets it as an error too.
   ASSERT_EQ(Browse(v, nullptr), 0);
@@ -370,6 +378,9 @@ TEST_F(TwoTableTest, AMissingSecondRowIsADatabaseErrorYetTheRecordCanBeDeleted) 
   EXPECT_EQ(GetText(v, qxt2tb::kCode, 8), "DEFAULT");
   EXPECT_EQ(Op(host::OP_FETCH, v), host::DB_NOT_FOUND);
   EXPECT_EQ(GetText(v, qxt2tb::kCode, 8), "DEFAULT");  // the image was kept
+  EXPECT_EQ(host::msgAll(session_).size(), 1u);
+  // The walk is past it.
+  EXPECT_EQ(Op(host::OP_FETCH, v), host::VIEW_END);
 
   // The damaged record can still be deleted.
   ASSERT_EQ(PutText(v, qxt2tb::kCode, "LONELY"), 0);

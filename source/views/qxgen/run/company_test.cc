@@ -437,12 +437,12 @@ TEST_F(GenCompanyTest, AColumnIdThatIsNoColumnStopsTheRun) {
   const Run r = Generate("GCBADID", {});
   EXPECT_TRUE(host::isError(r.status)) << r.status;
   // The column set's calculation order refuses the code; the run names
-  // the line as a refused stored record, in the column view's words.
+  // the line as a refused stored record, in the column view's words for
+  // the code typed (its mask; the field check does not judge it then).
   EXPECT_EQ(r.messages,
             std::vector<std::string>{
                 "Company SAMINC, view QX0121, record BADID a;: COLID \"a;\" is refused "
-                "(Column Detail: the value of field \"Column\" does not fit its format. "
-                "Invalid Input. \"a;\" is not a column code (A to CU).)"});
+                "(Column Detail: the value of field \"Column\" does not fit its format.)"});
   EXPECT_TRUE(Lines(r.seqno).empty());
 }
 
