@@ -15,8 +15,6 @@
 namespace tmpl {
 namespace {
 
-constexpr int kSeverityError = 3;
-
 TextArg ViewName(const ViewDescriptor& d) { return TextArg::Number(d.textBase + 1); }
 
 // The label of view field n, or an absent argument outside the view.

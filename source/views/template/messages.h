@@ -31,6 +31,10 @@
 
 namespace tmpl {
 
+// The severity of every message the template and its views post as an
+// error (the message stack's 3).
+inline constexpr int kSeverityError = 3;
+
 // Message numbers.
 inline constexpr int32_t kMsgKeyIndex = 32700;
 inline constexpr int32_t kMsgPosition = 32701;

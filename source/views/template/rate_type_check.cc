@@ -7,12 +7,11 @@
 #include "composites.h"
 #include "host/fiscal.h"
 #include "host/message.h"
+#include "messages.h"
 #include "viewcalls.h"
 
 namespace tmpl {
 namespace {
-
-constexpr int kSeverityError = 3;
 
 // The first `width` characters of a code as the field holds them: a NUL
 // ends the code, the rest is blank.

@@ -15,7 +15,6 @@
 namespace tmpl {
 namespace {
 
-constexpr int kSeverityError = 3;
 constexpr int kSegments = 10;
 
 // QX0010's key and active switch.

@@ -33,7 +33,6 @@ namespace {
 // --- helpers -------------------------------------------------------------------------
 
 constexpr int32_t kSecond = 1;  // index of the second stored table
-constexpr int kSeverityError = 3;
 
 // The key-0 segments of a table: field indexes in its field list.
 struct Key0 {

@@ -9,13 +9,13 @@
 #include "host/message.h"
 #include "host/text.h"
 #include "init_verify.h"
+#include "messages.h"
 #include "viewcalls.h"
 
 namespace tmpl {
 namespace {
 
 inline constexpr int32_t kLookupCodeMax = 255;
-inline constexpr int kSeverityError = 3;
 
 void PostLookup(ViewInstance* v, const char* format, const char* name, const char* code) {
   char text[2 * kLookupCodeMax + 128];
