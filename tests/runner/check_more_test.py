@@ -23,11 +23,9 @@ time, with the session date 2025-12-31.
   check_more_test.py RUNKLV KLVADMIN
 """
 import os
-import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -36,13 +34,9 @@ import installation  # noqa: E402
 RUNKLV = KLVADMIN = None
 ADMIN_PASSWORD = "adm1n-pa55"
 
-# The check's groups, in order, and the list of master records after them.
-STEPS = ["Options", "Company Groups", "Report Groups", "E-mail Messages", "E-mail Recipients",
-         "Recipient Groups", "Row Sets", "Column Sets", "Data Definitions",
-         "Report Specifications", "Report Lines", "Report Group-By Totals", "Report Headers",
-         "Column Header 1", "Column Header 2", "Column Header 3", "Column Header 4",
-         "Column Header 5"]
-MASTERS = "master records"
+# The check's groups, in order, and the master records after them.
+STEPS = installation.CHECK_STEPS
+MASTERS = installation.CHECK_MASTERS
 
 UNFIT = "%s %s is refused (the value does not fit its field in table %s)"
 SET_KEY = "ACCTID || ' ' || FSCSYR || ' ' || FSCSDSG || ' ' || FSCSCURN || ' ' || FSCSCURTYP"
@@ -151,13 +145,14 @@ RULE_CASES = [
 ]
 
 
-class CheckMore(installation.Scratch, unittest.TestCase):
+class CheckMore(installation.Copies, installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.scratch("klv-check-more-test-", KLVADMIN, ADMIN_PASSWORD, data="pristine",
                     KLV_SESSION_DATE="20251231")
         cls.pristine = cls.data
         cls.reports = os.path.join(cls.dir, "reports")
+        cls.runklv_program, cls.admin_password = RUNKLV, ADMIN_PASSWORD
         cls.admin_steps(["init"], ["sample"], ["activate", "SAMINC"], ["activate", "SAMLTD"])
         cls.console("QX0035", "init", "put", "RECPID=CFO", "NAME=Chief Financial Officer",
                     "ADDRESS=cfo@saminc.example", "insert")
@@ -181,21 +176,7 @@ class CheckMore(installation.Scratch, unittest.TestCase):
         """A fresh copy of the pristine installation with each statement of
         `sql` run on SAMINC.db (each changes one row): its data folder and
         its TMPDIR; the report folder emptied."""
-        case = tempfile.mkdtemp(dir=self.dir)
-        self.addCleanup(shutil.rmtree, case, True)
-        data = os.path.join(case, "data")
-        shutil.copytree(self.pristine, data)
-        shutil.rmtree(self.reports, ignore_errors=True)
-        os.makedirs(self.reports)
-        tmp = os.path.join(case, "tmp")
-        os.makedirs(tmp)
-        c = sqlite3.connect(os.path.join(data, "SAMINC.db"), isolation_level=None)
-        try:
-            for statement in sql:
-                self.assertEqual(c.execute(statement).rowcount, 1, statement)
-        finally:
-            c.close()
-        return data, tmp
+        return self.fresh_copy(*sql)
 
     def query(self, sql):
         c = sqlite3.connect(os.path.join(self.pristine, "SAMINC.db"))
@@ -217,35 +198,17 @@ class CheckMore(installation.Scratch, unittest.TestCase):
         return " ".join(words)
 
     def runklv(self, data, tmp, set_id):
-        run = subprocess.run([RUNKLV, "ADMIN", "-", "SAMINC", set_id],
-                             env=dict(self.env, KLV_DATA=data, TMPDIR=tmp),
-                             input=ADMIN_PASSWORD + "\n", capture_output=True, text=True,
-                             timeout=600)
-        self.assertEqual(os.listdir(tmp), [], "a private folder was left")
+        run = self.run_set(data, tmp, set_id)
         self.assertEqual(os.listdir(self.reports), [], "a set that stops delivers nothing")
         return run.returncode, run.stderr.splitlines()
 
     def check(self, data):
-        """klvadmin check SAMINC: its exit, its lines, and what each group
-        holds: {group: (its lines, the count its summary gives)}, the
-        master records after the last group. Nothing on stderr."""
-        run = subprocess.run([KLVADMIN, "--data", data, "check", "SAMINC"], env=self.env,
-                             capture_output=True, text=True, timeout=600)
+        """klvadmin check SAMINC: its exit, its lines and what each group
+        holds (installation.check_groups). Nothing on stderr."""
+        run = self.run_klvadmin(data, "check", "SAMINC")
         self.assertEqual(run.stderr, "")
         out = run.stdout.splitlines()
-        groups, group, held = {}, None, []
-        for line in out:
-            if line in STEPS:
-                group, held = line, []
-            elif group is not None and line == "%s Error(s) found in %s" % (
-                    line.split(" ", 1)[0], group):
-                groups[group] = (held, int(line.split(" ", 1)[0]))
-                group, held = MASTERS, []
-            elif line.startswith("master records of SAMINC: "):
-                groups[MASTERS] = (held, int(line.split(": ")[1].split(" ")[0]))
-            elif group is not None and line.strip():
-                held.append(line)
-        return run.returncode, out, groups
+        return run.returncode, out, installation.check_groups(out)
 
     def assert_named_once(self, lines, group, code, out, groups):
         """The check named each of `lines` once, in `group`, ran to its end

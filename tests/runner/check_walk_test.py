@@ -16,12 +16,10 @@ exit 1, and its one closing total, counting every list, is its last line.
   check_walk_test.py RUNKLV KLVADMIN
 """
 import os
-import shutil
 import socket
 import sqlite3
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -38,13 +36,9 @@ SETS = {"BS": ["BSCYPY"], "IS": ["ISCYPY"], "BOTH": ["BSCYPY", "ISCYPY"]}
 # The delivered file of each report.
 FILES = {r: "SAMINC_%s_2025_12.PDF" % r for r in ("BSCYPY", "ISCYPY")}
 
-# The check's groups, in order.
-STEPS = ["Options", "Company Groups", "Report Groups", "E-mail Messages", "E-mail Recipients",
-         "Recipient Groups", "Row Sets", "Column Sets", "Data Definitions",
-         "Report Specifications", "Report Lines", "Report Group-By Totals", "Report Headers",
-         "Column Header 1", "Column Header 2", "Column Header 3", "Column Header 4",
-         "Column Header 5"]
-MASTERS = "master records"
+# The check's groups, in order, and the master records after them.
+STEPS = installation.CHECK_STEPS
+MASTERS = installation.CHECK_MASTERS
 
 # One record stored with a value its field cannot hold: (what, SQL on
 # SAMINC.db, the view, the record's key (a query on the pristine
@@ -69,13 +63,14 @@ CASES = [
 ]
 
 
-class CheckWalk(installation.Scratch, unittest.TestCase):
+class CheckWalk(installation.Copies, installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.scratch("klv-check-walk-test-", KLVADMIN, ADMIN_PASSWORD, data="pristine",
                     KLV_SESSION_DATE="20251231")
         cls.pristine = cls.data
         cls.reports = os.path.join(cls.dir, "reports")
+        cls.runklv_program, cls.admin_password = RUNKLV, ADMIN_PASSWORD
         cls.admin_steps(["init"], ["sample"], ["activate", "SAMINC"], ["activate", "SAMLTD"])
         for set_id, reports in SETS.items():
             ops = ["init", "put", "GROUPID=" + set_id, "DESC=" + set_id, "DELMETHOD=3", "FORMAT=0",
@@ -89,21 +84,7 @@ class CheckWalk(installation.Scratch, unittest.TestCase):
         """A fresh copy of the pristine installation with each statement of
         `sql` run on `db` (each changes one row): its data folder and its
         TMPDIR; the report folder emptied."""
-        case = tempfile.mkdtemp(dir=self.dir)
-        self.addCleanup(shutil.rmtree, case, True)
-        data = os.path.join(case, "data")
-        shutil.copytree(self.pristine, data)
-        shutil.rmtree(self.reports, ignore_errors=True)
-        os.makedirs(self.reports)
-        tmp = os.path.join(case, "tmp")
-        os.makedirs(tmp)
-        c = sqlite3.connect(os.path.join(data, db), isolation_level=None)
-        try:
-            for statement in sql:
-                self.assertEqual(c.execute(statement).rowcount, 1, statement)
-        finally:
-            c.close()
-        return data, tmp
+        return self.fresh_copy(*sql, db=db)
 
     def query(self, sql):
         c = sqlite3.connect(os.path.join(self.pristine, "SAMINC.db"))
@@ -113,35 +94,16 @@ class CheckWalk(installation.Scratch, unittest.TestCase):
             c.close()
 
     def runklv(self, data, tmp, set_id):
-        shutil.rmtree(self.reports, ignore_errors=True)
-        os.makedirs(self.reports)
-        run = subprocess.run([RUNKLV, "ADMIN", "-", "SAMINC", set_id],
-                             env=dict(self.env, KLV_DATA=data, TMPDIR=tmp),
-                             input=ADMIN_PASSWORD + "\n", capture_output=True, text=True,
-                             timeout=600)
-        self.assertEqual(os.listdir(tmp), [], "a private folder was left")
+        self.empty_reports()
+        run = self.run_set(data, tmp, set_id)
         return run.returncode, run.stderr.splitlines(), sorted(os.listdir(self.reports))
 
     def check(self, data):
-        """klvadmin check SAMINC: its exit, its lines, and what each group
-        holds: {group: (its lines, the count its summary gives)}, the
-        master records after the last group."""
-        run = subprocess.run([KLVADMIN, "--data", data, "check", "SAMINC"], env=self.env,
-                             capture_output=True, text=True, timeout=600)
+        """klvadmin check SAMINC: its exit, its lines, what each group
+        holds (installation.check_groups) and its stderr."""
+        run = self.run_klvadmin(data, "check", "SAMINC")
         out = run.stdout.splitlines()
-        groups, group, held = {}, None, []
-        for line in out:
-            if line in STEPS:
-                group, held = line, []
-            elif group is not None and line == "%s Error(s) found in %s" % (
-                    line.split(" ", 1)[0], group):
-                groups[group] = (held, int(line.split(" ", 1)[0]))
-                group, held = MASTERS, []
-            elif line.startswith("master records of SAMINC: "):
-                groups[MASTERS] = (held, int(line.split(": ")[1].split(" ")[0]))
-            elif group is not None and line.strip():
-                held.append(line)
-        return run.returncode, out, groups, run.stderr
+        return run.returncode, out, installation.check_groups(out), run.stderr
 
     def assert_named_once(self, line, group, code, out, groups):
         """The check named `line` once, in `group`, and ran to its end:

@@ -26,11 +26,8 @@ predefined and sample records pass every check.
   column_rules_test.py RUNKLV KLVADMIN
 """
 import os
-import shutil
 import sqlite3
-import subprocess
 import sys
-import tempfile
 import unittest
 from decimal import Decimal
 
@@ -138,16 +135,15 @@ OPEN_RANGES = [
 ]
 
 
-def remove_tree(path):
-    shutil.rmtree(path, ignore_errors=True)
 
-
-class ColumnRules(installation.Scratch, unittest.TestCase):
+class ColumnRules(installation.Copies, installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.scratch("klv-column-rules-test-", KLVADMIN, ADMIN_PASSWORD, data="pristine",
                     KLV_SESSION_DATE=str(SESSION_DATE))
         cls.pristine = cls.data
+        cls.reports = os.path.join(cls.dir, "reports")
+        cls.runklv_program, cls.admin_password = RUNKLV, ADMIN_PASSWORD
         cls.admin_steps(["init"], ["sample"], *(["activate", org] for org in COMPANIES))
         for set_id, report in SETS.items():
             cls.console("QX0020", "init", "put",
@@ -159,35 +155,14 @@ class ColumnRules(installation.Scratch, unittest.TestCase):
     def copy(self, sql=None):
         """A fresh copy of the installation with `sql` run on SAMINC.db: its
         data folder, its report folder (empty) and its TMPDIR."""
-        case = tempfile.mkdtemp(dir=self.dir)
-        self.addCleanup(remove_tree, case)
-        data = os.path.join(case, "data")
-        shutil.copytree(self.pristine, data)
-        reports = os.path.join(self.dir, "reports")
-        shutil.rmtree(reports, ignore_errors=True)
-        os.makedirs(reports)
-        tmp = os.path.join(case, "tmp")
-        os.makedirs(tmp)
-        if sql:
-            c = sqlite3.connect(os.path.join(data, "SAMINC.db"), isolation_level=None)
-            try:
-                self.assertEqual(c.execute(sql).rowcount, 1, sql)
-            finally:
-                c.close()
-        return data, reports, tmp
-
-    def env_of(self, data, tmp):
-        return dict(self.env, KLV_DATA=data, TMPDIR=tmp)
+        data, tmp = self.fresh_copy(*([sql] if sql else []))
+        return data, self.reports, tmp
 
     def klvadmin(self, data, tmp, *args):
-        return subprocess.run([KLVADMIN, "--data", data, *args], env=self.env_of(data, tmp),
-                              capture_output=True, text=True, timeout=600)
+        return self.run_klvadmin(data, *args, tmp=tmp)
 
     def runklv(self, data, tmp, set_id):
-        run = subprocess.run([RUNKLV, "ADMIN", "-", "SAMINC", set_id], env=self.env_of(data, tmp),
-                             input=ADMIN_PASSWORD + "\n", capture_output=True, text=True,
-                             timeout=600)
-        self.assertEqual(os.listdir(tmp), [], "a private folder was left")
+        run = self.run_set(data, tmp, set_id)
         return run.returncode, run.stderr.splitlines()
 
     @staticmethod

@@ -99,3 +99,85 @@ class Scratch:
         if run.returncode != 0:
             raise AssertionError("klvadmin view %s %s: %s%s" % (view, ops, run.stdout, run.stderr))
         return run.stdout
+
+
+# The groups `klvadmin check` prints, in its order, and the name under
+# which check_groups() files the master records listed after them.
+CHECK_STEPS = ["Options", "Company Groups", "Report Groups", "E-mail Messages",
+               "E-mail Recipients", "Recipient Groups", "Row Sets", "Column Sets",
+               "Data Definitions", "Report Specifications", "Report Lines",
+               "Report Group-By Totals", "Report Headers", "Column Header 1", "Column Header 2",
+               "Column Header 3", "Column Header 4", "Column Header 5"]
+CHECK_MASTERS = "master records"
+
+
+def check_groups(lines, org="SAMINC"):
+    """What each group of `klvadmin check ORG`'s output `lines` holds:
+    {group: (its finding lines, the count its summary gives)}, the master
+    records listed after the last group under CHECK_MASTERS."""
+    groups, group, held = {}, None, []
+    for line in lines:
+        if line in CHECK_STEPS:
+            group, held = line, []
+        elif group is not None and line == "%s Error(s) found in %s" % (
+                line.split(" ", 1)[0], group):
+            groups[group] = (held, int(line.split(" ", 1)[0]))
+            group, held = CHECK_MASTERS, []
+        elif line.startswith("master records of %s: " % org):
+            groups[CHECK_MASTERS] = (held, int(line.split(": ")[1].split(" ")[0]))
+        elif group is not None and line.strip():
+            held.append(line)
+    return groups
+
+
+class Copies:
+    """Cases on fresh copies of a Scratch class's pristine installation.
+
+    The class makes its installation once in setUpClass, sets cls.pristine
+    (its data folder), cls.reports (the folder its report sets deliver
+    into), cls.runklv_program and cls.admin_password; each case then works
+    on a copy of its own, so that no case sees another's changes."""
+
+    def fresh_copy(self, *sql, db="SAMINC.db"):
+        """(data, tmp): a copy of the pristine installation with each
+        statement of `sql` run on `db` (each must change exactly one row),
+        in a folder of its own removed after the test, with a TMPDIR of its
+        own; the report folder is emptied."""
+        case = tempfile.mkdtemp(dir=self.dir)
+        self.addCleanup(shutil.rmtree, case, True)
+        data = os.path.join(case, "data")
+        shutil.copytree(self.pristine, data)
+        self.empty_reports()
+        tmp = os.path.join(case, "tmp")
+        os.makedirs(tmp)
+        if sql:
+            c = sqlite3.connect(os.path.join(data, db), isolation_level=None)
+            try:
+                for statement in sql:
+                    self.assertEqual(c.execute(statement).rowcount, 1, statement)
+            finally:
+                c.close()
+        return data, tmp
+
+    def empty_reports(self):
+        """The report folder, made anew and empty."""
+        shutil.rmtree(self.reports, ignore_errors=True)
+        os.makedirs(self.reports)
+
+    def run_set(self, data, tmp, set_id, org="SAMINC"):
+        """runklv ADMIN - ORG SET on the copy `data` (TMPDIR `tmp`), the
+        password on standard input: the finished process. The run's private
+        folder must be gone."""
+        run = subprocess.run([self.runklv_program, "ADMIN", "-", org, set_id],
+                             env=dict(self.env, KLV_DATA=data, TMPDIR=tmp),
+                             input=self.admin_password + "\n", capture_output=True, text=True,
+                             timeout=600)
+        self.assertEqual(os.listdir(tmp), [], "a private folder was left")
+        return run
+
+    def run_klvadmin(self, data, *args, tmp=None):
+        """klvadmin --data DATA ARGS (with TMPDIR `tmp` when given): the
+        finished process."""
+        env = dict(self.env, KLV_DATA=data, **({"TMPDIR": tmp} if tmp else {}))
+        return subprocess.run([self.klvadmin_program, "--data", data, *args], env=env,
+                              capture_output=True, text=True, timeout=600)

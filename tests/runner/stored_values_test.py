@@ -12,11 +12,9 @@ checks.
   stored_values_test.py RUNKLV KLVADMIN
 """
 import os
-import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -132,16 +130,15 @@ MASTER_CASES = [
 ]
 
 
-def remove_tree(path):
-    shutil.rmtree(path, ignore_errors=True)
 
-
-class StoredValues(installation.Scratch, unittest.TestCase):
+class StoredValues(installation.Copies, installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.scratch("klv-stored-values-test-", KLVADMIN, ADMIN_PASSWORD, data="pristine",
                     KLV_SESSION_DATE="20251231")
         cls.pristine = cls.data
+        cls.reports = os.path.join(cls.dir, "reports")
+        cls.runklv_program, cls.admin_password = RUNKLV, ADMIN_PASSWORD
         cls.admin(cls.pristine, "init")
         cls.admin(cls.pristine, "sample")
         cls.admin(cls.pristine, "activate", "SAMINC")
@@ -164,34 +161,15 @@ class StoredValues(installation.Scratch, unittest.TestCase):
     def copy(self, sql, db="SAMINC.db"):
         """A fresh copy of the installation with `sql` run on `db`:
         its data folder, its report folder and its TMPDIR."""
-        case = tempfile.mkdtemp(dir=self.dir)
-        self.addCleanup(remove_tree, case)
-        data = os.path.join(case, "data")
-        shutil.copytree(self.pristine, data)
-        reports = os.path.join(self.dir, "reports")
-        shutil.rmtree(reports, ignore_errors=True)
-        os.makedirs(reports)
-        tmp = os.path.join(case, "tmp")
-        os.makedirs(tmp)
-        if sql:
-            c = sqlite3.connect(os.path.join(data, db), isolation_level=None)
-            try:
-                self.assertEqual(c.execute(sql).rowcount, 1, sql)
-            finally:
-                c.close()
-        return data, reports, tmp
+        data, tmp = self.fresh_copy(*([sql] if sql else []), db=db)
+        return data, self.reports, tmp
 
     def runklv(self, data, tmp, set_id):
-        env = dict(self.env, KLV_DATA=data, TMPDIR=tmp)
-        run = subprocess.run([RUNKLV, "ADMIN", "-", "SAMINC", set_id], env=env,
-                             input=ADMIN_PASSWORD + "\n", capture_output=True, text=True,
-                             timeout=600)
-        self.assertEqual(os.listdir(tmp), [], "a private folder was left")
+        run = self.run_set(data, tmp, set_id)
         return run.returncode, run.stderr.splitlines()
 
     def check(self, data, org="SAMINC"):
-        run = subprocess.run([KLVADMIN, "--data", data, "check", org], env=self.env,
-                             capture_output=True, text=True, timeout=600)
+        run = self.run_klvadmin(data, "check", org)
         return run.returncode, run.stdout.splitlines()
 
     def test_predefined_and_sample_records_pass(self):

@@ -17,11 +17,8 @@ user runs them:
   wording_test.py RUNKLV KLVADMIN
 """
 import os
-import shutil
 import sqlite3
-import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -33,21 +30,20 @@ ADMIN_PASSWORD = "adm1n-pa55"
 SETS = {"BS": "BSCYPY", "IS": "ISCYPY", "CONS": "ISSSC"}
 
 
-def remove_tree(path):
-    shutil.rmtree(path, ignore_errors=True)
-
 
 def formula_sum(token, count):
     """"(TOKEN + TOKEN + ... + TOKEN)" with `count` tokens."""
     return "(" + " + ".join([token] * count) + ")"
 
 
-class Wording(installation.Scratch, unittest.TestCase):
+class Wording(installation.Copies, installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.scratch("klv-wording-test-", KLVADMIN, ADMIN_PASSWORD, data="pristine",
                     KLV_SESSION_DATE="20251231")
         cls.pristine = cls.data
+        cls.reports = os.path.join(cls.dir, "reports")
+        cls.runklv_program, cls.admin_password = RUNKLV, ADMIN_PASSWORD
         cls.admin_steps(["init"], ["sample"], ["activate", "SAMINC"], ["activate", "SAMLTD"])
         for set_id, report in SETS.items():
             cls.console("QX0020", "init", "put", "GROUPID=" + set_id, "DESC=" + report,
@@ -59,42 +55,22 @@ class Wording(installation.Scratch, unittest.TestCase):
         """A fresh copy of the installation with `sql` run on SAMINC.db
         (one row changed): its data folder and TMPDIR; the report folder
         emptied."""
-        case = tempfile.mkdtemp(dir=self.dir)
-        self.addCleanup(remove_tree, case)
-        data = os.path.join(case, "data")
-        shutil.copytree(self.pristine, data)
-        reports = os.path.join(self.dir, "reports")
-        shutil.rmtree(reports, ignore_errors=True)
-        os.makedirs(reports)
-        tmp = os.path.join(case, "tmp")
-        os.makedirs(tmp)
-        if sql:
-            c = sqlite3.connect(os.path.join(data, "SAMINC.db"), isolation_level=None)
-            try:
-                self.assertEqual(c.execute(sql).rowcount, 1, sql)
-            finally:
-                c.close()
+        data, tmp = self.fresh_copy(*([sql] if sql else []))
         self.addCleanup(lambda: self.assertEqual(os.listdir(tmp), [], "a private folder was left"))
         return data, tmp
 
-    def env_of(self, data, tmp):
-        return dict(self.env, KLV_DATA=data, TMPDIR=tmp)
-
     def runklv(self, data, tmp, set_id):
         """runklv on set `set_id`: its exit status and its stderr lines."""
-        run = subprocess.run([RUNKLV, "ADMIN", "-", "SAMINC", set_id], env=self.env_of(data, tmp),
-                             input=ADMIN_PASSWORD + "\n", capture_output=True, text=True,
-                             timeout=600)
+        run = self.run_set(data, tmp, set_id)
         return run.returncode, run.stderr.splitlines()
 
     def klvadmin(self, data, tmp, *args):
         """klvadmin: its exit status, stdout and stderr lines."""
-        run = subprocess.run([KLVADMIN, "--data", data] + list(args), env=self.env_of(data, tmp),
-                             capture_output=True, text=True, timeout=600)
+        run = self.run_klvadmin(data, *args, tmp=tmp)
         return run.returncode, run.stdout.splitlines(), run.stderr.splitlines()
 
-    def reports(self):
-        return os.listdir(os.path.join(self.dir, "reports"))
+    def delivered(self):
+        return os.listdir(self.reports)
 
     # --- a specification whose data definition is gone ----------------------------------
 
@@ -112,7 +88,7 @@ class Wording(installation.Scratch, unittest.TestCase):
         code, err = self.runklv(data, tmp, "CONS")
         self.assertEqual((code, err),
                          (4, ["Warning: Report ISSSC: the generator refuses the report: " + line]))
-        self.assertEqual(self.reports(), [])
+        self.assertEqual(self.delivered(), [])
         code, out, err = self.klvadmin(data, tmp, "view", "SAMINC", "QX0900", "init", "put",
                                        "TYPE=0", "REPTDEFID=ISSSC")
         self.assertEqual((code, err),
@@ -150,7 +126,7 @@ class Wording(installation.Scratch, unittest.TestCase):
                 code, err = self.runklv(data, tmp, set_id)
                 self.assertEqual((code, err), (4, ["Warning: Report %s: generation failed: %s"
                                                    % (SETS[set_id], line)]))
-                self.assertEqual(self.reports(), [])
+                self.assertEqual(self.delivered(), [])
                 code, out, err = self.klvadmin(data, tmp, "view", "SAMINC", "QX0900", "init",
                                                "put", "TYPE=0", "REPTDEFID=" + SETS[set_id],
                                                "PROCESSCMD=0", "process")
