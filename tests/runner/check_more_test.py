@@ -148,12 +148,8 @@ RULE_CASES = [
 class CheckMore(installation.Copies, installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.scratch("klv-check-more-test-", KLVADMIN, ADMIN_PASSWORD, data="pristine",
-                    KLV_SESSION_DATE="20251231")
-        cls.pristine = cls.data
-        cls.reports = os.path.join(cls.dir, "reports")
-        cls.runklv_program, cls.admin_password = RUNKLV, ADMIN_PASSWORD
-        cls.admin_steps(["init"], ["sample"], ["activate", "SAMINC"], ["activate", "SAMLTD"])
+        cls.pristine_with_sets("klv-check-more-test-", KLVADMIN, RUNKLV, ADMIN_PASSWORD,
+                               {"BS": "BSCYPY"}, KLV_SESSION_DATE="20251231")
         cls.console("QX0035", "init", "put", "RECPID=CFO", "NAME=Chief Financial Officer",
                     "ADDRESS=cfo@saminc.example", "insert")
         cls.console("QX0040", "init", "put", "GROUPID=BOARD", "DESC=Board", "detail", "new",
@@ -163,7 +159,6 @@ class CheckMore(installation.Copies, installation.Scratch, unittest.TestCase):
                     "detail", "new", "detail", "put", "ORGID=SAMLTD", "detail", "put",
                     "RATETYPE=SP", "detail", "insert", "insert")
         for set_id, fields, report in (
-                ("BS", ["DELMETHOD=3", "PRINTDIR=" + cls.reports], "BSCYPY"),
                 ("MAIL", ["DELMETHOD=4", "SWETYPE=0", "RECIPIENT=CFO", "EMAILMSGID=DEFAULT"],
                  "ISCYPY"),
                 ("BOARDSET", ["DELMETHOD=4", "SWETYPE=1", "RECGROUP=BOARD",

@@ -66,19 +66,8 @@ CASES = [
 class CheckWalk(installation.Copies, installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.scratch("klv-check-walk-test-", KLVADMIN, ADMIN_PASSWORD, data="pristine",
-                    KLV_SESSION_DATE="20251231")
-        cls.pristine = cls.data
-        cls.reports = os.path.join(cls.dir, "reports")
-        cls.runklv_program, cls.admin_password = RUNKLV, ADMIN_PASSWORD
-        cls.admin_steps(["init"], ["sample"], ["activate", "SAMINC"], ["activate", "SAMLTD"])
-        for set_id, reports in SETS.items():
-            ops = ["init", "put", "GROUPID=" + set_id, "DESC=" + set_id, "DELMETHOD=3", "FORMAT=0",
-                   "SWSINGLE=0", "PRINTDIR=" + cls.reports]
-            for report in reports:
-                ops += ["detail", "new", "detail", "put", "REPTDEFID=" + report, "detail",
-                        "insert"]
-            cls.console("QX0020", *ops, "insert")
+        cls.pristine_with_sets("klv-check-walk-test-", KLVADMIN, RUNKLV, ADMIN_PASSWORD, SETS,
+                               KLV_SESSION_DATE="20251231")
 
     def copy(self, *sql, db="SAMINC.db"):
         """A fresh copy of the pristine installation with each statement of

@@ -139,18 +139,8 @@ OPEN_RANGES = [
 class ColumnRules(installation.Copies, installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.scratch("klv-column-rules-test-", KLVADMIN, ADMIN_PASSWORD, data="pristine",
-                    KLV_SESSION_DATE=str(SESSION_DATE))
-        cls.pristine = cls.data
-        cls.reports = os.path.join(cls.dir, "reports")
-        cls.runklv_program, cls.admin_password = RUNKLV, ADMIN_PASSWORD
-        cls.admin_steps(["init"], ["sample"], *(["activate", org] for org in COMPANIES))
-        for set_id, report in SETS.items():
-            cls.console("QX0020", "init", "put",
-                        "GROUPID=" + set_id, "DESC=" + report, "DELMETHOD=3", "FORMAT=0",
-                        "SWSINGLE=0", "PRINTDIR=" + os.path.join(cls.dir, "reports"),
-                        "detail", "new", "detail", "put", "REPTDEFID=" + report, "detail",
-                        "insert", "insert")
+        cls.pristine_with_sets("klv-column-rules-test-", KLVADMIN, RUNKLV, ADMIN_PASSWORD, SETS,
+                               orgs=COMPANIES, KLV_SESSION_DATE=str(SESSION_DATE))
 
     def copy(self, sql=None):
         """A fresh copy of the installation with `sql` run on SAMINC.db: its

@@ -138,6 +138,29 @@ class Copies:
     into), cls.runklv_program and cls.admin_password; each case then works
     on a copy of its own, so that no case sees another's changes."""
 
+    @classmethod
+    def pristine_with_sets(cls, prefix, klvadmin, runklv, admin_password, sets,
+                           orgs=("SAMINC", "SAMLTD"), **settings):
+        """Makes the class's pristine installation (Scratch.scratch with
+        `prefix` and `settings`, its data folder "pristine"): the sample
+        companies, the product activated in each of `orgs`, and for each
+        set ID of `sets` a report set of SAMINC that delivers the reports
+        it maps to (one ID or a list, in that order) as PDF files into
+        cls.reports."""
+        cls.scratch(prefix, klvadmin, admin_password, data="pristine", **settings)
+        cls.pristine = cls.data
+        cls.reports = os.path.join(cls.dir, "reports")
+        cls.runklv_program, cls.admin_password = runklv, admin_password
+        cls.admin_steps(["init"], ["sample"], *(["activate", org] for org in orgs))
+        for set_id, reports in sets.items():
+            reports = [reports] if isinstance(reports, str) else reports
+            ops = ["init", "put", "GROUPID=" + set_id, "DESC=" + " ".join(reports),
+                   "DELMETHOD=3", "FORMAT=0", "SWSINGLE=0", "PRINTDIR=" + cls.reports]
+            for report in reports:
+                ops += ["detail", "new", "detail", "put", "REPTDEFID=" + report, "detail",
+                        "insert"]
+            cls.console("QX0020", *ops, "insert")
+
     def fresh_copy(self, *sql, db="SAMINC.db"):
         """(data, tmp): a copy of the pristine installation with each
         statement of `sql` run on `db` (each must change exactly one row),

@@ -55,17 +55,8 @@ def range_end(row, end):
 class SameRule(installation.Copies, installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.scratch("klv-same-rule-test-", KLVADMIN, ADMIN_PASSWORD, data="pristine",
-                    KLV_SESSION_DATE="20251231")
-        cls.pristine = cls.data
-        cls.reports = os.path.join(cls.dir, "reports")
-        cls.runklv_program, cls.admin_password = RUNKLV, ADMIN_PASSWORD
-        cls.admin_steps(["init"], ["sample"], ["activate", "SAMINC"], ["activate", "SAMLTD"])
-        for set_id, report in SETS.items():
-            cls.console("QX0020", "init", "put", "GROUPID=" + set_id, "DESC=" + report,
-                        "DELMETHOD=3", "FORMAT=0", "SWSINGLE=0",
-                        "PRINTDIR=" + os.path.join(cls.dir, "reports"), "detail", "new", "detail",
-                        "put", "REPTDEFID=" + report, "detail", "insert", "insert")
+        cls.pristine_with_sets("klv-same-rule-test-", KLVADMIN, RUNKLV, ADMIN_PASSWORD, SETS,
+                               KLV_SESSION_DATE="20251231")
         c = sqlite3.connect(os.path.join(cls.pristine, "SAMINC.db"))
         try:
             cls.rows = {rowid.strip(): (seq, row1.strip()) for rowid, seq, row1 in c.execute(

@@ -134,29 +134,8 @@ MASTER_CASES = [
 class StoredValues(installation.Copies, installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.scratch("klv-stored-values-test-", KLVADMIN, ADMIN_PASSWORD, data="pristine",
-                    KLV_SESSION_DATE="20251231")
-        cls.pristine = cls.data
-        cls.reports = os.path.join(cls.dir, "reports")
-        cls.runklv_program, cls.admin_password = RUNKLV, ADMIN_PASSWORD
-        cls.admin(cls.pristine, "init")
-        cls.admin(cls.pristine, "sample")
-        cls.admin(cls.pristine, "activate", "SAMINC")
-        cls.admin(cls.pristine, "activate", "SAMLTD")
-        for set_id, report in SETS.items():
-            cls.console("QX0020", "init", "put",
-                        "GROUPID=" + set_id, "DESC=" + report, "DELMETHOD=3", "FORMAT=0",
-                        "SWSINGLE=0", "PRINTDIR=" + os.path.join(cls.dir, "reports"),
-                        "detail", "new", "detail", "put", "REPTDEFID=" + report, "detail",
-                        "insert", "insert")
-
-    @classmethod
-    def admin(cls, data, *args):
-        run = subprocess.run([KLVADMIN, "--data", data] + list(args), env=cls.env,
-                             capture_output=True, text=True)
-        if run.returncode != 0:
-            raise AssertionError("klvadmin %s: %s%s" % (args, run.stdout, run.stderr))
-        return run.stdout
+        cls.pristine_with_sets("klv-stored-values-test-", KLVADMIN, RUNKLV, ADMIN_PASSWORD, SETS,
+                               KLV_SESSION_DATE="20251231")
 
     def copy(self, sql, db="SAMINC.db"):
         """A fresh copy of the installation with `sql` run on `db`:

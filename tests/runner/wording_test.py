@@ -39,17 +39,8 @@ def formula_sum(token, count):
 class Wording(installation.Copies, installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.scratch("klv-wording-test-", KLVADMIN, ADMIN_PASSWORD, data="pristine",
-                    KLV_SESSION_DATE="20251231")
-        cls.pristine = cls.data
-        cls.reports = os.path.join(cls.dir, "reports")
-        cls.runklv_program, cls.admin_password = RUNKLV, ADMIN_PASSWORD
-        cls.admin_steps(["init"], ["sample"], ["activate", "SAMINC"], ["activate", "SAMLTD"])
-        for set_id, report in SETS.items():
-            cls.console("QX0020", "init", "put", "GROUPID=" + set_id, "DESC=" + report,
-                        "DELMETHOD=3", "FORMAT=0", "SWSINGLE=0",
-                        "PRINTDIR=" + os.path.join(cls.dir, "reports"), "detail", "new", "detail",
-                        "put", "REPTDEFID=" + report, "detail", "insert", "insert")
+        cls.pristine_with_sets("klv-wording-test-", KLVADMIN, RUNKLV, ADMIN_PASSWORD, SETS,
+                               KLV_SESSION_DATE="20251231")
 
     def copy(self, sql):
         """A fresh copy of the installation with `sql` run on SAMINC.db
