@@ -167,7 +167,7 @@ bool UnreadableRecord(const ViewInstance* v, host::Status status);
 // MissingRowLine makes the line of the record keyed `key` (its key 0's
 // values, host/value_text.h) of view `viewId` on company `org` ("" on a
 // link of no company) whose row in table `table` is missing;
-// NamesMissingRow tells such a line.
+// NamesMissingRow tells such a line (host/stored_record.h makes both).
 std::string MissingRowLine(const std::string& org, const char* viewId, const std::string& key,
                            const std::string& table);
 bool NamesMissingRow(const std::string& line);
