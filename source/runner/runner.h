@@ -446,6 +446,14 @@ Failure getNumber(RunState& run, const std::string& view, const std::string& fie
 Failure readRecord(RunState& run, const std::string& view, const std::string& field,
                    const std::string& value, const std::string& missing = std::string());
 
+// Lets `view` verify the record it holds by its own rules, as the value
+// typed would be checked: a record it refuses ends the run (kExitFailure)
+// in the one line `klvadmin check` names it with ("Company SAMINC, view
+// QX0035, record CFO: ADDRESS "..." is refused (Invalid input. ...)",
+// host/stored_record.h); so does a record the verification met and could
+// not read, in that record's line.
+Failure verifyRecord(RunState& run, const std::string& view);
+
 // --- report_set.cc, set_mail.cc, set_delivery.cc ------------------------------
 
 // The delivery settings of a report set, as the request holds them.
@@ -506,11 +514,10 @@ struct FilePlan {
 // set's ID; blank is the default pattern) + ".pdf"; any other set with
 // delivery 3 or 4 gets each report's own FILENAME expanded (blank: the
 // default pattern) with the format's extension. DELMETHOD 3 expands
-// PRINTDIR; a blank one is refused in the words of the report set view
-// (QX0020), which refuses it when typed ("Company SAMINC, view QX0020,
-// record MONTHEND: PRINTDIR "" is refused (Invalid input. Destination
-// Folder cannot be blank.)"). Two reports whose names are equal are
-// refused, naming both. True, or false and *why.
+// PRINTDIR (expandFolder; a blank one is refused there too, but a set is
+// verified by its view, which names it, before its files are planned).
+// Two reports whose names are equal are refused, naming both. True, or
+// false and *why.
 bool planSetFiles(const SetSettings& set, const std::vector<SetReport>& reports,
                   const std::string& orgId, const std::string& year, const std::string& period,
                   FilePlan* plan, std::string* why);
