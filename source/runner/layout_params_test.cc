@@ -386,7 +386,9 @@ TEST(PlanSetFiles, Cases) {
   EXPECT_NE(why.find("Month 2025.XLSX"), std::string::npos) << why;
   // A blank folder is no folder (the set view names it first, in a run).
   ASSERT_FALSE(planSetFiles(blankDir, two, "SAMINC", "2025", "12", &plan, &why));
-  EXPECT_EQ(why, "Report set MONTHEND: destination folder \"\" is blank");
+  EXPECT_EQ(why,
+            "Report set MONTHEND: destination folder \" \" is not absolute (it must start with "
+            "'/')");
 }
 
 TEST(ChooseSender, Cases) {
