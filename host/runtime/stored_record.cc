@@ -122,8 +122,7 @@ Refusal FindRefusedField(RvHandle rvh, ViewHandle view) {
 
 std::string storedRecordLine(const std::string& orgId, const std::string& viewId,
                              const std::string& key, const std::string& field,
-                             const std::string& value, const std::string& words,
-                             Status status) {
+                             const std::string& value, const std::string& words, Status status) {
   std::string line = "Company " + orgId + ", view " + viewId + ", record " + key + ": ";
   if (!field.empty()) line += field + " " + value + " is refused";
   else line += "the record is refused";

@@ -78,8 +78,7 @@ struct StoredFault {
 // may be Latin-1: they are made UTF-8 like the rest of the line.
 std::string storedRecordLine(const std::string& orgId, const std::string& viewId,
                              const std::string& key, const std::string& field,
-                             const std::string& value, const std::string& words,
-                             Status status = 0);
+                             const std::string& value, const std::string& words, Status status = 0);
 
 // The line of a record keyed `key` (its key 0's values) of view `viewId`
 // on company `org` ("" on a link of no company) that cannot be read

@@ -183,6 +183,13 @@ bool PostUnfitValue(const ViewDescriptor& d, uint16_t link, host::SessionId s,
   return true;
 }
 
+host::Status ReadCompanyInfo(ViewInstance* v, host::CompanyInfo* out) {
+  const host::Status s = host::companyInfoRead(v->wLinkNo, out);
+  if (const std::string line = host::companyProfileFaultLine(v->wLinkNo, s); !line.empty())
+    host::msgPostText(v->hpib, kSeverityError, line);
+  return s;
+}
+
 std::string MissingRowLine(const std::string& org, const char* viewId, const std::string& key,
                            const std::string& table) {
   return host::missingRowLine(org, viewId, key, table);
