@@ -531,7 +531,10 @@ Failure emailRules(RunState& run, const std::map<std::string, std::string>& requ
 // Reads what an e-mailed set needs before its first report: the SMTP
 // settings (a user without a password is refused here), the sender by
 // SWEMAIL, the recipients (one, or a group's active members joined by
-// ';', at least one), and the message's subject and body as stored.
+// ';', at least one), and the message's subject and body as stored. The
+// options, each recipient mailed and the message are verified by their
+// views first (verifyRecord): a value a view refuses stops the set in the
+// line `klvadmin check` names it with.
 Failure prepareMail(RunState& run, const SetSettings& set, SmtpSettings* smtp, Mail* mail);
 
 // Delivers a set whose reports were written into `runFolder` as
