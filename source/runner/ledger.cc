@@ -112,8 +112,8 @@ Failure checkLedger(RunState& run) {
   // field is named, not said to be missing.
   host::StoredValueFault unfit;
   if (host::isError(run.session.readCompanyProfile(&profile))) {
-    if (host::lnkStoredValueFault(company, &unfit) == 0)
-      faults.push_back(Unreadable(run, "CS0001", "the company profile", ""));
+    if (host::lnkStoredValueFault(company, &unfit) == 0 && unfit.table == "CSCOM")
+      faults.push_back(host::storedValueFaultLine(unfit, "CS0001 (the company profile)"));
     else missing.push_back("the company profile (view CS0001)");
   } else {
     profile->get("HOMECUR", &home);
