@@ -41,6 +41,12 @@ TEST(ValueText, EachTypeShowsAsStored) {
       {"text, trailing blanks", Bytes("CYPYV   ", 8), kTypeText, "\"CYPYV\"", "CYPYV"},
       {"text ended by a NUL", Bytes("AB\0CD", 5), kTypeText, "\"AB\"", "AB"},
       {"blank text", Bytes("    ", 4), kTypeText, "\"\"", ""},
+      // A record's text is Latin-1: shown as UTF-8, its controls escaped,
+      // so that a line naming it stays one line of text.
+      {"text with a line feed", Bytes("A\nB ", 4), kTypeText, "\"A\\x0AB\"", "A\\x0AB"},
+      {"text with a C1 control and a backslash", Bytes("\x85\\", 2), kTypeText,
+       "\"\\xC2\\x85\\\\\"", "\\xC2\\x85\\\\"},
+      {"Latin-1 text", Bytes("Caf\xe9", 4), kTypeText, "\"Caf\xc3\xa9\"", "Caf\xc3\xa9"},
       {"decimal, its scaled integer", Packed(10, 3, "-12.345"), kTypeDecimal, "-12345", "-12345"},
       {"date", Packed(5, 0, "20251231"), kTypeDate, "20251231", "20251231"},
       {"bytes in hex", Bytes("\x0a\x1b", 2), kTypeBytes, "0x0A1B", "0x0A1B"},
@@ -51,6 +57,28 @@ TEST(ValueText, EachTypeShowsAsStored) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(fieldValueText(c.raw.data(), c.raw.size(), c.type), c.value);
     EXPECT_EQ(keyPartText(c.raw.data(), c.raw.size(), c.type), c.keyPart);
+  }
+}
+
+// A text of the database (UTF-8) as a line shows it: trimmed, quoted and
+// escaped, never cut; a byte that is no UTF-8 in hex.
+TEST(ValueText, UnicodeTextShowsEscapedWhole) {
+  const std::string long_text = std::string(300, 'x') + "\r";
+  struct Case {
+    std::string text, quoted;
+  } const cases[] = {
+      {"CYPYV  ", "\"CYPYV\""},
+      {"caf\xc3\xa9\x01", "\"caf\xc3\xa9\\x01\""},
+      {"a\xff"
+       "b",
+       "\"a\\xFFb\""},
+      {"a\x7f\\b", "\"a\\x7F\\\\b\""},
+      {long_text, "\"" + std::string(300, 'x') + "\\x0D\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(quotedText(c.text), c.quoted);
+    EXPECT_EQ(keyText(c.text), c.quoted.substr(1, c.quoted.size() - 2));
   }
 }
 

@@ -417,8 +417,7 @@ bool compactUnfitMember(const Layout& lay, const char* text, size_t len, uint16_
   *field = static_cast<uint16_t>(stop.field);
   // A string as the text it holds, like a text column's value; a number as
   // it is written.
-  *value = *stop.from == '"' ? fieldValueText(reinterpret_cast<const unsigned char*>(buf.data()),
-                                              buf.size(), kTypeText)
+  *value = *stop.from == '"' ? quotedText(buf)
                              : std::string(stop.from, static_cast<size_t>(stop.to - stop.from));
   return true;
 }

@@ -13,7 +13,8 @@ namespace host::db {
 namespace {
 
 // Column `c` of the current row of `row` as the database holds it
-// (host/value_text.h): a text quoted, a number in decimal, bytes in hex.
+// (host/value_text.h): a text (UTF-8) quoted, a number in decimal, bytes
+// in hex.
 std::string SqlValueText(sqlite3_stmt* row, int c) {
   const int n = sqlite3_column_bytes(row, c);
   switch (sqlite3_column_type(row, c)) {
@@ -24,7 +25,8 @@ std::string SqlValueText(sqlite3_stmt* row, int c) {
       return std::string(text, r.ptr);
     }
     case SQLITE_TEXT:
-      return fieldValueText(sqlite3_column_text(row, c), static_cast<size_t>(n), kTypeText);
+      return quotedText(std::string(reinterpret_cast<const char*>(sqlite3_column_text(row, c)),
+                                    static_cast<size_t>(n)));
     case SQLITE_BLOB:
       return fieldValueText(static_cast<const unsigned char*>(sqlite3_column_blob(row, c)),
                             static_cast<size_t>(n), kTypeBytes);
@@ -47,8 +49,8 @@ std::string RowKeyText(sqlite3_stmt* row, const Layout& layout) {
     if (c >= 0 && columnToField(row, c, f, raw.data()) == 0)
       part = keyPartText(raw.data(), raw.size(), f.type);
     else if (c >= 0 && f.type == kTypeText && sqlite3_column_type(row, c) == SQLITE_TEXT)
-      part = keyPartText(sqlite3_column_text(row, c),
-                         static_cast<size_t>(sqlite3_column_bytes(row, c)), kTypeText);
+      part = keyText(std::string(reinterpret_cast<const char*>(sqlite3_column_text(row, c)),
+                                 static_cast<size_t>(sqlite3_column_bytes(row, c))));
     key += (key.empty() ? "" : " ") + part;
   }
   return key;

@@ -49,6 +49,18 @@ Status companyInfoRead(LinkId link, CompanyInfo* out) {
   return 0;
 }
 
+std::string companyProfileFaultLine(LinkId link, Status st) {
+  DbErrorBlock last{};
+  last.size = sizeof last;
+  StoredValueFault f;
+  if (st == 0 || lnkLastError(link, &last) != 0 || last.status != st ||
+      lnkStoredValueFault(link, &f) != 0 || f.table != tables::csCompany().name())
+    return "";
+  const std::string org = lnkOrg(link);
+  return (org.empty() ? std::string() : "Company " + org + ", ") +
+         storedValueFaultLine(f, "CS0001");
+}
+
 Status fiscalYearExists(LinkId link, const std::string& year, bool* exists) {
   if (exists == nullptr) return HOST_BAD_ARGUMENT;
   TableReader r(link, tables::csFiscalCalendar());

@@ -20,6 +20,7 @@
 #include "host/fiscal_check.h"
 #include "host/link.h"
 #include "host/master_rules.h"
+#include "host/stored_record.h"
 
 namespace klvadmin {
 namespace {
@@ -161,20 +162,20 @@ std::string RefusedLine(host::HostSession& hs, host::HostView* v, const host::Ma
   for (const std::string& f : m.key) {
     std::string value;
     v->get(f, &value);
-    key += (key.empty() ? "" : " ") + Trimmed(value);
+    key += (key.empty() ? "" : " ") + host::keyText(value);
   }
-  std::string what = "the record is refused";
-  for (const auto& [field, text] : m.checked) {
+  std::string field, shown;
+  for (const auto& [name, text] : m.checked) {
     std::string value;
-    v->get(field, &value);
+    v->get(name, &value);
     value = Trimmed(value);
-    if (!host::isError(v->put(field, value, true))) continue;
-    what = field + " " + (text ? "\"" + value + "\"" : value) + " is refused";
+    if (!host::isError(v->put(name, value, true))) continue;
+    field = name;
+    shown = text ? host::quotedText(value) : value;
     break;
   }
   words = TakeErrors(hs, words);
-  return "Company " + org + ", view " + m.viewId + ", record " + key + ": " + what + " (" + words +
-         ")";
+  return host::storedRecordLine(org, m.viewId, key, field, shown, words, verified);
 }
 
 // Reads every record of master view `m` once, naming each that cannot be

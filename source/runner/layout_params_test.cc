@@ -384,11 +384,11 @@ TEST(PlanSetFiles, Cases) {
   ASSERT_FALSE(planSetFiles(mailXlsx, same, "SAMINC", "2025", "12", &plan, &why));
   EXPECT_NE(why.find("BSCYPY and ISCYPY"), std::string::npos) << why;
   EXPECT_NE(why.find("Month 2025.XLSX"), std::string::npos) << why;
-  // A blank folder is named in the words the set view refuses it with.
+  // A blank folder is no folder (the set view names it first, in a run).
   ASSERT_FALSE(planSetFiles(blankDir, two, "SAMINC", "2025", "12", &plan, &why));
   EXPECT_EQ(why,
-            "Company SAMINC, view QX0020, record MONTHEND: PRINTDIR \"\" is refused (Invalid "
-            "input. Destination Folder cannot be blank.)");
+            "Report set MONTHEND: destination folder \" \" is not absolute (it must start with "
+            "'/')");
 }
 
 TEST(ChooseSender, Cases) {

@@ -107,14 +107,19 @@ Failure checkLedger(RunState& run) {
 
   std::unique_ptr<host::HostView> profile;
   std::string home;
+  std::vector<std::string> faults;
+  // A profile that cannot be read because a stored value does not fit its
+  // field is named, not said to be missing.
+  host::StoredValueFault unfit;
   if (host::isError(run.session.readCompanyProfile(&profile))) {
-    missing.push_back("the company profile (view CS0001)");
+    if (host::lnkStoredValueFault(company, &unfit) == 0 && unfit.table == "CSCOM")
+      faults.push_back(host::storedValueFaultLine(unfit, "CS0001 (the company profile)"));
+    else missing.push_back("the company profile (view CS0001)");
   } else {
     profile->get("HOMECUR", &home);
   }
   // Which year holds the session date is the report set's own check: a
   // fiscal year need not be a calendar year.
-  std::vector<std::string> faults;
   Require(run, "CS0002", "", "a fiscal calendar", &missing, &faults);
   if (!Reads(Open(run, "CS0020", company).get(), {})) {
     missing.push_back("the sequence record (view CS0020)");

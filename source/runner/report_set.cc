@@ -96,12 +96,14 @@ Failure OpenSet(RunState& run, SetRun* s) {
   return Failure{};
 }
 
-// Before anything is generated: the set's lines, its active reports and
-// their layouts, the plan of its files, whose names as they will be used
-// go back into the request, and the request's check (the set's delivery
-// fields with it).
+// Before anything is generated: the set's record by its view's rules (a
+// blank PRINTDIR of a folder set, a code its mask refuses: in the line of
+// `klvadmin check`), its lines, its active reports and their layouts, the
+// plan of its files, whose names as they will be used go back into the
+// request, and the request's check (the set's delivery fields with it).
 Failure CheckSet(RunState& run, SetRun* s) {
-  Failure f = checkSetLines(run, s->set);
+  Failure f = verifyRecord(run, "QX0020");
+  if (!f.failed()) f = checkSetLines(run, s->set);
   if (!f.failed()) f = activeReports(run, &s->reports);
   if (f.failed()) return f;
   if (s->reports.empty())

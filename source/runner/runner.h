@@ -446,6 +446,14 @@ Failure getNumber(RunState& run, const std::string& view, const std::string& fie
 Failure readRecord(RunState& run, const std::string& view, const std::string& field,
                    const std::string& value, const std::string& missing = std::string());
 
+// Lets `view` verify the record it holds by its own rules, as the value
+// typed would be checked: a record it refuses ends the run (kExitFailure)
+// in the one line `klvadmin check` names it with ("Company SAMINC, view
+// QX0035, record CFO: ADDRESS "..." is refused (Invalid input. ...)",
+// host/stored_record.h); so does a record the verification met and could
+// not read, in that record's line.
+Failure verifyRecord(RunState& run, const std::string& view);
+
 // --- report_set.cc, set_mail.cc, set_delivery.cc ------------------------------
 
 // The delivery settings of a report set, as the request holds them.
@@ -506,11 +514,10 @@ struct FilePlan {
 // set's ID; blank is the default pattern) + ".pdf"; any other set with
 // delivery 3 or 4 gets each report's own FILENAME expanded (blank: the
 // default pattern) with the format's extension. DELMETHOD 3 expands
-// PRINTDIR; a blank one is refused in the words of the report set view
-// (QX0020), which refuses it when typed ("Company SAMINC, view QX0020,
-// record MONTHEND: PRINTDIR "" is refused (Invalid input. Destination
-// Folder cannot be blank.)"). Two reports whose names are equal are
-// refused, naming both. True, or false and *why.
+// PRINTDIR (expandFolder; a blank one is refused there too, but a set is
+// verified by its view, which names it, before its files are planned).
+// Two reports whose names are equal are refused, naming both. True, or
+// false and *why.
 bool planSetFiles(const SetSettings& set, const std::vector<SetReport>& reports,
                   const std::string& orgId, const std::string& year, const std::string& period,
                   FilePlan* plan, std::string* why);
@@ -524,7 +531,10 @@ Failure emailRules(RunState& run, const std::map<std::string, std::string>& requ
 // Reads what an e-mailed set needs before its first report: the SMTP
 // settings (a user without a password is refused here), the sender by
 // SWEMAIL, the recipients (one, or a group's active members joined by
-// ';', at least one), and the message's subject and body as stored.
+// ';', at least one), and the message's subject and body as stored. The
+// options, each recipient mailed and the message are verified by their
+// views first (verifyRecord): a value a view refuses stops the set in the
+// line `klvadmin check` names it with.
 Failure prepareMail(RunState& run, const SetSettings& set, SmtpSettings* smtp, Mail* mail);
 
 // Delivers a set whose reports were written into `runFolder` as

@@ -23,19 +23,13 @@ bool planSetFiles(const SetSettings& set, const std::vector<SetReport>& reports,
                   const std::string& orgId, const std::string& year, const std::string& period,
                   FilePlan* plan, std::string* why) {
   *plan = FilePlan{};
-  if (set.delMethod == 3) {
-    // A blank folder would be the user's folder under the data folder,
-    // where no set is delivered; the set view refuses it when typed.
-    const bool blank = set.printDir.find_first_not_of(' ') == std::string::npos;
-    if (blank) {
-      *why = "Company " + orgId + ", view QX0020, record " + set.groupId +
-             ": PRINTDIR \"\" is refused (Invalid input. Destination Folder cannot be blank.)";
-      return false;
-    } else if (!expandFolder(set.printDir, fileNameRules(orgId, set.groupId, year, period),
-                             &plan->folder, why)) {
-      *why = "Report set " + set.groupId + ": " + *why;
-      return false;
-    }
+  // A blank folder is refused by the set's own view before any plan
+  // (verifyRecord), and by expandFolder.
+  if (set.delMethod == 3 &&
+      !expandFolder(set.printDir, fileNameRules(orgId, set.groupId, year, period), &plan->folder,
+                    why)) {
+    *why = "Report set " + set.groupId + ": " + *why;
+    return false;
   }
   if (set.delMethod != 3 && set.delMethod != 4) return true;
   if (set.merged()) {

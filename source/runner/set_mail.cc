@@ -63,7 +63,8 @@ Failure ReadSender(RunState& run, const std::string& where, Mail* mail) {
 }
 
 // The recipients of `set` into mail->to: the recipient's address, or the
-// active members' of the recipient group joined by ';'. No address, or one
+// active members' of the recipient group joined by ';'. A recipient record
+// its view refuses is named in its line (verifyRecord); no address, or one
 // that is no plain address, is refused (kExitFailure), `where` first.
 Failure ReadRecipients(RunState& run, const SetSettings& set, const std::string& where,
                        Mail* mail) {
@@ -72,6 +73,7 @@ Failure ReadRecipients(RunState& run, const SetSettings& set, const std::string&
   Failure f;
   if (set.recipientType == 0) {
     f = readRecord(run, "QX0035", "RECPID", set.recipient);
+    if (!f.failed()) f = verifyRecord(run, "QX0035");
     if (!f.failed()) f = getField(run, "QX0035", "ADDRESS", &mail->to);
     if (f.failed()) return f;
   } else {
@@ -92,8 +94,11 @@ Failure ReadRecipients(RunState& run, const SetSettings& set, const std::string&
         return Fail(kExitFailure, "View QX0041: the members of recipient group " +
                                       set.recipientGroup + " cannot be read");
       }
-      std::string address;
+      std::string address, recipient;
       f = getField(run, "QX0041", "ADDRESS", &address);
+      if (!f.failed()) f = getField(run, "QX0041", "RECPID", &recipient);
+      if (!f.failed()) f = readRecord(run, "QX0035", "RECPID", recipient);
+      if (!f.failed()) f = verifyRecord(run, "QX0035");
       if (f.failed()) return f;
       if (!mail->to.empty()) mail->to += ";";
       mail->to += address;
@@ -147,11 +152,16 @@ Failure emailRules(RunState& run, const std::map<std::string, std::string>& requ
 
 Failure prepareMail(RunState& run, const SetSettings& set, SmtpSettings* smtp, Mail* mail) {
   const std::string where = "Report set " + set.groupId + ": ";
-  Failure f = ReadSmtp(run, where, smtp);
+  // The options and each record read below are held to their views' rules
+  // first, so that a stored value a view refuses is named as the check
+  // names it.
+  Failure f = verifyRecord(run, "QX0001");
+  if (!f.failed()) f = ReadSmtp(run, where, smtp);
   if (!f.failed()) f = ReadSender(run, where, mail);
   if (!f.failed()) f = ReadRecipients(run, set, where, mail);
   if (f.failed()) return f;
   f = readRecord(run, "QX0030", "MSGID", set.messageId);
+  if (!f.failed()) f = verifyRecord(run, "QX0030");
   if (!f.failed()) f = getField(run, "QX0030", "SUBJECT", &mail->subject);
   if (!f.failed()) f = getField(run, "QX0030", "BODY", &mail->body);
   return f;

@@ -68,7 +68,10 @@ Failure RecordExists(RunState& run, const std::string& view, const std::string& 
 // The lines of the detail view `lines` (composed with the header record
 // read last) whose `codeField` names no record of `lookup`: one phrase each
 // ("line 3000 names report specification GONE, which does not exist").
-// `what` names the record, `of` the header when the phrase needs it.
+// `what` names the record, `of` the header when the phrase needs it. A
+// code the lookup cannot take (one its mask refuses) is no record's: the
+// line is verified by its own view and named in its line, as `klvadmin
+// check` names it.
 Failure GoneLines(RunState& run, const std::string& lines, const std::string& codeField,
                   const std::string& lookup, const std::string& lookupField,
                   const std::string& what, const std::string& of, std::vector<std::string>* gone) {
@@ -78,7 +81,6 @@ Failure GoneLines(RunState& run, const std::string& lines, const std::string& co
     run.session.clearErrors();
     return Fail(kExitFailure, unread);
   }
-  std::vector<std::pair<std::string, std::string>> named;  // line number, code
   for (;;) {
     const host::Status st = v->fetch();
     if (endOfBrowse(st)) break;
@@ -90,17 +92,17 @@ Failure GoneLines(RunState& run, const std::string& lines, const std::string& co
     Failure f = getField(run, lines, "SEQNO", &seq);
     if (!f.failed()) f = getField(run, lines, codeField, &code);
     if (f.failed()) return f;
-    named.emplace_back(seq, code);
-  }
-  for (const auto& [seq, code] : named) {
     const std::string line = "line " + seq + of;
     if (code.find_first_not_of(' ') == std::string::npos) {
       gone->push_back(line + " names no " + what);
       continue;
     }
     bool found = false;
-    Failure f = RecordExists(run, lookup, lookupField, code, &found);
-    if (f.failed()) return f;
+    f = RecordExists(run, lookup, lookupField, code, &found);
+    if (f.failed()) {
+      const Failure refused = verifyRecord(run, lines);
+      return refused.failed() ? refused : f;
+    }
     if (!found) gone->push_back(line + " names " + what + " " + code + ", which does not exist");
   }
   return Failure{};

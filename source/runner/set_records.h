@@ -30,7 +30,9 @@ Failure readSetSettings(RunState& run, const std::string& view, SetSettings* s);
 // report specification GONE, which does not exist"; "...; nothing was
 // generated or sent"). Such a line reads active with blank texts, so that
 // it comes here instead of a report being left out or fewer people
-// mailed. A view that cannot be read or looked up fails naming it.
+// mailed. A line whose code the lookup cannot take (its mask refuses it)
+// stops the set in the line `klvadmin check` names it with (verifyRecord);
+// a view that cannot be read or looked up otherwise fails naming it.
 Failure checkSetLines(RunState& run, const SetSettings& set);
 
 // The active reports of the set that QX0020 holds, in line order, each

@@ -14,14 +14,13 @@
 #include <string>
 #include <system_error>
 
+#include "host/mail_rules.h"
 #include "runner.h"
 
 namespace runner {
 namespace {
 
 const char kSendError[] = "Error from Functions.SendEmail";
-
-bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
 std::string Base64(const std::string& in) {
   static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -102,23 +101,6 @@ std::string MessageIdHeader(const std::string& from) {
          domain + ">";
 }
 
-// A host name for the URL: letters, digits, '-', '.', or an IPv4 address.
-// True when `host` is a plain host name; else false and *bad the byte
-// offset of the first character no host name holds (0 when it is blank or
-// too long).
-bool PlainHost(const std::string& host, size_t* bad) {
-  *bad = 0;
-  if (host.empty() || host.size() > 253) return false;
-  for (size_t i = 0; i < host.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(host[i]);
-    if (!std::isalnum(c) && c != '-' && c != '.') {
-      *bad = i;
-      return false;
-    }
-  }
-  return true;
-}
-
 // Frees what curl holds when it goes.
 struct Transfer {
   CURL* curl = nullptr;
@@ -186,62 +168,25 @@ bool Append(curl_slist** list, const std::string& item) {
 }  // namespace
 
 std::vector<std::string> splitAddresses(const std::string& list) {
-  std::vector<std::string> out;
-  size_t from = 0;
-  while (from <= list.size()) {
-    size_t end = list.find(';', from);
-    if (end == std::string::npos) end = list.size();
-    std::string one = list.substr(from, end - from);
-    const size_t b = one.find_first_not_of(" \t");
-    if (b != std::string::npos) {
-      const size_t e = one.find_last_not_of(" \t");
-      out.push_back(one.substr(b, e - b + 1));
-    }
-    from = end + 1;
-  }
-  return out;
+  return host::mailAddresses(list);
 }
 
 bool plainAddress(const std::string& address, std::string* why) {
-  // Each refusal shows the address around the byte it is about.
-  auto refuse = [&](const std::string& rule, size_t at = 0) {
-    const std::string shown = at == 0 ? host::shownValue(address) : host::shownAround(address, at);
-    *why = "e-mail address \"" + shown + "\" " + rule;
-    return false;
-  };
-  if (address.empty()) return refuse("is blank");
-  if (address.size() > 254) return refuse("is too long");
-  for (size_t i = 0; i < address.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(address[i]);
-    if (c == '\r' || c == '\n') return refuse("holds a line break", i);
-    if (c <= ' ' || c >= 0x7F)
-      return refuse("holds a blank, a control or a non-ASCII character", i);
-    if (std::string("<>()[],;:\"\\").find(static_cast<char>(c)) != std::string::npos)
-      return refuse("holds a character an address cannot hold", i);
-  }
-  const size_t at = address.find('@');
-  const size_t second = at == std::string::npos ? at : address.find('@', at + 1);
-  if (at == std::string::npos || at == 0 || at + 1 == address.size() || second != std::string::npos)
-    return refuse("is not of the form name@domain", second != std::string::npos ? second : 0);
-  return true;
+  *why = host::mailAddressFault(address);
+  return why->empty();
 }
 
 bool checkMail(const SmtpSettings& smtp, const Mail& mail, std::string* why) {
-  size_t bad = 0;
-  if (!PlainHost(smtp.host, &bad)) {
-    *why = smtp.host.empty()
-               ? "no SMTP server is set in the options"
-               : "SMTP server \"" + host::shownAround(smtp.host, bad) + "\" is no host name";
+  if (smtp.host.empty() || !host::mailServerFault(smtp.host).empty()) {
+    *why = smtp.host.empty() ? "no SMTP server is set in the options"
+                             : host::mailServerFault(smtp.host);
     return false;
   }
   if (smtp.port <= 0 || smtp.port > 65535) {
     *why = "SMTP port " + std::to_string(smtp.port) + " is no port (1 to 65535)";
     return false;
   }
-  if (HasLineBreak(smtp.user)) {
-    *why = "the SMTP user name holds a line break";
-    return false;
-  }
+  if (*why = host::mailUserFault(smtp.user); !why->empty()) return false;
   if (mail.from.empty()) {
     *why = "the e-mail has no sender address";
     return false;
@@ -261,10 +206,7 @@ bool checkMail(const SmtpSettings& smtp, const Mail& mail, std::string* why) {
       return false;
     }
   }
-  if (HasLineBreak(mail.subject)) {
-    *why = "the e-mail subject holds a line break";
-    return false;
-  }
+  if (*why = host::mailSubjectFault(mail.subject); !why->empty()) return false;
   if (!host::utf8Valid(mail.subject) || !host::utf8Valid(mail.body)) {
     *why = "the e-mail subject or body is not UTF-8 text";
     return false;

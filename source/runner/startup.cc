@@ -6,6 +6,7 @@
 #include "host/crypto.h"
 #include "host/message.h"
 #include "host/security.h"
+#include "host/stored_record.h"
 #include "runner.h"
 
 namespace runner {
@@ -160,6 +161,16 @@ Failure readRecord(RunState& run, const std::string& view, const std::string& fi
     return Fail(kExitFailure, "View " + view + ": " + key + " cannot be read: " + why);
   }
   return Failure{};
+}
+
+Failure verifyRecord(RunState& run, const std::string& view) {
+  host::HostView* v = run.views[view];
+  if (v == nullptr) return Fail(kExitFailure, "View " + view + " is not open");
+  const host::StoredFault f =
+      host::verifyStoredRecord(run.session.id(), run.session.companyLink(), v->rvh(), v->handle(),
+                               run.session.companyId(), view);
+  run.session.clearErrors();
+  return f.refused ? Fail(kExitFailure, f.line) : Failure{};
 }
 
 Failure openViews(RunState& run) {

@@ -83,7 +83,8 @@ MASTER_CASES = [
 # Codes stored where their view's mask refuses them: (what, SQL on
 # SAMINC.db, view, the record's key (a query on the pristine installation,
 # or the key), field, the value as the line shows it, the check's group,
-# the console's operations that type the value into the same record).
+# the console's operations that type the value into the same record). A
+# control character shows as \xHH.
 MEMBER_SEQ = "SELECT 'BOARD ' || SEQNO FROM QXRECD WHERE GROUPID = 'BOARD'"
 LINE_SEQ = "SELECT 'BS ' || SEQNO FROM QXRPGD WHERE GROUPID = 'BS'"
 LTD_SEQ = "SELECT 'NORTHAM ' || SEQNO FROM QXCOYD WHERE ORGID = 'SAMLTD'"
@@ -100,12 +101,12 @@ CODE_CASES = [
       "REPTDEFID=BS CYPY")),
     ("a report set line holding a control character",
      "UPDATE QXRPGD SET REPTDEFID = 'BS' || char(1) || 'CYPY' WHERE GROUPID = 'BS'",
-     "QX0021", LINE_SEQ, "REPTDEFID", '"BS\x01CYPY"', "Report Groups",
+     "QX0021", LINE_SEQ, "REPTDEFID", '"BS\\x01CYPY"', "Report Groups",
      ("QX0020", "put", "GROUPID=BS", "read", "detail", "new", "try", "detail", "put",
       "REPTDEFID=BS\x01CYPY")),
     ("a company group member holding a control character",
      "UPDATE QXCOYD SET ORGID = 'SA' || char(1) || 'LTD' WHERE ORGID = 'SAMLTD'",
-     "QX0011", LTD_SEQ, "ORGID", '"SA\x01LTD"', "Company Groups",
+     "QX0011", LTD_SEQ, "ORGID", '"SA\\x01LTD"', "Company Groups",
      ("QX0010", "put", "GROUPID=NORTHAM", "read", "detail", "new", "try", "detail", "put",
       "ORGID=SA\x01LTD")),
     ("a report set's recipient holding a blank",
@@ -139,7 +140,7 @@ RULE_CASES = [
      ("QX0020", "init", "put", "GROUPID=NEW", "DELMETHOD=3", "FORMAT=0", "SWSINGLE=0", "try",
       "insert")),
     ("an e-mail set's blank message", "UPDATE QXRPGH SET EMAILMSGID = '' WHERE GROUPID = 'MAIL'",
-     "MAIL", "EMAILMSGID", False,
+     "MAIL", "EMAILMSGID", True,
      ("QX0020", "init", "put", "GROUPID=NEW", "DELMETHOD=4", "FORMAT=0", "SWSINGLE=0",
       "SWETYPE=0", "RECIPIENT=CFO", "try", "insert")),
 ]

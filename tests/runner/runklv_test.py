@@ -894,8 +894,12 @@ insert
         for what, subject in [("CR LF", "Set\r\nBcc: x@evil.example"),
                               ("LF", "Set\nBcc: x@evil.example")]:
             with self.subTest(what):
-                self.console("QX0030", "put", "MSGID=MONTHLY", "read", "put", "SUBJECT=" + subject,
-                             "update")
+                # Stored behind the view's back: typed, the view refuses it.
+                c = sqlite3.connect(os.path.join(self.data, "SAMINC.db"), isolation_level=None)
+                try:
+                    c.execute("UPDATE QXMSG SET SUBJECT = ? WHERE MSGID = 'MONTHLY'", (subject,))
+                finally:
+                    c.close()
                 try:
                     code, stdout, stderr = self.runklv("MAILXLSX")
                 finally:

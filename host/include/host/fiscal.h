@@ -36,6 +36,16 @@ struct CompanyInfo {
 // HOST_BAD_HANDLE).
 Status companyInfoRead(LinkId link, CompanyInfo* out);
 
+// The line naming the company profile on `link` when companyInfoRead
+// answered `st` because a stored value of the profile does not fit its
+// field, as its view names it when it reads it (host/link.h
+// storedValueFaultLine): "Company SAMINC, view CS0001, record SAMINC:
+// PERDFSC 99999999999 is refused (the value does not fit its field in
+// table CSCOM)". "" when `st` is 0 or another failure. A view whose check
+// reads the profile posts it, so that whoever verifies that view's record
+// names the profile, not the record, as what cannot be read.
+std::string companyProfileFaultLine(LinkId link, Status st);
+
 // *exists = whether the calendar has fiscal year `year` (4 characters).
 // 0 (whether or not the year exists); HOST_BAD_ARGUMENT for a null
 // argument; table statuses as above.

@@ -33,6 +33,7 @@
 #include "host/runtime.h"
 #include "host/session.h"
 #include "host/status.h"
+#include "host/value_text.h"
 
 namespace host {
 
@@ -223,44 +224,14 @@ class HostView {
 
 // --- text encoding --------------------------------------------------------------
 // The host's record images hold Latin-1 texts; programs speak UTF-8.
-// HostView converts at its boundary with these.
-
-// Latin-1 bytes as UTF-8 text.
-std::string latin1ToUtf8(const std::string& latin1);
-
-// UTF-8 text as Latin-1 bytes. 0 and *latin1 set; HOST_BAD_ARGUMENT for a
-// character above U+00FF or bytes that are no UTF-8, with *refused (may be
-// nullptr) naming the first such character ("'€' (U+20AC)") or byte.
-Status utf8ToLatin1(const std::string& utf8, std::string* latin1, std::string* refused);
+// HostView converts at its boundary with latin1ToUtf8 and utf8ToLatin1,
+// and a message echoes a value as shownValue shows it (host/value_text.h).
 
 // The text HostView::get answers for a field value: `type` is the field's
 // answer of viewType (type, size, decimals), `value` its `type[1]` bytes as
 // a get or block get (viewBlockGet) leaves them. For a reader that fetches
 // many fields in one block get and converts only those it uses.
 std::string fieldValueText(const uint16_t type[4], const unsigned char* value);
-
-// True when `text` is well-formed UTF-8.
-bool utf8Valid(const std::string& text);
-
-// True when `text` holds a control character: C0 (below U+0020), DEL, or
-// a C1 control (U+0080..U+009F in UTF-8).
-bool hasControlCharacter(const std::string& text);
-
-// A value as an error message echoes it: at most `most` characters, a cut
-// one marked by "..." at each end that is cut. Control characters (C0,
-// DEL, C1) and bytes that are no UTF-8 are shown as \xHH (a C1 control as
-// its two bytes), a backslash doubled, so that a message never carries a
-// raw control to the terminal. A value longer than `most` is shown from
-// its start, or, when it holds such a character, as the `most` characters
-// around the first one: the character a refusal is about is never cut off.
-std::string shownValue(const std::string& text, size_t most = 40);
-
-// A value as a refusal shows it around the character at byte offset `at`
-// (the fault the refusal names: a separator, a ".."): the value whole when
-// it has at most `most` characters, else the `most` characters around
-// that one, "..." marking each end that is cut; escaped as shownValue
-// does. An `at` past the end shows the value's end.
-std::string shownAround(const std::string& text, size_t at, size_t most = 40);
 
 }  // namespace host
 

@@ -28,6 +28,7 @@
 #include "host/users.h"
 #include "qxcold_fields.h"
 #include "template/init_verify.h"
+#include "template/messages.h"
 
 namespace qxcold {
 
@@ -165,7 +166,7 @@ host::Status CheckPeriodNumber(tmpl::ViewInstance* v, int32_t, const void* value
     // the periods of the longest calendar.
     host::CompanyInfo info;
     info.periods = kMaxPeriods;
-    const host::Status s = host::companyInfoRead(v->wLinkNo, &info);
+    const host::Status s = tmpl::ReadCompanyInfo(v, &info);
     if (host::isError(s) && s != host::DB_NOT_FOUND && s != host::DB_TABLE_MISSING) return s;
     if (!host::companyPeriodsFault(info.periods).empty()) info.periods = kMaxPeriods;
     coldPeriodNumberRange(code, info.periods, &low, &high);

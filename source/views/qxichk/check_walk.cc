@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "design/stored_fault.h"
-#include "host/fiscal.h"
+#include "host/link.h"
 #include "host/longop.h"
 #include "host/message.h"
 #include "host/meter.h"
@@ -359,9 +359,8 @@ host::Status RunIntegrityCheck(CheckRun& run) {
   Bracket bracket(s, run.link, run.viewId);
   Meter meter(s);
   PostKept(s, {" "});
-  host::CompanyInfo company;
-  const std::string orgId =
-      host::isError(host::companyInfoRead(run.link, &company)) ? std::string("?") : company.orgId;
+  // The link's company: its profile may be a record that cannot be read.
+  const std::string orgId = host::lnkOrg(run.link);
   host::Status result = host::VIEW_OK;
   bool cancelled = false;
   Named named;

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "design/mail_checks.h"
 #include "design/setup_view.h"
 #include "host/date.h"
 #include "host/message.h"
@@ -49,6 +50,7 @@ constexpr auto BuildStored() {
   qxdesign::SetupRecordHead(b, "MSGID", 16, &kMsgMask, "TEXTDESC",
                             &qxdesign::SwitchList<kTextInactive>::kList);
   b.One("SUBJECT", kTypeText, kPartSize);
+  b.CheckLast(1, qxdesign::CheckMailSubject, 0);  // no line break: it is a header
   b.Family("BODY", 1, kPartCount, kTypeText, kPartSize, 0, nullptr, kNotEnabled);
   if (b.count != kStoredFields || b.offset != kRecordLength) throw "QXMSG layout";
   return b;

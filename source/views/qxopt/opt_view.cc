@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "design/mail_checks.h"
 #include "design/setup_view.h"
 #include "template/rights.h"
 
@@ -27,14 +28,20 @@ constexpr auto BuildStored() {
   qxdesign::FieldTableBuilder<kStoredFields> b;
   b.One("OPTIONID", kTypeText, 4);
   b.Audit();
+  // The e-mail settings are held to the rules runklv mails by
+  // (design/mail_checks.h).
   b.One("EMAILHOST", kTypeText, 60);
+  b.CheckLast(1, qxdesign::CheckMailServer, 0);
   b.One("EMAILUSER", kTypeText, 60);
+  b.CheckLast(1, qxdesign::CheckMailUser, 0);
   // The SMTP password: sealed by the table layer, never stored in the clear.
   b.One("EMAILPSWD", kTypeText, 50, host::kFieldSecret);
   b.One("EMAILPORT", kTypeInt16, 2);
+  b.CheckLast(1, qxdesign::CheckMailPort, 0);
   b.One("EMAILSSL", kTypeInt16, 2, 0, &kNoYes);
   b.One("SWEMAIL", kTypeInt16, 2, 0, &kSender);
   b.One("EMAILADDR", kTypeText, 60);
+  b.CheckLast(1, qxdesign::CheckMailSender, 0);
   b.One("USESMTP", kTypeInt16, 2, 0, &kNoYes);
   b.One("UNITS", kTypeInt16, 2, 0, &kUnitList);
   if (b.count != kStoredFields || b.offset != kRecordLength) throw "QXOPT layout";

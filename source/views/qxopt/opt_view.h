@@ -19,6 +19,8 @@
 //   9           USESMTP    16-bit int  2     list 0, 1 (kept, read by nothing)
 //   10          UNITS      16-bit int  2     list 1 inches, 2 centimetres
 // The audit stamp follows OPTIONID in the table and is not a view field.
+// EMAILHOST, EMAILUSER, EMAILPORT and EMAILADDR are held to the rules
+// runklv mails by (design/mail_checks.h); blank (0) passes.
 //
 // Composites: CS0001 (company profile) on demand, read by no check.
 #ifndef QXOPT_OPT_VIEW_H

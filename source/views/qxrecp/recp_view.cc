@@ -3,6 +3,7 @@
 
 #include <iterator>
 
+#include "design/mail_checks.h"
 #include "design/setup_view.h"
 #include "template/rights.h"
 #include "template/stamps.h"
@@ -18,7 +19,9 @@ constexpr auto BuildStored() {
   qxdesign::FieldTableBuilder<kStoredFields> b;
   qxdesign::SetupRecordHead(b, "RECPID", 12, &kRecpMask, "NAME",
                             &qxdesign::SwitchList<kTextInactive>::kList);
+  // Addresses separated by ';', each held to the rule runklv mails by.
   b.One("ADDRESS", kTypeText, 50);
+  b.CheckLast(1, qxdesign::CheckMailAddresses, 0);
   if (b.count != kStoredFields || b.offset != kRecordLength) throw "QXRECP layout";
   return b;
 }

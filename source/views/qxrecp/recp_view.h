@@ -9,7 +9,8 @@
 //   4           DATEINAC    date        5     stamped when SWACTV becomes 0
 //   5           DATELASTMN  date        5     maintenance stamp
 //   6           LASTMNBY    text        12    maintenance stamp
-//   7           ADDRESS     text        50    e-mail address (any text)
+//   7           ADDRESS     text        50    e-mail addresses, separated by ";"
+//                                                 (design/mail_checks.h)
 // The audit stamp follows RECPID in the table and is not a view field.
 #ifndef QXRECP_RECP_VIEW_H
 #define QXRECP_RECP_VIEW_H

@@ -30,6 +30,7 @@
 
 #include "host/roto.h"
 #include "host/status.h"
+#include "host/stored_record.h"
 #include "host/table.h"
 
 namespace tmpl {
@@ -94,6 +95,10 @@ inline constexpr uint32_t kAttrKey0 = 0x080;      // segment of key 0
 // until the next verification (a header's write that fails puts its record
 // back as it was, marks included), and no attribute change to subscribers.
 inline constexpr uint32_t kAttrRefused = 0x100;
+// The bits a client reads through the host are the host's
+// (host/stored_record.h).
+static_assert(kAttrEnabled == host::kFieldEnabled && kAttrEditable == host::kFieldEditable &&
+              kAttrRefused == host::kFieldRefused);
 // The initial attribute word is the definition's flags XOR this mask, so a
 // field starts enabled and editable unless its definition says otherwise.
 inline constexpr uint32_t kAttrInitialXor = kAttrEnabled | kAttrEditable;

@@ -8,6 +8,7 @@
 #include "field_types.h"
 #include "host/link.h"
 #include "host/message.h"
+#include "host/stored_record.h"
 #include "host/text.h"
 #include "instance.h"
 #include "view_trace.h"
@@ -182,23 +183,19 @@ bool PostUnfitValue(const ViewDescriptor& d, uint16_t link, host::SessionId s,
   return true;
 }
 
-namespace {
-constexpr char kMissingRow[] = ": the record is refused (its row in table ";
-constexpr char kMissingRowEnd[] = " does not exist)";
-}  // namespace
+host::Status ReadCompanyInfo(ViewInstance* v, host::CompanyInfo* out) {
+  const host::Status s = host::companyInfoRead(v->wLinkNo, out);
+  if (const std::string line = host::companyProfileFaultLine(v->wLinkNo, s); !line.empty())
+    host::msgPostText(v->hpib, kSeverityError, line);
+  return s;
+}
 
 std::string MissingRowLine(const std::string& org, const char* viewId, const std::string& key,
                            const std::string& table) {
-  return (org.empty() ? std::string() : "Company " + org + ", ") + "view " + viewId + ", record " +
-         key + kMissingRow + table + kMissingRowEnd;
+  return host::missingRowLine(org, viewId, key, table);
 }
 
-bool NamesMissingRow(const std::string& line) {
-  const size_t at = line.find(kMissingRow);
-  const size_t end = sizeof kMissingRowEnd - 1;
-  return at != std::string::npos && line.find(", record ") < at && line.size() >= end &&
-         line.compare(line.size() - end, end, kMissingRowEnd) == 0;
-}
+bool NamesMissingRow(const std::string& line) { return host::namesMissingRow(line); }
 
 bool UnreadableRecord(const ViewInstance* v, host::Status status) {
   host::StoredValueFault f;

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "descriptor.h"
+#include "host/fiscal.h"
 #include "host/session.h"
 #include "host/status.h"
 
@@ -155,6 +156,14 @@ host::Status dbErrorV(ViewInstance* v, host::Status status);
 // reports such a failure by this line instead of the database error report.
 bool PostUnfitValue(const ViewDescriptor& d, uint16_t link, host::SessionId s, host::Status status);
 
+// Reads the profile of the company of the view's link into *out
+// (host/fiscal.h companyInfoRead) and answers its status. A profile that
+// cannot be read because a stored value of it does not fit its field
+// names itself as its view CS0001 names it (companyProfileFaultLine),
+// posted as an error: a verification that fails on it is then one that
+// met a record it could not read, not a refusal of its own record.
+host::Status ReadCompanyInfo(ViewInstance* v, host::CompanyInfo* out);
+
 // True when `status`, a failure of the instance's table, is the link's
 // last error and was a record that cannot be read (as above).
 bool UnreadableRecord(const ViewInstance* v, host::Status status);
@@ -167,7 +176,7 @@ bool UnreadableRecord(const ViewInstance* v, host::Status status);
 // MissingRowLine makes the line of the record keyed `key` (its key 0's
 // values, host/value_text.h) of view `viewId` on company `org` ("" on a
 // link of no company) whose row in table `table` is missing;
-// NamesMissingRow tells such a line.
+// NamesMissingRow tells such a line (host/stored_record.h makes both).
 std::string MissingRowLine(const std::string& org, const char* viewId, const std::string& key,
                            const std::string& table);
 bool NamesMissingRow(const std::string& line);

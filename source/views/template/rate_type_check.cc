@@ -48,7 +48,7 @@ host::Status PutLookup(ViewInstance* v, int32_t c, int32_t field, const std::str
 host::Status CheckRateType(ViewInstance* v, const RateTypeLookups& lookups, const char* rateType,
                            const char* reportCurrency) {
   host::CompanyInfo company;
-  host::Status s = host::companyInfoRead(v->wLinkNo, &company);
+  host::Status s = ReadCompanyInfo(v, &company);
   if (host::isError(s)) return s;
   const std::string home = Padded(company.homeCurrency.c_str(), 3);
   if (!company.multicurrency || Padded(reportCurrency, 3) == home) return host::VIEW_OK;
