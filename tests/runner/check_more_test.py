@@ -151,22 +151,7 @@ class CheckMore(installation.Copies, installation.Scratch, unittest.TestCase):
     def setUpClass(cls):
         cls.pristine_with_sets("klv-check-more-test-", KLVADMIN, RUNKLV, ADMIN_PASSWORD,
                                {"BS": "BSCYPY"}, KLV_SESSION_DATE="20251231")
-        cls.console("QX0035", "init", "put", "RECPID=CFO", "NAME=Chief Financial Officer",
-                    "ADDRESS=cfo@saminc.example", "insert")
-        cls.console("QX0040", "init", "put", "GROUPID=BOARD", "DESC=Board", "detail", "new",
-                    "detail", "put", "RECPID=CFO", "detail", "insert", "insert")
-        cls.console("QX0010", "init", "put", "GROUPID=NORTHAM", "DESC=North American group",
-                    "detail", "new", "detail", "put", "ORGID=SAMINC", "detail", "insert",
-                    "detail", "new", "detail", "put", "ORGID=SAMLTD", "detail", "put",
-                    "RATETYPE=SP", "detail", "insert", "insert")
-        for set_id, fields, report in (
-                ("MAIL", ["DELMETHOD=4", "SWETYPE=0", "RECIPIENT=CFO", "EMAILMSGID=DEFAULT"],
-                 "ISCYPY"),
-                ("BOARDSET", ["DELMETHOD=4", "SWETYPE=1", "RECGROUP=BOARD",
-                              "EMAILMSGID=DEFAULT"], "BSCYPY")):
-            cls.console("QX0020", "init", "put", "GROUPID=" + set_id, "DESC=" + set_id,
-                        "FORMAT=0", "SWSINGLE=0", *fields, "detail", "new", "detail", "put",
-                        "REPTDEFID=" + report, "detail", "insert", "insert")
+        cls.mail_records()
 
     def copy(self, *sql):
         """A fresh copy of the pristine installation with each statement of

@@ -161,6 +161,29 @@ class Copies:
                         "insert"]
             cls.console("QX0020", *ops, "insert")
 
+    @classmethod
+    def mail_records(cls):
+        """Adds to the pristine installation what SAMINC mails with: the
+        recipient CFO, the recipient group BOARD holding CFO, the company
+        group NORTHAM (SAMINC, and SAMLTD at rate type SP), and the report
+        sets MAIL (ISCYPY to CFO) and BOARDSET (BSCYPY to BOARD), each with
+        the message DEFAULT."""
+        cls.console("QX0035", "init", "put", "RECPID=CFO", "NAME=Chief Financial Officer",
+                    "ADDRESS=cfo@saminc.example", "insert")
+        cls.console("QX0040", "init", "put", "GROUPID=BOARD", "DESC=Board", "detail", "new",
+                    "detail", "put", "RECPID=CFO", "detail", "insert", "insert")
+        cls.console("QX0010", "init", "put", "GROUPID=NORTHAM", "DESC=North American group",
+                    "detail", "new", "detail", "put", "ORGID=SAMINC", "detail", "insert",
+                    "detail", "new", "detail", "put", "ORGID=SAMLTD", "detail", "put",
+                    "RATETYPE=SP", "detail", "insert", "insert")
+        for set_id, fields, report in (
+                ("MAIL", ["SWETYPE=0", "RECIPIENT=CFO"], "ISCYPY"),
+                ("BOARDSET", ["SWETYPE=1", "RECGROUP=BOARD"], "BSCYPY")):
+            cls.console("QX0020", "init", "put", "GROUPID=" + set_id, "DESC=" + set_id,
+                        "FORMAT=0", "SWSINGLE=0", "DELMETHOD=4", *fields, "EMAILMSGID=DEFAULT",
+                        "detail", "new", "detail", "put", "REPTDEFID=" + report, "detail",
+                        "insert", "insert")
+
     def fresh_copy(self, *sql, db="SAMINC.db"):
         """(data, tmp): a copy of the pristine installation with each
         statement of `sql` run on `db` (each must change exactly one row),
@@ -187,20 +210,20 @@ class Copies:
         shutil.rmtree(self.reports, ignore_errors=True)
         os.makedirs(self.reports)
 
-    def run_set(self, data, tmp, set_id, org="SAMINC"):
+    def run_set(self, data, tmp, set_id, org="SAMINC", env=None):
         """runklv ADMIN - ORG SET on the copy `data` (TMPDIR `tmp`), the
-        password on standard input: the finished process. The run's private
-        folder must be gone."""
+        password on standard input, in the class's environment or `env`:
+        the finished process. The run's private folder must be gone."""
         run = subprocess.run([self.runklv_program, "ADMIN", "-", org, set_id],
-                             env=dict(self.env, KLV_DATA=data, TMPDIR=tmp),
+                             env=dict(env or self.env, KLV_DATA=data, TMPDIR=tmp),
                              input=self.admin_password + "\n", capture_output=True, text=True,
                              timeout=600)
         self.assertEqual(os.listdir(tmp), [], "a private folder was left")
         return run
 
-    def run_klvadmin(self, data, *args, tmp=None):
-        """klvadmin --data DATA ARGS (with TMPDIR `tmp` when given): the
-        finished process."""
-        env = dict(self.env, KLV_DATA=data, **({"TMPDIR": tmp} if tmp else {}))
+    def run_klvadmin(self, data, *args, tmp=None, env=None):
+        """klvadmin --data DATA ARGS (with TMPDIR `tmp` when given), in the
+        class's environment or `env`: the finished process."""
+        env = dict(env or self.env, KLV_DATA=data, **({"TMPDIR": tmp} if tmp else {}))
         return subprocess.run([self.klvadmin_program, "--data", data, *args], env=env,
                               capture_output=True, text=True, timeout=600)

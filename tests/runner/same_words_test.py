@@ -27,7 +27,6 @@ import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -36,13 +35,9 @@ import installation  # noqa: E402
 RUNKLV = KLVADMIN = None
 ADMIN_PASSWORD = "adm1n-pa55"
 
-# The check's groups, in order, and the list of master records after them.
-STEPS = ["Options", "Company Groups", "Report Groups", "E-mail Messages", "E-mail Recipients",
-         "Recipient Groups", "Row Sets", "Column Sets", "Data Definitions",
-         "Report Specifications", "Report Lines", "Report Group-By Totals", "Report Headers",
-         "Column Header 1", "Column Header 2", "Column Header 3", "Column Header 4",
-         "Column Header 5"]
-MASTERS = "master records"
+# The check's groups, in order, and the master records after them.
+STEPS = installation.CHECK_STEPS
+MASTERS = installation.CHECK_MASTERS
 GROUP_OF = {"QX0001": "Options", "QX0020": "Report Groups", "QX0021": "Report Groups",
             "QX0030": "E-mail Messages", "QX0035": "E-mail Recipients",
             "QX0041": "Recipient Groups", "QX0111": "Row Sets", "CS0001": MASTERS}
@@ -149,33 +144,14 @@ PROFILE_CASES = [
 ]
 
 
-class SameWords(installation.Scratch, unittest.TestCase):
+class SameWords(installation.Copies, installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.scratch("klv-same-words-test-", KLVADMIN, ADMIN_PASSWORD, data="pristine",
-                    KLV_SESSION_DATE="20251231")
-        cls.pristine = cls.data
-        cls.reports = os.path.join(cls.dir, "reports")
-        cls.admin_steps(["init"], ["sample"], ["activate", "SAMINC"], ["activate", "SAMLTD"])
+        cls.pristine_with_sets("klv-same-words-test-", KLVADMIN, RUNKLV, ADMIN_PASSWORD,
+                               {"BS": "BSCYPY"}, KLV_SESSION_DATE="20251231")
         cls.console("QX0001", "init", "read", "put", "EMAILHOST=smtp.saminc.example",
                     "EMAILPORT=587", "SWEMAIL=2", "EMAILADDR=reports@saminc.example", "update")
-        cls.console("QX0035", "init", "put", "RECPID=CFO", "NAME=Chief Financial Officer",
-                    "ADDRESS=cfo@saminc.example", "insert")
-        cls.console("QX0040", "init", "put", "GROUPID=BOARD", "DESC=Board", "detail", "new",
-                    "detail", "put", "RECPID=CFO", "detail", "insert", "insert")
-        cls.console("QX0010", "init", "put", "GROUPID=NORTHAM", "DESC=North American group",
-                    "detail", "new", "detail", "put", "ORGID=SAMINC", "detail", "insert",
-                    "detail", "new", "detail", "put", "ORGID=SAMLTD", "detail", "put",
-                    "RATETYPE=SP", "detail", "insert", "insert")
-        for set_id, fields, report in (
-                ("BS", ["DELMETHOD=3", "PRINTDIR=" + cls.reports], "BSCYPY"),
-                ("MAIL", ["DELMETHOD=4", "SWETYPE=0", "RECIPIENT=CFO", "EMAILMSGID=DEFAULT"],
-                 "ISCYPY"),
-                ("BOARDSET", ["DELMETHOD=4", "SWETYPE=1", "RECGROUP=BOARD",
-                              "EMAILMSGID=DEFAULT"], "BSCYPY")):
-            cls.console("QX0020", "init", "put", "GROUPID=" + set_id, "DESC=" + set_id,
-                        "FORMAT=0", "SWSINGLE=0", *fields, "detail", "new", "detail", "put",
-                        "REPTDEFID=" + report, "detail", "insert", "insert")
+        cls.mail_records()
 
     # --- a case's installation and its programs ---------------------------------------
 
@@ -183,21 +159,7 @@ class SameWords(installation.Scratch, unittest.TestCase):
         """A fresh copy of the pristine installation with each statement of
         `sql` run on SAMINC.db (each changes one row): its data folder and
         its TMPDIR; the report folder emptied."""
-        case = tempfile.mkdtemp(dir=self.dir)
-        self.addCleanup(shutil.rmtree, case, True)
-        data = os.path.join(case, "data")
-        shutil.copytree(self.pristine, data)
-        shutil.rmtree(self.reports, ignore_errors=True)
-        os.makedirs(self.reports)
-        tmp = os.path.join(case, "tmp")
-        os.makedirs(tmp)
-        c = sqlite3.connect(os.path.join(data, "SAMINC.db"), isolation_level=None)
-        try:
-            for statement in sql:
-                self.assertEqual(c.execute(statement).rowcount, 1, statement)
-        finally:
-            c.close()
-        return data, tmp
+        return self.fresh_copy(*sql)
 
     def query(self, sql):
         c = sqlite3.connect(os.path.join(self.pristine, "SAMINC.db"))
@@ -226,37 +188,19 @@ class SameWords(installation.Scratch, unittest.TestCase):
     def runklv(self, data, tmp, set_id, env=None, stdout=""):
         """runklv's set `set_id`: its exit and stderr; `stdout` on stdout,
         nothing delivered and no private folder left."""
-        run = subprocess.run([RUNKLV, "ADMIN", "-", "SAMINC", set_id],
-                             env=dict(env or self.env, KLV_DATA=data, TMPDIR=tmp),
-                             input=ADMIN_PASSWORD + "\n", capture_output=True, text=True,
-                             timeout=600)
+        run = self.run_set(data, tmp, set_id, env=env)
         self.assertEqual(run.stdout, stdout)
-        self.assertEqual(os.listdir(tmp), [], "a private folder was left")
         self.assertEqual(os.listdir(self.reports), [], "a set that stops delivers nothing")
         self.assertEqual(installation.output_rows(data), 0)
         return run.returncode, run.stderr
 
     def check(self, data, env=None):
-        """klvadmin check SAMINC: its exit, its lines, and what each group
-        holds: {group: (its lines, the count its summary gives)}, the
-        master records after the last group. Nothing on stderr."""
-        run = subprocess.run([KLVADMIN, "--data", data, "check", "SAMINC"], env=env or self.env,
-                             capture_output=True, text=True, timeout=600)
+        """klvadmin check SAMINC: its exit, its lines and what each group
+        holds (installation.check_groups). Nothing on stderr."""
+        run = self.run_klvadmin(data, "check", "SAMINC", env=env)
         self.assertEqual(run.stderr, "")
         out = run.stdout.splitlines()
-        groups, group, held = {}, None, []
-        for line in out:
-            if line in STEPS:
-                group, held = line, []
-            elif group is not None and line == "%s Error(s) found in %s" % (
-                    line.split(" ", 1)[0], group):
-                groups[group] = (held, int(line.split(" ", 1)[0]))
-                group, held = MASTERS, []
-            elif line.startswith("master records of SAMINC: "):
-                groups[MASTERS] = (held, int(line.split(": ")[1].split(" ")[0]))
-            elif group is not None and line.strip():
-                held.append(line)
-        return run.returncode, out, groups
+        return run.returncode, out, installation.check_groups(out)
 
     def assert_check_names(self, data, line, group, env=None):
         """The check names `line` once, in `group`, runs to its end and
