@@ -97,19 +97,42 @@ function(klv_add_test name)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include}")
 endfunction()
 
-# klv_unity(TARGETS target... [APART file...]): the product files of each
-# target are compiled together, up to 8 to a translation unit, as the test
-# programs' files are: the host, template and standard headers every file
-# includes are then read once per batch (host_db alone: 30 s of processor
-# time file by file, 15 s in batches). Names private to a file (anonymous
-# namespace, static) must therefore differ between the files of such a
-# target; a clash fails the build naming both definitions. The files APART
-# (paths from the top of the tree) are compiled on their own: a private
-# name of theirs is also another file's.
+# klv_unity(TARGETS target... [BY_FOLDER target...] [APART file...]): the
+# product files of each target are compiled together, up to 8 to a
+# translation unit, as the test programs' files are: the host, template and
+# standard headers every file includes are then read once per batch
+# (host_db alone: 30 s of processor time file by file, 15 s in batches).
+# Names private to a file (anonymous namespace, static) must therefore
+# differ between the files of such a target; a clash fails the build naming
+# both definitions. The files of a BY_FOLDER target are batched by their
+# folder instead, one unit a folder: the generator's rooms, whose files
+# bring their room's helpers into scope with a using-directive that would
+# reach the next room's files in a shared unit. The files APART (paths from
+# the top of the tree) are compiled on their own: a private name of theirs
+# is also another file's.
 function(klv_unity)
-  cmake_parse_arguments(U "" "" "TARGETS;APART" ${ARGN})
+  cmake_parse_arguments(U "" "" "TARGETS;BY_FOLDER;APART" ${ARGN})
   foreach(_target IN LISTS U_TARGETS)
     set_target_properties(${_target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endforeach()
+  foreach(_target IN LISTS U_TARGETS U_BY_FOLDER)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # A file's private type used by a member of a class the file defines
+      # is no longer in the main file of its unit, which GCC would report.
+      target_compile_options(${_target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endforeach()
+  foreach(_target IN LISTS U_BY_FOLDER)
+    set_target_properties(${_target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    get_target_property(_dir ${_target} SOURCE_DIR)
+    get_target_property(_sources ${_target} SOURCES)
+    foreach(_source IN LISTS _sources)
+      cmake_path(ABSOLUTE_PATH _source BASE_DIRECTORY ${_dir})
+      cmake_path(RELATIVE_PATH _source BASE_DIRECTORY ${_dir} OUTPUT_VARIABLE _relative)
+      cmake_path(GET _relative PARENT_PATH _folder)
+      set_source_files_properties(${_source} TARGET_DIRECTORY ${_target}
+                                  PROPERTIES UNITY_GROUP "folder_${_folder}")
+    endforeach()
   endforeach()
   foreach(_file IN LISTS U_APART)
     set_source_files_properties(${CMAKE_SOURCE_DIR}/${_file} TARGET_DIRECTORY ${U_TARGETS}

@@ -14,7 +14,11 @@ namespace host::db {
 
 // Appends the WHERE text of `f` to *where (column names from `column`,
 // already quoted) and its parameters to *params, numbered from
-// params->size() + 1 as ?NNN. Conditions on fields that are not stored, or
+// params->size() + 1 as ?NNN, each distinct value once (a constant that
+// equals an earlier one of `f` reuses its number). An OR of more than some
+// hundreds of conditions that the engine's planner would weigh one by one
+// is written where that planner does not look (see filter_sql.cc); it
+// selects the same rows. Conditions on fields that are not stored, or
 // for which `column` answers "" (no column of their own), are dropped as a
 // relaxation (*complete becomes false); an empty filter gives
 // "1". A chain of more than 256 ANDs or ORs is written as parenthesised

@@ -358,6 +358,99 @@ TEST_F(BrowseTest, LongChainsAndDeepNestingFindWhatEvaluationFinds) {
   EXPECT_LT(RecordsHolding(nested).size(), 300u);
 }
 
+// A filter's repeated constant is bound once, whatever field it stands
+// for, and an OR list of more than a thousand conditions that are not all
+// equalities on one field is written behind a unary plus, where the
+// engine's planner (which weighs each kid of such a list against the
+// whole WHERE text) does not look; a list of one field's equalities is
+// left to the planner, which makes an IN of it. The same records are
+// found as record by record: from the start and under a pinned prefix,
+// both ways, in a count and in a delete.
+TEST_F(BrowseTest, RepeatedConstantsAndWideOrListsFindWhatEvaluationFinds) {
+  for (int i = 0; i < 300; ++i) put("R", i, i % 2 ? "G2" : "G1", static_cast<int16_t>(i - 150));
+  // `count` conditions "I16 = 1000", "I16 = 1001", ... that no record
+  // meets, OR-ed.
+  const auto misses = [](int count) {
+    std::string f;
+    for (int k = 0; k < count; ++k) f += "I16 = " + std::to_string(1000 + k) + " OR ";
+    return f;
+  };
+  std::string repeated;
+  while (repeated.size() < 64000) repeated += "GROUPID = G9 OR ";
+  std::set<int> oddOver100, low, lowOrZero, notLow, oddLow, fromMinus100, five;
+  for (int x = -150; x < 150; ++x) {
+    // Record "R/i" holds I16 i - 150 and group G2 where i is odd.
+    const bool g2 = (x + 150) % 2 != 0;
+    if (x > 100 && g2) oddOver100.insert(x);
+    if (x < -140) low.insert(x), lowOrZero.insert(x);
+    if (x < -140 && g2) oddLow.insert(x);
+    if (x >= -140) notLow.insert(x);
+    if (x >= -100) fromMinus100.insert(x);
+  }
+  lowOrZero.insert(0);
+  five.insert(5);
+  std::string equalities;
+  for (int k = -100; k <= 900; ++k)
+    equalities += (k > -100 ? " OR I16 = " : "I16 = ") + std::to_string(k);
+  const std::string mixed1000 = misses(999) + "I16 < -140";
+  const std::string mixed1001 = misses(1000) + "I16 < -140";
+  struct Case {
+    std::string what, filter;
+    const std::set<int>* values;
+    size_t params;  // distinct constants
+    size_t plusses;
+  } const cases[] = {
+      {"4,000 repeats of one condition and another", repeated + "(I16 > 100 AND GROUPID != G1)",
+       &oddOver100, 3, 1},
+      {"1,001 equalities on one field", equalities, &fromMinus100, 1001, 0},
+      {"1,000 conditions of two kinds", mixed1000, &low, 1000, 0},
+      {"1,001 conditions of two kinds", mixed1001, &low, 1001, 1},
+      {"the same in an OR", "I16 = 0 OR (" + mixed1001 + ")", &lowOrZero, 1002, 1},
+      {"the same under NOT", "NOT (" + mixed1001 + ")", &notLow, 1001, 1},
+      {"the same under AND", "GROUPID = G2 AND (" + mixed1001 + ")", &oddLow, 1002, 1},
+      {"one value for three fields", "I16 = 5 OR I32 = 5 OR AMOUNT = 0.05", &five, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_LE(c.filter.size(), 65535u);
+    FilterHolder f;
+    ASSERT_EQ(tblCompileFilter(link_, h_, c.filter.c_str(), f.out(), nullptr), 0);
+    std::string where;
+    std::vector<db::SqlValue> params(1);  // a pinned value before the filter's own
+    bool complete = false;
+    ASSERT_EQ(db::filterToSql(
+                  f.get(), [](int32_t id) { return "\"C" + std::to_string(id) + "\""; }, &where,
+                  &params, &complete, db::kPinnedHeld),
+              0);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(params.size(), 1 + c.params);
+    size_t plusses = 0;
+    for (size_t at = where.find("+("); at != std::string::npos; at = where.find("+(", at + 1))
+      ++plusses;
+    EXPECT_EQ(plusses, c.plusses);
+    const V want = RecordsHolding(*c.values);
+    std::vector<uint8_t> start = blank("R", 0);
+    for (int prefix : {0, 1}) {
+      for (uint16_t options : {uint16_t{0}, kBrowseDescending, kBrowseNoPushDown}) {
+        V got = walk(0, options, c.filter.c_str(), prefix, start);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, want) << "prefix " << prefix << " options " << options << ": "
+                             << lastError();
+      }
+    }
+    V byGroup = walk(1, 0, c.filter.c_str());
+    std::sort(byGroup.begin(), byGroup.end());
+    EXPECT_EQ(byGroup, want);
+    uint32_t n = 0;
+    EXPECT_EQ(tblFilterCount(link_, h_, c.filter.c_str(), &n), 0) << lastError();
+    EXPECT_EQ(n, want.size());
+    V left = leftAfterDelete(c.filter.c_str(), false);
+    EXPECT_EQ(left.size(), 300 - want.size());
+  }
+  EXPECT_GT(oddOver100.size(), 0u);
+  EXPECT_GT(oddLow.size(), 0u);
+}
+
 // Filters nested deeper than the SQL engine's parser takes (it overflows
 // its stack at some thirty levels of parentheses, or some forty-five
 // NOTs, when a filter is pushed down as written) still find with push-down
@@ -484,7 +577,10 @@ TEST_F(BrowseTest, FiltersNestedDeeperThanTheEngineParsesFindWhatEvaluationFinds
 
 // What the engine's parser takes is written whole, as ever, the boundary
 // lying where it overflows: one level less under a pinned prefix, whose
-// "x = ?1 AND " holds two entries of its stack.
+// "x = ?1 AND " holds two entries of its stack. A chain in blocks is
+// written only where its last block fits as well, even when every kid of
+// that block is relaxed to a "0" (the engine refused the text as too
+// deep).
 TEST_F(BrowseTest, FiltersTheEngineParsesAreWrittenWhole) {
   const auto ors = [](int levels, const char* leaf) {
     std::string f = leaf;
@@ -498,6 +594,18 @@ TEST_F(BrowseTest, FiltersTheEngineParsesAreWrittenWhole) {
   };
   const char* const cmp = "I16 = 1";
   const char* const like = "DESCR LIKE \"a%\"";
+  // "(I16 = 1 OR I16 > 1 OR ...)" of `count` conditions.
+  const auto list = [](int count) {
+    std::string f = "(I16 = 1";
+    for (int k = 1; k < count; ++k) f += " OR I16 > 1";
+    return f + ")";
+  };
+  // A chain written in blocks, whose later blocks stand deeper than its
+  // first kid; and an OR list too wide for the engine's planner, written
+  // behind a unary plus besides.
+  const std::string blockedText = list(300), wideText = list(1001);
+  const char* const blocked = blockedText.c_str();
+  const char* const wide = wideText.c_str();
   // The one record matches every leaf: it is found unless an odd number of
   // NOTs stands before it.
   struct Case {
@@ -518,6 +626,14 @@ TEST_F(BrowseTest, FiltersTheEngineParsesAreWrittenWhole) {
       {nots(41, like), true, true, false},
       {nots(42, like), true, false, true},
       {nots(43, like), false, false, false},
+      {nots(41, blocked), true, true, false},
+      {nots(42, blocked), true, false, true},
+      {nots(43, blocked), false, false, false},
+      {nots(44, blocked), false, false, true},
+      {nots(40, wide), true, true, true},
+      {nots(41, wide), true, false, false},
+      {nots(42, wide), false, false, true},
+      {nots(43, wide), false, false, false},
       {"I16 = 1 AND DESCR LIKE \"a%\" OR NOT (I16 > 3)", true, true, true},
   };
   put("R", 1, "G1", 1, "ab");

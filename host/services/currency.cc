@@ -7,24 +7,20 @@
 #include "host/decimal.h"
 #include "host/record.h"
 #include "host/tables/cs_tables.h"
+#include "scaled.h"
 #include "table_reader.h"
 
 namespace host {
 
 namespace {
 
+using services::roundedDiv;
 using services::TableReader;
 
 __int128 pow10(int n) {
   __int128 p = 1;
   while (n-- > 0) p *= 10;
   return p;
-}
-
-// a / b rounded half away from zero; b > 0.
-__int128 roundedDiv(__int128 a, __int128 b) {
-  const __int128 q = ((a < 0 ? -a : a) + b / 2) / b;
-  return a < 0 ? -q : q;
 }
 
 }  // namespace

@@ -7,20 +7,11 @@
 #include <vector>
 
 #include "host/decimal.h"
+#include "scaled.h"
 
 namespace host {
 
 namespace {
-
-// Rounds a / b half away from zero.
-__int128 roundedDiv(__int128 a, __int128 b) {
-  if (b == 0) return 0;
-  const bool negative = (a < 0) != (b < 0);
-  const __int128 ua = a < 0 ? -a : a;
-  const __int128 ub = b < 0 ? -b : b;
-  const __int128 q = (ua + ub / 2) / ub;
-  return negative ? -q : q;
-}
 
 bool periodInRange(int p) { return p >= 0 && p <= kFiscalSetNetPeriods; }
 
@@ -63,11 +54,11 @@ Status fiscalPeriodAmount(const CalendarShape& shape, const FiscalAmountKey& key
         break;
       case AmountKind::kAverageBalance:
         for (const auto& [s, i] : walk) amount += balanceAt(*s, i);
-        amount = roundedDiv(amount, static_cast<__int128>(walk.size()));
+        amount = services::roundedDiv(amount, static_cast<__int128>(walk.size()));
         break;
       case AmountKind::kAverageNet:
         for (const auto& [s, i] : walk) amount += s->net[i];
-        amount = roundedDiv(amount, static_cast<__int128>(walk.size()));
+        amount = services::roundedDiv(amount, static_cast<__int128>(walk.size()));
         break;
     }
   }

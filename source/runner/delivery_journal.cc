@@ -32,11 +32,6 @@ int Rename(const fs::path& from, const fs::path& to, unsigned flags) {
 
 std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
 
-bool Exists(const fs::path& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 class InTheWayCategory : public std::error_category {
  public:
   const char* name() const noexcept override { return "in the way"; }
@@ -67,6 +62,11 @@ void setDeliveryRename(RenameFunction rename) { g_rename = rename; }
 
 int deliveryRename(const fs::path& from, const fs::path& to, unsigned flags) {
   return Rename(from, to, flags);
+}
+
+bool pathTaken(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
 std::string contentMark(const fs::path& path) {
@@ -159,7 +159,7 @@ void syncFolder(const fs::path& folder) {
 bool placeFile(const fs::path& waiting, const fs::path& final, const fs::path& aside, Placed* how,
                std::error_code* ec) {
   *how = Placed::kWaiting;
-  if (!Exists(final)) {
+  if (!pathTaken(final)) {
     if (Rename(waiting, final, 0) != 0) {
       *ec = LastError();
       return false;
@@ -181,7 +181,7 @@ bool placeFile(const fs::path& waiting, const fs::path& final, const fs::path& a
   // No exchange of names here: the old file aside under the journal's
   // name first, so that it is never lost, then the new one in. Whatever
   // lies there already is not the delivery's to replace.
-  if (Exists(aside)) {
+  if (pathTaken(aside)) {
     *ec = std::make_error_code(std::errc::file_exists);
     return false;
   }

@@ -56,6 +56,10 @@ inline constexpr char kTakenBack[] = "taken back";
 // can be read (a link is not followed).
 std::string contentMark(const std::filesystem::path& path);
 
+// True when anything is at `path`: a file, a folder, or a link, even one
+// that leads nowhere (it is not followed).
+bool pathTaken(const std::filesystem::path& path);
+
 // A user's name as messages give it: "user NAME", or "user UID" when the
 // system knows none.
 std::string userName(uid_t uid);

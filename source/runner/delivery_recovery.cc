@@ -30,11 +30,6 @@ namespace {
 constexpr char kLeft[] = " left behind by a runklv that ended";
 constexpr size_t kSumChars = 64;  // a BLAKE2b-256 sum in hexadecimal
 
-bool Exists(const fs::path& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
 // Why recovery leaves `path` alone: it is another user's ("it belongs to
 // user X, not to user Y who runs this runklv"), or neither a regular file
 // nor a link; "" when it is missing or recovery may act on it.
@@ -158,7 +153,7 @@ fs::path OldAside(const FileState& s) {
 
 Waiting WaitingFile(const Journal& j, size_t i, const fs::path& waiting,
                     std::vector<std::string>* lines) {
-  if (!Exists(waiting)) return Waiting::kMissing;
+  if (!pathTaken(waiting)) return Waiting::kMissing;
   if (!MayTouch(waiting, lines)) return Waiting::kAlone;
   return IsNewFile(j, i, waiting) ? Waiting::kNew : Waiting::kOld;
 }
@@ -206,7 +201,7 @@ void Blocks(FileState* s) {
       // The old file another user's, where this user's is none.
       if (!OldAside(*s).empty()) break;
       for (const fs::path& theirs : {s->waiting, s->aside}) {
-        if (s->takeBackBlock.empty() && Exists(theirs) && !Whose(theirs).empty())
+        if (s->takeBackBlock.empty() && pathTaken(theirs) && !Whose(theirs).empty())
           s->takeBackBlock =
               "the earlier " + target + " lies in " + theirs.string() + ": " + Whose(theirs);
       }
@@ -243,7 +238,7 @@ FileState Classify(const fs::path& folder, const fs::path& journal, const Journa
   s.aside = asideName(journal, i);
   s.waitingIs = WaitingFile(j, i, s.waiting, lines);
   if (!s.plain) return s;
-  s.asideOwn = Exists(s.aside) && MayTouch(s.aside, lines);
+  s.asideOwn = pathTaken(s.aside) && MayTouch(s.aside, lines);
   s.target = TargetFile(folder, j, i, &s, lines);
   Blocks(&s);
   return s;
@@ -384,7 +379,7 @@ bool recoverJournal(const fs::path& folder, const fs::path& journal,
     // A file that never took its place, or one taken back.
     for (size_t i = 0; i < j.names.size(); ++i) {
       const fs::path waiting = waitingName(journal, i);
-      if (Exists(waiting) && MayTouch(waiting, lines)) RemoveLeft(waiting, lines);
+      if (pathTaken(waiting) && MayTouch(waiting, lines)) RemoveLeft(waiting, lines);
     }
   } else if (!RecoverCommitted(folder, journal, j, lines, stuck)) {
     syncFolder(folder);

@@ -14,8 +14,6 @@ namespace runner {
 namespace fs = std::filesystem;
 namespace {
 
-Failure Fail(ExitCode code, std::string message) { return Failure{code, std::move(message)}; }
-
 // A run number field as the request holds it: "0" for none.
 bool RunNumber(RunState& run, std::string* seqNo) {
   host::HostView* gen = run.views["QX0900"];

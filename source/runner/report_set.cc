@@ -18,8 +18,6 @@ namespace runner {
 namespace fs = std::filesystem;
 namespace {
 
-Failure Fail(ExitCode code, std::string message) { return Failure{code, std::move(message)}; }
-
 // The session's messages joined by spaces, and cleared.
 std::string TakeErrors(RunState& run) {
   std::string why;

@@ -70,6 +70,11 @@ struct Failure {
   bool failed() const { return code != kExitOk; }
 };
 
+// The failure `code` with `message`.
+inline Failure Fail(ExitCode code, std::string message) {
+  return Failure{code, std::move(message)};
+}
+
 // A list of variable rules: each variable and its value, applied in order.
 using VariableRules = std::vector<std::pair<std::string, std::string>>;
 

@@ -13,11 +13,6 @@
 
 namespace runner {
 namespace fs = std::filesystem;
-namespace {
-
-Failure Fail(ExitCode code, std::string message) { return Failure{code, std::move(message)}; }
-
-}  // namespace
 
 bool planSetFiles(const SetSettings& set, const std::vector<SetReport>& reports,
                   const std::string& orgId, const std::string& year, const std::string& period,

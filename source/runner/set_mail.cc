@@ -14,8 +14,6 @@
 namespace runner {
 namespace {
 
-Failure Fail(ExitCode code, std::string message) { return Failure{code, std::move(message)}; }
-
 // The SMTP settings of the options (QX0001) into *smtp, with the CA file
 // KLV_SMTP_CA_FILE names: no server, a port outside 1 to 65535, or a user
 // without a password is refused (kExitFailure), `where` first.

@@ -12,8 +12,6 @@
 namespace runner {
 namespace {
 
-Failure Fail(ExitCode code, std::string message) { return Failure{code, std::move(message)}; }
-
 // A length field of QX0190 (three decimals) in thousandths; a value past
 // 64 bits is taken as the largest of its sign (the page check refuses it).
 Failure GetThousandths(RunState& run, const std::string& field, int64_t* value) {

@@ -32,8 +32,6 @@ constexpr ViewRow kViews[] = {
     {"GL0005", false},  // the G/L options
 };
 
-Failure Fail(ExitCode code, std::string message) { return Failure{code, std::move(message)}; }
-
 }  // namespace
 
 host::HostView* Views::operator[](const std::string& id) const {

@@ -35,7 +35,6 @@ namespace qxcold {
 using qxdesign::cold::kMsgBadColumnId;
 namespace {
 
-constexpr int kSeverityError = 3;
 constexpr size_t kOrgIdWidth = 6;
 constexpr size_t kSegmentValueWidth = 45;
 constexpr int kOrgTypeCompany = 1;  // ORGTYPE of a company (0: the system database)
@@ -55,7 +54,8 @@ std::string TextOf(const void* value, size_t width) {
 
 host::Status Refuse(tmpl::ViewInstance* v, int32_t message, const std::string& a1 = "",
                     const std::string& a2 = "", const std::string& a3 = "") {
-  host::msgPost(v->hpib, host::kAppQX, message, kSeverityError, a1.c_str(), a2.c_str(), a3.c_str());
+  host::msgPost(v->hpib, host::kAppQX, message, tmpl::kSeverityError, a1.c_str(), a2.c_str(),
+                a3.c_str());
   return host::VIEW_CHECK_FAILED;
 }
 
@@ -65,7 +65,7 @@ host::Status RefuseRange(tmpl::ViewInstance* v, const std::string& label, const 
                          const char* toField, const std::string& from, const std::string& to) {
   const std::string fault = qxdesign::RangeFault(label, fromField, toField, from, to);
   if (fault.empty()) return host::VIEW_OK;
-  host::msgPostText(v->hpib, kSeverityError, fault);
+  host::msgPostText(v->hpib, tmpl::kSeverityError, fault);
   return host::VIEW_CHECK_FAILED;
 }
 
@@ -101,7 +101,7 @@ host::Status ColumnCode(tmpl::ViewInstance* v, const void* value, bool blankAllo
   const std::string code(static_cast<const char*>(value), qxdesign::kCodeWidth);
   const int n = qxdesign::ColumnNumber(code);
   if (n > 0 || (n == 0 && blankAllowed)) return host::VIEW_OK;
-  host::msgPost(v->hpib, host::kAppQX, kMsgBadColumnId, kSeverityError,
+  host::msgPost(v->hpib, host::kAppQX, kMsgBadColumnId, tmpl::kSeverityError,
                 TextOf(value, qxdesign::kCodeWidth).c_str());
   return host::VIEW_CHECK_FAILED;
 }
@@ -269,7 +269,7 @@ host::Status CheckMeasure(tmpl::ViewInstance* v, int32_t field, const void* valu
       qxdesign::ColumnMeasureFault(qxdesign::ColumnPlace(text(kColSetId), text(kColId)), name,
                                    static_cast<const unsigned char*>(value));
   if (fault.empty()) return host::VIEW_OK;
-  host::msgPostText(v->hpib, kSeverityError, fault);
+  host::msgPostText(v->hpib, tmpl::kSeverityError, fault);
   return host::VIEW_CHECK_FAILED;
 }
 

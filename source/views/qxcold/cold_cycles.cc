@@ -16,13 +16,13 @@
 #include "host/text.h"
 #include "qxcold_fields.h"
 #include "template/detail_lookup.h"
+#include "template/messages.h"
 
 namespace qxcold {
 namespace {
 
 using qxdesign::cold::ColumnLine;
 
-constexpr int kSeverityError = 3;
 constexpr int32_t kKeyColumn = 0;  // COLSETID, COLID
 
 // --- a line from a record image ---------------------------------------------------------
@@ -121,14 +121,14 @@ host::Status CheckCalcReferences(tmpl::ViewInstance* v, int32_t field, const voi
   if (missing > 0) {
     const std::string self = line.colId.substr(0, line.colId.find_last_not_of(' ') + 1);
     const std::string named = qxdesign::ColumnName(missing);
-    host::msgPost(v->hpib, host::kAppQX, qxdesign::cold::kMsgMissingColumn, kSeverityError,
+    host::msgPost(v->hpib, host::kAppQX, qxdesign::cold::kMsgMissingColumn, tmpl::kSeverityError,
                   self.c_str(), named.c_str());
     return host::VIEW_CHECK_FAILED;
   }
   const bool circular = qxdesign::cold::LeadsBack(line, *operand, lookup);
   if (failed != host::VIEW_OK) return failed;
   if (!circular) return host::VIEW_OK;
-  host::msgPost(v->hpib, host::kAppQX, qxdesign::cold::kMsgCircular, kSeverityError);
+  host::msgPost(v->hpib, host::kAppQX, qxdesign::cold::kMsgCircular, tmpl::kSeverityError);
   return host::VIEW_CHECK_FAILED;
 }
 

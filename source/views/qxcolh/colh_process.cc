@@ -17,6 +17,7 @@
 #include "lines_mode.h"
 #include "qxcolh_fields.h"
 #include "template/composites.h"
+#include "template/messages.h"
 #include "template/records.h"
 #include "template/set_ops.h"
 #include "template/viewcalls.h"
@@ -30,8 +31,6 @@ using qxdesign::kCodeWidth;
 using qxdesign::kMaxColumns;
 
 namespace {
-
-constexpr int kSeverityError = 3;
 
 // The detail field of reference i (column_line.h order).
 int32_t RefField(int i) {
@@ -54,7 +53,7 @@ std::string SetId(tmpl::ViewInstance* v) {
 void Post(tmpl::ViewInstance* v, int32_t message, const std::vector<std::string>& args) {
   const char* a[3] = {nullptr, nullptr, nullptr};
   for (size_t i = 0; i < args.size() && i < 3; ++i) a[i] = args[i].c_str();
-  host::msgPost(v->hpib, host::kAppQX, message, kSeverityError, a[0], a[1], a[2]);
+  host::msgPost(v->hpib, host::kAppQX, message, tmpl::kSeverityError, a[0], a[1], a[2]);
 }
 
 const tmpl::CompositeSlot* Detail(tmpl::ViewInstance* v) {

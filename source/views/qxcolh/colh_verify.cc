@@ -7,6 +7,7 @@
 #include "colh_process.h"
 #include "host/message.h"
 #include "host/text.h"
+#include "template/messages.h"
 
 namespace qxcolh {
 
@@ -17,9 +18,8 @@ host::Status ColhVerifyEtc(tmpl::ViewInstance* v) {
   const host::Status s = ReadColumnLines(v, &lines);
   if (host::isError(s)) return s;
   const std::vector<LineProblemMessage> problems = CheckCalcLines(lines);
-  constexpr int kSeverityError = 3;
   for (const LineProblemMessage& p : problems)
-    host::msgPost(v->hpib, host::kAppQX, p.message, kSeverityError, p.column.c_str());
+    host::msgPost(v->hpib, host::kAppQX, p.message, tmpl::kSeverityError, p.column.c_str());
   return problems.empty() ? host::VIEW_OK : host::VIEW_VERIFY_FAILED;
 }
 

@@ -8,14 +8,12 @@
 #include "gen_view.h"
 #include "host/fiscal_check.h"
 #include "host/message.h"
+#include "template/messages.h"
 
 namespace qxgen {
-namespace {
-constexpr int kSeverityError = 3;
-}  // namespace
 
 host::Status RefuseCalendar(tmpl::ViewInstance* v, const std::string& org, std::string why) {
-  host::msgPostText(v->hpib, kSeverityError,
+  host::msgPostText(v->hpib, tmpl::kSeverityError,
                     FormatText(kMsgBadCalendar, host::companyCalendarFault(org, why)));
   return kCompanyRefused;
 }

@@ -13,6 +13,7 @@
 #include "host/runtime.h"
 #include "template/composites.h"
 #include "template/fieldblock.h"
+#include "template/messages.h"
 #include "template/viewcalls.h"
 
 namespace qxgen {
@@ -154,8 +155,7 @@ host::Status NameStoredValue(tmpl::ViewInstance* v, const CompanyRun& c, const c
   for (int i = 0; i < keep && i < static_cast<int>(all.size()); ++i)
     host::msgPostText(v->hpib, all[static_cast<size_t>(i)].severity,
                       all[static_cast<size_t>(i)].text);
-  constexpr int kSeverityError = 3;
-  host::msgPostText(v->hpib, kSeverityError,
+  host::msgPostText(v->hpib, tmpl::kSeverityError,
                     "Company " + c.id.orgId + ", " + host::storedValueFaultLine(fault, viewId));
   return s;
 }

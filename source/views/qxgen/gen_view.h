@@ -169,6 +169,10 @@ extern const tmpl::ViewDescriptor kView;
 
 // --- message texts ---------------------------------------------------------
 
+// The message stack's severity of the generator's warnings (its errors
+// take the template's, tmpl::kSeverityError).
+inline constexpr int kSeverityWarning = 2;
+
 // Process and the run (run/run.h, run/run_steps.h).
 inline constexpr char kMsgCancelled[] = "Print run cancelled by user.";
 inline constexpr char kMsgBadCommand[] =

@@ -205,13 +205,10 @@ constexpr PredefinedSpec kSpecs[] = {
      ""},
 };
 
-// Margins in thousandths of the unit: left, right, top, bottom. The
-// centimetre values are those the view's own margin reset uses for the
-// same inch values (0.35 in -> 1 cm, 0.75 in -> 2 cm, 0.5 in -> 1.25 cm);
-// 0.4 in has no counterpart there and becomes 1 cm.
-struct MarginSet {
-  int64_t left, right, top, bottom;
-};
+// The graph margins. The centimetre values are those the view's own
+// margin reset uses for the same inch values (0.35 in -> 1 cm, 0.75 in ->
+// 2 cm, 0.5 in -> 1.25 cm); 0.4 in has no counterpart there and becomes
+// 1 cm.
 constexpr MarginSet kGraphInches = {350, 350, 400, 0};
 constexpr MarginSet kGraphCm = {1000, 1000, 1000, 0};
 constexpr int64_t kBalanceTopInches = 750, kBalanceBottomInches = 500;

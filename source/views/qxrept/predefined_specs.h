@@ -14,12 +14,19 @@
 #ifndef QXREPT_PREDEFINED_SPECS_H
 #define QXREPT_PREDEFINED_SPECS_H
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
 #include "design/field_value.h"
 
 namespace qxrept {
+
+// Four margins in thousandths of the measuring unit, as the fields MGNLEFT,
+// MGNRIGHT, MGNTOP and MGNBOTTOM hold them.
+struct MarginSet {
+  int64_t left, right, top, bottom;
+};
 
 // Which margins a specification sets (SWMARGINS 1 with these values).
 enum class Margins : uint8_t {

@@ -10,13 +10,13 @@
 #include "qxrept_fields.h"
 #include "template/init_verify.h"
 #include "template/lookup_record.h"
+#include "template/messages.h"
 #include "template/rate_type_check.h"
 #include "template/request_checks.h"
 
 namespace qxrept {
 namespace {
 
-constexpr int kSeverityError = 3;
 constexpr int32_t kCodeLength = 12;   // row set, column set and data definition codes
 constexpr int32_t kLookupKey = 1;     // key field of the looked-up views
 constexpr int32_t kLookupActive = 3;  // their SWACTV
@@ -81,7 +81,7 @@ host::Status ReptCheckReportFile(tmpl::ViewInstance* v, int32_t, const void* val
   std::memcpy(&useFile, tmpl::FieldData(v, kSwRptFile, v->images), sizeof useFile);
   constexpr size_t kWidth = 255;
   if (useFile == 0 || !Trimmed(value, kWidth).empty()) return host::VIEW_OK;
-  host::msgPost(v->hpib, host::kAppQX, kMsgReportFileBlank, kSeverityError, nullptr);
+  host::msgPost(v->hpib, host::kAppQX, kMsgReportFileBlank, tmpl::kSeverityError, nullptr);
   return host::VIEW_CHECK_FAILED;
 }
 

@@ -13,9 +13,11 @@
 #include "host/paper.h"
 #include "host/table.h"
 #include "host/text.h"
+#include "predefined_specs.h"
 #include "qxrept_fields.h"
 #include "rept_rules.h"
 #include "template/composites.h"
+#include "template/messages.h"
 #include "template/stamps.h"
 #include "template/viewcalls.h"
 
@@ -24,23 +26,18 @@ namespace {
 
 constexpr int kLines = 10;
 constexpr int kColumnHeadingLines = 5;
-constexpr int kSeverityError = 3;
 constexpr int16_t kUserPaperSize = 5;
 constexpr int32_t kOptionsUnits = 10;  // QX0001: UNITS
 
-// Margins in units of a thousandth of the measuring unit.
-struct Margins {
-  int64_t left, right, top, bottom;
-};
 struct PageDefaults {
-  Margins margins;
+  MarginSet margins;
   int64_t width, height;  // the user paper size
 };
 constexpr PageDefaults kPageInches = {{750, 750, 1000, 750}, 8500, 11000};
 constexpr PageDefaults kPageCm = {{2000, 2000, 2550, 2000}, 21000, 29700};
 // The margins a changed SWMARGINS sets.
-constexpr Margins kNarrowInches = {350, 350, 750, 500};
-constexpr Margins kNarrowCm = {1000, 1000, 2000, 1250};
+constexpr MarginSet kNarrowInches = {350, 350, 750, 500};
+constexpr MarginSet kNarrowCm = {1000, 1000, 2000, 1250};
 
 int32_t Field(tmpl::ViewInstance* v, const std::string& name) {
   return qxdesign::FieldByName(*v->desc, name);
@@ -205,7 +202,7 @@ host::Status ReptPutEtc(tmpl::ViewInstance* v, int32_t field, const void* value,
     int16_t unit = kUnitInches;
     const host::Status s = OptionsUnit(v, &unit);
     if (host::isError(s)) return s;
-    const Margins& m = unit == kUnitInches ? kNarrowInches : kNarrowCm;
+    const MarginSet& m = unit == kUnitInches ? kNarrowInches : kNarrowCm;
     SetDecimal(v, "MGNLEFT", m.left);
     SetDecimal(v, "MGNRIGHT", m.right);
     SetDecimal(v, "MGNTOP", m.top);
@@ -254,7 +251,7 @@ host::Status VerifyPage(tmpl::ViewInstance* v) {
   page.unitName = unit == kUnitInches ? "inches" : "centimetres";
   const std::string fault = host::pageSetupFault(page);
   if (fault.empty()) return host::VIEW_OK;
-  host::msgPostText(v->hpib, kSeverityError, "Invalid input. " + fault);
+  host::msgPostText(v->hpib, tmpl::kSeverityError, "Invalid input. " + fault);
   return host::VIEW_VERIFY_FAILED;
 }
 
@@ -274,7 +271,7 @@ host::Status ReptVerifyEtc(tmpl::ViewInstance* v) {
   d.recipientGroup = GetText(v, "RECGROUP");
   const std::vector<RuleMessage> failed = CheckDelivery(d);
   for (const RuleMessage& m : failed)
-    host::msgPost(v->hpib, host::kAppQX, m.message, kSeverityError,
+    host::msgPost(v->hpib, host::kAppQX, m.message, tmpl::kSeverityError,
                   m.args.empty() ? nullptr : m.args[0].c_str());
   return failed.empty() && page == host::VIEW_OK ? host::VIEW_OK : host::VIEW_VERIFY_FAILED;
 }

@@ -13,14 +13,15 @@
 #include "qxrowd_fields.h"
 #include "row_defaults.h"
 #include "row_masks.h"
+#include "row_mode.h"
 #include "row_names.h"
 #include "row_palette.h"
 #include "template/init_verify.h"
+#include "template/messages.h"
 
 namespace qxrowd {
 namespace {
 
-constexpr int kSeverityError = 3;
 constexpr size_t kRowIdSize = 12;
 constexpr int16_t kCalcRange = 1;
 constexpr int16_t kTypeColumnSetRow = 8;
@@ -29,20 +30,8 @@ constexpr int32_t kColumnSetLookup = 5;  // composite 5, QX0120
 constexpr int32_t kTextRangeFromBlank = 2124;
 constexpr int32_t kTextRangeToBlank = 2125;
 
-std::string Trim(const void* p, size_t n) {
-  std::string s(static_cast<const char*>(p), n);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
-
 std::string FieldText(tmpl::ViewInstance* v, int32_t n) {
-  return Trim(tmpl::FieldData(v, n, v->images), tmpl::FieldDef(*v->desc, n).wLength);
-}
-
-int16_t FieldI16(tmpl::ViewInstance* v, int32_t n) {
-  int16_t x = 0;
-  std::memcpy(&x, tmpl::FieldData(v, n, v->images), sizeof x);
-  return x;
+  return rowdTrim(tmpl::FieldData(v, n, v->images), tmpl::FieldDef(*v->desc, n).wLength);
 }
 
 void SetText(tmpl::ViewInstance* v, int32_t n, const std::string& text) {
@@ -57,7 +46,7 @@ host::Status Refuse(tmpl::ViewInstance* v, const char* format, const std::string
                     const std::string& b = "") {
   char text[512];
   std::snprintf(text, sizeof text, format, a.c_str(), b.c_str());
-  host::msgPostText(v->hpib, kSeverityError, text);
+  host::msgPostText(v->hpib, tmpl::kSeverityError, text);
   return host::VIEW_CHECK_FAILED;
 }
 
@@ -65,13 +54,13 @@ host::Status Refuse(tmpl::ViewInstance* v, const char* format, const std::string
 
 host::Status rowdCheckRowId(tmpl::ViewInstance* v, int32_t, const void* value) {
   if (v->pseudo997 == kCheckModeAll) return host::VIEW_OK;
-  if (!Trim(value, kRowIdSize).empty()) return host::VIEW_OK;
+  if (!rowdTrim(value, kRowIdSize).empty()) return host::VIEW_OK;
   return Refuse(v, "Invalid Input. Row ID can not be blank.");
 }
 
 host::Status rowdCheckColSet(tmpl::ViewInstance* v, int32_t, const void* value) {
   if (rowdReferencesPass(v)) return host::VIEW_OK;
-  if (FieldI16(v, kType) != kTypeColumnSetRow) return host::VIEW_OK;
+  if (tmpl::RecordInt16(v, kType) != kTypeColumnSetRow) return host::VIEW_OK;
   const tmpl::LookupSpec spec = {
       kColumnSetLookup, 1, 12, static_cast<const char*>(value), "Column Set", 1, 1, 1, 0, 3};
   if (tmpl::VerifyLookup(v, spec)) return host::VIEW_OK;
@@ -82,22 +71,22 @@ bool rowdRecordFilter(tmpl::ViewInstance* v, std::string* out) {
   RowSelection row;
   for (int n = 1; n <= kSelections; ++n) {
     Selection& s = row.sel[n - 1];
-    s.selectBy = FieldI16(v, SelectBy(n));
-    s.selType = FieldI16(v, SelType(n));
+    s.selectBy = tmpl::RecordInt16(v, SelectBy(n));
+    s.selType = tmpl::RecordInt16(v, SelType(n));
     s.from = FieldText(v, SelectFr(n));
     s.to = FieldText(v, SelectTo(n));
-    s.grpCatFrom = FieldI16(v, GrpCatFr(n));
-    s.grpCatTo = FieldI16(v, GrpCatTo(n));
+    s.grpCatFrom = tmpl::RecordInt16(v, GrpCatFr(n));
+    s.grpCatTo = tmpl::RecordInt16(v, GrpCatTo(n));
   }
-  row.selOperator = FieldI16(v, kSelOperatr);
-  row.selCritOp = FieldI16(v, kSelCritOp);
+  row.selOperator = tmpl::RecordInt16(v, kSelOperatr);
+  row.selCritOp = tmpl::RecordInt16(v, kSelCritOp);
   for (int p = 1; p <= 5; ++p) {
     const int32_t f = SelCritPiece(p);
     row.selCrit.append(reinterpret_cast<const char*>(tmpl::FieldData(v, f, v->images)),
                        tmpl::FieldDef(*v->desc, f).wLength);
   }
-  row.selCrit = Trim(row.selCrit.data(), row.selCrit.size());
-  for (int k = 1; k <= kSegments; ++k) row.segLen[k - 1] = FieldI16(v, SegLen(k));
+  row.selCrit = rowdTrim(row.selCrit.data(), row.selCrit.size());
+  for (int k = 1; k <= kSegments; ++k) row.segLen[k - 1] = tmpl::RecordInt16(v, SegLen(k));
   return rowdBuildFilter(row, out);
 }
 
@@ -123,7 +112,8 @@ host::Status rowdCalcFields(tmpl::ViewInstance* v) {
   SetText(v, kSelCrit, selCrit);
   SetText(v, kFormula, formula);
   std::string filter;
-  if (FieldI16(v, kType) != kTypeFiscalRow || !rowdRecordFilter(v, &filter)) filter.clear();
+  if (tmpl::RecordInt16(v, kType) != kTypeFiscalRow || !rowdRecordFilter(v, &filter))
+    filter.clear();
   // FILTER ends with NUL bytes after its text, as the field always did.
   unsigned char* at = tmpl::FieldData(v, kFilter, v->images);
   std::memset(at, 0, kFilterFieldSize);
@@ -156,10 +146,11 @@ host::Status rowdPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint1
 
 host::Status rowdVerifyEtc(tmpl::ViewInstance* v) {
   for (int n = 1; n <= kSelections; ++n) {
-    if (FieldI16(v, SelectBy(n)) <= 0 || FieldI16(v, SelType(n)) != kSelRange) continue;
+    if (tmpl::RecordInt16(v, SelectBy(n)) <= 0 || tmpl::RecordInt16(v, SelType(n)) != kSelRange)
+      continue;
     bool wrong;
-    if (FieldI16(v, SelectBy(n)) == kSelectCategory) {
-      wrong = FieldI16(v, GrpCatTo(n)) < FieldI16(v, GrpCatFr(n));
+    if (tmpl::RecordInt16(v, SelectBy(n)) == kSelectCategory) {
+      wrong = tmpl::RecordInt16(v, GrpCatTo(n)) < tmpl::RecordInt16(v, GrpCatFr(n));
     } else {
       wrong = std::memcmp(tmpl::FieldData(v, SelectFr(n), v->images),
                           tmpl::FieldData(v, SelectTo(n), v->images), 45) > 0;
@@ -173,21 +164,22 @@ host::Status rowdVerifyEtc(tmpl::ViewInstance* v) {
   }
   // A range calculation needs both ends: a blank end would count as no
   // row at all and surface later as a false circular reference.
-  if (FieldI16(v, kType) == kTypeCalcRow && FieldI16(v, kCalcType) == kCalcRange) {
+  if (tmpl::RecordInt16(v, kType) == kTypeCalcRow &&
+      tmpl::RecordInt16(v, kCalcType) == kCalcRange) {
     const std::string id = FieldText(v, kRowId);
     for (int32_t f : {kRowFrom, kRowTo}) {
       if (!FieldText(v, f).empty()) continue;
       host::msgPost(v->hpib, "QX", f == kRowFrom ? kTextRangeFromBlank : kTextRangeToBlank,
-                    kSeverityError, id.c_str());
+                    tmpl::kSeverityError, id.c_str());
       return host::VIEW_VERIFY_FAILED;
     }
     const host::Status s = rowdVerifyRange(v);
     if (s != host::VIEW_OK) return s;
   }
   std::string filter;
-  if (FieldI16(v, kType) == kTypeFiscalRow && !rowdRecordFilter(v, &filter)) {
+  if (tmpl::RecordInt16(v, kType) == kTypeFiscalRow && !rowdRecordFilter(v, &filter)) {
     const std::string id = FieldText(v, kRowId);
-    host::msgPost(v->hpib, "QX", kTextFilterTooLong, kSeverityError, id.c_str());
+    host::msgPost(v->hpib, "QX", kTextFilterTooLong, tmpl::kSeverityError, id.c_str());
     return host::VIEW_VERIFY_FAILED;
   }
   return host::VIEW_OK;

@@ -13,24 +13,13 @@
 #include "row_mode.h"
 #include "template/detail_lookup.h"
 #include "template/instance.h"
+#include "template/messages.h"
 
 namespace qxrowd {
 namespace {
 
 using qxdesign::rowd::RowRefFault;
 using qxdesign::rowd::RowRefs;
-
-constexpr int kSeverityError = 3;
-
-std::string Trim(const void* p, size_t n) {
-  return qxdesign::rowd::TrimId(std::string(static_cast<const char*>(p), n));
-}
-
-int16_t FieldI16(tmpl::ViewInstance* v, int32_t n) {
-  int16_t x = 0;
-  std::memcpy(&x, tmpl::FieldData(v, n, v->images), sizeof x);
-  return x;
-}
 
 // The name the set's rule gives field `n` ("ROW3", "FORMULA2", "FORMULA").
 std::string RuleName(int32_t n) {
@@ -49,7 +38,7 @@ std::string RuleName(int32_t n) {
 // The record's formula with `value` put in field `n` (a piece, or the
 // whole FORMULA), as the rule reads it: the pieces end to end.
 std::string FormulaWith(tmpl::ViewInstance* v, int32_t n, const void* value) {
-  if (n == kFormula) return Trim(value, tmpl::FieldDef(*v->desc, kFormula).wLength);
+  if (n == kFormula) return rowdTrim(value, tmpl::FieldDef(*v->desc, kFormula).wLength);
   std::string formula;
   for (int p = 1; p <= qxdesign::rowd::kFormulaPieces; ++p) {
     const int32_t f = FormulaPiece(p);
@@ -65,7 +54,7 @@ RowRefs RecordRow(tmpl::ViewInstance* v, int32_t n, const void* value) {
   RowRefs r = qxdesign::rowd::ReadRowRefs(v->images[0]);
   if (n == 0) return r;
   const std::string name = RuleName(n);
-  const std::string text = Trim(value, tmpl::FieldDef(*v->desc, n).wLength);
+  const std::string text = rowdTrim(value, tmpl::FieldDef(*v->desc, n).wLength);
   if (name.rfind("FORMULA", 0) == 0) r.formula = FormulaWith(v, n, value);
   else if (n == kRowFrom) r.rowFrom = text;
   else if (n == kRowTo) r.rowTo = text;
@@ -97,36 +86,37 @@ host::Status CheckByRule(tmpl::ViewInstance* v, int32_t n, const void* value) {
   if (s != host::VIEW_OK) return s;
   RowRefFault fault;
   if (qxdesign::rowd::RowSetRule(rows).CheckField(self, RuleName(n), &fault)) return host::VIEW_OK;
-  host::msgPostText(v->hpib, kSeverityError, fault.words);
+  host::msgPostText(v->hpib, tmpl::kSeverityError, fault.words);
   return host::VIEW_CHECK_FAILED;
 }
 
 }  // namespace
 
 host::Status rowdCheckCalcRow(tmpl::ViewInstance* v, int32_t field, const void* value) {
-  if (rowdReferencesPass(v) || FieldI16(v, kType) != kTypeCalcRow) return host::VIEW_OK;
-  if (Trim(value, tmpl::FieldDef(*v->desc, field).wLength).empty()) return host::VIEW_OK;
+  if (rowdReferencesPass(v) || tmpl::RecordInt16(v, kType) != kTypeCalcRow) return host::VIEW_OK;
+  if (rowdTrim(value, tmpl::FieldDef(*v->desc, field).wLength).empty()) return host::VIEW_OK;
   return CheckByRule(v, field, value);
 }
 
 host::Status rowdCheckBaseRow(tmpl::ViewInstance* v, int32_t field, const void* value) {
-  if (rowdReferencesPass(v) || FieldI16(v, kType) != kTypeBaseRow) return host::VIEW_OK;
-  if (Trim(value, tmpl::FieldDef(*v->desc, field).wLength).empty()) return host::VIEW_OK;
+  if (rowdReferencesPass(v) || tmpl::RecordInt16(v, kType) != kTypeBaseRow) return host::VIEW_OK;
+  if (rowdTrim(value, tmpl::FieldDef(*v->desc, field).wLength).empty()) return host::VIEW_OK;
   return CheckByRule(v, field, value);
 }
 
 host::Status rowdCheckFormula(tmpl::ViewInstance* v, int32_t field, const void* value) {
   // A verification checks the pieces; the whole is checked when it is put.
   if (rowdReferencesPass(v) || (field == kFormula && v->call.verifying) ||
-      FieldI16(v, kType) != kTypeCalcRow || FieldI16(v, kCalcType) != qxdesign::rowd::kCalcFormula)
+      tmpl::RecordInt16(v, kType) != kTypeCalcRow ||
+      tmpl::RecordInt16(v, kCalcType) != qxdesign::rowd::kCalcFormula)
     return host::VIEW_OK;
   if (FormulaWith(v, field, value).find("{ROW") == std::string::npos) return host::VIEW_OK;
   return CheckByRule(v, field, value);
 }
 
 host::Status rowdVerifyRange(tmpl::ViewInstance* v) {
-  if (rowdReferencesPass(v) || FieldI16(v, kType) != kTypeCalcRow ||
-      FieldI16(v, kCalcType) != qxdesign::rowd::kCalcRange)
+  if (rowdReferencesPass(v) || tmpl::RecordInt16(v, kType) != kTypeCalcRow ||
+      tmpl::RecordInt16(v, kCalcType) != qxdesign::rowd::kCalcRange)
     return host::VIEW_OK;
   std::vector<RowRefs> rows;
   size_t self = 0;
@@ -134,7 +124,7 @@ host::Status rowdVerifyRange(tmpl::ViewInstance* v) {
   if (s != host::VIEW_OK) return s;
   RowRefFault fault;
   if (qxdesign::rowd::RowSetRule(rows).CheckRange(self, &fault)) return host::VIEW_OK;
-  host::msgPostText(v->hpib, kSeverityError, fault.words);
+  host::msgPostText(v->hpib, tmpl::kSeverityError, fault.words);
   return host::VIEW_VERIFY_FAILED;
 }
 

@@ -10,12 +10,12 @@
 #include "qxrowd_fields.h"
 #include "row_checks.h"
 #include "template/composites.h"
+#include "template/messages.h"
 #include "template/viewcalls.h"
 
 namespace qxrowd {
 namespace {
 
-constexpr int kSeverityError = 3;
 constexpr int32_t kAccountsView = 1;  // composite 1, GL0110
 constexpr size_t kHostTextMax = qxdesign::rowd::kSelCritHostTextMax;
 
@@ -77,7 +77,7 @@ host::Status rowdCheckSelCrit(tmpl::ViewInstance* v, int32_t field, const void* 
   const host::Message m = TakeLast(v->hpib, static_cast<size_t>(before));
   const std::string hostText = m.text.substr(0, kHostTextMax);
   if (const char* own = rowdSelCritMessage(hostText)) {
-    host::msgPostText(v->hpib, kSeverityError, own);
+    host::msgPostText(v->hpib, tmpl::kSeverityError, own);
   } else {
     host::msgPostText(v->hpib, m.severity, hostText);
   }

@@ -26,8 +26,6 @@ namespace qxrowh {
 using namespace qxdesign::rowd;  // the rows of a set and their order
 namespace {
 
-constexpr int kSeverityError = 3;
-
 const tmpl::TableDef& Lines() { return qxdesign::rowd::kTables[0]; }
 
 size_t Offset(int32_t field) { return qxdesign::rowd::Entry(field).offset; }
@@ -36,7 +34,7 @@ size_t Size(int32_t field) { return qxdesign::rowd::Entry(field).wLength; }
 host::Status Post(tmpl::ViewInstance* v, const RowProblem& p) {
   const char* a[3] = {nullptr, nullptr, nullptr};
   for (size_t i = 0; i < p.args.size() && i < 3; ++i) a[i] = p.args[i].c_str();
-  host::msgPost(v->hpib, host::kAppQX, p.text, kSeverityError, a[0], a[1], a[2]);
+  host::msgPost(v->hpib, host::kAppQX, p.text, tmpl::kSeverityError, a[0], a[1], a[2]);
   return kCommandRefused;
 }
 
@@ -169,7 +167,7 @@ host::Status MoveCommand(tmpl::ViewInstance* v, bool down) {
   if (c == b || c == beyond || c <= 0 || c > INT32_MAX) {
     PutSeq(d, a);
     tmpl::viewExtendedRead(d);
-    host::msgPost(v->hpib, host::kAppQX, tmpl::kMsgNoLineRoom, kSeverityError,
+    host::msgPost(v->hpib, host::kAppQX, tmpl::kMsgNoLineRoom, tmpl::kSeverityError,
                   std::to_string(b).c_str());
     return kCommandRefused;
   }

@@ -33,6 +33,7 @@
 #include "calendar_years.h"
 #include "design/selcrit_messages.h"
 #include "design/stored_fault.h"
+#include "template/messages.h"
 #include "work/line_store.h"
 #include "work/set_store.h"
 
@@ -72,7 +73,7 @@ host::Status RefusedSelection(RowContext& r, size_t keep, host::Status status) {
     const char* own = qxdesign::rowd::SelCritMessage(text);
     words = own != nullptr ? own : text;
   }
-  host::msgPostText(r.v->hpib, kSeverityError,
+  host::msgPostText(r.v->hpib, tmpl::kSeverityError,
                     qxdesign::StoredFaultLine(State(r.v)->company.orgId, "QX0111", key, field,
                                               "\"" + value + "\"", words, status));
   return status;
@@ -395,7 +396,7 @@ host::Status ProcessAccountRow(GenRun& run, CompanyRun& c, int32_t rowSeq) {
     const int n = qxdesign::ColumnNumber(f.Full(ColdId("COLID")));
     if (n < 1 || n > qxdesign::kMaxColumns) {
       host::msgPostText(
-          v->hpib, kSeverityError,
+          v->hpib, tmpl::kSeverityError,
           Format(kMsgBadColumnId, f.Text(ColdId("COLID")), f.Text(ColdId("COLSETID"))));
       return host::VIEW_CHECK_FAILED;
     }

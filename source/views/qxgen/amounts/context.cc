@@ -5,6 +5,7 @@
 
 #include "host/master_rules.h"
 #include "host/message.h"
+#include "template/messages.h"
 
 namespace qxgen::amounts {
 
@@ -137,7 +138,7 @@ host::Status CurrencyDecimals(RowContext& r, const std::string& code, int16_t* o
   const std::string fault =
       q == host::DB_NOT_FOUND ? "" : host::currencyRecordFault(code, rec.decimals);
   if (!fault.empty()) {
-    host::msgPostText(r.v->hpib, kSeverityError, fault);
+    host::msgPostText(r.v->hpib, tmpl::kSeverityError, fault);
     return host::VIEW_CHECK_FAILED;
   }
   *out = q == host::DB_NOT_FOUND ? 2 : rec.decimals;

@@ -40,6 +40,7 @@
 #include "host/meter.h"
 #include "template/fieldblock.h"
 #include "template/filter_text.h"
+#include "template/messages.h"
 #include "template/viewcalls.h"
 #include "work/columns.h"
 
@@ -88,7 +89,6 @@ namespace amounts {
 using work::RowBuffer;
 using work::WorkTableId;
 
-inline constexpr int kSeverityError = 3;
 inline constexpr host::Status kNoRate = 100;
 
 inline constexpr char kMsgNoRate[] =

@@ -1,5 +1,6 @@
 // The fiscal sets and their translation for the account rows (fiscal.h).
 #include "amounts/fiscal.h"
+#include "template/messages.h"
 
 namespace qxgen::amounts {
 
@@ -176,7 +177,7 @@ host::Status TranslateToFunctional(RowContext& r, const std::string& from, const
     int result = host::kRateNone;
     const host::Status look = host::curMoneychangeLookupRate(mc, r.c.id.rateType, &found, &result);
     if (look != 0 || result == host::kRateFound) return GEN_TRACED("qxgen4", look);
-    host::msgPostText(r.v->hpib, kSeverityError, NoRateMessage(r, from, found, result));
+    host::msgPostText(r.v->hpib, tmpl::kSeverityError, NoRateMessage(r, from, found, result));
     return kNoRate;
   };
   return ConvertKept(r, key, from, to, lookUp, amount);

@@ -1,5 +1,6 @@
 // The column set of the calculation steps (column_set.h).
 #include "calc/column_set.h"
+#include "template/messages.h"
 
 namespace qxgen::calc {
 
@@ -33,7 +34,7 @@ host::Status OrderColumns(tmpl::ViewInstance* v, const DefinitionRecord& colh, b
     if (r.kind == qxdesign::cold::CalcOrderResult::kRefused) {
       if (quiet) return host::VIEW_CHECK_FAILED;
       const auto arg = [&](size_t i) { return i < r.args.size() ? r.args[i].c_str() : nullptr; };
-      host::msgPost(v->hpib, "QX", r.message, kSeverityError, arg(0), arg(1), arg(2));
+      host::msgPost(v->hpib, "QX", r.message, tmpl::kSeverityError, arg(0), arg(1), arg(2));
       return host::VIEW_CHECK_FAILED;
     }
     topo = r.order;

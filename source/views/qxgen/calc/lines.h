@@ -37,6 +37,7 @@
 #include "host/decimal.h"
 #include "host/message.h"
 #include "host/meter.h"
+#include "template/messages.h"
 #include "work/cell_store.h"
 #include "work/columns.h"
 #include "work/set_store.h"
@@ -46,8 +47,6 @@ namespace qxgen::calc {
 using work::WorkTable;
 using work::WorkTableId;
 
-inline constexpr int kSeverityWarning = 2;
-inline constexpr int kSeverityError = 3;
 inline constexpr int kColumns = qxdesign::kMaxColumns;  // 99
 inline constexpr int kOperands = 14;
 inline constexpr int16_t kFunctionCalc = 9;
@@ -83,7 +82,7 @@ inline constexpr char kMsgSumTooLarge[] =
 std::string Format(const char* format, const std::vector<std::string>& args);
 
 inline host::Status Fail(tmpl::ViewInstance* v, host::Status status, const std::string& text) {
-  host::msgPostText(v->hpib, kSeverityError, text);
+  host::msgPostText(v->hpib, tmpl::kSeverityError, text);
   return status;
 }
 // The same failure, posted only when not `quiet` (work done ahead that is

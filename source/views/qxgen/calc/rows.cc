@@ -9,6 +9,7 @@
 
 #include "calc/calc.h"
 #include "calc/calculator.h"
+#include "template/messages.h"
 
 namespace qxgen {
 
@@ -232,13 +233,13 @@ host::Status CalcRows(GenRun& run, const CompanyRun& company) {
   qxdesign::rowd::RowProblem problem;
   if (!qxdesign::rowd::CheckRangeEnds(rows, &problem)) {
     problem.args.resize(3);
-    host::msgPost(v->hpib, "QX", problem.text, kSeverityError, problem.args[0].c_str(),
+    host::msgPost(v->hpib, "QX", problem.text, tmpl::kSeverityError, problem.args[0].c_str(),
                   problem.args[1].c_str(), problem.args[2].c_str());
     return 1;
   }
   const qxdesign::rowd::CalcOrder order = qxdesign::rowd::RowCalcOrder(rows);
   if (order.circular) {
-    host::msgPost(v->hpib, "QX", kTextCircular, kSeverityError);
+    host::msgPost(v->hpib, "QX", kTextCircular, tmpl::kSeverityError);
     return 1;
   }
   for (size_t i : order.order) {

@@ -44,6 +44,7 @@
 #include "host/meter.h"
 #include "host/session.h"
 #include "host/text.h"
+#include "template/messages.h"
 #include "template/viewcalls.h"
 #include "work/header_store.h"
 
@@ -57,7 +58,6 @@ using work::WorkColumn;
 using work::WorkTable;
 using work::WorkTableId;
 
-constexpr int kSeverityError = 3;
 constexpr size_t kLabelWidth = 35;  // LABELn of QXCUBE
 
 // --- the page header row --------------------------------------------------------------
@@ -74,7 +74,7 @@ int32_t MarginTwips(tmpl::ViewInstance* v, const unsigned char* margin, int32_t 
       host::decToInt64(twips, 10, 0, &whole) == host::VIEW_OK && whole >= INT32_MIN &&
       whole <= INT32_MAX)
     return static_cast<int32_t>(whole);
-  host::msgPostText(v->hpib, kSeverityError,
+  host::msgPostText(v->hpib, tmpl::kSeverityError,
                     "Internal Error. BCD value can not be converted to Long value.");
   return 0;
 }

@@ -39,16 +39,13 @@
 #include "host/meter.h"
 #include "host/session.h"
 #include "host/text.h"
+#include "template/messages.h"
 #include "template/viewcalls.h"
 #include "work/header_store.h"
 
 namespace qxgen {
 
 using qxdesign::DesignView;
-
-namespace {
-constexpr int kSeverityError = 3;
-}  // namespace
 
 // --- field lookups by name ---------------------------------------------------------
 
@@ -146,10 +143,10 @@ host::Status LoadYear(host::LinkId link, int year, FiscalCalendar* cal, std::set
 host::Status PostBadCode(tmpl::ViewInstance* v, const std::string& column,
                          const std::string& code) {
   if (column.empty()) {
-    host::msgPost(v->hpib, host::kAppQX, qxdesign::cold::kMsgBadColumnId, kSeverityError,
+    host::msgPost(v->hpib, host::kAppQX, qxdesign::cold::kMsgBadColumnId, tmpl::kSeverityError,
                   code.c_str());
   } else {
-    host::msgPost(v->hpib, host::kAppQX, qxdesign::cold::kMsgNotAColumnCode, kSeverityError,
+    host::msgPost(v->hpib, host::kAppQX, qxdesign::cold::kMsgNotAColumnCode, tmpl::kSeverityError,
                   column.c_str(), code.c_str());
   }
   return host::VIEW_CHECK_FAILED;
@@ -281,7 +278,7 @@ host::Status PrepareHeadings(const GenRun& gen, const CompanyRun& c, const TextL
   const std::string org = c.id.orgId;
   out->year = std::atoi(c.fiscYear.c_str());
   if (c.fiscPeriod < 0 || c.fiscPeriod > 15) {
-    host::msgPostText(v->hpib, kSeverityError,
+    host::msgPostText(v->hpib, tmpl::kSeverityError,
                       "Fiscal period " + std::to_string(c.fiscPeriod) +
                           " does not exist in company " + org + ".");
     return host::VIEW_CHECK_FAILED;
@@ -292,7 +289,7 @@ host::Status PrepareHeadings(const GenRun& gen, const CompanyRun& c, const TextL
   host::RunningStatus s;
   if (!s.Ok(LoadYear(c.link, out->year, &calendar, &missing))) return s;
   if (calendar.find(out->year) == nullptr) {
-    host::msgPostText(v->hpib, kSeverityError,
+    host::msgPostText(v->hpib, tmpl::kSeverityError,
                       "Fiscal year " + c.fiscYear + " does not exist in company " + org + ".");
     return host::DB_NOT_FOUND;
   }

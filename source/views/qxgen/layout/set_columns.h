@@ -33,6 +33,7 @@
 #include "host/message.h"
 #include "host/meter.h"
 #include "host/paper.h"
+#include "template/messages.h"
 #include "work/columns.h"
 #include "work/set_store.h"
 
@@ -40,7 +41,6 @@ namespace qxgen::layout {
 
 using work::WorkTableId;
 
-inline constexpr int kSeverityError = 3;
 inline constexpr int kHeadingLines = 5;
 inline constexpr size_t kHeadingWidth = 35;     // QXHDRn COLx and QXCUBE LABELn
 inline constexpr int kNoBorderBackground = 17;  // BDRBGCOLn: the cell has no background
@@ -65,7 +65,7 @@ inline constexpr char kMsgNoHeadings[] =
 
 // Posts `text` at severity 3.
 inline void PostError(tmpl::ViewInstance* v, const std::string& text) {
-  host::msgPostText(v->hpib, kSeverityError, text);
+  host::msgPostText(v->hpib, tmpl::kSeverityError, text);
 }
 
 template <typename... Args>

@@ -22,14 +22,12 @@
 #include "template/init_verify.h"
 #include "template/instance.h"
 #include "template/lookup_record.h"
+#include "template/messages.h"
 #include "template/rate_type_check.h"
 #include "template/request_checks.h"
 
 namespace qxgen {
 namespace {
-
-constexpr int kSeverityWarning = 2;
-constexpr int kSeverityError = 3;
 
 // The looked-up views' key and active switch.
 constexpr int32_t kLookupKey = 1;
@@ -45,7 +43,7 @@ host::Status RequiredLookup(tmpl::ViewInstance* v, int32_t slot, const void* val
 }
 
 host::Status Refuse(tmpl::ViewInstance* v, const char* text) {
-  host::msgPostText(v->hpib, kSeverityError, text);
+  host::msgPostText(v->hpib, tmpl::kSeverityError, text);
   return host::VIEW_CHECK_FAILED;
 }
 
@@ -242,7 +240,7 @@ host::Status GenCheckRange(tmpl::ViewInstance* v, int32_t field, const void* val
   const std::string fault = RangeEndFault(
       v, r, field, std::string_view(static_cast<const char*>(value), RecordText(v, field).size()));
   if (fault.empty()) return host::VIEW_OK;
-  host::msgPostText(v->hpib, kSeverityError, fault);
+  host::msgPostText(v->hpib, tmpl::kSeverityError, fault);
   return host::VIEW_CHECK_FAILED;
 }
 

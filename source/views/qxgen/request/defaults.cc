@@ -13,46 +13,36 @@
 #include "host/link.h"
 #include "host/message.h"
 #include "host/session.h"
+#include "request/record.h"
 #include "request/request.h"
 #include "template/account_segments.h"
 #include "template/field_access.h"
 #include "template/init_verify.h"
+#include "template/messages.h"
 
 namespace qxgen {
 namespace {
 
-constexpr const char* kSource = kTraceView;
-constexpr int kSeverityError = 3;
-
-unsigned char* At(tmpl::ViewInstance* v, int32_t n) { return tmpl::FieldData(v, n, v->images); }
-
-void SetText(tmpl::ViewInstance* v, int32_t n, const std::string& text) {
-  const size_t width = tmpl::FieldDef(*v->desc, n).wLength;
-  std::memset(At(v, n), ' ', width);
-  std::memcpy(At(v, n), text.data(), std::min(width, text.size()));
-}
-
 bool Blank(tmpl::ViewInstance* v, int32_t n) {
-  return tmpl::IsBlank(reinterpret_cast<const char*>(At(v, n)),
-                       tmpl::FieldDef(*v->desc, n).wLength);
+  return tmpl::IsBlank(reinterpret_cast<const char*>(At(v, n)), Width(v, n));
 }
 
 // Segment k of the company into SEGk... through the view's checked put,
 // with its upper bound of Z over the segment's length.
 host::Status TakeSegment(tmpl::ViewInstance* v, const tmpl::AccountSegment& seg, int k) {
   host::RunningStatus s;
-  if (!s.Ok(GEN_TRACED_AS(kSource, "genPut (lpv, ((51))+x, SEGID, (6), 1)",
+  if (!s.Ok(GEN_TRACED_AS(kTraceView, "genPut (lpv, ((51))+x, SEGID, (6), 1)",
                           tmpl::genPut(v, SegId(k), seg.id, 6, true))) ||
-      !s.Ok(GEN_TRACED_AS(kSource, "genPut (lpv, ((52))+x, (LPSTR)&iTYPE, (2), 1)",
+      !s.Ok(GEN_TRACED_AS(kTraceView, "genPut (lpv, ((52))+x, (LPSTR)&iTYPE, (2), 1)",
                           tmpl::genPut(v, SegType(k), &seg.type, 2, true))) ||
-      !s.Ok(GEN_TRACED_AS(kSource, "genPut (lpv, ((53))+x, SEGDESC, (60), 1)",
+      !s.Ok(GEN_TRACED_AS(kTraceView, "genPut (lpv, ((53))+x, SEGDESC, (60), 1)",
                           tmpl::genPut(v, SegDesc(k), seg.desc, 60, true))) ||
-      !s.Ok(GEN_TRACED_AS(kSource, "genPut (lpv, ((54))+x, (LPSTR)&iSEGLEN, (2), 1)",
+      !s.Ok(GEN_TRACED_AS(kTraceView, "genPut (lpv, ((54))+x, (LPSTR)&iSEGLEN, (2), 1)",
                           tmpl::genPut(v, SegLen(k), &seg.length, 2, true))))
     return s;
   char sSEGTO[15] = {};
   std::memset(sSEGTO, 'Z', static_cast<size_t>(seg.length));
-  return s.Merge(GEN_TRACED_AS(kSource, "genPut (lpv, ((56))+x, sSEGTO, (15), 1)",
+  return s.Merge(GEN_TRACED_AS(kTraceView, "genPut (lpv, ((56))+x, sSEGTO, (15), 1)",
                                tmpl::genPut(v, SegTo(k), sSEGTO, 15, true)));
 }
 
@@ -102,7 +92,7 @@ host::Status GenInitNonBlankFields(tmpl::ViewInstance* v) {
   // The company's active segments, each in its own place.
   tmpl::AccountSegments segments;
   host::RunningStatus s;
-  if (!s.Ok(GEN_TRACED(kSource, tmpl::ReadAccountSegments(v, GLABK, &segments)))) return s;
+  if (!s.Ok(GEN_TRACED(kTraceView, tmpl::ReadAccountSegments(v, GLABK, &segments)))) return s;
   for (int k = 1; k <= kSegments; ++k)
     if (segments.present[k - 1] && !s.Ok(TakeSegment(v, segments.seg[k - 1], k))) return s;
   for (int n = 1; n <= kSegments; ++n) tmpl::SetRecordInt16(v, SegSwCon(n), 1);
@@ -129,7 +119,7 @@ host::Status GenVerifyEtc(tmpl::ViewInstance* v) {
   const bool email = method == kDeliverEmail;
   int failed = 0;
   auto refuse = [&](const char* text) {
-    host::msgPostText(v->hpib, kSeverityError, text);
+    host::msgPostText(v->hpib, tmpl::kSeverityError, text);
     ++failed;
   };
   if (fileName && Blank(v, kFileName)) refuse(kMsgFileNameBlank);

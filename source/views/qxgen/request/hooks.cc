@@ -20,33 +20,21 @@
 #include "host/link.h"
 #include "host/message.h"
 #include "host/session.h"
+#include "request/record.h"
 #include "template/composites.h"
 #include "template/field_access.h"
 #include "template/fieldblock.h"
 #include "template/init_verify.h"
+#include "template/messages.h"
 #include "template/viewcalls.h"
 
 namespace qxgen {
 namespace {
 
-constexpr const char* kSource = kTraceView;
-constexpr int kSeverityWarning = 2;
-constexpr int kSeverityError = 3;
 constexpr int kRateSize = 8;
 
 // --- record helpers ------------------------------------------------------------------
 
-unsigned char* At(tmpl::ViewInstance* v, int32_t n) { return tmpl::FieldData(v, n, v->images); }
-uint16_t Width(const tmpl::ViewInstance* v, int32_t n) {
-  return tmpl::FieldDef(*v->desc, n).wLength;
-}
-
-// Text field n to `text`, blank-padded, straight into the record.
-void SetText(tmpl::ViewInstance* v, int32_t n, const std::string& text) {
-  const size_t width = Width(v, n);
-  std::memset(At(v, n), ' ', width);
-  std::memcpy(At(v, n), text.data(), std::min(width, text.size()));
-}
 std::string Text(tmpl::ViewInstance* v, int32_t n) {
   return std::string(reinterpret_cast<const char*>(At(v, n)), Width(v, n));
 }
@@ -69,12 +57,12 @@ std::string Functional(tmpl::ViewInstance* v) {
 host::Status putetc_rateinfo(tmpl::ViewInstance* v) {
   host::LinkId system = 0;
   host::RunningStatus s;
-  if (!s.Ok(GEN_TRACED(kSource, host::lnkSystem(v->hpib, &system)))) return s;
+  if (!s.Ok(GEN_TRACED(kTraceView, host::lnkSystem(v->hpib, &system)))) return s;
   int32_t date = 0;
   host::dateUnpack(At(v, kRateDate), &date);
   host::RateRecord rate;
   int result = host::kRateNone;
-  if (!s.Ok(GEN_TRACED(kSource,
+  if (!s.Ok(GEN_TRACED(kTraceView,
                        host::rateLookup(system, RequestText(v, kCurnCode, Width(v, kCurnCode)),
                                         RequestText(v, kRateType, Width(v, kRateType)),
                                         State(v)->company.homeCurrency, date, &rate, &result))))
@@ -95,12 +83,12 @@ host::Status putetc_rateinfo(tmpl::ViewInstance* v) {
       return host::VIEW_WARNING;
     case host::kRateBroken:
       // A stored rate that breaks a rate rule is never taken.
-      host::msgPostText(v->hpib, kSeverityError,
+      host::msgPostText(v->hpib, tmpl::kSeverityError,
                         "Invalid Input. Company " + State(v)->company.orgId + ": " +
                             host::rateLookupFault(rate, result, date) + ".");
       return host::VIEW_CHECK_FAILED;
     default:
-      host::msgPostText(v->hpib, kSeverityError, kMsgRateOverflow);
+      host::msgPostText(v->hpib, tmpl::kSeverityError, kMsgRateOverflow);
       return host::HOST_OVERFLOW;
   }
 }
@@ -125,7 +113,7 @@ host::Status putetc_curncode(tmpl::ViewInstance* v) {
   }
   host::LinkId system = 0;
   host::RunningStatus s;
-  if (!s.Ok(GEN_TRACED(kSource, host::lnkSystem(v->hpib, &system)))) return s;
+  if (!s.Ok(GEN_TRACED(kTraceView, host::lnkSystem(v->hpib, &system)))) return s;
   host::CurrencyRecord currency;
   if (host::currencyRead(system, RequestText(v, kCurnCode, Width(v, kCurnCode)), &currency) ==
       host::VIEW_OK)
@@ -141,8 +129,8 @@ host::Status putetc_rateexch(tmpl::ViewInstance* v) {
 // A currency put: decimals and resets, then the rate.
 host::Status CurrencyChanged(tmpl::ViewInstance* v) {
   host::RunningStatus s;
-  if (!s.Ok(GEN_TRACED_AS(kSource, "putetc_curncode(lpv)", putetc_curncode(v)))) return s;
-  return s.Merge(GEN_TRACED_AS(kSource, "putetc_rateinfo(lpv)", putetc_rateinfo(v)));
+  if (!s.Ok(GEN_TRACED_AS(kTraceView, "putetc_curncode(lpv)", putetc_curncode(v)))) return s;
+  return s.Merge(GEN_TRACED_AS(kTraceView, "putetc_rateinfo(lpv)", putetc_rateinfo(v)));
 }
 
 // --- consolidation switches ----------------------------------------------------------------
@@ -196,7 +184,7 @@ host::Status BlockGet(tmpl::ViewInstance* v, const std::vector<Copy>& copies,
                       tmpl::FieldBlock* lpBlock) {
   if (lpBlock == nullptr) return host::VIEW_NO_MEMORY;
   for (const Copy& c : copies) tmpl::BLOCKLIB_Field(lpBlock, c.from, At(v, c.to), Width(v, c.to));
-  return GEN_TRACED_AS(kSource, "BLOCKLIB_errDoGet(lpBlock)", tmpl::BLOCKLIB_errDoGet(lpBlock));
+  return GEN_TRACED_AS(kTraceView, "BLOCKLIB_errDoGet(lpBlock)", tmpl::BLOCKLIB_errDoGet(lpBlock));
 }
 
 tmpl::FieldBlock* Begin(tmpl::ViewInstance* v, int32_t slot) {
@@ -212,12 +200,12 @@ host::Status ReadByCode(tmpl::ViewInstance* v, int32_t slot, const char* code,
                               "->view, ((1)), " + codeName + ", (12), 1)";
   const std::string readCall = "viewExtendedRead (" + handle + "->rvh, " + handle + "->view)";
   host::RunningStatus s;
-  if (!s.Ok(GEN_TRACED(kSource, tmpl::OpenComposite(v, slot))) ||
-      !s.Ok(GEN_TRACED_AS(kSource, putCall.c_str(),
+  if (!s.Ok(GEN_TRACED(kTraceView, tmpl::OpenComposite(v, slot))) ||
+      !s.Ok(GEN_TRACED_AS(kTraceView, putCall.c_str(),
                           tmpl::viewExtendedPut(v->composites[slot], 1, code, 12, true))))
     return s;
   return s.Merge(
-      GEN_TRACED_AS(kSource, readCall.c_str(), tmpl::viewExtendedRead(v->composites[slot])));
+      GEN_TRACED_AS(kTraceView, readCall.c_str(), tmpl::viewExtendedRead(v->composites[slot])));
 }
 
 // QX0130 fields 7..21 (switches and ranges), then SEGnFROM, SEGnTO and
@@ -264,7 +252,7 @@ host::Status SpecificationFault(tmpl::ViewInstance* v, host::Status read) {
       qxdesign::VerifyStoredRecord(v->hpib, v->wLinkNo, tmpl::RvhOf(spec), tmpl::ViewOf(spec),
                                    State(v)->company.orgId, "QX0190");
   if (!f.refused) return read;
-  host::msgPostText(v->hpib, kSeverityError, f.line);
+  host::msgPostText(v->hpib, tmpl::kSeverityError, f.line);
   return host::VIEW_CHECK_FAILED;
 }
 
@@ -272,7 +260,7 @@ host::Status PutEtc_REPTDEFID(tmpl::ViewInstance* v) {
   char code[12];
   std::memcpy(code, At(v, kReptDefId), sizeof code);
   host::RunningStatus s;
-  if (!s.Ok(GEN_TRACED(kSource, tmpl::OpenComposite(v, QXDATA))) ||
+  if (!s.Ok(GEN_TRACED(kTraceView, tmpl::OpenComposite(v, QXDATA))) ||
       !s.Ok(ReadByCode(v, QXREPT, code, "QXREPT", "lpr->reptdefid")))
     return s;
 
@@ -311,15 +299,21 @@ host::Status GenPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint16
   host::Status s = host::VIEW_OK;
   switch (field) {
     case kReptDefId:
-      s = GEN_TRACED_AS(kSource, "PutEtc_REPTDEFID (lpv)", PutEtc_REPTDEFID(v));
+      s = GEN_TRACED_AS(kTraceView, "PutEtc_REPTDEFID (lpv)", PutEtc_REPTDEFID(v));
       break;
-    case kGroupId: s = GEN_TRACED_AS(kSource, "PutEtc_GROUPID (lpv)", PutEtc_GROUPID(v)); break;
-    case kSwConsol: s = GEN_TRACED_AS(kSource, "PutEtc_SWCONSOL (lpv)", PutEtc_SWCONSOL(v)); break;
+    case kGroupId: s = GEN_TRACED_AS(kTraceView, "PutEtc_GROUPID (lpv)", PutEtc_GROUPID(v)); break;
+    case kSwConsol:
+      s = GEN_TRACED_AS(kTraceView, "PutEtc_SWCONSOL (lpv)", PutEtc_SWCONSOL(v));
+      break;
     case kCurnCode: s = CurrencyChanged(v); break;
     case kRateType:
-    case kRateDate: s = GEN_TRACED_AS(kSource, "putetc_rateinfo(lpv)", putetc_rateinfo(v)); break;
-    case kRateExch: s = GEN_TRACED_AS(kSource, "putetc_rateexch(lpv)", putetc_rateexch(v)); break;
-    case kSortBy: s = GEN_TRACED_AS(kSource, "PutEtc_SORTBY (lpv)", PutEtc_SORTBY(v)); break;
+    case kRateDate:
+      s = GEN_TRACED_AS(kTraceView, "putetc_rateinfo(lpv)", putetc_rateinfo(v));
+      break;
+    case kRateExch:
+      s = GEN_TRACED_AS(kTraceView, "putetc_rateexch(lpv)", putetc_rateexch(v));
+      break;
+    case kSortBy: s = GEN_TRACED_AS(kTraceView, "PutEtc_SORTBY (lpv)", PutEtc_SORTBY(v)); break;
     default: break;
   }
   if (host::isError(s)) std::memcpy(v->images[0], before.data(), before.size());

@@ -35,12 +35,12 @@
 #include "template/composites.h"
 #include "template/fieldblock.h"
 #include "template/filter_text.h"
+#include "template/messages.h"
 #include "template/viewcalls.h"
 
 namespace qxgen {
 namespace {
 
-constexpr int kSeverityError = 3;
 // The status of a company that cannot be reported.
 constexpr host::Status kRefused = kCompanyRefused;
 constexpr int32_t kSegValValue = 2;  // GL0021
@@ -51,7 +51,7 @@ constexpr char kOldestVersion[4] = "68A";
 // --- the company's checks and calendar ------------------------------------------------
 
 host::Status Refuse(tmpl::ViewInstance* v, const std::string& text) {
-  host::msgPostText(v->hpib, kSeverityError, text);
+  host::msgPostText(v->hpib, tmpl::kSeverityError, text);
   return kRefused;
 }
 
@@ -297,7 +297,7 @@ host::Status CompanyAccounts(Company& k) {
   if (cause.empty())
     std::snprintf(text, sizeof text, kMsgSyncFailed, k.c.id.orgId.c_str(), static_cast<int>(sync));
   else std::snprintf(text, sizeof text, kMsgSyncRefused, k.c.id.orgId.c_str(), cause.c_str());
-  host::msgPostText(k.v->hpib, kSeverityError, text);
+  host::msgPostText(k.v->hpib, tmpl::kSeverityError, text);
   return GEN_TRACED(kTraceSteps, sync);
 }
 // The sections: every combination of the page-break segments' values.

@@ -27,6 +27,7 @@
 #include "template/composites.h"
 #include "template/field_info.h"
 #include "template/fieldblock.h"
+#include "template/messages.h"
 #include "template/viewcalls.h"
 #include "work/load.h"
 #include "work/set_store.h"
@@ -36,7 +37,6 @@ namespace {
 
 // --- field numbers -------------------------------------------------------------------
 
-constexpr int kSeverityError = 3;
 constexpr int32_t kReptRowSet = 8, kReptDataSet = 10;          // QX0190
 constexpr int32_t kSetId = 1, kSetDesc = 2;                    // QX0110, QX0120, QX0130
 constexpr int32_t kColhProcessCmd = 378, kColhTopoSort = 381;  // QX0120
@@ -89,7 +89,7 @@ host::Status VerifyStored(tmpl::ViewInstance* v, const tmpl::CompositeSlot& slot
       qxdesign::VerifyStoredRecord(v->hpib, v->wLinkNo, tmpl::RvhOf(slot), tmpl::ViewOf(slot),
                                    State(v)->company.orgId, ViewIdOf(which));
   if (!f.refused) return host::VIEW_OK;
-  host::msgPostText(v->hpib, kSeverityError, f.line);
+  host::msgPostText(v->hpib, tmpl::kSeverityError, f.line);
   return host::VIEW_CHECK_FAILED;
 }
 
@@ -109,7 +109,7 @@ host::Status CheckRowNames(GenRun& run) {
   const std::string value =
       host::fieldValueText(reinterpret_cast<const unsigned char*>(fault.value.data()),
                            fault.value.size(), host::kTypeText);
-  host::msgPostText(run.v->hpib, kSeverityError,
+  host::msgPostText(run.v->hpib, tmpl::kSeverityError,
                     qxdesign::StoredFaultLine(State(run.v)->company.orgId, ViewIdOf(QXROWD), key,
                                               fault.field, value, fault.words));
   return host::VIEW_CHECK_FAILED;
@@ -242,7 +242,7 @@ host::Status NameCircularColumn(tmpl::ViewInstance* v, size_t keep) {
       !s.Ok(GEN_TRACED(kTraceSteps, tmpl::viewExtendedRecordClear(d))) ||
       !s.Ok(BrowseAll(d, "", kTraceSteps, [&] { return VerifyStored(v, d, QXCOLD); })))
     return s;
-  if (!words.empty()) host::msgPostText(v->hpib, kSeverityError, words);
+  if (!words.empty()) host::msgPostText(v->hpib, tmpl::kSeverityError, words);
   return kCircular;
 }
 
@@ -280,7 +280,7 @@ host::Status CheckColumnIds(tmpl::ViewInstance* v, work::WorkDb& db, const std::
   return work::ForEachColumnId(db, Padded(colSetId, 12), [&](std::string_view code) {
     const int n = qxdesign::ColumnNumber(code);
     if (n >= 1 && n <= qxdesign::kMaxColumns) return host::VIEW_OK;
-    host::msgPostText(v->hpib, kSeverityError,
+    host::msgPostText(v->hpib, tmpl::kSeverityError,
                       FormatText(kMsgBadColumn, Trimmed(code.data(), code.size()), colSetId));
     return host::HOST_BAD_ARGUMENT;
   });

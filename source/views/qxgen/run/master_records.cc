@@ -12,15 +12,16 @@
 #include "host/message.h"
 #include "run/run_steps.h"
 #include "template/composites.h"
+#include "template/messages.h"
 #include "template/viewcalls.h"
 
 namespace qxgen {
 namespace {
 
-constexpr int kSeverityError = 3;
-
-host::Status Refuse(tmpl::ViewInstance* v, const std::string& line) {
-  host::msgPostText(v->hpib, kSeverityError, line);
+// Posts the line of a master record the run refuses, and answers the
+// check's failure.
+host::Status RefuseRecord(tmpl::ViewInstance* v, const std::string& line) {
+  host::msgPostText(v->hpib, tmpl::kSeverityError, line);
   return host::VIEW_CHECK_FAILED;
 }
 
@@ -46,7 +47,7 @@ host::Status VerifyView(tmpl::ViewInstance* v, CompanyRun& c, const host::Master
         v->hpib, c.link, tmpl::RvhOf(h), tmpl::ViewOf(h), c.id.orgId, m.viewId);
     if (!f.refused) return host::VIEW_OK;
     refused = true;
-    return Refuse(v, f.line);
+    return RefuseRecord(v, f.line);
   };
   s.Merge(BrowseAll(h, filter, kTraceSteps, each));
   if (refused || !s.Failed()) return s;
@@ -69,7 +70,7 @@ host::Status VerifyHomeCurrency(tmpl::ViewInstance* v, CompanyRun& c) {
   if (q == host::DB_NOT_FOUND) return host::VIEW_OK;  // CS0001's HOMECUR rule names it
   if (!s.Ok(GEN_TRACED(kTraceSteps, q))) return s;
   const std::string line = host::currencyRecordFault(cur.code, cur.decimals);
-  return line.empty() ? s : Refuse(v, line);
+  return line.empty() ? s : RefuseRecord(v, line);
 }
 
 }  // namespace

@@ -17,13 +17,12 @@
 #include "host/runs.h"
 #include "run/run_steps.h"
 #include "template/composites.h"
+#include "template/messages.h"
 #include "template/table_layer.h"
 #include "template/viewcalls.h"
 
 namespace qxgen {
 namespace {
-
-constexpr int kSeverityError = 3;
 
 // The host's long-operation bracket around a command, on the instance's
 // link under the view's ID.
@@ -112,7 +111,7 @@ host::Status GenProcessEtc(tmpl::ViewInstance* v) {
     default: {
       char text[160];
       std::snprintf(text, sizeof text, kMsgBadCommand, command);
-      host::msgPostText(v->hpib, kSeverityError, text);
+      host::msgPostText(v->hpib, tmpl::kSeverityError, text);
       return host::VIEW_CHECK_FAILED;
     }
   }

@@ -24,6 +24,7 @@
 #include "template/composites.h"
 #include "template/filter_text.h"
 #include "template/init_verify.h"
+#include "template/messages.h"
 #include "template/table_layer.h"
 #include "template/viewcalls.h"
 #include "work/transfer.h"
@@ -32,8 +33,6 @@
 
 namespace qxgen {
 namespace {
-
-constexpr int kSeverityError = 3;
 
 // --- fields and the work views ---------------------------------------------------------
 
@@ -232,7 +231,7 @@ host::Status RunNumberStep(Run& r) {
   }
   if (q.Failed() || zero) {
     GEN_TRACED(kTraceView, tmpl::fileTransRollback(v));
-    host::msgPostText(v->hpib, kSeverityError, kMsgNoSequence);
+    host::msgPostText(v->hpib, tmpl::kSeverityError, kMsgNoSequence);
     return zero ? host::Status{host::HOST_BAD_ARGUMENT} : host::Status{q};
   }
   if (s.Ok(q) && s.Ok(GEN_TRACED(kTraceView, tmpl::fileTransCommit(v))))
