@@ -227,3 +227,25 @@ class Copies:
         env = dict(env or self.env, KLV_DATA=data, **({"TMPDIR": tmp} if tmp else {}))
         return subprocess.run([self.klvadmin_program, "--data", data, *args], env=env,
                               capture_output=True, text=True, timeout=600)
+
+
+class CopyLines(Copies):
+    """Copies whose cases read what runklv and the check say as lines."""
+
+    def copy(self, sql=None, db="SAMINC.db"):
+        """A fresh copy of the installation with `sql` run on `db`: its data
+        folder, its (empty) report folder and a TMPDIR of its own."""
+        data, tmp = self.fresh_copy(*([sql] if sql else []), db=db)
+        return data, self.reports, tmp
+
+    def runklv(self, data, tmp, set_id):
+        """runklv on set `set_id` of the copy: its exit status and the lines
+        of its standard error."""
+        run = self.run_set(data, tmp, set_id)
+        return run.returncode, run.stderr.splitlines()
+
+    def check(self, data, org="SAMINC"):
+        """klvadmin check ORG on the copy: its exit status and the lines of
+        its standard output."""
+        run = self.run_klvadmin(data, "check", org)
+        return run.returncode, run.stdout.splitlines()

@@ -52,7 +52,7 @@ def range_end(row, end):
 
 
 
-class SameRule(installation.Copies, installation.Scratch, unittest.TestCase):
+class SameRule(installation.CopyLines, installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.pristine_with_sets("klv-same-rule-test-", KLVADMIN, RUNKLV, ADMIN_PASSWORD, SETS,
@@ -67,20 +67,6 @@ class SameRule(installation.Copies, installation.Scratch, unittest.TestCase):
 
     def row_line(self, rowid, what):
         return "Company SAMINC, view QX0111, record IS %d: %s" % (self.rows[rowid][0], what)
-
-    def copy(self, sql=None, db="SAMINC.db"):
-        """A fresh copy of the installation with `sql` run on `db`: its data
-        folder, its (empty) report folder and a TMPDIR of its own."""
-        data, tmp = self.fresh_copy(*([sql] if sql else []), db=db)
-        return data, self.reports, tmp
-
-    def runklv(self, data, tmp, set_id):
-        run = self.run_set(data, tmp, set_id)
-        return run.returncode, run.stderr.splitlines()
-
-    def check(self, data, org="SAMINC"):
-        run = self.run_klvadmin(data, "check", org)
-        return run.returncode, run.stdout.splitlines()
 
     def typed(self, data, tmp, view, ops):
         run = subprocess.run([KLVADMIN, "--data", data, "view", "SAMINC", view] + ops,

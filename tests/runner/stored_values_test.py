@@ -131,25 +131,11 @@ MASTER_CASES = [
 
 
 
-class StoredValues(installation.Copies, installation.Scratch, unittest.TestCase):
+class StoredValues(installation.CopyLines, installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.pristine_with_sets("klv-stored-values-test-", KLVADMIN, RUNKLV, ADMIN_PASSWORD, SETS,
                                KLV_SESSION_DATE="20251231")
-
-    def copy(self, sql, db="SAMINC.db"):
-        """A fresh copy of the installation with `sql` run on `db`:
-        its data folder, its report folder and its TMPDIR."""
-        data, tmp = self.fresh_copy(*([sql] if sql else []), db=db)
-        return data, self.reports, tmp
-
-    def runklv(self, data, tmp, set_id):
-        run = self.run_set(data, tmp, set_id)
-        return run.returncode, run.stderr.splitlines()
-
-    def check(self, data, org="SAMINC"):
-        run = self.run_klvadmin(data, "check", org)
-        return run.returncode, run.stdout.splitlines()
 
     def test_predefined_and_sample_records_pass(self):
         for org in ("SAMINC", "SAMLTD"):

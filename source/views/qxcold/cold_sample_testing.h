@@ -55,6 +55,36 @@ class ColdSampleTest : public tmpl::testing::SampleInstallTest {
   }
   static std::vector<host::Message> Messages() { return TakeMessages(); }
 
+  // The outcome of a put made with checks (store false) or without them and
+  // then inserted (store true; `put` is then the put's status). With no
+  // `message` the value is taken: no message, and a stored line is deleted
+  // again. Otherwise the put or insert fails with `message` as its first
+  // error and no line is stored.
+  void ExpectTakenOrRefused(host::Status put, bool store, const std::string* message) {
+    host::Status s = put;
+    if (store) {
+      ASSERT_EQ(s, 0);
+      s = host::viewInsert(line_.rvh, line_.view);
+    }
+    const auto messages = Messages();
+    int32_t exists = -1;
+    ASSERT_EQ(host::viewExists(line_.rvh, line_.view, &exists), 0);
+    if (message == nullptr) {
+      EXPECT_EQ(s, 0);
+      EXPECT_TRUE(messages.empty()) << messages.front().text;
+      if (store) {
+        EXPECT_EQ(exists, 1);
+        EXPECT_EQ(host::viewDelete(line_.rvh, line_.view), 0);
+      }
+      return;
+    }
+    EXPECT_TRUE(host::isError(s)) << s;
+    EXPECT_EQ(exists, 0);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front().text, *message);
+    EXPECT_EQ(messages.front().severity, 3);
+  }
+
   View line_;
 };
 

@@ -158,29 +158,10 @@ TEST_F(ColdSelectionsTest, CompaniesAndSegmentValuesSelectSomething) {
       for (const auto& [field, number] : c.numbers) ASSERT_EQ(PutInt16(field, number), 0);
       for (const auto& [field, text] : c.texts) ASSERT_EQ(PutText(field, text), 0);
       Messages();
-      host::Status s = PutText(c.field, c.value, !store);
-      if (store) {
-        ASSERT_EQ(s, 0);
-        s = host::viewInsert(line_.rvh, line_.view);
-      }
-      const auto messages = Messages();
-      int32_t exists = -1;
-      ASSERT_EQ(host::viewExists(line_.rvh, line_.view, &exists), 0);
-      if (c.message == nullptr) {
-        EXPECT_EQ(s, 0);
-        EXPECT_TRUE(messages.empty()) << messages.front().text;
-        if (store) {
-          EXPECT_EQ(exists, 1);
-          EXPECT_EQ(host::viewDelete(line_.rvh, line_.view), 0);
-        }
-        continue;
-      }
-      EXPECT_TRUE(host::isError(s)) << s;
-      EXPECT_EQ(exists, 0);
-      ASSERT_FALSE(messages.empty());
-      EXPECT_EQ(messages.front().text, c.message);
-      EXPECT_EQ(messages.front().severity, 3);
-      if (!store) {
+      const std::string message = c.message ? c.message : "";
+      ExpectTakenOrRefused(PutText(c.field, c.value, !store), store,
+                           c.message ? &message : nullptr);
+      if (c.message != nullptr && !store) {
         EXPECT_EQ(GetText(c.field, c.field == kAcctSegTo ? 45
                                    : c.field == kGroupId ? 12
                                                          : 6),

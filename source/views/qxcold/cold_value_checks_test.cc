@@ -267,28 +267,9 @@ TEST_F(ColdValueChecksTest, MeasuresLieWithinAnyPaper) {
       ASSERT_EQ(PutInt16(kFunction, 9), 0);
       Messages();
       // Put with checks, or without and then stored.
-      host::Status s = host::viewPut(line_.rvh, line_.view, m.field, packed, 10, !store);
-      if (store) {
-        ASSERT_EQ(s, 0);
-        s = host::viewInsert(line_.rvh, line_.view);
-      }
-      const auto messages = Messages();
-      int32_t exists = -1;
-      ASSERT_EQ(host::viewExists(line_.rvh, line_.view, &exists), 0);
-      if (m.message == nullptr) {
-        EXPECT_EQ(s, 0);
-        EXPECT_TRUE(messages.empty()) << messages.front().text;
-        if (store) {
-          EXPECT_EQ(exists, 1);
-          EXPECT_EQ(host::viewDelete(line_.rvh, line_.view), 0);
-        }
-        continue;
-      }
-      EXPECT_TRUE(host::isError(s)) << s;
-      EXPECT_EQ(exists, 0);
-      ASSERT_FALSE(messages.empty());
-      EXPECT_EQ(messages.front().text, at + m.message + bound);
-      EXPECT_EQ(messages.front().severity, 3);
+      const std::string message = m.message ? at + m.message + bound : "";
+      ExpectTakenOrRefused(host::viewPut(line_.rvh, line_.view, m.field, packed, 10, !store), store,
+                           m.message ? &message : nullptr);
     }
   }
 }

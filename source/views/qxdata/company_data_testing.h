@@ -33,17 +33,7 @@ class CompanyDataTest : public tmpl::testing::SampleInstallTest {
   }
 
   // The header and its detail composed both ways, as a form does.
-  std::pair<View, View> OpenGroupPair() {
-    View h = Open("QX0010");
-    View d = Open("QX0011");
-    const host::CompositeHandle toDetail[1] = {{d.rvh, d.view}};
-    const host::CompositeHandle toHeader[1] = {{h.rvh, h.view}};
-    EXPECT_EQ(host::viewCompCnt(h.rvh, h.view, 1), 0);
-    EXPECT_EQ(host::viewCompose(h.rvh, h.view, toDetail), 0);
-    EXPECT_EQ(host::viewCompCnt(d.rvh, d.view, 1), 0);
-    EXPECT_EQ(host::viewCompose(d.rvh, d.view, toHeader), 0);
-    return {h, d};
-  }
+  std::pair<View, View> OpenGroupPair() { return OpenComposed("QX0010", "QX0011"); }
 
   static host::Status PutText(const View& v, int32_t n, const std::string& text, bool verify,
                               size_t width) {

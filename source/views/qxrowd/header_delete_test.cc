@@ -58,14 +58,7 @@ class HeaderDeleteTest : public SampleInstallTest {
 
   // A company group with one member line, made through the composed views.
   void MakeGroup(const std::string& id) {
-    const View h = Open("QX0010");
-    const View d = Open("QX0011");
-    const host::CompositeHandle toDetail[1] = {{d.rvh, d.view}};
-    const host::CompositeHandle toHeader[1] = {{h.rvh, h.view}};
-    ASSERT_EQ(host::viewCompCnt(h.rvh, h.view, 1), 0);
-    ASSERT_EQ(host::viewCompose(h.rvh, h.view, toDetail), 0);
-    ASSERT_EQ(host::viewCompCnt(d.rvh, d.view, 1), 0);
-    ASSERT_EQ(host::viewCompose(d.rvh, d.view, toHeader), 0);
+    const auto [h, d] = OpenComposed("QX0010", "QX0011");
     ASSERT_EQ(host::viewInit(h.rvh, h.view), 0);
     ASSERT_EQ(PutText(h, qxcoyh::kGroupId, id), 0);
     ASSERT_EQ(PutText(h, qxcoyh::kDesc, "Group " + id), 0);

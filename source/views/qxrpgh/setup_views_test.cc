@@ -124,14 +124,7 @@ class SetupViewsTest : public tmpl::testing::SampleInstallTest {
   // the lines pending until the header is inserted.
   void InsertGroup(const char* header, const char* detail, const std::string& group,
                    const std::vector<std::string>& codes) {
-    const View h = Open(header);
-    const View d = Open(detail);
-    const host::CompositeHandle toDetail[1] = {{d.rvh, d.view}};
-    const host::CompositeHandle toHeader[1] = {{h.rvh, h.view}};
-    ASSERT_EQ(host::viewCompCnt(h.rvh, h.view, 1), 0);
-    ASSERT_EQ(host::viewCompose(h.rvh, h.view, toDetail), 0);
-    ASSERT_EQ(host::viewCompCnt(d.rvh, d.view, 1), 0);
-    ASSERT_EQ(host::viewCompose(d.rvh, d.view, toHeader), 0);
+    const auto [h, d] = OpenComposed(header, detail);
     ASSERT_EQ(host::viewInit(h.rvh, h.view), 0);
     ASSERT_EQ(Put(h, 1, group), 0);
     ASSERT_EQ(Put(h, 2, "Group " + group), 0);

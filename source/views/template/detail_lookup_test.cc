@@ -117,24 +117,28 @@ class DetailLookupTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   std::string previousDir_;
+  // Stored: H1 1000 A, 2000 B, 3000 C; H2 1000 P. Pending: D inserted, B
+  // deleted, C renamed E. (A change of the header key drops pending lines:
+  // each header posts.)
+  void StoredAndPending() {
+    Write(host::OP_INSERT, "H1", 1000, "A");
+    Write(host::OP_INSERT, "H1", 2000, "B");
+    Write(host::OP_INSERT, "H1", 3000, "C");
+    ASSERT_EQ(Op(host::OP_POST), 0);
+    Write(host::OP_INSERT, "H2", 1000, "P");
+    ASSERT_EQ(Op(host::OP_POST), 0);
+    Write(host::OP_INSERT, "H1", 4000, "D");
+    Write(host::OP_DELETE, "H1", 2000, "B");
+    Write(host::OP_UPDATE, "H1", 3000, "E");
+  }
+
   host::SessionId session_ = 0;
   host::LinkId link_ = 0;
   ViewInstance* v_ = nullptr;
 };
 
 TEST_F(DetailLookupTest, SeesStoredLinesThroughPendingChanges) {
-  // Stored: H1 1000 A, 2000 B, 3000 C; H2 1000 P.
-  Write(host::OP_INSERT, "H1", 1000, "A");
-  Write(host::OP_INSERT, "H1", 2000, "B");
-  Write(host::OP_INSERT, "H1", 3000, "C");
-  ASSERT_EQ(Op(host::OP_POST), 0);
-  // (A change of the header key drops pending lines: each header posts.)
-  Write(host::OP_INSERT, "H2", 1000, "P");
-  ASSERT_EQ(Op(host::OP_POST), 0);
-  // Pending: D inserted, B deleted, C renamed E.
-  Write(host::OP_INSERT, "H1", 4000, "D");
-  Write(host::OP_DELETE, "H1", 2000, "B");
-  Write(host::OP_UPDATE, "H1", 3000, "E");
+  ASSERT_NO_FATAL_FAILURE(StoredAndPending());
 
   const struct {
     const char* hdr;
@@ -159,16 +163,7 @@ TEST_F(DetailLookupTest, SeesStoredLinesThroughPendingChanges) {
 
 // Every line DetailLines lists for a header, as "SEQNO ID" in line order.
 TEST_F(DetailLookupTest, ListsEachLineItSeesOnce) {
-  Write(host::OP_INSERT, "H1", 1000, "A");
-  Write(host::OP_INSERT, "H1", 2000, "B");
-  Write(host::OP_INSERT, "H1", 3000, "C");
-  ASSERT_EQ(Op(host::OP_POST), 0);
-  Write(host::OP_INSERT, "H2", 1000, "P");
-  ASSERT_EQ(Op(host::OP_POST), 0);
-  // Pending: D inserted, B deleted, C renamed E.
-  Write(host::OP_INSERT, "H1", 4000, "D");
-  Write(host::OP_DELETE, "H1", 2000, "B");
-  Write(host::OP_UPDATE, "H1", 3000, "E");
+  ASSERT_NO_FATAL_FAILURE(StoredAndPending());
   const auto lines = [&](const std::vector<unsigned char>& probe,
                          const std::vector<unsigned char>* exclude) {
     std::vector<std::vector<unsigned char>> out;

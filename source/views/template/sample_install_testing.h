@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/link.h"
@@ -142,6 +143,18 @@ class SampleInstallTest : public ::testing::Test {
         << id;
     if (v.view != 0) open_.push_back(v);
     return v;
+  }
+
+  // Instances of a header view and its detail view composed both ways, as
+  // a form composes them; both closed after the test.
+  std::pair<View, View> OpenComposed(const char* header, const char* detail) {
+    const View h = Open(header), d = Open(detail);
+    const host::CompositeHandle toDetail[1] = {{d.rvh, d.view}}, toHeader[1] = {{h.rvh, h.view}};
+    EXPECT_EQ(host::viewCompCnt(h.rvh, h.view, 1), 0);
+    EXPECT_EQ(host::viewCompose(h.rvh, h.view, toDetail), 0);
+    EXPECT_EQ(host::viewCompCnt(d.rvh, d.view, 1), 0);
+    EXPECT_EQ(host::viewCompose(d.rvh, d.view, toHeader), 0);
+    return {h, d};
   }
 
   // The messages posted since the last call, then cleared.

@@ -185,12 +185,7 @@ TEST_F(GenSampleTest, ACancelOrAFailureAnywhereLeavesNoOutput) {
 
 TEST_F(GenSampleTest, TheCompanyLoopVisitsTheRunsCompanies) {
   // Two company groups: one of two members, one without members.
-  const View h = Open("QX0010"), d = Open("QX0011");
-  const host::CompositeHandle toDetail[1] = {{d.rvh, d.view}}, toHeader[1] = {{h.rvh, h.view}};
-  ASSERT_EQ(host::viewCompCnt(h.rvh, h.view, 1), 0);
-  ASSERT_EQ(host::viewCompose(h.rvh, h.view, toDetail), 0);
-  ASSERT_EQ(host::viewCompCnt(d.rvh, d.view, 1), 0);
-  ASSERT_EQ(host::viewCompose(d.rvh, d.view, toHeader), 0);
+  const auto [h, d] = OpenComposed("QX0010", "QX0011");
   const std::vector<std::pair<const char*, std::vector<std::pair<const char*, const char*>>>>
       groups = {{"GENCOY", {{"SAMINC", "SP"}, {"SAMEUR", "AV"}}}, {"GENNONE", {}}};
   for (const auto& [id, members] : groups) {

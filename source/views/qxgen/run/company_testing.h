@@ -43,12 +43,7 @@ class GenCompanyTest : public GenFieldsTest {
   // detail view (puts unchecked, the header's record check on insert).
   void StoreSet(const char* headerId, const char* detailId, const std::vector<FieldValue>& header,
                 const std::vector<std::vector<FieldValue>>& lines) {
-    const View h = Open(headerId), d = Open(detailId);
-    const host::CompositeHandle toDetail[1] = {{d.rvh, d.view}}, toHeader[1] = {{h.rvh, h.view}};
-    ASSERT_EQ(host::viewCompCnt(h.rvh, h.view, 1), 0);
-    ASSERT_EQ(host::viewCompose(h.rvh, h.view, toDetail), 0);
-    ASSERT_EQ(host::viewCompCnt(d.rvh, d.view, 1), 0);
-    ASSERT_EQ(host::viewCompose(d.rvh, d.view, toHeader), 0);
+    const auto [h, d] = OpenComposed(headerId, detailId);
     ASSERT_EQ(host::viewInit(h.rvh, h.view), 0);
     PutAll(h, header, false);
     for (const std::vector<FieldValue>& line : lines) {

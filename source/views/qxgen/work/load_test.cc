@@ -39,12 +39,7 @@ class LoadTest : public WorkInstallTest {
 
   // The detail view composed under its header, the header on set `id`.
   tmpl::CompositeSlot Detail(const char* header, const char* detail, const std::string& id) {
-    const View h = Open(header), d = Open(detail);
-    const host::CompositeHandle toDetail[1] = {{d.rvh, d.view}}, toHeader[1] = {{h.rvh, h.view}};
-    EXPECT_EQ(host::viewCompCnt(h.rvh, h.view, 1), 0);
-    EXPECT_EQ(host::viewCompose(h.rvh, h.view, toDetail), 0);
-    EXPECT_EQ(host::viewCompCnt(d.rvh, d.view, 1), 0);
-    EXPECT_EQ(host::viewCompose(d.rvh, d.view, toHeader), 0);
+    const auto [h, d] = OpenComposed(header, detail);
     std::string key = id;
     key.resize(12, ' ');
     EXPECT_EQ(host::viewPut(h.rvh, h.view, 1, key.data(), 12, false), 0);
