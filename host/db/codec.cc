@@ -75,6 +75,93 @@ size_t nextChar(const char* s, size_t len, size_t i, unsigned* cp) {
   return n;
 }
 
+// --- SQL values into fields (valueToField) -----------------------------------
+
+// A text field's value: the text, or the digits of a number stored in a
+// text column. HOST_OVERFLOW when it has more characters than the field.
+Status textValueToField(const FieldEntry& f, const SqlValue& v, void* p) {
+  std::string number;
+  if (v.kind == SQLITE_INTEGER) number = std::to_string(v.i);
+  else if (v.kind == SQLITE_FLOAT) number = std::to_string(v.d);
+  const std::string& t = number.empty() ? v.s : number;
+  if (!utf8FitsText(t.data(), t.size(), f.wLength)) return HOST_OVERFLOW;
+  utf8ToText(t.data(), t.size(), static_cast<char*>(p), f.wLength);
+  return 0;
+}
+
+// True for the fields stored as a whole number: packed, integer and
+// one-byte fields (and a bytes field of no bytes, which takes none).
+bool holdsWholeNumber(const FieldEntry& f) {
+  return f.type != kTypeReal && !(f.type == kTypeBytes && f.wLength > 1) &&
+         (isPacked(f.type) || isInteger(f.type) || f.type == kTypeBytes);
+}
+
+// The whole number of `v` into *out: an INTEGER, or a REAL that is integral
+// and within the 64-bit range (stored where an INTEGER was). DB_BAD_RECORD
+// for any other value.
+Status wholeNumberOf(const SqlValue& v, int64_t* out) {
+  if (v.kind == SQLITE_INTEGER) {
+    *out = v.i;
+    return 0;
+  }
+  if (v.kind != SQLITE_FLOAT) return DB_BAD_RECORD;
+  if (!(v.d >= -9.2e18 && v.d <= 9.2e18) || static_cast<double>(static_cast<int64_t>(v.d)) != v.d)
+    return DB_BAD_RECORD;
+  *out = static_cast<int64_t>(v.d);
+  return 0;
+}
+
+// Writes the whole number `iv` into a field that holdsWholeNumber: packed
+// (its scaled digits), integer or one byte. HOST_OVERFLOW when it is out of
+// the field's range; DB_BAD_RECORD for a packed field of an impossible
+// size or a bytes field of no bytes.
+Status wholeNumberToField(const FieldEntry& f, int64_t iv, void* p) {
+  if (isPacked(f.type)) {
+    uint8_t tmp[kDecMaxSize];
+    if (f.wLength < 1 || f.wLength > kDecMaxSize) return DB_BAD_RECORD;
+    Status st = decFromScaled(tmp, f.wLength, static_cast<__int128>(iv));
+    if (st != 0) return st;
+    memcpy(p, tmp, f.wLength);
+    return 0;
+  }
+  if (isInteger(f.type)) {
+    int size = f.wLength > 8 ? 8 : f.wLength;
+    int64_t lo, hi;
+    intRange(size, &lo, &hi);
+    if (iv < lo || iv > hi) return HOST_OVERFLOW;
+    storeInt(p, size, iv);
+    return 0;
+  }
+  if (f.type == kTypeBytes && f.wLength == 1) {
+    if (iv < 0 || iv > 255) return HOST_OVERFLOW;
+    *static_cast<uint8_t*>(p) = static_cast<uint8_t>(iv);
+    return 0;
+  }
+  return DB_BAD_RECORD;
+}
+
+// Writes `v` into an 8-byte real field: a REAL, or an INTEGER as a double.
+// DB_BAD_RECORD for any other value.
+Status realValueToField(const SqlValue& v, void* p) {
+  double d;
+  if (v.kind == SQLITE_FLOAT) d = v.d;
+  else if (v.kind == SQLITE_INTEGER) d = static_cast<double>(v.i);
+  else return DB_BAD_RECORD;
+  memcpy(p, &d, 8);
+  return 0;
+}
+
+// Writes the bytes of a BLOB or TEXT value into a field of any other type,
+// zero-filled after them. HOST_OVERFLOW when they are more than the field
+// holds; DB_BAD_RECORD for a value of another kind.
+Status bytesValueToField(const FieldEntry& f, const SqlValue& v, void* p) {
+  if (v.kind != SQLITE_BLOB && v.kind != SQLITE_TEXT) return DB_BAD_RECORD;
+  if (v.s.size() > f.wLength) return HOST_OVERFLOW;
+  memset(p, 0, f.wLength);
+  memcpy(p, v.s.data(), v.s.size());
+  return 0;
+}
+
 // --- secret fields -------------------------------------------------------
 
 // The installation's key, loaded on first use from the data directory of
@@ -260,63 +347,14 @@ Status valueToField(const FieldEntry& f, const SqlValue& v, void* p) {
     emptyField(f, p);
     return 0;
   }
-  if (f.type == kTypeText) {
-    // A number stored in a text column as its digits.
-    std::string number;
-    if (v.kind == SQLITE_INTEGER) number = std::to_string(v.i);
-    else if (v.kind == SQLITE_FLOAT) number = std::to_string(v.d);
-    const std::string& t = number.empty() ? v.s : number;
-    if (!utf8FitsText(t.data(), t.size(), f.wLength)) return HOST_OVERFLOW;
-    utf8ToText(t.data(), t.size(), static_cast<char*>(p), f.wLength);
-    return 0;
+  if (f.type == kTypeText) return textValueToField(f, v, p);
+  if (holdsWholeNumber(f)) {
+    int64_t iv = 0;
+    if (Status st = wholeNumberOf(v, &iv)) return st;
+    return wholeNumberToField(f, iv, p);
   }
-  // Numeric forms: accept an integral REAL where an INTEGER is stored.
-  int64_t iv = v.i;
-  if (f.type != kTypeReal && !(f.type == kTypeBytes && f.wLength > 1) &&
-      (isPacked(f.type) || isInteger(f.type) || f.type == kTypeBytes)) {
-    if (v.kind == SQLITE_FLOAT) {
-      if (!(v.d >= -9.2e18 && v.d <= 9.2e18) ||
-          static_cast<double>(static_cast<int64_t>(v.d)) != v.d)
-        return DB_BAD_RECORD;
-      iv = static_cast<int64_t>(v.d);
-    } else if (v.kind != SQLITE_INTEGER) {
-      return DB_BAD_RECORD;
-    }
-  }
-  if (isPacked(f.type)) {
-    uint8_t tmp[kDecMaxSize];
-    if (f.wLength < 1 || f.wLength > kDecMaxSize) return DB_BAD_RECORD;
-    Status st = decFromScaled(tmp, f.wLength, static_cast<__int128>(iv));
-    if (st != 0) return st;
-    memcpy(p, tmp, f.wLength);
-    return 0;
-  }
-  if (isInteger(f.type)) {
-    int size = f.wLength > 8 ? 8 : f.wLength;
-    int64_t lo, hi;
-    intRange(size, &lo, &hi);
-    if (iv < lo || iv > hi) return HOST_OVERFLOW;
-    storeInt(p, size, iv);
-    return 0;
-  }
-  if (f.type == kTypeReal && f.wLength == 8) {
-    double d;
-    if (v.kind == SQLITE_FLOAT) d = v.d;
-    else if (v.kind == SQLITE_INTEGER) d = static_cast<double>(v.i);
-    else return DB_BAD_RECORD;
-    memcpy(p, &d, 8);
-    return 0;
-  }
-  if (f.type == kTypeBytes && f.wLength == 1) {
-    if (iv < 0 || iv > 255) return HOST_OVERFLOW;
-    *static_cast<uint8_t*>(p) = static_cast<uint8_t>(iv);
-    return 0;
-  }
-  if (v.kind != SQLITE_BLOB && v.kind != SQLITE_TEXT) return DB_BAD_RECORD;
-  if (v.s.size() > f.wLength) return HOST_OVERFLOW;
-  memset(p, 0, f.wLength);
-  memcpy(p, v.s.data(), v.s.size());
-  return 0;
+  if (f.type == kTypeReal && f.wLength == 8) return realValueToField(v, p);
+  return bytesValueToField(f, v, p);
 }
 
 void secretToField(const FieldEntry& f, const std::string& stored, void* p) {

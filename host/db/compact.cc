@@ -256,72 +256,108 @@ int findRestField(const Layout& lay, std::string_view name, size_t* cursor) {
   return -1;
 }
 
-// Reads one member's value into field `f` at `p` (nullptr: read and drop).
+// Writes a member's string `s` (its escapes undone) into field `f` at `p`:
+// a text field takes it as text (a secret one as its sealed text), a field
+// of BLOB form as hex digits (DB_BAD_RECORD when they are not), any other
+// field as a text value (valueToField). HOST_OVERFLOW when a text has more
+// characters than the field.
+Status memberStringToField(const FieldEntry& f, const std::string& s, char* p) {
+  if (f.type == kTypeText) {
+    if (fieldIsSecret(f)) {
+      secretToField(f, s, p);
+      return 0;
+    }
+    if (!utf8FitsText(s.data(), s.size(), f.wLength)) return HOST_OVERFLOW;
+    utf8ToText(s.data(), s.size(), p, f.wLength);
+    return 0;
+  }
+  SqlValue v;
+  if (isBlobForm(f)) {
+    if (s.size() % 2 != 0) return DB_BAD_RECORD;
+    v.kind = SQLITE_BLOB;
+    for (size_t i = 0; i < s.size(); i += 2) {
+      const int hi = hexDigit(s[i]), lo = hexDigit(s[i + 1]);
+      if (hi < 0 || lo < 0) return DB_BAD_RECORD;
+      v.s.push_back(static_cast<char>(hi * 16 + lo));
+    }
+  } else {
+    v.kind = SQLITE_TEXT;
+    v.s = s;
+  }
+  return valueToField(f, v, p);
+}
+
+// Takes the bare token at the reader (a number, true, false or null), up to
+// the comma, brace or blank after it; *real when it holds a point or an
+// exponent. Empty when there is none.
+std::string_view readBareToken(Reader* r, bool* real) {
+  const char* start = r->p;
+  *real = false;
+  while (r->p < r->end && *r->p != ',' && *r->p != '}' && *r->p != ' ' && *r->p != '\n' &&
+         *r->p != '\t' && *r->p != '\r') {
+    if (*r->p == '.' || *r->p == 'e' || *r->p == 'E') *real = true;
+    ++r->p;
+  }
+  return std::string_view(start, static_cast<size_t>(r->p - start));
+}
+
+// The real number written in `token` into *out: 1e999 and -1e999 stand for
+// the infinities, a value too small to hold is 0. DB_BAD_RECORD when the
+// token is no number.
+Status realFromToken(std::string_view token, double* out) {
+  const char* first = token.data();
+  if (*first == '+') ++first;  // (from_chars takes no plus sign)
+  auto res = std::from_chars(first, token.data() + token.size(), *out);
+  if (res.ec == std::errc::result_out_of_range) {
+    const bool tiny =
+        token.find("e-") != std::string_view::npos || token.find("E-") != std::string_view::npos;
+    *out = tiny ? 0.0 : (token[0] == '-' ? -HUGE_VAL : HUGE_VAL);
+  } else if (res.ec != std::errc() || res.ptr != token.data() + token.size()) {
+    return DB_BAD_RECORD;
+  }
+  return 0;
+}
+
+// The value of a bare token other than null into *v: true and false as 1
+// and 0, an integer, or (`real`) a real number. DB_BAD_RECORD when it is
+// none of these.
+Status bareTokenValue(std::string_view token, bool real, SqlValue* v) {
+  if (token == "true" || token == "false") {
+    v->kind = SQLITE_INTEGER;
+    v->i = token == "true" ? 1 : 0;
+    return 0;
+  }
+  if (real) {
+    v->kind = SQLITE_FLOAT;
+    return realFromToken(token, &v->d);
+  }
+  v->kind = SQLITE_INTEGER;
+  auto res = std::from_chars(token.data(), token.data() + token.size(), v->i);
+  if (res.ec != std::errc() || res.ptr != token.data() + token.size()) return DB_BAD_RECORD;
+  return 0;
+}
+
+// Reads one member's value into field `f` at `p` (nullptr: read and drop);
+// `buf` holds the string read. null empties the field. DB_BAD_RECORD when
+// the value is no string, number, true, false or null; else the statuses
+// of writing it into the field.
 Status readValue(Reader* r, const FieldEntry* f, char* p, std::string* buf) {
   r->skipBlanks();
   if (r->p >= r->end) return DB_BAD_RECORD;
-  SqlValue v;
   if (*r->p == '"') {
     ++r->p;
     if (!readString(r, buf)) return DB_BAD_RECORD;
-    if (f == nullptr) return 0;
-    if (f->type == kTypeText) {
-      if (fieldIsSecret(*f)) {
-        secretToField(*f, *buf, p);
-        return 0;
-      }
-      if (!utf8FitsText(buf->data(), buf->size(), f->wLength)) return HOST_OVERFLOW;
-      utf8ToText(buf->data(), buf->size(), p, f->wLength);
-      return 0;
-    }
-    if (isBlobForm(*f)) {
-      if (buf->size() % 2 != 0) return DB_BAD_RECORD;
-      v.kind = SQLITE_BLOB;
-      for (size_t i = 0; i < buf->size(); i += 2) {
-        const int hi = hexDigit((*buf)[i]), lo = hexDigit((*buf)[i + 1]);
-        if (hi < 0 || lo < 0) return DB_BAD_RECORD;
-        v.s.push_back(static_cast<char>(hi * 16 + lo));
-      }
-    } else {
-      v.kind = SQLITE_TEXT;
-      v.s = *buf;
-    }
-    return valueToField(*f, v, p);
+    return f == nullptr ? 0 : memberStringToField(*f, *buf, p);
   }
-  const char* start = r->p;
   bool real = false;
-  while (r->p < r->end && *r->p != ',' && *r->p != '}' && *r->p != ' ' && *r->p != '\n' &&
-         *r->p != '\t' && *r->p != '\r') {
-    if (*r->p == '.' || *r->p == 'e' || *r->p == 'E') real = true;
-    ++r->p;
-  }
-  const std::string_view token(start, static_cast<size_t>(r->p - start));
+  const std::string_view token = readBareToken(r, &real);
   if (token.empty()) return DB_BAD_RECORD;
   if (token == "null") {
     if (f != nullptr) emptyField(*f, p);
     return 0;
   }
-  if (token == "true" || token == "false") {
-    v.kind = SQLITE_INTEGER;
-    v.i = token == "true" ? 1 : 0;
-  } else if (!real) {
-    v.kind = SQLITE_INTEGER;
-    auto res = std::from_chars(token.data(), token.data() + token.size(), v.i);
-    if (res.ec != std::errc() || res.ptr != token.data() + token.size()) return DB_BAD_RECORD;
-  } else {
-    v.kind = SQLITE_FLOAT;
-    const char* first = token.data();
-    if (*first == '+') ++first;  // (from_chars takes no plus sign)
-    auto res = std::from_chars(first, token.data() + token.size(), v.d);
-    if (res.ec == std::errc::result_out_of_range) {
-      // 1e999 and -1e999 stand for the infinities; a value too small is 0.
-      const bool tiny =
-          token.find("e-") != std::string_view::npos || token.find("E-") != std::string_view::npos;
-      v.d = tiny ? 0.0 : (token[0] == '-' ? -HUGE_VAL : HUGE_VAL);
-    } else if (res.ec != std::errc() || res.ptr != token.data() + token.size()) {
-      return DB_BAD_RECORD;
-    }
-  }
+  SqlValue v;
+  if (Status s = bareTokenValue(token, real, &v)) return s;
   return f == nullptr ? 0 : valueToField(*f, v, p);
 }
 
