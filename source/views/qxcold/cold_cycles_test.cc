@@ -149,7 +149,8 @@ TEST_F(ColdCyclesTest, TheCheckModesLetItPass) {
 // named, and a circle closed within the edit is refused when its last
 // reference is typed; a column neither stored nor added is refused.
 TEST_F(ColdCyclesTest, PendingLinesOfAHeadersEditTakePart) {
-  const auto [h, d] = OpenComposed("QX0120", "QX0121");
+  const View h = Open("QX0120"), d = Open("QX0121");
+  Compose(h, d);
   ASSERT_EQ(host::viewInit(h.rvh, h.view), 0);
   ASSERT_EQ(host::viewPut(h.rvh, h.view, 1, "EDIT", 4, false), 0);
   const auto put = [&](int32_t field, const std::string& text, bool verify) {

@@ -33,7 +33,11 @@ class CompanyDataTest : public tmpl::testing::SampleInstallTest {
   }
 
   // The header and its detail composed both ways, as a form does.
-  std::pair<View, View> OpenGroupPair() { return OpenComposed("QX0010", "QX0011"); }
+  std::pair<View, View> OpenGroupPair() {
+    const View h = Open("QX0010"), d = Open("QX0011");
+    Compose(h, d);
+    return {h, d};
+  }
 
   static host::Status PutText(const View& v, int32_t n, const std::string& text, bool verify,
                               size_t width) {

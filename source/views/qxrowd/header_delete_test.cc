@@ -58,7 +58,8 @@ class HeaderDeleteTest : public SampleInstallTest {
 
   // A company group with one member line, made through the composed views.
   void MakeGroup(const std::string& id) {
-    const auto [h, d] = OpenComposed("QX0010", "QX0011");
+    const View h = Open("QX0010"), d = Open("QX0011");
+    Compose(h, d);
     ASSERT_EQ(host::viewInit(h.rvh, h.view), 0);
     ASSERT_EQ(PutText(h, qxcoyh::kGroupId, id), 0);
     ASSERT_EQ(PutText(h, qxcoyh::kDesc, "Group " + id), 0);

@@ -124,7 +124,8 @@ class SetupViewsTest : public tmpl::testing::SampleInstallTest {
   // the lines pending until the header is inserted.
   void InsertGroup(const char* header, const char* detail, const std::string& group,
                    const std::vector<std::string>& codes) {
-    const auto [h, d] = OpenComposed(header, detail);
+    const View h = Open(header), d = Open(detail);
+    Compose(h, d);
     ASSERT_EQ(host::viewInit(h.rvh, h.view), 0);
     ASSERT_EQ(Put(h, 1, group), 0);
     ASSERT_EQ(Put(h, 2, "Group " + group), 0);

@@ -20,7 +20,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "host/link.h"
@@ -145,16 +144,14 @@ class SampleInstallTest : public ::testing::Test {
     return v;
   }
 
-  // Instances of a header view and its detail view composed both ways, as
-  // a form composes them; both closed after the test.
-  std::pair<View, View> OpenComposed(const char* header, const char* detail) {
-    const View h = Open(header), d = Open(detail);
+  // Composes instances of a header view and its detail view both ways, as
+  // a form composes them.
+  static void Compose(const View& h, const View& d) {
     const host::CompositeHandle toDetail[1] = {{d.rvh, d.view}}, toHeader[1] = {{h.rvh, h.view}};
     EXPECT_EQ(host::viewCompCnt(h.rvh, h.view, 1), 0);
     EXPECT_EQ(host::viewCompose(h.rvh, h.view, toDetail), 0);
     EXPECT_EQ(host::viewCompCnt(d.rvh, d.view, 1), 0);
     EXPECT_EQ(host::viewCompose(d.rvh, d.view, toHeader), 0);
-    return {h, d};
   }
 
   // The messages posted since the last call, then cleared.

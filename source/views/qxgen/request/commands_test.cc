@@ -185,7 +185,8 @@ TEST_F(GenSampleTest, ACancelOrAFailureAnywhereLeavesNoOutput) {
 
 TEST_F(GenSampleTest, TheCompanyLoopVisitsTheRunsCompanies) {
   // Two company groups: one of two members, one without members.
-  const auto [h, d] = OpenComposed("QX0010", "QX0011");
+  const View h = Open("QX0010"), d = Open("QX0011");
+  Compose(h, d);
   const std::vector<std::pair<const char*, std::vector<std::pair<const char*, const char*>>>>
       groups = {{"GENCOY", {{"SAMINC", "SP"}, {"SAMEUR", "AV"}}}, {"GENNONE", {}}};
   for (const auto& [id, members] : groups) {

@@ -43,7 +43,8 @@ class GenCompanyTest : public GenFieldsTest {
   // detail view (puts unchecked, the header's record check on insert).
   void StoreSet(const char* headerId, const char* detailId, const std::vector<FieldValue>& header,
                 const std::vector<std::vector<FieldValue>>& lines) {
-    const auto [h, d] = OpenComposed(headerId, detailId);
+    const View h = Open(headerId), d = Open(detailId);
+    Compose(h, d);
     ASSERT_EQ(host::viewInit(h.rvh, h.view), 0);
     PutAll(h, header, false);
     for (const std::vector<FieldValue>& line : lines) {

@@ -39,7 +39,8 @@ class LoadTest : public WorkInstallTest {
 
   // The detail view composed under its header, the header on set `id`.
   tmpl::CompositeSlot Detail(const char* header, const char* detail, const std::string& id) {
-    const auto [h, d] = OpenComposed(header, detail);
+    const View h = Open(header), d = Open(detail);
+    Compose(h, d);
     std::string key = id;
     key.resize(12, ' ');
     EXPECT_EQ(host::viewPut(h.rvh, h.view, 1, key.data(), 12, false), 0);
