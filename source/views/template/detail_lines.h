@@ -188,8 +188,8 @@ host::Status DtlOrderTo(ViewInstance* v, int32_t k);
 
 // --- the handlers of detail_records.cc ---------------------------------------------------
 // Each is an OpHandler of the dispatch table (detail_layer.cc). Without the
-// line cache (no state, open flag 0x40 or 0x80) each hands over to the
-// template's own operation.
+// line cache (no state, open flag 0x40 or 0x80) read, exists, the writes
+// and the fetches hand over to the template's own operation.
 
 // Read and read-lock: the rights first; then the line under the record's
 // key, through the pending lines, into the image (calculated fields,
