@@ -74,8 +74,8 @@ def reach(edges):
 
 
 # The template's layer headers: private to source/views/template.
-LAYER_HEADERS = ("header_layer", "detail_layer", "extension_layer", "extension_browse", "extension_own",
-                 "process_layer", "two_table")
+LAYER_HEADERS = ("header_layer", "detail_layer", "detail_lines", "extension_layer",
+                 "extension_browse", "extension_own", "process_layer", "two_table", "browse_state")
 TEMPLATE = os.path.join("source", "views", "template")
 # Where code that could include a template header lives.
 CODE_ROOTS = ("source", "host", "tests", "bench", "samples")
