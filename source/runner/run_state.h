@@ -16,6 +16,8 @@
 
 namespace runner {
 
+// --- startup.cc, runklv.cc ------------------------------------------------------
+
 // The views the runner holds open, by ID.
 struct Views {
   std::map<std::string, std::unique_ptr<host::HostView>> open;

@@ -14,6 +14,8 @@
 
 namespace runner {
 
+// --- report.cc -----------------------------------------------------------------
+
 // Where one report goes, as the set asks.
 struct ReportTarget {
   int delMethod = 0;           // 1 printer, 2 the engine's own folder, 3 and 4 a file
