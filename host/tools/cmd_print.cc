@@ -140,78 +140,114 @@ std::string RefusedOut(const Context& ctx, const std::string& out) {
   return "";
 }
 
-}  // namespace
-
-int cmdPrint(Context& ctx, const Args& args) {
+// The words of a print command line.
+struct PrintRequest {
   std::string org, seqno, layout, out, user;
-  int format = 1;
+  int format = 1;  // the report object's format number (kFormats)
+};
+
+// Takes the command line apart into *req: 0, or the usage error's status
+// for an unknown option or format, a missing value or a word too many.
+int ParsePrintArgs(const Args& args, PrintRequest* req) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const bool value = i + 1 < args.size();
     if (a == "--layout" && value) {
-      layout = args[++i];
+      req->layout = args[++i];
     } else if (a == "--out" && value) {
-      out = args[++i];
+      req->out = args[++i];
     } else if (a == "--user" && value) {
-      user = args[++i];
+      req->user = args[++i];
     } else if (a == "--format" && value) {
       const std::string f = args[++i];
-      format = 0;
+      req->format = 0;
       for (const FormatName& n : kFormats)
-        if (f == n.name) format = n.number;
-      if (format == 0)
+        if (f == n.name) req->format = n.number;
+      if (req->format == 0)
         return usageError("print", "unknown format '" + f + "' (pdf, rtf, xls, xls-data or xlsx)");
     } else if (a.rfind("--", 0) == 0) {
       return usageError("print", "unknown option or missing value: " + a);
-    } else if (org.empty()) {
-      org = a;
-    } else if (seqno.empty()) {
-      seqno = a;
+    } else if (req->org.empty()) {
+      req->org = a;
+    } else if (req->seqno.empty()) {
+      req->seqno = a;
     } else {
       return usageError("print", "unexpected argument: " + a);
     }
   }
-  if (org.empty() || seqno.empty()) return usageError("print", "ORGID and SEQNO expected");
-  if (out.empty()) return usageError("print", "--out FILE expected");
-  if (!RunNumber(seqno)) return usageError("print", "'" + seqno + "' is no run number (digits)");
-  if (const std::string why = RefusedOut(ctx, out); !why.empty()) {
+  return 0;
+}
+
+// The checks made before anything is signed on: the words present, the
+// run number digits, --out a file that may be replaced. 0, or the usage
+// error's status, or 1 with the refusal of --out on stderr.
+int CheckPrintRequest(const Context& ctx, const PrintRequest& req) {
+  if (req.org.empty() || req.seqno.empty()) return usageError("print", "ORGID and SEQNO expected");
+  if (req.out.empty()) return usageError("print", "--out FILE expected");
+  if (!RunNumber(req.seqno))
+    return usageError("print", "'" + req.seqno + "' is no run number (digits)");
+  if (const std::string why = RefusedOut(ctx, req.out); !why.empty()) {
     std::fprintf(stderr, "klvadmin: print: %s\n", why.c_str());
     return 1;
   }
+  return 0;
+}
 
-  host::HostSession hs;
-  if (const int rc = signOnCompany(ctx, "print", org, user, &hs, 1); rc != 0) return rc;
+// The layout run `req.seqno` prints through (--layout, else the one runklv
+// would choose), checked through the report engine's layout lookup. True
+// and *layout, or false with the engine's message on stderr.
+bool ChoosePrintLayout(host::HostSession& hs, const PrintRequest& req, std::string* layout) {
   // The paper comes from the specification's PAGESIZE, else from the
   // standard paper the run was laid out for; a run that fits none was laid
   // out for a paper of its own (a user layout's WIDTHxHEIGHT may give it).
   int orientation = host::kPortrait, pageSize = host::kPaperNotKnown;
-  std::string chosen = LayoutOfSpecification(hs, seqno, &orientation, &pageSize);
-  if (chosen.empty()) chosen = LayoutOfRun(hs, seqno, &orientation, &pageSize);
+  std::string chosen = LayoutOfSpecification(hs, req.seqno, &orientation, &pageSize);
+  if (chosen.empty()) chosen = LayoutOfRun(hs, req.seqno, &orientation, &pageSize);
   if (chosen.empty()) chosen = "QXLTRP01";
-  if (layout.empty()) {
-    layout = chosen;
+  if (req.layout.empty()) {
+    *layout = chosen;
   } else {
     // A layout file that sets no orientation (a graph layout) is a user
     // layout: it goes behind the letter layout of the run's orientation.
-    layout = host::givenLayoutName(layout, orientation, hs.dataDirectory());
+    *layout = host::givenLayoutName(req.layout, orientation, hs.dataDirectory());
   }
-  if (std::string why; host::checkReportLayout(layout, hs.dataDirectory(), &why, pageSize) != 0) {
+  if (std::string why; host::checkReportLayout(*layout, hs.dataDirectory(), &why, pageSize) != 0) {
     std::fprintf(stderr, "klvadmin: print: %s\n", why.c_str());
-    return 1;
+    return false;
   }
+  return true;
+}
+
+// Prints the run through `layout` into req.out with the report engine: 0
+// and the line saying so on stdout, or 1 with the session's messages on
+// stderr.
+int PrintRunInto(host::HostSession& hs, const PrintRequest& req, const std::string& layout) {
   host::Report report(hs, layout, "", "KLV Print Report");
-  report.setParameter("SEQNO", seqno);
+  report.setParameter("SEQNO", req.seqno);
   report.setDestination(2);
-  report.setFormat(format);
-  report.setFileName(out);
+  report.setFormat(req.format);
+  report.setFileName(req.out);
   if (report.print() != 0) {
     for (const std::string& m : hs.errors())
       std::fprintf(stderr, "klvadmin: print: %s\n", m.c_str());
     return 1;
   }
-  std::printf("printed run %s of %s through %s into %s\n", seqno.c_str(), org.c_str(),
-              layout.c_str(), out.c_str());
+  std::printf("printed run %s of %s through %s into %s\n", req.seqno.c_str(), req.org.c_str(),
+              layout.c_str(), req.out.c_str());
   return 0;
+}
+
+}  // namespace
+
+int cmdPrint(Context& ctx, const Args& args) {
+  PrintRequest req;
+  if (const int rc = ParsePrintArgs(args, &req); rc != 0) return rc;
+  if (const int rc = CheckPrintRequest(ctx, req); rc != 0) return rc;
+  host::HostSession hs;
+  if (const int rc = signOnCompany(ctx, "print", req.org, req.user, &hs, 1); rc != 0) return rc;
+  std::string layout;
+  if (!ChoosePrintLayout(hs, req, &layout)) return 1;
+  return PrintRunInto(hs, req, layout);
 }
 
 }  // namespace klvadmin

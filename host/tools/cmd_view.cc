@@ -416,66 +416,76 @@ int Console::Run(const Op& op) {
   return 0;
 }
 
-}  // namespace
-
-int cmdView(Context& ctx, const Args& args) {
+// The words of a view command line: the company, the view, the options and
+// the operations' words.
+struct ViewRequest {
   std::string org, viewId, user, script;
-  bool system = false;
+  bool system = false;  // --system: the view's records in the system database
   Args words;
-  size_t i = 0;
-  for (; i < args.size(); ++i) {
+};
+
+// Takes the command line apart into *req: 0, or the usage error's status
+// for an unknown option or a missing value.
+int ParseViewArgs(const Args& args, ViewRequest* req) {
+  for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--user" && i + 1 < args.size()) {
-      user = args[++i];
+      req->user = args[++i];
     } else if (args[i] == "--script" && i + 1 < args.size()) {
-      script = args[++i];
+      req->script = args[++i];
     } else if (args[i] == "--system") {
-      system = true;
+      req->system = true;
     } else if (args[i].rfind("--", 0) == 0) {
       return usageError("view", "unknown option or missing value: " + args[i]);
-    } else if (org.empty()) {
-      org = args[i];
-    } else if (viewId.empty()) {
-      viewId = args[i];
+    } else if (req->org.empty()) {
+      req->org = args[i];
+    } else if (req->viewId.empty()) {
+      req->viewId = args[i];
     } else {
-      words.push_back(args[i]);
+      req->words.push_back(args[i]);
     }
   }
-  if (org.empty() || viewId.empty()) return usageError("view", "ORGID and VIEWID expected");
-  if (!script.empty()) {
-    std::ifstream in(script);
-    if (!in) return fail(ctx, "view", "cannot read script " + script);
-    Args fromFile;
-    std::string line;
-    int lineNo = 0;
-    while (std::getline(in, line)) {
-      ++lineNo;
-      // A NUL would end the value at the view boundary and drop the rest
-      // of the line unseen.
-      if (line.find('\0') != std::string::npos)
-        return usageError("view",
-                          script + ":" + std::to_string(lineNo) + ": the line holds a NUL byte");
-      if (!splitLine(line, &fromFile)) {
-        return usageError("view", script + ":" + std::to_string(lineNo) + ": unclosed quote");
-      }
-    }
-    words.insert(words.begin(), fromFile.begin(), fromFile.end());
-  }
-  std::vector<Op> ops;
-  std::string why;
-  if (!parseOps(words, &ops, &why)) return usageError("view", why);
-  if (ops.empty()) return usageError("view", "no operations given");
+  return 0;
+}
 
-  host::HostSession hs;
-  if (const int rc = signOnCompany(ctx, "view", org, user, &hs, 1); rc != 0) return rc;
-  // The organisation and user views and the currency views (currencies,
-  // rate types, currency tables, rates) keep their records in the system
-  // database, whichever company the console signed on to.
-  for (const char* v : {"CS0003", "CS0004", "CS0005", "CS0006"}) {
-    if (viewId == v) system = true;
+// Puts the words of script file `script` before *words: 0, or 1 when the
+// file cannot be read, or the usage error's status naming the line that
+// holds a NUL byte or an unclosed quote.
+int ReadViewScript(const Context& ctx, const std::string& script, Args* words) {
+  std::ifstream in(script);
+  if (!in) return fail(ctx, "view", "cannot read script " + script);
+  Args fromFile;
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    // A NUL would end the value at the view boundary and drop the rest
+    // of the line unseen.
+    if (line.find('\0') != std::string::npos)
+      return usageError("view",
+                        script + ":" + std::to_string(lineNo) + ": the line holds a NUL byte");
+    if (!splitLine(line, &fromFile)) {
+      return usageError("view", script + ":" + std::to_string(lineNo) + ": unclosed quote");
+    }
   }
-  if (viewId.rfind("AS", 0) == 0) system = true;
-  const host::LinkId link = system ? hs.systemLink() : hs.companyLink();
-  Console console{hs, viewId, link, nullptr, nullptr, {}, false, org, {}};
+  words->insert(words->begin(), fromFile.begin(), fromFile.end());
+  return 0;
+}
+
+// Whether view `viewId` keeps its records in the system database: asked
+// for (--system), or the organisation and user views and the currency
+// views (currencies, rate types, currency tables, rates), whichever
+// company the console signed on to.
+bool OnSystemLink(const std::string& viewId, bool asked) {
+  for (const char* v : {"CS0003", "CS0004", "CS0005", "CS0006"}) {
+    if (viewId == v) return true;
+  }
+  return asked || viewId.rfind("AS", 0) == 0;
+}
+
+// Runs `ops` in order on the console: 0 when each ran (or failed under
+// try), else the status of the first that failed. Either way a detail's
+// lines left unsaved are warned of.
+int RunViewOps(Console& console, const std::vector<Op>& ops) {
   if (const int rc = console.ReadSecrets(ops); rc != 0) return rc;
   for (const Op& op : ops) {
     console.trying = op.tried;
@@ -489,6 +499,28 @@ int cmdView(Context& ctx, const Args& args) {
   console.detail.reset();
   console.view.reset();
   return 0;
+}
+
+}  // namespace
+
+int cmdView(Context& ctx, const Args& args) {
+  ViewRequest req;
+  if (const int rc = ParseViewArgs(args, &req); rc != 0) return rc;
+  if (req.org.empty() || req.viewId.empty()) return usageError("view", "ORGID and VIEWID expected");
+  if (!req.script.empty()) {
+    if (const int rc = ReadViewScript(ctx, req.script, &req.words); rc != 0) return rc;
+  }
+  std::vector<Op> ops;
+  std::string why;
+  if (!parseOps(req.words, &ops, &why)) return usageError("view", why);
+  if (ops.empty()) return usageError("view", "no operations given");
+
+  host::HostSession hs;
+  if (const int rc = signOnCompany(ctx, "view", req.org, req.user, &hs, 1); rc != 0) return rc;
+  const host::LinkId link =
+      OnSystemLink(req.viewId, req.system) ? hs.systemLink() : hs.companyLink();
+  Console console{hs, req.viewId, link, nullptr, nullptr, {}, false, req.org, {}};
+  return RunViewOps(console, ops);
 }
 
 void viewHelp(FILE* out, const Context& ctx) {

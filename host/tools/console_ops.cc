@@ -57,6 +57,74 @@ const OpDef* FindOp(const std::string& word) {
   return nullptr;
 }
 
+// The prefixes of the operation at words[*i], in this order: try, then
+// detail; each sets its flag of *op and moves *i past it. False with *why
+// when a prefix ends the words.
+bool TakePrefixes(const Args& words, size_t* i, Op* op, std::string* why) {
+  for (const auto& [prefix, flag] : {std::pair<const char*, bool*>{"try", &op->tried},
+                                     std::pair<const char*, bool*>{"detail", &op->detail}}) {
+    if (words[*i] != prefix) continue;
+    *flag = true;
+    if (++*i >= words.size()) {
+      *why = std::string(prefix) + " needs an operation";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The words from words[*i] up to the next operation or prefix, into *out.
+void TakeUntilOp(const Args& words, size_t* i, Args* out) {
+  while (*i < words.size() && FindOp(words[*i]) == nullptr) out->push_back(words[(*i)++]);
+}
+
+// The arguments of op->def from words[*i] on, by its ArgKind, into
+// op->args, *i moved past them. False with *why naming what is missing or
+// malformed.
+bool TakeArgs(const Args& words, size_t* i, Op* op, std::string* why) {
+  const OpDef* def = op->def;
+  switch (def->args) {
+    case ArgKind::kNone: return true;
+    case ArgKind::kAssign:
+      while (*i < words.size() && FindOp(words[*i]) == nullptr) {
+        if (words[*i].find('=') == std::string::npos || words[*i][0] == '=') {
+          *why = "put takes FIELD=VALUE, not '" + host::shownValue(words[*i]) + "'";
+          return false;
+        }
+        op->args.push_back(words[(*i)++]);
+      }
+      if (op->args.empty()) {
+        *why = "put needs FIELD=VALUE";
+        return false;
+      }
+      return true;
+    case ArgKind::kFields:
+      TakeUntilOp(words, i, &op->args);
+      if (op->args.empty()) {
+        *why = "get needs a field";
+        return false;
+      }
+      return true;
+    case ArgKind::kText:
+      if (*i >= words.size()) {
+        *why = std::string(def->name) + " needs a text";
+        return false;
+      }
+      op->args.push_back(words[(*i)++]);
+      return true;
+    case ArgKind::kFilter:
+    case ArgKind::kList:
+      if (*i >= words.size()) {
+        *why = std::string(def->name) + " needs a filter (\"\" for all records)";
+        return false;
+      }
+      op->args.push_back(words[(*i)++]);
+      if (def->args == ArgKind::kList) TakeUntilOp(words, i, &op->args);
+      return true;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool splitLine(const std::string& line, Args* out) {
@@ -97,64 +165,15 @@ bool splitLine(const std::string& line, Args* out) {
 
 bool parseOps(const Args& words, std::vector<Op>* ops, std::string* why) {
   for (size_t i = 0; i < words.size();) {
-    // The prefixes, in this order: try, then detail.
-    bool tried = false, detail = false;
-    for (const auto& [prefix, flag] : {std::pair<const char*, bool*>{"try", &tried},
-                                       std::pair<const char*, bool*>{"detail", &detail}}) {
-      if (words[i] != prefix) continue;
-      *flag = true;
-      if (++i >= words.size()) {
-        *why = std::string(prefix) + " needs an operation";
-        return false;
-      }
-    }
-    const OpDef* def = FindOp(words[i]);
-    if (def == nullptr || IsPrefix(words[i])) {
+    Op op{nullptr, {}, false, false};
+    if (!TakePrefixes(words, &i, &op, why)) return false;
+    op.def = FindOp(words[i]);
+    if (op.def == nullptr || IsPrefix(words[i])) {
       *why = "unknown operation '" + host::shownValue(words[i]) + "'";
       return false;
     }
-    Op op{def, {}, detail, tried};
     ++i;
-    switch (def->args) {
-      case ArgKind::kNone: break;
-      case ArgKind::kAssign:
-        while (i < words.size() && FindOp(words[i]) == nullptr) {
-          if (words[i].find('=') == std::string::npos || words[i][0] == '=') {
-            *why = "put takes FIELD=VALUE, not '" + host::shownValue(words[i]) + "'";
-            return false;
-          }
-          op.args.push_back(words[i++]);
-        }
-        if (op.args.empty()) {
-          *why = "put needs FIELD=VALUE";
-          return false;
-        }
-        break;
-      case ArgKind::kFields:
-        while (i < words.size() && FindOp(words[i]) == nullptr) op.args.push_back(words[i++]);
-        if (op.args.empty()) {
-          *why = "get needs a field";
-          return false;
-        }
-        break;
-      case ArgKind::kText:
-        if (i >= words.size()) {
-          *why = std::string(def->name) + " needs a text";
-          return false;
-        }
-        op.args.push_back(words[i++]);
-        break;
-      case ArgKind::kFilter:
-      case ArgKind::kList:
-        if (i >= words.size()) {
-          *why = std::string(def->name) + " needs a filter (\"\" for all records)";
-          return false;
-        }
-        op.args.push_back(words[i++]);
-        if (def->args == ArgKind::kList)
-          while (i < words.size() && FindOp(words[i]) == nullptr) op.args.push_back(words[i++]);
-        break;
-    }
+    if (!TakeArgs(words, &i, &op, why)) return false;
     ops->push_back(std::move(op));
   }
   return true;

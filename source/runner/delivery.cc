@@ -13,12 +13,14 @@
 #include <string>
 #include <system_error>
 
+#include "delivery.h"
 #include "delivery_journal.h"
 #include "host/files.h"
 #include "host/host_session.h"
 #include "host/output.h"
 #include "host/owner_lock.h"
-#include "runner.h"
+#include "run_state.h"
+#include "variables.h"
 
 namespace runner {
 namespace fs = std::filesystem;

@@ -13,8 +13,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runner.h"
-
 namespace runner {
 namespace fs = std::filesystem;
 

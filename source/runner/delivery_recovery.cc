@@ -18,9 +18,10 @@
 #include <sstream>
 #include <system_error>
 
+#include "delivery.h"
 #include "delivery_journal.h"
 #include "host/owner_lock.h"
-#include "runner.h"
+#include "variables.h"
 
 namespace runner {
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 
 #include "host/paper.h"
 #include "host/report.h"
-#include "runner.h"
+#include "layout_params.h"
 
 namespace runner {
 namespace {

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "runner.h"
+#include "layout_params.h"
+#include "report_set.h"
 
 namespace runner {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "host/output.h"
 #include "host/status.h"
-#include "runner.h"
+#include "pdf_merge.h"
 
 namespace runner {
 namespace {

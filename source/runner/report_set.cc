@@ -10,9 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "delivery.h"
 #include "host/crypto.h"
-#include "runner.h"
+#include "report_set.h"
+#include "run_folder.h"
+#include "run_state.h"
 #include "set_records.h"
+#include "set_report.h"
 
 namespace runner {
 namespace fs = std::filesystem;

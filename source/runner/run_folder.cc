@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "host/owner_lock.h"
-#include "runner.h"
+#include "run_folder.h"
 
 namespace runner {
 namespace fs = std::filesystem;

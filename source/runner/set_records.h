@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "host/status.h"
-#include "runner.h"
+#include "layout_params.h"
+#include "run_state.h"
+#include "set_settings.h"
 
 namespace runner {
 

@@ -15,7 +15,8 @@
 #include <system_error>
 
 #include "host/mail_rules.h"
-#include "runner.h"
+#include "run_state.h"
+#include "smtp.h"
 
 namespace runner {
 namespace {

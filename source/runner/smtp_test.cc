@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "runner.h"
+#include "host/value_text.h"
+#include "smtp.h"
 
 namespace runner {
 namespace {

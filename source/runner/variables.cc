@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "runner.h"
+#include "host/value_text.h"
+#include "variables.h"
 
 namespace runner {
 namespace {

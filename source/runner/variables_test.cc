@@ -3,7 +3,8 @@
 
 #include <string>
 
-#include "runner.h"
+#include "host/value_text.h"
+#include "variables.h"
 
 namespace runner {
 namespace {
