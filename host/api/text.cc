@@ -62,6 +62,28 @@ size_t textCopyBounded(char* dst, const char* src, size_t size) {
   return n;
 }
 
+size_t textCopyKeepingEnds(char* dst, const std::string& src, size_t size) {
+  if (dst == nullptr || size == 0) return 0;
+  if (src.size() < size) return textCopyBounded(dst, src.c_str(), size);
+  static constexpr char kJoin[] = "...";
+  constexpr size_t kJoinLength = sizeof kJoin - 1;
+  if (size - 1 < 2 * kJoinLength) return textCopyBounded(dst, src.c_str(), size);
+  const auto continuation = [&](size_t i) {
+    return (static_cast<unsigned char>(src[i]) & 0xC0) == 0x80;
+  };
+  const size_t room = size - 1 - kJoinLength;
+  size_t head = room / 2;
+  while (head > 0 && continuation(head)) --head;
+  size_t tail = src.size() - (room - room / 2);
+  while (tail < src.size() && continuation(tail)) ++tail;
+  std::memcpy(dst, src.data(), head);
+  std::memcpy(dst + head, kJoin, kJoinLength);
+  std::memcpy(dst + head + kJoinLength, src.data() + tail, src.size() - tail);
+  const size_t n = head + kJoinLength + (src.size() - tail);
+  dst[n] = '\0';
+  return n;
+}
+
 char* textTrimLeading(char* text) {
   if (text == nullptr) return text;
   size_t skip = 0;

@@ -55,6 +55,39 @@ TEST(TextCopyBounded, SourceThatIsTheBufferIsCutInPlace) {
   EXPECT_STREQ(over, "abcde");
 }
 
+// A text too long for its block keeps both ends: the middle gives way.
+TEST(TextCopyKeepingEnds, ACutTextKeepsItsBeginningAndItsEnd) {
+  const std::string path = "/a/long/folder/" + std::string(40, 'f') + "/SAMINC.db";
+  const std::string message = "commit: disk I/O error (" + path + " is full)";
+  struct Case {
+    std::string src;
+    size_t size;
+    std::string expect;
+  };
+  const Case cases[] = {
+      {"short", 16, "short"},
+      {"exactly 15 char", 16, "exactly 15 char"},   // fits with its terminator
+      {"sixteen chars ok", 16, "sixtee...ars ok"},  // one over: 6 + ... + 6
+      {"abcdefghij", 6, "abcde"},                   // too small to join: cut
+      {message, 41, "commit: disk I/O e.../SAMINC.db is full)"},
+      // A two-byte character at the head's cut or at the tail's start is
+      // left out whole: the result never holds a broken character.
+      {"abcd\xC3\xA9"
+       "fghijklmnop",
+       14, "abcd...lmnop"},
+      {"123456789\xC3\xA9xyz", 12, "1234...xyz"},
+  };
+  for (const Case& c : cases) {
+    char buf[64];
+    std::memset(buf, '#', sizeof buf);
+    const size_t n = host::textCopyKeepingEnds(buf, c.src, c.size);
+    EXPECT_EQ(std::string(buf), c.expect) << c.src;
+    EXPECT_EQ(n, c.expect.size());
+    EXPECT_LT(n, c.size);
+    for (size_t i = c.size; i < sizeof buf; ++i) ASSERT_EQ(buf[i], '#') << "byte " << i;
+  }
+}
+
 TEST(TextTrim, LeadingMovesTextLeftTrailingWritesNuls) {
   struct Case {
     const char* in;

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "connection.h"
+#include "host/text.h"
 #include "link_internal.h"
 
 namespace host {
@@ -59,7 +60,7 @@ void linkSetError(Link* l, Status status, const std::string& text) {
   l->last.size = sizeof(DbErrorBlock);
   l->last.detail = 0;
   l->last.status = status;
-  snprintf(l->last.text, sizeof l->last.text, "%s", text.c_str());
+  textCopyKeepingEnds(l->last.text, text, sizeof l->last.text);
 }
 
 Status linkEngineError(Link* l, int rc, const std::string& context) {
@@ -80,7 +81,7 @@ Status linkEngineError(Link* l, int rc, const std::string& context) {
     // The user's words instead of the engine's "database is locked".
     l->busy.waitedMs = waited;
     const std::string users = (context.empty() ? "" : context + ": ") + linkBusyText(l);
-    snprintf(l->last.text, sizeof l->last.text, "%s", users.c_str());
+    textCopyKeepingEnds(l->last.text, users, sizeof l->last.text);
   }
   return st;
 }

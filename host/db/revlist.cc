@@ -13,6 +13,7 @@
 #include "host/browse.h"
 #include "host/decimal.h"
 #include "host/record.h"
+#include "host/text.h"
 #include "table_internal.h"
 
 namespace host {
@@ -91,7 +92,7 @@ void setError(List* l, Status st, uint16_t op, const std::string& text) {
   l->err.size = sizeof(RevListError);
   l->err.status = st;
   l->err.operation = static_cast<int16_t>(op);
-  snprintf(l->err.text, sizeof l->err.text, "%s", text.c_str());
+  textCopyKeepingEnds(l->err.text, text, sizeof l->err.text);
 }
 
 List* findList(RevListId id) {
@@ -290,7 +291,7 @@ void fail(RevListError* err, Status st, const char* text) {
   *err = RevListError{};
   err->size = sizeof(RevListError);
   err->status = st;
-  snprintf(err->text, sizeof err->text, "%s", text);
+  textCopyKeepingEnds(err->text, text, sizeof err->text);
 }
 
 }  // namespace

@@ -31,6 +31,13 @@ int bytesCompare(const void* a, const void* b, size_t n);  // <0, 0, >0
 // number of characters copied.
 size_t textCopyBounded(char* dst, const char* src, size_t size);
 
+// Copies `src` into `dst` of `size` bytes, always terminated. A text that
+// does not fit keeps its beginning and its end, joined by "...", each cut at
+// a character boundary (UTF-8): a message's closing words, often its cause,
+// outlive a long path in its middle. Returns the number of bytes written
+// before the terminator.
+size_t textCopyKeepingEnds(char* dst, const std::string& src, size_t size);
+
 // Removes leading blanks by moving the text left; returns `text`.
 char* textTrimLeading(char* text);
 // Removes trailing blanks by writing NULs over them; returns `text`.
