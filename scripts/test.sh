@@ -18,6 +18,18 @@
 #   include_walls,      Python checks of the source tree's includes and of
 #   include_walls_check that check itself: they run no program of the build,
 #                       so a second run finds what the first found.
+#   runner.same_rule,   end-to-end suites whose subject is the words the
+#   runner.same_words,  console, runklv and klvadmin check say for one value:
+#   runner.wording,     each rule they reach is run under the sanitizers
+#   runner.column_rules by its own program's tests (qxrowd_tests and
+#                       design_tests for rows, qxcold_tests and
+#                       qxgen_amounts_tests for column lines and open company
+#                       ranges, host_api_tests for the e-mail rules and the
+#                       escaped values, template_tests for filters past the
+#                       limits), and the values that do not fit their fields
+#                       by runner.text_fit, runner.check_walk and
+#                       runner.stored_values in both phases; run twice they
+#                       cost some 90 s of the sanitizer phase on two cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The build's packages and what the tests read their results with
