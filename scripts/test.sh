@@ -30,6 +30,17 @@
 #                       by runner.text_fit, runner.check_walk and
 #                       runner.stored_values in both phases; run twice they
 #                       cost some 90 s of the sanitizer phase on two cores.
+#   runner.concurrency, end-to-end suites of what lies between processes and
+#   runner.delivery,    files, or of words alone: locks and their waits,
+#   runner.admin_faults,  delivery into a folder others write in, klvadmin's
+#   runner.account_category  secret, activation and layout words, a group's
+#   runner.password_cost  category, the hash cost, the README's commands;
+#   runner.readme       the code each reaches is run under the sanitizers by
+#                       its own program's tests (host_db_tests for locks and
+#                       waits, runner_tests for delivery and its recovery,
+#                       host_session_tests for the hash cost, qxinit_tests,
+#                       qxamf_tests and report_tests for activation, the
+#                       category and layouts), about 70 s more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The build's packages and what the tests read their results with
