@@ -12,6 +12,8 @@ into a folder):
 - The remedy for a company activated before its records: activating it
   again once they are there fills in the specifications' currency and
   rate type from the profile and keeps the report sets made meanwhile.
+- A company whose tables an earlier release made: runklv names the
+  remedy, and activating it again upgrades them, the records kept.
 - `klvadmin deactivate` counts what it would drop that activation did not
   write and refuses in one line naming it, unless given --yes.
 - A user layout's own paper (WIDTHxHEIGHT) is refused for a specification
@@ -254,6 +256,52 @@ class ActivationRemedy(Copy):
         self.assertEqual(os.listdir(self.reports), ["MYCO_BSCYPY_2025_12.PDF"])
 
 
+class EarlierRelease(Copy):
+    """SAMINC as the release before 69A level 4 left it: the options' SMTP
+    port in 16 bits (a record 2 bytes shorter) and both application
+    records at level 3. runklv names the remedy; activating the company
+    upgrades it, the port kept, and every port is then held."""
+
+    NARROWER = [
+        "UPDATE klv_fields SET offset = offset - 2 WHERE tbl = 'QXOPT' AND offset >"
+        " (SELECT offset FROM klv_fields WHERE tbl = 'QXOPT' AND name = 'EMAILPORT')",
+        "UPDATE klv_fields SET size = 2, type = 7 WHERE tbl = 'QXOPT' AND name = 'EMAILPORT'",
+        "UPDATE klv_tables SET reclen = reclen - 2 WHERE name = 'QXOPT'",
+        "UPDATE QXOPT SET EMAILPORT = 587",
+    ]
+
+    def layout(self, org):
+        return sql(self.data, "SELECT idx, name, offset, size, type FROM klv_fields WHERE"
+                   " tbl = 'QXOPT' ORDER BY idx", org)
+
+    def test_activating_again_upgrades_the_options_keeping_the_port(self):
+        current = self.layout("SAMLTD")
+        for statement in self.NARROWER:
+            sql(self.data, statement)
+        sql(self.data, "UPDATE APPREC SET LEVEL = 3 WHERE ORGID = 'SAMINC'", "system.db")
+        self.assertNotEqual(self.layout("SAMINC"), current)
+        code, lines = self.runklv("BS")
+        self.assertEqual((code, lines), (1, [
+            "Warning: KLV's tables in company SAMINC are of an earlier release: klvadmin"
+            " activate SAMINC upgrades them"]))
+        self.assertEqual(os.listdir(self.reports), [])
+        r = self.klvadmin("activate", "--check", "SAMINC")
+        self.assertEqual((r.returncode, r.stdout), (1, "company SAMINC holds version 69A level 3,"
+                                                       " not 69A level 4; run klvadmin activate"
+                                                       " SAMINC\n"))
+        self.assertEqual(self.ok("activate", "SAMINC"),
+                         "company SAMINC is activated at version 69A level 4\n")
+        self.assertEqual(self.layout("SAMINC"), current)
+        self.assertEqual(self.ok("view", "SAMINC", "QX0001", "init", "read", "get", "EMAILPORT"),
+                         "EMAILPORT=587\n")
+        self.ok("view", "SAMINC", "QX0001", "init", "read", "put", "EMAILPORT=65535", "update")
+        self.assertEqual(sql(self.data, "SELECT EMAILPORT FROM QXOPT"), [(65535,)])
+        self.assertEqual(self.klvadmin("check", "SAMINC").returncode, 0)
+        code, lines = self.runklv("BS")
+        self.assertEqual((code, os.listdir(self.reports)), (0, ["SAMINC_BSCYPY_2025_12.PDF"]),
+                         lines)
+
+
 REFUSED = ("klvadmin: deactivate: company SAMLTD holds records its activation did not write,"
            " which deactivation would drop: %s; nothing was dropped (klvadmin deactivate SAMLTD"
            " --yes drops them)")
@@ -402,6 +450,7 @@ class RunnerWordings(Copy):
         self.assertFalse(os.path.exists(os.path.join(self.data, "USER")))
         # The check names the same record in the same line.
         self.assertEqual(self.check_lines(), [lines[0][len("Warning: "):]])
+
 
 
 if __name__ == "__main__":
