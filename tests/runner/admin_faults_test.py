@@ -20,6 +20,10 @@ into a folder):
   whose PAGESIZE is not 5, by print and runklv alike.
 - runklv says what is wrong with a stored page of PAGESIZE 5 and 0 width,
   and with a blank PRINTDIR, in the words of the views and the check.
+- The installation keeps a user who holds the administrator's rights: the
+  last one can neither be deleted through the console's user view nor lose
+  the rights through `klvadmin user admin --revoke`, each refused in one
+  line saying why; an administrator who is not the last may go.
 
   admin_faults_test.py RUNKLV KLVADMIN OWN_LEDGER_SCRIPTS
 """
@@ -452,6 +456,104 @@ class RunnerWordings(Copy):
         self.assertEqual(self.check_lines(), [lines[0][len("Warning: "):]])
 
 
+
+def last_admin(what, user):
+    """The refusal of `what` because `user` is the last administrator."""
+    return ("%s: %s is the last user who holds the administrator's rights; give them to another"
+            " user first (klvadmin user admin USERID)" % (what, user))
+
+
+class LastAdministrator(Copy):
+    """ADMIN, the administrator init made; BOSS and CLERK, users without
+    the administrator's rights, CLERK holding QXCOMMINQ in SAMINC."""
+
+    BOSS = "b0ss-pa55"
+    CLERK = "c1erk-pa55"
+
+    def setUp(self):
+        super().setUp()
+        self.ok("user", "add", "BOSS", env=dict(self.env, KLV_PASSWORD=self.BOSS))
+        self.ok("user", "add", "CLERK", env=dict(self.env, KLV_PASSWORD=self.CLERK))
+        self.ok("user", "grant", "CLERK", "QXCOMMINQ", "--company", "SAMINC")
+
+    def users(self):
+        """{user: its ADMIN flag} of every user record."""
+        return dict(sql(self.data, "SELECT u.USERID, a.ADMIN FROM ASUSERS u LEFT JOIN ASAUTH a"
+                        " ON a.USERID = u.USERID", "system.db"))
+
+    def signs_on(self, user=None, password=None):
+        """Whether `user` (ADMIN when None) signs on to SAMINC and reads the
+        options: a user without a right in the company cannot."""
+        who = ["--user", user] if user else []
+        env = dict(self.env, KLV_PASSWORD=password) if password else None
+        r = self.klvadmin("view", "SAMINC", "QX0001", *who, "init", "read", env=env)
+        return r.returncode == 0
+
+    def console(self, *ops, user=None, password=None):
+        """The user view's operations, signed on as `user` (ADMIN when None)."""
+        who = ["--user", user] if user else []
+        env = dict(self.env, KLV_PASSWORD=password) if password else None
+        return self.klvadmin("view", "SAMINC", "AS0003", "--system", *who, *ops, env=env)
+
+    def refusals(self, user, password=None):
+        """(what, the command, its one line) of every way to remove `user`,
+        the last administrator, signed on as `user`."""
+        who = {"user": None if password is None else user, "password": password}
+        delete = last_admin("User %s cannot be deleted" % user, user)
+        return [
+            ("the console's delete",
+             lambda: self.console("put", "USERID=" + user, "read", "delete", **who),
+             "klvadmin: view AS0003: delete failed: %s. (status 1000)" % delete),
+            ("the console's delete of every user", lambda: self.console("deleteall", **who),
+             "klvadmin: view AS0003: deleteall failed: %s. (status 1000)" % delete),
+            ("a filter's delete",
+             lambda: self.console("filterdelete", 'USERID = "%s"' % user, **who),
+             "klvadmin: view AS0003: filterdelete failed: %s. (status 1000)" % delete),
+            ("a revoke", lambda: self.klvadmin("user", "admin", user, "--revoke"),
+             "klvadmin: user: " + last_admin(
+                 "the administrator's rights cannot be taken from " + user, user)),
+        ]
+
+    def assert_kept(self, user, password=None):
+        before = self.users()
+        for what, command, line in self.refusals(user, password):
+            with self.subTest(what):
+                r = command()
+                self.assertEqual((r.returncode, r.stdout, r.stderr), (1, "", line + "\n"))
+                self.assertEqual(self.users(), before)
+                self.assertTrue(self.signs_on(None if password is None else user, password))
+
+    def test_the_last_administrator_is_kept(self):
+        self.assertEqual(self.users(), {"ADMIN": 1, "BOSS": 0, "CLERK": 0})
+        self.assert_kept("ADMIN")
+        # The way back from a lost password still finds him.
+        self.assertEqual(self.ok("user", "password", "ADMIN",
+                                 env=dict(self.env, KLV_PASSWORD=PASSWORD)),
+                         "user ADMIN has a new password\n")
+        self.assertTrue(self.signs_on())
+
+    def test_an_administrator_who_is_not_the_last_may_go(self):
+        self.assertFalse(self.signs_on("BOSS", self.BOSS))
+        self.assertEqual(self.ok("user", "admin", "BOSS"),
+                         "user BOSS holds the administrator's rights\n")
+        self.assertTrue(self.signs_on("BOSS", self.BOSS))
+        # ADMIN's rights taken away, and given back.
+        self.assertEqual(self.ok("user", "admin", "ADMIN", "--revoke"),
+                         "user ADMIN does not hold the administrator's rights\n")
+        self.assertEqual(self.users(), {"ADMIN": 0, "BOSS": 1, "CLERK": 0})
+        self.assertFalse(self.signs_on())
+        self.assertEqual(self.ok("user", "admin", "ADMIN"),
+                         "user ADMIN holds the administrator's rights\n")
+        self.assertTrue(self.signs_on())
+        # A user without the rights goes, and so does ADMIN, BOSS staying.
+        for user in ("CLERK", "ADMIN"):
+            r = self.console("put", "USERID=" + user, "read", "delete", user="BOSS",
+                             password=self.BOSS)
+            self.assertEqual((r.returncode, r.stderr), (0, ""), user)
+        self.assertEqual(self.users(), {"BOSS": 1})
+        self.assertFalse(self.signs_on())
+        # BOSS is now the last.
+        self.assert_kept("BOSS", self.BOSS)
 
 if __name__ == "__main__":
     RUNKLV, KLVADMIN, SCRIPTS = (os.path.abspath(a) for a in sys.argv[1:4])
