@@ -1,8 +1,8 @@
-// Tables: create, drop, probe, add fields, open and close, and the
-// handle registry with its statement cache.
+// Tables: create, drop, probe, add or widen fields, open and close, and
+// the handle registry (the helpers of a handle that the record and browse
+// calls share are in table_rows.cc).
 //
-// Map: registry | helpers shared with record.cc and keyset_browse.cc | create and
-// drop | add fields | open and close.
+// Map: registry | create and drop | add or widen fields | open and close.
 #include "host/table.h"
 
 #include <algorithm>
@@ -11,7 +11,6 @@
 #include <map>
 #include <memory>
 
-#include "compact.h"
 #include "host/table_setup.h"
 #include "table_internal.h"
 
@@ -163,120 +162,6 @@ void tablesCloseForLink(LinkId id) {
   }
 }
 
-sqlite3_stmt* tableStatement(Table* t, Link* l, const std::string& sql, Status* st) {
-  auto it = t->cache.find(sql);
-  if (it != t->cache.end()) {
-    sqlite3_reset(it->second);
-    sqlite3_clear_bindings(it->second);
-    return it->second;
-  }
-  sqlite3_stmt* s = nullptr;
-  int rc = sqlite3_prepare_v3(l->db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &s, nullptr);
-  if (rc != SQLITE_OK) {
-    *st = linkEngineError(l, rc, "prepare");
-    return nullptr;
-  }
-  t->cache[sql] = s;
-  return s;
-}
-
-Status rowToImage(sqlite3_stmt* st, const Layout& layout, void* image, size_t size) {
-  uint8_t* img = static_cast<uint8_t*>(image);
-  for (size_t c = 0; c < layout.sqlFields.size(); ++c) {
-    const FieldEntry& f = layout.fields[layout.sqlFields[c]];
-    if (static_cast<size_t>(f.offset) + f.wLength > size) continue;
-    Status s = columnToField(st, static_cast<int>(c), f, img + f.offset);
-    if (s != 0) return s;
-  }
-  if (layout.restColumn < 0) return 0;
-  const int rc = layout.restColumn;
-  const char* text = sqlite3_column_type(st, rc) == SQLITE_NULL
-                         ? nullptr
-                         : reinterpret_cast<const char*>(sqlite3_column_text(st, rc));
-  return compactDecode(layout, text, static_cast<size_t>(sqlite3_column_bytes(st, rc)), image,
-                       size);
-}
-
-Status checkSize(Table* t, Link* l, size_t size) {
-  if (size >= t->minSize && size <= t->layout.recordLength) return 0;
-  linkSetError(l, DB_BAD_RECORD,
-               "record image of " + std::to_string(size) + " bytes for table " + t->layout.name +
-                   " (expected " + std::to_string(t->minSize) + " to " +
-                   std::to_string(t->layout.recordLength) + ")");
-  return DB_BAD_RECORD;
-}
-
-std::string equalsClause(const Layout& layout, const std::vector<uint16_t>& cols, int first) {
-  std::string s;
-  for (size_t i = 0; i < cols.size(); ++i) {
-    if (i) s += " AND ";
-    s += quoteId(layout.names[cols[i]]) + " = ?" + std::to_string(first + static_cast<int>(i));
-  }
-  return s;
-}
-
-Status imageValues(const Layout& layout, const std::vector<uint16_t>& cols, const void* image,
-                   std::vector<SqlValue>* out) {
-  out->resize(cols.size());
-  const uint8_t* img = static_cast<const uint8_t*>(image);
-  for (size_t i = 0; i < cols.size(); ++i) {
-    const FieldEntry& f = layout.fields[cols[i]];
-    Status s = fieldToValue(f, img + f.offset, &(*out)[i]);
-    if (s != 0) return s;
-  }
-  return 0;
-}
-
-namespace {
-
-bool lookupTableField(void* ctx, const char* name, size_t len, FilterField* out) {
-  const Layout* lay = static_cast<const Layout*>(ctx);
-  for (size_t i = 0; i < lay->names.size(); ++i) {
-    const std::string& n = lay->names[i];
-    if (n.size() != len || strncasecmp(n.data(), name, len) != 0) continue;
-    const FieldEntry& f = lay->fields[i];
-    // No filter may test a secret field: it is refused as unknown.
-    if (fieldIsSecret(f)) return false;
-    out->id = static_cast<int32_t>(i + 1);
-    out->type = f.type;
-    out->size = f.wLength;
-    out->decimals = f.decimals;
-    out->stored = true;
-    return true;
-  }
-  return false;
-}
-
-// Records filter error `e` (status `st`) as the link's last error.
-void filterLinkError(Link* l, Status st, const FilterError& e) {
-  linkSetError(l, st,
-               std::string(filterPhrase(st)) + " at character " + std::to_string(e.position) +
-                   (e.detail.empty() ? "" : ": " + e.detail));
-}
-
-}  // namespace
-
-Status compileTableFilter(Table* t, Link* l, const char* text, Filter** out, FilterError* err) {
-  FilterError e;
-  Status st = filterCompile(text, lookupTableField, &t->layout, out, &e);
-  if (st != 0) {
-    filterLinkError(l, st, e);
-    if (err) *err = e;
-  }
-  return st;
-}
-
-Status bindTableFilter(Table* t, Link* l, const Filter* f, FilterNameFn name, void* ctx,
-                       Filter** out, FilterError* err) {
-  FilterError e;
-  Status st = filterBind(f, name, ctx, lookupTableField, &t->layout, out, &e);
-  if (st != 0) {
-    filterLinkError(l, st, e);
-    if (err) *err = e;
-  }
-  return st;
-}
-
 }  // namespace db
 
 // ---- create and drop -----------------------------------------------------
@@ -410,84 +295,53 @@ Status tblDescribe(LinkId link, uint16_t* types) {
   return 0;
 }
 
-// ---- add fields ----------------------------------------------------------
+// ---- add or widen fields -------------------------------------------------
 
-Status tblAddFields(LinkId link, const char* table, int count, const FieldEntry* fields,
-                    const char* anchor) {
-  db::Link* l = db::linkFind(link);
-  if (l == nullptr) return HOST_BAD_HANDLE;
-  if (table == nullptr || fields == nullptr || count <= 0) return HOST_BAD_ARGUMENT;
-  Status st = db::linkWriteCheck(l);
-  if (st != 0) return st;
-  db::Layout lay;
-  if ((st = loadNamedLayout(l, table, &lay)) != 0) return st;
-  auto bad = [&](const std::string& why) {
-    db::linkSetError(l, DB_BAD_LAYOUT, why);
-    return DB_BAD_LAYOUT;
-  };
-  std::string anchorName = anchor ? db::trimName(anchor, strlen(anchor)) : std::string();
-  if (lay.findField(anchorName) < 0)
-    return bad("anchor field '" + anchorName + "' not found in " + lay.name);
+namespace {
 
-  // Key segments are remembered by name while fields move.
-  std::vector<std::vector<std::string>> keyNames;
-  for (const db::KeyDef& k : lay.keys) {
-    std::vector<std::string> v;
-    for (uint16_t s : k.segments) v.push_back(lay.names[s]);
-    keyNames.push_back(v);
-  }
-  std::vector<FieldEntry> added(fields, fields + count);
-  std::stable_sort(added.begin(), added.end(),
-                   [](const FieldEntry& a, const FieldEntry& b) { return a.offset < b.offset; });
-  std::vector<FieldEntry> nf = lay.fields;
-  uint32_t reclen = lay.recordLength;
-  for (const FieldEntry& a : added) {
-    if (a.offset > reclen) return bad("added field offset beyond the record");
-    for (FieldEntry& f : nf)
-      if (f.offset >= a.offset) f.offset = static_cast<uint16_t>(f.offset + a.wLength);
-    auto pos = std::find_if(nf.begin(), nf.end(),
-                            [&](const FieldEntry& f) { return f.offset > a.offset; });
-    nf.insert(pos, a);
-    reclen += a.wLength;
-  }
-  if (reclen > 65535) return bad("record too long");
-  db::Layout nl;
+Status badLayout(db::Link* l, const std::string& why) {
+  db::linkSetError(l, DB_BAD_LAYOUT, why);
+  return DB_BAD_LAYOUT;
+}
+
+// Makes `fields` (every field of the table `lay` describes, each in its new
+// place; the record `reclen` bytes long) the table's stored layout, its
+// keys naming the same fields by name as before. `alter` (the SQL of the
+// change, if any) runs first, in the same savepoint: all or nothing. The
+// link's handles on the table then see the new layout. `what` names the
+// change in an error.
+template <typename Alter>
+Status relayout(LinkId link, db::Link* l, const db::Layout& lay, std::vector<FieldEntry> fields,
+                uint32_t reclen, const char* what, Alter alter) {
+  if (reclen > 65535) return badLayout(l, "record too long");
   TableSpec spec{};
   memset(spec.name, ' ', sizeof spec.name);
   memcpy(spec.name, lay.name.data(), std::min<size_t>(lay.name.size(), 8));
   spec.recordLength = static_cast<uint16_t>(reclen);
-  spec.fieldCount = static_cast<uint16_t>(nf.size());
+  spec.fieldCount = static_cast<uint16_t>(fields.size());
   spec.keyCount = static_cast<uint16_t>(lay.keys.size());
   spec.kind = lay.kind;
   spec.key0Segments = static_cast<uint16_t>(lay.keys[0].segments.size());
-  // Rebuild the key words against the new field order.
+  // The key words against the new field order, each segment found by name.
   db::Layout probe;
-  probe.fields = nf;
+  probe.fields = fields;
   probe.refresh();
   std::vector<uint16_t> words;
-  for (size_t k = 0; k < lay.keys.size(); ++k) {
-    words.push_back(lay.keys[k].flags);
-    words.push_back(static_cast<uint16_t>(keyNames[k].size()));
-    for (const std::string& s : keyNames[k])
-      words.push_back(static_cast<uint16_t>(probe.findField(s)));
+  for (const db::KeyDef& k : lay.keys) {
+    words.push_back(k.flags);
+    words.push_back(static_cast<uint16_t>(k.segments.size()));
+    for (uint16_t seg : k.segments)
+      words.push_back(static_cast<uint16_t>(probe.findField(lay.names[seg])));
   }
+  db::Layout nl;
   std::string why;
+  Status st = db::layoutFromSpec(&spec, fields.data(), words.data(), &nl, &why);
+  if (st != 0) return badLayout(l, why);
   // A table name longer than 8 characters cannot come back through a spec;
   // keep the stored name.
-  st = db::layoutFromSpec(&spec, nf.data(), words.data(), &nl, &why);
-  if (st != 0) return bad(why);
   nl.name = lay.name;
-  st = atomically(l, "add fields", [&]() -> Status {
-    // A compact table keeps the new fields in its encoded column, where a
-    // field that is not there holds its empty value: no column to add.
-    if (Status s = dropLeftOverView(l, lay, "add field")) return s;
-    for (const FieldEntry& a : lay.compact() ? std::vector<FieldEntry>() : added) {
-      db::Layout one;
-      one.fields.push_back(a);
-      one.refresh();
-      std::string sql = "ALTER TABLE " + lay.sqlTable() + " ADD COLUMN " + columnDef(one, 0);
-      if (Status s = exec(l, sql, "add field")) return s;
-    }
+  st = atomically(l, what, [&]() -> Status {
+    if (Status s = alter()) return s;
     int rc = db::catalogueSave(l->db, nl);
     if (rc != SQLITE_OK) return db::linkEngineError(l, rc, "catalogue");
     return 0;
@@ -498,6 +352,90 @@ Status tblAddFields(LinkId link, const char* table, int count, const FieldEntry*
   }
   handlesOnTable(link, lay.name, true);
   return 0;
+}
+
+// The size of an integer field type (16, 32, 64 bits), 0 for other types.
+uint16_t integerSize(uint16_t type) {
+  switch (type) {
+    case kTypeInt16: return 2;
+    case kTypeInt32: return 4;
+    case kTypeInt64: return 8;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+Status tblAddFields(LinkId link, const char* table, int count, const FieldEntry* fields,
+                    const char* anchor) {
+  db::Link* l = db::linkFind(link);
+  if (l == nullptr) return HOST_BAD_HANDLE;
+  if (table == nullptr || fields == nullptr || count <= 0) return HOST_BAD_ARGUMENT;
+  Status st = db::linkWriteCheck(l);
+  if (st != 0) return st;
+  db::Layout lay;
+  if ((st = loadNamedLayout(l, table, &lay)) != 0) return st;
+  std::string anchorName = anchor ? db::trimName(anchor, strlen(anchor)) : std::string();
+  if (lay.findField(anchorName) < 0)
+    return badLayout(l, "anchor field '" + anchorName + "' not found in " + lay.name);
+  std::vector<FieldEntry> added(fields, fields + count);
+  std::stable_sort(added.begin(), added.end(),
+                   [](const FieldEntry& a, const FieldEntry& b) { return a.offset < b.offset; });
+  std::vector<FieldEntry> nf = lay.fields;
+  uint32_t reclen = lay.recordLength;
+  for (const FieldEntry& a : added) {
+    if (a.offset > reclen) return badLayout(l, "added field offset beyond the record");
+    for (FieldEntry& f : nf)
+      if (f.offset >= a.offset) f.offset = static_cast<uint16_t>(f.offset + a.wLength);
+    auto pos = std::find_if(nf.begin(), nf.end(),
+                            [&](const FieldEntry& f) { return f.offset > a.offset; });
+    nf.insert(pos, a);
+    reclen += a.wLength;
+  }
+  return relayout(link, l, lay, std::move(nf), reclen, "add fields", [&]() -> Status {
+    // A compact table keeps the new fields in its encoded column, where a
+    // field that is not there holds its empty value: no column to add.
+    if (Status s = dropLeftOverView(l, lay, "add field")) return s;
+    for (const FieldEntry& a : lay.compact() ? std::vector<FieldEntry>() : added) {
+      db::Layout one;
+      one.fields.push_back(a);
+      one.refresh();
+      std::string sql = "ALTER TABLE " + lay.sqlTable() + " ADD COLUMN " + columnDef(one, 0);
+      if (Status s = exec(l, sql, "add field")) return s;
+    }
+    return 0;
+  });
+}
+
+Status tblWidenField(LinkId link, const char* table, const char* field, uint16_t type) {
+  db::Link* l = db::linkFind(link);
+  if (l == nullptr) return HOST_BAD_HANDLE;
+  if (table == nullptr || field == nullptr) return HOST_BAD_ARGUMENT;
+  Status st = db::linkWriteCheck(l);
+  if (st != 0) return st;
+  db::Layout lay;
+  if ((st = loadNamedLayout(l, table, &lay)) != 0) return st;
+  const std::string name = db::trimName(field, strlen(field));
+  const int i = lay.findField(name);
+  if (i < 0) return badLayout(l, "field '" + name + "' not found in " + lay.name);
+  const FieldEntry& old = lay.fields[i];
+  const uint16_t from = integerSize(old.type);
+  const uint16_t to = integerSize(type);
+  if (from == 0 || to == 0 || to < from)
+    return badLayout(l, "field " + name + " of " + lay.name + " is no integer of a narrower type");
+  if (to == from) return 0;
+  // The encoded column of a compact table holds its fields by their sizes.
+  if (lay.compact())
+    return badLayout(l, "the fields of compact table " + lay.name + " keep their sizes");
+  // Only the record image changes: the column holds the same INTEGER.
+  std::vector<FieldEntry> nf = lay.fields;
+  const uint16_t grow = static_cast<uint16_t>(to - from);
+  for (FieldEntry& f : nf)
+    if (f.offset > old.offset) f.offset = static_cast<uint16_t>(f.offset + grow);
+  nf[i].type = type;
+  nf[i].wLength = to;
+  return relayout(link, l, lay, std::move(nf), lay.recordLength + grow, "widen field",
+                  []() -> Status { return 0; });
 }
 
 // ---- open and close ------------------------------------------------------

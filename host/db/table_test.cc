@@ -1,5 +1,5 @@
 // Tables and record calls: round trip of every field type, keys, audit
-// stamp, size checks, create/drop/probe and added fields.
+// stamp, size checks, create/drop/probe, added and widened fields.
 #include <sqlite3.h>
 
 #include "host/browse.h"
@@ -309,6 +309,113 @@ TEST_F(DbTest, AddedFieldsTakeTheirOffsetsAndEmptyValues) {
   memcpy(check.data(), r.data(), 12);
   ASSERT_EQ(tblRead(link_, h, 0, check.data(), check.size()), 0);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(&check[at]), 6), "hello ");
+}
+
+// An integer field widened keeps every value stored in it and takes values
+// of its new type; the fields after it move up, the keys still find their
+// records, and what is no widening is refused with nothing changed.
+TEST_F(DbTest, AWidenedIntegerFieldKeepsItsValuesAndTakesWiderOnes) {
+  TableHandle h = createMixed();
+  const int16_t stored[] = {INT16_MIN, -1, 0, 587, INT16_MAX};
+  for (int i = 0; i < 5; ++i) {
+    std::vector<uint8_t> r = blank("ROW", i + 1);
+    setText(r, Mixed::GROUPID, ("G" + std::to_string(i)).c_str());
+    setText(r, Mixed::DESCR, ("row " + std::to_string(i)).c_str());
+    setInt(r, Mixed::I16, stored[i]);
+    setInt(r, Mixed::I32, 1000 + i);
+    setInt(r, Mixed::I64, -7 - i);
+    ASSERT_EQ(tblInsert(link_, h, r.data(), r.size()), 0) << i;
+  }
+  struct Refusal {
+    const char* table;
+    const char* field;
+    uint16_t type;
+    Status status;
+  };
+  const Refusal refusals[] = {
+      {"NOSUCH", "I16", kTypeInt32, DB_TABLE_MISSING},
+      {"MIXED", "NOSUCH", kTypeInt32, DB_BAD_LAYOUT},
+      {"MIXED", "DESCR", kTypeInt32, DB_BAD_LAYOUT},
+      {"MIXED", "FLAG", kTypeInt32, DB_BAD_LAYOUT},
+      {"MIXED", "I32", kTypeInt16, DB_BAD_LAYOUT},
+      {"MIXED", "I16", kTypeText, DB_BAD_LAYOUT},
+      {"MIXED", "I16", kTypeBool, DB_BAD_LAYOUT},
+  };
+  TableInfo info;
+  for (const Refusal& c : refusals) {
+    EXPECT_EQ(tblWidenField(link_, c.table, c.field, c.type), c.status)
+        << c.table << " " << c.field;
+    ASSERT_EQ(tblProbe(link_, &mixed_.ts, &info), 0);
+    EXPECT_EQ(+info.recordLength, mixed_.reclen()) << c.field;
+  }
+
+  ASSERT_EQ(tblWidenField(link_, "MIXED", "I16", kTypeInt32), 0);
+  ASSERT_EQ(tblWidenField(link_, "MIXED", "I16", kTypeInt32), 0);  // once is enough
+  ASSERT_EQ(tblWidenField(link_, "MIXED", "SEQ", kTypeInt64), 0);  // a key segment
+  ASSERT_EQ(tblProbe(link_, &mixed_.ts, &info), 0);
+  EXPECT_EQ(+info.recordLength, mixed_.reclen() + 6);
+  EXPECT_EQ(+info.fieldCount, mixed_.fields.size());
+  FieldEntry fs[40];
+  uint16_t n = 0;
+  ASSERT_EQ(tblFields(link_, h, fs, 40, &n), 0);
+  ASSERT_EQ(n, mixed_.fields.size());
+  for (uint16_t i = 0; i < n; ++i) {
+    const FieldEntry& was = mixed_.f(i);
+    const int grew = i == Mixed::SEQ ? 4 : i == Mixed::I16 ? 2 : 0;
+    const int moved = i > Mixed::I16 ? 6 : i > Mixed::SEQ ? 4 : 0;
+    EXPECT_EQ(fs[i].wLength, was.wLength + grew) << i;
+    EXPECT_EQ(fs[i].offset, was.offset + moved) << i;
+    EXPECT_EQ(fs[i].type, i == Mixed::SEQ ? kTypeInt64 : i == Mixed::I16 ? kTypeInt32 : was.type);
+  }
+  auto get = [&](const std::vector<uint8_t>& r, int i) {
+    uint64_t u = 0;
+    for (int b = fs[i].wLength - 1; b >= 0; --b) u = (u << 8) | r[fs[i].offset + b];
+    const int bits = 8 * fs[i].wLength;
+    if (bits < 64 && ((u >> (bits - 1)) & 1) != 0) u |= ~uint64_t{0} << bits;
+    return static_cast<int64_t>(u);
+  };
+  auto put = [&](std::vector<uint8_t>& r, int i, int64_t v) {
+    for (int b = 0; b < fs[i].wLength; ++b)
+      r[fs[i].offset + b] = static_cast<uint8_t>(static_cast<uint64_t>(v) >> (8 * b));
+  };
+  // Every row reads with its values, by key 0 (CODE, SEQ) and by key 1.
+  for (int i = 0; i < 5; ++i) {
+    std::vector<uint8_t> r(info.recordLength, ' ');
+    memcpy(&r[fs[Mixed::CODE].offset], "ROW     ", 8);
+    put(r, Mixed::SEQ, i + 1);
+    ASSERT_EQ(tblRead(link_, h, 0, r.data(), r.size()), 0) << i;
+    EXPECT_EQ(get(r, Mixed::I16), stored[i]);
+    EXPECT_EQ(get(r, Mixed::I32), 1000 + i);
+    EXPECT_EQ(get(r, Mixed::I64), -7 - i);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(&r[fs[Mixed::DESCR].offset]), 5),
+              "row " + std::to_string(i));
+    std::vector<uint8_t> by1(info.recordLength, ' ');
+    memcpy(&by1[fs[Mixed::GROUPID].offset], ("G" + std::to_string(i) + "  ").data(), 4);
+    ASSERT_EQ(tblRead(link_, h, 1, by1.data(), by1.size()), 0) << i;
+    EXPECT_EQ(get(by1, Mixed::SEQ), i + 1);
+  }
+  // The widened field holds what its old type could not, in the image and
+  // in its SQL column.
+  std::vector<uint8_t> r(info.recordLength, ' ');
+  memcpy(&r[fs[Mixed::CODE].offset], "ROW     ", 8);
+  put(r, Mixed::SEQ, 5);
+  ASSERT_EQ(tblRead(link_, h, 0, r.data(), r.size()), 0);
+  put(r, Mixed::I16, 65535);
+  ASSERT_EQ(tblUpdate(link_, h, r.data(), r.size()), 0);
+  std::vector<uint8_t> back(info.recordLength, ' ');
+  memcpy(back.data(), r.data(), fs[Mixed::ADATE].offset);
+  ASSERT_EQ(tblRead(link_, h, 0, back.data(), back.size()), 0);
+  EXPECT_EQ(get(back, Mixed::I16), 65535);
+  EXPECT_EQ(get(back, Mixed::I32), 1004);
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / "SAMINC.db").c_str(), &raw), SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT I16 FROM MIXED WHERE SEQ = 5", -1, &st, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int64(st, 0), 65535);
+  sqlite3_finalize(st);
+  sqlite3_close(raw);
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
 // The user store in system.db: passwords and secrets only as hash and
-// ciphertext, the first administrator kept, and the refusals of grants,
-// companies and users.
+// ciphertext, the first administrator kept, the refusals of grants,
+// companies and users, and the last administrator's rights kept.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "host/crypto.h"
+#include "host/record.h"
+#include "host/tables/as_tables.h"
+#include "host/users.h"
 #include "host_session_testing.h"
 
 namespace host::testing {
@@ -108,6 +112,73 @@ TEST_F(SessionTest, GrantAndCompanyRefusals) {
   ASSERT_EQ(lnkSystem(setup_, &sys2), 0);
   EXPECT_EQ(userAdd(sys2, "INQ", "", "pw", false), DB_KEY_EXISTS);
   EXPECT_EQ(Messages(), "user INQ exists already\n");
+}
+
+// The administrator's rights: the last user who holds them keeps them, one
+// who is not the last may lose them, and a row a deleted user left behind
+// holds none.
+TEST_F(SessionTest, TheLastAdministratorKeepsTheRights) {
+  LinkId system = 0;
+  ASSERT_EQ(lnkSystem(setup_, &system), 0);
+  auto last = [&](const char* user) {
+    bool is = false;
+    EXPECT_EQ(userIsLastAdmin(system, user, &is), 0) << user;
+    return is;
+  };
+  auto admin = [&](const char* user, const char* password) {
+    bool holds = false;
+    EXPECT_EQ(userCheck(system, user, password, &holds), 0) << user;
+    return holds;
+  };
+  const std::string keep =
+      lastAdminRefusal("the administrator's rights cannot be taken from ADMIN", "ADMIN") + "\n";
+  struct Case {
+    const char* user;
+    bool admin;
+    Status status;
+    std::string message;
+    bool adminLast, inqLast;  // afterwards
+  };
+  const Case cases[] = {
+      {"ADMIN", false, VIEW_REFUSED, keep, true, false},
+      {"NOSUCH", true, DB_NOT_FOUND, "user NOSUCH does not exist\n", true, false},
+      {"ADMIN", true, 0, "", true, false},  // held already: nothing changes
+      {"INQ", true, 0, "", false, false},
+      {"ADMIN", false, 0, "", false, true},
+      {"INQ", false, VIEW_REFUSED,
+       lastAdminRefusal("the administrator's rights cannot be taken from INQ", "INQ") + "\n", false,
+       true},
+      {"ADMIN", true, 0, "", false, false},
+      {"INQ", false, 0, "", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + (c.admin ? " given" : " taken"));
+    EXPECT_EQ(userSetAdmin(system, c.user, c.admin), c.status);
+    EXPECT_EQ(Messages(), c.message);
+    msgClear(setup_);
+    EXPECT_EQ(last("ADMIN"), c.adminLast);
+    EXPECT_EQ(last("INQ"), c.inqLast);
+  }
+  EXPECT_TRUE(admin("ADMIN", kAdminPassword));
+  EXPECT_FALSE(admin("INQ", kInquiryPassword));
+  EXPECT_FALSE(last("NOBODY"));
+  EXPECT_FALSE(last("NOSUCH"));
+
+  // GONE, an administrator whose user record was deleted (as the user view
+  // deletes it): ADMIN is the last again.
+  ASSERT_EQ(userAdd(system, "GONE", "Gone", "gone-pw-1", true), 0) << Messages();
+  EXPECT_FALSE(last("ADMIN"));
+  TableHandle h = 0;
+  ASSERT_EQ(tblOpen(system, &tables::asUsers().spec(), 0, &h), 0);
+  std::vector<char> record(tables::asUsers().recordLength(), ' ');
+  std::memcpy(record.data(), "GONE    ", 8);
+  ASSERT_EQ(tblRead(system, h, 0, record.data(), record.size()), 0);
+  ASSERT_EQ(tblDelete(system, h), 0);
+  tblClose(system, h);
+  EXPECT_TRUE(last("ADMIN"));
+  EXPECT_FALSE(last("GONE"));
+  EXPECT_EQ(userSetAdmin(system, "ADMIN", false), VIEW_REFUSED);
+  msgClear(setup_);
 }
 
 }  // namespace

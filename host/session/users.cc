@@ -1,7 +1,8 @@
-// The user store in system.db (host/users.h).
+// The user store in system.db (host/users.h); the administrator's rights
+// are in users_admin.cc, the helpers both use in users_internal.h.
 //
-// Map: the store's layouts; records and handles; IDs and tables;
-// organisations; users; security groups; sealed secrets.
+// Map: the store's layouts; IDs and tables; organisations; users;
+// security groups; sealed secrets.
 #include "host/users.h"
 
 #include <algorithm>
@@ -9,16 +10,12 @@
 #include <set>
 
 #include "host/browse.h"
-#include "host/message.h"
-#include "host/record.h"
 #include "host/tables/as_tables.h"
 #include "host/tables/host_tables.h"
-#include "host/tables/layout_def.h"
+#include "users_internal.h"
 
 namespace host {
-namespace {
-
-using tables::TableLayout;
+namespace store {
 
 // --- the store's layouts -----------------------------------------------------------
 
@@ -61,99 +58,7 @@ const TableLayout& Secrets() {
   return t;
 }
 
-// --- records and handles ----------------------------------------------------------------
-
-// A record image of one layout: texts blank, everything else zero.
-class Rec {
- public:
-  explicit Rec(const TableLayout& t) : t_(t), img_(t.recordLength(), '\0') {
-    for (const FieldEntry& f : t.fields())
-      if (f.type == kTypeText) std::memset(img_.data() + f.offset, ' ', f.wLength);
-  }
-  void Set(const char* name, const std::string& value) {
-    const FieldEntry& f = t_.field(name);
-    std::memset(img_.data() + f.offset, ' ', f.wLength);
-    std::memcpy(img_.data() + f.offset, value.data(), std::min<size_t>(value.size(), f.wLength));
-  }
-  void SetInt16(const char* name, int16_t value) {
-    std::memcpy(img_.data() + t_.field(name).offset, &value, sizeof value);
-  }
-  std::string Text(const char* name) const {
-    const FieldEntry& f = t_.field(name);
-    std::string s(img_.data() + f.offset, f.wLength);
-    const size_t nul = s.find('\0');
-    if (nul != std::string::npos) s.resize(nul);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-  }
-  int16_t Int16(const char* name) const {
-    int16_t v = 0;
-    std::memcpy(&v, img_.data() + t_.field(name).offset, sizeof v);
-    return v;
-  }
-  void* data() { return img_.data(); }
-  size_t size() const { return img_.size(); }
-  void Wipe() { std::fill(img_.begin(), img_.end(), '\0'); }
-
- private:
-  const TableLayout& t_;
-  std::vector<char> img_;
-};
-
-// An open table handle, closed when it goes.
-class Table {
- public:
-  Table(LinkId link, const TableLayout& t) : link_(link) {
-    status_ = tblOpen(link, &t.spec(), 0, &h_);
-  }
-  ~Table() {
-    if (h_ != 0) tblClose(link_, h_);
-  }
-  Status status() const { return status_; }
-  TableHandle h() const { return h_; }
-
- private:
-  LinkId link_;
-  TableHandle h_ = 0;
-  Status status_ = 0;
-};
-
-// One write transaction of its own: rolled back unless committed.
-class Trans {
- public:
-  explicit Trans(LinkId link) : link_(link) {
-    int16_t level = 0;
-    status_ = lnkBeginTrans(link, &level, &id_);
-  }
-  ~Trans() {
-    if (status_ == 0 && !done_) {
-      int16_t level = 0;
-      lnkRollbackTrans(link_, &level, id_);
-    }
-  }
-  Status status() const { return status_; }
-  Status Commit() {
-    int16_t level = 0;
-    done_ = true;
-    return lnkCommitTrans(link_, &level, id_);
-  }
-
- private:
-  LinkId link_;
-  uint32_t id_ = 0;
-  Status status_ = 0;
-  bool done_ = false;
-};
-
-void Post(LinkId link, const std::string& text) { msgPostText(lnkSession(link), 3, text); }
-
-// Posts a failed table call on `table` as one message and answers it.
-Status Failed(LinkId link, const std::string& what, Status st) {
-  Post(link, what + " failed (status " + std::to_string(st) + ")");
-  return st;
-}
-
-}  // namespace
+}  // namespace store
 
 // --- IDs and tables ---------------------------------------------------------------------
 
@@ -171,12 +76,13 @@ bool IdChars(const std::string& id, size_t most) {
 bool idValid(const std::string& id, IdKind kind) { return IdChars(id, static_cast<size_t>(kind)); }
 
 Status usersCreateTables(LinkId system) {
-  static const std::vector<const TableLayout*> list = {
-      &tables::asOrganisations(), &tables::asUsers(), &Auth(), &Groups(), &Members(), &Secrets(),
+  static const std::vector<const tables::TableLayout*> list = {
+      &tables::asOrganisations(), &tables::asUsers(), &store::Auth(),
+      &store::Groups(),           &store::Members(),  &store::Secrets(),
   };
   std::string why;
   const Status st = tables::createTables(system, list, &why);
-  if (st != 0) return Failed(system, "creating " + why, st);
+  if (st != 0) return store::Failed(system, "creating " + why, st);
   return 0;
 }
 
@@ -184,7 +90,7 @@ Status usersCreateTables(LinkId system) {
 
 namespace {
 
-Organisation OrgFrom(const Rec& r) {
+Organisation OrgFrom(const store::Rec& r) {
   Organisation o;
   o.id = r.Text("ORGID");
   o.description = r.Text("ORGDESC");
@@ -202,67 +108,67 @@ bool CurrencyValid(const std::string& c) {
 
 Status orgAdd(LinkId system, const Organisation& org) {
   if (!idValid(org.id, IdKind::kOrg)) {
-    Post(system, "'" + org.id + "' is no company ID (1 to 6 of A-Z, 0-9, _)");
+    store::Post(system, "'" + org.id + "' is no company ID (1 to 6 of A-Z, 0-9, _)");
     return HOST_BAD_ARGUMENT;
   }
   if (!CurrencyValid(org.homeCurrency)) {
-    Post(system, "'" + org.homeCurrency + "' is no currency code (3 letters A-Z)");
+    store::Post(system, "'" + org.homeCurrency + "' is no currency code (3 letters A-Z)");
     return HOST_BAD_ARGUMENT;
   }
-  Table t(system, tables::asOrganisations());
-  if (t.status() != 0) return Failed(system, "opening ASORGS", t.status());
-  Rec r(tables::asOrganisations());
+  store::Table t(system, tables::asOrganisations());
+  if (t.status() != 0) return store::Failed(system, "opening ASORGS", t.status());
+  store::Rec r(tables::asOrganisations());
   r.Set("ORGID", org.id);
   r.Set("ORGDESC", org.description);
   r.SetInt16("ORGTYPE", tables::kOrgCompany);
   r.Set("HOMECUR", org.homeCurrency);
   const Status st = tblInsert(system, t.h(), r.data(), r.size());
   if (st == DB_KEY_EXISTS) {
-    Post(system, "company " + org.id + " exists already");
+    store::Post(system, "company " + org.id + " exists already");
     return st;
   }
-  if (st != 0) return Failed(system, "writing company " + org.id, st);
+  if (st != 0) return store::Failed(system, "writing company " + org.id, st);
   return 0;
 }
 
 Status orgFind(LinkId system, const std::string& id, Organisation* out) {
   if (!idValid(id, IdKind::kOrg)) return DB_NOT_FOUND;
-  Table t(system, tables::asOrganisations());
-  if (t.status() != 0) return Failed(system, "opening ASORGS", t.status());
-  Rec r(tables::asOrganisations());
+  store::Table t(system, tables::asOrganisations());
+  if (t.status() != 0) return store::Failed(system, "opening ASORGS", t.status());
+  store::Rec r(tables::asOrganisations());
   r.Set("ORGID", id);
   const Status st = tblRead(system, t.h(), 0, r.data(), r.size());
   if (st == DB_NOT_FOUND) return st;
-  if (st != 0) return Failed(system, "reading ASORGS", st);
+  if (st != 0) return store::Failed(system, "reading ASORGS", st);
   if (out != nullptr) *out = OrgFrom(r);
   return 0;
 }
 
 Status orgRemove(LinkId system, const std::string& id) {
   if (!idValid(id, IdKind::kOrg)) return DB_NOT_FOUND;
-  Table t(system, tables::asOrganisations());
-  if (t.status() != 0) return Failed(system, "opening ASORGS", t.status());
-  Rec r(tables::asOrganisations());
+  store::Table t(system, tables::asOrganisations());
+  if (t.status() != 0) return store::Failed(system, "opening ASORGS", t.status());
+  store::Rec r(tables::asOrganisations());
   r.Set("ORGID", id);
   Status st = tblRead(system, t.h(), 0, r.data(), r.size());
   if (st == 0) st = tblDelete(system, t.h());
-  if (st != 0 && st != DB_NOT_FOUND) return Failed(system, "removing company " + id, st);
+  if (st != 0 && st != DB_NOT_FOUND) return store::Failed(system, "removing company " + id, st);
   return st;
 }
 
 Status orgList(LinkId system, int type, std::vector<Organisation>* out) {
   if (out == nullptr) return HOST_BAD_ARGUMENT;
   out->clear();
-  Table t(system, tables::asOrganisations());
-  if (t.status() != 0) return Failed(system, "opening ASORGS", t.status());
-  Rec r(tables::asOrganisations());
+  store::Table t(system, tables::asOrganisations());
+  if (t.status() != 0) return store::Failed(system, "opening ASORGS", t.status());
+  store::Rec r(tables::asOrganisations());
   Status st = tblBrowse(system, t.h(), 0, r.data(), r.size(), 0, 0, nullptr);
   while (st == 0) {
     Organisation o = OrgFrom(r);
     if (o.type == type) out->push_back(std::move(o));
     st = tblFetch(system, t.h(), r.data(), r.size());
   }
-  if (st != DB_END_OF_TABLE) return Failed(system, "reading ASORGS", st);
+  if (st != DB_END_OF_TABLE) return store::Failed(system, "reading ASORGS", st);
   return 0;
 }
 
@@ -271,11 +177,11 @@ Status orgList(LinkId system, int type, std::vector<Organisation>* out) {
 Status userAdd(LinkId system, const std::string& user, const std::string& name,
                const std::string& password, bool admin) {
   if (!idValid(user, IdKind::kUser)) {
-    Post(system, "'" + user + "' is no user ID (1 to 8 of A-Z, 0-9, _)");
+    store::Post(system, "'" + user + "' is no user ID (1 to 8 of A-Z, 0-9, _)");
     return HOST_BAD_ARGUMENT;
   }
   if (password.empty()) {
-    Post(system, "the password of user " + user + " is empty");
+    store::Post(system, "the password of user " + user + " is empty");
     return HOST_BAD_ARGUMENT;
   }
   PasswordCost cost = PasswordCost::kInteractive;
@@ -283,39 +189,39 @@ Status userAdd(LinkId system, const std::string& user, const std::string& name,
   if (st != 0) return st;
   std::string hash;
   st = pwHash(password, &hash, cost);
-  if (st != 0) return Failed(system, "hashing the password", st);
+  if (st != 0) return store::Failed(system, "hashing the password", st);
 
-  Table users(system, tables::asUsers());
-  if (users.status() != 0) return Failed(system, "opening ASUSERS", users.status());
-  Table auth(system, Auth());
-  if (auth.status() != 0) return Failed(system, "opening ASAUTH", auth.status());
-  Trans trans(system);
-  if (trans.status() != 0) return Failed(system, "starting a transaction", trans.status());
+  store::Table users(system, tables::asUsers());
+  if (users.status() != 0) return store::Failed(system, "opening ASUSERS", users.status());
+  store::Table auth(system, store::Auth());
+  if (auth.status() != 0) return store::Failed(system, "opening ASAUTH", auth.status());
+  store::Trans trans(system);
+  if (trans.status() != 0) return store::Failed(system, "starting a transaction", trans.status());
 
-  Rec u(tables::asUsers());
+  store::Rec u(tables::asUsers());
   u.Set("USERID", user);
   u.Set("USERNAME", name.empty() ? user : name);
   u.SetInt16("USERSTATUS", 1);
   st = tblInsert(system, users.h(), u.data(), u.size());
   if (st == DB_KEY_EXISTS) {
-    Post(system, "user " + user + " exists already");
+    store::Post(system, "user " + user + " exists already");
     return st;
   }
-  if (st != 0) return Failed(system, "writing user " + user, st);
-  Rec a(Auth());
+  if (st != 0) return store::Failed(system, "writing user " + user, st);
+  store::Rec a(store::Auth());
   a.Set("USERID", user);
   a.Set("PWHASH", hash);
   a.SetInt16("ADMIN", admin ? 1 : 0);
   st = tblInsert(system, auth.h(), a.data(), a.size());
-  if (st != 0) return Failed(system, "writing the password hash of " + user, st);
+  if (st != 0) return store::Failed(system, "writing the password hash of " + user, st);
   st = trans.Commit();
-  if (st != 0) return Failed(system, "committing user " + user, st);
+  if (st != 0) return store::Failed(system, "committing user " + user, st);
   return 0;
 }
 
 Status userSetPassword(LinkId system, const std::string& user, const std::string& password) {
   if (!idValid(user, IdKind::kUser) || password.empty()) {
-    Post(system, "a user ID and a password are needed");
+    store::Post(system, "a user ID and a password are needed");
     return HOST_BAD_ARGUMENT;
   }
   PasswordCost cost = PasswordCost::kInteractive;
@@ -323,41 +229,41 @@ Status userSetPassword(LinkId system, const std::string& user, const std::string
   if (st != 0) return st;
   std::string hash;
   st = pwHash(password, &hash, cost);
-  if (st != 0) return Failed(system, "hashing the password", st);
-  Table auth(system, Auth());
-  if (auth.status() != 0) return Failed(system, "opening ASAUTH", auth.status());
-  Rec a(Auth());
+  if (st != 0) return store::Failed(system, "hashing the password", st);
+  store::Table auth(system, store::Auth());
+  if (auth.status() != 0) return store::Failed(system, "opening ASAUTH", auth.status());
+  store::Rec a(store::Auth());
   a.Set("USERID", user);
   st = tblRead(system, auth.h(), 0, a.data(), a.size());
   if (st == DB_NOT_FOUND) {
-    Post(system, "user " + user + " does not exist");
+    store::Post(system, "user " + user + " does not exist");
     return st;
   }
-  if (st != 0) return Failed(system, "reading ASAUTH", st);
+  if (st != 0) return store::Failed(system, "reading ASAUTH", st);
   a.Set("PWHASH", hash);
   st = tblUpdate(system, auth.h(), a.data(), a.size());
-  if (st != 0) return Failed(system, "writing the password hash of " + user, st);
+  if (st != 0) return store::Failed(system, "writing the password hash of " + user, st);
   return 0;
 }
 
 Status userSetStatus(LinkId system, const std::string& user, int status) {
   if (!idValid(user, IdKind::kUser) || (status != 0 && status != 1)) {
-    Post(system, "a user ID and a status of 0 or 1 are needed");
+    store::Post(system, "a user ID and a status of 0 or 1 are needed");
     return HOST_BAD_ARGUMENT;
   }
-  Table users(system, tables::asUsers());
-  if (users.status() != 0) return Failed(system, "opening ASUSERS", users.status());
-  Rec u(tables::asUsers());
+  store::Table users(system, tables::asUsers());
+  if (users.status() != 0) return store::Failed(system, "opening ASUSERS", users.status());
+  store::Rec u(tables::asUsers());
   u.Set("USERID", user);
   Status st = tblRead(system, users.h(), 0, u.data(), u.size());
   if (st == DB_NOT_FOUND) {
-    Post(system, "user " + user + " does not exist");
+    store::Post(system, "user " + user + " does not exist");
     return st;
   }
-  if (st != 0) return Failed(system, "reading ASUSERS", st);
+  if (st != 0) return store::Failed(system, "reading ASUSERS", st);
   u.SetInt16("USERSTATUS", static_cast<int16_t>(status));
   st = tblUpdate(system, users.h(), u.data(), u.size());
-  if (st != 0) return Failed(system, "writing the status of " + user, st);
+  if (st != 0) return store::Failed(system, "writing the status of " + user, st);
   return 0;
 }
 
@@ -384,17 +290,17 @@ const std::string& DummyHash(PasswordCost cost) {
 Status userCheck(LinkId system, const std::string& user, const std::string& password, bool* admin) {
   if (admin != nullptr) *admin = false;
   if (!idValid(user, IdKind::kUser) || password.empty()) return HOST_SIGNON_REFUSED;
-  Table users(system, tables::asUsers());
-  if (users.status() != 0) return Failed(system, "opening ASUSERS", users.status());
-  Table auth(system, Auth());
-  if (auth.status() != 0) return Failed(system, "opening ASAUTH", auth.status());
+  store::Table users(system, tables::asUsers());
+  if (users.status() != 0) return store::Failed(system, "opening ASUSERS", users.status());
+  store::Table auth(system, store::Auth());
+  if (auth.status() != 0) return store::Failed(system, "opening ASAUTH", auth.status());
   PasswordCost cost = PasswordCost::kInteractive;
   Status st = passwordCostOf(system, &cost);
   if (st != 0) return st;
-  Rec u(tables::asUsers());
+  store::Rec u(tables::asUsers());
   u.Set("USERID", user);
   st = tblRead(system, users.h(), 0, u.data(), u.size());
-  Rec a(Auth());
+  store::Rec a(store::Auth());
   a.Set("USERID", user);
   if (st == 0) st = tblRead(system, auth.h(), 0, a.data(), a.size());
   if (st == DB_NOT_FOUND) {
@@ -404,15 +310,15 @@ Status userCheck(LinkId system, const std::string& user, const std::string& pass
     pwVerify(DummyHash(cost), password);
     return HOST_SIGNON_REFUSED;
   }
-  if (st != 0) return Failed(system, "reading the user store", st);
+  if (st != 0) return store::Failed(system, "reading the user store", st);
   const std::string hash = a.Text("PWHASH");
   if (!pwVerify(hash, password) || u.Int16("USERSTATUS") != 1) return HOST_SIGNON_REFUSED;
   // Only one who knows the password learns this.
   if (pwBelowCost(hash, cost)) {
-    Post(system, "The password of user " + user +
-                     " is stored at a lower cost than this installation takes; set it again "
-                     "(klvadmin user password " +
-                     user + ")");
+    store::Post(system, "The password of user " + user +
+                            " is stored at a lower cost than this installation takes; set it again "
+                            "(klvadmin user password " +
+                            user + ")");
     return HOST_SIGNON_REFUSED;
   }
   if (admin != nullptr) *admin = a.Int16("ADMIN") == 1;
@@ -421,9 +327,9 @@ Status userCheck(LinkId system, const std::string& user, const std::string& pass
 
 bool userExists(LinkId system, const std::string& user) {
   if (!idValid(user, IdKind::kUser)) return false;
-  Table users(system, tables::asUsers());
+  store::Table users(system, tables::asUsers());
   if (users.status() != 0) return false;
-  Rec u(tables::asUsers());
+  store::Rec u(tables::asUsers());
   u.Set("USERID", user);
   return tblRead(system, users.h(), 0, u.data(), u.size()) == 0;
 }
@@ -433,40 +339,40 @@ bool userExists(LinkId system, const std::string& user) {
 Status grantResource(LinkId system, const std::string& org, const std::string& user,
                      const std::string& resource) {
   if (!idValid(resource, IdKind::kGroup)) {
-    Post(system, "'" + resource + "' is no resource name (1 to 10 of A-Z, 0-9, _)");
+    store::Post(system, "'" + resource + "' is no resource name (1 to 10 of A-Z, 0-9, _)");
     return HOST_BAD_ARGUMENT;
   }
   if (!userExists(system, user)) {
-    Post(system, "user " + user + " does not exist");
+    store::Post(system, "user " + user + " does not exist");
     return DB_NOT_FOUND;
   }
   Status st = orgFind(system, org, nullptr);
   if (st == DB_NOT_FOUND) {
-    Post(system, "company " + org + " does not exist");
+    store::Post(system, "company " + org + " does not exist");
     return st;
   }
   if (st != 0) return st;
 
-  Table groups(system, Groups());
-  if (groups.status() != 0) return Failed(system, "opening ASSECGRP", groups.status());
-  Table members(system, Members());
-  if (members.status() != 0) return Failed(system, "opening ASSECUSR", members.status());
-  Trans trans(system);
-  if (trans.status() != 0) return Failed(system, "starting a transaction", trans.status());
-  Rec g(Groups());
+  store::Table groups(system, store::Groups());
+  if (groups.status() != 0) return store::Failed(system, "opening ASSECGRP", groups.status());
+  store::Table members(system, store::Members());
+  if (members.status() != 0) return store::Failed(system, "opening ASSECUSR", members.status());
+  store::Trans trans(system);
+  if (trans.status() != 0) return store::Failed(system, "starting a transaction", trans.status());
+  store::Rec g(store::Groups());
   g.Set("ORGID", org);
   g.Set("GROUPID", resource);
   g.Set("RESOURCE", resource);
   st = tblInsert(system, groups.h(), g.data(), g.size());
-  if (st != 0 && st != DB_KEY_EXISTS) return Failed(system, "writing group " + resource, st);
-  Rec m(Members());
+  if (st != 0 && st != DB_KEY_EXISTS) return store::Failed(system, "writing group " + resource, st);
+  store::Rec m(store::Members());
   m.Set("ORGID", org);
   m.Set("USERID", user);
   m.Set("GROUPID", resource);
   st = tblInsert(system, members.h(), m.data(), m.size());
-  if (st != 0 && st != DB_KEY_EXISTS) return Failed(system, "writing the grant", st);
+  if (st != 0 && st != DB_KEY_EXISTS) return store::Failed(system, "writing the grant", st);
   st = trans.Commit();
-  if (st != 0) return Failed(system, "committing the grant", st);
+  if (st != 0) return store::Failed(system, "committing the grant", st);
   return 0;
 }
 
@@ -474,15 +380,15 @@ Status grantsOf(LinkId system, const std::string& org, const std::string& user,
                 std::vector<std::string>* resources) {
   if (resources == nullptr) return HOST_BAD_ARGUMENT;
   resources->clear();
-  Table groups(system, Groups());
-  if (groups.status() != 0) return Failed(system, "opening ASSECGRP", groups.status());
-  Table members(system, Members());
-  if (members.status() != 0) return Failed(system, "opening ASSECUSR", members.status());
+  store::Table groups(system, store::Groups());
+  if (groups.status() != 0) return store::Failed(system, "opening ASSECGRP", groups.status());
+  store::Table members(system, store::Members());
+  if (members.status() != 0) return store::Failed(system, "opening ASSECUSR", members.status());
 
   // The user's groups in the company: key 0 of ASSECUSR with ORGID and
   // USERID pinned.
   std::vector<std::string> groupIds;
-  Rec m(Members());
+  store::Rec m(store::Members());
   m.Set("ORGID", org);
   m.Set("USERID", user);
   Status st = tblBrowse(system, members.h(), 0, m.data(), m.size(), 2, 0, nullptr);
@@ -490,11 +396,11 @@ Status grantsOf(LinkId system, const std::string& org, const std::string& user,
     groupIds.push_back(m.Text("GROUPID"));
     st = tblFetch(system, members.h(), m.data(), m.size());
   }
-  if (st != DB_END_OF_TABLE) return Failed(system, "reading ASSECUSR", st);
+  if (st != DB_END_OF_TABLE) return store::Failed(system, "reading ASSECUSR", st);
 
   std::set<std::string> held;
   for (const std::string& gid : groupIds) {
-    Rec g(Groups());
+    store::Rec g(store::Groups());
     g.Set("ORGID", org);
     g.Set("GROUPID", gid);
     st = tblBrowse(system, groups.h(), 0, g.data(), g.size(), 2, 0, nullptr);
@@ -502,7 +408,7 @@ Status grantsOf(LinkId system, const std::string& org, const std::string& user,
       held.insert(g.Text("RESOURCE"));
       st = tblFetch(system, groups.h(), g.data(), g.size());
     }
-    if (st != DB_END_OF_TABLE) return Failed(system, "reading ASSECGRP", st);
+    if (st != DB_END_OF_TABLE) return store::Failed(system, "reading ASSECGRP", st);
   }
   resources->assign(held.begin(), held.end());
   return 0;
@@ -516,15 +422,15 @@ Status companyAccess(LinkId system, const std::string& user, const std::string& 
   Organisation org;
   Status st = orgFind(system, company, &org);
   if (st == DB_NOT_FOUND) return 0;
-  if (st != 0) return Failed(system, "reading ASORGS", st);
+  if (st != 0) return store::Failed(system, "reading ASORGS", st);
   if (org.type != tables::kOrgCompany) return 0;
-  Table auth(system, Auth());
-  if (auth.status() != 0) return Failed(system, "opening ASAUTH", auth.status());
-  Rec a(Auth());
+  store::Table auth(system, store::Auth());
+  if (auth.status() != 0) return store::Failed(system, "opening ASAUTH", auth.status());
+  store::Rec a(store::Auth());
   a.Set("USERID", user);
   st = tblRead(system, auth.h(), 0, a.data(), a.size());
   if (st == DB_NOT_FOUND) return 0;
-  if (st != 0) return Failed(system, "reading ASAUTH", st);
+  if (st != 0) return store::Failed(system, "reading ASAUTH", st);
   if (a.Int16("ADMIN") == 1) {
     *allowed = true;
     return 0;
@@ -541,19 +447,19 @@ Status companyAccess(LinkId system, const std::string& user, const std::string& 
 Status secretStore(LinkId system, const SecretKey& key, const std::string& name,
                    const std::string& plain) {
   if (!IdChars(name, 16)) {
-    Post(system, "'" + name + "' is no secret name (1 to 16 of A-Z, 0-9, _)");
+    store::Post(system, "'" + name + "' is no secret name (1 to 16 of A-Z, 0-9, _)");
     return HOST_BAD_ARGUMENT;
   }
   std::string sealed;
   Status st = secretSeal(key, plain, &sealed);
-  if (st != 0) return Failed(system, "sealing secret " + name, st);
-  if (sealed.size() > Secrets().field("VALUE").wLength) {
-    Post(system, "the value of secret " + name + " is too long");
+  if (st != 0) return store::Failed(system, "sealing secret " + name, st);
+  if (sealed.size() > store::Secrets().field("VALUE").wLength) {
+    store::Post(system, "the value of secret " + name + " is too long");
     return HOST_BAD_ARGUMENT;
   }
-  Table t(system, Secrets());
-  if (t.status() != 0) return Failed(system, "opening ASSECRET", t.status());
-  Rec r(Secrets());
+  store::Table t(system, store::Secrets());
+  if (t.status() != 0) return store::Failed(system, "opening ASSECRET", t.status());
+  store::Rec r(store::Secrets());
   r.Set("NAME", name);
   st = tblRead(system, t.h(), 0, r.data(), r.size());
   r.Set("VALUE", sealed);
@@ -562,7 +468,7 @@ Status secretStore(LinkId system, const SecretKey& key, const std::string& name,
   } else if (st == DB_NOT_FOUND) {
     st = tblInsert(system, t.h(), r.data(), r.size());
   }
-  if (st != 0) return Failed(system, "writing secret " + name, st);
+  if (st != 0) return store::Failed(system, "writing secret " + name, st);
   return 0;
 }
 
@@ -570,18 +476,18 @@ Status secretFetch(LinkId system, const SecretKey& key, const std::string& name,
                    std::string* plain) {
   if (plain == nullptr) return HOST_BAD_ARGUMENT;
   plain->clear();
-  Table t(system, Secrets());
-  if (t.status() != 0) return Failed(system, "opening ASSECRET", t.status());
-  Rec r(Secrets());
+  store::Table t(system, store::Secrets());
+  if (t.status() != 0) return store::Failed(system, "opening ASSECRET", t.status());
+  store::Rec r(store::Secrets());
   r.Set("NAME", name);
   Status st = tblRead(system, t.h(), 0, r.data(), r.size());
   if (st == DB_NOT_FOUND) return st;
-  if (st != 0) return Failed(system, "reading ASSECRET", st);
+  if (st != 0) return store::Failed(system, "reading ASSECRET", st);
   st = secretOpen(key, r.Text("VALUE"), plain);
   if (st == HOST_SECRET_REFUSED) {
-    Post(system, "secret " + name + " cannot be opened with this installation's key");
+    store::Post(system, "secret " + name + " cannot be opened with this installation's key");
   } else if (st != 0) {
-    Post(system, "secret " + name + " cannot be opened (status " + std::to_string(st) + ")");
+    store::Post(system, "secret " + name + " cannot be opened (status " + std::to_string(st) + ")");
   }
   return st;
 }

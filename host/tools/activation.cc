@@ -18,7 +18,7 @@
 
 namespace klvadmin {
 
-const ProductData kProduct = {"QX", "QX0100", "QX0999", "Integrity check: ", "69A", 3};
+const ProductData kProduct = {"QX", "QX0100", "QX0999", "Integrity check: ", "69A", 4};
 
 bool viewAvailable(const Context& ctx, const char* command, const char* what,
                    const std::string& viewId) {

@@ -1,4 +1,5 @@
-// klvadmin user: add a user, grant resources in a company.
+// klvadmin user: add a user, grant resources in a company, give or take
+// the administrator's rights, set a password, lock and unlock.
 #include <algorithm>
 #include <cstdio>
 
@@ -128,12 +129,43 @@ int SetStatus(Context& ctx, const Args& args, bool lock) {
   return 0;
 }
 
+// user admin USERID [--revoke]: gives the user the administrator's rights
+// (every right in every company), or takes them away; the last user who
+// holds them keeps them (host/users.h). Whoever can write the
+// installation's files may do it, as with user password.
+int Admin(Context& ctx, const Args& args) {
+  std::string user;
+  bool revoke = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--revoke") {
+      revoke = true;
+    } else if (args[i].rfind("--", 0) == 0) {
+      return usageError("user", "unknown option: " + args[i]);
+    } else if (user.empty()) {
+      user = args[i];
+    } else {
+      return usageError("user", "one USERID expected");
+    }
+  }
+  if (user.empty()) return usageError("user", "admin needs USERID");
+  host::LinkId system = 0;
+  if (!SystemLink(ctx, &system)) return 1;
+  if (host::userSetAdmin(system, user, !revoke) != 0) {
+    return fail(ctx, "user", "the administrator's rights of " + user + " were not changed");
+  }
+  std::printf("user %s %s the administrator's rights\n", user.c_str(),
+              revoke ? "does not hold" : "holds");
+  return 0;
+}
+
 }  // namespace
 
 int cmdUser(Context& ctx, const Args& args) {
-  if (args.empty()) return usageError("user", "add, grant, password, lock or unlock expected");
+  if (args.empty())
+    return usageError("user", "add, grant, admin, password, lock or unlock expected");
   if (args[0] == "add") return Add(ctx, args);
   if (args[0] == "grant") return Grant(ctx, args);
+  if (args[0] == "admin") return Admin(ctx, args);
   if (args[0] == "password") return Password(ctx, args);
   if (args[0] == "lock") return SetStatus(ctx, args, true);
   if (args[0] == "unlock") return SetStatus(ctx, args, false);

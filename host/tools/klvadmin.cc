@@ -62,10 +62,12 @@ const Command kCommands[] = {
      "ORGID 1 to 6 of A-Z, 0-9, _) or list the companies",
      true, cmdCompany, nullptr},
     {"user",
-     "add USERID [--name NAME] | grant USERID RESOURCE... --company ORGID | password USERID | "
-     "lock USERID | unlock USERID",
+     "add USERID [--name NAME] | grant USERID RESOURCE... --company ORGID | "
+     "admin USERID [--revoke] | password USERID | lock USERID | unlock USERID",
      "add a user or set a user's new password (from KLV_PASSWORD or standard input), "
-     "grant resources in a company, or lock a user out of sign-on and let them in again",
+     "grant resources in a company, give a user the administrator's rights or take them "
+     "away (the last administrator keeps them), or lock a user out of sign-on and let them "
+     "in again",
      true, cmdUser, nullptr},
     {"secret", "set NAME | check NAME",
      "store a secret sealed under the installation's key (value from KLV_SECRET_VALUE, "

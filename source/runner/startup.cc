@@ -184,6 +184,12 @@ Failure openViews(RunState& run) {
         return Fail(kExitFailure, "KLV is not activated in company " + run.session.companyId() +
                                       ": klvadmin activate " + run.session.companyId() +
                                       " makes its tables");
+      // Tables in the layout of an earlier release: activating the company
+      // again upgrades them.
+      if (st == host::VIEW_TABLE_SMALLER && !row.system)
+        return Fail(kExitFailure, "KLV's tables in company " + run.session.companyId() +
+                                      " are of an earlier release: klvadmin activate " +
+                                      run.session.companyId() + " upgrades them");
       return Fail(kExitFailure, "View " + std::string(row.id) + " cannot be opened" +
                                     (why.empty() ? "" : ": " + why));
     }

@@ -12,12 +12,18 @@ into a folder):
 - The remedy for a company activated before its records: activating it
   again once they are there fills in the specifications' currency and
   rate type from the profile and keeps the report sets made meanwhile.
+- A company whose tables an earlier release made: runklv names the
+  remedy, and activating it again upgrades them, the records kept.
 - `klvadmin deactivate` counts what it would drop that activation did not
   write and refuses in one line naming it, unless given --yes.
 - A user layout's own paper (WIDTHxHEIGHT) is refused for a specification
   whose PAGESIZE is not 5, by print and runklv alike.
 - runklv says what is wrong with a stored page of PAGESIZE 5 and 0 width,
   and with a blank PRINTDIR, in the words of the views and the check.
+- The installation keeps a user who holds the administrator's rights: the
+  last one can neither be deleted through the console's user view nor lose
+  the rights through `klvadmin user admin --revoke`, each refused in one
+  line saying why; an administrator who is not the last may go.
 
   admin_faults_test.py RUNKLV KLVADMIN OWN_LEDGER_SCRIPTS
 """
@@ -254,6 +260,52 @@ class ActivationRemedy(Copy):
         self.assertEqual(os.listdir(self.reports), ["MYCO_BSCYPY_2025_12.PDF"])
 
 
+class EarlierRelease(Copy):
+    """SAMINC as the release before 69A level 4 left it: the options' SMTP
+    port in 16 bits (a record 2 bytes shorter) and both application
+    records at level 3. runklv names the remedy; activating the company
+    upgrades it, the port kept, and every port is then held."""
+
+    NARROWER = [
+        "UPDATE klv_fields SET offset = offset - 2 WHERE tbl = 'QXOPT' AND offset >"
+        " (SELECT offset FROM klv_fields WHERE tbl = 'QXOPT' AND name = 'EMAILPORT')",
+        "UPDATE klv_fields SET size = 2, type = 7 WHERE tbl = 'QXOPT' AND name = 'EMAILPORT'",
+        "UPDATE klv_tables SET reclen = reclen - 2 WHERE name = 'QXOPT'",
+        "UPDATE QXOPT SET EMAILPORT = 587",
+    ]
+
+    def layout(self, org):
+        return sql(self.data, "SELECT idx, name, offset, size, type FROM klv_fields WHERE"
+                   " tbl = 'QXOPT' ORDER BY idx", org)
+
+    def test_activating_again_upgrades_the_options_keeping_the_port(self):
+        current = self.layout("SAMLTD")
+        for statement in self.NARROWER:
+            sql(self.data, statement)
+        sql(self.data, "UPDATE APPREC SET LEVEL = 3 WHERE ORGID = 'SAMINC'", "system.db")
+        self.assertNotEqual(self.layout("SAMINC"), current)
+        code, lines = self.runklv("BS")
+        self.assertEqual((code, lines), (1, [
+            "Warning: KLV's tables in company SAMINC are of an earlier release: klvadmin"
+            " activate SAMINC upgrades them"]))
+        self.assertEqual(os.listdir(self.reports), [])
+        r = self.klvadmin("activate", "--check", "SAMINC")
+        self.assertEqual((r.returncode, r.stdout), (1, "company SAMINC holds version 69A level 3,"
+                                                       " not 69A level 4; run klvadmin activate"
+                                                       " SAMINC\n"))
+        self.assertEqual(self.ok("activate", "SAMINC"),
+                         "company SAMINC is activated at version 69A level 4\n")
+        self.assertEqual(self.layout("SAMINC"), current)
+        self.assertEqual(self.ok("view", "SAMINC", "QX0001", "init", "read", "get", "EMAILPORT"),
+                         "EMAILPORT=587\n")
+        self.ok("view", "SAMINC", "QX0001", "init", "read", "put", "EMAILPORT=65535", "update")
+        self.assertEqual(sql(self.data, "SELECT EMAILPORT FROM QXOPT"), [(65535,)])
+        self.assertEqual(self.klvadmin("check", "SAMINC").returncode, 0)
+        code, lines = self.runklv("BS")
+        self.assertEqual((code, os.listdir(self.reports)), (0, ["SAMINC_BSCYPY_2025_12.PDF"]),
+                         lines)
+
+
 REFUSED = ("klvadmin: deactivate: company SAMLTD holds records its activation did not write,"
            " which deactivation would drop: %s; nothing was dropped (klvadmin deactivate SAMLTD"
            " --yes drops them)")
@@ -403,6 +455,105 @@ class RunnerWordings(Copy):
         # The check names the same record in the same line.
         self.assertEqual(self.check_lines(), [lines[0][len("Warning: "):]])
 
+
+
+def last_admin(what, user):
+    """The refusal of `what` because `user` is the last administrator."""
+    return ("%s: %s is the last user who holds the administrator's rights; give them to another"
+            " user first (klvadmin user admin USERID)" % (what, user))
+
+
+class LastAdministrator(Copy):
+    """ADMIN, the administrator init made; BOSS and CLERK, users without
+    the administrator's rights, CLERK holding QXCOMMINQ in SAMINC."""
+
+    BOSS = "b0ss-pa55"
+    CLERK = "c1erk-pa55"
+
+    def setUp(self):
+        super().setUp()
+        self.ok("user", "add", "BOSS", env=dict(self.env, KLV_PASSWORD=self.BOSS))
+        self.ok("user", "add", "CLERK", env=dict(self.env, KLV_PASSWORD=self.CLERK))
+        self.ok("user", "grant", "CLERK", "QXCOMMINQ", "--company", "SAMINC")
+
+    def users(self):
+        """{user: its ADMIN flag} of every user record."""
+        return dict(sql(self.data, "SELECT u.USERID, a.ADMIN FROM ASUSERS u LEFT JOIN ASAUTH a"
+                        " ON a.USERID = u.USERID", "system.db"))
+
+    def signs_on(self, user=None, password=None):
+        """Whether `user` (ADMIN when None) signs on to SAMINC and reads the
+        options: a user without a right in the company cannot."""
+        who = ["--user", user] if user else []
+        env = dict(self.env, KLV_PASSWORD=password) if password else None
+        r = self.klvadmin("view", "SAMINC", "QX0001", *who, "init", "read", env=env)
+        return r.returncode == 0
+
+    def console(self, *ops, user=None, password=None):
+        """The user view's operations, signed on as `user` (ADMIN when None)."""
+        who = ["--user", user] if user else []
+        env = dict(self.env, KLV_PASSWORD=password) if password else None
+        return self.klvadmin("view", "SAMINC", "AS0003", "--system", *who, *ops, env=env)
+
+    def refusals(self, user, password=None):
+        """(what, the command, its one line) of every way to remove `user`,
+        the last administrator, signed on as `user`."""
+        who = {"user": None if password is None else user, "password": password}
+        delete = last_admin("User %s cannot be deleted" % user, user)
+        return [
+            ("the console's delete",
+             lambda: self.console("put", "USERID=" + user, "read", "delete", **who),
+             "klvadmin: view AS0003: delete failed: %s. (status 1000)" % delete),
+            ("the console's delete of every user", lambda: self.console("deleteall", **who),
+             "klvadmin: view AS0003: deleteall failed: %s. (status 1000)" % delete),
+            ("a filter's delete",
+             lambda: self.console("filterdelete", 'USERID = "%s"' % user, **who),
+             "klvadmin: view AS0003: filterdelete failed: %s. (status 1000)" % delete),
+            ("a revoke", lambda: self.klvadmin("user", "admin", user, "--revoke"),
+             "klvadmin: user: " + last_admin(
+                 "the administrator's rights cannot be taken from " + user, user)),
+        ]
+
+    def assert_kept(self, user, password=None):
+        before = self.users()
+        for what, command, line in self.refusals(user, password):
+            with self.subTest(what):
+                r = command()
+                self.assertEqual((r.returncode, r.stdout, r.stderr), (1, "", line + "\n"))
+                self.assertEqual(self.users(), before)
+                self.assertTrue(self.signs_on(None if password is None else user, password))
+
+    def test_the_last_administrator_is_kept(self):
+        self.assertEqual(self.users(), {"ADMIN": 1, "BOSS": 0, "CLERK": 0})
+        self.assert_kept("ADMIN")
+        # The way back from a lost password still finds him.
+        self.assertEqual(self.ok("user", "password", "ADMIN",
+                                 env=dict(self.env, KLV_PASSWORD=PASSWORD)),
+                         "user ADMIN has a new password\n")
+        self.assertTrue(self.signs_on())
+
+    def test_an_administrator_who_is_not_the_last_may_go(self):
+        self.assertFalse(self.signs_on("BOSS", self.BOSS))
+        self.assertEqual(self.ok("user", "admin", "BOSS"),
+                         "user BOSS holds the administrator's rights\n")
+        self.assertTrue(self.signs_on("BOSS", self.BOSS))
+        # ADMIN's rights taken away, and given back.
+        self.assertEqual(self.ok("user", "admin", "ADMIN", "--revoke"),
+                         "user ADMIN does not hold the administrator's rights\n")
+        self.assertEqual(self.users(), {"ADMIN": 0, "BOSS": 1, "CLERK": 0})
+        self.assertFalse(self.signs_on())
+        self.assertEqual(self.ok("user", "admin", "ADMIN"),
+                         "user ADMIN holds the administrator's rights\n")
+        self.assertTrue(self.signs_on())
+        # A user without the rights goes, and so does ADMIN, BOSS staying.
+        for user in ("CLERK", "ADMIN"):
+            r = self.console("put", "USERID=" + user, "read", "delete", user="BOSS",
+                             password=self.BOSS)
+            self.assertEqual((r.returncode, r.stderr), (0, ""), user)
+        self.assertEqual(self.users(), {"BOSS": 1})
+        self.assertFalse(self.signs_on())
+        # BOSS is now the last.
+        self.assert_kept("BOSS", self.BOSS)
 
 if __name__ == "__main__":
     RUNKLV, KLVADMIN, SCRIPTS = (os.path.abspath(a) for a in sys.argv[1:4])

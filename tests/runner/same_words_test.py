@@ -10,6 +10,8 @@ same line once, its total last.
 
 - E-mail settings (a recipient's address, the options' server, port, user
   and sender, a message's subject) are held to the rules runklv mails by.
+- Every SMTP port, 1 to 65535, is held: typed and stored it passes the
+  check, and runklv mails through a server on a port above 32767.
 - A stored value a line echoes shows its control characters as \\xHH: the
   line stays one line, in the run, the check and the console.
 - A folder set's blank folder is refused in the words of the set's view,
@@ -23,7 +25,9 @@ same line once, its total last.
   same_words_test.py RUNKLV KLVADMIN
 """
 import os
+import random
 import shutil
+import socket
 import sqlite3
 import subprocess
 import sys
@@ -31,6 +35,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import installation  # noqa: E402
+import smtp_server  # noqa: E402
 
 RUNKLV = KLVADMIN = None
 ADMIN_PASSWORD = "adm1n-pa55"
@@ -78,6 +83,12 @@ MAIL_CASES = [
      'Invalid input. SMTP server "smtp.example/x" is no host name.'),
     ("an SMTP port below 0", "UPDATE QXOPT SET EMAILPORT = -25", ("MAIL",), "QX0001", "QX01",
      "EMAILPORT", "-25", OPTIONS, "-25", "Invalid input. SMTP port -25 is no port (1 to 65535)."),
+    ("an SMTP port above 65535", "UPDATE QXOPT SET EMAILPORT = 65536", ("MAIL",), "QX0001",
+     "QX01", "EMAILPORT", "65536", OPTIONS, "65536",
+     "Invalid input. SMTP port 65536 is no port (1 to 65535)."),
+    ("the largest 32-bit number as SMTP port", "UPDATE QXOPT SET EMAILPORT = 2147483647",
+     ("MAIL",), "QX0001", "QX01", "EMAILPORT", "2147483647", OPTIONS, "2147483647",
+     "Invalid input. SMTP port 2147483647 is no port (1 to 65535)."),
     ("an SMTP user name ending a command",
      "UPDATE QXOPT SET EMAILUSER = 'reports' || char(13) || char(10) || 'QUIT'", ("MAIL",),
      "QX0001", "QX01", "EMAILUSER", '"reports\\x0D\\x0AQUIT"', OPTIONS, "reports\r\nQUIT",
@@ -142,6 +153,18 @@ PROFILE_CASES = [
      "'Sample\\x0A%s...' is too long for field CONAME of view CS0001, which takes at most 60"
      " characters." % ("0" * 33), 2005),
 ]
+
+
+def high_free_port():
+    """A free port on 127.0.0.1 above 32767, which 16 bits would not hold."""
+    for port in random.sample(range(32768, 65536), 200):
+        with socket.socket() as s:
+            try:
+                s.bind(("127.0.0.1", port))
+            except OSError:
+                continue
+            return port
+    raise RuntimeError("no free port above 32767")
 
 
 class SameWords(installation.Copies, installation.Scratch, unittest.TestCase):
@@ -252,6 +275,49 @@ class SameWords(installation.Copies, installation.Scratch, unittest.TestCase):
         self.assertEqual(self.typed(pristine, *CFO, "put",
                                     "ADDRESS=cfo@saminc.example; ceo@saminc.example", "update"),
                          (0, ""))
+
+    def test_every_port_is_held(self):
+        for port in (1, 25, 465, 587, 32767, 32768, 40000, 65535):
+            with self.subTest(port):
+                # Typed, it is stored as typed and read back.
+                data, _ = self.copy()
+                self.assertEqual(self.typed(data, *OPTIONS, "put", "EMAILPORT=%d" % port,
+                                            "update"), (0, ""))
+                self.assertEqual(self.options_port(data), port)
+                self.assertEqual(self.console_port(data), port)
+                self.assert_check_passes(data)
+                # Stored behind the view's back, it reads and passes alike.
+                data, _ = self.copy("UPDATE QXOPT SET EMAILPORT = %d" % port)
+                self.assertEqual(self.console_port(data), port)
+                self.assert_check_passes(data)
+        # runklv mails the set through a server on a port above 32767.
+        cert, key = smtp_server.make_cert(self.dir, "port")
+        port = high_free_port()
+        controller, port, sink = smtp_server.start("plain", cert, key, port=port)
+        self.addCleanup(controller.stop)
+        data, tmp = self.copy()
+        self.assertEqual(self.typed(data, *OPTIONS, "put", "EMAILHOST=127.0.0.1",
+                                    "EMAILPORT=%d" % port, "EMAILSSL=0", "update"), (0, ""))
+        run = self.run_set(data, tmp, "MAIL")
+        self.assertEqual((run.returncode, run.stderr), (0, ""), run.stdout)
+        self.assertEqual([m["rcpt_tos"] for m in sink.messages], [["cfo@saminc.example"]])
+
+    def options_port(self, data):
+        c = sqlite3.connect(os.path.join(data, "SAMINC.db"))
+        try:
+            return c.execute("SELECT EMAILPORT FROM QXOPT").fetchone()[0]
+        finally:
+            c.close()
+
+    def console_port(self, data):
+        run = self.run_klvadmin(data, "view", "SAMINC", *OPTIONS, "get", "EMAILPORT")
+        self.assertEqual((run.returncode, run.stderr), (0, ""))
+        self.assertTrue(run.stdout.startswith("EMAILPORT="), run.stdout)
+        return int(run.stdout.strip().split("=", 1)[1])
+
+    def assert_check_passes(self, data):
+        code, out, _ = self.check(data)
+        self.assertEqual((code, out[-1]), (0, "Integrity check: 0 Error(s) found"), out)
 
     def test_codes_their_masks_refuse_are_named_in_the_check_line(self):
         for what, sql, set_id, view, key, field, shown, typed, op, words in CODE_CASES:

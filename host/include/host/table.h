@@ -146,6 +146,17 @@ Status tblProbe(LinkId link, const TableSpec* spec, TableInfo* info);
 Status tblAddFields(LinkId link, const char* table, int count, const FieldEntry* fields,
                     const char* anchor);
 
+// Gives integer field `field` of stored table `table` the wider integer
+// type `type` (kTypeInt16 to kTypeInt32 or kTypeInt64, kTypeInt32 to
+// kTypeInt64): the field takes the type's size, the fields after it move
+// up by the bytes added and the record grows by them. Only the record
+// layout changes: the column holds the same INTEGER in every row, so each
+// stored value reads as it did. Key segments keep naming the same fields.
+// 0 also when the field has that type already. DB_TABLE_MISSING,
+// DB_BAD_LAYOUT (no such field, not an integer, a narrower type, a compact
+// table), DB_LOCKED, DB_ERROR.
+Status tblWidenField(LinkId link, const char* table, const char* field, uint16_t type);
+
 // Opens a handle on the stored table named in `spec`. The stored table
 // must be at least as large as `spec` describes: a smaller record, fewer
 // fields or keys, or a different key-0 segment count answers

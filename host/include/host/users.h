@@ -116,6 +116,34 @@ Status userCheck(LinkId system, const std::string& user, const std::string& pass
 // True when the user exists (for the admin commands).
 bool userExists(LinkId system, const std::string& user);
 
+// --- the administrator's rights ----------------------------------------------------
+//
+// A user holds the administrator's rights when its ASAUTH row says ADMIN 1
+// and its user record exists (a row a deleted user left behind holds
+// none). An installation always keeps one such user: it is the user the
+// way back from a lost password or a lock (klvadmin user password, user
+// unlock) serves, and no one else may manage the others. So the last one
+// can neither be deleted (the user view AS0003 vetoes the delete) nor lose
+// the rights (userSetAdmin refuses). A locked administrator still holds
+// them: `klvadmin user unlock` gives him back.
+
+// Whether `user` holds the administrator's rights and no other user does.
+// 0 with *last set (false for a user who holds none); table statuses (with
+// a message).
+Status userIsLastAdmin(LinkId system, const std::string& user, bool* last);
+
+// Gives `user` the administrator's rights (`admin` true) or takes them
+// away, in one transaction with the check that another user keeps them.
+// Nothing to do answers 0. DB_NOT_FOUND (with a message) for a user that
+// does not exist or has no password stored; VIEW_REFUSED with the message
+// lastAdminRefusal(...) for the last administrator's rights; table
+// statuses.
+Status userSetAdmin(LinkId system, const std::string& user, bool admin);
+
+// The words refusing `what` ("User ADMIN cannot be deleted") because
+// `user` is the last administrator: why, and what to do first.
+std::string lastAdminRefusal(const std::string& what, const std::string& user);
+
 // --- security groups ----------------------------------------------------------------
 
 // Grants `resource` to `user` in company `org`: the company's group named

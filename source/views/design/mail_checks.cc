@@ -41,7 +41,7 @@ host::Status CheckMailServer(tmpl::ViewInstance* v, int32_t field, const void* v
 }
 
 host::Status CheckMailPort(tmpl::ViewInstance* v, int32_t, const void* value) {
-  int16_t port = 0;
+  int32_t port = 0;
   std::memcpy(&port, value, sizeof port);
   return Refuse(v, host::mailPortFault(port));
 }

@@ -25,6 +25,7 @@
 namespace qxdesign {
 
 host::Status CheckMailServer(tmpl::ViewInstance* v, int32_t field, const void* value);
+// The port field is a 32-bit integer.
 host::Status CheckMailPort(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status CheckMailUser(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status CheckMailSender(tmpl::ViewInstance* v, int32_t field, const void* value);

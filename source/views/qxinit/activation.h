@@ -30,7 +30,7 @@ namespace qxinit {
 
 // The data version and level this release writes.
 inline constexpr char kDataVersion[4] = "69A";
-inline constexpr int16_t kDataLevel = 3;
+inline constexpr int16_t kDataLevel = 4;
 
 // The subview table, in order: entries 0..24 are the product's views,
 // 25 the account view (whose create makes QXAMF and fills it), 26 the

@@ -29,8 +29,8 @@ TEST_F(ActivationDriverTest, ActivateDeactivateAndActivateAgainThroughTheModule)
   EXPECT_TRUE(Errors(TakeMessages()).empty());
   EXPECT_TRUE(TableExists(links_[1], "QXROWH"));
   EXPECT_EQ(RowCount(links_[1], "QXAMF"), RowCount(links_[1], "GLAMF"));
-  EXPECT_EQ(AppRecordText(session_, "QX", "SAMLTD"), "69A/3");
-  EXPECT_EQ(AppRecordText(session_, "GL", "SAMLTD"), "69A/3");
+  EXPECT_EQ(AppRecordText(session_, "QX", "SAMLTD"), "69A/4");
+  EXPECT_EQ(AppRecordText(session_, "GL", "SAMLTD"), "69A/4");
   // Again: nothing posted.
   ASSERT_EQ(host::activateProduct(session_, links_[1], id, host::ActivationKind::kActivate), 0);
   EXPECT_TRUE(Errors(TakeMessages()).empty());
@@ -43,7 +43,7 @@ TEST_F(ActivationDriverTest, ActivateDeactivateAndActivateAgainThroughTheModule)
 
   ASSERT_EQ(host::activateProduct(session_, links_[1], id, host::ActivationKind::kActivate), 0);
   EXPECT_TRUE(TableExists(links_[1], "QXROWH"));
-  EXPECT_EQ(AppRecordText(session_, "QX", "SAMLTD"), "69A/3");
+  EXPECT_EQ(AppRecordText(session_, "QX", "SAMLTD"), "69A/4");
   // Nothing stays open or loaded.
   EXPECT_EQ(host::viewOpenCount(), 0);
 }

@@ -94,8 +94,8 @@ TEST_F(ActivationTest, FreshActivationMakesEverythingAndRunningItAgainChangesNot
   EXPECT_GE(RowCount(co.link, "QXCOLH"), 1);
   EXPECT_GE(RowCount(co.link, "QXREPT"), 1);
   EXPECT_EQ(RowCount(co.link, "QXLINE"), 0);
-  EXPECT_EQ(AppRecordText(session_, "QX", co.org), "69A/3");
-  EXPECT_EQ(AppRecordText(session_, "GL", co.org), "69A/3");
+  EXPECT_EQ(AppRecordText(session_, "QX", co.org), "69A/4");
+  EXPECT_EQ(AppRecordText(session_, "GL", co.org), "69A/4");
 
   const char* counted[] = {"QXAMF", "QXOPT", "QXMSG", "QXROWH", "QXROWD", "QXCOLH", "QXREPT"};
   std::vector<int64_t> before;
@@ -104,7 +104,7 @@ TEST_F(ActivationTest, FreshActivationMakesEverythingAndRunningItAgainChangesNot
   EXPECT_TRUE(TakeMessages().empty());
   for (size_t i = 0; i < std::size(counted); ++i)
     EXPECT_EQ(RowCount(co.link, counted[i]), before[i]) << counted[i];
-  EXPECT_EQ(AppRecordText(session_, "QX", co.org), "69A/3");
+  EXPECT_EQ(AppRecordText(session_, "QX", co.org), "69A/4");
 }
 
 // A company prepared as `company create` does it (the account view's
@@ -145,7 +145,7 @@ TEST_F(ActivationTest, DeactivationDropsEveryProductTableAndActivationMakesThemA
   EXPECT_TRUE(TableExists(co.link, "QXAMF"));
   EXPECT_TRUE(TableExists(co.link, "GLAMF"));
   EXPECT_EQ(AppRecordText(session_, "QX", co.org), "");
-  EXPECT_EQ(AppRecordText(session_, "GL", co.org), "69A/3");
+  EXPECT_EQ(AppRecordText(session_, "GL", co.org), "69A/4");
 
   ASSERT_EQ(Deactivate(co.run), 0);
   EXPECT_TRUE(TakeMessages().empty());
@@ -154,7 +154,7 @@ TEST_F(ActivationTest, DeactivationDropsEveryProductTableAndActivationMakesThemA
   EXPECT_TRUE(Errors(TakeMessages()).empty());
   EXPECT_TRUE(co.AllPresent(0, kEntryAccounts));
   EXPECT_EQ(RowCount(co.link, "QXAMF"), RowCount(co.link, "GLAMF"));
-  EXPECT_EQ(AppRecordText(session_, "QX", co.org), "69A/3");
+  EXPECT_EQ(AppRecordText(session_, "QX", co.org), "69A/4");
 }
 
 // A new activation in a company where some views' tables exist makes only

@@ -78,7 +78,7 @@ TEST_F(InitProcessTest, ProcessActivatesAndRunningItAgainPostsNothing) {
   r = Read(v);
   EXPECT_EQ(r.active, 1);
   EXPECT_EQ(r.version, "69A");
-  EXPECT_EQ(r.level, 3);
+  EXPECT_EQ(r.level, 4);
   EXPECT_EQ(RowCount(links_[0], "QXAMF"), RowCount(links_[0], "GLAMF"));
   EXPECT_EQ(RowCount(links_[0], "QXOPT"), 1);
 
@@ -102,7 +102,7 @@ TEST_F(InitProcessTest, DeactivateThenActivateInTheSameInstance) {
   EXPECT_FALSE(TableExists(links_[1], "QXROWH"));
   EXPECT_TRUE(TableExists(links_[1], "QXAMF"));
   EXPECT_EQ(AppRecordText(session_, "QX", "SAMLTD"), "");
-  EXPECT_EQ(AppRecordText(session_, "GL", "SAMLTD"), "69A/3");
+  EXPECT_EQ(AppRecordText(session_, "GL", "SAMLTD"), "69A/4");
 
   ASSERT_EQ(Run(v, kOpActivate), 0);
   EXPECT_TRUE(Errors(TakeMessages()).empty());
@@ -136,9 +136,9 @@ TEST_F(InitProcessTest, UnknownStoredVersionIsRefusedThroughProcess) {
   EXPECT_EQ(r.version, "70A");
   EXPECT_EQ(r.level, 0);
   EXPECT_EQ(AppRecordText(session_, "QX", "SAMINC"), "70A/0");
-  EXPECT_EQ(AppRecordText(session_, "GL", "SAMINC"), "69A/3");
+  EXPECT_EQ(AppRecordText(session_, "GL", "SAMINC"), "69A/4");
   std::memcpy(rec.version, "69A", 3);
-  rec.level = 3;
+  rec.level = 4;
   ASSERT_EQ(host::apprUpdate(h, &rec), 0);
   host::apprClose(h);
 }
@@ -178,7 +178,7 @@ TEST_F(InitProcessTest, InquiryUserIsRefusedAndNothingIsDropped) {
   EXPECT_EQ(posted.back().number, 32708);
   host::msgClear(inquiry_);
   EXPECT_TRUE(TableExists(links_[0], "QXROWH"));
-  EXPECT_EQ(AppRecordText(session_, "QX", "SAMINC"), "69A/3");
+  EXPECT_EQ(AppRecordText(session_, "QX", "SAMINC"), "69A/4");
 }
 
 }  // namespace

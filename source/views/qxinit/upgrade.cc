@@ -35,10 +35,10 @@ struct FirstStep {
 // Stored version and level -> first step. The first row naming a step is
 // the one written when that step is next.
 constexpr FirstStep kFirstSteps[] = {
-    {"64A", 0, 1},  {"64A", 1, 2},  {"65A", 0, 3},  {"65A", 1, 4},  {"65A", 2, 5},
-    {"65A", 3, 6},  {"66A", 0, 6},  {"67A", 0, 6},  {"67A", 1, 7},  {"67A", 2, 8},
-    {"67A", 3, 9},  {"67A", 4, 10}, {"68A", 0, 11}, {"68A", 1, 12}, {"68A", 2, 13},
-    {"68A", 3, 14}, {"68A", 4, 15}, {"69A", 0, 15}, {"69A", 1, 15}, {"69A", 2, 15},
+    {"64A", 0, 1},  {"64A", 1, 2},  {"65A", 0, 3},  {"65A", 1, 4},  {"65A", 2, 5},  {"65A", 3, 6},
+    {"66A", 0, 6},  {"67A", 0, 6},  {"67A", 1, 7},  {"67A", 2, 8},  {"67A", 3, 9},  {"67A", 4, 10},
+    {"68A", 0, 11}, {"68A", 1, 12}, {"68A", 2, 13}, {"68A", 3, 14}, {"68A", 4, 15}, {"69A", 0, 15},
+    {"69A", 1, 15}, {"69A", 2, 15}, {"69A", 3, 15},
 };
 
 // --- field definitions -------------------------------------------------------
@@ -168,8 +168,15 @@ constexpr C kStep13[] = {{C::kDropView, "QX0400", nullptr, 0, nullptr},
 constexpr C kStep14[] = {{C::kDropView, "QX0420", nullptr, 0, nullptr},
                          {C::kCreateView, "QX0420", nullptr, 0, nullptr}};
 
-// The output views, dropped then made again in this order.
-constexpr C kFinal[] = {{C::kDropView, "QX0400", nullptr, 0, nullptr},
+// The options' SMTP port takes every port, 1 to 65535: 32 bits where
+// every level before 69A level 4 has 16. Only the record layout changes;
+// the stored ports read as before.
+constexpr FieldEntry kOptionsPort[] = {Field("EMAILPORT", 0, 4, host::kTypeInt32)};
+
+// What every older level lacks: the options' port widened, then the output
+// views dropped and made again in this order.
+constexpr C kFinal[] = {{C::kWidenFields, "QXOPT", kOptionsPort, 1, nullptr},
+                        {C::kDropView, "QX0400", nullptr, 0, nullptr},
                         {C::kDropView, "QX0401", nullptr, 0, nullptr},
                         {C::kDropView, "QX0405", nullptr, 0, nullptr},
                         {C::kDropView, "QX0410", nullptr, 0, nullptr},
@@ -255,9 +262,21 @@ host::Status AddMissingFields(ActivationRun& run, const UpgradeChange& c) {
   return s == host::VIEW_OK ? s : Report(run, s);
 }
 
+// Widens the fields of `c` that are narrower than their entries; a field
+// of that type already is left as it is.
+host::Status WidenFields(ActivationRun& run, const UpgradeChange& c) {
+  for (int i = 0; i < c.count; ++i) {
+    const std::string name = Trimmed(c.fields[i].name, sizeof c.fields[i].name);
+    const host::Status s = host::tblWidenField(run.link, c.name, name.c_str(), c.fields[i].type);
+    if (s != host::VIEW_OK) return Report(run, s);
+  }
+  return host::VIEW_OK;
+}
+
 host::Status RunChange(ActivationRun& run, const UpgradeChange& c) {
   switch (c.kind) {
     case UpgradeChange::kAddFields: return AddMissingFields(run, c);
+    case UpgradeChange::kWidenFields: return WidenFields(run, c);
     case UpgradeChange::kDropTable: {
       const host::Status s = host::tblDropByName(run.link, c.name);
       return s == host::VIEW_OK || s == host::DB_TABLE_MISSING ? host::VIEW_OK : Report(run, s);
@@ -328,8 +347,8 @@ host::Status RunUpgrade(ActivationRun& run, const char* version, int16_t level,
     char text[200];
     std::snprintf(text, sizeof text,
                   "The company's product data are at version %.3s level %d, which this release "
-                  "cannot upgrade (it upgrades 64A level 0 to 69A level 3). Nothing was changed.",
-                  version, level);
+                  "cannot upgrade (it upgrades 64A level 0 to %s level %d). Nothing was changed.",
+                  version, level, kDataVersion, kDataLevel);
     host::msgPostText(run.session, 3, text);
     return host::VIEW_REFUSED;
   }

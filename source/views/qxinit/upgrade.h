@@ -2,8 +2,10 @@
 //
 // The stored version and level of the product's application record name
 // the first step to run (FirstUpgradeStep); every step from it through the
-// last numbered one runs in order, then the final step, which makes the
-// output views' tables anew in the current layout (their rows are lost).
+// last numbered one runs in order, then the final step, which brings what
+// every older level lacks to the current layout: the options' SMTP port
+// widened to 32 bits (its stored values kept), the output views' tables
+// made anew (their rows are lost).
 //
 // Each step runs in one file transaction of the activation view (a level
 // of the company link) and is written so that running it again does no
@@ -50,6 +52,8 @@ struct UpgradeChange {
     kCreateView,    // make the tables of view `name` where missing
     kDropView,      // drop every table of view `name` that exists
     kSyncAccounts,  // QXAMF made and in step with the accounts
+    kWidenFields,   // give `fields` (count; their names and types) of stored
+                    // table `name` those wider integer types
   };
   Kind kind;
   const char* name;  // table name (kAddFields, kDropTable) or view ID

@@ -1,12 +1,13 @@
 // The upgrade: the version table, a company at "67A" level 2 brought to
 // the current layout with its data kept and its output tables emptied, a
-// run that fails in step 10 and completes when run again, and versions the
-// table does not know refused with nothing changed.
+// run that fails in step 10 and completes when run again, the options'
+// port of a company at "69A" level 3 widened with its values kept, and
+// versions the table does not know refused with nothing changed.
 //
 // A company at an older level is made from a fresh one: each table an
-// older release had without some fields is made again from its current
-// stored description without them (offsets closed up, keys kept) and given
-// two rows whose values must survive.
+// older release had without some fields, or with an integer in 16 bits, is
+// made again from its current stored description in that layout (offsets
+// closed up, keys kept) and given two rows whose values must survive.
 #include "upgrade.h"
 
 #include <gtest/gtest.h>
@@ -42,12 +43,13 @@ TEST(UpgradeTable, FirstStepByVersion) {
       {"68A", 3, 14},
       {"68A", 4, kFinalStep},
       {"69A", 2, kFinalStep},
-      {"69A", 3, kNoStep},
+      {"69A", 3, kFinalStep},
+      {"69A", 4, kNoStep},
       // Not in the table: older, a gap, newer.
       {"63A", 0, kUnknownVersion},
       {"64A", 2, kUnknownVersion},
       {"66A", 1, kUnknownVersion},
-      {"69A", 4, kUnknownVersion},
+      {"69A", 5, kUnknownVersion},
       {"70A", 0, kUnknownVersion},
       {"   ", 0, kUnknownVersion},
   };
@@ -70,7 +72,7 @@ TEST(UpgradeTable, TheVersionWrittenAfterEachStepNamesTheNextOne) {
   int16_t level = -1;
   VersionBefore(kFinalStep + 1, version, &level);
   EXPECT_STREQ(version, "69A");
-  EXPECT_EQ(level, 3);
+  EXPECT_EQ(level, 4);
   VersionBefore(8, version, &level);
   EXPECT_STREQ(version, "67A");
   EXPECT_EQ(level, 2);
@@ -85,17 +87,36 @@ TEST(UpgradeTable, TheVersionWrittenAfterEachStepNamesTheNextOne) {
 
 struct OldTable {
   const char* table;
-  std::vector<std::string> later;  // the fields later steps add
-  bool output;                     // rows are lost by the upgrade
+  std::vector<std::string> later;          // the fields later steps add
+  bool output;                             // rows are lost by the upgrade
+  std::vector<std::string> narrower = {};  // integers an older level held in 16 bits
 };
+
+// The test value of integer field f in row r (1 or 2), from the row and
+// the field's name.
+int32_t IntValue(const host::FieldEntry& f, int row) {
+  int sum = 0;
+  for (char c : FieldName(f)) sum += c;
+  return f.type == host::kTypeInt16 ? row * 100 + sum % 50 : row * 100000 + sum;
+}
+
+// The value of 16- or 32-bit integer field f of `image`.
+int32_t IntAt(const unsigned char* image, const host::FieldEntry& f) {
+  if (f.type == host::kTypeInt16) {
+    int16_t v = 0;
+    std::memcpy(&v, image + f.offset, sizeof v);
+    return v;
+  }
+  int32_t v = 0;
+  std::memcpy(&v, image + f.offset, sizeof v);
+  return v;
+}
 
 // The test value of field f in row r (1 or 2): texts and integers carry
 // the row and the field's name; other types stay empty.
 void PutValue(unsigned char* image, const host::FieldEntry& f, int row) {
   unsigned char* at = image + f.offset;
   const std::string name = FieldName(f);
-  int sum = 0;
-  for (char c : name) sum += c;
   switch (f.type) {
     case host::kTypeText: {
       const std::string text = std::to_string(row) + name;
@@ -104,12 +125,12 @@ void PutValue(unsigned char* image, const host::FieldEntry& f, int row) {
       break;
     }
     case host::kTypeInt16: {
-      const int16_t v = static_cast<int16_t>(row * 100 + sum % 50);
+      const int16_t v = static_cast<int16_t>(IntValue(f, row));
       std::memcpy(at, &v, sizeof v);
       break;
     }
     case host::kTypeInt32: {
-      const int32_t v = row * 100000 + sum;
+      const int32_t v = IntValue(f, row);
       std::memcpy(at, &v, sizeof v);
       break;
     }
@@ -192,8 +213,8 @@ class UpgradeTest : public tmpl::testing::SampleInstallTest {
     return words;
   }
 
-  // Makes `t` again without its later fields and writes two rows. Returns
-  // the older layout.
+  // Makes `t` again without its later fields, its narrower ones in 16 bits,
+  // and writes two rows. Returns the older layout.
   static std::vector<host::FieldEntry> MakeOlder(Company& co, const OldTable& t) {
     const std::vector<host::FieldEntry> current = StoredFields(co.link, t.table);
     EXPECT_FALSE(current.empty()) << t.table;
@@ -204,8 +225,13 @@ class UpgradeTest : public tmpl::testing::SampleInstallTest {
       for (const std::string& n : t.later) later = later || FieldName(f) == n;
       if (later) continue;
       host::FieldEntry o = f;
+      for (const std::string& n : t.narrower) {
+        if (FieldName(f) != n) continue;
+        o.type = host::kTypeInt16;
+        o.wLength = 2;
+      }
       o.offset = offset;
-      offset = static_cast<uint16_t>(offset + f.wLength);
+      offset = static_cast<uint16_t>(offset + o.wLength);
       old.push_back(o);
     }
     EXPECT_EQ(old.size() + t.later.size(), current.size()) << t.table;
@@ -234,8 +260,9 @@ class UpgradeTest : public tmpl::testing::SampleInstallTest {
     return old;
   }
 
-  // The two rows of `t` carry their values in the current layout; the
-  // fields added hold blanks and zeros.
+  // The two rows of `t` carry their values in the current layout, a
+  // widened field the value it held; the fields added hold blanks and
+  // zeros.
   static void ExpectRowsKept(Company& co, const OldTable& t,
                              const std::vector<host::FieldEntry>& old) {
     SCOPED_TRACE(t.table);
@@ -250,9 +277,13 @@ class UpgradeTest : public tmpl::testing::SampleInstallTest {
       ++row;
       std::vector<unsigned char> expected(info.recordLength, 0);
       for (const host::FieldEntry& f : now) {
-        bool added = true;
-        for (const host::FieldEntry& o : old) added = added && FieldName(o) != FieldName(f);
-        if (added) {
+        const host::FieldEntry* was = nullptr;
+        for (const host::FieldEntry& o : old)
+          if (FieldName(o) == FieldName(f)) was = &o;
+        const bool added = was == nullptr;
+        if (!added && was->type != f.type) {
+          EXPECT_EQ(IntAt(image.data(), f), IntValue(*was, row)) << FieldName(f) << " row " << row;
+        } else if (added) {
           std::string empty(f.wLength, f.type == host::kTypeText ? ' ' : '\0');
           EXPECT_EQ(std::string(reinterpret_cast<char*>(image.data()) + f.offset, f.wLength), empty)
               << FieldName(f);
@@ -339,8 +370,8 @@ TEST_F(UpgradeTest, From67A2WithAFailureInStep10ThenToTheEnd) {
   ASSERT_EQ(RunUpgrade(co.run, version, level), 0);
   ASSERT_EQ(WriteAppRecords(co.run), 0);
   EXPECT_TRUE(Errors(TakeMessages()).empty());
-  EXPECT_EQ(AppRecordText(session_, "QX", co.org), "69A/3");
-  EXPECT_EQ(AppRecordText(session_, "GL", co.org), "69A/3");
+  EXPECT_EQ(AppRecordText(session_, "QX", co.org), "69A/4");
+  EXPECT_EQ(AppRecordText(session_, "GL", co.org), "69A/4");
 
   // The layouts are the current ones, the added fields where they belong.
   for (const OldTable& t : kAt67A2) ExpectSameLayout(reference.link, co.link, t.table);
@@ -370,6 +401,62 @@ TEST_F(UpgradeTest, From67A2WithAFailureInStep10ThenToTheEnd) {
   }
 }
 
+// A company at 69A level 3 holds the options' SMTP port in 16 bits, a
+// layout the options view of this release does not open: the upgrade
+// widens the port, each stored value kept, and the view then reads it and
+// holds a port above 32767.
+TEST_F(UpgradeTest, From69A3TheOptionsPortIsWidenedWithItsValuesKept) {
+  Company reference(0);
+  ASSERT_EQ(reference.Activate(), 0);
+  Company co(2);
+  ASSERT_EQ(co.Activate(), 0);
+  const OldTable options = {"QXOPT", {}, false, {"EMAILPORT"}};
+  const std::vector<host::FieldEntry> old = MakeOlder(co, options);
+  ASSERT_EQ(WriteAppRecord(co.run, "QX", "69A", 3), 0);
+  const uint32_t kOptions = host::viewIdFromText("QX0001");
+  host::RvHandle rvh = 0;
+  host::ViewHandle view = 0;
+  EXPECT_EQ(host::viewOpenById(session_, kOptions, co.link, 0, nullptr, 0, &rvh, &view),
+            host::VIEW_TABLE_SMALLER);
+  TakeMessages();
+
+  ASSERT_EQ(RunUpgrade(co.run, "69A", 3), 0);
+  ASSERT_EQ(WriteAppRecords(co.run), 0);
+  EXPECT_TRUE(Errors(TakeMessages()).empty());
+  EXPECT_EQ(AppRecordText(session_, "QX", co.org), "69A/4");
+  ExpectSameLayout(reference.link, co.link, "QXOPT");
+  ExpectRowsKept(co, options, old);
+
+  // The first row through the view: its port as stored, then 65535.
+  int32_t port = 0;
+  for (const host::FieldEntry& f : old)
+    if (FieldName(f) == "EMAILPORT") port = IntValue(f, 1);
+  ASSERT_EQ(host::viewOpenById(session_, kOptions, co.link, 0, nullptr, 0, &rvh, &view), 0);
+  auto readPort = [&] {
+    int32_t got = -1;
+    EXPECT_EQ(host::viewPut(rvh, view, 1, "1OPT", 4, false), 0);
+    EXPECT_EQ(host::viewRead(rvh, view), 0);
+    EXPECT_EQ(host::viewGet(rvh, view, 5, &got, sizeof got), 0);
+    return got;
+  };
+  EXPECT_EQ(readPort(), port);
+  host::TableHandle h = 0;
+  host::TableInfo info{};
+  ASSERT_EQ(OpenStored(co.link, "QXOPT", &h, &info), 0);
+  std::vector<unsigned char> image(info.recordLength, ' ');
+  std::memcpy(image.data(), "1OPT", 4);
+  ASSERT_EQ(host::tblRead(co.link, h, 0, image.data(), image.size()), 0);
+  for (const host::FieldEntry& f : StoredFields(co.link, "QXOPT")) {
+    if (FieldName(f) != "EMAILPORT") continue;
+    const int32_t top = 65535;
+    std::memcpy(image.data() + f.offset, &top, sizeof top);
+  }
+  ASSERT_EQ(host::tblUpdate(co.link, h, image.data(), image.size()), 0);
+  host::tblClose(co.link, h);
+  EXPECT_EQ(readPort(), 65535);
+  host::viewClose(rvh, view);
+}
+
 // A version the table does not know is refused with a message; the record
 // and the tables stay as they were.
 TEST_F(UpgradeTest, UnknownVersionsAreRefusedAndNothingChanges) {
@@ -382,7 +469,7 @@ TEST_F(UpgradeTest, UnknownVersionsAreRefusedAndNothingChanges) {
     int16_t level;
   };
   for (const Case& c :
-       {Case{"63A", 0}, Case{"66A", 1}, Case{"64A", 2}, Case{"70A", 0}, Case{"69A", 4}}) {
+       {Case{"63A", 0}, Case{"66A", 1}, Case{"64A", 2}, Case{"70A", 0}, Case{"69A", 5}}) {
     SCOPED_TRACE(std::string(c.version) + "/" + std::to_string(c.level));
     ASSERT_EQ(WriteAppRecord(co.run, "QX", c.version, c.level), 0);
     TakeMessages();

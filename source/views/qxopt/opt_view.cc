@@ -12,6 +12,7 @@ namespace qxopt {
 namespace {
 
 using host::kTypeInt16;
+using host::kTypeInt32;
 using host::kTypeText;
 
 constexpr int16_t kNoYesValues[] = {0, 1};
@@ -36,7 +37,9 @@ constexpr auto BuildStored() {
   b.CheckLast(1, qxdesign::CheckMailUser, 0);
   // The SMTP password: sealed by the table layer, never stored in the clear.
   b.One("EMAILPSWD", kTypeText, 50, host::kFieldSecret);
-  b.One("EMAILPORT", kTypeInt16, 2);
+  // 32 bits, so that every port (1 to 65535) is held; the port rule
+  // refuses the rest.
+  b.One("EMAILPORT", kTypeInt32, 4);
   b.CheckLast(1, qxdesign::CheckMailPort, 0);
   b.One("EMAILSSL", kTypeInt16, 2, 0, &kNoYes);
   b.One("SWEMAIL", kTypeInt16, 2, 0, &kSender);

@@ -10,7 +10,7 @@
 //   4           EMAILPSWD  text        50    SMTP password: a secret field,
 //                                            sealed at rest, read only by a
 //                                            caller who may update the view
-//   5           EMAILPORT  16-bit int  2     SMTP port
+//   5           EMAILPORT  32-bit int  4     SMTP port, 1 to 65535 (0 none)
 //   6           EMAILSSL   16-bit int  2     list 0 no, 1 yes
 //   7           SWEMAIL    16-bit int  2     sender: 0 user's first address,
 //                                            1 user's second (each EMAILADDR
@@ -19,6 +19,9 @@
 //   9           USESMTP    16-bit int  2     list 0, 1 (kept, read by nothing)
 //   10          UNITS      16-bit int  2     list 1 inches, 2 centimetres
 // The audit stamp follows OPTIONID in the table and is not a view field.
+// Levels before 69A level 4 held EMAILPORT in 16 bits (a record of 268
+// bytes), which could not hold a port above 32767; the upgrade widens it
+// (qxinit/upgrade.h), keeping the ports stored.
 // EMAILHOST, EMAILUSER, EMAILPORT and EMAILADDR are held to the rules
 // runklv mails by (design/mail_checks.h); blank (0) passes.
 //
@@ -35,7 +38,7 @@ namespace qxopt {
 inline constexpr char kViewId[] = "QX0001";
 inline constexpr char kOptionId[] = "QX01";
 inline constexpr int32_t kTextBase = 1200;
-inline constexpr uint16_t kRecordLength = 268;
+inline constexpr uint16_t kRecordLength = 270;
 inline constexpr uint16_t kStoredFields = 14;
 
 enum Field : int32_t {

@@ -20,6 +20,7 @@ namespace qxopt {
 namespace {
 
 using host::kTypeInt16;
+using host::kTypeInt32;
 using host::kTypeText;
 using qxdesign::testing::FieldCase;
 
@@ -30,7 +31,7 @@ TEST(Qx0001Definition, TableFieldsAndSecurity) {
   EXPECT_EQ(d.flags & tmpl::kViewNoComposites, tmpl::kViewNoComposites);
   ASSERT_EQ(d.tableCount, 1);
   EXPECT_EQ(std::string(d.tables[0].spec->name, 8), "QXOPT   ");
-  EXPECT_EQ(d.tables[0].spec->recordLength, 268);
+  EXPECT_EQ(d.tables[0].spec->recordLength, 270);
   ASSERT_EQ(tmpl::CompositeCount(d), 1);
   EXPECT_STREQ(d.composites[0].viewId, "CS0001");
   ASSERT_EQ(d.securityCount, 2);
@@ -41,12 +42,12 @@ TEST(Qx0001Definition, TableFieldsAndSecurity) {
       {2, "EMAILHOST", 0, 28, kTypeText, 60, 0},
       {3, "EMAILUSER", 0, 88, kTypeText, 60, 0},
       {4, "EMAILPSWD", 0, 148, kTypeText, 50, host::kFieldSecret},
-      {5, "EMAILPORT", 0, 198, kTypeInt16, 2, 0},
-      {6, "EMAILSSL", 0, 200, kTypeInt16, 2, 0},
-      {7, "SWEMAIL", 0, 202, kTypeInt16, 2, 0},
-      {8, "EMAILADDR", 0, 204, kTypeText, 60, 0},
-      {9, "USESMTP", 0, 264, kTypeInt16, 2, 0},
-      {10, "UNITS", 0, 266, kTypeInt16, 2, 0},
+      {5, "EMAILPORT", 0, 198, kTypeInt32, 4, 0},
+      {6, "EMAILSSL", 0, 202, kTypeInt16, 2, 0},
+      {7, "SWEMAIL", 0, 204, kTypeInt16, 2, 0},
+      {8, "EMAILADDR", 0, 206, kTypeText, 60, 0},
+      {9, "USESMTP", 0, 266, kTypeInt16, 2, 0},
+      {10, "UNITS", 0, 268, kTypeInt16, 2, 0},
   };
   for (const FieldCase& c : cases) qxdesign::testing::ExpectField(kView, c);
   EXPECT_EQ(kView.fieldCount, 10);

@@ -174,7 +174,7 @@ KLV_EXPORT int32_t activateInvoke(host::ActivationHandle* handle, host::Activati
     std::memcpy(rec.product, "QX", 2);
     const bool found = host::apprRead(app, &rec) == 0;
     std::memcpy(rec.version, "69A", 3);
-    rec.level = 3;
+    rec.level = 4;
     if (operation == 2 && found) host::apprDelete(app, &rec);
     if (operation == 1 && found) host::apprUpdate(app, &rec);
     if (operation == 1 && !found) host::apprInsertOwn(app, &rec);

@@ -18,7 +18,7 @@
 // kSteps steps, the instance; activateInvoke reports steps 1..kSteps-1
 // (not the last) through the block's callback, posts "qxtact: invoked with OPERATION n"
 // (severity 1) to the handle's session and traces it, and (unless told to
-// fail) writes the application record of QX at "69A" level 3 for
+// fail) writes the application record of QX at "69A" level 4 for
 // OPERATION 1 or deletes it for 2, as a product's module would;
 // activateCleanup closes the view.
 //
