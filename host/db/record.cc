@@ -257,8 +257,7 @@ Status mergeRest(const Ctx& c, const std::string& img, size_t size) {
 // leaves rec as it was). With `position` it becomes current and the browse
 // continues after it (tblRead); without, the handle is left as it was
 // (tblPeek).
-Status readRecord(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size,
-                  bool position) {
+Status readRecord(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size, bool position) {
   Ctx c;
   if (Status s = db::findLinkTable(link, h, &c)) return s;
   if (rec == nullptr) return HOST_BAD_ARGUMENT;
