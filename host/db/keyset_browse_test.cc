@@ -1,7 +1,8 @@
 // Browses in key order: both ways, pinned prefixes and starts at a
 // record, fetches that keep their place across pages while records are
-// deleted and inserted, a filter that fixes the leading key, block reads,
-// filters that do not compile, and user text kept out of the SQL.
+// deleted and inserted or another is peeked at, a filter that fixes the
+// leading key, block reads, filters that do not compile, and user text
+// kept out of the SQL.
 #include "keyset_browse_testing.h"
 
 namespace host::dbtest {
@@ -70,6 +71,31 @@ TEST_F(BrowseTest, FetchSeesRecordsInsertedAheadAndContinuesAfterRead) {
   ASSERT_EQ(tblRead(link_, h_, 0, q.data(), q.size()), 0);
   ASSERT_EQ(tblFetch(link_, h_, q.data(), q.size()), 0);
   EXPECT_EQ(keyOf(q), "B/1");
+}
+
+// A peek reads a record without moving the handle: the filtered browse
+// goes on with its filter from where it stood, and the current record
+// (which update and delete work on) stays the one fetched.
+TEST_F(BrowseTest, APeekLeavesTheBrowseAndTheCurrentRecordAsTheyWere) {
+  put("A", 1, "G1");
+  put("B", 1, "G2", 0, "other group");
+  put("C", 1, "G1");
+  put("D", 1, "G2");
+  std::vector<uint8_t> r = blank("", 0);
+  ASSERT_EQ(tblBrowse(link_, h_, 0, r.data(), r.size(), 0, 0, "GROUPID = G1"), 0);
+  EXPECT_EQ(keyOf(r), "A/1");
+  std::vector<uint8_t> q = blank("B", 1);
+  ASSERT_EQ(tblPeek(link_, h_, 0, q.data(), q.size()), 0);
+  EXPECT_EQ(text(q, Mixed::DESCR).substr(0, 11), "other group");
+  std::vector<uint8_t> missing = blank("Z", 9), copy = missing;
+  EXPECT_EQ(tblPeek(link_, h_, 0, missing.data(), missing.size()), DB_NOT_FOUND);
+  EXPECT_EQ(missing, copy);
+  // The delete takes the record fetched, not the one peeked at.
+  ASSERT_EQ(tblDelete(link_, h_), 0);
+  ASSERT_EQ(tblFetch(link_, h_, r.data(), r.size()), 0);
+  EXPECT_EQ(keyOf(r), "C/1");
+  EXPECT_EQ(tblFetch(link_, h_, r.data(), r.size()), DB_END_OF_TABLE);
+  EXPECT_EQ(walk(0, 0, nullptr), (V{"B/1", "C/1", "D/1"}));
 }
 
 TEST_F(BrowseTest, AFilterFixingTheLeadingKeyPagesWithinItsRows) {

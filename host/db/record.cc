@@ -253,9 +253,11 @@ Status mergeRest(const Ctx& c, const std::string& img, size_t size) {
   return st;
 }
 
-}  // namespace
-
-Status tblRead(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size, bool lock) {
+// The record whose key `key` equals rec's key fields, into rec (a failure
+// leaves rec as it was). With `position` it becomes current and the browse
+// continues after it (tblRead); without, the handle is left as it was
+// (tblPeek).
+Status readRecord(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size, bool position) {
   Ctx c;
   if (Status s = db::findLinkTable(link, h, &c)) return s;
   if (rec == nullptr) return HOST_BAD_ARGUMENT;
@@ -266,26 +268,39 @@ Status tblRead(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size,
   std::string& scratch = c.t->scratch;
   scratch.assign(static_cast<const char*>(rec), size);
   st = db::rowToImage(row, c.t->layout, scratch.data(), size);
-  if (st == 0) {
-    memcpy(rec, scratch.data(), size);
-    setCurrent(c.t, row);
-    // The browse continues after the record read.
-    std::vector<uint16_t>& order = c.t->readOrder;
-    c.t->layout.orderColumnsInto(key, &order);
-    std::vector<db::SqlValue>& pos = c.t->readPos;
-    pos.resize(order.size());
-    for (size_t i = 0; i < order.size(); ++i)
-      db::columnToValue(row, c.t->layout.column[order[i]], &pos[i]);
-    bool asc = c.t->browse.active ? c.t->browse.ascending : true;
-    sqlite3_reset(row);
-    db::browseAfter(c.t, c.l, key, asc, pos);
-    return 0;
-  } else {
+  if (st != 0) {
     db::storedValueError(c.l, st, row, c.t->layout);
+    sqlite3_reset(row);
+    return st;
   }
+  memcpy(rec, scratch.data(), size);
+  if (!position) {
+    sqlite3_reset(row);
+    return 0;
+  }
+  setCurrent(c.t, row);
+  // The browse continues after the record read.
+  std::vector<uint16_t>& order = c.t->readOrder;
+  c.t->layout.orderColumnsInto(key, &order);
+  std::vector<db::SqlValue>& pos = c.t->readPos;
+  pos.resize(order.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    db::columnToValue(row, c.t->layout.column[order[i]], &pos[i]);
+  bool asc = c.t->browse.active ? c.t->browse.ascending : true;
   sqlite3_reset(row);
+  db::browseAfter(c.t, c.l, key, asc, pos);
+  return 0;
+}
+
+}  // namespace
+
+Status tblRead(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size, bool lock) {
   (void)lock;
-  return st;
+  return readRecord(link, h, key, rec, size, true);
+}
+
+Status tblPeek(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size) {
+  return readRecord(link, h, key, rec, size, false);
 }
 
 Status tblExists(LinkId link, TableHandle h, uint16_t key, const void* rec, size_t size) {

@@ -38,6 +38,12 @@ namespace host {
 // role; the write transaction is the lock.
 Status tblRead(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size, bool lock = false);
 
+// Reads as tblRead does, but leaves the handle as it was: its current
+// record and its browse (position, filter and order) stay, so a fetch
+// continues where it stood. For a look at the stored record beside the
+// caller's (the entity tag of a write). Statuses as tblRead.
+Status tblPeek(LinkId link, TableHandle h, uint16_t key, void* rec, size_t size);
+
 // 0 when a record with rec's key `key` exists, DB_NOT_FOUND when not.
 Status tblExists(LinkId link, TableHandle h, uint16_t key, const void* rec, size_t size);
 

@@ -1,8 +1,6 @@
 // Writing predefined records through a composite (composite_insert.h).
 #include "design/composite_insert.h"
 
-#include <algorithm>
-
 #include "host/table.h"
 #include "template/viewcalls.h"
 
@@ -16,26 +14,6 @@ std::string Trimmed(const char* text, size_t width) {
   while (len < width && text[len] != '\0') ++len;
   while (len > 0 && text[len - 1] == ' ') --len;
   return std::string(text, len);
-}
-
-host::Status Put(const tmpl::CompositeSlot& c, const CompositeField& f, const FieldValue& value) {
-  if (f.type == host::kTypeText) {
-    if (!value.isText) return host::HOST_BAD_ARGUMENT;
-    const size_t size = std::min<size_t>(value.text.size(), f.size);
-    return tmpl::viewExtendedPut(c, f.number, value.text.data(), static_cast<int32_t>(size), true);
-  }
-  if (value.isText) return host::HOST_BAD_ARGUMENT;
-  if (f.type == host::kTypeInt16 && f.size == sizeof(int16_t)) {
-    if (value.number < INT16_MIN || value.number > INT16_MAX) return host::HOST_BAD_ARGUMENT;
-    const auto x = static_cast<int16_t>(value.number);
-    return tmpl::viewExtendedPut(c, f.number, &x, sizeof x, true);
-  }
-  if (f.type == host::kTypeInt32 && f.size == sizeof(int32_t)) {
-    if (value.number < INT32_MIN || value.number > INT32_MAX) return host::HOST_BAD_ARGUMENT;
-    const auto x = static_cast<int32_t>(value.number);
-    return tmpl::viewExtendedPut(c, f.number, &x, sizeof x, true);
-  }
-  return host::HOST_BAD_ARGUMENT;
 }
 
 }  // namespace
@@ -58,14 +36,18 @@ host::Status FindCompositeFields(const tmpl::CompositeSlot& c, const std::set<st
   return host::VIEW_OK;
 }
 
-host::Status InsertThroughComposite(const tmpl::CompositeSlot& c, const CompositeFields& fields,
+host::Status InsertThroughComposite(const tmpl::CompositeSlot& c, host::SessionId session,
+                                    const char* viewId, const CompositeFields& fields,
                                     const std::vector<FieldValue>& values) {
   host::Status s = tmpl::viewExtendedInit(c);
   if (host::isError(s)) return s;
   for (const FieldValue& value : values) {
     const auto it = fields.find(value.field);
-    if (it == fields.end()) return host::HOST_BAD_ARGUMENT;
-    s = Put(c, it->second, value);
+    std::string bytes;
+    if (it == fields.end() || !FieldValueBytes(value, it->second.type, it->second.size, &bytes))
+      return RefusedPredefinedValue(session, viewId, value);
+    s = tmpl::viewExtendedPut(c, it->second.number, bytes.data(),
+                              static_cast<int32_t>(bytes.size()), true);
     if (host::isError(s)) return s;
   }
   s = tmpl::viewExtendedVerify(c);

@@ -36,13 +36,17 @@ using CompositeFields = std::map<std::string, CompositeField>;
 host::Status FindCompositeFields(const tmpl::CompositeSlot& c, const std::set<std::string>& names,
                                  CompositeFields* out);
 
-// Initialises the record of `c`, puts every value of `values` (fields
-// found in `fields`; text cut to its field, integers of 2 or 4 bytes),
-// verifies and inserts it. The first error is returned: HOST_BAD_ARGUMENT
-// for a value whose field is not in `fields` or whose kind does not fit
-// its type (nothing put), else the composite's status with its message
-// posted. The caller's transaction decides what stays.
-host::Status InsertThroughComposite(const tmpl::CompositeSlot& c, const CompositeFields& fields,
+// Initialises the record of `c`, an open instance of view `viewId` on
+// session `s`, puts every value of `values` (fields found in `fields`;
+// each value's bytes as FieldValueBytes makes them: a text cut to its
+// field, an integer in its width, a decimal packed), verifies and inserts
+// it, as activation writes a predefined record. The first error is
+// returned with its message posted: HOST_BAD_ARGUMENT with the message
+// kMsgPredefinedValue for a value whose field is not in `fields` or does
+// not take it (nothing put), else the composite's status with the message
+// it posted. The caller's transaction decides what stays.
+host::Status InsertThroughComposite(const tmpl::CompositeSlot& c, host::SessionId s,
+                                    const char* viewId, const CompositeFields& fields,
                                     const std::vector<FieldValue>& values);
 
 }  // namespace qxdesign

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "host/session.h"
+#include "host/status.h"
+
 namespace qxdesign {
 
 struct FieldValue {
@@ -36,6 +39,22 @@ inline FieldValue NumN(const std::string& prefix, int n, int64_t number) {
 inline FieldValue TextN(const std::string& prefix, int n, std::string text) {
   return Text(Member(prefix, n), std::move(text));
 }
+
+// The bytes `value` takes in a field of host type `type` and `size` bytes,
+// into *out: a text cut to the field (not padded), a 16- or 32-bit integer
+// in the field's width, a packed decimal in units of its last decimal
+// place. False, *out empty, when the value's kind is not the field's, the
+// field is of another type or width, or the number does not fit it.
+bool FieldValueBytes(const FieldValue& value, uint16_t type, uint16_t size, std::string* out);
+
+// The message of a predefined record whose value `value` its field does
+// not take (a fault of the predefined data, not of the user's records):
+// posted for session `s` naming view `viewId`, the field and the value.
+// Always HOST_BAD_ARGUMENT.
+host::Status RefusedPredefinedValue(host::SessionId s, const char* viewId, const FieldValue& value);
+
+// Text number of that message (application QX).
+inline constexpr int32_t kMsgPredefinedValue = 4582;
 
 }  // namespace qxdesign
 

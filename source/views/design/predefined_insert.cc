@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "host/decimal.h"
 #include "host/table.h"
 #include "template/field_access.h"
 #include "template/init_verify.h"
@@ -30,67 +29,22 @@ host::Status PutValue(tmpl::ViewInstance* v, const FieldValue& value) {
   const int32_t n = FieldByName(*v->desc, value.field);
   if (n == 0) return host::HOST_BAD_ARGUMENT;
   const host::FieldEntry& e = tmpl::FieldDef(*v->desc, n);
-  const bool text = e.type == host::kTypeText;
-  if (text != value.isText) return host::HOST_BAD_ARGUMENT;
-  if (text)
-    return tmpl::genPut(v, n, value.text.data(), static_cast<int32_t>(value.text.size()), true);
-  switch (e.type) {
-    case host::kTypeInt16: {
-      if (value.number < INT16_MIN || value.number > INT16_MAX) return host::HOST_BAD_ARGUMENT;
-      const auto x = static_cast<int16_t>(value.number);
-      return tmpl::genPut(v, n, &x, sizeof x, true);
-    }
-    case host::kTypeInt32: {
-      if (value.number < INT32_MIN || value.number > INT32_MAX) return host::HOST_BAD_ARGUMENT;
-      const auto x = static_cast<int32_t>(value.number);
-      return tmpl::genPut(v, n, &x, sizeof x, true);
-    }
-    case host::kTypeDecimal: {
-      unsigned char packed[16] = {};
-      if (e.wLength > sizeof packed) return host::HOST_BAD_ARGUMENT;
-      const host::Status s = host::decFromScaled(packed, e.wLength, value.number);
-      if (s != host::VIEW_OK) return host::HOST_BAD_ARGUMENT;
-      return tmpl::genPut(v, n, packed, e.wLength, true);
-    }
-    default: return host::HOST_BAD_ARGUMENT;
-  }
+  std::string bytes;
+  if (!FieldValueBytes(value, e.type, e.wLength, &bytes)) return host::HOST_BAD_ARGUMENT;
+  return tmpl::genPut(v, n, bytes.data(), static_cast<int32_t>(bytes.size()), true);
 }
 
 host::Status WriteValue(tmpl::ViewInstance* v, const FieldValue& value) {
   const int32_t n = FieldByName(*v->desc, value.field);
   if (n == 0) return host::HOST_BAD_ARGUMENT;
   const host::FieldEntry& e = tmpl::FieldDef(*v->desc, n);
-  const bool text = e.type == host::kTypeText;
-  if (text != value.isText) return host::HOST_BAD_ARGUMENT;
+  std::string bytes;
+  if (!FieldValueBytes(value, e.type, e.wLength, &bytes)) return host::HOST_BAD_ARGUMENT;
   unsigned char* at = tmpl::FieldData(v, n, v->images);
-  if (text) {
-    std::memset(at, ' ', e.wLength);
-    std::memcpy(at, value.text.data(), std::min<size_t>(value.text.size(), e.wLength));
-    return host::VIEW_OK;
-  }
-  switch (e.type) {
-    case host::kTypeInt16: {
-      if (value.number < INT16_MIN || value.number > INT16_MAX) return host::HOST_BAD_ARGUMENT;
-      const auto x = static_cast<int16_t>(value.number);
-      std::memcpy(at, &x, sizeof x);
-      return host::VIEW_OK;
-    }
-    case host::kTypeInt32: {
-      if (value.number < INT32_MIN || value.number > INT32_MAX) return host::HOST_BAD_ARGUMENT;
-      const auto x = static_cast<int32_t>(value.number);
-      std::memcpy(at, &x, sizeof x);
-      return host::VIEW_OK;
-    }
-    case host::kTypeDecimal: {
-      unsigned char packed[16] = {};
-      if (e.wLength > sizeof packed) return host::HOST_BAD_ARGUMENT;
-      if (host::decFromScaled(packed, e.wLength, value.number) != host::VIEW_OK)
-        return host::HOST_BAD_ARGUMENT;
-      std::memcpy(at, packed, e.wLength);
-      return host::VIEW_OK;
-    }
-    default: return host::HOST_BAD_ARGUMENT;
-  }
+  // A text is blank-padded to its field; every other value fills it.
+  std::memset(at, ' ', e.wLength);
+  std::memcpy(at, bytes.data(), bytes.size());
+  return host::VIEW_OK;
 }
 
 namespace {
@@ -103,6 +57,7 @@ host::Status InsertWith(tmpl::ViewInstance* v, const std::vector<FieldValue>& fi
   if (host::isError(s)) return s;
   for (const FieldValue& f : fields) {
     s = write(v, f);
+    if (s == host::HOST_BAD_ARGUMENT) return RefusedPredefinedValue(v->hpib, v->desc->viewId, f);
     if (host::isError(s)) return s;
   }
   s = tmpl::xxxVerify(v, 1);

@@ -41,8 +41,10 @@ host::Status PutValue(tmpl::ViewInstance* v, const FieldValue& value);
 
 // Initialises the record of `v`, puts every value of `fields` in order,
 // verifies the record and inserts it into the view's tables. The first
-// error is returned (its message posted by the step that failed); the
-// caller's transaction decides what stays.
+// error is returned with its message posted: by the step that failed, or
+// for a value its field does not take (PutValue's HOST_BAD_ARGUMENT) the
+// message kMsgPredefinedValue (field_value.h). The caller's transaction
+// decides what stays.
 host::Status InsertPredefined(tmpl::ViewInstance* v, const std::vector<FieldValue>& fields);
 
 // Writes `value` into its field of the record of `v` as it is, without

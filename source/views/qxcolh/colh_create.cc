@@ -85,32 +85,40 @@ host::Status FindLineFields(const tmpl::CompositeSlot& lines, qxdesign::Composit
   return qxdesign::FindCompositeFields(lines, names, fields);
 }
 
-// Inserts the columns of predefined set `id` through `lines`.
-host::Status InsertSetColumns(const tmpl::CompositeSlot& lines,
-                              const qxdesign::CompositeFields& fields, const char* id) {
+// A predefined record through composite `k` of `v`
+// (qxdesign::InsertThroughComposite, its refusals posted for v's session).
+host::Status InsertThrough(tmpl::ViewInstance* v, int32_t k,
+                           const qxdesign::CompositeFields& fields,
+                           const std::vector<qxdesign::FieldValue>& values) {
+  return qxdesign::InsertThroughComposite(v->composites[k], v->hpib, v->desc->composites[k].viewId,
+                                          fields, values);
+}
+
+// Inserts the columns of predefined set `id` through the lines lookup of
+// `v` (composite kLookupLines).
+host::Status InsertSetColumns(tmpl::ViewInstance* v, const qxdesign::CompositeFields& fields,
+                              const char* id) {
   for (const PredefinedColumn& c : PredefinedColumns()) {
     if (std::string(c.set) != id) continue;
-    const host::Status s =
-        qxdesign::InsertThroughComposite(lines, fields, PredefinedColumnFields(c));
+    const host::Status s = InsertThrough(v, kLookupLines, fields, PredefinedColumnFields(c));
     if (host::isError(s)) return s;
   }
   return host::VIEW_OK;
 }
 
-// Restores one missing set: its header through `self` (the instance's
-// second instance of this view) and, unless the lines table holds lines of
-// the set already, its columns through `lines`.
-host::Status RestoreSet(const tmpl::CompositeSlot& self,
-                        const qxdesign::CompositeFields& headerFields,
-                        const tmpl::CompositeSlot& lines,
+// Restores one missing set: its header through the instance's second
+// instance of this view (composite kLookupSelf) and, unless the lines table
+// holds lines of the set already, its columns through its lines lookup.
+host::Status RestoreSet(tmpl::ViewInstance* v, const qxdesign::CompositeFields& headerFields,
                         const qxdesign::CompositeFields& lineFields,
                         const PredefinedColumnSet& set) {
-  host::Status s = qxdesign::InsertThroughComposite(self, headerFields, PredefinedSetFields(set));
+  host::Status s = InsertThrough(v, kLookupSelf, headerFields, PredefinedSetFields(set));
   if (host::isError(s)) return s;
+  const tmpl::CompositeSlot& lines = v->composites[kLookupLines];
   bool has = false;
   s = SetHasLines(lines, lineFields, set.id, &has);
   if (host::isError(s) || has) return s;
-  return WritingLines(lines, [&] { return InsertSetColumns(lines, lineFields, set.id); });
+  return WritingLines(lines, [&] { return InsertSetColumns(v, lineFields, set.id); });
 }
 
 host::Status InsertColumns(tmpl::ViewInstance* v) {
@@ -132,7 +140,7 @@ host::Status InsertColumns(tmpl::ViewInstance* v) {
       if (host::isError(s)) return s;
     }
     if (has) continue;
-    s = WritingLines(lines, [&] { return InsertSetColumns(lines, fields, set.id); });
+    s = WritingLines(lines, [&] { return InsertSetColumns(v, fields, set.id); });
     if (host::isError(s)) return s;
   }
   return host::VIEW_OK;
@@ -181,7 +189,7 @@ host::Status ColhRestorePredefined(tmpl::ViewInstance* v) {
     // Header and columns of a set together or not at all.
     s = tmpl::fileTransBegin(v);
     if (host::isError(s)) return s;
-    s = RestoreSet(self, headerFields, lines, lineFields, set);
+    s = RestoreSet(v, headerFields, lineFields, set);
     if (host::isError(s)) {
       tmpl::fileTransRollback(v);
       return s;

@@ -36,6 +36,8 @@ const tmpl::ViewDescriptor kView = qxdesign::SetupDescriptor({
     .viewId = "QX0120",
     .textBase = kTextBase,
     .layer = tmpl::LayerKind::kHeaderLines,
+    // An update stamps LASTMNBY and DATELASTMN even when no field changed.
+    .flags = tmpl::kViewCheckRights | tmpl::kViewStampOnUpdate,
     .tables = qxdesign::colh::kTables,
     .keys = qxdesign::colh::kKeys,
     .attrs = kAttrs,

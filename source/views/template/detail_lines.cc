@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "host/link.h"
+#include "hostmap.h"
 #include "messages.h"
 #include "records.h"
 #include "set_ops.h"
@@ -212,7 +213,7 @@ host::Status GetHeaderKey(ViewInstance* v) {
   return kept;
 }
 
-// --- the entity tag of a pending update --------------------------------------------------
+// --- the entity tag of a pending update or delete ----------------------------------------
 
 // True when `line` (a pending update as the user made it) carries an audit
 // stamp other than `stored`'s: another writer changed the line after it
@@ -231,6 +232,21 @@ bool StaleLine(const ViewInstance* v, const unsigned char* line, const unsigned 
 void ClearReadStamp(const ViewInstance* v, unsigned char* line) {
   const Stamp st = FindStamp(*v->desc);
   if (st.count != 0) std::memset(line + st.fields[0]->offset, 0, st.fields[0]->wLength);
+}
+
+host::Status StaleLineRefused(ViewInstance* v) {
+  PostTemplateMessage(v->hpib, kMsgStaleRecord, TextArg::Number(v->desc->textBase + 1));
+  return host::VIEW_STALE_RECORD;
+}
+
+host::Status CheckLineTag(ViewInstance* v, DetailState* st) {
+  const size_t size = RecordSize(v);
+  unsigned char* stored = st->work.data();
+  std::memcpy(stored, v->images[0], size);
+  const host::Status s = host::rvlRead(st->innerList, stored, size);
+  if (s == host::DB_NOT_FOUND) return host::VIEW_OK;
+  if (s != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, LineCacheError(v, st->innerList, s));
+  return StaleLine(v, v->images[0], stored) ? StaleLineRefused(v) : host::VIEW_OK;
 }
 
 // --- the post log ------------------------------------------------------------------------

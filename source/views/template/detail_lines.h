@@ -148,7 +148,7 @@ void FreeLists(DetailState* st);
 // at once.
 host::Status GetHeaderKey(ViewInstance* v);
 
-// --- the entity tag of a pending update --------------------------------------------------
+// --- the entity tag of a pending update or delete ----------------------------------------
 
 // True when `line` (a pending update as the user made it) carries an audit
 // stamp other than `stored`'s: another writer changed the line after it
@@ -157,6 +157,18 @@ bool StaleLine(const ViewInstance* v, const unsigned char* line, const unsigned 
 
 // Empties the audit date of `line`, which marks it as never read.
 void ClearReadStamp(const ViewInstance* v, unsigned char* line);
+
+// Posts the stale-record message (kMsgStaleRecord) for a line another
+// writer changed since it was read; answers VIEW_STALE_RECORD.
+host::Status StaleLineRefused(ViewInstance* v);
+
+// The entity tag of a line delete into the pending lines: the line under
+// the record's key, as it reads through the pending lines (into st->work),
+// must carry the stamp the record carries (StaleLine). 0 when it does,
+// when the record carries no stamp, or when there is no such line (the
+// delete answers that); StaleLineRefused when another writer changed the
+// line since it was read; a list error posted and mapped.
+host::Status CheckLineTag(ViewInstance* v, DetailState* st);
 
 // --- the post log ------------------------------------------------------------------------
 
@@ -173,10 +185,11 @@ host::Status CheckPostLog(ViewInstance* v, DetailState* st);
 // --- shared steps ------------------------------------------------------------------------
 
 // A write (insert, update or delete by `op`) into the pending lines: the
-// right, the record's verification (not for a delete), the list call, the
-// notification. An inserted line carries no read stamp. A duplicate key on
-// insert is answered mapped without a message; other list errors are
-// posted and mapped. The record stays as the caller made it on failure.
+// right, the record's verification (not for a delete; a delete's entity
+// tag instead, CheckLineTag), the list call, the notification. An inserted
+// line carries no read stamp. A duplicate key on insert is answered mapped
+// without a message; other list errors are posted and mapped. The record
+// stays as the caller made it on failure.
 host::Status CacheWrite(ViewInstance* v, DetailState* st, int32_t op);
 
 // Key k becomes the order (OrderBody); k the current key: 0, nothing else;
@@ -242,7 +255,8 @@ host::Status DtlGenerate(const ViewDescriptor& d, ViewInstance* v, host::RotoReq
 // caller's), REVISION_COMMITTED_RECORD for each, REVISION_POSTED. A post
 // that joined an open transaction keeps its log (CheckPostLog). On any
 // failure the level is rolled back and the lines stay pending; an update
-// over another writer's change answers VIEW_STALE_RECORD (kMsgStaleRecord).
+// or a delete of a line another writer changed since it was read answers
+// VIEW_STALE_RECORD (kMsgStaleRecord).
 host::Status DtlPost(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size);
 
 // Cancel (level 1) and revision cancel (level lParam): at a level of 0 or

@@ -88,9 +88,10 @@ namespace {
 // Moves the pending changes into the table one by one, each logged into
 // *log, until none is left (0) or one fails: a line the table refused (the
 // database's status posted and mapped, never reported as success), an
-// update written over another writer's change (message kMsgStaleRecord,
-// VIEW_STALE_RECORD), or a subscriber's error for the committed line (kept
-// in st->commitStatus too). The caller holds the transaction level.
+// update written over, or a delete of, another writer's change (message
+// kMsgStaleRecord, VIEW_STALE_RECORD), or a subscriber's error for the
+// committed line (kept in st->commitStatus too). The caller holds the
+// transaction level.
 host::Status MovePending(ViewInstance* v, DetailState* st, int32_t level,
                          std::vector<LoggedChange>* log) {
   const size_t size = RecordSize(v);
@@ -110,12 +111,13 @@ host::Status MovePending(ViewInstance* v, DetailState* st, int32_t level,
       return mapDatabaseError(v->wLinkNo, e);
     }
     log->push_back({kind, st->work, st->before});
-    if (kind == host::kRevUpdate && StaleLine(v, st->work.data(), st->before.data())) {
-      // Written over another writer's change: refused, rolled back by the
-      // caller.
-      PostTemplateMessage(v->hpib, kMsgStaleRecord, TextArg::Number(v->desc->textBase + 1));
-      return host::VIEW_STALE_RECORD;
-    }
+    // A pending delete holds the line as it was when it was deleted (its
+    // read stamp checked then), a pending update the line as the user made
+    // it: either over another writer's change since is refused, rolled back
+    // by the caller.
+    if ((kind == host::kRevUpdate || kind == host::kRevDelete) &&
+        StaleLine(v, st->work.data(), st->before.data()))
+      return StaleLineRefused(v);
     const host::Status n = NotifyFire(v, host::REVISION_COMMITTED_RECORD, level, kind);
     if (host::isError(n)) {
       st->commitStatus = n;

@@ -1,7 +1,8 @@
 // Tests of the detail layer's post (detail_testing.h): a post the table
 // refuses, a post inside a caller's transaction that is rolled back, an
-// update over another writer's change, and, with the header view through
-// the runtime, a header's write that fails after its lines were posted.
+// update over, or a delete of, another writer's change, and, with the
+// header view through the runtime, a header's write that fails after its
+// lines were posted.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -98,6 +99,61 @@ TEST_F(DetailTest, PendingUpdateOverAnotherWritersChangeIsRefusedAtPost) {
   EXPECT_EQ(GetInt(check, qxtdtl::kAmount), 22);
   Close(check);
   Close(mine);
+}
+
+// A line read, then changed by another user, is not deleted: the delete
+// is refused when it is made after the change, and the post is refused
+// when the change comes between the delete and the post. Either way the
+// other user's line stays as they wrote it.
+TEST_F(DetailTest, DeleteOfALineAnotherWriterChangedIsRefused) {
+  const host::SessionId other = NewSession("OTHER");
+  host::LinkId otherLink = 0;
+  ASSERT_EQ(host::lnkOpen(other, "SAMLTD", false, &otherLink), 0);
+  const struct {
+    const char* what;
+    int32_t seqno;
+    bool changedBeforeTheDelete;
+  } cases[] = {
+      {"changed between read and delete", 1000, true},
+      {"changed between delete and post", 2000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoreDirect("H1", c.seqno);
+    ViewInstance* mine = Open();
+    SetLine(mine, "H1", c.seqno);
+    ASSERT_EQ(Op(host::OP_READ, mine), 0);
+    const auto theirChange = [&] {
+      int16_t s = -1;
+      ViewInstance* theirs = OpenOn(other, otherLink, kOpenNoLineCache, &s);
+      ASSERT_EQ(s, 0);
+      SetLine(theirs, "H1", c.seqno);
+      ASSERT_EQ(Op(host::OP_READ, theirs), 0);
+      ASSERT_EQ(PutInt(theirs, qxtdtl::kAmount, 22), 0);
+      ASSERT_EQ(Op(host::OP_UPDATE, theirs), 0);
+      Close(theirs);
+    };
+    if (c.changedBeforeTheDelete) theirChange();
+    host::msgClear(session_);
+    const int16_t deleted = Op(host::OP_DELETE, mine);
+    if (c.changedBeforeTheDelete) {
+      EXPECT_EQ(deleted, host::VIEW_STALE_RECORD);
+      EXPECT_TRUE(Posted(kMsgStaleRecord));
+      EXPECT_EQ(Unposted(mine), 0);
+    } else {
+      ASSERT_EQ(deleted, 0);
+      theirChange();
+      EXPECT_EQ(Post(mine), host::VIEW_STALE_RECORD);
+      EXPECT_TRUE(Posted(kMsgStaleRecord));
+      EXPECT_EQ(Unposted(mine), 1);
+    }
+    ViewInstance* check = Open(kOpenNoLineCache);
+    SetLine(check, "H1", c.seqno);
+    ASSERT_EQ(Op(host::OP_READ, check), 0);
+    EXPECT_EQ(GetInt(check, qxtdtl::kAmount), 22);
+    Close(check);
+    Close(mine);
+  }
 }
 
 TEST_F(DetailTest, ALineCopiedUnderTheKeyOfAPendingDeletePosts) {

@@ -79,10 +79,10 @@ host::Status DtlExists(const ViewDescriptor& d, ViewInstance* v, host::RotoReque
 host::Status CacheWrite(ViewInstance* v, DetailState* st, int32_t op) {
   host::Status s = CheckRights(v, op);
   if (s != host::VIEW_OK) return s;
-  if (op != host::OP_DELETE) {
-    s = xxxVerify(v, 1);
-    if (host::isError(s)) return s;
-  }
+  // A line another writer changed since it was read is not deleted, as it
+  // is not updated: the post checks the pending delete again.
+  s = op == host::OP_DELETE ? CheckLineTag(v, st) : xxxVerify(v, 1);
+  if (host::isError(s)) return s;
   const size_t size = RecordSize(v);
   host::Status w;
   if (op == host::OP_INSERT) {

@@ -20,7 +20,9 @@
 //     duplicate key, stale record, rights) never touches the lines.
 //   - Delete deletes the header's lines (a filter delete on the detail
 //     naming the header's key values explicitly, never "the detail's
-//     current browse") and the header row in one transaction. Delete all
+//     current browse") and the header row in one transaction, refused
+//     before anything goes when another writer changed the header since
+//     it was read. Delete all
 //     empties both tables in one transaction.
 //   - A filter delete on headers deletes the lines of exactly the headers
 //     it deletes, in the same transaction: by one detail call when the
@@ -128,8 +130,11 @@ host::Status genDirty(ViewInstance* v, int32_t* out);
 host::Status HeaderDeleteBody(ViewInstance* v);
 
 // Operation 17: the delete right, the view's before-delete hook (an error
-// vetoes), then in one transaction RECORD_DELETING, HeaderDeleteBody,
-// RECORD_DELETED. Success: located, locked, verified 0, changes cleared.
+// vetoes), then in one transaction the header's entity-tag check (a header
+// another writer changed since it was read, its lines through the header
+// included, is refused with VIEW_STALE_RECORD, records.h, and nothing is
+// deleted), RECORD_DELETING, HeaderDeleteBody, RECORD_DELETED. Success:
+// located, locked, verified 0, changes cleared.
 host::Status HeaderDelete(ViewInstance* v);
 
 // Operation -10150: the template's delete-all of the header table and

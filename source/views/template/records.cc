@@ -99,22 +99,25 @@ class StampGuard {
   unsigned char saved_[kStampCopy];
 };
 
-// The entity-tag check of an update, inside its transaction: the stored
-// record with the image's key 0 must carry the stamp the image carries.
-// 0 when it does or the image has no stamp; VIEW_STALE_RECORD after message
-// 32713 when the stored record carries another stamp; 119 (not found) or
-// another database status, reported and mapped; VIEW_NO_MEMORY.
-host::Status CheckEntityTag(ViewInstance* v) {
+// The entity-tag check of an update or a delete (`op`), inside its
+// transaction: the stored record with the image's key 0 must carry the
+// stamp the image carries. 0 when it does or the image has no stamp;
+// VIEW_STALE_RECORD after message 32713 when the stored record carries
+// another stamp; 119 (not found) or another database status, reported and
+// mapped; VIEW_NO_MEMORY.
+host::Status CheckEntityTag(ViewInstance* v, int32_t op) {
   const Stamp st = FindStamp(*v->desc);
   if (st.count == 0 || st.bytes > kStampCopy || StampEmpty(st, v->images[0])) return host::VIEW_OK;
   const size_t size = v->imageLength[0];
   auto* stored = static_cast<unsigned char*>(host::memAlloc(size));
   if (stored == nullptr) {
-    ErrorNoMemory(v, TextArg::Number(OpText(host::OP_UPDATE)));
+    ErrorNoMemory(v, TextArg::Number(OpText(op)));
     return host::VIEW_NO_MEMORY;
   }
   std::memcpy(stored, v->images[0], size);
-  host::Status s = host::tblRead(v->wLinkNo, v->tableHandles[0], 0, stored, size, true);
+  // A look beside the image that leaves the handle's browse where it
+  // stands: a fetch loop that updates or deletes goes on with its filter.
+  host::Status s = host::tblPeek(v->wLinkNo, v->tableHandles[0], 0, stored, size);
   bool same = false;
   if (s == host::VIEW_OK) {
     unsigned char a[kStampCopy], b[kStampCopy];
@@ -233,7 +236,7 @@ host::Status genUpdate(ViewInstance* v) {
   host::Status t = fileBegin(v);
   if (t != host::VIEW_OK) return MapDb(v, t);
   StampGuard guard(v);
-  s = host::mergeStatus(s, CheckEntityTag(v));
+  s = host::mergeStatus(s, CheckEntityTag(v, host::OP_UPDATE));
   if (!host::isError(s)) s = host::mergeStatus(s, Reposition(v));
   if (!host::isError(s)) s = host::mergeStatus(s, MapDb(v, fileUpdate(v)));
   if (!host::isError(s))
@@ -271,7 +274,11 @@ host::Status DeleteWith(ViewInstance* v, host::Status (*body)(ViewInstance* v)) 
   }
   host::Status t = fileBegin(v);
   if (t != host::VIEW_OK) return MapDb(v, t);
-  s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETING, host::OP_DELETE, 0));
+  // A record another writer changed since it was read is not deleted: the
+  // change would be lost without a word.
+  s = host::mergeStatus(s, CheckEntityTag(v, host::OP_DELETE));
+  if (!host::isError(s))
+    s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETING, host::OP_DELETE, 0));
   if (!host::isError(s)) s = host::mergeStatus(s, body(v));
   if (!host::isError(s))
     s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETED, host::OP_DELETE, 0));

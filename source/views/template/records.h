@@ -16,11 +16,12 @@
 // image as the caller made it, so a failed insert can be corrected and
 // tried again.
 //
-// Updates carry an entity-tag check: when the record image holds an audit
-// stamp (from a read, a fetch, an insert or a put of the entity tag), the
-// stored record's stamp must still be the same, else another writer changed
-// the record since and the update is refused (message 32713,
-// VIEW_STALE_RECORD) without writing.
+// Updates and deletes carry an entity-tag check: when the record image
+// holds an audit stamp (from a read, a fetch, an insert or a put of the
+// entity tag), the stored record's stamp must still be the same, else
+// another writer changed the record since and the update or delete is
+// refused (message 32713, VIEW_STALE_RECORD) without writing or deleting
+// anything.
 #ifndef TEMPLATE_RECORDS_H
 #define TEMPLATE_RECORDS_H
 
@@ -81,15 +82,17 @@ host::Status genUpdate(ViewInstance* v);
 host::Status xxxUpdate(ViewInstance* v);
 
 // Operation 17: the view's before-delete hook (an error vetoes), then in
-// one transaction RECORD_DELETING (an error from a subscriber stops the
-// delete), the delete of the record with the image's key, RECORD_DELETED.
-// Success: located 0, verified 0, changes cleared.
+// one transaction the entity-tag check as above, RECORD_DELETING (an error
+// from a subscriber stops the delete), the delete of the record with the
+// image's key, RECORD_DELETED. Success: located 0, verified 0, changes
+// cleared.
 host::Status genDelete(ViewInstance* v);
 
 // The delete of operation 17 with `body` in place of the record delete
-// (DeleteBody): rights, the before-delete hook, and in one transaction
-// RECORD_DELETING, body, RECORD_DELETED. Layers that delete more than the
-// record (a header and its lines) pass their own body.
+// (DeleteBody): rights, the before-delete hook, and in one transaction the
+// entity-tag check, RECORD_DELETING, body, RECORD_DELETED. Layers that
+// delete more than the record (a header and its lines) pass their own
+// body, which a stale record never reaches.
 host::Status DeleteWith(ViewInstance* v, host::Status (*body)(ViewInstance* v));
 
 // The table part of a delete: re-position when the record is not located

@@ -1,7 +1,8 @@
 // Record operations through the record test view QX9940: the round trip
 // of insert, read, update and delete with their notifications, a duplicate
 // key, a missing record, existence, delete all, a vetoed delete, a write
-// whose commit the link refuses, and the entity-tag check of an update.
+// whose commit the link refuses, and the entity-tag check of an update or
+// a delete, in a fetch loop too.
 #include "records.h"
 
 #include <algorithm>
@@ -272,7 +273,11 @@ TEST_F(RecordsTest, RefusedCommitFailsTheInsertWithoutASecondReport) {
   EXPECT_EQ(Close(v), 0);
 }
 
-TEST_F(RecordsTest, StaleUpdateIsRefused) {
+// Two writers read the same record; the second changes it first. The
+// first one's update or delete is refused, leaving the other's change as
+// it is; read again, its write goes through, and the writer now behind is
+// refused in turn (or, after a delete, finds nothing).
+TEST_F(RecordsTest, StaleUpdateOrDeleteIsRefused) {
   host::SessionId other = NewSession("OTHER");
   host::LinkId otherLink = 0;
   ASSERT_EQ(host::lnkOpen(other, "SAMLTD", false, &otherLink), 0);
@@ -283,31 +288,79 @@ TEST_F(RecordsTest, StaleUpdateIsRefused) {
   ASSERT_NE(mine, nullptr);
   ASSERT_NE(theirs, nullptr);
 
-  ASSERT_EQ(ReadCode(mine, qxtrec::kDefaultCode), 0);
-  ASSERT_EQ(ReadCode(theirs, qxtrec::kDefaultCode), 0);
-  ASSERT_EQ(PutText(theirs, qxtrec::kDescr, "Their change"), 0);
-  ASSERT_EQ(Op(host::OP_UPDATE, theirs), 0);
+  const struct {
+    const char* code;
+    int32_t op;
+    const char* stored;  // after my write went through
+    int16_t late;        // their update after it
+  } cases[] = {
+      {"S1", host::OP_UPDATE, "My change", host::VIEW_STALE_RECORD},
+      {"S2", host::OP_DELETE, "", host::DB_NOT_FOUND},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.op);
+    ASSERT_EQ(InsertRecord(mine, c.code, "Original"), 0);
+    ASSERT_EQ(ReadCode(mine, c.code), 0);
+    ASSERT_EQ(ReadCode(theirs, c.code), 0);
+    ASSERT_EQ(PutText(theirs, qxtrec::kDescr, "Their change"), 0);
+    ASSERT_EQ(Op(host::OP_UPDATE, theirs), 0);
 
-  ASSERT_EQ(PutText(mine, qxtrec::kDescr, "My change"), 0);
-  host::msgClear(session_);
-  EXPECT_EQ(Op(host::OP_UPDATE, mine), host::VIEW_STALE_RECORD);
-  const auto msgs = host::msgAll(session_);
-  ASSERT_EQ(msgs.size(), 1u);
-  EXPECT_EQ(msgs[0].number, kMsgStaleRecord);
-  EXPECT_EQ(msgs[0].text, Formatted(kMsgStaleRecord, {"QX9940"}));
-  EXPECT_EQ(StoredDescr(qxtrec::kDefaultCode), "Their change");
-  EXPECT_EQ(TransLevel(), 0);
+    ASSERT_EQ(PutText(mine, qxtrec::kDescr, "My change"), 0);
+    host::msgClear(session_);
+    EXPECT_EQ(Op(c.op, mine), host::VIEW_STALE_RECORD);
+    const auto msgs = host::msgAll(session_);
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].number, kMsgStaleRecord);
+    EXPECT_EQ(msgs[0].text, Formatted(kMsgStaleRecord, {"QX9940"}));
+    EXPECT_EQ(StoredDescr(c.code), "Their change");
+    EXPECT_EQ(TransLevel(), 0);
 
-  // Read again, change again: the update goes through, and the writer that
-  // is now behind is refused in turn.
-  ASSERT_EQ(ReadCode(mine, qxtrec::kDefaultCode), 0);
-  ASSERT_EQ(PutText(mine, qxtrec::kDescr, "My change"), 0);
-  EXPECT_EQ(Op(host::OP_UPDATE, mine), 0);
-  EXPECT_EQ(StoredDescr(qxtrec::kDefaultCode), "My change");
-  ASSERT_EQ(PutText(theirs, qxtrec::kDescr, "Late"), 0);
-  EXPECT_EQ(Op(host::OP_UPDATE, theirs), host::VIEW_STALE_RECORD);
+    ASSERT_EQ(ReadCode(mine, c.code), 0);
+    ASSERT_EQ(PutText(mine, qxtrec::kDescr, "My change"), 0);
+    EXPECT_EQ(Op(c.op, mine), 0);
+    EXPECT_EQ(StoredDescr(c.code), c.stored);
+    ASSERT_EQ(PutText(theirs, qxtrec::kDescr, "Late"), 0);
+    EXPECT_EQ(Op(host::OP_UPDATE, theirs), c.late);
+    EXPECT_EQ(StoredDescr(c.code), c.stored);
+  }
   EXPECT_EQ(Close(theirs), 0);
   EXPECT_EQ(Close(mine), 0);
+}
+
+// The entity tag is looked up beside the browse: a fetch loop under a
+// filter that updates or deletes each record it fetches goes on with its
+// filter and touches no other record.
+TEST_F(RecordsTest, WritesInAFilteredFetchLoopKeepToTheFilter) {
+  ViewInstance* v = Open();
+  ASSERT_NE(v, nullptr);
+  for (const char* code : {"F1", "F3"}) ASSERT_EQ(InsertRecord(v, code, "kept", "OUT"), 0);
+  for (const int32_t op : {host::OP_UPDATE, host::OP_DELETE}) {
+    SCOPED_TRACE(op);
+    for (const char* code : {"F0", "F2", "F4"}) ASSERT_EQ(InsertRecord(v, code, "in", "IN"), 0);
+    host::RotoRequest b = Request(host::OP_BROWSE, v);
+    b.lpArg1 = const_cast<char*>("CATEGORY = \"IN\"");
+    b.wParam = 1;
+    ASSERT_EQ(Roto(&b), 0);
+    std::vector<std::string> fetched;
+    while (Op(host::OP_FETCH, v) == 0) {
+      std::string code = GetText(v, qxtrec::kCode, 2);
+      fetched.push_back(code);
+      ASSERT_EQ(PutText(v, qxtrec::kDescr, "written"), 0);
+      ASSERT_EQ(Op(op, v), 0) << code;
+    }
+    EXPECT_EQ(fetched, (std::vector<std::string>{"F0", "F2", "F4"}));
+    for (const char* code : {"F1", "F3"}) EXPECT_EQ(StoredDescr(code), "kept") << code;
+    for (const char* code : {"F0", "F2", "F4"})
+      EXPECT_EQ(StoredDescr(code), op == host::OP_UPDATE ? "written" : "") << code;
+    if (op == host::OP_UPDATE) {
+      for (const char* code : {"F0", "F2", "F4"}) {
+        ASSERT_EQ(ReadCode(v, code), 0);
+        ASSERT_EQ(Op(host::OP_DELETE, v), 0);
+      }
+    }
+  }
+  EXPECT_EQ(TransLevel(), 0);
+  EXPECT_EQ(Close(v), 0);
 }
 
 // A client that keeps only the key and the entity tag of what it showed
