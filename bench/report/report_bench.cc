@@ -258,12 +258,25 @@ bool prepareSets(const fs::path& bin, const fs::path& data) {
   return true;
 }
 
+// Activates again each company of a ledger kept from an earlier build whose
+// tables are of an earlier data level, which upgrades them; a company at
+// the build's own level is left alone.
+bool bringUpToDate(const fs::path& bin, const fs::path& data, const Size& size) {
+  for (int k = 1; k <= size.companies; ++k) {
+    const Run check = runProcess({(bin / "klvadmin").string(), "--data", data.string(), "activate",
+                                  "--check", orgOf(k)},
+                                 {std::string("KLV_ADMIN_PASSWORD=") + kAdminPassword}, Keep::kAll);
+    if (check.status != 0 && !klvadmin(bin, data, {"activate", orgOf(k)})) return false;
+  }
+  return true;
+}
+
 // The ledger and the product's set-up of `size` in `data`, made unless its
 // marker says it is there.
 bool prepare(const fs::path& bin, const fs::path& data, const Size& size) {
   if (fs::exists(data / kReady)) {
     std::printf("ledger %s: reusing %s\n", size.name, data.string().c_str());
-    return prepareSets(bin, data);
+    return bringUpToDate(bin, data, size) && prepareSets(bin, data);
   }
   std::printf("ledger %s: writing %s\n", size.name, data.string().c_str());
   std::fflush(stdout);
