@@ -103,18 +103,22 @@ void SmtpWatch::Enter(SmtpStage stage) {
   since_ = Clock::now();
 }
 
-// A command out. What follows a 334 is the log-in's own data (the
-// password among it): only the clock moves on.
-void SmtpWatch::Sent(const std::string& line) {
+// A command out, its verb alone read but for MAIL and RCPT, whose address
+// is kept. What follows a 334 is the log-in's own data (the password
+// among it): it is not read at all, only the clock moves on.
+void SmtpWatch::Sent(const char* data, size_t size) {
   reply_.clear();
   if (stage_ == SmtpStage::kAuth && authContinues_) {
     authContinues_ = false;
     Enter(SmtpStage::kAuth);
     return;
   }
-  command_ = line.substr(0, line.find(' '));
-  const SmtpStage stage = StageOf(command_);
-  address_ = stage == SmtpStage::kMail || stage == SmtpStage::kRcpt ? AddressOf(line) : "";
+  size_t verb = 0;
+  while (verb < size && data[verb] != ' ' && data[verb] != '\r' && data[verb] != '\n') ++verb;
+  const SmtpStage stage = StageOf(std::string(data, verb));
+  address_ = stage == SmtpStage::kMail || stage == SmtpStage::kRcpt
+                 ? AddressOf(std::string(data, size))
+                 : "";
   if (stage == SmtpStage::kEhlo) ehloAuth_.clear();
   if (stage == SmtpStage::kMail) mailSent_ = true;
   Enter(stage);
@@ -141,6 +145,10 @@ void SmtpWatch::Received(const std::string& line) {
     Enter(SmtpStage::kIdle);
     return;
   }
+  // A refusal passed over (EHLO refused, HELO taken) is not what ended
+  // the dialogue.
+  refusal_.clear();
+  refusedStage_ = SmtpStage::kIdle;
   switch (stage_) {
     case SmtpStage::kEhlo: authOffered_ = ehloAuth_; break;
     case SmtpStage::kStartTls:
@@ -171,10 +179,13 @@ void SmtpWatch::Received(const std::string& line) {
 int SmtpWatch::OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
   if (type != CURLINFO_HEADER_OUT && type != CURLINFO_HEADER_IN) return 0;
   SmtpWatch& w = *static_cast<SmtpWatch*>(self);
+  if (type == CURLINFO_HEADER_OUT) {
+    w.Sent(data, size);
+    return 0;
+  }
   std::string line(data, size);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  if (type == CURLINFO_HEADER_OUT) w.Sent(line);
-  else w.Received(line);
+  w.Received(line);
   return 0;
 }
 

@@ -95,7 +95,7 @@ class SmtpWatch {
   static int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* self);
   static int OnProgress(void* self, curl_off_t, curl_off_t, curl_off_t ulTotal, curl_off_t ulNow);
   static int OnPrereq(void* self, char*, char*, int, int);
-  void Sent(const std::string& line);
+  void Sent(const char* data, size_t size);
   void Received(const std::string& line);
   void Enter(SmtpStage stage);
 
@@ -107,7 +107,6 @@ class SmtpWatch {
   Clock::time_point since_ = Clock::now();
   bool authContinues_ = false;  // the server asked for more of the log-in (334)
   curl_off_t sent_ = 0;         // bytes of the message sent so far
-  std::string command_;         // the command's verb (of AUTH only the verb)
   std::string address_;         // the address of a MAIL or RCPT command
   std::string reply_;           // the lines of the answer coming in
   std::string ehloAuth_;        // the AUTH line of the EHLO answer coming in
