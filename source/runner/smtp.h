@@ -1,8 +1,8 @@
 // One e-mail with attachments through libcurl (smtp.cc): the SMTP
-// settings, the message, the checks of addresses and headers made before
-// connecting, the server reached before the first report, and the
-// sending. The connection itself, its bounds on the server's answers and
-// the words of its failures are smtp_session.h's.
+// settings (smtp_settings.h) from the environment, the message, the checks of addresses and headers
+// made before connecting, the server reached before the first report, and the sending. The
+// connection itself, its bounds on the server's answers and the words of its failures are
+// smtp_session.h's.
 #ifndef KLV_RUNNER_SMTP_H
 #define KLV_RUNNER_SMTP_H
 
@@ -10,22 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "host/crypto.h"
+#include "smtp_settings.h"
 
 namespace runner {
-
-// The SMTP settings of the options record (QX0001).
-struct SmtpSettings {
-  std::string host;       // EMAILHOST
-  int port = 0;           // EMAILPORT
-  std::string user;       // EMAILUSER: blank for no AUTH
-  std::string password;   // EMAILPSWD, in the clear only in memory
-  int ssl = 0;            // EMAILSSL: 1 TLS (SMTPS on port 465, else STARTTLS)
-  std::string caFile;     // an extra CA file (the setting KLV_SMTP_CA_FILE)
-  int waitPercent = 100;  // the bounds on the server's answers, in percent
-                          // of the standard ones (KLV_SMTP_WAIT_PERCENT)
-  ~SmtpSettings() { host::secretWipe(&password); }
-};
 
 // One message.
 struct Mail {

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "smtp.h"
+#include "smtp_settings.h"
 #include "smtp_watch.h"
 
 namespace runner {
