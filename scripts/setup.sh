@@ -18,13 +18,14 @@ PACKAGES=(
 )
 
 # What the tests need besides the build: the SMTP server of the e-mail
-# tests, the PDF readers, openssl for their certificates, the spreadsheet
+# tests, the PDF readers, openssl and python3-cryptography for their
+# certificates (an expired one among them), the spreadsheet
 # readers and LibreOffice that read the printed reports back. Debian's
 # python3 runs those tests, so the Python modules are Debian packages too.
 # A FAT image mounted through FUSE (fusefat, dosfstools) is the folder
 # without an exchange of names that delivery is tested on.
 TEST_PACKAGES=(
-  python3 python3-aiosmtpd poppler-utils openssl
+  python3 python3-aiosmtpd python3-cryptography poppler-utils openssl
   python3-openpyxl python3-xlrd libreoffice-calc-nogui libreoffice-writer-nogui
   fusefat dosfstools
 )

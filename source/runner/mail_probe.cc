@@ -5,7 +5,8 @@
 //                     --subject S --body B [--rule VAR=VALUE]... [--merged NAME.pdf] FILE...
 //
 // With --user the password is one line of standard input. The CA file is
-// KLV_SMTP_CA_FILE. Prints "sent" or the refusal; exit 0 or 1.
+// KLV_SMTP_CA_FILE, the bounds' percentage KLV_SMTP_WAIT_PERCENT. Prints
+// "sent" or the refusal; exit 0 or 1.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,10 +52,13 @@ int main(int argc, char** argv) {
       plan.reportFiles.push_back(std::filesystem::path(a).filename().string());
     }
   }
-  if (const char* ca = std::getenv("KLV_SMTP_CA_FILE"); ca != nullptr) smtp.caFile = ca;
+  std::string why;
+  if (!runner::smtpEnvironment(&smtp, &why)) {
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 1;
+  }
   if (!smtp.user.empty()) smtp.password = host::hiddenLine("SMTP password: ");
   runner::RunFolder folder;
-  std::string why;
   if (!folder.make(&why)) {
     std::fprintf(stderr, "%s\n", why.c_str());
     return 1;

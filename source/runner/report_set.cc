@@ -143,7 +143,8 @@ Failure CheckSet(RunState& run, SetRun* s) {
 }
 
 // The delivery made ready before the first report: the e-mail read and
-// its message checked as it will go but for its attachments, the number
+// its message checked as it will go but for its attachments, its server
+// reached (the connection, TLS and the log-in), the number
 // of copies of a printed set, the destination folder made and proved
 // writable with every name the set will take (a folder that cannot be
 // used wastes no report), and the private folder every report's file
@@ -160,6 +161,8 @@ Failure PrepareDelivery(RunState& run, SetRun* s) {
     probe.body = replaceVariables(s->mail.body, s->rules);
     if (!checkMail(s->smtp, probe, &why))
       return Fail(kExitFailure, "Report set " + s->id + ": " + why);
+    if (!reachServer(s->smtp, &why))
+      return Fail(interrupted() ? kExitReport : kExitDelivery, "Report set " + s->id + ": " + why);
   }
   if (s->set.delMethod == 1 && s->set.copies < 1)
     return Fail(kExitFailure, "Report set " + s->id + ": number of copies " +

@@ -65,6 +65,11 @@ constexpr const char kHelp[] =
     "                    default printer); dir:FOLDER keeps one PDF per job\n"
     "  KLV_SMTP_CA_FILE  a CA certificate file trusted besides the system's when\n"
     "                    a set is e-mailed\n"
+    "  KLV_SMTP_WAIT_PERCENT\n"
+    "                    how long the SMTP server may take to answer, in percent\n"
+    "                    of the standard bounds (1 to 100, default 100: five\n"
+    "                    minutes for the greeting, ten after the message; for\n"
+    "                    tests)\n"
     "  KLV_SECRET_KEY    the key of the stored secrets (else DATA/secret.key)\n"
     "  KLV_RESOURCES     the folder of the product's texts\n"
     "  KLV_PLUGIN_DIR    the folder of the view plug-ins\n"
@@ -88,8 +93,8 @@ constexpr const char kHelp[] =
     "  3  sign-on refused, or the company not found\n"
     "  4  a report failed or was cancelled, or the set has no active report:\n"
     "     nothing delivered\n"
-    "  5  the destination folder cannot take the set, or the merge, the move into\n"
-    "     the folder or the e-mail failed\n";
+    "  5  the destination folder or the SMTP server cannot take the set, or the\n"
+    "     merge, the move into the folder or the e-mail failed\n";
 
 // Ends this process's maker lock when runMain returns.
 struct MakerLockRelease {

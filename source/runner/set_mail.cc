@@ -2,7 +2,6 @@
 // variables of the message, and what an e-mailed set reads before its
 // first report (the SMTP settings, the sender, the recipients, the
 // message).
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <utility>
@@ -14,9 +13,10 @@
 namespace runner {
 namespace {
 
-// The SMTP settings of the options (QX0001) into *smtp, with the CA file
-// KLV_SMTP_CA_FILE names: no server, a port outside 1 to 65535, or a user
-// without a password is refused (kExitFailure), `where` first.
+// The SMTP settings of the options (QX0001) into *smtp, with those of the
+// environment (smtpEnvironment): no server, a port outside 1 to 65535, a
+// user without a password or a wait percentage that is none is refused
+// (kExitFailure), `where` first.
 Failure ReadSmtp(RunState& run, const std::string& where, SmtpSettings* smtp) {
   Failure f = getField(run, "QX0001", "EMAILHOST", &smtp->host);
   if (!f.failed()) f = getNumber(run, "QX0001", "EMAILPORT", &smtp->port);
@@ -24,7 +24,8 @@ Failure ReadSmtp(RunState& run, const std::string& where, SmtpSettings* smtp) {
   if (!f.failed()) f = getField(run, "QX0001", "EMAILPSWD", &smtp->password);
   if (!f.failed()) f = getNumber(run, "QX0001", "EMAILSSL", &smtp->ssl);
   if (f.failed()) return f;
-  if (const char* ca = std::getenv("KLV_SMTP_CA_FILE"); ca != nullptr) smtp->caFile = ca;
+  std::string why;
+  if (!smtpEnvironment(smtp, &why)) return Fail(kExitFailure, where + why);
   if (smtp->host.empty())
     return Fail(kExitFailure, where + "no SMTP server is set in the options (QX0001 EMAILHOST)");
   if (smtp->port <= 0 || smtp->port > 65535)

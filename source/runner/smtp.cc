@@ -1,22 +1,24 @@
 // One e-mail with attachments through libcurl: the checks made before
 // connecting, the headers (RFC 2047 subject, Date, Message-ID), the MIME
-// parts, and the transport rules (TLS before any credential, certificates
-// always verified, no AUTH without a user).
+// parts, and the send and the reach of the server through one SMTP
+// session (smtp_session.h: the transport rules, the bounds on the
+// server's answers, the words of a failure).
 #include <curl/curl.h>
-
-#include <strings.h>
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <system_error>
 
 #include "host/mail_rules.h"
-#include "run_state.h"
+#include "host/value_text.h"
 #include "smtp.h"
+#include "smtp_session.h"
 
 namespace runner {
 namespace {
@@ -102,61 +104,38 @@ std::string MessageIdHeader(const std::string& from) {
          domain + ">";
 }
 
-// Frees what curl holds when it goes.
+// Frees what the message holds when it goes; the session using it must go
+// first.
 struct Transfer {
-  CURL* curl = nullptr;
   curl_mime* mime = nullptr;
   curl_slist* headers = nullptr;
   curl_slist* recipients = nullptr;
   ~Transfer() {
-    if (curl != nullptr) curl_easy_cleanup(curl);
     if (mime != nullptr) curl_mime_free(mime);
     curl_slist_free_all(headers);
     curl_slist_free_all(recipients);
   }
 };
 
-// Called by libcurl while it sends, at least about once a second even
-// when the server says nothing: a stop signal aborts the transfer.
-extern "C" int StopOnInterrupt(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return interrupted() ? 1 : 0;
+// A failure as the caller says it: what went wrong, `tail` unless the
+// message may have gone all the same, and what to do.
+std::string Said(const SmtpFault& f, const char* tail) {
+  return f.what + (f.mayHaveGone ? "" : tail) + (f.todo.empty() ? "" : ": " + f.todo);
 }
 
-// What the SMTP dialogue showed of a failure: the first recipient the
-// server refused with its answer, and whether the server answered at all.
-// Only RCPT commands are looked at of what is sent: AUTH carries the
-// password.
-struct Dialogue {
-  bool rcptLast = false;  // the last command sent was RCPT
-  std::string rcpt;       // its address
-  std::string refused;    // the first address the server refused
-  std::string refusal;    // the server's answer to it
-  bool answered = false;  // the server answered anything
-};
-
-// libcurl's view of the dialogue (CURLOPT_DEBUGFUNCTION): commands out,
-// answers in; the data and the TLS bytes are passed over.
-extern "C" int WatchDialogue(CURL*, curl_infotype type, char* data, size_t size, void* user) {
-  Dialogue& d = *static_cast<Dialogue*>(user);
-  std::string line(data, size);
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  if (type == CURLINFO_HEADER_OUT) {
-    d.rcptLast = line.size() > 8 && strncasecmp(line.c_str(), "RCPT TO:", 8) == 0;
-    if (d.rcptLast) {
-      d.rcpt = line.substr(8);
-      if (d.rcpt.size() >= 2 && d.rcpt.front() == '<' && d.rcpt.back() == '>')
-        d.rcpt = d.rcpt.substr(1, d.rcpt.size() - 2);
-    }
-  } else if (type == CURLINFO_HEADER_IN) {
-    d.answered = true;
-    // The answer to an RCPT, its last line kept; the first refusal stays.
-    const bool refusal = !line.empty() && (line[0] == '4' || line[0] == '5');
-    if (d.rcptLast && refusal && (d.refused.empty() || d.refused == d.rcpt)) {
-      d.refused = d.rcpt;
-      d.refusal = line;
-    }
-  }
-  return 0;
+// What is wrong with `path` as KLV_SMTP_CA_FILE: "" when it is not set or
+// is a file that can be read and holds a certificate.
+std::string CaFileFault(const std::string& path) {
+  if (path.empty()) return "";
+  std::error_code ec;
+  std::ifstream in(path, std::ios::binary);
+  if (!std::filesystem::is_regular_file(path, ec) || !in)
+    return "KLV_SMTP_CA_FILE names " + path + ", which cannot be read";
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return "KLV_SMTP_CA_FILE names " + path + ", which cannot be read";
+  if (text.find("-----BEGIN CERTIFICATE-----") == std::string::npos)
+    return "KLV_SMTP_CA_FILE names " + path + ", which holds no certificate (PEM)";
+  return "";
 }
 
 bool Append(curl_slist** list, const std::string& item) {
@@ -167,6 +146,22 @@ bool Append(curl_slist** list, const std::string& item) {
 }
 
 }  // namespace
+
+bool smtpEnvironment(SmtpSettings* smtp, std::string* why) {
+  if (const char* ca = std::getenv("KLV_SMTP_CA_FILE"); ca != nullptr) smtp->caFile = ca;
+  const char* percent = std::getenv("KLV_SMTP_WAIT_PERCENT");
+  if (percent == nullptr || *percent == '\0') return true;
+  char* end = nullptr;
+  const long value = std::strtol(percent, &end, 10);
+  if (*end != '\0' || !std::isdigit(static_cast<unsigned char>(*percent)) || value < 1 ||
+      value > 100) {
+    *why = "KLV_SMTP_WAIT_PERCENT \"" + host::shownValue(percent) +
+           "\" is no whole number from 1 to 100";
+    return false;
+  }
+  smtp->waitPercent = static_cast<int>(value);
+  return true;
+}
 
 std::vector<std::string> splitAddresses(const std::string& list) {
   return host::mailAddresses(list);
@@ -188,6 +183,7 @@ bool checkMail(const SmtpSettings& smtp, const Mail& mail, std::string* why) {
     return false;
   }
   if (*why = host::mailUserFault(smtp.user); !why->empty()) return false;
+  if (*why = CaFileFault(smtp.caFile); !why->empty()) return false;
   if (mail.from.empty()) {
     *why = "the e-mail has no sender address";
     return false;
@@ -298,6 +294,14 @@ std::string foldHeader(const std::string& name, const std::string& value) {
   return out;
 }
 
+bool reachServer(const SmtpSettings& smtp, std::string* why) {
+  SmtpFault fault;
+  SmtpSession session(smtp, SmtpSession::Purpose::kReach, &fault);
+  if (session.curl() != nullptr && session.run(&fault)) return true;
+  *why = Said(fault, ", so no report was made and nothing was sent");
+  return false;
+}
+
 bool sendMail(const SmtpSettings& smtp, const Mail& mail, std::string* why) {
   std::string reason;
   auto fail = [&](const std::string& text) {
@@ -305,39 +309,11 @@ bool sendMail(const SmtpSettings& smtp, const Mail& mail, std::string* why) {
     return false;
   };
   if (!checkMail(smtp, mail, &reason)) return fail(reason);
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  if (!ready) return fail("the mail library cannot start");
-  Dialogue dialogue;  // outlives the transfer, whose clean-up still reports
-  Transfer t;
-  t.curl = curl_easy_init();
-  if (t.curl == nullptr) return fail("the mail library cannot start");
-  CURL* c = t.curl;
-  const bool implicitTls = smtp.ssl == 1 && smtp.port == 465;
-  const std::string url =
-      (implicitTls ? "smtps://" : "smtp://") + smtp.host + ":" + std::to_string(smtp.port);
-  char error[CURL_ERROR_SIZE] = "";
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);
-  curl_easy_setopt(c, CURLOPT_TIMEOUT, 600L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, StopOnInterrupt);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  // The connection is closed with the transfer, while the callback above
-  // still watches it: a cached one would say QUIT at clean-up and wait for
-  // a server that may never answer.
-  curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-  // Credentials travel only over TLS: with a user, a server that offers no
-  // STARTTLS is refused before the envelope is sent.
-  if (!implicitTls && (smtp.ssl == 1 || !smtp.user.empty()))
-    curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!smtp.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, smtp.caFile.c_str());
-  if (!smtp.user.empty()) {
-    curl_easy_setopt(c, CURLOPT_USERNAME, smtp.user.c_str());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, smtp.password.c_str());
-  }
+  Transfer t;  // outlives the session, which uses what it holds
+  SmtpFault fault;
+  SmtpSession session(smtp, SmtpSession::Purpose::kSend, &fault);
+  CURL* c = session.curl();
+  if (c == nullptr) return fail(Said(fault, ", so nothing was sent"));
   const std::string envelopeFrom = "<" + mail.from + ">";
   curl_easy_setopt(c, CURLOPT_MAIL_FROM, envelopeFrom.c_str());
   const std::vector<std::string> to = splitAddresses(mail.to);
@@ -354,12 +330,15 @@ bool sendMail(const SmtpSettings& smtp, const Mail& mail, std::string* why) {
   }
   curl_easy_setopt(c, CURLOPT_HTTPHEADER, t.headers);
 
+  // Every part in base64, whose size is known beforehand: the watch then
+  // knows when the whole message is out and the answer after its end is
+  // waited for.
   t.mime = curl_mime_init(c);
   curl_mimepart* text = curl_mime_addpart(t.mime);
   const std::string body = CrLf(mail.body);
   curl_mime_data(text, body.c_str(), body.size());
   curl_mime_type(text, "text/plain; charset=UTF-8");
-  curl_mime_encoder(text, "quoted-printable");
+  curl_mime_encoder(text, "base64");
   for (const auto& file : mail.attachments) {
     curl_mimepart* part = curl_mime_addpart(t.mime);
     if (curl_mime_filedata(part, file.c_str()) != CURLE_OK)
@@ -369,34 +348,8 @@ bool sendMail(const SmtpSettings& smtp, const Mail& mail, std::string* why) {
     curl_mime_encoder(part, "base64");
   }
   curl_easy_setopt(c, CURLOPT_MIMEPOST, t.mime);
-
-  // The dialogue is watched so that a failure can name the address the
-  // server refused, or say that it closed the connection.
-  curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, WatchDialogue);
-  curl_easy_setopt(c, CURLOPT_DEBUGDATA, &dialogue);
-  curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
-
-  const CURLcode res = curl_easy_perform(c);
-  if (res == CURLE_OK) return true;
-  if (res == CURLE_ABORTED_BY_CALLBACK)
-    return fail("interrupted before the server " + smtp.host + " accepted the e-mail");
-  if (res == CURLE_USE_SSL_FAILED)
-    return fail("the SMTP server " + smtp.host + " offers no STARTTLS; " +
-                (smtp.ssl == 1 ? std::string("the options ask for TLS (EMAILSSL 1)")
-                               : std::string("the user name and password are sent only over TLS")) +
-                ", so nothing was sent");
-  const std::string server = smtp.host + ":" + std::to_string(smtp.port);
-  if (!dialogue.refused.empty())
-    return fail("the SMTP server " + server + " refused the recipient " +
-                host::shownValue(dialogue.refused, 254) + " (" +
-                host::shownValue(dialogue.refusal, 200) + "), so nothing was sent");
-  if (dialogue.answered && (res == CURLE_RECV_ERROR || res == CURLE_SEND_ERROR ||
-                            res == CURLE_GOT_NOTHING || res == CURLE_PARTIAL_FILE))
-    return fail("the SMTP server " + server + " closed the connection while the message was sent");
-  std::string detail = error[0] != '\0' ? error : curl_easy_strerror(res);
-  while (!detail.empty() && (detail.back() == '\n' || detail.back() == '\r')) detail.pop_back();
-  return fail("sending through " + smtp.host + ":" + std::to_string(smtp.port) +
-              " failed: " + detail);
+  if (session.run(&fault)) return true;
+  return fail(Said(fault, ", so nothing was sent"));
 }
 
 }  // namespace runner

@@ -1,6 +1,8 @@
 // One e-mail with attachments through libcurl (smtp.cc): the SMTP
-// settings, the message, the checks of addresses and headers made before
-// connecting, and the sending.
+// settings (smtp_settings.h) from the environment, the message, the checks of addresses and headers
+// made before connecting, the server reached before the first report, and the sending. The
+// connection itself, its bounds on the server's answers and the words of its failures are
+// smtp_session.h's.
 #ifndef KLV_RUNNER_SMTP_H
 #define KLV_RUNNER_SMTP_H
 
@@ -8,20 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "host/crypto.h"
+#include "smtp_settings.h"
 
 namespace runner {
-
-// The SMTP settings of the options record (QX0001).
-struct SmtpSettings {
-  std::string host;      // EMAILHOST
-  int port = 0;          // EMAILPORT
-  std::string user;      // EMAILUSER: blank for no AUTH
-  std::string password;  // EMAILPSWD, in the clear only in memory
-  int ssl = 0;           // EMAILSSL: 1 TLS (SMTPS on port 465, else STARTTLS)
-  std::string caFile;    // an extra CA file (the setting KLV_SMTP_CA_FILE)
-  ~SmtpSettings() { host::secretWipe(&password); }
-};
 
 // One message.
 struct Mail {
@@ -32,6 +23,13 @@ struct Mail {
   std::vector<std::filesystem::path> attachments;
 };
 
+// The settings of the environment into *smtp: KLV_SMTP_CA_FILE, a file of
+// CA certificates trusted besides the system's, and KLV_SMTP_WAIT_PERCENT,
+// the bounds on the server's answers in percent of the standard ones
+// (smtp_watch.h; for tests). True, or false and *why for a percentage
+// that is no whole number from 1 to 100.
+bool smtpEnvironment(SmtpSettings* smtp, std::string* why);
+
 // Splits a ";"-separated address list; blank entries are dropped.
 std::vector<std::string> splitAddresses(const std::string& list);
 
@@ -39,9 +37,10 @@ std::vector<std::string> splitAddresses(const std::string& list);
 // ASCII, no blanks, no <>()[],;:\" and no CR or LF). Else false and *why.
 bool plainAddress(const std::string& address, std::string* why);
 
-// Checks settings and message without connecting: a host and port, the
-// sender and every recipient, no CR or LF in the subject, every attachment
-// readable. True, or false and *why.
+// Checks settings and message without connecting: a host and port, a
+// CA file that can be read and holds a certificate, the sender and every
+// recipient, no CR or LF in the subject, every attachment readable. True,
+// or false and *why.
 bool checkMail(const SmtpSettings& smtp, const Mail& mail, std::string* why);
 
 // The subject as a header value: as it is when it is ASCII whose words
@@ -55,11 +54,21 @@ std::string encodeSubject(const std::string& subject);
 // that unfolding gives the value back; a word is never cut.
 std::string foldHeader(const std::string& name, const std::string& value);
 
+// Connects to the server of `smtp` as sendMail does, TLS and log-in
+// included, and leaves again without sending anything (QUIT), so that a
+// server that cannot take the set is known before the first report. True,
+// or false and *why: what went wrong, that no report was made and nothing
+// sent, and what to do (never the password).
+bool reachServer(const SmtpSettings& smtp, std::string* why);
+
 // Sends `mail`: SMTPS when ssl is 1 and the port 465, else STARTTLS when
 // ssl is 1 or a user is set (a server without STARTTLS is refused before
-// anything is sent); AUTH only with a user; certificates and host names
-// always verified. True, or false and *why ("Error from
-// Functions.SendEmail" and the reason; never the password).
+// anything is sent); TLS 1.2 or later; certificates and host names always
+// verified; with a user the log-in must happen (a server that offers none
+// is refused before the envelope). True, or false and *why ("Error from
+// Functions.SendEmail", what went wrong with the server's own answer
+// where it gave one, whether anything was sent, and what to do; never the
+// password).
 bool sendMail(const SmtpSettings& smtp, const Mail& mail, std::string* why);
 
 }  // namespace runner

@@ -4,10 +4,12 @@
 Runs runner_mail_probe (which delivers through the runner's deliverSet and
 sendMail, as runklv does after its last report) against Debian's aiosmtpd
 started here, with certificates for 127.0.0.1 made here with openssl, and
-checks what the server received.
+checks what the server received. The server's refusals, late answers and
+TLS faults are played by the scripted server of smtp_script.py.
 
   mail_test.py PROBE
 """
+import concurrent.futures
 import email
 import email.policy
 import os
@@ -19,6 +21,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pdf_files  # noqa: E402
+import smtp_script  # noqa: E402
 import smtp_server  # noqa: E402
 
 PROBE = None
@@ -54,18 +57,31 @@ class MailTest(unittest.TestCase):
         self.addCleanup(controller.stop)
         return port, sink
 
-    def probe(self, port, args, user=True, ssl=1, ca=True):
+    def script(self, cert=None, key=None, maximum=None, **behaviour):
+        """A scripted server (smtp_script.start) speaking STARTTLS with the
+        certificate given (TLS up to `maximum`), stopped after the test."""
+        server = smtp_script.start(smtp_script.tls_context(
+            cert or self.cert, key or self.key, maximum), **behaviour)
+        self.addCleanup(server.stop)
+        return server
+
+    def probe(self, port, args, user=True, ssl=1, ca=True, env=None):
         cmd = [PROBE, "--host", "127.0.0.1", "--port", str(port), "--ssl", str(ssl),
                "--from", "ann@saminc.example"]
         if user:
             cmd += ["--user", USER]
         cmd += args
-        env = dict(os.environ)
-        env.pop("SSL_CERT_FILE", None)
-        if ca:
-            env["KLV_SMTP_CA_FILE"] = self.cert
+        environment = dict(os.environ)
+        environment.pop("SSL_CERT_FILE", None)
+        environment.pop("KLV_SMTP_WAIT_PERCENT", None)
+        if ca is True:
+            environment["KLV_SMTP_CA_FILE"] = self.cert
+        elif ca:
+            environment["KLV_SMTP_CA_FILE"] = ca
         else:
-            env.pop("KLV_SMTP_CA_FILE", None)
+            environment.pop("KLV_SMTP_CA_FILE", None)
+        environment.update(env or {})
+        env = environment
         run = subprocess.run(cmd, input=SMTP_PASSWORD + "\n" if user else "", env=env,
                              capture_output=True, text=True, timeout=120)
         # The password is never in anything the program prints.
@@ -272,6 +288,187 @@ class MailTest(unittest.TestCase):
                 self.assertEqual(run.returncode, 1)
                 self.assertIn("recipient", run.stderr)
                 self.assertEqual(sink.messages, [])
+
+    # --- what the server says, how long it takes, its TLS --------------------------------
+
+    def send(self, server, **probe):
+        """The probe's message to `server`: its one line on stderr, or
+        "sent"; the exit status checked against it."""
+        run = self.probe(server.port, ["--to", "cfo@y.example", "--subject", "S", "--body", "B",
+                                       self.xlsx2], **probe)
+        self.assertEqual(run.stdout + run.stderr, run.stdout or run.stderr)
+        lines = (run.stdout + run.stderr).splitlines()
+        self.assertEqual(len(lines), 1, run.stdout + run.stderr)
+        self.assertEqual(run.returncode, 0 if lines == ["sent"] else 1, lines[0])
+        return lines[0]
+
+    def assert_refused(self, line, server, pattern, sent_words=", so nothing was sent"):
+        """`line` is the send's refusal matching `pattern`, saying that
+        nothing was sent, and the server received nothing."""
+        self.assertTrue(line.startswith("Error from Functions.SendEmail: "), line)
+        self.assertRegex(line, pattern)
+        if sent_words:
+            self.assertIn(sent_words, line)
+        self.assertNotIn("errno", line)
+        self.assertEqual(server.messages, [])
+
+    def test_a_refusal_at_each_stage_shows_the_servers_answer(self):
+        """The server's own answer, code and text, reaches the user at every
+        stage it refuses; a refusal beginning with 4 says that it passes."""
+        server = r"the SMTP server 127\.0\.0\.1:\d+ "
+        # (stage, the server's answer, the line as a pattern, what to do as
+        # a pattern or None)
+        cases = [
+            ("greeting", "554 5.7.1 No SMTP service here",
+             server + r"refused the connection \(554 5\.7\.1 No SMTP service here\)", None),
+            ("ehlo", "550 5.7.1 Not from your network",
+             server + r"refused to open a session \(EHLO\) \(550 5\.7\.1 Not from your network\)",
+             None),
+            ("starttls", "454 4.7.0 TLS not available due to local problem",
+             server + r"refused STARTTLS \(454 4\.7\.0 TLS not available due to local problem\)",
+             "passing refusal"),
+            ("auth", "535 5.7.8 Authentication credentials invalid",
+             server + r"refused the log-in of user reports \(535 5\.7\.8 Authentication "
+             r"credentials invalid\)", r"EMAILUSER.*putsecret EMAILPSWD"),
+            ("mail", "553 5.7.1 Sender address rejected: not owned by user reports",
+             server + r"refused the sender ann@saminc\.example \(553 5\.7\.1 Sender address "
+             r"rejected: not owned by user reports\)", None),
+            ("rcpt", "550 5.1.1 <cfo@y.example>: Recipient address rejected",
+             server + r"refused the recipient cfo@y\.example \(550 5\.1\.1 <cfo@y\.example>: "
+             r"Recipient address rejected\)", None),
+            ("data", "452 4.3.1 Insufficient system storage",
+             server + r"refused to take the message \(DATA\) \(452 4\.3\.1 Insufficient system "
+             r"storage\)", "passing refusal"),
+            ("end", "554 5.7.1 Message rejected as spam",
+             server + r"refused the message after taking it in \(554 5\.7\.1 Message rejected "
+             r"as spam\)", None),
+        ]
+        for stage, answer, pattern, todo in cases:
+            with self.subTest(stage):
+                s = self.script(refuse=(stage, answer))
+                line = self.send(s)
+                self.assert_refused(line, s, pattern)
+                if todo:
+                    self.assertRegex(line, r", so nothing was sent: .*" + todo)
+                else:
+                    self.assertTrue(line.endswith(", so nothing was sent"), line)
+                self.assertEqual(s.stages[-1], stage, "the dialogue went past the refusal")
+
+    def test_each_answer_has_its_own_time(self):
+        """Each of the server's answers is waited for as long as the SMTP
+        standard gives it (the greeting, MAIL and RCPT 5 minutes, DATA 2,
+        the answer after the message 10, EHLO, STARTTLS and the log-in 5),
+        here at 2 percent (KLV_SMTP_WAIT_PERCENT): a later answer fails the
+        send naming the stage, an answer within its time is waited for.
+        One greeting comes after 32 seconds at the standard bounds. The
+        cases run side by side."""
+        percent = {"KLV_SMTP_WAIT_PERCENT": "2"}
+        # (stage, the server's delay in seconds, the settings, the bound's
+        # words when the send fails, or None when it goes)
+        cases = [
+            ("greeting", 9, percent, "did not send its greeting within 6 seconds"),
+            ("ehlo", 9, percent, "did not answer EHLO within 6 seconds"),
+            ("starttls", 9, percent, "did not answer STARTTLS within 6 seconds"),
+            ("auth", 9, percent, r"did not answer the log-in \(AUTH\) within 6 seconds"),
+            ("mail", 9, percent, "did not answer MAIL FROM within 6 seconds"),
+            ("rcpt", 9, percent, "did not answer RCPT TO within 6 seconds"),
+            ("data", 5.4, percent, r"did not answer DATA within 2\.4 seconds"),
+            ("end", 15, percent, "did not confirm the message after its end within 12 seconds"),
+            ("greeting", 3, percent, None),
+            ("data", 0.5, percent, None),
+            ("end", 8, percent, None),
+            ("greeting", 32, {}, None),
+        ]
+
+        def one(case):
+            stage, delay, env, _ = case
+            server = smtp_script.start(smtp_script.tls_context(self.cert, self.key),
+                                       slow=(stage, delay))
+            try:
+                return server, self.probe(server.port, [
+                    "--to", "cfo@y.example", "--subject", "S", "--body", "B", self.xlsx2],
+                    env=env)
+            finally:
+                server.stop()
+
+        with concurrent.futures.ThreadPoolExecutor(len(cases)) as pool:
+            results = list(pool.map(one, cases))
+        for (stage, delay, env, words), (server, run) in zip(cases, results):
+            with self.subTest(stage=stage, delay=delay):
+                if words is None:
+                    self.assertEqual((run.returncode, run.stdout, run.stderr), (0, "sent\n", ""))
+                    self.assertEqual(len(server.messages), 1)
+                    continue
+                self.assertEqual(run.returncode, 1, run.stdout)
+                [line] = run.stderr.splitlines()
+                self.assertRegex(line, r"^Error from Functions\.SendEmail: the SMTP server "
+                                       r"127\.0\.0\.1:\d+ " + words)
+                self.assertEqual(server.messages, [])
+                if stage == "end":
+                    # The server had the whole message: it is not said to
+                    # be unsent.
+                    self.assertIn("may still deliver it", line)
+                    self.assertNotIn("nothing was sent", line)
+                else:
+                    self.assertIn(", so nothing was sent", line)
+
+    def test_tls_faults_and_a_log_in_that_does_not_happen_send_nothing(self):
+        """A certificate that fails, TLS older than 1.2, or a user name
+        with a server that offers no log-in: named in the system's words
+        with what to do, and neither the password nor the message goes."""
+        cert, key = self.cert, self.key
+        other_host = smtp_script.certificate(self.dir, "other-host", host="mail.example.com")
+        expired = smtp_script.certificate(self.dir, "expired", valid=(-10, -3))
+        # (what, server's (cert, key), TLS version limit, CA file, offers
+        # AUTH, the line as a pattern, what to do as a pattern)
+        cases = [
+            ("an unknown authority", (cert, key), None, self.other_cert, True,
+             r"the certificate of the SMTP server 127\.0\.0\.1:\d+ is signed by no authority "
+             r"trusted here", "KLV_SMTP_CA_FILE"),
+            ("another host name", other_host, None, other_host[0], True,
+             r"the certificate of the SMTP server 127\.0\.0\.1:\d+ is made out to "
+             r"mail\.example\.com, not to 127\.0\.0\.1", "EMAILHOST"),
+            ("expired", expired, None, expired[0], True,
+             r"the certificate of the SMTP server 127\.0\.0\.1:\d+ has expired",
+             "a new certificate"),
+            ("TLS 1.1", (cert, key), smtp_script.ssl.TLSVersion.TLSv1_1, cert, True,
+             r"the SMTP server 127\.0\.0\.1:\d+ speaks only TLS 1\.1 or older, retired as "
+             r"unsafe \(RFC 8996\)", "brought up to date"),
+            ("TLS 1.0", (cert, key), smtp_script.ssl.TLSVersion.TLSv1, cert, True,
+             r"speaks only TLS 1\.1 or older", "brought up to date"),
+            ("no AUTH after STARTTLS", (cert, key), None, cert, False,
+             r"the SMTP server 127\.0\.0\.1:\d+ offers no log-in \(AUTH\), but the options give "
+             r"the user name reports \(EMAILUSER\)", "EMAILUSER blank"),
+        ]
+        for what, (c, k), maximum, ca, auth, pattern, todo in cases:
+            with self.subTest(what):
+                s = self.script(c, k, maximum, auth=auth)
+                line = self.send(s, ca=ca)
+                self.assert_refused(line, s, pattern)
+                self.assertRegex(line, ", so nothing was sent: .*" + todo)
+                self.assertNotIn("SSL", line)
+                self.assertEqual(s.logins, [])
+                self.assertNotIn("mail", s.stages)
+
+    def test_settings_that_cannot_be_used_are_named_before_connecting(self):
+        s = self.script()
+        no_certificate = os.path.join(self.dir, "no-certificate.pem")
+        with open(no_certificate, "w") as f:
+            f.write("not a certificate\n")
+        # (what, CA file, KLV_SMTP_WAIT_PERCENT, the line as a pattern)
+        cases = [
+            ("a CA file that is not there", os.path.join(self.dir, "none.pem"), None,
+             r"KLV_SMTP_CA_FILE names [^ ]*/none\.pem, which cannot be read$"),
+            ("a CA file without a certificate", no_certificate, None,
+             r"KLV_SMTP_CA_FILE names [^ ]*/no-certificate\.pem, which holds no certificate"),
+        ] + [("wait percent " + p, True, p,
+              r'^KLV_SMTP_WAIT_PERCENT "%s" is no whole number from 1 to 100$' % p)
+             for p in ["0", "101", "5x", "-3"]]
+        for what, ca, percent, pattern in cases:
+            with self.subTest(what):
+                line = self.send(s, ca=ca, env={"KLV_SMTP_WAIT_PERCENT": percent} if percent else {})
+                self.assertRegex(line, pattern)
+                self.assertEqual(s.stages, [], "the server was reached")
 
 
 if __name__ == "__main__":

@@ -2,8 +2,8 @@
 """runklv sending a set by e-mail, end to end on the scratch installation of
 runklv_scratch.py against the SMTP server on 127.0.0.1: the workbooks
 mailed hold the printed numbers, the transports (SMTPS on port 465,
-STARTTLS, plain) and their refusals, and a subject with a line break
-stopped before the first report.
+STARTTLS, plain) and their refusals, a server that cannot take the set
+and a subject with a line break stopped before the first report.
 
   runklv_mail_test.py RUNKLV KLVADMIN SETUP_SH
 """
@@ -11,6 +11,7 @@ import email
 import email.policy
 import os
 import sqlite3
+import ssl
 import sys
 import unittest
 
@@ -107,6 +108,56 @@ class RunklvMail(runklv_scratch.Runklv, unittest.TestCase):
                 if refusal:
                     self.assertIn(refusal, stderr)
                     self.assertEqual(sink.logins, [])
+
+    def test_a_server_that_cannot_take_the_set_stops_it_before_the_first_report(self):
+        """The server is reached (connection, TLS, log-in) before the first
+        report: a fault there ends the set at once, exit 5, in one line
+        that says no report was made and nothing was sent; a good server
+        is left again without a word of the envelope and then takes the
+        set."""
+        self.needs_printed_reports()
+        # (what, the server's behaviour and certificate, settings, the line
+        # after "Report set MAILXLSX: " as a pattern)
+        server = r"the SMTP server 127\.0\.0\.1:\d+ "
+        cases = [
+            ("a certificate no authority trusted here signed",
+             dict(cert=self.other_cert, key=self.other_key), {},
+             r"the certificate of the SMTP server 127\.0\.0\.1:\d+ is signed by no authority "
+             r"trusted here"),
+            ("the log-in refused", dict(refuse=("auth", "535 5.7.8 Authentication failed")), {},
+             server + r"refused the log-in of user reports \(535 5\.7\.8 Authentication "
+             r"failed\)"),
+            ("no log-in offered", dict(auth=False), {},
+             server + r"offers no log-in \(AUTH\), but the options give the user name reports"),
+            ("TLS 1.1 only", dict(maximum=ssl.TLSVersion.TLSv1_1), {},
+             server + r"speaks only TLS 1\.1 or older"),
+            ("the connection refused", dict(refuse=("greeting", "554 5.7.1 No service")), {},
+             server + r"refused the connection \(554 5\.7\.1 No service\)"),
+            ("no greeting in time", dict(slow=("greeting", 8)), {"KLV_SMTP_WAIT_PERCENT": "1"},
+             server + r"did not send its greeting within 3 seconds"),
+        ]
+        self.set_options(EMAILSSL=1, EMAILUSER=SMTP_USER)
+        for what, behaviour, env, pattern in cases:
+            with self.subTest(what):
+                s = self.serve_script(**behaviour)
+                self.set_options(EMAILPORT=s.port)
+                code, stdout, stderr = self.runklv("MAILXLSX", env)
+                self.assertEqual((code, stdout), (5, ""), stderr)
+                self.assertRegex(stderr, "^Warning: Report set MAILXLSX: " + pattern +
+                                 r"[^\n]*, so no report was made and nothing was sent[^\n]*\n$")
+                self.assertEqual(s.messages, [])
+                self.assertNotIn("mail", s.stages)
+        with self.subTest("a good server"):
+            s = self.serve_script()
+            self.set_options(EMAILPORT=s.port)
+            code, stdout, stderr = self.runklv("MAILXLSX")
+            self.assertEqual((code, stderr), (0, ""), stdout)
+            self.assertEqual(len(s.messages), 1)
+            self.assertEqual(s.messages[0]["login"], SMTP_USER)
+            # Two connections: the reach, up to the log-in, then the send.
+            self.assertEqual(s.logins, [(SMTP_USER, True)] * 2)
+            self.assertEqual(s.stages[:6], ["greeting", "ehlo", "starttls", "ehlo", "auth",
+                                            "greeting"])
 
     def test_a_line_break_in_the_subject_stops_before_the_first_report(self):
         port, sink = self.serve("starttls")

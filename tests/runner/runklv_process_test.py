@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """runklv as a process, end to end on the scratch installation of
-runklv_scratch.py: stop signals during a report and during an e-mail the
-server never answers, no core file with a password, the rights a user
+runklv_scratch.py: stop signals during a report, during an e-mail the
+server never answers and while a slow server is reached before the first
+report, no core file with a password, the rights a user
 lacks, and the trace copied to stderr and kept private.
 
   runklv_process_test.py RUNKLV KLVADMIN SETUP_SH
@@ -76,6 +77,37 @@ class RunklvProcess(runklv_scratch.Runklv, unittest.TestCase):
                 self.assertRegex(stderr, r"^Warning: Error from Functions\.SendEmail: "
                                          r"interrupted before the server [^\n]*\n$")
                 self.assertNotIn("sent to", stdout.decode())
+                self.assert_left_nothing(tmp, stderr)
+
+    def test_a_stop_signal_ends_the_wait_for_a_slow_server_before_the_first_report(self):
+        """The server is reached before the first report, and may take five
+        minutes to greet: a stop signal ends that wait at once, exit 4,
+        with no report made and nothing sent."""
+        # (what, signal)
+        cases = [("TERM", signal.SIGTERM), ("INT", signal.SIGINT)]
+        self.set_options(EMAILSSL=1, EMAILUSER=SMTP_USER)
+        for what, sig in cases:
+            with self.subTest(what):
+                server = self.serve_script(slow=("greeting", 3600))
+                self.set_options(EMAILPORT=server.port)
+                proc, tmp = self.start_runklv("MAILXLSX")
+                end = time.monotonic() + 300
+                while not server.stages and proc.poll() is None and time.monotonic() < end:
+                    time.sleep(0.05)
+                self.assertEqual(server.stages, ["greeting"], "runklv never reached the server")
+                sent = time.monotonic()
+                proc.send_signal(sig)
+                stdout, stderr = proc.communicate(timeout=60)
+                # The greeting's bound is five minutes: a run that waits for
+                # it is far past this one.
+                self.assertLess(time.monotonic() - sent, 60)
+                self.assertEqual(proc.returncode, 4, stderr)
+                stderr = stderr.decode()
+                self.assertRegex(stderr, r"^Warning: Report set MAILXLSX: interrupted while the "
+                                         r"SMTP server 127\.0\.0\.1:\d+ was being reached, so no "
+                                         r"report was made and nothing was sent\n$")
+                self.assertEqual(stdout.decode(), "")
+                self.assertEqual(server.messages, [])
                 self.assert_left_nothing(tmp, stderr)
 
     # --- secrets and core files ----------------------------------------------------------

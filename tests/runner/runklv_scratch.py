@@ -2,8 +2,8 @@
 and what they share: the installation setup.sh makes (SAMINC activated,
 the sets of sets.klv) with sets of the tests' own, the session date
 2025-12-31 (period 12 of 2025), runklv run with the password on standard
-input and a private TMPDIR, the SMTP server on 127.0.0.1, and the readers
-of what runklv printed.
+input and a private TMPDIR, the SMTP servers on 127.0.0.1 (aiosmtpd's, and
+the scripted one that misbehaves), and the readers of what runklv printed.
 
 A test file mixes Runklv in before unittest.TestCase and hands its command
 line to main():
@@ -44,6 +44,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import installation  # noqa: E402
+import smtp_script  # noqa: E402
 import smtp_server  # noqa: E402
 
 # The programs and the installation script, from the command line (main).
@@ -186,6 +187,7 @@ class Runklv(installation.Scratch):
         cls.runklv_program = RUNKLV
         cls.env["KLV_TRACE"] = os.path.join(cls.dir, "trace.log")
         cls.env.pop("SSL_CERT_FILE", None)
+        cls.env.pop("KLV_SMTP_WAIT_PERCENT", None)
         cls.setup_script(SETUP)
         cls.cert, cls.key = smtp_server.make_cert(cls.dir, "trusted")
         cls.other_cert, cls.other_key = smtp_server.make_cert(cls.dir, "untrusted")
@@ -393,6 +395,16 @@ insert
         names = sorted(os.listdir(out))
         self.assertEqual(names, ["SAMINC_BSCYPY_2025_12.PDF", "SAMINC_ISCYPY_2025_12.PDF"])
         return {n.split("_")[1]: os.path.join(out, n) for n in names}
+
+    def serve_script(self, maximum=None, cert=None, key=None, **behaviour):
+        """A scripted SMTP server (smtp_script.start) on a port the options
+        hold, speaking STARTTLS with the class's certificate or the one
+        given (TLS up to `maximum`), stopped after the test."""
+        server = smtp_script.start(
+            smtp_script.tls_context(cert or self.cert, key or self.key, maximum),
+            port=free_low_port(), **behaviour)
+        self.addCleanup(server.stop)
+        return server
 
     def serve(self, mode, cert=None, key=None, port=None):
         controller, port, sink = smtp_server.start(
