@@ -87,7 +87,7 @@ host::Status CompileViewFilter(ViewInstance* v, const char* text, host::Filter**
   const host::Status s = host::filterCompile(text, FilterLookupField, v, out, &err);
   TraceFilter(v, text);
   if (s == host::VIEW_OK) return s;
-  return mapFilterError(kFilterOpCompile, filterErrorV(v, kFilterOpCompile, s));
+  return mapFilterError(kFilterOpCompile, filterCompileErrorV(v, kFilterOpCompile, s, err));
 }
 
 // --- order -------------------------------------------------------------------------------
