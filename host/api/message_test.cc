@@ -185,9 +185,8 @@ TEST_F(MessageTest, FilterReportSaysWhatWasWrong) {
   const std::string why =
       "the constant \"ABCDEFGHIJKLXYZ\" does not fit field ROWSETID, which takes at most 12"
       " characters";
-  ASSERT_EQ(host::msgPostFilterError(s_, "QX", "Row Set Header", 128, host::FILTER_BAD_CONSTANT,
-                                     why),
-            0);
+  ASSERT_EQ(
+      host::msgPostFilterError(s_, "QX", "Row Set Header", 128, host::FILTER_BAD_CONSTANT, why), 0);
   const std::string text = last();
   EXPECT_EQ(text,
             "Filter text cannot be applied: Incorrect constant in view Row Set Header (operation"

@@ -116,7 +116,7 @@ TEST(Filter, LanguageAsTheViewsFeedIt) {
       {"ROWSETID = \"BS   \"", &bs, 0},
       {"ROWSETID = \"\"", &blank, 0},
       {"ROWSETID = \"\"", &bs, FILTER_NO_MATCH},
-      {"ROWSETID <= ZZZZZZZZZZZZ", &bs, 0},  // the field's 12 characters
+      {"ROWSETID <= ZZZZZZZZZZZZ", &bs, 0},     // the field's 12 characters
       {"ROWSETID = \"BS          \"", &bs, 0},  // blanks past the field do not count
       {"ROWSETID LIKE \"B%\"", &bs, 0},
       {"ROWSETID LIKE \"b%\"", &bs, FILTER_NO_MATCH},  // exact case
@@ -152,9 +152,7 @@ std::string Negated(int n) {
 
 // "ROWSETID = "x  ...  "" of exactly `size` characters: the constant fits
 // the field, its trailing blanks not counting.
-std::string LongText(size_t size) {
-  return "ROWSETID = \"x" + std::string(size - 14, ' ') + "\"";
-}
+std::string LongText(size_t size) { return "ROWSETID = \"x" + std::string(size - 14, ' ') + "\""; }
 
 TEST(Filter, ErrorsAndTheirPhrases) {
   struct Case {
@@ -298,7 +296,8 @@ TEST(Filter, AConstantThatDoesNotFitItsFieldIsRefusedNeverCut) {
       {"TIMEV = 23595999", 0, ""},
       {"TIMEV = 24000000", 9,
        "the constant 24000000 does not fit field TIMEV, which takes a time of day as HHMMSSHH"},
-      {"RATE = 1e999", 8, "the constant 1e999 does not fit field RATE, which takes a finite number"},
+      {"RATE = 1e999", 8,
+       "the constant 1e999 does not fit field RATE, which takes a finite number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -237,8 +237,9 @@ TEST_F(ColdValueChecksTest, CompanyReferenceAndColumnRange) {
 TEST_F(ColdValueChecksTest, SegmentValuesFitTheAccountsSegmentField) {
   const std::string fits(15, '9');
   const std::string longer(16, '9');
-  const std::string refused = "Invalid input. The constant \"" + longer +
-                              "\" does not fit field ACSEGVAL02, which takes at most 15 characters.";
+  const std::string refused =
+      "Invalid input. The constant \"" + longer +
+      "\" does not fit field ACSEGVAL02, which takes at most 15 characters.";
   struct Rule {
     int16_t acctSegRef, swRange;
     int32_t field;  // ACCTSEG or ACCTSEGTO

@@ -84,7 +84,8 @@ class HeaderDeleteTest : public SampleInstallTest {
   }
   // The lines stored of every set, counted in the table.
   static uint32_t StoredLines(const Pair& p) {
-    return static_cast<uint32_t>(std::stoul(SqlValue(std::string("SELECT COUNT(*) FROM ") + p.lines)));
+    return static_cast<uint32_t>(
+        std::stoul(SqlValue(std::string("SELECT COUNT(*) FROM ") + p.lines)));
   }
   // Whether the header `set` is stored.
   bool HeaderStored(const View& h, const Pair& p, const char* set) {

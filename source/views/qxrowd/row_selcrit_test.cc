@@ -105,9 +105,8 @@ TEST_F(SelCrit, AConstantThatDoesNotFitItsFieldIsNamed) {
            "The constant \"ABCDEFGHIJKLM\" does not fit field ACCTGRPCOD, which takes at most 12"
            " characters."},
       {"ROLLUPSW = 40000",
-       invalid +
-           "The constant 40000 does not fit field ROLLUPSW, which takes a whole number from"
-           " -32768 to 32767."},
+       invalid + "The constant 40000 does not fit field ROLLUPSW, which takes a whole number from"
+                 " -32768 to 32767."},
       {"CREATEDATE >= 20250230",
        invalid +
            "The constant 20250230 does not fit field CREATEDATE, which takes a date as YYYYMMDD"

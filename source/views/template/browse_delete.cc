@@ -101,9 +101,8 @@ host::Status genFilterDelete(ViewInstance* v, const char* text, int32_t) {
   if (s != host::VIEW_OK) return s;
   // A filter that names fields the table cannot test, or a walk that keeps
   // to some key segments, deletes what a fetch finds, record by record.
-  const bool tableCall =
-      host::filterRefersOnlyStored(f.get()) && v->desc->hooks.beforeDelete == nullptr &&
-      LayerPinnedSegments(v) == 0;
+  const bool tableCall = host::filterRefersOnlyStored(f.get()) &&
+                         v->desc->hooks.beforeDelete == nullptr && LayerPinnedSegments(v) == 0;
   // The filter is the delete's own (a copy of the browse's when no text is
   // given), so that a hook that starts another browse cannot take it away.
   browse::TableFilter table;
@@ -112,14 +111,13 @@ host::Status genFilterDelete(ViewInstance* v, const char* text, int32_t) {
   if (s != host::VIEW_OK) return s;
 
   const host::Filter* filter = f.get();
-  return FilterDeleteRun(v, FilterDeleteKind::kOwnRecords, reinterpret_cast<intptr_t>(text),
-                         [&]() -> host::Status {
-                           // One host delete when the table can test the whole filter, unless
-                           // the view guards its records with a before-delete hook: then every
-                           // record is offered to the hook, as a single delete would.
-                           return tableCall ? DeleteRowsByFilter(v, filter)
-                                            : browse::DeleteEach(v, filter, &table);
-                         });
+  return FilterDeleteRun(
+      v, FilterDeleteKind::kOwnRecords, reinterpret_cast<intptr_t>(text), [&]() -> host::Status {
+        // One host delete when the table can test the whole filter, unless
+        // the view guards its records with a before-delete hook: then every
+        // record is offered to the hook, as a single delete would.
+        return tableCall ? DeleteRowsByFilter(v, filter) : browse::DeleteEach(v, filter, &table);
+      });
 }
 
 host::Status DeleteRowsByFilter(ViewInstance* v, const host::Filter* f) {

@@ -473,17 +473,17 @@ host::Status HeaderFilterDelete(ViewInstance* v, const char* text, int32_t flags
     detail.emplace(v);
     if (!detail->ok()) return detail->status();
   }
-  return FilterDeleteRun(
-      v, FilterDeleteKind::kOwnRecords, reinterpret_cast<intptr_t>(text), [&]() -> host::Status {
-        // Headers with their lines go header by header: the detail deletes
-        // the lines of its current header (a header whose filter names
-        // calculated fields is found as a browse finds it).
-        const bool hook = d.hooks.beforeDelete != nullptr;
-        const bool lines = !headersOnly && Detail(v) != nullptr && Mapped(v);
-        if (lines) return DeleteEachHeader(v, f.get(), false);
-        return stored && !hook ? DeleteRowsByFilter(v, f.get())
-                               : DeleteEachHeader(v, f.get(), true);
-      });
+  return FilterDeleteRun(v, FilterDeleteKind::kOwnRecords, reinterpret_cast<intptr_t>(text),
+                         [&]() -> host::Status {
+                           // Headers with their lines go header by header: the detail deletes
+                           // the lines of its current header (a header whose filter names
+                           // calculated fields is found as a browse finds it).
+                           const bool hook = d.hooks.beforeDelete != nullptr;
+                           const bool lines = !headersOnly && Detail(v) != nullptr && Mapped(v);
+                           if (lines) return DeleteEachHeader(v, f.get(), false);
+                           return stored && !hook ? DeleteRowsByFilter(v, f.get())
+                                                  : DeleteEachHeader(v, f.get(), true);
+                         });
 }
 
 // --- copy of a set ------------------------------------------------------------------------

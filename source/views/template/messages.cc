@@ -160,8 +160,7 @@ std::string ReportViewName(const ViewDescriptor& d, host::SessionId s) {
 
 void PostDbErrorAt(const ViewDescriptor& d, host::SessionId s, int kind, int32_t detail,
                    host::Status status, const host::DbErrorBlock* block) {
-  host::msgPostDbError(s, host::kAppQX, ReportViewName(d, s).c_str(), kind, detail, status,
-                       block);
+  host::msgPostDbError(s, host::kAppQX, ReportViewName(d, s).c_str(), kind, detail, status, block);
 }
 
 void PostDbError(ViewInstance* v, int kind, int32_t detail, host::Status status,

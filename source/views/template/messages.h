@@ -26,9 +26,9 @@
 #include <string>
 
 #include "descriptor.h"
+#include "host/filter.h"
 #include "host/fiscal.h"
 #include "host/session.h"
-#include "host/filter.h"
 #include "host/status.h"
 
 namespace tmpl {
