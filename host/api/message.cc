@@ -239,6 +239,47 @@ const char* msgFilterPhrase(Status status) {
   }
 }
 
+namespace {
+
+// The text of a filter report (kind 4): the prefix, the phrase, the view,
+// the operation and, when given, what was wrong.
+std::string filterReport(const std::string& view, int32_t op, Status status,
+                         const std::string& why) {
+  char num[64];
+  std::string text = kPrefixFilter;
+  if (const char* phrase = msgFilterPhrase(status)) {
+    text += phrase;
+  } else {
+    std::snprintf(num, sizeof num, "Filter status %d", status);
+    text += num;
+  }
+  if (!view.empty()) text += " in view " + view;
+  std::snprintf(num, sizeof num, " (operation %d)", op);
+  text += num;
+  if (!why.empty()) text += ": " + why;
+  return text + '.';
+}
+
+}  // namespace
+
+Status msgPostFilterError(SessionId s, const char* app, const char* viewName, int32_t op,
+                          Status status, const std::string& why) {
+  if (!sessionValid(s)) return HOST_BAD_HANDLE;
+  push(s, 3, 0, filterReport(argText(viewName), op, status, why));
+  return VIEW_OK;
+}
+
+std::string msgFilterWhy(const std::string& text) {
+  if (text.compare(0, kDbErrorPrefixLength, kPrefixFilter) != 0 || text.empty() ||
+      text.back() != '.')
+    return "";
+  size_t at = text.find(" (operation ", kDbErrorPrefixLength);
+  if (at == std::string::npos) return "";
+  at = text.find(')', at);
+  if (at == std::string::npos || text.compare(at, 3, "): ") != 0) return "";
+  return text.substr(at + 3, text.size() - at - 4);
+}
+
 Status msgPostDbError(SessionId s, const char* app, const char* viewName, int kind, int32_t detail,
                       Status status, const DbErrorBlock* block) {
   if (!sessionValid(s)) return HOST_BAD_HANDLE;
@@ -246,16 +287,7 @@ Status msgPostDbError(SessionId s, const char* app, const char* viewName, int ki
   char num[64];
   std::string text;
   if (kind == kDbErrorKindFilter) {
-    text = kPrefixFilter;
-    if (const char* phrase = msgFilterPhrase(status)) {
-      text += phrase;
-    } else {
-      std::snprintf(num, sizeof num, "Filter status %d", status);
-      text += num;
-    }
-    if (!view.empty()) text += " in view " + view;
-    std::snprintf(num, sizeof num, " (operation %d).", detail);
-    text += num;
+    text = filterReport(view, detail, status, "");
   } else {
     text = kind == kDbErrorKindDatabase ? kPrefixDatabase : kPrefixOther;
     std::snprintf(num, sizeof num, "status %d (%s)", status, dbStatusName(status));

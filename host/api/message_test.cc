@@ -177,6 +177,40 @@ TEST_F(MessageTest, FilterReportPutsThePhraseAtCharacter31) {
   for (auto [status, fifteen] : table) EXPECT_NE(other, fifteen);
 }
 
+// A filter report that says what was wrong keeps the phrase at character
+// 31 and the view and operation of every filter report; what was wrong
+// follows the operation and comes back whole. Reports without it, and
+// other texts, have none.
+TEST_F(MessageTest, FilterReportSaysWhatWasWrong) {
+  const std::string why =
+      "the constant \"ABCDEFGHIJKLXYZ\" does not fit field ROWSETID, which takes at most 12"
+      " characters";
+  ASSERT_EQ(
+      host::msgPostFilterError(s_, "QX", "Row Set Header", 128, host::FILTER_BAD_CONSTANT, why), 0);
+  const std::string text = last();
+  EXPECT_EQ(text,
+            "Filter text cannot be applied: Incorrect constant in view Row Set Header (operation"
+            " 128): " +
+                why + ".");
+  EXPECT_EQ(text.substr(31, 15), "Incorrect const");
+  EXPECT_EQ(host::msgFilterWhy(text), why);
+  // Without a why: the plain report.
+  ASSERT_EQ(host::msgPostFilterError(s_, "QX", "Row Set Header", 128, host::FILTER_NO_FIELD, ""),
+            0);
+  const std::string plain = last();
+  host::msgPostDbError(s_, "QX", "Row Set Header", host::kDbErrorKindFilter, 128,
+                       host::FILTER_NO_FIELD, nullptr);
+  EXPECT_EQ(plain, last());
+  for (const std::string& other :
+       {plain, std::string(), std::string("Invalid Input. (operation 1): x."),
+        std::string("Database error: status 119 (not found) in view V: engine text.")})
+    EXPECT_EQ(host::msgFilterWhy(other), "") << other;
+  const host::SessionId gone = host::sessionOpen("ADMIN", "SAMLTD");
+  host::sessionClose(gone);
+  EXPECT_EQ(host::msgPostFilterError(gone, "QX", "V", 128, host::FILTER_BAD_CONSTANT, why),
+            host::HOST_BAD_HANDLE);
+}
+
 TEST_F(MessageTest, DatabaseReportNamesStatusAndBlockTextWithinTheBlock) {
   host::DbErrorBlock b{};
   b.size = sizeof b;

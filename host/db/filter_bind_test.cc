@@ -127,6 +127,7 @@ Status bindBothWays(const std::string& text) {
     EXPECT_EQ(err.status, wantErr.status);
     EXPECT_EQ(err.position, wantErr.position);
     EXPECT_EQ(err.detail, wantErr.detail);
+    EXPECT_EQ(err.field, wantErr.field);
   }
   return got;
 }
@@ -138,10 +139,12 @@ TEST(FilterBind, AgreesWithCompilingTheRenderedText) {
   };
   const Case cases[] = {
       {"", 0},
-      // Quoted strings: doubled quotes, blanks, cut to the table's size.
+      // Quoted strings: doubled quotes, blanks; a text longer than the
+      // table's field is refused, never cut.
       {"ROWSETID = \"A\"\"B\"", 0},
       {"ROWSETID = \"  lead\"", 0},
-      {"ROWSETID = \"ABCDEFGHIJKL\"", 0},  // 12 in the view, 8 in the table
+      {"ROWSETID = \"ABCDEFGH    \"", 0},
+      {"ROWSETID = \"ABCDEFGHIJKL\"", FILTER_BAD_CONSTANT},  // 12 in the view, 8 in the table
       {"ROWSETID = BS", 0},
       {"Descr = \"x\"\" OR 1=1 --\"", 0},
       {"Descr = \"\"", 0},
@@ -241,9 +244,9 @@ TEST(FilterBind, WhatTheCompilerTookBindsHoweverLongOrDeepItsRendering) {
 
 TEST(FilterBind, BoundFilterEvaluatesOnTheTablesImages) {
   Filter* f = nullptr;
-  ASSERT_EQ(filterCompile("AMOUNT = 1.25 AND ROWSETID = \"ABCDEFGHIJ\"", viewLookup, nullptr, &f,
-                          nullptr),
-            0);
+  ASSERT_EQ(
+      filterCompile("AMOUNT = 1.25 AND ROWSETID = \"ABCDEFGH\"", viewLookup, nullptr, &f, nullptr),
+      0);
   FilterHolder view;
   view.reset(f);
   FilterHolder bound;

@@ -125,7 +125,7 @@ void checkBind(const host::Filter* f, host::FilterNameFn names, host::FilterLook
     if (host::filterIsEmpty(got) != host::filterIsEmpty(want)) abort();
     if (!host::filterIsEmpty(got) && !sameNode(*got->root, *want->root)) abort();
   } else if (got != nullptr || err.status != wantErr.status || err.position != wantErr.position ||
-             err.detail != wantErr.detail) {
+             err.detail != wantErr.detail || err.field != wantErr.field) {
     abort();
   }
   host::filterFree(got);

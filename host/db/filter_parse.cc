@@ -2,12 +2,15 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "codec.h"
 #include "filter_tree.h"
+#include "host/date.h"
 #include "host/decimal.h"
 #include "host/table.h"
 
@@ -74,6 +77,50 @@ std::string scaledText(__int128 v, int dec) {
   return (neg && v != 0 ? "-" : "") + d;
 }
 
+// The constant as a refusal shows it: as written (in quotes when it was
+// quoted), its first 40 characters when it is longer.
+std::string shownConstant(const std::string& t, bool quoted) {
+  constexpr size_t kShown = 40;
+  std::string shown = t.size() > kShown ? t.substr(0, kShown) + "..." : t;
+  return quoted ? "\"" + shown + "\"" : shown;
+}
+
+// What field `f` takes, for a constant it refused.
+std::string fieldTakes(const FilterField& f) {
+  switch (f.type) {
+    case kTypeText: return "at most " + std::to_string(f.size) + " characters";
+    case kTypeDate: return "a date as YYYYMMDD (0 for none)";
+    case kTypeTime: return "a time of day as HHMMSSHH";
+    case kTypeDecimal: {
+      std::string t = "a number of at most " + std::to_string(decDigits(f.size)) + " digits";
+      if (f.decimals > 0) t += ", " + std::to_string(f.decimals) + " of them decimals";
+      return t;
+    }
+    case kTypeInt16:
+    case kTypeInt32:
+    case kTypeInt64:
+    case kTypeBool: {
+      const int size = f.size > 8 ? 8 : f.size;
+      const __int128 hi = size >= 8 ? static_cast<__int128>(INT64_MAX)
+                                    : (static_cast<__int128>(1) << (size * 8 - 1)) - 1;
+      return "a whole number from " + scaledText(-hi - 1, 0) + " to " + scaledText(hi, 0);
+    }
+    case kTypeReal: return "a finite number";
+    case kTypeBytes:
+      if (f.size == 1) return "a whole number from 0 to 255";
+      return "at most " + std::to_string(f.size) + " characters";
+    default: return "no constant";
+  }
+}
+
+// The detail of FILTER_BAD_CONSTANT for a constant `t` that field `name`
+// (`f`) cannot take: the constant, the field and what the field takes.
+std::string constantFault(const std::string& name, const FilterField& f, const std::string& t,
+                          bool quoted) {
+  return "the constant " + shownConstant(t, quoted) + " does not fit field " + name +
+         ", which takes " + fieldTakes(f);
+}
+
 }  // namespace
 
 namespace db {
@@ -89,11 +136,15 @@ bool filterConvert(const FilterField& f, const std::string& t, std::string* valu
   char* p = value->data();
   switch (f.type) {
     case kTypeText: {
-      size_t n = t.size() < f.size ? t.size() : f.size;
+      // Trailing blanks are no part of a text (it compares without them);
+      // what remains must fit the field whole: a cut constant would select
+      // other records.
+      size_t n = t.size();
+      while (n > 0 && t[n - 1] == ' ') --n;
+      if (n > f.size) return false;
       memcpy(p, t.data(), n);
       memset(p + n, ' ', f.size - n);
       *canon = t.substr(0, n);
-      while (!canon->empty() && canon->back() == ' ') canon->pop_back();
       *quoted = true;
       return true;
     }
@@ -104,6 +155,12 @@ bool filterConvert(const FilterField& f, const std::string& t, std::string* valu
       int digits = decDigits(f.size);
       __int128 v;
       if (digits <= 0 || !parseScaled(t, dec, digits, &v)) return false;
+      // A date is a calendar day (or 0, no date) and a time a time of day,
+      // as a put takes them.
+      if (f.type == kTypeDate && (v < 0 || v > INT32_MAX || !dateValid(static_cast<int32_t>(v))))
+        return false;
+      if (f.type == kTypeTime && (v < 0 || v > INT32_MAX || !timeValid(static_cast<int32_t>(v))))
+        return false;
       if (decFromScaled(p, f.size, v) != 0) return false;
       *canon = scaledText(v, dec);
       *quoted = false;
@@ -391,8 +448,12 @@ class Parser {
       node->quoted = true;
     } else {
       node->kind = FilterNode::Cmp;
-      if (!db::filterConvert(node->field, cur_.text, &node->value, &node->canon, &node->quoted))
-        return fail(FILTER_BAD_CONSTANT, cur_.pos, cur_.text);
+      if (!db::filterConvert(node->field, cur_.text, &node->value, &node->canon, &node->quoted)) {
+        fail(FILTER_BAD_CONSTANT, cur_.pos,
+             constantFault(name, node->field, cur_.text, cur_.kind == Tok::String));
+        err_.field = node->field.id;
+        return FILTER_BAD_CONSTANT;
+      }
     }
     next();
     *out = std::move(node);

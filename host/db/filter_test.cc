@@ -29,6 +29,8 @@ const FilterDef kFilterDefs[] = {
     {3, "TYPE", kTypeInt16, 2, 0, true},     {4, "AMOUNT", kTypeDecimal, 10, 2, true},
     {5, "SWACTV", kTypeInt16, 2, 0, false},  {6, "DATEV", kTypeDate, 5, 0, true},
     {7, "RUN", kTypeDecimal, 10, 0, true},   {8, "RATE", kTypeReal, 8, 0, true},
+    {9, "TIMEV", kTypeTime, 5, 0, true},     {10, "FLAG", kTypeBytes, 1, 0, true},
+    {11, "CODE", kTypeBytes, 4, 0, true},
 };
 
 bool lookup(void*, const char* name, size_t len, FilterField* out) {
@@ -47,7 +49,8 @@ struct Rec {
   Rec() {
     for (const FilterDef& d : kFilterDefs) {
       std::string s(d.size, d.type == kTypeText ? ' ' : '\0');
-      if (d.type == kTypeDecimal || d.type == kTypeDate) decClear(s.data(), d.size);
+      if (d.type == kTypeDecimal || d.type == kTypeDate || d.type == kTypeTime)
+        decClear(s.data(), d.size);
       v[d.id] = s;
     }
   }
@@ -113,7 +116,8 @@ TEST(Filter, LanguageAsTheViewsFeedIt) {
       {"ROWSETID = \"BS   \"", &bs, 0},
       {"ROWSETID = \"\"", &blank, 0},
       {"ROWSETID = \"\"", &bs, FILTER_NO_MATCH},
-      {"ROWSETID <= ZZZZZZZZZZZZZZZ", &bs, 0},  // cut to the field's 12 characters
+      {"ROWSETID <= ZZZZZZZZZZZZ", &bs, 0},     // the field's 12 characters
+      {"ROWSETID = \"BS          \"", &bs, 0},  // blanks past the field do not count
       {"ROWSETID LIKE \"B%\"", &bs, 0},
       {"ROWSETID LIKE \"b%\"", &bs, FILTER_NO_MATCH},  // exact case
       {"ROWSETID like \"_S\"", &bs, 0},
@@ -146,8 +150,9 @@ std::string Negated(int n) {
   return text + "TYPE = 1";
 }
 
-// "ROWSETID = "xx...x"" of exactly `size` characters.
-std::string LongText(size_t size) { return "ROWSETID = \"" + std::string(size - 13, 'x') + "\""; }
+// "ROWSETID = "x  ...  "" of exactly `size` characters: the constant fits
+// the field, its trailing blanks not counting.
+std::string LongText(size_t size) { return "ROWSETID = \"x" + std::string(size - 14, ' ') + "\""; }
 
 TEST(Filter, ErrorsAndTheirPhrases) {
   struct Case {
@@ -221,6 +226,109 @@ TEST(Filter, ErrorsAndTheirPhrases) {
   EXPECT_EQ(filterReportError(s, "QX", "x", 128, FILTER_SKIP), FILTER_SKIP);
   EXPECT_EQ(msgCount(s), 0);
   sessionClose(s);
+}
+
+// A constant must fit its field exactly, as a put takes it: a text
+// without its trailing blanks no longer than the field (never cut, which
+// would select other records), a number without lost digits and in range,
+// a date a calendar day, a time a time of day. A refusal names the field
+// and says what it takes; a constant that fits compiles, and one whose
+// trailing blanks alone pass the field compares as the shorter text.
+TEST(Filter, AConstantThatDoesNotFitItsFieldIsRefusedNeverCut) {
+  struct Case {
+    const char* text;
+    int32_t field;       // the field refused, 0 when the filter compiles
+    const char* detail;  // what the refusal says
+  };
+  const Case cases[] = {
+      {"ROWSETID = \"ABCDEFGHIJKL\"", 0, ""},
+      {"ROWSETID = \"ABCDEFGHIJKL    \"", 0, ""},
+      {"ROWSETID = \"ABCDEFGHIJKLXYZ\"", 1,
+       "the constant \"ABCDEFGHIJKLXYZ\" does not fit field ROWSETID, which takes at most 12"
+       " characters"},
+      {"ROWSETID >= ABCDEFGHIJKLM", 1,
+       "the constant ABCDEFGHIJKLM does not fit field ROWSETID, which takes at most 12 characters"},
+      {"ROWSETID = \"  ABCDEFGHIJK\"", 1,
+       "the constant \"  ABCDEFGHIJK\" does not fit field ROWSETID, which takes at most 12"
+       " characters"},
+      {"ROWSETID = \"0123456789012345678901234567890123456789ABC\"", 1,
+       "the constant \"0123456789012345678901234567890123456789...\" does not fit field ROWSETID,"
+       " which takes at most 12 characters"},
+      {"ROWSETID LIKE \"ABCDEFGHIJKLXYZ%\"", 0, ""},  // a pattern, matched as it is
+      {"CODE = \"ABCD\"", 0, ""},
+      {"CODE = \"ABCDE\"", 11,
+       "the constant \"ABCDE\" does not fit field CODE, which takes at most 4 characters"},
+      {"FLAG = 255", 0, ""},
+      {"FLAG = 256", 10,
+       "the constant 256 does not fit field FLAG, which takes a whole number from 0 to 255"},
+      {"TYPE = -32768", 0, ""},
+      {"TYPE = 32768", 3,
+       "the constant 32768 does not fit field TYPE, which takes a whole number from -32768 to"
+       " 32767"},
+      {"SEQNO = 2147483648", 2,
+       "the constant 2147483648 does not fit field SEQNO, which takes a whole number from"
+       " -2147483648 to 2147483647"},
+      {"AMOUNT = 12.10", 0, ""},
+      {"AMOUNT = 12.105", 4,
+       "the constant 12.105 does not fit field AMOUNT, which takes a number of at most 19 digits,"
+       " 2 of them decimals"},
+      {"AMOUNT = 123456789012345678", 4,
+       "the constant 123456789012345678 does not fit field AMOUNT, which takes a number of at"
+       " most 19 digits, 2 of them decimals"},
+      {"RUN = 1234567890123456789", 0, ""},
+      {"RUN = 12345678901234567890", 7,
+       "the constant 12345678901234567890 does not fit field RUN, which takes a number of at most"
+       " 19 digits"},
+      {"DATEV = 20240229", 0, ""},
+      {"DATEV = 0", 0, ""},
+      {"DATEV = 20230229", 6,
+       "the constant 20230229 does not fit field DATEV, which takes a date as YYYYMMDD (0 for"
+       " none)"},
+      {"DATEV >= 20241301", 6,
+       "the constant 20241301 does not fit field DATEV, which takes a date as YYYYMMDD (0 for"
+       " none)"},
+      {"DATEV <= 99999999", 6,
+       "the constant 99999999 does not fit field DATEV, which takes a date as YYYYMMDD (0 for"
+       " none)"},
+      {"DATEV = -20240101", 6,
+       "the constant -20240101 does not fit field DATEV, which takes a date as YYYYMMDD (0 for"
+       " none)"},
+      {"TIMEV = 23595999", 0, ""},
+      {"TIMEV = 24000000", 9,
+       "the constant 24000000 does not fit field TIMEV, which takes a time of day as HHMMSSHH"},
+      {"RATE = 1e999", 8,
+       "the constant 1e999 does not fit field RATE, which takes a finite number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FilterHolder f;
+    FilterError e;
+    const Status st = filterCompile(c.text, lookup, nullptr, f.out(), &e);
+    if (c.field == 0) {
+      EXPECT_EQ(st, 0) << e.detail;
+      continue;
+    }
+    EXPECT_EQ(st, FILTER_BAD_CONSTANT);
+    EXPECT_EQ(f.get(), nullptr);
+    EXPECT_EQ(e.field, c.field);
+    EXPECT_EQ(e.detail, c.detail);
+    // At the constant: after "NAME op ".
+    const std::string text = c.text;
+    EXPECT_EQ(e.position, static_cast<int>(text.find(' ', text.find(' ') + 1) + 1));
+  }
+  // The text that fits compares as the shorter text: it matches the record
+  // that holds it, whatever blanks followed it.
+  Rec full;
+  full.text(1, "ABCDEFGHIJKL");
+  EXPECT_EQ(matches("ROWSETID = \"ABCDEFGHIJKL    \"", full), 0);
+  EXPECT_EQ(matches("ROWSETID = \"ABCDEFGHIJKLXYZ\"", full), FILTER_BAD_CONSTANT);
+  // Other refusals of a constant name no field.
+  for (const char* text : {"TYPE =", "ROWSETID = \"open", "TYPE = x"}) {
+    FilterHolder f;
+    FilterError e;
+    EXPECT_EQ(filterCompile(text, lookup, nullptr, f.out(), &e), FILTER_BAD_CONSTANT) << text;
+    EXPECT_EQ(e.field, text == std::string("TYPE = x") ? 3 : 0) << text;
+  }
 }
 
 // The limits themselves pass; far past them the refusal is the same and

@@ -192,8 +192,8 @@ TEST_F(BrowseTest, BlockReadsAndFilterDelete) {
 }
 
 TEST_F(BrowseTest, UserTextNeverBecomesSql) {
-  put("A", 1, "G1", 0, "x'); DROP TABLE MIXED; --");
-  EXPECT_EQ(walk(0, 0, "DESCR = \"x'); DROP TABLE MIXED; --\"").size(), 1u);
+  put("A", 1, "G1", 0, "x');DROP TABLE X;--");
+  EXPECT_EQ(walk(0, 0, "DESCR = \"x');DROP TABLE X;--\"").size(), 1u);
   EXPECT_EQ(walk(0, 0, "DESCR = \"x\"\" OR 1=1 --\"").size(), 0u);
   uint32_t n = 0;
   ASSERT_EQ(tblFilterCount(link_, h_, nullptr, &n), 0);

@@ -12,10 +12,12 @@
 //   op         := = | != | <> | < | <= | > | >=
 //   constant   := "text" (a "" inside it is one quote) | number | bare word
 // Keywords are case-insensitive; field names are matched as written. A
-// constant is converted to the field's type once, like a put: text is cut
-// to the field's size and compares with trailing blanks ignored (so ""
-// matches an all-blank field); numbers must fit the field exactly (no lost
-// digits, within range) or the filter is refused with FILTER_BAD_CONSTANT.
+// constant is converted to the field's type once, like a put, and must fit
+// the field exactly or the filter is refused with FILTER_BAD_CONSTANT: text
+// without its trailing blanks no longer than the field (it is never cut;
+// it compares with trailing blanks ignored, so "" matches an all-blank
+// field), numbers without lost digits and within range, a date a calendar
+// day as yyyymmdd (0 for no date), a time a time of day as hhmmsscc.
 // A bare word after an operator is always a constant, never a field, so an
 // ID that happens to equal a field name still compares as an ID. LIKE takes
 // a text pattern on a text field: '%' any run, '_' one character, '\'
@@ -24,7 +26,9 @@
 //
 // Compile errors (FILTER_* statuses of host/status.h): FILTER_NO_FIELD
 // unknown field, FILTER_BAD_CONSTANT constant missing or not convertible
-// (or an unclosed quote), FILTER_BAD_OPERATOR missing or unknown operator
+// (or an unclosed quote; for a constant its field cannot take, the error's
+// detail says so: "the constant "ABCDEFGHIJKLXYZ" does not fit field
+// ROWSETID, which takes at most 12 characters"), FILTER_BAD_OPERATOR missing or unknown operator
 // (or LIKE on a field that is not text), FILTER_UNBALANCED a '(' without its
 // ')' or a stray ')', FILTER_BAD_PARENTHESES '(' where a condition's parts
 // belong or an empty "()", FILTER_BAD_BOOLEAN a missing or dangling
@@ -71,6 +75,10 @@ struct FilterError {
   Status status = 0;
   int position = 0;    // 0-based character where the error was found
   std::string detail;  // e.g. the unknown field's name
+  // FILTER_BAD_CONSTANT of a constant its field cannot take: that field's
+  // number (`detail` then says the constant, the field and what the field
+  // takes); 0 otherwise.
+  int32_t field = 0;
 };
 
 // Compiles `text` (nullptr = empty). On success *out is a new filter and

@@ -89,6 +89,18 @@ const char* msgFilterPhrase(Status status);
 Status msgPostDbError(SessionId s, const char* app, const char* viewName, int kind, int32_t detail,
                       Status status, const DbErrorBlock* block);
 
+// Posts the filter report of msgPostDbError (kind 4, `op` the filter
+// operation) with `why`, what was wrong, after the operation: "Filter text
+// cannot be applied: Incorrect constant in view V (operation 128): the
+// constant ... does not fit field ...". An empty `why` posts the report of
+// msgPostDbError. 0, or HOST_BAD_HANDLE for an unknown session.
+Status msgPostFilterError(SessionId s, const char* app, const char* viewName, int32_t op,
+                          Status status, const std::string& why);
+
+// The `why` of a filter report that msgPostFilterError posted with one;
+// "" for any other text.
+std::string msgFilterWhy(const std::string& text);
+
 // A message box of a batch program: written to stderr as one line and kept
 // on the session's message stack (the host message log). Line breaks in
 // the text become blanks on stderr only. For an unknown session the line

@@ -148,6 +148,7 @@ struct StoredChecks {
   tmpl::FieldCheck companyGroup = nullptr;   // GROUPID
   tmpl::FieldCheck company = nullptr;        // ORGID
   tmpl::FieldCheck companyRange = nullptr;   // ORGIDTO
+  tmpl::FieldCheck segmentValue = nullptr;   // ACCTSEG
   tmpl::FieldCheck segmentRange = nullptr;   // ACCTSEGTO
   tmpl::FieldCheck measure = nullptr;        // COLWIDTH, COLEXTSPAC, COLXPOS
 };
@@ -176,6 +177,7 @@ constexpr auto BuildStored(const StoredChecks& c = {}) {
   b.CheckLast(1, c.segmentNumber, 0);
   b.One("SWRANGE", kTypeInt16, 2, 0, &kYesNo);
   b.One("ACCTSEG", kTypeText, 45);
+  b.CheckLast(1, c.segmentValue, 0);
   b.One("ACCTSEGTO", kTypeText, 45);
   b.CheckLast(1, c.segmentRange, 0);
   b.One("COYREFTYPE", kTypeInt16, 2);

@@ -2,6 +2,10 @@
 // (selcrit_messages.h).
 #include "design/selcrit_messages.h"
 
+#include <cctype>
+
+#include "host/message.h"
+
 namespace qxdesign::rowd {
 namespace {
 
@@ -29,6 +33,15 @@ const char* SelCritMessage(const std::string& hostText) {
   for (const auto& p : kPhrases)
     if (hostText.compare(kPhraseAt, kPhraseLength, p.phrase) == 0) return p.message;
   return nullptr;
+}
+
+std::string SelCritWords(const std::string& hostText) {
+  const char* own = SelCritMessage(hostText);
+  if (own == nullptr) return hostText.substr(0, kSelCritHostTextMax);
+  std::string why = host::msgFilterWhy(hostText);
+  if (why.empty()) return own;
+  why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+  return std::string(own) + "\n" + why + ".";
 }
 
 }  // namespace qxdesign::rowd

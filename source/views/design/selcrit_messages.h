@@ -23,6 +23,13 @@ inline constexpr size_t kSelCritHostTextMax = 250;
 // (the host's own text is then passed on).
 const char* SelCritMessage(const std::string& hostText);
 
+// The words of a refusal in the view's message for `hostText`, followed on
+// a line of its own by what the host's report says was wrong, when it says
+// (a constant that does not fit its field: "The constant "..." does not fit
+// field ACCTID, which takes at most 45 characters."); the host's text cut
+// at kSelCritHostTextMax characters when no phrase matches.
+std::string SelCritWords(const std::string& hostText);
+
 }  // namespace qxdesign::rowd
 
 #endif  // DESIGN_SELCRIT_MESSAGES_H

@@ -118,12 +118,16 @@ TEST_F(ColdCalcFieldsTest, FilterSelectsTheColumnsSegmentValues) {
   EXPECT_EQ(SelectedDepartments(accounts, GetText(kFilter, 1024)),
             (std::map<std::string, int>{{"200", all.at("200")}, {"300", all.at("300")}}));
 
-  // A value that tries to widen the selection selects nothing.
+  // A value that tries to widen the selection selects nothing; one longer
+  // than the account's segment field is refused, never cut.
   ASSERT_EQ(PutInt16(kSwRange, 0), 0);
-  ASSERT_EQ(PutText(kAcctSeg, "2\" OR ACSEGVAL02 != \""), 0);
+  ASSERT_EQ(PutText(kAcctSeg, "2\" OR A != \""), 0);
+  EXPECT_EQ(GetText(kFilter, 1024), "(ACSEGVAL02 = \"2\"\" OR A != \"\"\")");
   EXPECT_TRUE(SelectedDepartments(accounts, GetText(kFilter, 1024)).empty());
   ASSERT_EQ(PutText(kAcctSeg, "%"), 0);
   EXPECT_TRUE(SelectedDepartments(accounts, GetText(kFilter, 1024)).empty());
+  EXPECT_EQ(PutText(kAcctSeg, "2\" OR ACSEGVAL02 != \"", true), host::VIEW_CHECK_FAILED);
+  EXPECT_EQ(GetText(kFilter, 1024), "(ACSEGVAL02 = \"%\")");
 
   // Stored and fetched again; no segment selection, no filter.
   ASSERT_EQ(host::viewInit(line_.rvh, line_.view), 0);

@@ -5,6 +5,7 @@
 // number.
 #include "cold_checks.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -282,7 +283,34 @@ host::Status CheckSegmentNumber(tmpl::ViewInstance* v, int32_t, const void* valu
   return Refuse(v, kMsgBadSegmentNumber, TextOf(value, 6));
 }
 
-host::Status CheckSegmentRange(tmpl::ViewInstance* v, int32_t, const void* value) {
+namespace {
+
+// A segment value (ACCTSEG or ACCTSEGTO, `field`, taking `value`) that the
+// account's segment field cannot take as a filter constant: refused in the
+// filter compiler's words (column_filter.h), 0 otherwise.
+host::Status RefuseUnfitSegmentValue(tmpl::ViewInstance* v, int32_t field, const void* value) {
+  ColumnSegments c;
+  c.acctSegRef = tmpl::RecordInt16(v, kAcctSegRef);
+  c.segNo = FieldText(v, kSegNo);
+  c.swRange = tmpl::RecordInt16(v, kSwRange);
+  c.from = field == kAcctSeg ? TextOf(value, kSegmentValueWidth) : FieldText(v, kAcctSeg);
+  c.to = field == kAcctSegTo ? TextOf(value, kSegmentValueWidth) : FieldText(v, kAcctSegTo);
+  std::string fault = coldColumnFilterFault(c);
+  if (fault.empty()) return host::VIEW_OK;
+  fault[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(fault[0])));
+  host::msgPostText(v->hpib, tmpl::kSeverityError, "Invalid input. " + fault + ".");
+  return host::VIEW_CHECK_FAILED;
+}
+
+}  // namespace
+
+host::Status CheckSegmentValue(tmpl::ViewInstance* v, int32_t field, const void* value) {
+  return RefuseUnfitSegmentValue(v, field, value);
+}
+
+host::Status CheckSegmentRange(tmpl::ViewInstance* v, int32_t field, const void* value) {
+  const host::Status fit = RefuseUnfitSegmentValue(v, field, value);
+  if (fit != host::VIEW_OK) return fit;
   if (tmpl::RecordInt16(v, kAcctSegRef) != kSegmentSelection || tmpl::RecordInt16(v, kSwRange) == 0)
     return host::VIEW_OK;
   const int n = coldSegmentNumber(FieldText(v, kSegNo));

@@ -27,7 +27,12 @@
 // ORGIDTO, either end left open when blank; ORGIDTO is refused when it
 // comes before ORGID (design/range_check.h). A range of segment values
 // (ACCTSEGREF 1, SWRANGE 1) likewise: ACCTSEGTO is refused when it comes
-// before ACCTSEG. The range of a range calculation (FUNCTION 9, CALCTYPE
+// before ACCTSEG. The segment values of a segment selection (ACCTSEG, and
+// ACCTSEGTO of a range) must fit the account's segment field, as every
+// constant of the column's account filter must (column_filter.h): one
+// that does not is refused in the filter compiler's words ("Invalid input.
+// The constant "..." does not fit field ACSEGVAL02, which takes at most 15
+// characters."). The range of a range calculation (FUNCTION 9, CALCTYPE
 // 1) runs forwards: COLTO is refused when it comes before COLFROM, which
 // would make the column blank. The column references of a calculation
 // column name columns of the set and may not lead back to the column
@@ -68,6 +73,7 @@ host::Status CheckCompanyGroup(tmpl::ViewInstance* v, int32_t field, const void*
 host::Status CheckCompany(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status CheckCompanyRange(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status CheckSegmentNumber(tmpl::ViewInstance* v, int32_t field, const void* value);
+host::Status CheckSegmentValue(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status CheckSegmentRange(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status CheckMeasure(tmpl::ViewInstance* v, int32_t field, const void* value);
 

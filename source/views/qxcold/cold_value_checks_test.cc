@@ -229,6 +229,49 @@ TEST_F(ColdValueChecksTest, CompanyReferenceAndColumnRange) {
   }
 }
 
+// The segment values of a segment selection become constants of the
+// column's account filter: a value longer than the account's segment field
+// (15 characters, trailing blanks not counting) is refused where it is put
+// with checks and when the line is written, never cut; ACCTSEGTO only in a
+// range, and neither without a segment selection.
+TEST_F(ColdValueChecksTest, SegmentValuesFitTheAccountsSegmentField) {
+  const std::string fits(15, '9');
+  const std::string longer(16, '9');
+  const std::string refused =
+      "Invalid input. The constant \"" + longer +
+      "\" does not fit field ACSEGVAL02, which takes at most 15 characters.";
+  struct Rule {
+    int16_t acctSegRef, swRange;
+    int32_t field;  // ACCTSEG or ACCTSEGTO
+    std::string value;
+    const std::string* message;  // nullptr: accepted
+  };
+  const Rule rules[] = {
+      {1, 0, kAcctSeg, fits, nullptr},
+      {1, 0, kAcctSeg, fits + "    ", nullptr},
+      {1, 0, kAcctSeg, longer, &refused},
+      {1, 1, kAcctSeg, longer, &refused},
+      {1, 1, kAcctSegTo, longer, &refused},
+      {1, 0, kAcctSegTo, longer, nullptr},  // no range: ACCTSEGTO is not used
+      {0, 0, kAcctSeg, longer, nullptr},    // no segment selection
+  };
+  for (const Rule& r : rules) {
+    for (bool store : {false, true}) {
+      SCOPED_TRACE(std::to_string(r.field) + " '" + r.value + "' range " +
+                   std::to_string(r.swRange) + (store ? " stored" : " put"));
+      ASSERT_EQ(host::viewInit(line_.rvh, line_.view), 0);
+      ASSERT_EQ(PutText(kColSetId, "SEGMENTS"), 0);
+      ASSERT_EQ(PutText(kColId, "A"), 0);
+      ASSERT_EQ(PutInt16(kAcctSegRef, r.acctSegRef), 0);
+      ASSERT_EQ(PutText(kSegNo, "000002"), 0);
+      ASSERT_EQ(PutInt16(kSwRange, r.swRange), 0);
+      ASSERT_EQ(PutText(kAcctSeg, "100"), 0);
+      Messages();
+      ExpectTakenOrRefused(PutText(r.field, r.value, !store), store, r.message);
+    }
+  }
+}
+
 // A column's width, extra space and position are held between 0 and the
 // widest page, whether the column uses them or not; the message names the
 // set, the column, the field and its value. A stored line holding one is

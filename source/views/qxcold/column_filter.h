@@ -18,9 +18,13 @@
 //
 // Values reach the text only as quoted constants (template/filter_text.h),
 // trailing blanks dropped: a quote, '%' or a blank inside a value is
-// compared literally.
+// compared literally. Each must fit the account's segment field (15
+// characters), as every filter constant must fit its field: a value that
+// does not is refused where it is typed, by a run and by the integrity
+// check (coldColumnFilterFault), where the account view would refuse the
+// run's filter and leave the row it was joined to named instead.
 //
-// Pure functions: no host calls.
+// Pure functions: no host calls but the filter compiler.
 #ifndef QXCOLD_COLUMN_FILTER_H
 #define QXCOLD_COLUMN_FILTER_H
 
@@ -49,6 +53,12 @@ int coldSegmentNumber(const std::string& segNo);
 // inside the 1024 of the field); "" when the column selects no segment or
 // names no segment 1..10.
 std::string coldColumnFilter(const ColumnSegments& c);
+
+// What keeps the accounts' fields (the host's account table) from taking
+// the column's filter, in the filter compiler's words ("the constant
+// "1234567890123456" does not fit field ACSEGVAL02, which takes at most 15
+// characters"); "" when they take it, or the column has no filter.
+std::string coldColumnFilterFault(const ColumnSegments& c);
 
 }  // namespace qxcold
 

@@ -46,5 +46,36 @@ TEST(ColumnFilter, SegmentNumbers) {
   for (const Case& c : cases) EXPECT_EQ(coldSegmentNumber(c.segNo), c.n) << c.segNo;
 }
 
+// A filter whose constants fit the account's 15-character segment fields
+// has no fault; one that does not is named in the filter compiler's words,
+// by the segment field it compares with.
+TEST(ColumnFilter, FaultOfAValueLongerThanTheSegmentField) {
+  const std::string fits(15, '9'), longer(16, '9');
+  const std::string fault = "the constant \"" + longer +
+                            "\" does not fit field ACSEGVAL%s, which takes at most 15 characters";
+  const auto named = [&](const char* segment) {
+    std::string f = fault;
+    return f.replace(f.find("%s"), 2, segment);
+  };
+  struct Case {
+    ColumnSegments c;
+    std::string fault;
+  };
+  const Case cases[] = {
+      {{1, "2", 0, fits, ""}, ""},
+      {{1, "2", 0, fits + "   ", ""}, ""},
+      {{1, "2", 0, longer, ""}, named("02")},
+      {{1, "10", 1, "1", longer}, named("10")},
+      {{1, "3", 1, longer, fits}, named("03")},
+      {{1, "2", 0, "1", longer}, ""},  // ACCTSEGTO outside a range is no constant
+      {{0, "2", 0, longer, ""}, ""},   // no segment selection, no filter
+      {{1, "2", 0, "2\" OR A != \"", ""}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.c.segNo + " " + c.c.from + " " + c.c.to);
+    EXPECT_EQ(coldColumnFilterFault(c.c), c.fault);
+  }
+}
+
 }  // namespace
 }  // namespace qxcold

@@ -37,6 +37,7 @@ constexpr qxdesign::cold::StoredChecks kChecks = {
     .companyGroup = CheckCompanyGroup,
     .company = CheckCompany,
     .companyRange = CheckCompanyRange,
+    .segmentValue = CheckSegmentValue,
     .segmentRange = CheckSegmentRange,
     .measure = CheckMeasure,
 };

@@ -3,7 +3,8 @@
 // column sets QX0120/QX0121) on the sample installation, the header opened
 // alone as a client that never composes the detail would (a console "put,
 // read, delete"), deleted by a delete, a filter delete and a delete all.
-// The lines left are counted by the detail view's own filter count.
+// The lines left are counted by the detail view's own filter count (a
+// set's) and in the lines' table (all of them).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -28,12 +29,13 @@ struct Pair {
   const char* key;
   const char* first;
   const char* second;
+  const char* lines;  // the lines' table
 };
 
 constexpr Pair kPairs[] = {
-    {"QX0010", "QX0011", "GROUPID", "NORTH", "SOUTH"},
-    {"QX0110", "QX0111", "ROWSETID", "IS", "BS"},
-    {"QX0120", "QX0121", "COLSETID", "CYPYV", "CYTDPYV"},
+    {"QX0010", "QX0011", "GROUPID", "NORTH", "SOUTH", "QXCOYD"},
+    {"QX0110", "QX0111", "ROWSETID", "IS", "BS", "QXROWD"},
+    {"QX0120", "QX0121", "COLSETID", "CYPYV", "CYTDPYV", "QXCOLD"},
 };
 
 class HeaderDeleteTest : public SampleInstallTest {
@@ -80,6 +82,11 @@ class HeaderDeleteTest : public SampleInstallTest {
   uint32_t LinesOf(const Pair& p, const char* set) {
     return Lines(p, std::string(p.key) + " = \"" + set + "\"");
   }
+  // The lines stored of every set, counted in the table.
+  static uint32_t StoredLines(const Pair& p) {
+    return static_cast<uint32_t>(
+        std::stoul(SqlValue(std::string("SELECT COUNT(*) FROM ") + p.lines)));
+  }
   // Whether the header `set` is stored.
   bool HeaderStored(const View& h, const Pair& p, const char* set) {
     int32_t count = -1;
@@ -108,7 +115,7 @@ TEST_F(HeaderDeleteTest, DeleteFilterDeleteAndDeleteAllTakeTheLinesWithoutACompo
     SCOPED_TRACE(p.header);
     ASSERT_GT(LinesOf(p, p.first), 0u);
     ASSERT_GT(LinesOf(p, p.second), 0u);
-    const uint32_t all = Lines(p, "");
+    const uint32_t all = StoredLines(p);
 
     // Delete: put the key, read, delete, as a console user would.
     const View h = Open(p.header);
@@ -118,7 +125,7 @@ TEST_F(HeaderDeleteTest, DeleteFilterDeleteAndDeleteAllTakeTheLinesWithoutACompo
     ASSERT_EQ(host::viewDelete(h.rvh, h.view), 0);
     EXPECT_FALSE(HeaderStored(h, p, p.first));
     EXPECT_EQ(LinesOf(p, p.first), 0u);
-    EXPECT_EQ(Lines(p, ""), all - firstLines);
+    EXPECT_EQ(StoredLines(p), all - firstLines);
 
     // Filter delete of the other set.
     const std::string filter = std::string(p.key) + " = \"" + p.second + "\"";
@@ -130,7 +137,7 @@ TEST_F(HeaderDeleteTest, DeleteFilterDeleteAndDeleteAllTakeTheLinesWithoutACompo
     host::RotoRequest r{};
     r.op = host::OP_DELETE_ALL;
     ASSERT_EQ(host::viewCall(h.rvh, h.view, &r, host::kRotoHeaderSize), 0);
-    EXPECT_EQ(Lines(p, ""), 0u);
+    EXPECT_EQ(StoredLines(p), 0u);
   }
 }
 

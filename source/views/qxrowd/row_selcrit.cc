@@ -17,7 +17,6 @@ namespace qxrowd {
 namespace {
 
 constexpr int32_t kAccountsView = 1;  // composite 1, GL0110
-constexpr size_t kHostTextMax = qxdesign::rowd::kSelCritHostTextMax;
 
 // The filter text of a SELCRIT or FILTER value: up to its first NUL,
 // trailing blanks dropped.
@@ -75,12 +74,8 @@ host::Status rowdCheckSelCrit(tmpl::ViewInstance* v, int32_t field, const void* 
   // are.
   if (host::msgCount(v->hpib) != before + 1) return host::VIEW_CHECK_FAILED;
   const host::Message m = TakeLast(v->hpib, static_cast<size_t>(before));
-  const std::string hostText = m.text.substr(0, kHostTextMax);
-  if (const char* own = rowdSelCritMessage(hostText)) {
-    host::msgPostText(v->hpib, tmpl::kSeverityError, own);
-  } else {
-    host::msgPostText(v->hpib, m.severity, hostText);
-  }
+  const int severity = rowdSelCritMessage(m.text) != nullptr ? tmpl::kSeverityError : m.severity;
+  host::msgPostText(v->hpib, severity, qxdesign::rowd::SelCritWords(m.text));
   return host::VIEW_CHECK_FAILED;
 }
 

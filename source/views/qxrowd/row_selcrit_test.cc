@@ -85,6 +85,46 @@ TEST_F(SelCrit, RefusedTextsPostTheViewsMessageAndChangeNothing) {
   }
 }
 
+// A constant that does not fit its account field is refused in the view's
+// words for an invalid constant, followed by the field and what it takes;
+// the stored pieces keep what they had.
+TEST_F(SelCrit, AConstantThatDoesNotFitItsFieldIsNamed) {
+  const std::string invalid =
+      "Invalid Input. Selection criteria contains an invalid constant.\n"
+      "Check that any string constants are correctly enclosed in double quotes.\n";
+  const std::string longId(46, '9');
+  const struct {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {"ACCTID = \"" + longId + "\"",
+       invalid + "The constant \"" + longId.substr(0, 40) +
+           "...\" does not fit field ACCTID, which takes at most 45 characters."},
+      {"ACCTID >= \"1000\" AND ACCTGRPCOD <= \"ABCDEFGHIJKLM\"",
+       invalid +
+           "The constant \"ABCDEFGHIJKLM\" does not fit field ACCTGRPCOD, which takes at most 12"
+           " characters."},
+      {"ROLLUPSW = 40000",
+       invalid + "The constant 40000 does not fit field ROLLUPSW, which takes a whole number from"
+                 " -32768 to 32767."},
+      {"CREATEDATE >= 20250230",
+       invalid +
+           "The constant 20250230 does not fit field CREATEDATE, which takes a date as YYYYMMDD"
+           " (0 for none)."},
+  };
+  NewSet("T");
+  StartLine(1000, "100", kTypeFiscalRow);
+  const std::string good = "ACCTID = \"" + std::string(45, '9') + "    \"";
+  ASSERT_EQ(PutText(kSelCrit, good, true), 0) << Messages();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Messages();
+    EXPECT_EQ(PutText(kSelCrit, c.text, true), host::VIEW_CHECK_FAILED);
+    EXPECT_EQ(Messages(), c.message);
+    EXPECT_EQ(GetText(SelCritPiece(1)).substr(0, good.size()), good);
+  }
+}
+
 // The account filter built from the selections is checked with the row:
 // a row that selects accounts by number is saved; messages posted before
 // a refusal stay on the stack, in front of the view's message.

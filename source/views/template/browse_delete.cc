@@ -12,6 +12,7 @@
 #include "host/browse.h"
 #include "hostmap.h"
 #include "init_verify.h"
+#include "layer_ops.h"
 #include "messages.h"
 #include "notify.h"
 #include "records.h"
@@ -90,7 +91,7 @@ host::Status genDeleteAll(ViewInstance* v) {
 
 // --- filter delete -----------------------------------------------------------------------
 
-host::Status genFilterDelete(ViewInstance* v, const char* text, int32_t flags) {
+host::Status genFilterDelete(ViewInstance* v, const char* text, int32_t) {
   host::Status s = CheckRights(v, host::OP_FILTER_DELETE);
   if (s != host::VIEW_OK) return s;
   if (!browse::TableReady(v))
@@ -98,9 +99,10 @@ host::Status genFilterDelete(ViewInstance* v, const char* text, int32_t flags) {
   host::FilterHolder f;
   s = OperationFilter(v, text, &f);
   if (s != host::VIEW_OK) return s;
-  const bool tableOnly = host::filterRefersOnlyStored(f.get());
-  const bool recordByRecord = (flags & kFilterDeleteModeMask) == kFilterDeleteRecordByRecord;
-  if (!tableOnly && !recordByRecord) return RefuseFilterDelete(v);
+  // A filter that names fields the table cannot test, or a walk that keeps
+  // to some key segments, deletes what a fetch finds, record by record.
+  const bool tableCall = host::filterRefersOnlyStored(f.get()) &&
+                         v->desc->hooks.beforeDelete == nullptr && LayerPinnedSegments(v) == 0;
   // The filter is the delete's own (a copy of the browse's when no text is
   // given), so that a hook that starts another browse cannot take it away.
   browse::TableFilter table;
@@ -109,15 +111,13 @@ host::Status genFilterDelete(ViewInstance* v, const char* text, int32_t flags) {
   if (s != host::VIEW_OK) return s;
 
   const host::Filter* filter = f.get();
-  return FilterDeleteRun(v, FilterDeleteKind::kOwnRecords, reinterpret_cast<intptr_t>(text),
-                         [&]() -> host::Status {
-                           // One host delete when the table can test the whole filter, unless
-                           // the view guards its records with a before-delete hook: then every
-                           // record is offered to the hook, as a single delete would.
-                           if (tableOnly && v->desc->hooks.beforeDelete == nullptr)
-                             return DeleteRowsByFilter(v, filter);
-                           return browse::DeleteEach(v, filter, &table);
-                         });
+  return FilterDeleteRun(
+      v, FilterDeleteKind::kOwnRecords, reinterpret_cast<intptr_t>(text), [&]() -> host::Status {
+        // One host delete when the table can test the whole filter, unless
+        // the view guards its records with a before-delete hook: then every
+        // record is offered to the hook, as a single delete would.
+        return tableCall ? DeleteRowsByFilter(v, filter) : browse::DeleteEach(v, filter, &table);
+      });
 }
 
 host::Status DeleteRowsByFilter(ViewInstance* v, const host::Filter* f) {

@@ -114,6 +114,14 @@ host::Status CurrentPlan(ViewInstance* v, FetchPlan* plan);
 // HOST_BAD_HANDLE, reported and mapped.
 host::Status FetchBodyGen(ViewInstance* v, int32_t flags, const FetchPlan& plan, bool ascending);
 
+// Counts into *count the records the fetch loop would deliver for `plan`
+// in key order: the same table walk (a detail's kept to its header's
+// lines), the layer's step and the calculated fields for each record and,
+// when plan.evaluate, the whole filter, but no notification, skip or lock.
+// The record images are put back as they were. 0, or the fetch loop's
+// failure (*count 0).
+host::Status CountEach(ViewInstance* v, const FetchPlan& plan, uint32_t* count);
+
 }  // namespace browse
 }  // namespace tmpl
 

@@ -339,6 +339,35 @@ host::Status FetchBodyGen(ViewInstance* v, int32_t flags, const FetchPlan& plan,
   return s;
 }
 
+host::Status CountEach(ViewInstance* v, const FetchPlan& plan, uint32_t* count) {
+  *count = 0;
+  if (!TableReady(v)) return mapDatabaseError(v->wLinkNo, dbErrorV(v, host::HOST_BAD_HANDLE));
+  CopyRecords(v, v->savedImages, v->images);
+  bool started = false;
+  uint32_t n = 0;
+  host::Status s = host::VIEW_OK;
+  for (;;) {
+    s = TableStep(v, plan, true, false, 0, &started);
+    if (s != host::VIEW_OK) break;
+    bool failed = false;
+    s = RowSteps(v, 0, &failed);
+    if (failed) break;
+    if (plan.evaluate && plan.filter != nullptr) {
+      const host::Status e = host::filterEvaluate(plan.filter, FilterFieldValue, v);
+      if (e == host::FILTER_NO_MATCH) continue;
+      if (e != host::VIEW_OK) {
+        s = mapFilterError(kFilterOpEvaluate, filterErrorV(v, kFilterOpEvaluate, e));
+        break;
+      }
+    }
+    ++n;
+  }
+  CopyRecords(v, v->images, v->savedImages);
+  if (s != host::VIEW_END) return s;
+  *count = n;
+  return host::VIEW_OK;
+}
+
 // The browse's table filter, made again should the instance's browse
 // filter no longer be the one it was made for. 0 or a mapped error.
 host::Status BrowseTableFilter(ViewInstance* v, BrowseState* st, TableFilter** out) {

@@ -185,22 +185,25 @@ host::Status DtlDeleteAll(const ViewDescriptor& d, ViewInstance* v, host::RotoRe
   return s;
 }
 
-// The stored lines a filter delete takes: the current header's lines
-// without a filter, else every line the filter selects.
-host::Status CollectLines(ViewInstance* v, DetailState* st, const host::Filter* f,
-                          std::vector<std::vector<unsigned char>>* out) {
+// The lines of `list` that a browse with filter `f` (nullptr: none)
+// fetches, in key order: while the order begins with the header's key,
+// the lines of the header `f` names, or when it names none of the record's
+// (the first headerPrefixSegs segments), from the first line on in key 0
+// and from the record in other orders, as a browse starts; each tested
+// with its calculated fields. The record image is left as it was.
+host::Status CollectLines(ViewInstance* v, DetailState* st, host::RevListId list,
+                          const host::Filter* f, std::vector<std::vector<unsigned char>>* out) {
   const size_t size = RecordSize(v);
   std::vector<unsigned char> held(v->images[0], v->images[0] + size);
   unsigned char* key = st->work.data();
   std::memcpy(key, v->images[0], size);
-  const uint16_t fixed = f == nullptr ? st->headerPrefixSegs : 0;
-  if (f != nullptr) std::memset(key, 0, size);
-  host::rvlSetPrefix(st->outerList, fixed);
+  FilterHeaderKey(v, f, key);
+  RevisionScope(v, st);
   if (v->currentKey == 0) SetLineBound(v, key, true);
-  host::Status s = host::rvlPosition(st->outerList, key, size, 1);
+  host::Status s = host::rvlPosition(list, key, size, 1);
   host::Status kept = host::VIEW_OK;
   while (s == host::VIEW_OK) {
-    s = host::rvlNext(st->outerList, st->work.data(), size);
+    s = host::rvlNext(list, st->work.data(), size);
     if (s != host::VIEW_OK) break;
     if (f != nullptr) {
       std::memcpy(v->images[0], st->work.data(), size);
@@ -215,33 +218,53 @@ host::Status CollectLines(ViewInstance* v, DetailState* st, const host::Filter* 
     out->push_back(st->work);
   }
   std::memcpy(v->images[0], held.data(), size);
-  RevisionScope(v, st);
   if (kept != host::VIEW_OK) return kept;
-  if (s != host::DB_END_OF_TABLE) return LineCacheError(v, st->outerList, s);
+  if (s != host::DB_END_OF_TABLE) return LineCacheError(v, list, s);
+  return host::VIEW_OK;
+}
+
+// Filter count (-10053): the lines a browse with the filter fetches (the
+// current browse's filter without a text), pending ones included.
+host::Status DtlFilterCount(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
+                            int32_t size) {
+  DetailState* st = State(v);
+  if (st == nullptr || st->outerList == 0) return OpFilterCount(d, v, r, size);
+  if (r->lpArg2 == nullptr) return host::VIEW_BAD_SIZE;
+  uint32_t count = 0;
+  std::memcpy(r->lpArg2, &count, sizeof count);
+  host::FilterHolder f;
+  host::Status s = OperationFilter(v, static_cast<const char*>(r->lpArg1), &f);
+  if (s != host::VIEW_OK) return s;
+  s = GetHeaderKey(v);
+  if (host::isError(s)) return s;
+  std::vector<std::vector<unsigned char>> lines;
+  s = CollectLines(v, st, ReadList(st), f.get(), &lines);
+  if (s != host::VIEW_OK) return s;
+  count = static_cast<uint32_t>(lines.size());
+  std::memcpy(r->lpArg2, &count, sizeof count);
+  BrowseReset(v);
+  v->locked = false;
   return host::VIEW_OK;
 }
 
 // Filter delete (-10050): without a filter the lines of the current header
-// (the header's cascade), with one the lines it selects; pending lines are
-// dropped first. Every line goes in one transaction (joined with the
-// header's write).
+// (the header's cascade), with one the lines a browse with it fetches
+// (CollectLines); pending lines are dropped first. Every line goes in one
+// transaction (joined with the header's write).
 host::Status DtlFilterDelete(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
                              int32_t size) {
   DetailState* st = State(v);
   if (st == nullptr || st->outerList == 0) return OpFilterDelete(d, v, r, size);
   const auto* text = static_cast<const char*>(r->lpArg1);
-  const int32_t mode = r->lField & kFilterDeleteModeMask;
   host::Status s = CheckRights(v, host::OP_FILTER_DELETE);
   if (s != host::VIEW_OK) return s;
+  s = GetHeaderKey(v);
+  if (host::isError(s)) return s;
   RevisionScope(v, st);
   host::Filter* f = nullptr;
   if (text != nullptr && *text != '\0') {
     s = CompileViewFilter(v, text, &f);
     if (s != host::VIEW_OK) return s;
-    if (!host::filterRefersOnlyStored(f) && mode != kFilterDeleteRecordByRecord) {
-      host::filterFree(f);
-      return RefuseFilterDelete(v);
-    }
   } else if (st->headerPrefixSegs == 0) {
     // No header key fixed: "the lines of the current header" would be
     // every line of every header.
@@ -252,7 +275,7 @@ host::Status DtlFilterDelete(const ViewDescriptor& d, ViewInstance* v, host::Rot
   st->postLog.clear();
   s = FilterDeleteRun(v, FilterDeleteKind::kOwnRecords, 0, [&]() -> host::Status {
     std::vector<std::vector<unsigned char>> lines;
-    host::Status del = CollectLines(v, st, f, &lines);
+    host::Status del = CollectLines(v, st, st->outerList, f, &lines);
     for (size_t i = 0; i < lines.size() && !host::isError(del); ++i) {
       const host::Status e = host::rvlDelete(st->outerList, lines[i].data(), RecordSize(v));
       if (e != host::VIEW_OK)
@@ -312,6 +335,7 @@ constexpr DetailSlot kDetailOps[] = {
     {host::OP_REVISION_REKEY, Settled<DtlRekey>},
     {host::OP_DELETE_ALL, Settled<DtlDeleteAll>},
     {host::OP_FILTER_DELETE, Settled<DtlFilterDelete>},
+    {host::OP_FILTER_COUNT, Settled<DtlFilterCount>},
     {host::OP_RECORD_CLEAR, Settled<DtlGenerate>},
     {host::OP_RECORD_GENERATE, Settled<DtlGenerate>},
 };

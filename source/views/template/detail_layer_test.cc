@@ -269,13 +269,19 @@ TEST_F(DetailTest, FilterDeleteWithoutFilterTakesOnlyTheCurrentHeadersLines) {
   EXPECT_EQ(Unposted(v), 0);
   EXPECT_EQ(Stored(), (std::vector<Line>{{"H0", 1000}, {"H0", 2000}, {"H2", 1000}, {"H2", 2000}}));
 
-  // With a filter: the lines it selects.
+  // With a filter: the lines a browse with it fetches, those of the
+  // current header (H1 has none left) or of the header the filter names.
   host::RotoRequest r{};
   r.op = host::OP_FILTER_DELETE;
   r.lpv = v;
   r.lpArg1 = const_cast<char*>("SEQNO = 2000");
+  EXPECT_EQ(Fetched(v, "SEQNO = 2000"), (std::vector<Line>{}));
   ASSERT_EQ(Roto(&r), 0);
-  EXPECT_EQ(Stored(), (std::vector<Line>{{"H0", 1000}, {"H2", 1000}}));
+  EXPECT_EQ(Stored(), (std::vector<Line>{{"H0", 1000}, {"H0", 2000}, {"H2", 1000}, {"H2", 2000}}));
+  r.lpArg1 = const_cast<char*>("HDRID = \"H2\" AND SEQNO = 2000");
+  EXPECT_EQ(Fetched(v, "HDRID = \"H2\" AND SEQNO = 2000"), (std::vector<Line>{{"H2", 2000}}));
+  ASSERT_EQ(Roto(&r), 0);
+  EXPECT_EQ(Stored(), (std::vector<Line>{{"H0", 1000}, {"H0", 2000}, {"H2", 1000}}));
   Close(v);
 }
 

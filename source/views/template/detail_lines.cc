@@ -213,6 +213,32 @@ host::Status GetHeaderKey(ViewInstance* v) {
   return kept;
 }
 
+namespace {
+
+// Where FilterHeaderKey writes: the record and the view's fields.
+struct HeaderKeyTarget {
+  const ViewDescriptor* d;
+  unsigned char* record;
+};
+
+host::Status PutHeaderKeyValue(void* ctx, int32_t id, const void* value) {
+  const auto* t = static_cast<const HeaderKeyTarget*>(ctx);
+  const host::FieldEntry& e = FieldDef(*t->d, id);
+  std::memcpy(t->record + e.offset, value, e.wLength);
+  return host::VIEW_OK;
+}
+
+}  // namespace
+
+void FilterHeaderKey(const ViewInstance* v, const host::Filter* f, unsigned char* record) {
+  const ViewDescriptor& d = *v->desc;
+  const int32_t segments = HeaderSegments(d);
+  if (f == nullptr || segments <= 0 || !OrderHasHeaderPrefix(v)) return;
+  if (host::filterKeyPrefix(f, d.keys[0].fields, segments) < segments) return;
+  HeaderKeyTarget target{&d, record};
+  host::filterBegin(f, d.keys[0].fields, segments, PutHeaderKeyValue, &target, nullptr);
+}
+
 // --- the entity tag of a pending update or delete ----------------------------------------
 
 // True when `line` (a pending update as the user made it) carries an audit

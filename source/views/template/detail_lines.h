@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "descriptor.h"
+#include "host/filter.h"
 #include "host/revlist.h"
 #include "host/roto.h"
 #include "host/status.h"
@@ -147,6 +148,13 @@ void FreeLists(DetailState* st);
 // 0 or the merged warnings of the header's gets; the header's first error
 // at once.
 host::Status GetHeaderKey(ViewInstance* v);
+
+// The header whose lines a walk under filter `f` takes: when the order
+// begins with the header key and `f` fixes every header key segment to one
+// value (a top-level "=" each), writes those values into `record` (an
+// image of the first stored table), so that the walk keeps to the header
+// the filter names rather than the record's; otherwise changes nothing.
+void FilterHeaderKey(const ViewInstance* v, const host::Filter* f, unsigned char* record);
 
 // --- the entity tag of a pending update or delete ----------------------------------------
 

@@ -127,13 +127,15 @@ host::Status DtlWrite(const ViewDescriptor& d, ViewInstance* v, host::RotoReques
 namespace {
 
 // Positions the walk at the start of the current header's lines in the
-// browse direction.
+// browse direction (the header the browse filter names, when it names one:
+// FilterHeaderKey).
 host::Status StartWalk(ViewInstance* v, DetailState* st) {
   host::Status s = GetHeaderKey(v);
   if (host::isError(s)) return s;
   RevisionScope(v, st);
   unsigned char* key = st->work.data();
   std::memcpy(key, v->images[0], RecordSize(v));
+  FilterHeaderKey(v, static_cast<const host::Filter*>(v->browseFilter), key);
   // Past the header key the walk starts from the first (last) line: the
   // lowest (highest) line number under the header's fixed segments. Only
   // key 0 orders by line number; other orders start from the record.
@@ -202,7 +204,8 @@ host::Status FetchLines(ViewInstance* v, int32_t op, bool skipCurrent) {
 }
 
 // Without the line cache the table layer's fetch serves, its walk pinned
-// to the header key (DetailPinnedSegments); a line of another header, met
+// to the header key (DetailPinnedSegments; the header the browse filter
+// names, when it names one); a line of another header, met
 // all the same, ends the walk when the header's lines were seen and is
 // passed over before them.
 host::Status FetchTable(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r,
@@ -212,6 +215,7 @@ host::Status FetchTable(const ViewDescriptor& d, ViewInstance* v, host::RotoRequ
   if (fresh) {
     host::Status s = GetHeaderKey(v);
     if (host::isError(s)) return s;
+    FilterHeaderKey(v, static_cast<const host::Filter*>(v->browseFilter), v->images[0]);
     st->walkMatched = false;
   }
   const int32_t fixed = OrderHasHeaderPrefix(v) ? HeaderSegments(d) : 0;

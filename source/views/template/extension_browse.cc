@@ -89,7 +89,7 @@ host::Status CompileJoined(ViewInstance* v, const char* text, host::FilterHolder
   host::Status s =
       host::filterCompile(text != nullptr ? text : "", LookupField, v, out->out(), &err);
   if (s != host::VIEW_OK)
-    return mapFilterError(kFilterOpCompile, filterErrorV(v, kFilterOpCompile, s));
+    return mapFilterError(kFilterOpCompile, filterCompileErrorV(v, kFilterOpCompile, s, err));
   *evaluate = !host::filterRefersOnlyStored(out->get());
   host::FilterHolder reduced;
   const host::Filter* rendered = out->get();

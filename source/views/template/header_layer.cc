@@ -438,17 +438,6 @@ host::Status DeleteEachHeader(ViewInstance* v, const host::Filter* f, bool heade
   return s;
 }
 
-// The detail's filter delete for a filter naming header key fields only,
-// rendered in the detail's names.
-host::Status DeleteLinesByFilter(ViewInstance* v, const host::Filter* f, int32_t flags) {
-  const CompositeSlot* detail = Detail(v);
-  std::string text;
-  const host::Status s = host::filterRender(f, CmpNameCallback, v, &text);
-  if (s != host::VIEW_OK)
-    return mapFilterError(kFilterOpRender, filterErrorV(v, kFilterOpRender, s));
-  return viewExtendedFilterDelete(*detail, text.c_str(), flags);
-}
-
 bool RefersOnlyKey(const host::Filter* f, const ViewKey& k) {
   return host::filterRefersOnly(f, k.fields, k.segmentCount);
 }
@@ -470,8 +459,6 @@ host::Status HeaderFilterDelete(ViewInstance* v, const char* text, int32_t flags
   const bool stored = host::filterRefersOnlyStored(f.get());
   const bool currentKeyOnly =
       v->currentKey < d.keyCount && RefersOnlyKey(f.get(), d.keys[v->currentKey]);
-  const bool headerKeyOnly = d.keyCount > 0 && RefersOnlyKey(f.get(), d.keys[0]);
-  if (!stored && mode != kFilterDeleteRecordByRecord) return RefuseFilterDelete(v);
   if (mode == 2 && !headersOnly) {
     if (v->currentKey != 0) {
       PostTemplateMessage(v->hpib, kMsgFilterDeleteOrder, TextArg::Number(d.textBase + 1),
@@ -486,20 +473,17 @@ host::Status HeaderFilterDelete(ViewInstance* v, const char* text, int32_t flags
     detail.emplace(v);
     if (!detail->ok()) return detail->status();
   }
-  return FilterDeleteRun(
-      v, FilterDeleteKind::kOwnRecords, reinterpret_cast<intptr_t>(text), [&]() -> host::Status {
-        const bool hook = d.hooks.beforeDelete != nullptr;
-        const bool lines = !headersOnly && Detail(v) != nullptr && Mapped(v);
-        if (!lines)
-          return stored && !hook ? DeleteRowsByFilter(v, f.get())
-                                 : DeleteEachHeader(v, f.get(), true);
-        if (!headerKeyOnly) return DeleteEachHeader(v, f.get(), false);
-        host::Status r = DeleteLinesByFilter(v, f.get(), flags);
-        if (!host::isError(r))
-          r = host::mergeStatus(
-              r, hook ? DeleteEachHeader(v, f.get(), true) : DeleteRowsByFilter(v, f.get()));
-        return r;
-      });
+  return FilterDeleteRun(v, FilterDeleteKind::kOwnRecords, reinterpret_cast<intptr_t>(text),
+                         [&]() -> host::Status {
+                           // Headers with their lines go header by header: the detail deletes
+                           // the lines of its current header (a header whose filter names
+                           // calculated fields is found as a browse finds it).
+                           const bool hook = d.hooks.beforeDelete != nullptr;
+                           const bool lines = !headersOnly && Detail(v) != nullptr && Mapped(v);
+                           if (lines) return DeleteEachHeader(v, f.get(), false);
+                           return stored && !hook ? DeleteRowsByFilter(v, f.get())
+                                                  : DeleteEachHeader(v, f.get(), true);
+                         });
 }
 
 // --- copy of a set ------------------------------------------------------------------------

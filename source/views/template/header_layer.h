@@ -143,21 +143,19 @@ host::Status HeaderDeleteAll(ViewInstance* v);
 
 // Operation -10050 of a header view: flags bit 0 H (headers only), bits
 // 1-2 the mode (0, 2, 4, 6). The delete right first (text 22670). The
-// filter is `text` or, when null, the current browse filter. Refused,
-// deleting nothing: filter status 11 (operation 136) when the filter names
-// fields the table cannot test and the mode is not 4; message 32717 (text
-// 22670) and VIEW_REFUSED in mode 2 without H while a key other than key 0
-// is the order; filter status 11 in mode 2 without H when the filter names
-// fields outside the current key. Otherwise in one transaction between
-// RECORD_DELETING and RECORD_DELETED (info -10050, extra the text):
+// filter is `text` or, when null, the current browse filter; it selects
+// the headers a browse with it fetches, whatever fields it names (looked-up
+// and calculated ones included). Refused, deleting nothing: message 32717
+// (text 22670) and VIEW_REFUSED in mode 2 without H while a key other than
+// key 0 is the order; filter status 11 (operation 136) in mode 2 without H
+// when the filter names fields outside the current key. Otherwise in one
+// transaction between RECORD_DELETING and RECORD_DELETED (info -10050,
+// extra the text):
 //   - H set or no detail attached: the headers only (one table call when
 //     the table can test the filter and the view has no before-delete
-//     hook, else header by header);
-//   - a filter naming only header key fields: the detail's filter delete
-//     with the filter in the detail's names and the same flags, then the
-//     headers in one table call (header by header with a before-delete
-//     hook);
-//   - any other filter: header by header, each with its lines.
+//     hook, else header by header as a browse finds them);
+//   - else header by header, each with its lines (the detail's filter
+//     delete of its current header's lines).
 // Committed when the status is no error. Afterwards the browse position is
 // reset, the record neither located nor locked, changes cleared; the
 // browse filter in force before the call is kept.

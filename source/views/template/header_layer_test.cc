@@ -495,8 +495,10 @@ TEST_F(HeaderTest, FilterDeleteLeavesNoOrphans) {
       {"KIND = 2", 6, 0, false, "A", "A:2"},                 // non-key filter, mode 6
       {"KIND = 2", 4, 0, false, "A", "A:2"},                 // non-key filter, record by record
       {"KIND = 2", 2, 0, true, "A B C", "A:2 B:1 C:2"},      // mode 2 needs the key
-      {"KIND2 = 4", 0, 0, true, "A B C", "A:2 B:1 C:2"},     // calculated field outside mode 4
+      {"KIND2 = 4", 0, 0, false, "A", "A:2"},                // calculated field, mode 0
+      {"KIND2 = 4", 6, 0, false, "A", "A:2"},                // calculated field, mode 6
       {"KIND2 = 4", 4, 0, false, "A", "A:2"},                // calculated field, mode 4
+      {"KIND2 = 4", 2, 0, true, "A B C", "A:2 B:1 C:2"},     // mode 2 needs the key
       {"KIND = 2", 4, 1, false, "A", "A:2"},                 // in the order of key 1
       {"KIND = 2", 2, 1, true, "A B C", "A:2 B:1 C:2"},      // mode 2 out of key-0 order
       {"HDRID = \"B\"", 1, 0, false, "A C", "A:2 B:1 C:2"},  // H: headers only

@@ -146,12 +146,21 @@ void ErrorComposition(ViewInstance* v, const TextArg& what, const TextArg& other
   PostTemplateMessage(v->hpib, kMsgComposition, ViewName(*v->desc), what, other);
 }
 
-void PostDbErrorAt(const ViewDescriptor& d, host::SessionId s, int kind, int32_t detail,
-                   host::Status status, const host::DbErrorBlock* block) {
+namespace {
+
+// The view's name (text B+1) as a database or filter report names it, else
+// its ID.
+std::string ReportViewName(const ViewDescriptor& d, host::SessionId s) {
   char name[kMessageArgSize];
   const char* viewName = FetchText(s, ViewName(d), name, sizeof name, true);
-  host::msgPostDbError(s, host::kAppQX, viewName ? viewName : d.viewId, kind, detail, status,
-                       block);
+  return viewName ? viewName : d.viewId;
+}
+
+}  // namespace
+
+void PostDbErrorAt(const ViewDescriptor& d, host::SessionId s, int kind, int32_t detail,
+                   host::Status status, const host::DbErrorBlock* block) {
+  host::msgPostDbError(s, host::kAppQX, ReportViewName(d, s).c_str(), kind, detail, status, block);
 }
 
 void PostDbError(ViewInstance* v, int kind, int32_t detail, host::Status status,
@@ -225,6 +234,14 @@ host::Status dbErrorV(ViewInstance* v, host::Status status) {
 host::Status filterErrorV(ViewInstance* v, int32_t op, host::Status status) {
   if (!Reportable(status, host::FILTER_SKIP)) return status;
   PostDbError(v, host::kDbErrorKindFilter, op, status, nullptr);
+  return status;
+}
+
+host::Status filterCompileErrorV(ViewInstance* v, int32_t op, host::Status status,
+                                 const host::FilterError& err) {
+  if (status != host::FILTER_BAD_CONSTANT || err.field == 0) return filterErrorV(v, op, status);
+  host::msgPostFilterError(v->hpib, host::kAppQX, ReportViewName(*v->desc, v->hpib).c_str(), op,
+                           status, err.detail);
   return status;
 }
 

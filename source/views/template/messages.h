@@ -26,6 +26,7 @@
 #include <string>
 
 #include "descriptor.h"
+#include "host/filter.h"
 #include "host/fiscal.h"
 #include "host/session.h"
 #include "host/status.h"
@@ -186,6 +187,13 @@ bool NamesMissingRow(const std::string& line);
 // negative statuses and FILTER_SKIP pass silently (VIEW_SKIP is reported:
 // it is not a filter status).
 host::Status filterErrorV(ViewInstance* v, int32_t op, host::Status status);
+
+// Reports the compiler's refusal of a filter text (filter operation `op`)
+// as filterErrorV does, saying what was wrong for a constant its field
+// cannot take (`err` naming the field: the constant, the field and what
+// the field takes); answers `status` unchanged.
+host::Status filterCompileErrorV(ViewInstance* v, int32_t op, host::Status status,
+                                 const host::FilterError& err);
 
 }  // namespace tmpl
 

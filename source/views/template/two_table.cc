@@ -363,8 +363,7 @@ host::Status TwoTableFilterDelete(ViewInstance* v, const char* text, int32_t fla
   const bool firstOnly = RefersOnly(f.get(), FirstTableFields(d, false));            // S
   const bool keyOnly = firstOnly && RefersOnly(f.get(), FirstTableFields(d, true));  // K
   const int32_t mode = flags & kFilterDeleteModeMask;
-  if ((!firstOnly && mode != kFilterDeleteRecordByRecord) || (!keyOnly && mode == 2))
-    return RefuseFilterDelete(v);
+  if (!keyOnly && mode == 2) return RefuseFilterDelete(v);
 
   return FilterDeleteRun(
       v, FilterDeleteKind::kOwnRecords, reinterpret_cast<intptr_t>(text), [&]() -> host::Status {

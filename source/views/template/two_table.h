@@ -106,8 +106,9 @@ host::Status TwoTableFetched(ViewInstance* v, bool lock);
 //   2. S: the filter names only fields of table 0. K: it names only the
 //      key-0 fields (the fields table 1 shares).
 //   3. Refused with filter status 11 for filter operation 136 (reported,
-//      nothing deleted) when S is false outside mode 4, or K is false in
-//      mode 2.
+//      nothing deleted) when K is false in mode 2. A filter naming fields
+//      of table 1 (S false) deletes in every other mode what a browse with
+//      it fetches.
 //   4. In one transaction between RECORD_DELETING and RECORD_DELETED (info
 //      -10050, extra the text): K true (and no before-delete hook): one
 //      host delete per table, the filter rendered in each table's names.

@@ -504,9 +504,11 @@ TEST_F(TwoTableTest, FilterDeleteLeavesNoOrphansInEitherTable) {
       {"CATEGORY = \"X\"", 6, 0, {"A2", "DEFAULT"}},
       {"CATEGORY = \"X\"", 4, 0, {"A2", "DEFAULT"}},
       {"CATEGORY = \"X\"", 2, host::FILTER_REFUSED, all},
-      // A field of the second table: record by record only.
+      // A field of the second table: record by record, in every mode but
+      // mode 2, which takes the key's filters only.
       {"NOTE = \"n2\"", 4, 0, {"A1", "A3", "DEFAULT"}},
-      {"NOTE = \"n2\"", 0, host::FILTER_REFUSED, all},
+      {"NOTE = \"n2\"", 0, 0, {"A1", "A3", "DEFAULT"}},
+      {"NOTE = \"n2\"", 6, 0, {"A1", "A3", "DEFAULT"}},
       {"NOTE = \"n2\"", 2, host::FILTER_REFUSED, all},
       // No filter and no browse: everything.
       {nullptr, 0, 0, {}},

@@ -16,6 +16,7 @@
 #include "host/alloc.h"
 #include "host/browse.h"
 #include "hostmap.h"
+#include "layer_ops.h"
 #include "messages.h"
 #include "notify.h"
 #include "rights.h"
@@ -87,7 +88,7 @@ host::Status CompileViewFilter(ViewInstance* v, const char* text, host::Filter**
   const host::Status s = host::filterCompile(text, FilterLookupField, v, out, &err);
   TraceFilter(v, text);
   if (s == host::VIEW_OK) return s;
-  return mapFilterError(kFilterOpCompile, filterErrorV(v, kFilterOpCompile, s));
+  return mapFilterError(kFilterOpCompile, filterCompileErrorV(v, kFilterOpCompile, s, err));
 }
 
 // --- order -------------------------------------------------------------------------------
@@ -212,31 +213,41 @@ host::Status genFilterCount(ViewInstance* v, const char* text, int32_t, uint32_t
   // it for the table; a text is compiled for this count alone.
   host::FilterHolder f;
   browse::TableFilter own;
-  browse::TableFilter* table = &own;
-  bool reduced = false;
+  browse::FetchPlan plan{nullptr, &own, false, false};
   host::Status s = host::VIEW_OK;
   if (text == nullptr && v->browseFilter != nullptr) {
     BrowseState* st = browse::State(v);
     if (st == nullptr) return host::VIEW_NO_MEMORY;
-    s = browse::BrowseTableFilter(v, st, &table);
+    s = browse::BrowseTableFilter(v, st, &plan.table);
     if (s != host::VIEW_OK) return s;
-    reduced = st->evaluate;
+    plan.filter = static_cast<const host::Filter*>(v->browseFilter);
+    plan.evaluate = st->evaluate;
   } else {
     s = OperationFilter(v, text, &f);
     if (s != host::VIEW_OK) return s;
-    s = browse::TableFilterOf(v, f.get(), &own, &reduced);
+    s = browse::TableFilterOf(v, f.get(), &own, &plan.evaluate);
     if (s != host::VIEW_OK) return s;
+    plan.filter = f.get();
   }
-  const host::Filter* bound = nullptr;
-  s = browse::BoundFilter(v, table, &bound);
-  if (s != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, s);
   uint32_t n = 0;
-  s = host::tblFilterCountCompiled(v->wLinkNo, v->tableHandles[0], bound, &n);
-  if (s != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, dbErrorV(v, s));
+  if (plan.evaluate || LayerPinnedSegments(v) > 0) {
+    // The records a browse with this filter fetches, counted as it fetches
+    // them: each tested whole with its calculated fields, a detail's kept
+    // to its header's lines. The table's count under the reduced filter
+    // would take in records the browse passes over.
+    s = browse::CountEach(v, plan, &n);
+    if (s != host::VIEW_OK) return s;
+  } else {
+    const host::Filter* bound = nullptr;
+    s = browse::BoundFilter(v, plan.table, &bound);
+    if (s != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, s);
+    s = host::tblFilterCountCompiled(v->wLinkNo, v->tableHandles[0], bound, &n);
+    if (s != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, dbErrorV(v, s));
+  }
   *count = n;
   BrowseReset(v);
   v->locked = false;
-  return reduced ? host::VIEW_REDUCED_COUNT : host::VIEW_OK;
+  return host::VIEW_OK;
 }
 
 // --- release -----------------------------------------------------------------------------

@@ -161,22 +161,26 @@ host::Status genFilterSelect(ViewInstance* v, int32_t k, const char* text, int32
 // 0 as kFetchLock.
 host::Status genFilterFetch(ViewInstance* v, int32_t flags);
 
-// Operation -10053: counts the records of the first stored table that
-// satisfy `text` (nullptr: the current browse filter) into *count. When the
-// filter names fields the table cannot test, the reduced filter is counted
-// (a count of at least the matching records) and VIEW_REDUCED_COUNT (-20)
-// answered. Success resets the position and the lock. Errors are reported
-// once and answered mapped (*count 0).
+// Operation -10053: counts the records that satisfy `text` (nullptr: the
+// current browse filter) into *count: exactly the records a browse with
+// that filter fetches. A filter the table can test whole is counted by the
+// table in one call; one that names fields the table cannot test (looked
+// up or calculated), and any filter of a layer that keeps its walks to
+// some key segments (a detail's header), is counted by walking the records
+// as a fetch does (browse_state.h CountEach). Success resets the position
+// and the lock; the record image stays. Errors are reported once and
+// answered mapped (*count 0).
 host::Status genFilterCount(ViewInstance* v, const char* text, int32_t flags, uint32_t* count);
 
 // Operation -10050 for views without composites: deletes the records that
-// satisfy `text` (nullptr: the current browse filter). The delete right
-// first (text 22670). A filter on fields the table can test is one host
-// delete; one that needs calculated fields is deleted record by record in
-// mode 4 (flags bits 1-2) and refused in the other modes (filter status 11
-// for operation 136, reported, nothing deleted). A view with a
-// before-delete hook always deletes record by record, each record offered
-// to the hook first; a veto fails the whole delete. The deletes run in one
+// satisfy `text` (nullptr: the current browse filter): exactly the records
+// a browse with that filter fetches, in every mode (flags bits 1-2). The
+// delete right first (text 22670). A filter on fields the table can test
+// is one host delete; one that names fields the table cannot test (looked
+// up or calculated), any filter of a layer that keeps its walks to some
+// key segments (a detail's header), and any filter of a view with a
+// before-delete hook are deleted record by record as a fetch walks them,
+// each record offered to the hook first; a veto fails the whole delete. The deletes run in one
 // transaction between RECORD_DELETING and RECORD_DELETED (info -10050,
 // extra the text), committed when the status is no error and rolled back
 // otherwise. Afterwards the position is reset and the record is neither

@@ -199,15 +199,23 @@ TEST_F(BrowseTest, FetchAfterDeleteKeepsItsPlace) {
   EXPECT_EQ(rest, std::vector<std::string>(all.begin() + 2, all.end()));
 }
 
-TEST_F(BrowseTest, FilterCountExactOrReducedWithMinusTwenty) {
+// A count is the number of records a browse with the filter fetches,
+// calculated fields included (the table alone would count every record
+// its reduced filter lets through), and leaves the record image alone.
+TEST_F(BrowseTest, FilterCountIsExactlyWhatTheBrowseFetches) {
   ViewInstance* v = OpenView();
+  const auto image = [v]() {
+    return std::vector<unsigned char>(v->images[0], v->images[0] + v->imageLength[0]);
+  };
   for (const char* filter : kFilters) {
     SCOPED_TRACE(filter);
-    const bool calc = std::strstr(filter, "CALCQTY") != nullptr;
+    const std::vector<unsigned char> before = image();
     uint32_t count = 0;
-    EXPECT_EQ(FilterCount(v, filter, &count), calc ? host::VIEW_REDUCED_COUNT : 0);
-    EXPECT_EQ(count, Expected(filter, 0, true, calc).size());
-    EXPECT_GE(count, Expected(filter, 0, true).size());
+    EXPECT_EQ(FilterCount(v, filter, &count), 0);
+    EXPECT_EQ(count, Expected(filter, 0, true).size());
+    EXPECT_EQ(image(), before);
+    ASSERT_EQ(Browse(v, filter, true), 0);
+    EXPECT_EQ(count, FetchAll(v).size());
   }
   // Without a text: the current browse filter; the browse starts over.
   ASSERT_EQ(Browse(v, "GRP = \"G1\"", true), 0);
@@ -230,10 +238,12 @@ TEST_F(BrowseTest, FilterDeleteRemovesExactlyTheMatchingRecords) {
   } cases[] = {
       {"GRP = \"G2\"", 0, 0, true},  // one host delete
       {"QTY > 7", 2, 0, true},
-      {"CALCQTY >= 10", 0, host::FILTER_REFUSED, false},  // needs calculated values
-      {"CALCQTY >= 10", 6, host::FILTER_REFUSED, false},
-      {"CALCQTY >= 10", 4, 0, true},  // record by record
+      // Calculated values: record by record, whatever the mode.
+      {"CALCQTY >= 10", 0, 0, true},
+      {"CALCQTY >= 10", 6, 0, true},
+      {"CALCQTY >= 10", 4, 0, true},
       {"CALCQTY < 8 OR GRP = \"G3\"", 4, 0, true},
+      {"CALCQTY < 8 OR GRP = \"G3\"", 0, 0, true},
   };
   for (int32_t openFlags : {0, kOpenReadAhead | 2}) {
     for (const Case& c : cases) {
@@ -378,7 +388,6 @@ TEST_F(BrowseTest, EveryCallAnswersOneFilterAlike) {
   };
   for (const char* filter : filters) {
     SCOPED_TRACE(filter);
-    const bool calc = std::strstr(filter, "CALCQTY") != nullptr;
     const std::vector<std::string> all = Expected("", 0, true);
     const std::vector<std::string> matching = Expected(filter, 0, true);
     ASSERT_FALSE(matching.empty());
@@ -394,16 +403,14 @@ TEST_F(BrowseTest, EveryCallAnswersOneFilterAlike) {
       ASSERT_EQ(FilterSelect(v, 0, filter, 1), 0);
       EXPECT_EQ(FetchAll(v, host::OP_FILTER_FETCH), matching);
       // Counted with the text, and with the browse's filter (twice: the
-      // second count reuses what the first used).
-      const int16_t counted = calc ? host::VIEW_REDUCED_COUNT : 0;
-      const size_t want = Expected(filter, 0, true, calc).size();
+      // second count reuses what the first used): what the browse fetched.
       uint32_t count = 0;
-      EXPECT_EQ(FilterCount(v, filter, &count), counted);
-      EXPECT_EQ(count, want);
+      EXPECT_EQ(FilterCount(v, filter, &count), 0);
+      EXPECT_EQ(count, matching.size());
       for (int i = 0; i < 2; ++i) {
         count = 0;
-        EXPECT_EQ(FilterCount(v, nullptr, &count), counted);
-        EXPECT_EQ(count, want);
+        EXPECT_EQ(FilterCount(v, nullptr, &count), 0);
+        EXPECT_EQ(count, matching.size());
       }
       EXPECT_EQ(FetchAll(v), matching);  // the count started the browse over
     }

@@ -69,9 +69,7 @@ host::Status RefusedSelection(RowContext& r, size_t keep, host::Status status) {
   std::string words = qxdesign::WithdrawErrors(r.v->hpib, keep);
   if (posted.size() == keep + 1) {
     // The engine explained it in one message, as the row view takes it.
-    const std::string text = posted.back().text.substr(0, qxdesign::rowd::kSelCritHostTextMax);
-    const char* own = qxdesign::rowd::SelCritMessage(text);
-    words = own != nullptr ? own : text;
+    words = qxdesign::rowd::SelCritWords(posted.back().text);
   }
   host::msgPostText(r.v->hpib, tmpl::kSeverityError,
                     qxdesign::StoredFaultLine(State(r.v)->company.orgId, "QX0111", key, field,
