@@ -232,7 +232,7 @@ void AddChart(lxw_workbook* wb, lxw_worksheet* ws, Formats* formats, const Docum
   if (chart == nullptr) return;
   if (!ch.title.empty()) chart_title_set_name(chart, ch.title.c_str());
   const int labelRow = g->chartRow;
-  Cell& label = g->owned.emplace_back();
+  Cell& label = g->own(Cell());
   label.font.family = doc.font;
   label.font.size = doc.fontSize;
   label.align = Align::kCenter;
