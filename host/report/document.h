@@ -116,7 +116,11 @@ struct Line {
   // A new page before or after the line; a page header line's breaks end
   // the section's lead pages (pages.h).
   bool breakBefore = false, breakAfter = false;
-  bool resetPageNumber = false;                     // the page this line starts is page 1
+  // A page header line: the page it starts is page 1.
+  bool resetPageNumber = false;
+  // A report line: the page after its own is page 1; its page ends after
+  // it (and the blank lines that follow it), as with breakAfter.
+  bool resetAfter = false;
   bool keepWithNext = false;                        // never the last line of a page
   int printPages = 0, fromPage = 1, toPage = 9999;  // 0 every page, 1 the first, 2 a range
   // Printed at the foot of its page: a page header line on every page it
