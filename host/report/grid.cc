@@ -8,6 +8,7 @@
 #include <set>
 
 #include "chart.h"
+#include "host/paper.h"
 #include "pages.h"
 
 namespace host::report {
@@ -107,6 +108,27 @@ std::string sheetName(const Document& doc, const Section& s) {
     taken.insert(Folded(name));
   }
   return "Section " + std::to_string(s.number);
+}
+
+int sheetPaperCode(const Document& doc) {
+  struct SheetPaper {
+    int paper, code;
+  };
+  // The smallest first.
+  static constexpr SheetPaper kPapers[] = {
+      {kPaperLetter, 1}, {kPaperA4, 9}, {kPaperLegal, 5}, {kPaperA3, 8}, {kPaperA2, 66}};
+  for (const SheetPaper& p : kPapers)
+    if (doc.paper == p.paper) return p.code;
+  // Within two twips, as the paper table's metric sizes are no whole
+  // number of twips.
+  const int64_t shorter = std::min(doc.pageWidthMilli, doc.pageHeightMilli) - 2000,
+                longer = std::max(doc.pageWidthMilli, doc.pageHeightMilli) - 2000;
+  for (const SheetPaper& p : kPapers) {
+    PaperSize size{};
+    paperSize(p.paper, kPortrait, &size);
+    if (size.widthMilli >= shorter && size.heightMilli >= longer) return p.code;
+  }
+  return 66;
 }
 
 namespace {

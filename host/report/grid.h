@@ -73,6 +73,14 @@ struct Grid {
 inline constexpr size_t kMaxSheetName = 31;
 std::string sheetName(const Document& doc, const Section& s);
 
+// The paper a laid-out sheet of `doc` names in its page setup, as the
+// spreadsheet formats number their papers (the same table in XLS and
+// XLSX): letter 1, legal 5, A3 8, A4 9, A2 66. A paper of the report's own
+// size (a user-defined paper) names the smallest of these that holds the
+// page, either way round (a paper of the table's own size names that
+// paper), else A2; the sheet prints scaled to the page's width.
+int sheetPaperCode(const Document& doc);
+
 // The grid of section `s`, as laid out on the pages `pages` of `doc`. A
 // chart page of `pages` (paginated with charts) puts its page header lines,
 // the empty rows the chart takes (kChartRowPoints each) and its footer.

@@ -589,13 +589,7 @@ void Workbook::PageSetup(Stream* s, const Grid& g) {
     b.F64(twips / 1440.0);
     s->Record(id, b);
   }
-  // The paper's code in the spreadsheet's table of paper sizes (letter
-  // for a paper of the report's own size).
-  const unsigned paper = doc_.paper == kPaperLegal ? 5
-                         : doc_.paper == kPaperA4  ? 9
-                         : doc_.paper == kPaperA3  ? 8
-                         : doc_.paper == kPaperA2  ? 66
-                                                   : 1;
+  const unsigned paper = static_cast<unsigned>(sheetPaperCode(doc_));
   b = Buffer();
   // Scale 100, first page 1, fit to one page wide and as many high as the
   // page breaks make.
