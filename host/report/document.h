@@ -67,8 +67,10 @@ enum class TextKind { kPlain = 0, kHtml = 1, kRichText = 2 };
 // Rich text: groups { } keep the font they change; \b \i \ul \strike
 // (each ended by a trailing 0, \ulnone too), \plain (the cell's font) and
 // \cfN (colour N of the text's own {\colortbl ...}, 0 the cell's colour)
-// set it; \par and \line break the line; \'hh and \uN are characters,
-// \\ \{ \} the characters themselves. The header of a whole RTF
+// set it; \par and \line break the line; \'hh (in the code page 1252)
+// and \uN (a UTF-16 unit: a character beyond U+FFFF is the \uN of each of
+// its two surrogates) are characters, \\ \{ \} the characters
+// themselves. The header of a whole RTF
 // document ({\rtf1\ansi ..., the font, style and information groups) and
 // the control words of fonts, sizes and paragraph layout, which the cell
 // gives, are passed over.

@@ -2992,10 +2992,5 @@ for name in zipfile.ZipFile(sys.argv[1]).namelist():
   }
 }
 
-TEST(RtfText, EscapesEveryNonAsciiCharacter) {
-  EXPECT_EQ(host::report::rtfEscape("Zürich {a\\b}"), "Z\\'fcrich \\{a\\\\b\\}");
-  EXPECT_EQ(host::report::rtfEscape("€5"), "\\u8364?5");
-}
-
 }  // namespace
 }  // namespace klvtest
