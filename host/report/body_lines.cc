@@ -172,6 +172,7 @@ Status Builder::BodyLine(const HeadRow& head, const LineRow& line, SectionRun* r
   }
   s->body.push_back(std::move(l));
   r->first = false;
+  r->lastPrinted = static_cast<std::ptrdiff_t>(s->body.size()) - 1;
   BlankLines(line.integer(kBlnkLinAft), atBottom, &s->body);
   return 0;
 }

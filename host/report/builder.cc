@@ -123,8 +123,23 @@ bool Builder::Wants(const LineRow& line) {
     headlessSection_ = sect;
     return false;
   }
-  const SectionRun& r = it->second;
-  if (r.status != 0 || line.integer(lines::kSupress) != 0) return false;
+  SectionRun& r = it->second;
+  if (r.status != 0) return false;
+  if (Prints(line, r)) return true;
+  // A line that prints nothing passes the new page and page number it
+  // asks for after it to the line printed last before it in its section
+  // (the generator marks a section's last line in key order, which may be
+  // a later line of a group); before any, there is no page for them to end.
+  if (r.lastPrinted >= 0) {
+    Line& last = r.s.body[static_cast<size_t>(r.lastPrinted)];
+    last.breakAfter = last.breakAfter || line.integer(lines::kNewPgAfter) != 0;
+    last.resetAfter = last.resetAfter || line.integer(lines::kResetPgNo) != 0;
+  }
+  return false;
+}
+
+bool Builder::Prints(const LineRow& line, const SectionRun& r) const {
+  if (line.integer(lines::kSupress) != 0) return false;
   // A later line of a group with totals prints nothing of its own, nor
   // does a later text line of a row (another company's, consolidated).
   const int type = line.integer(lines::kRecType);

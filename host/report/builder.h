@@ -57,7 +57,11 @@ class Builder {
     std::set<std::string> printedGroups;  // the groups printed so far
     std::set<int32_t> printedTextRows;    // the rows whose text line printed so far
     bool first = true;                    // no line printed yet
+    std::ptrdiff_t lastPrinted = -1;      // the report line of s.body printed last
   };
+
+  // Whether `line` (its kLineSelectFields) of section r prints.
+  bool Prints(const LineRow& line, const SectionRun& r) const;
 
   // --- builder.cc ---
 

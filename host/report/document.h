@@ -193,7 +193,9 @@ struct PrintContext {
 // row (a description or title, written once per company) prints once per
 // section, where the row's first text line stands. The builder wants only
 // those first lines, and no suppressed line, so a run of many grouped
-// lines costs the memory of the lines it prints. The chart of a graph
+// lines costs the memory of the lines it prints; a line it does not want
+// passes the page break and page number it asks for after it (NEWPGAFTER,
+// RESETPGNO) to the line printed last before it in its section. The chart of a graph
 // layout plots the columns the layout names (chart.columns), else the
 // printed columns that are not among run.calculationColumns.
 class DocumentBuilder : public LineSink {

@@ -334,9 +334,10 @@ Status readSpecificationPaper(HostSession& session, const std::string& reportId,
   // inches, as the report specification view does.
   std::string units = "1";
   if (session.openView("QX0001", link, &options) != 0 || isError(options->init()) ||
-      isError(options->read()) || isError(options->get("UNITS", &units)))
+      isError(options->read()) || isError(options->get("UNITS", &units))) {
     units = "1";
-  session.clearErrors();
+    session.clearErrors();
+  }
   page.unitTwipsMilli = std::strtol(units.c_str(), nullptr, 10) == 1 ? 1440000 : 566929;
   const std::pair<const std::string*, int64_t*> lengths[] = {{&text[2], &page.userWidth},
                                                              {&text[3], &page.userHeight}};

@@ -59,9 +59,12 @@ struct RunData {
   SpecificationPaper paper;
 };
 
-// The fields of a report line that LineSink::wants sees.
+// The fields of a report line that LineSink::wants sees: those that say
+// whether it prints, and the page break and page number it asks for after
+// it, which a line that prints nothing passes on.
 inline constexpr Slot<LineView, Family::kOne> kLineSelectFields[] = {
-    lines::kSectNo, lines::kSupress, lines::kRecType, lines::kGroupBy, lines::kRowSeq};
+    lines::kSectNo, lines::kSupress,    lines::kRecType,  lines::kGroupBy,
+    lines::kRowSeq, lines::kNewPgAfter, lines::kResetPgNo};
 
 // Takes the report lines (QX0400) of a run, in key order, as they are read.
 class LineSink {

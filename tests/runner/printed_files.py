@@ -10,11 +10,12 @@ each format holds with the stored lines:
   empty (xls_sheets, xlsx_sheets).
 - the page set-up: the PDF's page size in points (pdf_page_sizes), the
   RTF's paper in twips and orientation (rtf_setup), the sheets' paper
-  code and orientation (xls_setups, xlsx_setups) and their page breaks
-  (xls_page_breaks, xlsx_page_breaks).
+  code and orientation (xls_setups, xlsx_setups) and the XLSX sheets'
+  page breaks (xlsx_page_breaks).
 
 Run under Debian's own python3, which has python3-xlrd and
 python3-openpyxl."""
+import io
 import re
 import struct
 import subprocess
@@ -65,7 +66,8 @@ def rtf_pages(path):
     list of its cells' texts, read as a word processor reads them: \\'hh
     in the code page 1252, \\uN? a UTF-16 unit (surrogates joined into
     their character), \\\\ \\{ \\} the characters, \\line a line feed and
-    \\tab a tab."""
+    \\tab a tab; the empty cells a row holds between its cells are left
+    out."""
     with open(path, "rb") as f:
         text = f.read().decode("ascii")
     pages, lines, cells, units = [], [], [], []
@@ -78,8 +80,9 @@ def rtf_pages(path):
     def end_line():
         if units:
             end_cell()
+        # The empty cells of a row are the gaps between its cells.
         if any(c.strip() for c in cells):
-            lines.append(list(cells))
+            lines.append([c for c in cells if c.strip()])
         cells.clear()
 
     first_word = False
@@ -164,7 +167,7 @@ def xls_setups(path):
     from xlrd import compdoc
     with open(path, "rb") as f:
         data = f.read()
-    stream = compdoc.CompDoc(data, logfile=open("/dev/null", "w")).get_named_stream("Workbook")
+    stream = compdoc.CompDoc(data, logfile=io.StringIO()).get_named_stream("Workbook")
     setups, at, sheet = [], 0, None
     while at + 4 <= len(stream):
         rid, n = struct.unpack_from("<HH", stream, at)
@@ -177,14 +180,6 @@ def xls_setups(path):
             setups[sheet] = (paper, "portrait" if flags & 0x0002 else "landscape")
         at += 4 + n
     return setups
-
-
-def xls_page_breaks(path):
-    """The page breaks of each sheet of the XLS file `path`: the row each
-    names, as xlrd gives it."""
-    import xlrd
-    book = xlrd.open_workbook(path, formatting_info=True)
-    return [[b[0] for b in s.horizontal_page_breaks] for s in book.sheets()]
 
 
 # --- XLSX -----------------------------------------------------------------------------

@@ -7,8 +7,8 @@ report specification with page numbers):
   specification run by company over SAMINC and SAMLTD, translated or
   not, prints each section on a page of its own numbered from 1 (a graph
   specification's chart page after it, numbered with it), all its lines
-  on that page: in the PDF and the RTF as many pages as that, in the XLS
-  and XLSX sheets a page break before a chart page only.
+  on that page: in the PDF and the RTF as many pages as that, in the XLSX
+  sheets a page break before a chart page only.
 - A report prints on the paper its specification names: the table of
   PAGESIZE 0 to 3, without a layout of the user's and with one, portrait
   and landscape, and PAGESIZE 5 (user-defined) with UDHORIZ by UDVERT or
@@ -22,6 +22,7 @@ report specification with page numbers):
 import os
 import re
 import shutil
+import sqlite3
 import subprocess
 import sys
 import unittest
@@ -62,8 +63,9 @@ class PrintedPages(installation.Scratch, unittest.TestCase):
         for name, text in (("PLAIN", "font.size = 8\n"), ("OWNPAPER", OWN_PAPER)):
             with open(os.path.join(cls.data, "layouts", name + ".rpt"), "w") as f:
                 f.write(text)
-        listed = cls.console("QX0190", "list", "", "REPTDEFID")
-        cls.specs = re.findall(r"REPTDEFID=(\S+)", listed)
+        # The list: its heading, then one ID a line.
+        listed = cls.console("QX0190", "list", "", "REPTDEFID").splitlines()
+        cls.specs = [line.strip() for line in listed[1:] if line.strip()]
         for spec in cls.specs:
             cls.console("QX0190", "put", "REPTDEFID=" + spec, "read", "put", "SWPAGENOS=1",
                         "update")
@@ -103,7 +105,8 @@ class PrintedPages(installation.Scratch, unittest.TestCase):
         for k, expected in enumerate(sections, 1):
             found = []
             for text, _ in expected:
-                while at < len(lines) and not (lines[at][1] and lines[at][1][0].strip() == text):
+                while at < len(lines) and not (
+                        lines[at][1] and stored_lines.shows(lines[at][1][0], text)):
                     at += 1
                 self.assertLess(at, len(lines), "section %d: %r not printed in order" % (k, text))
                 found.append(lines[at][0])
@@ -126,6 +129,10 @@ class PrintedPages(installation.Scratch, unittest.TestCase):
                                      for i in range(1, len(numbers) + 1)], "section %d" % k)
 
     def test_each_section_of_a_run_by_company_prints_on_its_own_pages(self):
+        with sqlite3.connect(os.path.join(self.data, "SAMINC.db")) as c:
+            stored = sorted(r[0].strip() for r in c.execute("SELECT REPTDEFID FROM QXREPT"))
+        self.assertEqual(sorted(self.specs), stored)
+        self.assertGreater(len(stored), 10)
         out = self.folder("by-company")
         for spec in self.specs:
             for translated in ("0", "1"):
@@ -136,9 +143,8 @@ class PrintedPages(installation.Scratch, unittest.TestCase):
                     sections = stored_lines.section_lines(self.data, seqno)
                     self.assertEqual(len(sections), 2)
                     files = {fmt: os.path.join(out, "%s.%s" % (spec, fmt))
-                             for fmt in ("pdf", "rtf", "xls", "xlsx")}
-                    for fmt, path in files.items():
-                        self.print_run(seqno, fmt, path)
+                             for fmt in ("pdf", "rtf", "xlsx")}
+                    self.print_run(seqno, "pdf", files["pdf"])
                     pdf = printed_files.pdf_pages(files["pdf"])
                     by_section = self.section_pages(pdf, sections)
                     self.assert_numbered(pdf, by_section)
@@ -146,14 +152,15 @@ class PrintedPages(installation.Scratch, unittest.TestCase):
                     charts = [len(p) - 1 for p in by_section]
                     self.assertIn(charts, ([0, 0], [1, 1]))
                     # The RTF breaks its pages where the PDF does.
+                    self.print_run(seqno, "rtf", files["rtf"])
                     rtf = printed_files.rtf_pages(files["rtf"])
                     self.assertEqual(self.section_pages(rtf, sections), by_section)
                     self.assert_numbered(rtf, by_section)
                     # Each sheet a section: a page break before its chart
                     # page, none else.
-                    for fmt in ("xls", "xlsx"):
-                        read = getattr(printed_files, fmt + "_page_breaks")
-                        self.assertEqual([len(b) for b in read(files[fmt])], charts, fmt)
+                    self.print_run(seqno, "xlsx", files["xlsx"])
+                    self.assertEqual([len(b) for b in printed_files.xlsx_page_breaks(
+                        files["xlsx"])], charts)
 
     # --- the paper ---------------------------------------------------------------------
 

@@ -77,7 +77,7 @@ class PrintedSections(installation.Scratch, unittest.TestCase):
     def assert_line(self, cells, text, amounts, fraction=False):
         """A printed line (its cells) shows `text` and the stored
         `amounts`; a percentage held as its fraction with `fraction`."""
-        self.assertEqual(str(cells[0]).strip(), text, cells)
+        self.assertTrue(stored_lines.shows(cells[0], text), (text, cells))
         shown = cells[1:1 + len(amounts)]
         self.assertEqual(len(shown), len(amounts), (text, cells))
         for cell, (value, percent) in zip(shown, amounts):
@@ -95,7 +95,7 @@ class PrintedSections(installation.Scratch, unittest.TestCase):
         their order from index `at` on: the index of each one found."""
         found = []
         for text, amounts in expected:
-            while at < len(lines) and not (lines[at] and str(lines[at][0]).strip() == text):
+            while at < len(lines) and not (lines[at] and stored_lines.shows(lines[at][0], text)):
                 at += 1
             self.assertLess(at, len(lines), "%r is not shown, or out of order" % text)
             self.assert_line(lines[at], text, amounts, fraction)

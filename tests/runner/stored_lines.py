@@ -102,3 +102,12 @@ def section_lines(data, seqno, org="SAMINC"):
         return [out[s] for s in sorted(out)]
     finally:
         c.close()
+
+
+def shows(printed, text):
+    """Whether the printed description `printed` shows the stored `text`:
+    whole, or (in a PDF) cut short at the end of its column, where the
+    PDF ends it in an ellipsis that pdftotext leaves out: at least half of
+    it."""
+    printed = str(printed).strip().rstrip("\u2026").rstrip()
+    return printed == text or (len(printed) * 2 >= len(text) and text.startswith(printed))
