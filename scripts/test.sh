@@ -41,6 +41,14 @@
 #                       host_session_tests for the hash cost, qxinit_tests,
 #                       qxamf_tests and report_tests for activation, the
 #                       category and layouts), about 70 s more.
+#   runner.printed_pages, end-to-end suites of the pages and texts of printed
+#   runner.cell_text    files read back (the paper of every PAGESIZE, every
+#                       predefined report by company, texts each format
+#                       reserves): the code they reach is run under the
+#                       sanitizers by runner.printed_sections (runs of
+#                       several sections in every format, by klvadmin print
+#                       and runklv) and report_tests (the pagination, the
+#                       marked-up texts, the RTF's escapes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The build's packages and what the tests read their results with

@@ -91,6 +91,16 @@ std::string RoomFault(const PageSetup& p, const Direction& d) {
 
 }  // namespace
 
+bool printedPaper(const PageSetup& p, PaperSize* out) {
+  if (p.paper != kPaperUser) return paperSize(p.paper, p.orientation, out);
+  if (p.orientation != kPortrait && p.orientation != kLandscape) return false;
+  const __int128 width = MilliTwips(p, p.userWidth), height = MilliTwips(p, p.userHeight);
+  constexpr __int128 kMost = __int128{kMaxPaperTwips} * 1000;
+  if (width <= 0 || height <= 0 || width > kMost || height > kMost) return false;
+  *out = PaperSize{static_cast<int64_t>(width), static_cast<int64_t>(height)};
+  return true;
+}
+
 std::string pageSetupFault(const PageSetup& p) {
   if (p.ownMargins) {
     const std::pair<const char*, int64_t> margins[] = {{"left margin (MGNLEFT)", p.left},

@@ -146,10 +146,13 @@ Status Builder::BodyLine(const HeadRow& head, const LineRow& line, SectionRun* r
   BlankLines(line.integer(kBlnkLinBfr), atBottom, &s->body);
   Line l;
   l.atBottom = atBottom;
+  // A new page and a new page number come where the line asks for them:
+  // NEWPGBEFOR before it, NEWPGAFTER and RESETPGNO after it (the generator
+  // marks the last line of a section with both, so that the next section
+  // starts on a page 1 of its own).
   l.breakBefore = line.integer(kNewPgBefor) != 0 && !r->first;
-  l.resetPageNumber = line.integer(kResetPgNo) != 0;
-  if (l.resetPageNumber && !r->first) l.breakBefore = true;
   l.breakAfter = line.integer(kNewPgAfter) != 0;
+  l.resetAfter = line.integer(kResetPgNo) != 0;
   if (line.integer(kBackgColor) != 0) {
     l.filled = true;
     l.fill = RgbOf(line, kBgcRed, kBgcGreen, kBgcBlue);
@@ -169,6 +172,7 @@ Status Builder::BodyLine(const HeadRow& head, const LineRow& line, SectionRun* r
   }
   s->body.push_back(std::move(l));
   r->first = false;
+  r->lastPrinted = static_cast<std::ptrdiff_t>(s->body.size()) - 1;
   BlankLines(line.integer(kBlnkLinAft), atBottom, &s->body);
   return 0;
 }

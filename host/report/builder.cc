@@ -23,44 +23,56 @@ void Builder::Page() {
   d.layoutName = layout_.name;
   d.specification = SpecificationOf(ctx_);
   d.orientation = layout_.orientation;
-  d.paper = layout_.paper;
-  d.font = layout_.font;
-  d.fontSize = layout_.fontSize;
   d.footerPages = layout_.footerPages;
   d.footerAudit = layout_.footerAudit;
-  int64_t w = layout_.paperWidthMilli, h = layout_.paperHeightMilli;
-  if (!run_.head.rows.empty()) {
-    // A user layout stands behind the letter layout of the orientation:
-    // the paper is the one of the table whose width the run was laid out
-    // for, else the user layout's own paper (a user-defined paper size).
-    const HeadRow head(&run_.head, 0);
-    const int64_t sides =
-        head.integer(heads::kSwMargins) != 0
-            ? int64_t{head.integer(heads::kMgnLeft)} + head.integer(heads::kMgnRight)
-            : kDefaultSideMarginsTwips;
-    const int64_t laidOut = (int64_t{head.integer(heads::kPageWidth)} + sides + 345 + 75) * 1000;
-    if (layout_.name.find('[') != std::string::npos) {
-      bool matched = false;
-      for (int code = kPaperLetter; code <= kPaperA2 && !matched; ++code) {
-        PaperSize p{};
-        paperSize(code, layout_.orientation, &p);
-        if (std::llabs(p.widthMilli - laidOut) <= 2000) {
-          matched = true;
-          d.paper = code;
-          paperSize(code, kPortrait, &p);
-          w = p.widthMilli;
-          h = p.heightMilli;
-        }
-      }
-    }
-  }
-  if (layout_.orientation == kLandscape) std::swap(w, h);
-  d.pageWidthMilli = w;
-  d.pageHeightMilli = h;
+  d.font = layout_.font;
+  d.fontSize = layout_.fontSize;
+  const PaperChoice paper = Paper();
+  d.paper = paper.code;
+  d.pageWidthMilli = paper.widthMilli;
+  d.pageHeightMilli = paper.heightMilli;
+  if (paper.turned && layout_.orientation == kLandscape)
+    std::swap(d.pageWidthMilli, d.pageHeightMilli);
   d.marginLeft = layout_.marginLeft;
   d.marginRight = layout_.marginRight;
   d.marginTop = layout_.marginTop;
   d.marginBottom = layout_.marginBottom;
+}
+
+Builder::PaperChoice Builder::Paper() const {
+  // A paper the layout names is turned for landscape; its WIDTHxHEIGHT is
+  // as it prints.
+  const PaperChoice own{layout_.paper, layout_.paperWidthMilli, layout_.paperHeightMilli,
+                        layout_.paper != kPaperUser};
+  // A standard layout prints on its own paper; so does a user layout
+  // that names a paper of its own for a specification of a user-defined
+  // paper (the layout checks refuse it for any other).
+  if (layout_.name.find('[') == std::string::npos) return own;
+  const SpecificationPaper& spec = run_.paper;
+  if (spec.code == kPaperUser) {
+    if (layout_.userPaper && layout_.paper == kPaperUser) return own;
+    // UDHORIZ across and UDVERT down, whatever the orientation.
+    return PaperChoice{kPaperUser, spec.size.widthMilli, spec.size.heightMilli, false};
+  }
+  PaperSize p{};
+  if (paperSize(spec.code, kPortrait, &p))
+    return PaperChoice{spec.code, p.widthMilli, p.heightMilli, true};
+  // No specification to ask (it is gone): the paper of the table whose
+  // width the run was laid out for, else the user layout's own.
+  if (run_.head.rows.empty()) return own;
+  const HeadRow head(&run_.head, 0);
+  const int64_t sides =
+      head.integer(heads::kSwMargins) != 0
+          ? int64_t{head.integer(heads::kMgnLeft)} + head.integer(heads::kMgnRight)
+          : kDefaultSideMarginsTwips;
+  const int64_t laidOut = (int64_t{head.integer(heads::kPageWidth)} + sides + 345 + 75) * 1000;
+  for (int code = kPaperLetter; code <= kPaperA2; ++code) {
+    paperSize(code, layout_.orientation, &p);
+    if (std::llabs(p.widthMilli - laidOut) > 2000) continue;
+    paperSize(code, kPortrait, &p);
+    return PaperChoice{code, p.widthMilli, p.heightMilli, true};
+  }
+  return own;
 }
 
 Builder::Builder(const RunData& run, const Layout& layout, const PrintContext& ctx)
@@ -111,8 +123,23 @@ bool Builder::Wants(const LineRow& line) {
     headlessSection_ = sect;
     return false;
   }
-  const SectionRun& r = it->second;
-  if (r.status != 0 || line.integer(lines::kSupress) != 0) return false;
+  SectionRun& r = it->second;
+  if (r.status != 0) return false;
+  if (Prints(line, r)) return true;
+  // A line that prints nothing passes the new page and page number it
+  // asks for after it to the line printed last before it in its section
+  // (the generator marks a section's last line in key order, which may be
+  // a later line of a group); before any, there is no page for them to end.
+  if (r.lastPrinted >= 0) {
+    Line& last = r.s.body[static_cast<size_t>(r.lastPrinted)];
+    last.breakAfter = last.breakAfter || line.integer(lines::kNewPgAfter) != 0;
+    last.resetAfter = last.resetAfter || line.integer(lines::kResetPgNo) != 0;
+  }
+  return false;
+}
+
+bool Builder::Prints(const LineRow& line, const SectionRun& r) const {
+  if (line.integer(lines::kSupress) != 0) return false;
   // A later line of a group with totals prints nothing of its own, nor
   // does a later text line of a row (another company's, consolidated).
   const int type = line.integer(lines::kRecType);
@@ -238,9 +265,15 @@ Status buildRunDocument(HostSession& session, const std::string& seqno, const La
   RunData run;
   Status st = readRunHead(session, seqno, &run, why);
   if (st != 0) return st;
+  // A user layout prints on the paper of the specification the run was
+  // made from.
+  const std::string specification = building::SpecificationOf(ctx);
+  if (layout.name.find('[') != std::string::npos) {
+    st = readSpecificationPaper(session, specification, &run.paper, why);
+    if (st != 0) return st;
+  }
   // The calculation columns matter only to a chart that plots the
   // columns the layout does not name.
-  const std::string specification = building::SpecificationOf(ctx);
   if (layout.chart != ChartKind::kNone && layout.chartColumns.empty() && !specification.empty()) {
     st = readCalculationColumns(session, specification, &run.calculationColumns, why);
     if (st != 0) return st;

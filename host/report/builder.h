@@ -33,7 +33,7 @@ namespace host::report::building {
 
 class Builder {
  public:
-  // The page of the layout (on the paper the run was laid out for) and
+  // The page of the layout (on the paper of Paper()) and
   // every section of the run's page header rows, in the order of their
   // numbers, with its page header and heading lines; a section that
   // cannot print keeps its failure. `run` and `layout` must outlive the
@@ -57,13 +57,33 @@ class Builder {
     std::set<std::string> printedGroups;  // the groups printed so far
     std::set<int32_t> printedTextRows;    // the rows whose text line printed so far
     bool first = true;                    // no line printed yet
+    std::ptrdiff_t lastPrinted = -1;      // the report line of s.body printed last
   };
+
+  // Whether `line` (its kLineSelectFields) of section r prints.
+  bool Prints(const LineRow& line, const SectionRun& r) const;
 
   // --- builder.cc ---
 
   // The document's page: title, layout, paper and orientation, fonts,
   // footers and margins of the layout.
   void Page();
+  // A paper: its code, width and height in thousandths of a twip, and
+  // whether those are portrait, to be turned for a landscape layout.
+  struct PaperChoice {
+    int code = kPaperLetter;
+    int64_t widthMilli = 0, heightMilli = 0;
+    bool turned = true;
+  };
+  // The paper the document prints on. A standard layout's own; for a
+  // user layout (which stands behind the letter layout of the
+  // orientation for want of a paper of its own) the paper of the run's
+  // report specification: its PAGESIZE (turned for landscape), or for a
+  // user-defined paper the user layout's own WIDTHxHEIGHT where it names
+  // one, else UDHORIZ by UDVERT (either as it prints); with no
+  // specification to ask, the paper of the table whose width the run was
+  // laid out for, else the layout's own.
+  PaperChoice Paper() const;
   // Section s from its page header row `head`: its description and
   // amount columns, page header and heading lines. 0; HOST_BAD_ARGUMENT
   // with *why_ set when the run cannot print on the layout's page (own

@@ -67,8 +67,10 @@ enum class TextKind { kPlain = 0, kHtml = 1, kRichText = 2 };
 // Rich text: groups { } keep the font they change; \b \i \ul \strike
 // (each ended by a trailing 0, \ulnone too), \plain (the cell's font) and
 // \cfN (colour N of the text's own {\colortbl ...}, 0 the cell's colour)
-// set it; \par and \line break the line; \'hh and \uN are characters,
-// \\ \{ \} the characters themselves. The header of a whole RTF
+// set it; \par and \line break the line; \'hh (in the code page 1252)
+// and \uN (a UTF-16 unit: a character beyond U+FFFF is the \uN of each of
+// its two surrogates) are characters, \\ \{ \} the characters
+// themselves. The header of a whole RTF
 // document ({\rtf1\ansi ..., the font, style and information groups) and
 // the control words of fonts, sizes and paragraph layout, which the cell
 // gives, are passed over.
@@ -116,7 +118,11 @@ struct Line {
   // A new page before or after the line; a page header line's breaks end
   // the section's lead pages (pages.h).
   bool breakBefore = false, breakAfter = false;
-  bool resetPageNumber = false;                     // the page this line starts is page 1
+  // A page header line: the page it starts is page 1.
+  bool resetPageNumber = false;
+  // A report line: the page after its own is page 1; its page ends after
+  // it (and the blank lines that follow it), as with breakAfter.
+  bool resetAfter = false;
   bool keepWithNext = false;                        // never the last line of a page
   int printPages = 0, fromPage = 1, toPage = 9999;  // 0 every page, 1 the first, 2 a range
   // Printed at the foot of its page: a page header line on every page it
@@ -187,7 +193,9 @@ struct PrintContext {
 // row (a description or title, written once per company) prints once per
 // section, where the row's first text line stands. The builder wants only
 // those first lines, and no suppressed line, so a run of many grouped
-// lines costs the memory of the lines it prints. The chart of a graph
+// lines costs the memory of the lines it prints; a line it does not want
+// passes the page break and page number it asks for after it (NEWPGAFTER,
+// RESETPGNO) to the line printed last before it in its section. The chart of a graph
 // layout plots the columns the layout names (chart.columns), else the
 // printed columns that are not among run.calculationColumns.
 class DocumentBuilder : public LineSink {

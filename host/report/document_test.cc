@@ -324,6 +324,12 @@ TEST(DocumentText, MarkupReadsIntoRunsAndAnythingElsePrintsAsItsText) {
       {TextKind::kRichText, "\\b Bold\\b0  plain \\i it\\i0", "b:Bold|: plain |i:it"},
       {TextKind::kRichText, "\\ul under\\ulnone , \\strike gone\\strike0", "u:under|:, |s:gone"},
       {TextKind::kRichText, "a\\line b\\'e9\\u8364? \\{x\\}", ":a\nb\xC3\xA9\xE2\x82\xAC {x}"},
+      // The code page's euro sign and quotes; a character beyond U+FFFF
+      // as its two surrogates (a surrogate alone is none).
+      {TextKind::kRichText, "\\'80\\'93q\\'94 \\'8d",
+       ":\xE2\x82\xAC\xE2\x80\x9Cq\xE2\x80\x9D \xC2\x8D"},
+      {TextKind::kRichText, "x\\u-10179?\\u-8704?y \\u-10179?z", ":x\xF0\x9F\x98\x80y z"},
+      {TextKind::kHtml, "&#128512;&#1;", ":\xF0\x9F\x98\x80\x01"},
       {TextKind::kRichText, "\\foo bar {\\*\\generator Me;}end", ":\\foo bar end"},
       {TextKind::kRichText, "x}{\\b bold", ":x}|b:bold"},
       {TextKind::kRichText, "\\cf1 red <b>", ":red <b>"},

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "chart.h"
+#include "host/paper.h"
 #include "pages.h"
 
 namespace host::report {
@@ -109,6 +110,27 @@ std::string sheetName(const Document& doc, const Section& s) {
   return "Section " + std::to_string(s.number);
 }
 
+int sheetPaperCode(const Document& doc) {
+  struct SheetPaper {
+    int paper, code;
+  };
+  // The smallest first.
+  static constexpr SheetPaper kPapers[] = {
+      {kPaperLetter, 1}, {kPaperA4, 9}, {kPaperLegal, 5}, {kPaperA3, 8}, {kPaperA2, 66}};
+  for (const SheetPaper& p : kPapers)
+    if (doc.paper == p.paper) return p.code;
+  // Within two twips, as the paper table's metric sizes are no whole
+  // number of twips.
+  const int64_t shorter = std::min(doc.pageWidthMilli, doc.pageHeightMilli) - 2000,
+                longer = std::max(doc.pageWidthMilli, doc.pageHeightMilli) - 2000;
+  for (const SheetPaper& p : kPapers) {
+    PaperSize size{};
+    paperSize(p.paper, kPortrait, &size);
+    if (size.widthMilli >= shorter && size.heightMilli >= longer) return p.code;
+  }
+  return 66;
+}
+
 namespace {
 
 std::vector<int32_t> Widths(const Section& s) {
@@ -119,8 +141,8 @@ std::vector<int32_t> Widths(const Section& s) {
 }
 
 // The row of line `l`. The rules and the fill of a page header line
-// across the page go on its cells (copies kept in *owned).
-GridRow RowOf(const Section& s, const Line& l, std::deque<Cell>* owned) {
+// across the page go on its cells (copies the grid `g` owns).
+GridRow RowOf(const Section& s, const Line& l, Grid* g) {
   GridRow r;
   r.line = &l;
   r.blank = l.kind == LineKind::kBlank || l.cells.empty();
@@ -130,7 +152,7 @@ GridRow RowOf(const Section& s, const Line& l, std::deque<Cell>* owned) {
       r.cells.push_back(FromCell(s, c));
       continue;
     }
-    Cell& copy = owned->emplace_back(c);
+    Cell& copy = g->own(c);
     copy.ruleTop = std::max(c.ruleTop, l.ruleTop);
     copy.ruleBottom = std::max(c.ruleBottom, l.ruleBottom);
     if (!c.filled && l.filled) {
@@ -190,7 +212,7 @@ Grid sheetGrid(const Document& doc, const Section& s, const Pagination& pages) {
     if (p.section != &s) continue;
     const size_t first = g.rows.size();
     const auto Put = [&](const PlacedLine& pl) {
-      g.rows.push_back(RowOf(s, *pl.line, &g.owned));
+      g.rows.push_back(RowOf(s, *pl.line, &g));
       g.rows.back().height = pl.h;
     };
     for (const PlacedLine& pl : p.top) Put(pl);
@@ -210,7 +232,7 @@ Grid sheetGrid(const Document& doc, const Section& s, const Pagination& pages) {
       base.font.family = doc.font;
       base.font.size = doc.fontSize;
       if (!audit.empty()) {
-        Cell& c = g.owned.emplace_back(base);
+        Cell& c = g.own(base);
         c.text = lastCol == 0 && !number.empty() ? audit + "   " + number : audit;
         GridCell gc;
         gc.cell = &c;
@@ -220,7 +242,7 @@ Grid sheetGrid(const Document& doc, const Section& s, const Pagination& pages) {
         r.cells.push_back(gc);
       }
       if (!number.empty() && (lastCol > 0 || audit.empty())) {
-        Cell& c = g.owned.emplace_back(base);
+        Cell& c = g.own(base);
         c.text = number;
         c.align = Align::kRight;
         GridCell gc;

@@ -14,7 +14,7 @@
 #ifndef HOST_REPORT_GRID_H
 #define HOST_REPORT_GRID_H
 
-#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +22,9 @@
 
 namespace host::report {
 
+// A cell of the grid. `cell` is the document's cell it prints, or one the
+// grid owns (Grid::own): either stays where it is for as long as the
+// document and the grid live, however the grid is moved.
 struct GridCell {
   int col = 0, lastCol = 0;  // lastCol > col: merged across
   const Cell* cell = nullptr;
@@ -43,14 +46,22 @@ struct Pagination;
 
 inline constexpr double kChartRowPoints = 15;  // a spreadsheet row of the default height
 
+// A grid moves (a vector of grids grows) but is never copied: the cells
+// it made for itself are held one by one on the heap, so that a move
+// leaves each where its grid cells point.
 struct Grid {
   std::string name;             // the worksheet's name (sheetName)
   std::vector<int32_t> widths;  // column widths in twips
   std::vector<GridRow> rows;
-  std::deque<Cell> owned;  // cells made for the grid: footers, page header lines with rules
+  // Cells made for the grid: footers, page header lines with rules, a
+  // chart's labels.
+  std::vector<std::unique_ptr<Cell>> owned;
   // A chart page (pages laid out with charts): the empty rows left for the
   // chart, from chartRow on, each a row of the default height.
   int chartRow = -1, chartRows = 0;
+
+  // A cell of the grid's own, made from `c`; it lives as long as the grid.
+  Cell& own(const Cell& c) { return *owned.emplace_back(std::make_unique<Cell>(c)); }
 };
 
 // The worksheet name of section `s` of `doc`: the report specification's
@@ -61,6 +72,14 @@ struct Grid {
 // a later one gets " (2)", " (3)", ...).
 inline constexpr size_t kMaxSheetName = 31;
 std::string sheetName(const Document& doc, const Section& s);
+
+// The paper a laid-out sheet of `doc` names in its page setup, as the
+// spreadsheet formats number their papers (the same table in XLS and
+// XLSX): letter 1, legal 5, A3 8, A4 9, A2 66. A paper of the report's own
+// size (a user-defined paper) names the smallest of these that holds the
+// page, either way round (a paper of the table's own size names that
+// paper), else A2; the sheet prints scaled to the page's width.
+int sheetPaperCode(const Document& doc);
 
 // The grid of section `s`, as laid out on the pages `pages` of `doc`. A
 // chart page of `pages` (paginated with charts) puts its page header lines,

@@ -2,8 +2,9 @@
 //
 // A layout file holds `key = value` lines ('#' starts a comment line):
 //
-//   paper          letter | legal | A4 | A3 | A2, or WIDTHxHEIGHT in twips
-//                  for a paper of its own (user layouts)
+//   paper          letter | legal | A4 | A3 | A2 (turned for landscape), or
+//                  WIDTHxHEIGHT in twips for a paper of its own (user
+//                  layouts), across and down as it prints
 //   orientation    portrait | landscape (standard layouts only: a user
 //                  layout takes the orientation of the layout it is named
 //                  behind)
@@ -58,8 +59,9 @@ enum class ChartRows { kCalculated, kAccounts, kAll };
 struct Layout {
   std::string name;  // as given ("QXLTRP01[QXLTRL02.rpt]")
   int paper = 0;     // paper code (host/paper.h); kPaperUser with the size below
-  int64_t paperWidthMilli = 12240000, paperHeightMilli = 15840000;  // portrait, 1/1000 twip
-  bool userPaper = false;                                           // the user layout set the paper
+  // 1/1000 twip: portrait for a named paper, as it prints for WIDTHxHEIGHT.
+  int64_t paperWidthMilli = 12240000, paperHeightMilli = 15840000;
+  bool userPaper = false;  // the user layout set the paper
   int orientation = 0;
   bool oriented = false;  // the layout file set the orientation (a standard layout)
   int32_t marginLeft = 1080, marginRight = 1080, marginTop = 1080, marginBottom = 1080;

@@ -44,6 +44,30 @@ std::string Utf8(uint32_t cp) {
   return s;
 }
 
+// The character of byte `b` in the code page 1252 of an RTF text (\'hh):
+// Latin-1 but for 0x80 to 0x9F, which hold the euro sign, quotes, dashes
+// and a few letters (the five the code page leaves free stay as they are).
+uint32_t Cp1252(unsigned b) {
+  static constexpr uint16_t kHigh[32] = {
+      0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+  return b >= 0x80 && b <= 0x9F ? kHigh[b - 0x80] : b;
+}
+
+// The character of the UTF-16 unit `param` of an RTF text's \uN (signed
+// 16-bit). A character beyond U+FFFF is two units, its surrogates: the
+// first is kept in *high and answers "", the second answers the character
+// (a surrogate alone is no character).
+std::string Utf16Unit(long param, uint32_t* high) {
+  const uint32_t unit = static_cast<uint32_t>(param < 0 ? param + 65536 : param) & 0xFFFF;
+  const uint32_t first = *high;
+  *high = unit >= 0xD800 && unit <= 0xDBFF ? unit : 0;
+  if (unit >= 0xDC00 && unit <= 0xDFFF && first != 0)
+    return Utf8(0x10000 + ((first - 0xD800) << 10) + (unit - 0xDC00));
+  return Utf8(unit);
+}
+
 std::string LowerAscii(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -286,7 +310,8 @@ std::vector<TextRun> RichText(const std::string& s, const FontSpec& base) {
   bool entryOpen = false;
   std::string pending;
   FontSpec pendingFont = base;
-  int skipChars = 0;  // the characters after a \uN that stand for it
+  int skipChars = 0;           // the characters after a \uN that stand for it
+  uint32_t highSurrogate = 0;  // the first half of a character beyond U+FFFF
   bool groupStart = false;
   const auto emit = [&](const std::string& t) {
     if (skipChars > 0) {
@@ -387,7 +412,7 @@ std::vector<TextRun> RichText(const std::string& s, const FontSpec& base) {
       else if (next == '\'' && i + 2 <= s.size() &&
                std::isxdigit(static_cast<unsigned char>(s[i])) &&
                std::isxdigit(static_cast<unsigned char>(s[i + 1]))) {
-        emit(Utf8(static_cast<uint32_t>(std::stoul(s.substr(i, 2), nullptr, 16))));
+        emit(Utf8(Cp1252(static_cast<unsigned>(std::stoul(s.substr(i, 2), nullptr, 16)))));
         i += 2;
       } else {
         emit(std::string("\\") + next);
@@ -441,7 +466,7 @@ std::vector<TextRun> RichText(const std::string& s, const FontSpec& base) {
     } else if (word == "uc") {
       st.uc = static_cast<int>(std::clamp<long>(param, 0, 8));
     } else if (word == "u" && hasParam) {
-      emit(Utf8(static_cast<uint32_t>(param < 0 ? param + 65536 : param)));
+      emit(Utf16Unit(param, &highSurrogate));
       skipChars = st.uc;
     } else if (kPassed.count(word) == 0) {
       emit(written);

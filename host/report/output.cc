@@ -111,13 +111,18 @@ Status writeFileWhole(const std::string& path, const Writer& write, std::string*
     return HOST_IO_ERROR;
   }
   Status st = 0;
-  {
+  try {
     FileSink sink(fd, path);
     st = write(&sink, why);
     if (st == 0 && !sink.finish()) {
       *why = sink.failure();
       st = HOST_IO_ERROR;
     }
+  } catch (...) {
+    // A writer that throws (out of memory) leaves no temporary file
+    // either; what it threw goes on to the caller.
+    ::unlink(tmp.c_str());
+    throw;
   }
   if (st == 0 && ::rename(tmp.c_str(), target.c_str()) != 0) {
     *why = "cannot write " + path + ": " + std::strerror(errno);

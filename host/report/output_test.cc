@@ -1,9 +1,9 @@
 // The writers' byte stream: every format fails when its stream refuses a
 // write anywhere in the file, with the stream's cause as its message; a
 // file is replaced only when it was written whole, and a failure of any
-// kind (a writer, a full device, a file shortened behind the writer's back,
-// a target that is no regular file) leaves the old file byte for byte and
-// no temporary file.
+// kind (a writer that fails or throws, a full device, a file shortened
+// behind the writer's back, a target that is no regular file) leaves the
+// old file byte for byte and no temporary file.
 #include "host/output.h"
 
 #include <fcntl.h>
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <set>
 
 #include "writers.h"
@@ -254,6 +255,26 @@ TEST(WriteFileWhole, ReplacesTheFileOnlyWhenItIsWhole) {
       << why;
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(Content(file), "new");
+}
+
+// A writer that throws (memory runs out half-way) leaves the old file
+// byte for byte and no temporary file; the exception reaches the caller.
+TEST(WriteFileWhole, AWriterThatThrowsLeavesNoTemporaryFile) {
+  Scratch scratch;
+  ASSERT_FALSE(scratch.path.empty());
+  const std::string file = scratch.path + "/statement.xls";
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << "the old statement\n";
+  std::string why;
+  EXPECT_THROW(writeFileWhole(
+                   file,
+                   [](ByteSink* out, std::string*) -> Status {
+                     out->write("half", 4);
+                     throw std::bad_alloc();
+                   },
+                   &why),
+               std::bad_alloc);
+  EXPECT_EQ(Names(scratch.path), std::set<std::string>{"statement.xls"});
+  EXPECT_EQ(Content(file), "the old statement\n");
 }
 
 // Targets that are no regular file are refused before anything is written,

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace host::report {
 namespace {
@@ -196,9 +197,13 @@ class Paginator {
   // where its report lines must stop (limit_).
   void Frame(const Section& s, const std::vector<const Line*>& header, bool bare, PrintedPage* p);
   // Starts a page of section `s` with the page header lines `header`
-  // (and the headings unless `bare`); `reset` numbers it 1.
+  // (and the headings unless `bare`); `reset`, or a report line before it
+  // that asked for it (resetNext_), numbers it 1.
   PrintedPage& NewPage(const Section& s, const std::vector<const Line*>& header, bool bare,
                        bool reset);
+  // The report lines of section `s` on its statement pages, from the page
+  // last started, each new page under the page header lines `header`.
+  void Body(const Section& s, const std::vector<const Line*>& header);
   // Puts report line `l` at the foot of `page`, under the report lines at
   // its foot so far and above the page header lines printed there.
   void AtFoot(PrintedPage* page, const Line& l);
@@ -211,6 +216,7 @@ class Paginator {
   double y_ = 0, limit_ = 0;
   size_t footLines_ = 0;  // the report lines at the foot of the page being laid out
   int group_ = -1;
+  bool resetNext_ = false;  // a report line asked that the next page be page 1
   std::vector<int> groupOf_;
   std::map<const Line*, double> heights_;
 };
@@ -248,12 +254,13 @@ PrintedPage& Paginator::NewPage(const Section& s, const std::vector<const Line*>
                                 bool reset) {
   PrintedPage p;
   p.section = &s;
-  if (p_.pages.empty() || reset) {
+  if (p_.pages.empty() || reset || resetNext_) {
     p.number = 1;
     ++group_;
   } else {
     p.number = p_.pages.back().number + 1;
   }
+  resetNext_ = false;
   Frame(s, header, bare, &p);
   p_.pages.push_back(std::move(p));
   groupOf_.push_back(group_);
@@ -314,32 +321,26 @@ void Paginator::AtFoot(PrintedPage* page, const Line& l) {
   }
 }
 
-Pagination Paginator::Run() {
-  for (const Section& s : d_.sections) {
-    const std::vector<HeaderPart> parts = SplitHeader(s);
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
-      if (parts[i].lines.empty()) continue;
-      NewPage(s, parts[i].lines, true, parts[i].reset).lead = true;
-    }
-    const std::vector<const Line*>& header = parts.back().lines;
-    const bool firstReset =
-        parts.back().reset || (!s.body.empty() && s.body.front().resetPageNumber);
-    NewPage(s, header, false, firstReset);
-    for (size_t i = 0; i < s.body.size(); ++i) {
-      const Line& l = s.body[i];
-      PrintedPage* page = &p_.pages.back();
-      if (l.breakBefore && !page->body.empty())
-        page = &NewPage(s, header, false, l.resetPageNumber);
-      const double h = Height(l);
-      if (l.atBottom) {
-        // A line printed at the foot of its page (with its blank lines):
-        // on the next page when the report lines left no room for it.
-        if (y_ + h > limit_ && !page->body.empty()) page = &NewPage(s, header, false, false);
-        AtFoot(page, l);
-        if (l.breakAfter && i + 1 < s.body.size() && !s.body[i + 1].breakBefore)
-          NewPage(s, header, false, s.body[i + 1].resetPageNumber);
-        continue;
-      }
+void Paginator::Body(const Section& s, const std::vector<const Line*>& header) {
+  // A new page a line asks for after it (NEWPGAFTER, RESETPGNO) starts at
+  // the next line that is no blank line of the body: the blank lines after
+  // the line stay on its page, and after a section's last line the next
+  // section's first page is that page.
+  bool breakPending = false;
+  for (size_t i = 0; i < s.body.size(); ++i) {
+    const Line& l = s.body[i];
+    PrintedPage* page = &p_.pages.back();
+    const bool blankBody = l.kind == LineKind::kBlank && !l.atBottom;
+    if ((l.breakBefore || (breakPending && !blankBody)) && !page->body.empty())
+      page = &NewPage(s, header, false, false);
+    breakPending = breakPending && blankBody;
+    const double h = Height(l);
+    if (l.atBottom) {
+      // A line printed at the foot of its page (with its blank lines):
+      // on the next page when the report lines left no room for it.
+      if (y_ + h > limit_ && !page->body.empty()) page = &NewPage(s, header, false, false);
+      AtFoot(page, l);
+    } else {
       // A line kept with the next (a title) goes to the next page unless
       // it, the lines kept with it (and the blank lines after them) and
       // the first line after them all fit; a run longer than a page is
@@ -358,11 +359,29 @@ Pagination Paginator::Run() {
       }
       page->body.push_back(PlacedLine{&l, y_, h});
       y_ += h;
-      if (l.breakAfter && i + 1 < s.body.size() && !s.body[i + 1].breakBefore)
-        NewPage(s, header, false, s.body[i + 1].resetPageNumber);
     }
-    if (charts_ && s.chart.kind != ChartKind::kNone && !s.chart.series.empty())
+    breakPending = breakPending || l.breakAfter || l.resetAfter;
+    resetNext_ = resetNext_ || l.resetAfter;
+  }
+}
+
+Pagination Paginator::Run() {
+  for (const Section& s : d_.sections) {
+    const std::vector<HeaderPart> parts = SplitHeader(s);
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+      if (parts[i].lines.empty()) continue;
+      NewPage(s, parts[i].lines, true, parts[i].reset).lead = true;
+    }
+    const std::vector<const Line*>& header = parts.back().lines;
+    NewPage(s, header, false, parts.back().reset);
+    Body(s, header);
+    if (charts_ && s.chart.kind != ChartKind::kNone && !s.chart.series.empty()) {
+      // The chart page closes its section: a new page number the section's
+      // last line asks for starts on the next section's first page.
+      const bool reset = std::exchange(resetNext_, false);
       NewPage(s, header, true, false).chart = true;
+      resetNext_ = reset;
+    }
   }
   std::map<int, int> counts;
   for (int g : groupOf_) ++counts[g];

@@ -19,9 +19,16 @@
 // page stop above it; when the page has no room left for it, it prints at
 // the foot of the next page.
 //
+// A report line's new page comes before it (NEWPGBEFOR) or after it
+// (NEWPGAFTER): then the next page starts at the next line that is no
+// blank line, the blank lines after the line staying on its page.
+//
 // Page numbers run on from section to section and start again at 1 on
-// the page where a line (a page header line or a report line) asks for
-// it; "of N" counts the pages numbered together.
+// the page a page header line asks for, and on the page after the one a
+// report line asking for it (RESETPGNO) prints on: that line ends its
+// page as with NEWPGAFTER, and after a section's last line the page is
+// the next section's first (past the section's own chart page). "of N"
+// counts the pages numbered together.
 #ifndef HOST_REPORT_PAGES_H
 #define HOST_REPORT_PAGES_H
 

@@ -97,8 +97,9 @@ struct Printed {
   Family family = Family::kOne;
 };
 
-// QX0400: the report lines. The first five are the fields a LineSink
-// sees before it asks for a line (kLineSelectFields, run.h).
+// QX0400: the report lines. The first five, NEWPGAFTER and RESETPGNO are
+// the fields a LineSink sees before it asks for a line (kLineSelectFields,
+// run.h).
 struct LineView {
   static constexpr const char* kViewId = "QX0400";
   static constexpr Printed kFields[] = {

@@ -26,15 +26,24 @@
 namespace host::report {
 namespace {
 
-// Text as RTF: the control characters \ { } escaped, every character
-// beyond ASCII as \'hh (Latin-1) or \uN? (beyond Latin-1).
+// Text as RTF: the characters RTF reserves (\ { }) escaped, a control
+// character but tab and line end (which print as a blank) as \'hh, every
+// other character beyond ASCII as \'hh (Latin-1 past its controls) or
+// \uN? (one UTF-16 unit, N signed 16-bit; a character beyond U+FFFF as its
+// two surrogates).
 std::string Escape(const std::string& utf8) {
   std::string out;
+  char buf[24];
+  const auto Unit = [&](uint32_t unit) {
+    std::snprintf(buf, sizeof buf, "\\u%d?",
+                  unit <= 0x7FFF ? static_cast<int>(unit) : static_cast<int>(unit) - 65536);
+    out += buf;
+  };
   for (size_t i = 0; i < utf8.size();) {
     const unsigned char c = static_cast<unsigned char>(utf8[i]);
     uint32_t cp = c;
     size_t n = 1;
-    if (c >= 0xF0 && i + 3 < utf8.size() + 0) {
+    if (c >= 0xF0 && i + 3 < utf8.size()) {
       cp = ((c & 0x07u) << 18) | ((utf8[i + 1] & 0x3Fu) << 12) | ((utf8[i + 2] & 0x3Fu) << 6) |
            (utf8[i + 3] & 0x3Fu);
       n = 4;
@@ -46,21 +55,22 @@ std::string Escape(const std::string& utf8) {
       n = 2;
     }
     i += n;
-    char buf[24];
     if (cp == '\\' || cp == '{' || cp == '}') {
       out += '\\';
       out += static_cast<char>(cp);
-    } else if (cp < 0x20) {
+    } else if (cp == '\t' || cp == '\n' || cp == '\r') {
       out += ' ';
-    } else if (cp < 0x80) {
+    } else if (cp >= 0x20 && cp < 0x7F) {
       out += static_cast<char>(cp);
-    } else if (cp <= 0xFF) {
+    } else if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
+      // Where the document's code page (1252) is Latin-1.
       std::snprintf(buf, sizeof buf, "\\'%02x", cp);
       out += buf;
+    } else if (cp <= 0xFFFF) {
+      Unit(cp);
     } else {
-      std::snprintf(buf, sizeof buf, "\\u%d?",
-                    cp <= 0x7FFF ? static_cast<int>(cp) : static_cast<int>(cp) - 65536);
-      out += buf;
+      Unit(0xD800 + ((cp - 0x10000) >> 10));
+      Unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
     }
   }
   return out;

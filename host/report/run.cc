@@ -2,7 +2,7 @@
 //
 // Map: the printed-field tables; resolving them against a view (RunView);
 // the run's page header rows, totals and headings; the calculation columns
-// of its column set; the report lines.
+// of its column set; its specification's paper; the report lines.
 #include "run.h"
 
 #include <array>
@@ -14,7 +14,9 @@
 #include <memory>
 #include <unordered_map>
 
+#include "host/decimal.h"
 #include "host/host_session.h"
+#include "host/paper.h"
 #include "host/runs.h"
 #include "host/runtime.h"
 
@@ -298,6 +300,54 @@ Status readCalculationColumns(HostSession& session, const std::string& reportId,
     return st;
   }
   *out = std::move(found);
+  return 0;
+}
+
+Status readSpecificationPaper(HostSession& session, const std::string& reportId,
+                              SpecificationPaper* out, std::string* why) {
+  *out = SpecificationPaper{};
+  if (reportId.empty()) return 0;
+  std::unique_ptr<HostView> spec, options;
+  const LinkId link = session.companyLink();
+  if (session.openView("QX0190", link, &spec) != 0) {
+    session.clearErrors();
+    return 0;
+  }
+  Status st = spec->init();
+  if (!isError(st)) st = spec->put("REPTDEFID", reportId);
+  if (!isError(st)) st = spec->read();
+  if (Unknown(st)) {
+    session.clearErrors();
+    return 0;
+  }
+  PageSetup page;
+  std::string text[4];
+  const char* const kFields[] = {"PAGESIZE", "ORIENTATN", "UDHORIZ", "UDVERT"};
+  for (int i = 0; i < 4 && !isError(st); ++i) st = spec->get(kFields[i], &text[i]);
+  if (isError(st)) {
+    *why = "cannot read the paper of the report specification " + reportId;
+    return st;
+  }
+  page.paper = static_cast<int>(std::strtol(text[0].c_str(), nullptr, 10));
+  page.orientation = static_cast<int>(std::strtol(text[1].c_str(), nullptr, 10));
+  // The options' measuring unit; a company without options measures in
+  // inches, as the report specification view does.
+  std::string units = "1";
+  if (session.openView("QX0001", link, &options) != 0 || isError(options->init()) ||
+      isError(options->read()) || isError(options->get("UNITS", &units))) {
+    units = "1";
+    session.clearErrors();
+  }
+  page.unitTwipsMilli = std::strtol(units.c_str(), nullptr, 10) == 1 ? 1440000 : 566929;
+  const std::pair<const std::string*, int64_t*> lengths[] = {{&text[2], &page.userWidth},
+                                                             {&text[3], &page.userHeight}};
+  for (const auto& [value, length] : lengths) {
+    unsigned char packed[10] = {};
+    if (isError(decFromText(packed, sizeof packed, 3, value->c_str())) ||
+        isError(decToScaled64(packed, sizeof packed, length)))
+      *length = 0;  // no paper: printedPaper refuses it
+  }
+  if (printedPaper(page, &out->size)) out->code = page.paper;
   return 0;
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "host/paper.h"
 #include "host/status.h"
 #include "printed.h"
 
@@ -29,6 +30,16 @@ namespace host::report {
 // The printed fields of output view `viewId` ("QX0400" ... "QX0415"), in
 // slot order (the order a row's block holds them); empty for another view.
 std::vector<std::string> printedFields(const std::string& viewId);
+
+// The paper a report specification asks for: its PAGESIZE (`code`) and
+// that paper as it prints in the specification's orientation, in
+// thousandths of a twip (host::printedPaper: for a user-defined paper,
+// UDHORIZ across and UDVERT down). `code` kPaperNotKnown: no
+// specification to ask.
+struct SpecificationPaper {
+  int code = kPaperNotKnown;
+  PaperSize size{};
+};
 
 // The rows of a run that every page needs, read whole: the page header
 // rows, the group totals and the column heading lines. The report lines
@@ -43,11 +54,17 @@ struct RunData {
   // with, when known (readCalculationColumns): amounts worked out from the
   // other columns, such as a total beside the periods.
   std::set<int> calculationColumns;
+  // The paper of the report specification the run was made from, when
+  // known (readSpecificationPaper).
+  SpecificationPaper paper;
 };
 
-// The fields of a report line that LineSink::wants sees.
+// The fields of a report line that LineSink::wants sees: those that say
+// whether it prints, and the page break and page number it asks for after
+// it, which a line that prints nothing passes on.
 inline constexpr Slot<LineView, Family::kOne> kLineSelectFields[] = {
-    lines::kSectNo, lines::kSupress, lines::kRecType, lines::kGroupBy, lines::kRowSeq};
+    lines::kSectNo, lines::kSupress,    lines::kRecType,  lines::kGroupBy,
+    lines::kRowSeq, lines::kNewPgAfter, lines::kResetPgNo};
 
 // Takes the report lines (QX0400) of a run, in key order, as they are read.
 class LineSink {
@@ -75,6 +92,17 @@ Status readRunHead(HostSession& session, const std::string& seqno, RunData* out,
 // failed.
 Status readCalculationColumns(HostSession& session, const std::string& reportId, std::set<int>* out,
                               std::string* why);
+
+// The paper of report specification `reportId` (QX0190's PAGESIZE,
+// ORIENTATN, UDHORIZ and UDVERT, the lengths in the options' measuring
+// unit: QX0001 UNITS 1 inches, any other centimetres, inches without
+// options) into *out. 0 with out->code kPaperNotKnown when the company has
+// no such specification or views, the user may not read them, or the
+// paper is none host::printedPaper knows (a value the view refuses, stored
+// behind its back: the generator refuses it); the views' statuses
+// otherwise, with *why saying what failed.
+Status readSpecificationPaper(HostSession& session, const std::string& reportId,
+                              SpecificationPaper* out, std::string* why);
 
 // Reads the report lines of run `seqno` into `sink` (not null): each
 // line in one block get, its kLineSelectFields converted first, the rest

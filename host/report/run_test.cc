@@ -113,7 +113,8 @@ TEST(PrintedFields, HandlesReadTheFieldTheirSlotHolds) {
   EXPECT_EQ(printedFields("QX0405").size(), printedWidth<TotalView>());
   EXPECT_EQ(printedFields("QX0412").size(), printedWidth<HeadingView>());
   // The fields a line's wants sees.
-  const char* const kSelect[] = {"SECTNO", "SUPRESS", "RECTYPE", "GROUPBY", "ROWSEQ"};
+  const char* const kSelect[] = {"SECTNO", "SUPRESS",    "RECTYPE",  "GROUPBY",
+                                 "ROWSEQ", "NEWPGAFTER", "RESETPGNO"};
   ASSERT_EQ(std::size(kLineSelectFields), std::size(kSelect));
   const std::vector<std::string> line = printedFields("QX0400");
   for (size_t i = 0; i < std::size(kSelect); ++i)

@@ -44,7 +44,8 @@ Status writeXls(const Document& doc, bool dataOnly, ByteSink* out, std::string* 
 // archive's closing record, go into `out`.
 Status writeXlsx(const Document& doc, ByteSink* out, std::string* why);
 
-// `utf8` as RTF text: \ { } escaped, non-ASCII characters as \'hh or \uN?.
+// `utf8` as RTF text: \ { } escaped, control characters and non-ASCII
+// characters as \'hh or \uN? (beyond U+FFFF a surrogate pair).
 std::string rtfEscape(const std::string& utf8);
 
 // True when an installed font answers the family `family` by that name.

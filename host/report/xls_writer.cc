@@ -2,9 +2,9 @@
 // compound file written with libgsf (writers.h).
 //
 // Map: the record buffer; fonts, number formats, palette and cell formats
-// (XF) collected from the grids; the workbook globals (with the sheets'
-// stream offsets patched in when the sheets are written); one sheet per
-// section; the shared string table; writeXls.
+// (XF) collected as the sheets are written; the workbook globals (with the
+// sheets' stream offsets patched in when the sheets are written); one
+// sheet per section; the shared string table; writeXls.
 //
 // A marked-up text is a rich string of the shared string table: a
 // formatting run (a font of the font table) where each of its runs starts.
@@ -260,10 +260,12 @@ Buffer Anchor(const Grid& g, const ChartPicture& p) {
 class Workbook {
  public:
   Workbook(const Document& doc, bool dataOnly) : doc_(doc), dataOnly_(dataOnly) {}
-  // Lays the sheets out, makes the charts' pictures and collects the
-  // fonts, formats and cell formats. False (and *why) when a chart's
-  // picture cannot be drawn.
+  // Lays the sheets out and makes the charts' pictures. False (and *why)
+  // when a chart's picture cannot be drawn.
   bool Make(std::string* why);
+  // The workbook stream: the sheets are written first, collecting the
+  // fonts, formats and cell formats their cells take, then the globals
+  // that list them.
   std::vector<unsigned char> Bytes();
 
  private:
@@ -372,7 +374,6 @@ class Workbook {
   std::vector<Grid> grids_;
   std::vector<ChartPicture> pictures_;  // per grid; no PNG: no chart
   std::vector<unsigned> drawings_;      // per grid: its drawing's number, 0 for none
-  std::map<const GridCell*, int> xfOf_;
   std::vector<FontKey> fonts_;
   std::map<FontKey, int> fontIndex_;
   std::vector<std::string> formats_;
@@ -413,9 +414,6 @@ bool Workbook::Make(std::string* why) {
   // Fonts 0..3 are the default font (index 4 is never used in BIFF).
   FontKey dflt{doc_.font, static_cast<int>(doc_.fontSize * 20), 0x7FFF, false, false, false, false};
   for (int i = 0; i < 4; ++i) fonts_.push_back(dflt);
-  for (Grid& g : grids_)
-    for (GridRow& r : g.rows)
-      for (GridCell& c : r.cells) xfOf_[&c] = Xf(c);
   return true;
 }
 
@@ -591,13 +589,7 @@ void Workbook::PageSetup(Stream* s, const Grid& g) {
     b.F64(twips / 1440.0);
     s->Record(id, b);
   }
-  // The paper's code in the spreadsheet's table of paper sizes (letter
-  // for a paper of the report's own size).
-  const unsigned paper = doc_.paper == kPaperLegal ? 5
-                         : doc_.paper == kPaperA4  ? 9
-                         : doc_.paper == kPaperA3  ? 8
-                         : doc_.paper == kPaperA2  ? 66
-                                                   : 1;
+  const unsigned paper = static_cast<unsigned>(sheetPaperCode(doc_));
   b = Buffer();
   // Scale 100, first page 1, fit to one page wide and as many high as the
   // page breaks make.
@@ -680,7 +672,7 @@ void Workbook::Sheet(Stream* s, size_t index) {
       s->Record(rec::kRow, b);
     }
     for (const GridCell& cell : row.cells) {
-      const unsigned xf = static_cast<unsigned>(xfOf_.at(&cell));
+      const unsigned xf = static_cast<unsigned>(Xf(cell));
       b = Buffer();
       b.U16(static_cast<unsigned>(r)), b.U16(static_cast<unsigned>(cell.col)), b.U16(xf);
       if (cell.numeric) {

@@ -8,6 +8,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -36,16 +37,32 @@ uint8_t Border(int rule) {
   }
 }
 
-uint8_t PaperCode(int paper) {
-  switch (paper) {
-    case kPaperLegal: return 5;
-    case kPaperA4: return 9;
-    case kPaperA3: return 8;
-    default: return 1;
-  }
-}
-
 int32_t ColorOf(const Rgb& c) { return (c.r << 16) | (c.g << 8) | c.b; }
+
+// `text` as a workbook's string holds it, so that a reader gives back the
+// text as it was: a control character but tab and line feed (which no
+// XML text may hold, or which XML turns into a line feed) as _xHHHH_, and
+// a text of that very form already in `text` with its underscore as
+// _x005F_. libxlsxwriter escapes the characters XML reserves itself, and
+// control characters only in plain strings, never in a rich string's runs.
+std::string SheetText(const std::string& text) {
+  const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  std::string out;
+  char code[8];
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 && c != '\t' && c != '\n') {
+      std::snprintf(code, sizeof code, "_x%04X_", c);
+      out += code;
+    } else if (c == '_' && i + 6 < text.size() && text[i + 1] == 'x' && hex(text[i + 2]) &&
+               hex(text[i + 3]) && hex(text[i + 4]) && hex(text[i + 5]) && text[i + 6] == '_') {
+      out += "_x005F_";
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
 
 // A percentage cell holds its fraction under a percent format, as a
 // spreadsheet keeps percentages: 12.5% is 0.125 shown through "0.0%", so
@@ -232,7 +249,7 @@ void AddChart(lxw_workbook* wb, lxw_worksheet* ws, Formats* formats, const Docum
   if (chart == nullptr) return;
   if (!ch.title.empty()) chart_title_set_name(chart, ch.title.c_str());
   const int labelRow = g->chartRow;
-  Cell& label = g->owned.emplace_back();
+  Cell& label = g->own(Cell());
   label.font.family = doc.font;
   label.font.size = doc.fontSize;
   label.align = Align::kCenter;
@@ -241,7 +258,7 @@ void AddChart(lxw_workbook* wb, lxw_worksheet* ws, Formats* formats, const Docum
   labelCell.cell = &label;
   for (size_t k = 0; k < cols.size() && k < ch.categories.size(); ++k)
     worksheet_write_string(ws, static_cast<lxw_row_t>(labelRow), static_cast<lxw_col_t>(cols[k]),
-                           ch.categories[k].c_str(), formats->Of(labelCell));
+                           SheetText(ch.categories[k]).c_str(), formats->Of(labelCell));
   const std::string categories = CellsFormula(g->name, labelRow, cols);
   // The series, and their values as the sheet holds them (a percentage
   // as its fraction), over which the value axis is laid.
@@ -285,6 +302,62 @@ void AddChart(lxw_workbook* wb, lxw_worksheet* ws, Formats* formats, const Docum
   worksheet_insert_chart_opt(ws, static_cast<lxw_row_t>(first), 0, chart, &options);
 }
 
+// The page setup of sheet `ws` of grid `g`, from the PDF's page: the
+// paper, orientation and margins, the columns' widths; the pages are laid
+// out in the sheet, each after a page break, and it prints one page wide.
+void SheetSetup(lxw_worksheet* ws, const Document& doc, const Grid& g) {
+  worksheet_set_paper(ws, static_cast<uint8_t>(sheetPaperCode(doc)));
+  if (doc.orientation == kLandscape) worksheet_set_landscape(ws);
+  else worksheet_set_portrait(ws);
+  worksheet_set_margins(ws, doc.marginLeft / 1440.0, doc.marginRight / 1440.0,
+                        doc.marginTop / 1440.0, doc.marginBottom / 1440.0);
+  for (size_t c = 0; c < g.widths.size(); ++c)
+    worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                         g.widths[c] / 105.0, nullptr);
+  worksheet_fit_to_pages(ws, 1, 0);
+}
+
+// Grid cell `written` into row `rr` of sheet `ws`: a number, a text, or a
+// marked-up text as a rich string, each run in its font; over a merged
+// range when it spans columns.
+void WriteCell(lxw_worksheet* ws, Formats* formats, lxw_row_t rr, const GridCell& written) {
+  const GridCell cell = AsWritten(written);
+  lxw_format* f = formats->Of(cell);
+  const lxw_col_t c = static_cast<lxw_col_t>(cell.col);
+  const Cell* rich = cell.cell != nullptr && !cell.cell->runs.empty() ? cell.cell : nullptr;
+  if (rich != nullptr && rich->runs.size() == 1) {
+    // One run: a plain string in the run's font.
+    Cell one = *rich;
+    one.font = rich->runs.front().font;
+    one.runs.clear();
+    GridCell g = cell;
+    g.cell = &one;
+    f = formats->Of(g);
+    rich = nullptr;
+  }
+  if (rich != nullptr) {
+    std::vector<std::string> texts;
+    for (const TextRun& r : rich->runs) texts.push_back(SheetText(r.text));
+    std::vector<lxw_rich_string_tuple> parts;
+    for (size_t k = 0; k < texts.size(); ++k)
+      parts.push_back(lxw_rich_string_tuple{formats->OfFont(rich->runs[k].font),
+                                            const_cast<char*>(texts[k].c_str())});
+    std::vector<lxw_rich_string_tuple*> list;
+    for (lxw_rich_string_tuple& t : parts) list.push_back(&t);
+    list.push_back(nullptr);
+    if (cell.lastCol > cell.col)
+      worksheet_merge_range(ws, rr, c, rr, static_cast<lxw_col_t>(cell.lastCol), "", f);
+    worksheet_write_rich_string(ws, rr, c, list.data(), f);
+  } else if (cell.numeric) {
+    worksheet_write_number(ws, rr, c, cell.number, f);
+  } else if (cell.lastCol > cell.col) {
+    worksheet_merge_range(ws, rr, c, rr, static_cast<lxw_col_t>(cell.lastCol),
+                          SheetText(cell.text).c_str(), f);
+  } else if (!cell.text.empty()) {
+    worksheet_write_string(ws, rr, c, SheetText(cell.text).c_str(), f);
+  }
+}
+
 // The workbook of `doc` written by libxlsxwriter into the file `path`;
 // *cause receives the errno of a failed close (0 when there is none).
 Status WriteWorkbook(const Document& doc, const std::string& path, int* cause, std::string* why) {
@@ -312,60 +385,14 @@ Status WriteWorkbook(const Document& doc, const std::string& path, int* cause, s
       *why = "libxlsxwriter cannot add the worksheet " + g.name;
       return HOST_IO_ERROR;
     }
-    worksheet_set_paper(ws, PaperCode(doc.paper));
-    if (doc.orientation == kLandscape) worksheet_set_landscape(ws);
-    else worksheet_set_portrait(ws);
-    worksheet_set_margins(ws, doc.marginLeft / 1440.0, doc.marginRight / 1440.0,
-                          doc.marginTop / 1440.0, doc.marginBottom / 1440.0);
-    for (size_t c = 0; c < g.widths.size(); ++c)
-      worksheet_set_column(ws, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
-                           g.widths[c] / 105.0, nullptr);
-    // The pages are laid out in the sheet, each after a page break; the
-    // sheet prints one page wide.
-    worksheet_fit_to_pages(ws, 1, 0);
+    SheetSetup(ws, doc, g);
     std::vector<lxw_row_t> breaks;
     for (size_t r = 0; r < g.rows.size(); ++r) {
       const GridRow& row = g.rows[r];
       const lxw_row_t rr = static_cast<lxw_row_t>(r);
       if (row.pageBreakBefore && r > 0) breaks.push_back(rr);
       if (const double h = RowHeight(row); h > 0) worksheet_set_row(ws, rr, h, nullptr);
-      for (const GridCell& written : row.cells) {
-        const GridCell cell = AsWritten(written);
-        lxw_format* f = formats.Of(cell);
-        const lxw_col_t c = static_cast<lxw_col_t>(cell.col);
-        const Cell* rich = cell.cell != nullptr && !cell.cell->runs.empty() ? cell.cell : nullptr;
-        if (rich != nullptr && rich->runs.size() == 1) {
-          // One run: a plain string in the run's font.
-          Cell one = *rich;
-          one.font = rich->runs.front().font;
-          one.runs.clear();
-          GridCell g = cell;
-          g.cell = &one;
-          f = formats.Of(g);
-          rich = nullptr;
-        }
-        if (rich != nullptr) {
-          // A marked-up text: a rich string, each run in its font, over a
-          // merged range when it spans columns.
-          std::vector<lxw_rich_string_tuple> parts;
-          for (const TextRun& r : rich->runs)
-            parts.push_back(
-                lxw_rich_string_tuple{formats.OfFont(r.font), const_cast<char*>(r.text.c_str())});
-          std::vector<lxw_rich_string_tuple*> list;
-          for (lxw_rich_string_tuple& t : parts) list.push_back(&t);
-          list.push_back(nullptr);
-          if (cell.lastCol > cell.col)
-            worksheet_merge_range(ws, rr, c, rr, static_cast<lxw_col_t>(cell.lastCol), "", f);
-          worksheet_write_rich_string(ws, rr, c, list.data(), f);
-        } else if (cell.numeric) {
-          worksheet_write_number(ws, rr, c, cell.number, f);
-        } else if (cell.lastCol > cell.col) {
-          worksheet_merge_range(ws, rr, c, rr, static_cast<lxw_col_t>(cell.lastCol),
-                                cell.text.c_str(), f);
-        } else if (!cell.text.empty()) {
-          worksheet_write_string(ws, rr, c, cell.text.c_str(), f);
-        }
-      }
+      for (const GridCell& cell : row.cells) WriteCell(ws, &formats, rr, cell);
     }
     if (g.chartRow >= 0) AddChart(wb, ws, &formats, doc, s, &g);
     if (!breaks.empty()) {

@@ -830,7 +830,7 @@ for row in ws.iter_rows(max_col=1):
 
 // 150 account lines: several pages, the page header and the column heading
 // on every page, "Page n of N" counting each part of the run, restarting
-// at the line that asks for it.
+// on the page after the line that asks for it, which ends its page.
 TEST_F(ReportEngine, LongRunRepeatsHeadingsAndRestartsPageNumbers) {
   WriteHead("42", 1, {{"XPOSA", "4320"}, {"WDTHA", "1780"}, {"SWRPTOPTNS", "0"}});
   Insert("QX0411", {{"SEQNO", "42"}, {"SECTNO", "1"}, {"COLA", "Amount"}, {"WDTHA", "1780"}});
@@ -860,8 +860,8 @@ TEST_F(ReportEngine, LongRunRepeatsHeadingsAndRestartsPageNumbers) {
   for (const Word& w : words)
     if (w.text.rfind("Account", 0) == 0) pageOf[std::atoi(w.text.c_str() + 7)] = w.page;
   ASSERT_EQ(pageOf.size(), static_cast<size_t>(kLines));
-  EXPECT_GT(pageOf[kReset], pageOf[kReset - 1]) << "the reset line starts a page";
-  const int firstPart = pageOf[kReset - 1], secondPart = pages - firstPart;
+  EXPECT_GT(pageOf[kReset + 1], pageOf[kReset]) << "the reset line ends a page";
+  const int firstPart = pageOf[kReset], secondPart = pages - firstPart;
   for (int p = 1; p <= pages; ++p) {
     SCOPED_TRACE(p);
     const std::string text = PageText(words, p);
@@ -1533,24 +1533,26 @@ TEST_F(ReportPages, PageHeaderLinesPrintOnTheirPagesInEveryFormat) {
   EXPECT_EQ(pages[0].markers, std::set<std::string>{"Cover"});
   EXPECT_EQ(pages[0].number, "Page 1 of 1");
   EXPECT_EQ(pages[0].firstAccount, 0);
-  // The statement: page numbers from 1, restarting at the reset line.
+  // The statement: page numbers from 1, restarting on the page after the
+  // reset line, which ends its page.
   int part = 1, firstOfPart = 1, accounts = 0;
   std::vector<int> partSizes;
   for (size_t p = 1; p < pages.size(); ++p) {
-    if (pages[p].firstAccount == kPagedReset) {
+    if (pages[p].firstAccount == kPagedReset + 1) {
+      EXPECT_EQ(pages[p - 1].lastAccount, kPagedReset);
       partSizes.push_back(static_cast<int>(p) - firstOfPart);
       firstOfPart = static_cast<int>(p);
       ++part;
     }
   }
   partSizes.push_back(static_cast<int>(pages.size()) - firstOfPart);
-  ASSERT_EQ(part, 2) << "the reset line starts a page";
+  ASSERT_EQ(part, 2) << "the reset line ends a page";
   int expectedLine = 1;
   bool brokeBefore = false;
   for (size_t p = 1; p < pages.size(); ++p) {
     brokeBefore = brokeBefore || pages[p].firstAccount == kBreakBefore;
     SCOPED_TRACE(testing::Message() << "page " << p + 1 << " " << pages[p]);
-    const bool second = pages[p].firstAccount >= kPagedReset;
+    const bool second = pages[p].firstAccount > kPagedReset;
     const int n = second ? static_cast<int>(p) - firstOfPart + 1 : static_cast<int>(p);
     const int of = partSizes[second ? 1 : 0];
     EXPECT_EQ(pages[p].number, "Page " + std::to_string(n) + " of " + std::to_string(of));
@@ -2988,11 +2990,6 @@ for name in zipfile.ZipFile(sys.argv[1]).namelist():
       hex += kHex[static_cast<unsigned char>(b) >> 4], hex += kHex[b & 15];
     EXPECT_TRUE(images[0] == "image " + hex) << "the XLS's PNG";
   }
-}
-
-TEST(RtfText, EscapesEveryNonAsciiCharacter) {
-  EXPECT_EQ(host::report::rtfEscape("Zürich {a\\b}"), "Z\\'fcrich \\{a\\\\b\\}");
-  EXPECT_EQ(host::report::rtfEscape("€5"), "\\u8364?5");
 }
 
 }  // namespace

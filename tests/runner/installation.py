@@ -39,6 +39,18 @@ def remove_folder(path):
     shutil.rmtree(path, ignore_errors=True)
 
 
+def small_file_system(test, path, kib):
+    """A tmpfs of `kib` KiB mounted on the empty folder `path` for the
+    unittest case `test`, unmounted again after it; the case skips where
+    it cannot be mounted (not root). Answers `path`."""
+    run = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%dk,mode=0700" % kib,
+                          "klv-test", path], capture_output=True, text=True)
+    if run.returncode != 0:
+        test.skipTest("a tmpfs cannot be mounted here: " + run.stderr.strip())
+    test.addCleanup(subprocess.run, ["umount", path], check=True)
+    return path
+
+
 def environment(admin_password, data, **settings):
     """This process's environment for klvadmin and runklv: the
     administrator's password in KLV_ADMIN_PASSWORD (no password file),

@@ -376,15 +376,8 @@ insert
 
     def small_file_system(self, name, kib):
         """A tmpfs of `kib` KiB mounted on a new folder `name` of the
-        scratch folder, unmounted again after the test; the test skips where
-        it cannot be mounted (not root)."""
-        path = self.folder(name)
-        run = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%dk,mode=0700" % kib,
-                              "klv-test", path], capture_output=True, text=True)
-        if run.returncode != 0:
-            self.skipTest("a tmpfs cannot be mounted here: " + run.stderr.strip())
-        self.addCleanup(subprocess.run, ["umount", path], check=True)
-        return path
+        scratch folder (installation.small_file_system)."""
+        return installation.small_file_system(self, self.folder(name), kib)
 
     def separate_pdfs(self):
         """The month-end reports as one PDF each: {report: path}."""

@@ -75,7 +75,8 @@ using Writer = std::function<Status(ByteSink* sink, std::string* why)>;
 // anything is written: a folder that does not exist, an existing `path`
 // that is not a regular file (a folder, a device, a FIFO; a link is
 // followed to the file it names, which is replaced). On any failure the
-// old file is left as it was and the temporary file is removed. 0;
+// old file is left as it was and the temporary file is removed, also when
+// `write` throws (the exception goes on to the caller). 0;
 // HOST_IO_ERROR with *why one line naming `path` and the cause; `write`'s
 // own status and *why when it fails by itself.
 Status writeFileWhole(const std::string& path, const Writer& write, std::string* why);

@@ -85,6 +85,15 @@ inline constexpr int64_t kMinPageDownTwips = 1440;
 // is laid out in 32-bit twips.
 inline constexpr int64_t kMaxPaperTwips = 2147483647;
 
+// The paper of page `p` as it prints, in thousandths of a twip: the
+// table's paper of PAGESIZE turned by ORIENTATN, or for a user-defined
+// paper UDHORIZ across and UDVERT down (in the page's unit; the
+// orientation turns nothing: the generator lays the columns out across
+// UDHORIZ). False, *out untouched, for a code the table does not have, an
+// orientation outside 0..1, or a user-defined paper that is not above 0
+// or past kMaxPaperTwips either way.
+bool printedPaper(const PageSetup& p, PaperSize* out);
+
 // "" when a page of `p` has room; else one sentence saying what is wrong
 // and where, the first found of:
 //   "The left margin (MGNLEFT) is -5 inches: a margin cannot be below 0."

@@ -7,9 +7,13 @@
 // where the report goes, and calls print. The object reads the run named
 // by the parameter "SEQNO" through the session's output views (QX0401,
 // QX0400, QX0405, QX0411 to QX0415), builds one document from it, and
-// writes that document as the format asks. It lives in the library
-// qxreport, which only programs link: view plug-ins never load the PDF and
-// spreadsheet libraries.
+// writes that document as the format asks. A standard layout prints on
+// its own paper; a user layout ("NAME[FILE]") on the paper of the report
+// specification the run was made from (the parameter "STATEMENT", else
+// the run's stored request: QX0190's PAGESIZE, for PAGESIZE 5 the user
+// layout's own WIDTHxHEIGHT or UDHORIZ by UDVERT in the options' unit).
+// It lives in the library qxreport, which only programs link: view
+// plug-ins never load the PDF and spreadsheet libraries.
 //
 //   destination  1 the printer: one spooler job with the copies and the
 //                  collation set, to the printer the setting KLV_PRINTER
