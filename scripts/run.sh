@@ -14,6 +14,11 @@
 #
 #   bash scripts/run.sh [DATA [REPORTS]]
 #
+# With KLV_BIN set to a folder holding klvadmin and runklv already built
+# (with their plug-ins beside them), it takes the programs from there and
+# neither checks the packages nor builds: the README's test makes the
+# installation it runs the README's commands on so.
+#
 # Each stage prints one progress line and keeps its output in
 # DATA/setup.log, whose end is shown when the stage fails; the warnings
 # about accounts without a group category are summed up in one line, and
@@ -28,8 +33,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 data=${1:-klv-data}
-klvadmin=build/release/bin/klvadmin
-runklv=build/release/bin/runklv
+bin=${KLV_BIN:-$PWD/build/release/bin}
+klvadmin=$bin/klvadmin
+runklv=$bin/runklv
 mkdir -p "$data"
 reports=${2:-$(dirname "$(cd "$data" && pwd)")/reports}
 mkdir -p "$reports"
@@ -61,9 +67,11 @@ stage() {
   fi
 }
 
-stage "checking the packages the build needs" bash scripts/setup.sh
-stage "building klvadmin, runklv and the view plug-ins in build/release (minutes on a fresh clone)" \
-  env KLV_BUILD_TARGET=klv_installation bash scripts/build.sh release
+if [ -z "${KLV_BIN:-}" ]; then
+  stage "checking the packages the build needs" bash scripts/setup.sh
+  stage "building klvadmin, runklv and the view plug-ins in build/release (minutes on a fresh clone)" \
+    env KLV_BUILD_TARGET=klv_installation bash scripts/build.sh release
+fi
 
 password_file=
 if [ -z "${KLV_ADMIN_PASSWORD:-}" ] && [ -z "${KLV_ADMIN_PASSWORD_FILE:-}" ]; then
@@ -162,7 +170,7 @@ else
 fi
 echo "Setup log:      $(cd "$data" && pwd)/setup.log (each stage's output, SAMINC's chart of accounts)"
 echo "Try the console (klvadmin view --help for its operations):"
-example="$(pwd)/$klvadmin --data $(cd "$data" && pwd) view SAMINC GL0110 put ACCTID=1000 read get ACCTDESC GRPCAT"
+example="$klvadmin --data $(cd "$data" && pwd) view SAMINC GL0110 put ACCTID=1000 read get ACCTDESC GRPCAT"
 if [ -n "$password_file" ] && [ -z "${KLV_ADMIN_PASSWORD:-}" ]; then
   example="KLV_ADMIN_PASSWORD_FILE=$(cd "$(dirname "$password_file")" && pwd)/$(basename "$password_file") $example"
 fi
