@@ -18,11 +18,13 @@
 // the message stack dropped past its limit count too).
 //
 // Exit status: 0 when the check found nothing, 1 when it found errors, 2
-// when it could not run (wrong usage, no installation, sign-on refused,
-// the check view not registered or not opening, a run that stopped early
-// or was cancelled). A check view answers its Process with 0 when it
-// found nothing and VIEW_CHECK_FAILED (1140) when it ran through and found
-// errors; any other error status means it stopped.
+// when it could not run (wrong usage, no installation, sign-on refused, a
+// company whose application record does not say it is activated at the
+// current version and level, the check view not registered or not
+// opening, a run that stopped early or was cancelled). A check view
+// answers its Process with 0 when it found nothing and VIEW_CHECK_FAILED
+// (1140) when it ran through and found errors; any other error status
+// means it stopped.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -140,6 +142,34 @@ uint64_t PrintTotal(const std::string& org, const std::string& closing, uint64_t
   return total;
 }
 
+// Whether the product's application record says `org` is activated at
+// the current version and level; else one line saying where it stands and
+// what makes it so, and nothing is checked.
+bool Activated(host::HostSession& hs, const std::string& org) {
+  std::string version;
+  int16_t level = 0;
+  std::string why;
+  switch (readStanding(hs.id(), org, &version, &level)) {
+    case Standing::kCurrent: return true;
+    case Standing::kNone:
+      why = "company " + org + " is not activated: klvadmin activate " + org +
+            " makes the product's tables";
+      break;
+    case Standing::kOther:
+      why = "company " + org + " holds version " + version + " level " + std::to_string(level) +
+            ", not " + kProduct.version + " level " + std::to_string(kProduct.level) +
+            ": klvadmin activate " + org + " brings it up to date";
+      break;
+    case Standing::kFailed:
+      why = "the application record of " + org + " cannot be read";
+      for (const std::string& m : hs.errors()) why += ": " + m;
+      hs.clearErrors();
+      break;
+  }
+  std::fprintf(stderr, "klvadmin: check: %s; nothing was checked\n", why.c_str());
+  return false;
+}
+
 }  // namespace
 
 int cmdCheck(Context& ctx, const Args& args) {
@@ -161,6 +191,7 @@ int cmdCheck(Context& ctx, const Args& args) {
 
   host::HostSession hs;
   if (signOnCompany(ctx, "check", org, user, &hs, kCouldNotRun) != 0) return kCouldNotRun;
+  if (!Activated(hs, org)) return kCouldNotRun;
   std::unique_ptr<host::HostView> view;
   host::Status st = hs.openView(kProduct.checkView, hs.companyLink(), &view);
   if (host::isError(st)) {
