@@ -7,7 +7,8 @@
 // host's run records whose maker has ended, proven by the maker's lock as
 // runklv proves it, host/runs.h), one error each, and a line with their
 // number when there are any. Then it names the master records a run of the
-// company would stop at (check_masters.h), with a line of their number.
+// company would stop at (check_masters.h), with a line of their number,
+// and the installation's key when it cannot be used (one error line).
 //
 // The last line is the one closing total, every list counted: the check
 // view's closing line (the last message it posted, starting with
@@ -34,6 +35,7 @@
 
 #include "check_masters.h"
 #include "commands.h"
+#include "host/crypto.h"
 #include "host/host_session.h"
 #include "host/longop.h"
 #include "host/message.h"
@@ -106,8 +108,21 @@ std::string PrintPosted(host::HostSession& hs, uint64_t dropped) {
   return closing;
 }
 
+// Names the installation's key in one error line when it cannot be used
+// (a key file that is not whole, one others may read: its path, the cause
+// and the remedy), which leaves every stored secret unopened. Answers 1
+// then, else 0.
+uint64_t KeyFault(const host::HostSession& hs) {
+  std::string why;
+  if (host::secretKeyCheck(hs.dataDirectory(), &why) == 0) return 0;
+  std::printf("Error: the installation's key, which opens the stored secrets, cannot be used: %s\n",
+              why.c_str());
+  return 1;
+}
+
 // Prints klvadmin's own lists, each with a line of its number when it has
-// any: the left-over runs, then the master records. Answers their errors.
+// any: the left-over runs, then the master records; then the key's line.
+// Answers their errors.
 uint64_t PrintLists(host::HostSession& hs, const std::string& org) {
   const uint64_t leftOver = LeftOverRuns(hs, org);
   if (leftOver > 0) {
@@ -119,7 +134,7 @@ uint64_t PrintLists(host::HostSession& hs, const std::string& org) {
     std::printf("master records of %s: %llu error(s) found\n", org.c_str(),
                 static_cast<unsigned long long>(masters));
   }
-  return leftOver + masters;
+  return leftOver + masters + KeyFault(hs);
 }
 
 // Prints the one closing total, last, and answers it: the errors of the

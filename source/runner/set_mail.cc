@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/crypto.h"
 #include "runner.h"
 #include "set_records.h"
 
@@ -16,7 +17,9 @@ namespace {
 
 // The SMTP settings of the options (QX0001) into *smtp, with the CA file
 // KLV_SMTP_CA_FILE names: no server, a port outside 1 to 65535, or a user
-// without a password is refused (kExitFailure), `where` first.
+// without a password (named as a key that does not load when the
+// installation's key cannot be used) is refused (kExitFailure), `where`
+// first.
 Failure ReadSmtp(RunState& run, const std::string& where, SmtpSettings* smtp) {
   Failure f = getField(run, "QX0001", "EMAILHOST", &smtp->host);
   if (!f.failed()) f = getNumber(run, "QX0001", "EMAILPORT", &smtp->port);
@@ -30,11 +33,17 @@ Failure ReadSmtp(RunState& run, const std::string& where, SmtpSettings* smtp) {
   if (smtp->port <= 0 || smtp->port > 65535)
     return Fail(kExitFailure, where + "SMTP port " + std::to_string(smtp->port) +
                                   " in the options is no port (1 to 65535)");
-  if (!smtp->user.empty() && smtp->password.empty())
+  if (!smtp->user.empty() && smtp->password.empty()) {
+    // A key that does not load opens no secret: said first, as the cause.
+    std::string why;
+    if (host::secretKeyCheck(run.session.dataDirectory(), &why) != 0)
+      return Fail(kExitFailure,
+                  where + "the SMTP password for user " + smtp->user + " cannot be opened: " + why);
     return Fail(kExitFailure,
                 where + "the SMTP password for user " + smtp->user +
                     " reads blank: it is not set in the options, or user " + run.session.userId() +
                     " lacks the setup right QXSETUP, without which the options keep it hidden");
+  }
   return Failure{};
 }
 
