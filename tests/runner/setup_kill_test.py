@@ -25,6 +25,8 @@ next command finishes what was started.
   nothing else is left in the data folder, and the next putsecret stores
   a secret that opens. A key file that is not whole is named with its path
   and the remedy by the console, `secret set`, the check and runklv.
+- `user grant` of two resources: both or neither, and granting again
+  completes them.
 
   setup_kill_test.py RUNKLV KLVADMIN SETUP_SH
 """
@@ -63,8 +65,10 @@ LEVELS = [(("67A", 4), set())] + [((v, l), {"SWCONTENTS"}) for v, l in [
 NOT_CHECKED = ("klvadmin: check: company %s is not activated: klvadmin activate %s makes the"
                " product's tables; nothing was checked\n")
 CHECKED = "Integrity check: 0 Error(s) found"
-# The console's first secret of an installation.
+# The console's first secret of an installation, and the resources granted
+# at once.
 PUTSECRET = ["view", "SAMINC", "QX0001", "init", "read", "putsecret", "EMAILPSWD", "update"]
+GRANTED = ["QXREPORTER", "QXSETUP"]
 
 CALL = re.compile(r"^(\d+) +(\w+)\((.*)$")
 PWRITE = re.compile(r'^\d+<([^>]*)>, "([^"]*)"(?:\.\.\.)?, (\d+), \d+\) = ')
@@ -169,6 +173,11 @@ def make_older(data):
             "UPDATE klv_tables SET reclen = %d WHERE name = '%s'" % (length, table))
     run_sql(data, "system.db", "UPDATE APPREC SET VERSION = '67A', LEVEL = 4 WHERE ORGID ="
             " 'SAMINC' AND APPID = 'QX'")
+
+
+def grants(data, user):
+    return sorted(g for (g,) in query(data, "system.db", "SELECT GROUPID FROM ASSECUSR WHERE"
+                                      " ORGID = 'SAMINC' AND USERID = ?", (user,)))
 
 
 class Killed(installation.Scratch, unittest.TestCase):
@@ -452,6 +461,26 @@ class Killed(installation.Scratch, unittest.TestCase):
                 os.remove(key)
                 self.assertEqual(self.stored_secret(data), (0, "", "EMAILPSWD=(secret)\n"))
                 self.assertEqual(self.check(data, "SAMINC"), (0, CHECKED, ""))
+
+    # --- grants ---------------------------------------------------------------------------
+
+    def test_grants_of_one_command_killed_at_each_step_are_all_or_none(self):
+        args = ["user", "grant", "INQ", *GRANTED, "--company", "SAMINC"]
+        held = grants(self.data, "INQ")
+        self.assertTrue(set(GRANTED).isdisjoint(held))
+
+        def case(data):
+            return grants(data, "INQ"), self.klvadmin(data, *args), grants(data, "INQ")
+
+        cases, reference = self.each_step(self.data, args, case)
+        granted = sorted(held + GRANTED)
+        self.assertEqual(grants(reference, "INQ"), granted)
+        for step, (after_kill, again, after) in cases:
+            with self.subTest(step=step):
+                self.assertIn(after_kill, (held, granted))
+                self.assertEqual(again, (0, "".join("user INQ holds %s in SAMINC\n" % r
+                                                    for r in GRANTED), ""))
+                self.assertEqual(after, granted)
 
 
 if __name__ == "__main__":
