@@ -23,11 +23,12 @@ PACKAGES=(
 # readers and LibreOffice that read the printed reports back. Debian's
 # python3 runs those tests, so the Python modules are Debian packages too.
 # A FAT image mounted through FUSE (fusefat, dosfstools) is the folder
-# without an exchange of names that delivery is tested on.
+# without an exchange of names that delivery is tested on. strace kills
+# klvadmin at a chosen write in the tests of interrupted set-up steps.
 TEST_PACKAGES=(
   python3 python3-aiosmtpd python3-cryptography poppler-utils openssl
   python3-openpyxl python3-xlrd libreoffice-calc-nogui libreoffice-writer-nogui
-  fusefat dosfstools
+  fusefat dosfstools strace
 )
 if [ "${1:-}" = "--tests" ]; then PACKAGES+=("${TEST_PACKAGES[@]}"); fi
 

@@ -160,36 +160,106 @@ Status secretKeyFromHex(const std::string& hex, SecretKey* key) {
 
 namespace {
 
-// Makes the key file at `path` with a fresh key. O_EXCL: when another
-// process made it first, the caller reads that one instead.
-Status CreateKeyFile(const std::string& path, std::string* error, bool* raced) {
-  *raced = false;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    if (errno == EEXIST) {
-      *raced = true;
-      return 0;
-    }
-    SetError(error, path + ": cannot be created: " + std::strerror(errno));
-    return HOST_IO_ERROR;
+// Writes all `n` bytes of `p` to `fd` and syncs them to the device: 0, or
+// the errno of the failure.
+int WriteWhole(int fd, const unsigned char* p, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t w = ::write(fd, p + done, n - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w < 0) return errno;
+    if (w == 0) return EIO;
+    done += static_cast<size_t>(w);
   }
+  return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// A file for the key, mode 0600, under a name of its own beside the key
+// file's (*aside). -1 with errno on failure.
+int OpenNamed(const std::string& path, std::string* aside) {
+  *aside = path + ".XXXXXX";
+  const int fd = ::mkostemp(aside->data(), O_CLOEXEC);
+  if (fd < 0) aside->clear();
+  return fd;
+}
+
+// A file for the key in `dir`, mode 0600, that has no name yet (*aside
+// empty), or where the file system makes none such, one under a name of
+// its own (OpenNamed). -1 with errno on failure.
+int OpenAside(const std::string& dir, const std::string& path, std::string* aside) {
+  aside->clear();
+  const int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  return OpenNamed(path, aside);
+}
+
+// Gives the file open on `fd` (named `aside`, or nameless) the name
+// `path`, which must not exist: 0, or the errno (EEXIST when another
+// process gave it first). A nameless file is linked through its entry in
+// /proc (ENOENT where there is none).
+int LinkInPlace(int fd, const std::string& aside, const std::string& path) {
+  const int rc = aside.empty() ? ::linkat(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str(),
+                                          AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW)
+                               : ::link(aside.c_str(), path.c_str());
+  return rc == 0 ? 0 : errno;
+}
+
+// Makes the key file at `path` (in folder `dir`) with a fresh key: written
+// aside, synced, then linked into place, so that the key file appears
+// with all its bytes or not at all, whenever the process stops. When
+// another process's key took the name first, *raced is set and the caller
+// reads that one; it is never overwritten.
+Status CreateKeyFile(const std::string& dir, const std::string& path, std::string* error,
+                     bool* raced) {
+  *raced = false;
   Wiped bytes(kSecretKeySize);
   randombytes_buf(bytes.bytes.data(), kSecretKeySize);
-  size_t done = 0;
-  while (done < kSecretKeySize) {
-    const ssize_t n = ::write(fd, bytes.bytes.data() + done, kSecretKeySize - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
+  // A nameless file first; one that cannot be linked (no /proc) is
+  // written once more under a name.
+  int failed = 0;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::string aside;
+    const int fd = attempt == 0 ? OpenAside(dir, path, &aside) : OpenNamed(path, &aside);
+    if (fd < 0) {
+      SetError(error, path + ": cannot be created: " + std::strerror(errno));
+      return HOST_IO_ERROR;
+    }
+    failed = WriteWhole(fd, bytes.bytes.data(), kSecretKeySize);
+    if (failed == 0) failed = LinkInPlace(fd, aside, path);
+    ::close(fd);
+    if (!aside.empty()) ::unlink(aside.c_str());
+    if (failed != ENOENT || !aside.empty()) break;
   }
-  const bool ok = done == kSecretKeySize && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!ok) {
-    ::unlink(path.c_str());
-    SetError(error, path + ": the key could not be written");
+  if (failed != 0 && failed != EEXIST) {
+    SetError(error, path + ": the key could not be written: " + std::strerror(failed));
     return HOST_IO_ERROR;
   }
+  *raced = failed == EEXIST;
+  // The new name on the device too.
+  const int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
   return 0;
+}
+
+// Reads the key file at `path` into *content, which then holds a key of
+// kSecretKeySize bytes: 0, or the status with *error naming the file, the
+// cause and the remedy (*content empty).
+Status ReadKeyFile(const std::string& path, std::string* content, std::string* error) {
+  const Status read = readPrivateFile(path, content, error);
+  if (read != 0) return read;
+  if (content->size() == kSecretKeySize) return 0;
+  const size_t size = content->size();
+  secretWipe(content);
+  // Short enough to be said whole in a database error's block after a long
+  // path: what was sealed with it cannot be opened, so the remedy is a new
+  // key and the secrets set again.
+  SetError(error, path + " does not hold a whole key (" + std::to_string(size) +
+                      " bytes of 32): remove it and set the secrets again (secret set, "
+                      "putsecret), which makes a new key");
+  return HOST_SECRET_KEY;
 }
 
 }  // namespace
@@ -213,21 +283,27 @@ Status secretKeyLoad(const std::string& dataDir, SecretKey* key, std::string* er
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) {
     bool raced = false;
-    const Status made = CreateKeyFile(path, error, &raced);
+    const Status made = CreateKeyFile(dataDir, path, error, &raced);
     if (made != 0) return made;
   }
   std::string content;
-  const Status read = readPrivateFile(path, &content, error);
+  const Status read = ReadKeyFile(path, &content, error);
   if (read != 0) return read;
-  if (content.size() != kSecretKeySize) {
-    secretWipe(&content);
-    SetError(error, path + " does not hold a key of 32 bytes");
-    return HOST_SECRET_KEY;
-  }
   std::memcpy(key->bytes_, content.data(), kSecretKeySize);
   key->loaded_ = true;
   secretWipe(&content);
   return 0;
+}
+
+Status secretKeyCheck(const std::string& dataDir, std::string* error) {
+  const char* env = std::getenv("KLV_SECRET_KEY");
+  if ((env == nullptr || *env == '\0') && !dataDir.empty()) {
+    struct stat st {};
+    const std::string path = dataDir + "/" + kKeyFileName;
+    if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT) return 0;
+  }
+  SecretKey key;
+  return secretKeyLoad(dataDir, &key, error);
 }
 
 // --- seal and open ------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace host {
 namespace {
@@ -167,6 +168,10 @@ TEST_F(CryptoTest, KeyFileIsMadeOnceWithOwnerOnlyMode) {
   ASSERT_EQ(::stat((dir_ / "secret.key").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(st.st_size, 32);
+  // Written aside and linked into place: nothing else is left beside it.
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"secret.key"});
 
   // A second load reads the same key: what the first sealed, it opens.
   std::string text, plain;
@@ -214,11 +219,34 @@ TEST_F(CryptoTest, KeyFilesOthersMayReadOrOfTheWrongSizeAreRefused) {
         << std::oct << c.mode << " " << std::dec << c.size;
     EXPECT_EQ(key.loaded(), c.status == 0);
     EXPECT_EQ(error.find("kkkk"), std::string::npos) << "the key is never in a message";
+    // A file of another size is named with its path, its size and the
+    // remedy; the key check says the same.
+    if (c.size != 32) {
+      const std::string named = (dir_ / "secret.key").string() + " does not hold a whole key (" +
+                                std::to_string(c.size) +
+                                " bytes of 32): remove it and set the secrets again (secret "
+                                "set, putsecret), which makes a new key";
+      EXPECT_EQ(error, named);
+      std::string checked;
+      EXPECT_EQ(secretKeyCheck(dir_.string(), &checked), HOST_SECRET_KEY);
+      EXPECT_EQ(checked, named);
+    }
   }
   EXPECT_EQ(secretKeyLoad((dir_ / "none").string(), nullptr, nullptr), HOST_BAD_ARGUMENT);
   SecretKey key;
   std::string error;
   EXPECT_EQ(secretKeyLoad((dir_ / "none").string(), &key, &error), HOST_IO_ERROR) << error;
+}
+
+// The key check makes no key: a folder without one answers 0 and stays
+// empty; a whole key file passes.
+TEST_F(CryptoTest, TheKeyCheckMakesNoKey) {
+  std::string error;
+  EXPECT_EQ(secretKeyCheck(dir_.string(), &error), 0) << error;
+  EXPECT_TRUE(fs::is_empty(dir_));
+  SecretKey key;
+  ASSERT_EQ(secretKeyLoad(dir_.string(), &key, &error), 0) << error;
+  EXPECT_EQ(secretKeyCheck(dir_.string(), &error), 0) << error;
 }
 
 TEST_F(CryptoTest, PrivateFileReadChecksTheMode) {

@@ -169,14 +169,20 @@ Status bytesValueToField(const FieldEntry& f, const SqlValue& v, void* p) {
 std::mutex g_keyMutex;
 std::unique_ptr<SecretKey> g_key;
 std::string g_keyDir;
+std::string g_keyProblem;  // why the key last failed to load
 
+// Every failure to load the key answers HOST_SECRET_KEY, its cause kept
+// for secretKeyProblem.
 Status withKey(const std::string& in, std::string* out, bool seal) {
   std::lock_guard<std::mutex> lock(g_keyMutex);
   const std::string dir = dbDirectory();
   if (g_key == nullptr || g_keyDir != dir) {
     auto key = std::make_unique<SecretKey>();
-    Status st = secretKeyLoad(dir, key.get(), nullptr);
-    if (st != 0) return st;
+    std::string why;
+    if (secretKeyLoad(dir, key.get(), &why) != 0) {
+      g_keyProblem = why.empty() ? "the installation's key cannot be loaded" : why;
+      return HOST_SECRET_KEY;
+    }
     g_key = std::move(key);
     g_keyDir = dir;
   }
@@ -207,6 +213,11 @@ void openField(const FieldEntry& f, const std::string& stored, void* p) {
 }
 
 }  // namespace
+
+std::string secretKeyProblem() {
+  std::lock_guard<std::mutex> lock(g_keyMutex);
+  return g_keyProblem;
+}
 
 int64_t loadInt(const void* p, int size) {
   const uint8_t* b = static_cast<const uint8_t*>(p);

@@ -48,8 +48,14 @@ std::string sqlEmptyLiteral(const FieldEntry& f);
 
 // Converts the field's bytes `p` (f.wLength of them) into its SQL value.
 // HOST_INVALID_NUMBER for a packed value that is not valid, HOST_OVERFLOW
-// for a packed value beyond 64 bits. *out is unspecified on failure.
+// for a packed value beyond 64 bits, HOST_SECRET_KEY for a secret that
+// cannot be sealed because the installation's key does not load
+// (secretKeyProblem says why). *out is unspecified on failure.
 Status fieldToValue(const FieldEntry& f, const void* p, SqlValue* out);
+
+// Why the installation's key last failed to load for a secret field: the
+// key file's path, the cause and the remedy (host/crypto.h).
+std::string secretKeyProblem();
 
 // Writes a SQL value into the field's bytes `p`. NULL writes the empty
 // value. HOST_OVERFLOW when the value does not fit the field (a number out

@@ -17,6 +17,14 @@ namespace {
 
 std::string g_dir;
 
+// The two ways to make an installation in `dir`: the sample one, or an
+// empty one.
+std::string MakeOne(const std::string& dir) {
+  return "bash scripts/run.sh " + dir +
+         " (in the source tree) makes the sample installation there, klvadmin --data " + dir +
+         " init an empty one";
+}
+
 // Why `dir` cannot serve as the data directory (*error), HOST_IO_ERROR; 0
 // when it is a readable and writable directory.
 Status checkDirectory(const std::string& dir, std::string* error) {
@@ -72,15 +80,13 @@ Status dbCreateDirectory(const std::string& dir, std::string* error) {
 std::string dbInstallationProblem(const std::string& dir) {
   struct stat sb;
   if (!dir.empty() && stat(dir.c_str(), &sb) != 0)
-    return dir +
-           " is no installation: it is no data directory (it does not exist); run klvadmin "
-           "--data " +
-           dir + " init";
+    return dir + " is no installation: it is no data directory (it does not exist); " +
+           MakeOne(dir);
   std::string why;
   if (checkDirectory(dir, &why) != 0) return why;
   const std::string path = dir + "/system.db";
   if (stat(path.c_str(), &sb) != 0)
-    return dir + " is no installation (no system.db); run klvadmin --data " + dir + " init";
+    return dir + " is no installation (no system.db); " + MakeOne(dir);
   if (!S_ISREG(sb.st_mode)) return path + " is not a file";
   if (access(path.c_str(), R_OK) != 0) return path + " is not readable";
   if (access(path.c_str(), W_OK) != 0) return path + " is not writable";

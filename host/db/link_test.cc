@@ -162,11 +162,16 @@ TEST_F(DbTest, InstallationProblemsNameTheFileAndTheCause) {
   const Case cases[] = {
       {b + "/none", b +
                         "/none is no installation: it is no data directory (it does not exist); "
-                        "run klvadmin --data " +
-                        b + "/none init"},
+                        "bash scripts/run.sh " +
+                        b +
+                        "/none (in the source tree) makes the sample installation there, "
+                        "klvadmin --data " +
+                        b + "/none init an empty one"},
       {b + "/file", "data directory " + b + "/file is not a directory"},
-      {b + "/empty",
-       b + "/empty is no installation (no system.db); run klvadmin --data " + b + "/empty init"},
+      {b + "/empty", b + "/empty is no installation (no system.db); bash scripts/run.sh " + b +
+                         "/empty (in the source tree) makes the sample installation there, "
+                         "klvadmin --data " +
+                         b + "/empty init an empty one"},
       {b + "/damaged", b + "/damaged/system.db is damaged (file is not a database)"},
       {b + "/unfinished", b +
                               "/unfinished/system.db holds no view registry (an unfinished init); "

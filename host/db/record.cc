@@ -207,7 +207,9 @@ Status bindStamped(const Ctx& c, sqlite3_stmt* s, const std::vector<uint16_t>& c
   if (st != 0) {
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
-    db::linkSetError(c.l, st, "a field value cannot be stored");
+    db::linkSetError(c.l, st,
+                     st == HOST_SECRET_KEY ? db::secretKeyProblem()
+                                           : std::string("a field value cannot be stored"));
   }
   return st;
 }

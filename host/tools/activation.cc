@@ -36,14 +36,7 @@ bool viewAvailable(const Context& ctx, const char* command, const char* what,
   return false;
 }
 
-namespace {
-
-// Where company `org` stands: its application record of the product.
-enum class Standing { kCurrent, kOther, kNone, kFailed };
-
-// Reads the product's application record of `org` on session `s`; *version
-// and *level get what it holds. Messages of a failure stay on `s`.
-Standing ReadStanding(host::SessionId s, const std::string& org, std::string* version,
+Standing readStanding(host::SessionId s, const std::string& org, std::string* version,
                       int16_t* level) {
   host::AppRecHandle h = 0;
   if (host::apprOpen(s, org.c_str(), &h) != 0) return Standing::kFailed;
@@ -61,6 +54,8 @@ Standing ReadStanding(host::SessionId s, const std::string& org, std::string* ve
   return *version == kProduct.version && *level == kProduct.level ? Standing::kCurrent
                                                                   : Standing::kOther;
 }
+
+namespace {
 
 // activate --check: 0 when `org` holds the current version, 1 when not.
 int Check(Context& ctx, const std::string& org) {
@@ -82,7 +77,7 @@ int Check(Context& ctx, const std::string& org) {
   host::lnkClose(company);
   std::string version;
   int16_t level = 0;
-  switch (ReadStanding(ctx.session, org, &version, &level)) {
+  switch (readStanding(ctx.session, org, &version, &level)) {
     case Standing::kCurrent:
       std::printf("company %s is activated at version %s level %d\n", org.c_str(), version.c_str(),
                   level);
@@ -170,7 +165,7 @@ int Activated(const char* command, host::HostSession& hs, const std::string& org
   // The activation is done when the record says so.
   std::string version;
   int16_t level = 0;
-  switch (ReadStanding(hs.id(), org, &version, &level)) {
+  switch (readStanding(hs.id(), org, &version, &level)) {
     case Standing::kCurrent:
       std::printf("company %s is activated at version %s level %d\n", org.c_str(), version.c_str(),
                   level);

@@ -7,7 +7,8 @@
 // host's run records whose maker has ended, proven by the maker's lock as
 // runklv proves it, host/runs.h), one error each, and a line with their
 // number when there are any. Then it names the master records a run of the
-// company would stop at (check_masters.h), with a line of their number.
+// company would stop at (check_masters.h), with a line of their number,
+// and the installation's key when it cannot be used (one error line).
 //
 // The last line is the one closing total, every list counted: the check
 // view's closing line (the last message it posted, starting with
@@ -18,11 +19,13 @@
 // the message stack dropped past its limit count too).
 //
 // Exit status: 0 when the check found nothing, 1 when it found errors, 2
-// when it could not run (wrong usage, no installation, sign-on refused,
-// the check view not registered or not opening, a run that stopped early
-// or was cancelled). A check view answers its Process with 0 when it
-// found nothing and VIEW_CHECK_FAILED (1140) when it ran through and found
-// errors; any other error status means it stopped.
+// when it could not run (wrong usage, no installation, sign-on refused, a
+// company whose application record does not say it is activated at the
+// current version and level, the check view not registered or not
+// opening, a run that stopped early or was cancelled). A check view
+// answers its Process with 0 when it found nothing and VIEW_CHECK_FAILED
+// (1140) when it ran through and found errors; any other error status
+// means it stopped.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +35,7 @@
 
 #include "check_masters.h"
 #include "commands.h"
+#include "host/crypto.h"
 #include "host/host_session.h"
 #include "host/longop.h"
 #include "host/message.h"
@@ -104,8 +108,21 @@ std::string PrintPosted(host::HostSession& hs, uint64_t dropped) {
   return closing;
 }
 
+// Names the installation's key in one error line when it cannot be used
+// (a key file that is not whole, one others may read: its path, the cause
+// and the remedy), which leaves every stored secret unopened. Answers 1
+// then, else 0.
+uint64_t KeyFault(const host::HostSession& hs) {
+  std::string why;
+  if (host::secretKeyCheck(hs.dataDirectory(), &why) == 0) return 0;
+  std::printf("Error: the installation's key, which opens the stored secrets, cannot be used: %s\n",
+              why.c_str());
+  return 1;
+}
+
 // Prints klvadmin's own lists, each with a line of its number when it has
-// any: the left-over runs, then the master records. Answers their errors.
+// any: the left-over runs, then the master records; then the key's line.
+// Answers their errors.
 uint64_t PrintLists(host::HostSession& hs, const std::string& org) {
   const uint64_t leftOver = LeftOverRuns(hs, org);
   if (leftOver > 0) {
@@ -117,7 +134,7 @@ uint64_t PrintLists(host::HostSession& hs, const std::string& org) {
     std::printf("master records of %s: %llu error(s) found\n", org.c_str(),
                 static_cast<unsigned long long>(masters));
   }
-  return leftOver + masters;
+  return leftOver + masters + KeyFault(hs);
 }
 
 // Prints the one closing total, last, and answers it: the errors of the
@@ -138,6 +155,34 @@ uint64_t PrintTotal(const std::string& org, const std::string& closing, uint64_t
                 static_cast<unsigned long long>(total));
   }
   return total;
+}
+
+// Whether the product's application record says `org` is activated at
+// the current version and level; else one line saying where it stands and
+// what makes it so, and nothing is checked.
+bool Activated(host::HostSession& hs, const std::string& org) {
+  std::string version;
+  int16_t level = 0;
+  std::string why;
+  switch (readStanding(hs.id(), org, &version, &level)) {
+    case Standing::kCurrent: return true;
+    case Standing::kNone:
+      why = "company " + org + " is not activated: klvadmin activate " + org +
+            " makes the product's tables";
+      break;
+    case Standing::kOther:
+      why = "company " + org + " holds version " + version + " level " + std::to_string(level) +
+            ", not " + kProduct.version + " level " + std::to_string(kProduct.level) +
+            ": klvadmin activate " + org + " brings it up to date";
+      break;
+    case Standing::kFailed:
+      why = "the application record of " + org + " cannot be read";
+      for (const std::string& m : hs.errors()) why += ": " + m;
+      hs.clearErrors();
+      break;
+  }
+  std::fprintf(stderr, "klvadmin: check: %s; nothing was checked\n", why.c_str());
+  return false;
 }
 
 }  // namespace
@@ -161,6 +206,7 @@ int cmdCheck(Context& ctx, const Args& args) {
 
   host::HostSession hs;
   if (signOnCompany(ctx, "check", org, user, &hs, kCouldNotRun) != 0) return kCouldNotRun;
+  if (!Activated(hs, org)) return kCouldNotRun;
   std::unique_ptr<host::HostView> view;
   host::Status st = hs.openView(kProduct.checkView, hs.companyLink(), &view);
   if (host::isError(st)) {

@@ -127,6 +127,13 @@ int cmdInstall(Context& ctx, const Args& args) {
   std::string password = adminPassword(&error);
   if (!error.empty()) return fail(ctx, "init", error);
   const bool kept = AdminExists(ctx);
+  // Refused before anything is written: the folder stays as it was found
+  // (a folder that did not exist is not made).
+  if (!kept && password.empty()) {
+    return fail(ctx, "init",
+                "the administrator's password is not set (KLV_ADMIN_PASSWORD or "
+                "KLV_ADMIN_PASSWORD_FILE); nothing was written");
+  }
   const host::Status st =
       host::installCreate(ctx.session, ctx.dataDir, password, CostOfNewInstallation());
   host::secretWipe(&password);

@@ -1,5 +1,6 @@
-// klvadmin user: add a user, grant resources in a company, give or take
-// the administrator's rights, set a password, lock and unlock.
+// klvadmin user: add a user, grant resources in a company (the grants of
+// one command in one transaction), give or take the administrator's
+// rights, set a password, lock and unlock.
 #include <algorithm>
 #include <cstdio>
 
@@ -82,12 +83,22 @@ int Grant(Context& ctx, const Args& args) {
       return fail(ctx, "user", "'" + r + "' is no resource of a registered view (" + list + ")");
     }
   }
+  // The grants of one command in one transaction: all of them or none,
+  // whenever the command stops.
+  int16_t level = 0;
+  uint32_t trans = 0;
+  if (host::lnkBeginTrans(system, &level, &trans) != 0)
+    return fail(ctx, "user", "the grants cannot be written; none was granted");
   for (const std::string& r : resources) {
     if (host::grantResource(system, org, user, r) != 0) {
-      return fail(ctx, "user", r + " was not granted");
+      host::lnkRollbackTrans(system, &level, trans);
+      return fail(ctx, "user", r + " was not granted; none was granted");
     }
-    std::printf("user %s holds %s in %s\n", user.c_str(), r.c_str(), org.c_str());
   }
+  if (host::lnkCommitTrans(system, &level, trans) != 0)
+    return fail(ctx, "user", "the grants were not written; none was granted");
+  for (const std::string& r : resources)
+    std::printf("user %s holds %s in %s\n", user.c_str(), r.c_str(), org.c_str());
   return 0;
 }
 

@@ -72,6 +72,16 @@ struct ProductData {
 };
 extern const ProductData kProduct;
 
+// Where a company stands, by the product's application record: at the
+// current version and level, at another one, without the record (not
+// activated), or the record could not be read.
+enum class Standing { kCurrent, kOther, kNone, kFailed };
+
+// Reads the product's application record of company `org` on session `s`;
+// *version and *level get what it holds. Messages of a failure stay on `s`.
+Standing readStanding(host::SessionId s, const std::string& org, std::string* version,
+                      int16_t* level);
+
 // The exit status of activate and deactivate (and of activate --check)
 // when the installation has no activation view registered.
 inline constexpr int kNotAvailable = 3;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/crypto.h"
 #include "runner.h"
 #include "set_records.h"
 
@@ -15,8 +16,9 @@ namespace {
 
 // The SMTP settings of the options (QX0001) into *smtp, with those of the
 // environment (smtpEnvironment): no server, a port outside 1 to 65535, a
-// user without a password or a wait percentage that is none is refused
-// (kExitFailure), `where` first.
+// user without a password (named as a key that does not load when the
+// installation's key cannot be used) or a wait percentage that is none is
+// refused (kExitFailure), `where` first.
 Failure ReadSmtp(RunState& run, const std::string& where, SmtpSettings* smtp) {
   Failure f = getField(run, "QX0001", "EMAILHOST", &smtp->host);
   if (!f.failed()) f = getNumber(run, "QX0001", "EMAILPORT", &smtp->port);
@@ -31,11 +33,17 @@ Failure ReadSmtp(RunState& run, const std::string& where, SmtpSettings* smtp) {
   if (smtp->port <= 0 || smtp->port > 65535)
     return Fail(kExitFailure, where + "SMTP port " + std::to_string(smtp->port) +
                                   " in the options is no port (1 to 65535)");
-  if (!smtp->user.empty() && smtp->password.empty())
+  if (!smtp->user.empty() && smtp->password.empty()) {
+    // A key that does not load opens no secret: said first, as the cause.
+    std::string keyWhy;
+    if (host::secretKeyCheck(run.session.dataDirectory(), &keyWhy) != 0)
+      return Fail(kExitFailure, where + "the SMTP password for user " + smtp->user +
+                                    " cannot be opened: " + keyWhy);
     return Fail(kExitFailure,
                 where + "the SMTP password for user " + smtp->user +
                     " reads blank: it is not set in the options, or user " + run.session.userId() +
                     " lacks the setup right QXSETUP, without which the options keep it hidden");
+  }
   return Failure{};
 }
 

@@ -202,9 +202,12 @@ def check_errors():
     cases = [  # (data directory, console words, the one line on stderr)
         (scratch + "/none", ["view", "SAMINC", "GL0001", "init"],
          f"klvadmin: view: {scratch}/none is no installation: it is no data directory (it does not "
-         f"exist); run klvadmin --data {scratch}/none init"),
+         f"exist); bash scripts/run.sh {scratch}/none (in the source tree) makes the sample"
+         f" installation there, klvadmin --data {scratch}/none init an empty one"),
         (empty, ["view", "SAMINC", "GL0001", "init"],
-         f"klvadmin: view: {empty} is no installation (no system.db); run klvadmin --data {empty} init"),
+         f"klvadmin: view: {empty} is no installation (no system.db); bash scripts/run.sh {empty}"
+         f" (in the source tree) makes the sample installation there, klvadmin --data {empty} init"
+         f" an empty one"),
         (damaged, ["view", "SAMINC", "GL0001", "init"],
          f"klvadmin: view: {damaged}/system.db is damaged (file is not a database)"),
         (damaged, ["identify", "GL0001"],

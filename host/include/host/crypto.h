@@ -95,14 +95,23 @@ class SecretKey {
 };
 
 // Loads the installation's key: KLV_SECRET_KEY when set (not empty), else
-// the key file of data directory `dataDir`, which is created (mode 0600,
-// exclusive create, so two processes never make two keys) when missing.
-// 0; HOST_BAD_ARGUMENT for a null key; HOST_SECRET_KEY for a setting that
-// is not 64 hexadecimal digits, a key file of another size or with a mode
-// that lets others in; HOST_IO_ERROR when the file cannot be read or made;
-// HOST_CRYPTO_ERROR when the library cannot start. `error` (may be
-// nullptr) tells the cause without the key. The key is unchanged on failure.
+// the key file of data directory `dataDir`, which is created when missing
+// (mode 0600): the key is written into a file aside, synced, and linked
+// into place, so that the key file appears whole or not at all; when
+// another process linked its key first, that key is read, never
+// overwritten. 0; HOST_BAD_ARGUMENT for a null key; HOST_SECRET_KEY for a
+// setting that is not 64 hexadecimal digits, a key file of another size
+// (named with its path and the remedy: remove it and set the secrets
+// again) or with a mode that lets others in; HOST_IO_ERROR when the file
+// cannot be read or made; HOST_CRYPTO_ERROR when the library cannot start.
+// `error` (may be nullptr) tells the cause without the key. The key is
+// unchanged on failure.
 Status secretKeyLoad(const std::string& dataDir, SecretKey* key, std::string* error);
+
+// Whether the installation's key can be used, without making one: 0 when
+// no key file exists yet (and KLV_SECRET_KEY is not set), else what
+// secretKeyLoad answers, with its `error`.
+Status secretKeyCheck(const std::string& dataDir, std::string* error);
 
 // Sets `key` from 64 hexadecimal digits (for tests and tools). 0 or
 // HOST_SECRET_KEY (key unchanged).

@@ -40,9 +40,11 @@ Status dbCreateDirectory(const std::string& dir, std::string* error = nullptr);
 // Why `dir` cannot serve as an installation, in one line that names the
 // directory or file and the cause, e.g. "data directory /d is not
 // writable", "/d/system.db is damaged (file is not a database)", "/d is no
-// installation (no system.db); run klvadmin --data /d init"; "" when it
-// can (the directory is usable and system.db reads and holds the view
-// registry). Opens system.db read-only: nothing is written.
+// installation (no system.db); bash scripts/run.sh /d (in the source tree)
+// makes the sample installation there, klvadmin --data /d init an empty
+// one" (a folder that does not exist is answered with the same two ways);
+// "" when it can (the directory is usable and system.db reads and holds
+// the view registry). Opens system.db read-only: nothing is written.
 std::string dbInstallationProblem(const std::string& dir);
 
 // The current data directory ("" when none is set).

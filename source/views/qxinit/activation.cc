@@ -32,6 +32,32 @@ host::Status Report(const ActivationRun& run, host::Status s) {
   return tmpl::dbError(*run.desc, run.link, run.session, s);
 }
 
+// `work` in one write transaction of the company link: committed when it
+// answers no error, else rolled back; a failing begin or commit is
+// reported and answered.
+template <typename Work>
+host::Status InOneTransaction(const ActivationRun& run, Work work) {
+  int16_t level = 0;
+  uint32_t id = 0;
+  host::Status s = host::lnkBeginTrans(run.link, &level, &id);
+  if (s != host::VIEW_OK) return Report(run, s);
+  s = work();
+  if (host::isError(s)) {
+    host::lnkRollbackTrans(run.link, &level, id);
+    return s;
+  }
+  const host::Status c = host::lnkCommitTrans(run.link, &level, id);
+  return c == host::VIEW_OK ? s : Report(run, c);
+}
+
+// The key of the application record of `app` that the product owns.
+void RecordKey(host::AppRecord* rec, const char* app) {
+  *rec = host::AppRecord{};
+  std::memcpy(rec->app, app, 2);
+  std::memcpy(rec->seq, "00", 2);
+  std::memcpy(rec->product, "QX", 2);
+}
+
 host::Status ViewTableNames(ActivationRun& run, int e, std::vector<std::string>* names);
 
 // The names of entry e's stored tables (8 characters, blank-padded). The
@@ -110,8 +136,11 @@ host::Status CreateViewTables(ActivationRun& run, int e) {
   s = run.views->Load(e, &rvh);
   if (host::isError(s)) return s;
   // The view reports its own failure (the table that exists, the insert
-  // its after-create hook could not make).
-  return host::viewCreate(rvh, run.session, run.link);
+  // its after-create hook could not make). Its tables and the predefined
+  // records its create writes land in one transaction: an activation
+  // stopped part-way leaves each view whole or absent, never a view with
+  // some of its tables, which no later create could finish.
+  return InOneTransaction(run, [&] { return host::viewCreate(rvh, run.session, run.link); });
 }
 
 host::Status DropViewTables(ActivationRun& run, int e) {
@@ -175,50 +204,47 @@ host::Status EnsureOptions(ActivationRun& run) {
 }  // namespace
 
 host::Status NewActivation(ActivationRun& run) {
-  host::Status merged = host::VIEW_OK;
-  for (int e = 0; e <= kEntryAccounts; ++e) {
-    const host::Status s = CreateViewTables(run, e);
+  // All of it in one transaction of the link: an activation stopped
+  // part-way (killed, a full disk) leaves nothing of itself behind, and
+  // the next one starts from what was there before.
+  return InOneTransaction(run, [&run] {
+    host::Status merged = host::VIEW_OK;
+    for (int e = 0; e <= kEntryAccounts; ++e) {
+      const host::Status s = CreateViewTables(run, e);
+      if (host::isError(s)) return s;
+      merged = host::mergeStatus(merged, s);
+      if (run.progress) run.progress->Step(e + 1);
+    }
+    host::Status s = EnsureOptions(run);
     if (host::isError(s)) return s;
     merged = host::mergeStatus(merged, s);
-    if (run.progress) run.progress->Step(e + 1);
-  }
-  host::Status s = EnsureOptions(run);
-  if (host::isError(s)) return s;
-  merged = host::mergeStatus(merged, s);
-  s = SyncAccountExtension(run);
-  if (host::isError(s)) return s;
-  return host::mergeStatus(merged, s);
+    s = SyncAccountExtension(run);
+    if (host::isError(s)) return s;
+    return host::mergeStatus(merged, s);
+  });
 }
 
 host::Status Deactivate(ActivationRun& run) {
-  for (int e = 0; e < kProductViews; ++e) {
-    const host::Status s = DropViewTables(run, e);
-    if (host::isError(s)) return s;
-  }
-  host::AppRecord rec{};
-  std::memcpy(rec.app, "QX", 2);
-  std::memcpy(rec.seq, "00", 2);
-  std::memcpy(rec.product, "QX", 2);
-  host::Status s = host::apprRead(run.apprec, &rec);
-  if (s == host::DB_NOT_FOUND) return host::VIEW_OK;
-  if (s == host::VIEW_OK) s = host::apprDelete(run.apprec, &rec);
+  // The record goes first: from then on the company reads as not
+  // activated, which stays true whether the drops land or not.
+  host::AppRecord rec;
+  RecordKey(&rec, "QX");
+  host::Status s = host::apprDelete(run.apprec, &rec);
   if (s != host::VIEW_OK && s != host::DB_NOT_FOUND) {
     tmpl::PostDbErrorAt(*run.desc, run.session, 0, 0, s, nullptr);
     return s;
   }
-  return host::VIEW_OK;
+  // Every product table in one transaction: a deactivation stopped
+  // part-way leaves all of them or none.
+  s = InOneTransaction(run, [&run] {
+    for (int e = 0; e < kProductViews; ++e) {
+      const host::Status d = DropViewTables(run, e);
+      if (host::isError(d)) return d;
+    }
+    return host::Status{host::VIEW_OK};
+  });
+  return host::isError(s) ? s : host::Status{host::VIEW_OK};
 }
-
-namespace {
-
-void RecordKey(host::AppRecord* rec, const char* app) {
-  *rec = host::AppRecord{};
-  std::memcpy(rec->app, app, 2);
-  std::memcpy(rec->seq, "00", 2);
-  std::memcpy(rec->product, "QX", 2);
-}
-
-}  // namespace
 
 host::Status ReadProductRecord(ActivationRun& run, bool* found, char version[4], int16_t* level) {
   host::AppRecord rec;
@@ -261,9 +287,11 @@ host::Status WriteAppRecord(ActivationRun& run, const char* app, const char* ver
 }
 
 host::Status WriteAppRecords(ActivationRun& run) {
-  const host::Status s = WriteAppRecord(run, "QX", kDataVersion, kDataLevel);
+  // The product's own record last: it is what says the company is
+  // activated, so it is written once everything else is.
+  const host::Status s = WriteAppRecord(run, "GL", kDataVersion, kDataLevel);
   if (s != host::VIEW_OK) return s;
-  return WriteAppRecord(run, "GL", kDataVersion, kDataLevel);
+  return WriteAppRecord(run, "QX", kDataVersion, kDataLevel);
 }
 
 }  // namespace qxinit

@@ -82,9 +82,10 @@ struct ActivationRun {
 
 // Makes the tables of entry e when any of them is missing: all exist,
 // nothing is done; none exists, the view creates them (with its predefined
-// records); some exist, the view's create is refused on the first that
-// exists and the status is answered (message posted). A failing probe is
-// reported as a database error and answered.
+// records) in one transaction of the link, so that they appear together
+// or not at all; some exist, the view's create is refused on the first
+// that exists and the status is answered (message posted). A failing
+// probe is reported as a database error and answered.
 host::Status CreateViewTables(ActivationRun& run, int e);
 
 // Drops every table of entry e that exists (a view whose tables are only
@@ -102,13 +103,17 @@ host::Status ProbeViewTables(ActivationRun& run, int e, bool* all, bool* any);
 host::Status SyncAccountExtension(ActivationRun& run);
 
 // A new activation: the tables of entries 0..25 (progress after each),
-// the options record "QX01" when missing, QXAMF in step. Stops at the
-// first error.
+// the options record "QX01" when missing, QXAMF in step, all in one
+// transaction of the link. Stops at the first error, its work undone.
 host::Status NewActivation(ActivationRun& run);
 
-// A deactivation: the tables of entries 0..24 dropped, the product's
-// application record deleted (absent is fine). QXAMF, the account views'
-// tables and the record of GL stay.
+// A deactivation: the product's application record deleted first (absent
+// is fine), then the tables of entries 0..24 dropped in one transaction of
+// the link. Stopped anywhere, it leaves a company that reads as not
+// activated with all of the product's tables or none, which deactivating
+// again finishes and activating again makes whole (a drop that fails is
+// undone whole, the record gone). QXAMF, the account views' tables and
+// the record of GL stay.
 host::Status Deactivate(ActivationRun& run);
 
 // The product's application record: 0 with *found and, when found, the
@@ -122,7 +127,8 @@ host::Status ReadProductRecord(ActivationRun& run, bool* found, char version[4],
 host::Status WriteAppRecord(ActivationRun& run, const char* app, const char* version,
                             int16_t level);
 
-// The records of QX then GL at the current version and level.
+// The records of GL then QX at the current version and level: the
+// product's own record, which says the company is activated, last.
 host::Status WriteAppRecords(ActivationRun& run);
 
 }  // namespace qxinit

@@ -1,7 +1,8 @@
 // The activation stages on the sample installation, driven through the
 // runtime: a fresh activation, running it again, a company whose QXAMF the
 // account view made already, deactivation (also of a view whose tables are
-// only partly there), and a new activation that keeps existing data.
+// only partly there), a new activation that keeps existing data, and one
+// that fails part-way and leaves nothing of itself.
 #include "activation.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,30 @@ TEST_F(ActivationTest, NewActivationKeepsExistingTablesAndTheirData) {
   EXPECT_TRUE(co.AllPresent(0, kEntryAccounts));
   EXPECT_EQ(OptionsUnits(co.link), centimetres);
   EXPECT_EQ(RowCount(co.link, "QXOPT"), 1);
+}
+
+// A new activation that fails part-way leaves nothing of itself: here the
+// report specifications' second table stands alone, so that their create
+// is refused after the views before them were made; those are gone again
+// and the table that was there stays.
+TEST_F(ActivationTest, NewActivationThatFailsLeavesNothingOfItself) {
+  Company co(2);
+  ASSERT_EQ(co.Activate(), 0);
+  const int specs = EntryOf("QX0190");
+  for (int e = 0; e < kProductViews; ++e) {
+    if (e == specs) continue;
+    ASSERT_EQ(DropViewTables(co.run, e), 0) << kSubviewIds[e];
+  }
+  ASSERT_EQ(host::tblDropByName(co.link, "QXREPT"), 0);
+  ASSERT_TRUE(TableExists(co.link, "QXREPT2"));
+  ASSERT_TRUE(co.NonePresent(0, specs - 1));
+  TakeMessages();
+
+  EXPECT_TRUE(host::isError(NewActivation(co.run)));
+  EXPECT_FALSE(Errors(TakeMessages()).empty());
+  EXPECT_TRUE(co.NonePresent(0, specs - 1));
+  EXPECT_FALSE(TableExists(co.link, "QXREPT"));
+  EXPECT_TRUE(TableExists(co.link, "QXREPT2"));
 }
 
 }  // namespace
