@@ -33,7 +33,7 @@ using testing::writeText;
 // as before. Run by root and by a plain user alike.
 TEST(RecoverFolder, LeavesWhatAnotherUserOwnsAlone) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two other users";
-  ScratchFolder dir("recover-other-user");
+  testing::ReachableScratchFolder dir("recover-other-user");
   fs::permissions(dir.path(), fs::perms::all);
   const fs::path dest = dir.path() / "shared";
   const uid_t other = 64302;
