@@ -127,11 +127,10 @@ class ReachableScratchFolder {
       return;
     }
     path_ = made;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all |
-                                            std::filesystem::perms::group_read |
-                                            std::filesystem::perms::group_exec |
-                                            std::filesystem::perms::others_read |
-                                            std::filesystem::perms::others_exec);
+    std::filesystem::permissions(
+        path_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                   std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                   std::filesystem::perms::others_exec);
     link_ = std::filesystem::temp_directory_path() / path_.filename();
     std::error_code ec;
     std::filesystem::create_symlink(path_, link_, ec);
