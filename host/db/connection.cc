@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 
 #include "host/files.h"
@@ -36,9 +37,11 @@ void createPrivateFile(const std::string& path) {
 // database without the host's catalogue of tables (made by another
 // program). Empty when it is sound as far as opening needs. A failure of
 // the device rather than the file (deviceFailure) sets *device and is no
-// damage. Reads only.
-std::string companyFileProblem(const std::string& path, sqlite3* db, bool* device) {
+// damage. A lock another connection held past the bound of the wait is no
+// fault of the file either: *busy is set, and nothing is said. Reads only.
+std::string companyFileProblem(const std::string& path, sqlite3* db, bool* device, bool* busy) {
   *device = false;
+  *busy = false;
   struct stat sb;
   if (stat(path.c_str(), &sb) == 0 && sb.st_size == 0) return "is empty (0 bytes)";
   sqlite3_stmt* st = nullptr;
@@ -63,7 +66,10 @@ std::string companyFileProblem(const std::string& path, sqlite3* db, bool* devic
     const int primary = rc & 0xFF;
     const std::string engine = sqlite3_errmsg(db);
     // A lock held by another program is no fault of the file.
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return "";
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+      *busy = true;
+      return "";
+    }
     if (primary == SQLITE_NOTADB) return "is not a database (" + engine + ")";
     if (std::string full = deviceFailure(db, rc, path); !full.empty()) {
       *device = true;
@@ -75,13 +81,11 @@ std::string companyFileProblem(const std::string& path, sqlite3* db, bool* devic
   return "";
 }
 
-}  // namespace
-
 // SQLite reports a write past the file size limit as a plain disk I/O
 // error, and does not always keep the system's error number: a failed
 // write under a limit that the database file, its log or its shared
 // memory file reach, within the largest page, counts as one.
-std::string systemCause(sqlite3* db, const std::string& path) {
+std::string SystemCause(sqlite3* db, const std::string& path) {
   if (db == nullptr) return "";
   const std::string limited = path + " would pass the file size limit of this process";
   if (sqlite3_system_errno(db) == EFBIG) return limited;
@@ -97,8 +101,10 @@ std::string systemCause(sqlite3* db, const std::string& path) {
   return "";
 }
 
+}  // namespace
+
 std::string deviceFailure(sqlite3* db, int rc, const std::string& path) {
-  if (std::string limited = systemCause(db, path); !limited.empty()) return limited;
+  if (std::string limited = SystemCause(db, path); !limited.empty()) return limited;
   const int primary = rc & 0xFF;
   if (primary == SQLITE_FULL) return fileWriteFailure(ENOSPC, path);
   if (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN) return "";
@@ -114,8 +120,19 @@ std::string deviceFailure(sqlite3* db, int rc, const std::string& path) {
 }
 
 int openConnection(const std::string& path, bool create, sqlite3** out, std::string* why,
-                   std::string* problem) {
+                   std::string* problem, int64_t* waitedMs) {
   sqlite3* db = nullptr;
+  const auto began = std::chrono::steady_clock::now();
+  // How long the open waited when it gives up on another connection's lock.
+  auto gaveUp = [&](int rc) {
+    if (waitedMs != nullptr)
+      *waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - began)
+                      .count();
+    if (why) *why = sqlite3_errstr(rc);
+    sqlite3_close_v2(db);
+    return rc;
+  };
   if (create) createPrivateFile(path);
   struct stat sb;
   const bool empty = stat(path.c_str(), &sb) == 0 && sb.st_size == 0;
@@ -123,8 +140,11 @@ int openConnection(const std::string& path, bool create, sqlite3** out, std::str
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc == SQLITE_OK) sqlite3_busy_timeout(db, busyBoundMs());
   if (rc == SQLITE_OK && problem != nullptr) {
-    bool device = false;
-    *problem = companyFileProblem(path, db, &device);
+    bool device = false, busy = false;
+    *problem = companyFileProblem(path, db, &device, &busy);
+    // The wait for the lock was made once: the steps after it would wait
+    // as long again.
+    if (busy) return gaveUp(SQLITE_BUSY);
     if (device) {
       if (why) *why = *problem;
       problem->clear();
@@ -156,6 +176,7 @@ int openConnection(const std::string& path, bool create, sqlite3** out, std::str
     rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK && create) rc = catalogueEnsure(db);
   if (rc == SQLITE_OK) rc = registerSqlFunctions(db);
+  if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) return gaveUp(SQLITE_BUSY);
   if (rc != SQLITE_OK) {
     if (why) {
       *why = deviceFailure(db, rc, path);
