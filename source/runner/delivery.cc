@@ -380,13 +380,22 @@ bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folde
     lock.drop();  // still committed: the next runklv finishes the new set
     return false;
   }
+  // The new names on the device before the old files go. Where the device
+  // refuses it the set is not known to be delivered: the journal stays
+  // committed, and the next runklv finishes the delivery.
+  if (!syncFolder(at, why)) {
+    *why = "the files of the set took their places in " + at.string() + ", but " + *why +
+           ": they are not known to be on the device, and the next runklv finishes their "
+           "delivery";
+    lock.drop();
+    return false;
+  }
   // The old files, then the journal: only where this delivery put them (a
   // file another user made at such a name is not the delivery's).
   for (size_t i = 0; i < files.size(); ++i) {
     if (how[i] == Placed::kExchanged) ::unlink(waitingName(journal, i).c_str());
     if (how[i] == Placed::kAside) ::unlink(asideName(journal, i).c_str());
   }
-  syncFolder(at);
   lock.release();
   return true;
 }
