@@ -119,64 +119,80 @@ std::string deviceFailure(sqlite3* db, int rc, const std::string& path) {
   }
 }
 
+namespace {
+
+// The company check of openConnection on `db`, open on `path`: SQLITE_OK
+// when the file holds a company; SQLITE_BUSY when another connection held
+// it past the wait; SQLITE_IOERR with *why the device's failure;
+// SQLITE_CORRUPT with *problem saying why it is no company.
+int CheckCompany(const std::string& path, sqlite3* db, std::string* problem, std::string* why) {
+  bool device = false, busy = false;
+  *problem = companyFileProblem(path, db, &device, &busy);
+  if (busy) return SQLITE_BUSY;
+  if (device) {
+    if (why) *why = *problem;
+    problem->clear();
+    return SQLITE_IOERR;
+  }
+  return problem->empty() ? SQLITE_OK : SQLITE_CORRUPT;
+}
+
+// The pragmas of a connection, WAL mode on a file that holds a database,
+// and the catalogue of a new one, the SQL functions. The engine's code.
+int PrepareConnection(sqlite3* db, bool create, bool empty) {
+  // Statement journals and temporary tables in memory: every insert
+  // through a view runs in its own savepoint, and SQLite keeps the old
+  // image of each page the savepoint changes, in a temporary file once
+  // the journal outgrows its small in-memory buffer. Writing a run's
+  // 20,000 output rows made some 100,000 writes to that file, each
+  // thrown away when its savepoint was released.
+  //
+  // Secure delete stays on, as the engine is built: it holds for the
+  // whole file, ledger and setup rows as much as a run's output, so it
+  // cannot be lifted for transient rows alone. A larger page cache,
+  // memory-mapped reads and a later WAL checkpoint were timed on a large
+  // run and gained nothing beyond the spread of its rounds.
+  int rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;", nullptr,
+                        nullptr, nullptr);
+  if (rc == SQLITE_OK && (create || !empty))
+    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK && create) rc = catalogueEnsure(db);
+  if (rc == SQLITE_OK) rc = registerSqlFunctions(db);
+  return rc;
+}
+
+}  // namespace
+
 int openConnection(const std::string& path, bool create, sqlite3** out, std::string* why,
                    std::string* problem, int64_t* waitedMs) {
   sqlite3* db = nullptr;
   const auto began = std::chrono::steady_clock::now();
-  // How long the open waited when it gives up on another connection's lock.
-  auto gaveUp = [&](int rc) {
-    if (waitedMs != nullptr)
-      *waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      std::chrono::steady_clock::now() - began)
-                      .count();
-    if (why) *why = sqlite3_errstr(rc);
-    sqlite3_close_v2(db);
-    return rc;
-  };
   if (create) createPrivateFile(path);
   struct stat sb;
   const bool empty = stat(path.c_str(), &sb) == 0 && sb.st_size == 0;
   int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc == SQLITE_OK) sqlite3_busy_timeout(db, busyBoundMs());
+  // The lock another connection holds is waited for once: after the
+  // company check gave up on it, the steps after it would wait as long
+  // again.
   if (rc == SQLITE_OK && problem != nullptr) {
-    bool device = false, busy = false;
-    *problem = companyFileProblem(path, db, &device, &busy);
-    // The wait for the lock was made once: the steps after it would wait
-    // as long again.
-    if (busy) return gaveUp(SQLITE_BUSY);
-    if (device) {
-      if (why) *why = *problem;
-      problem->clear();
+    rc = CheckCompany(path, db, problem, why);
+    if (rc == SQLITE_IOERR || rc == SQLITE_CORRUPT) {  // said in *why or *problem
       sqlite3_close_v2(db);
-      return SQLITE_IOERR;
-    }
-    if (!problem->empty()) {
-      sqlite3_close_v2(db);
-      return SQLITE_CORRUPT;
+      return rc;
     }
   }
-  if (rc == SQLITE_OK) {
-    // Statement journals and temporary tables in memory: every insert
-    // through a view runs in its own savepoint, and SQLite keeps the old
-    // image of each page the savepoint changes, in a temporary file once
-    // the journal outgrows its small in-memory buffer. Writing a run's
-    // 20,000 output rows made some 100,000 writes to that file, each
-    // thrown away when its savepoint was released.
-    //
-    // Secure delete stays on, as the engine is built: it holds for the
-    // whole file, ledger and setup rows as much as a run's output, so it
-    // cannot be lifted for transient rows alone. A larger page cache,
-    // memory-mapped reads and a later WAL checkpoint were timed on a large
-    // run and gained nothing beyond the spread of its rounds.
-    rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;", nullptr, nullptr,
-                      nullptr);
+  if (rc == SQLITE_OK) rc = PrepareConnection(db, create, empty);
+  if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) {
+    if (waitedMs != nullptr)
+      *waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - began)
+                      .count();
+    if (why) *why = sqlite3_errstr(SQLITE_BUSY);
+    sqlite3_close_v2(db);
+    return SQLITE_BUSY;
   }
-  if (rc == SQLITE_OK && (create || !empty))
-    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK && create) rc = catalogueEnsure(db);
-  if (rc == SQLITE_OK) rc = registerSqlFunctions(db);
-  if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) return gaveUp(SQLITE_BUSY);
   if (rc != SQLITE_OK) {
     if (why) {
       *why = deviceFailure(db, rc, path);

@@ -99,6 +99,25 @@ struct MakerLockRelease {
   ~MakerLockRelease() { host::runReleaseMakerLock(dataDir); }
 };
 
+// The settings read before sign-on: kExitOk, or the exit status with its
+// line shown. A session date that is no day stops the run: a report set
+// run for today's period instead would overwrite that month's files. So
+// does a bound of the wait for the company that is no number of seconds.
+ExitCode CheckSettings(RunState& run) {
+  int32_t date = 0;
+  std::string why;
+  if (!host::sessionDateSetting(&date, &why)) {
+    showLine(run, why);
+    return kExitUsage;
+  }
+  int busyMs = 0;
+  if (!host::dbBusyTimeoutSetting(&busyMs, &why)) {
+    showLine(run, why);
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
 // A stop signal that came before the set's first report (while the
 // program started, while it waited for the password, during sign-on and
 // its checks): one line, and the exit status of a cancelled report.
@@ -215,20 +234,7 @@ int runMain(int argc, char** argv) {
     return kExitUsage;
   }
   RunState run;
-  // A session date that is no day stops the run before sign-on: a report
-  // set run for today's period instead would overwrite that month's files.
-  int32_t date = 0;
-  std::string why;
-  if (!host::sessionDateSetting(&date, &why)) {
-    showLine(run, why);
-    return kExitUsage;
-  }
-  // So is a bound of the wait for the company that is no number of seconds.
-  int busyMs = 0;
-  if (!host::dbBusyTimeoutSetting(&busyMs, &why)) {
-    showLine(run, why);
-    return kExitFailure;
-  }
+  if (const ExitCode code = CheckSettings(run); code != kExitOk) return code;
   const std::string user = argv[1];
   const std::string company = argv[3];
   const std::string setId = argv[4];
