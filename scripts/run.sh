@@ -36,12 +36,16 @@ data=${1:-klv-data}
 bin=${KLV_BIN:-$PWD/build/release/bin}
 klvadmin=$bin/klvadmin
 runklv=$bin/runklv
-mkdir -p "$data"
+# The installation is its owner's alone, as one klvadmin init makes: the
+# data folder made here for the password file and the log before init is
+# 0700, and the log (the companies, SAMINC's chart of accounts) 0600.
+(umask 077 && mkdir -p "$data")
 reports=${2:-$(dirname "$(cd "$data" && pwd)")/reports}
 mkdir -p "$reports"
 reports=$(cd "$reports" && pwd)
 log=$data/setup.log
-: > "$log"
+(umask 077 && : > "$log")
+chmod 600 "$log"
 
 # stage TEXT COMMAND...: runs one stage with its output in the log: one
 # progress line, then one line summing up the accounts it warned have no

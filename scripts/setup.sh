@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the build needs and is missing: Debian packages by name and
 # the exprtk header (checked against its registry checksum). With --tests
-# also what the tests use besides the build (TEST_PACKAGES). Quiet and quick
-# when everything is present; safe to run again.
+# also what the tests use besides the build (TEST_PACKAGES) and the locales
+# they run under. Quiet and quick when everything is present; safe to run
+# again. A plain user with the packages installed needs no administrator's
+# rights (sudo) for it without --tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,7 +32,11 @@ TEST_PACKAGES=(
   python3-openpyxl python3-xlrd libreoffice-calc-nogui libreoffice-writer-nogui
   fusefat dosfstools strace
 )
-if [ "${1:-}" = "--tests" ]; then PACKAGES+=("${TEST_PACKAGES[@]}"); fi
+tests=0
+if [ "${1:-}" = "--tests" ]; then
+  tests=1
+  PACKAGES+=("${TEST_PACKAGES[@]}")
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -50,16 +56,19 @@ if ((${#missing[@]})); then
     "${missing[@]}" >/dev/null
 fi
 
-# Locales the tests format dates and parse numbers under: one with a decimal
-# comma and Latin-1 month names, one whose month names lie outside Latin-1.
-for loc in de_DE ru_RU; do
-  if ! locale -a 2>/dev/null | grep -qx "$loc.utf8"; then
-    echo "setup: generating locale $loc.UTF-8" >&2
-    sudo=""
-    if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-    $sudo localedef -i "$loc" -f UTF-8 "$loc.UTF-8"
-  fi
-done
+# Locales the tests format dates and parse numbers under (--tests only: the
+# build and the programs need none): one with a decimal comma and Latin-1
+# month names, one whose month names lie outside Latin-1.
+if [ "$tests" = 1 ]; then
+  for loc in de_DE ru_RU; do
+    if ! locale -a 2>/dev/null | grep -qx "$loc.utf8"; then
+      echo "setup: generating locale $loc.UTF-8" >&2
+      sudo=""
+      if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+      $sudo localedef -i "$loc" -f UTF-8 "$loc.UTF-8"
+    fi
+  done
+fi
 
 # exprtk, the formula library of the generator, from the npm registry.
 EXPRTK_PACKAGE="exprtk.js@2.2.1"

@@ -34,13 +34,17 @@
 #   runner.delivery,    files, or of words alone: locks and their waits,
 #   runner.admin_faults,  delivery into a folder others write in, klvadmin's
 #   runner.account_category  secret, activation and layout words, a group's
-#   runner.password_cost  category, the hash cost, the README's commands;
-#   runner.readme       the code each reaches is run under the sanitizers by
-#                       its own program's tests (host_db_tests for locks and
-#                       waits, runner_tests for delivery and its recovery,
-#                       host_session_tests for the hash cost, qxinit_tests,
-#                       qxamf_tests and report_tests for activation, the
-#                       category and layouts), about 70 s more.
+#   runner.password_cost  category, the hash cost, the README's commands,
+#   runner.readme       writes that meet a full disk, the main command's
+#   company_file.full_disk  scripts as a plain user meets them; the code each
+#   scripts.main_command  reaches is run under the sanitizers by its own
+#                       program's tests (host_db_tests for locks, waits and
+#                       a full disk, runner_tests for delivery and its
+#                       recovery, host_session_tests for the hash cost,
+#                       qxinit_tests, qxamf_tests and report_tests for
+#                       activation, the category and layouts), about 70 s
+#                       more; the main command's scripts are no program of
+#                       the build.
 #   runner.printed_pages, end-to-end suites of the pages and texts of printed
 #   runner.cell_text    files read back (the paper of every PAGESIZE, every
 #                       predefined report by company, texts each format

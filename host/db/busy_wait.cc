@@ -45,12 +45,14 @@ int busyWait(void* arg, int count) {
   return 1;
 }
 
-std::string linkBusyText(const Link* l) {
-  std::string text = (l->org.empty() ? std::string("the system database") : "company " + l->org) +
+std::string linkBusyText(const Link* l) { return busyText(l->org, l->busy.waitedMs); }
+
+std::string busyText(const std::string& org, int64_t waitedMs) {
+  std::string text = (org.empty() ? std::string("the system database") : "company " + org) +
                      " is busy: another program is writing to it";
-  if (l->busy.waitedMs < 0) return text;
+  if (waitedMs < 0) return text;
   char waited[64];
-  const double seconds = static_cast<double>(l->busy.waitedMs) / 1000.0;
+  const double seconds = static_cast<double>(waitedMs) / 1000.0;
   std::snprintf(waited, sizeof waited, seconds < 10 ? "%.1f" : "%.0f", seconds);
   return text + "; waited " + waited + " seconds (KLV_BUSY_TIMEOUT)";
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "host/message.h"
 #include "host/runs.h"
 #include "test_fixture.h"
 
@@ -66,6 +67,48 @@ TEST_F(DbTest, AWriterWaitsItsTurnAndPastTheBoundSaysHowLongItWaited) {
   sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(holder);
   ASSERT_EQ(lnkClose(waiter), 0);
+}
+
+// A company another program holds in exclusive locking mode cannot even be
+// read: opening it waits for the lock once, up to the bound (not once for
+// each step of the open), and then fails in the words of every other lock,
+// naming the file and the wait. Let go, the company opens.
+TEST_F(DbTest, ACompanyHeldInExclusiveLockingModeIsBusyAtOpen) {
+  // A company of its own: the fixture's link holds SAMINC open.
+  LinkId held = 0;
+  ASSERT_EQ(lnkOpen(session_, "HELD", true, &held), 0);
+  ASSERT_EQ(tblCreate(held, &mixed_.ts, mixed_.fields.data(), mixed_.keys.data()), 0);
+  ASSERT_EQ(lnkClose(held), 0);
+  sqlite3* holder = nullptr;
+  ASSERT_EQ(sqlite3_open((dir_ / "HELD.db").c_str(), &holder), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(holder,
+                         "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; "
+                         "SELECT count(*) FROM sqlite_master;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  const int boundMs = 1000;
+  dbSetBusyTimeout(boundMs);
+  msgClear(session_);
+  EXPECT_EQ(lnkOpen(session_, "HELD", false, &held), DB_LOCKED);
+  EXPECT_EQ(held, 0);
+  ASSERT_EQ(msgCount(session_), 1);
+  Message m;
+  ASSERT_TRUE(msgRead(session_, 0, &m));
+  const std::string head = "Cannot open database file " + (dir_ / "HELD.db").string() +
+                           ": company HELD is busy: another program is writing to it; waited ";
+  ASSERT_EQ(m.text.substr(0, head.size()), head) << m.text;
+  double seconds = -1;
+  char unit[64] = {};
+  ASSERT_EQ(std::sscanf(m.text.c_str() + head.size(), "%lf %63[^\n]", &seconds, unit), 2) << m.text;
+  EXPECT_EQ(std::string(unit), "seconds (KLV_BUSY_TIMEOUT).") << m.text;
+  // At least the bound, shown to a tenth; one wait, not one per step.
+  EXPECT_GE(seconds, 0.9) << m.text;
+  EXPECT_LT(seconds, 1.9) << m.text;
+  sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(holder);
+  dbSetBusyTimeout(2000);
+  ASSERT_EQ(lnkOpen(session_, "HELD", false, &held), 0) << msgAll(session_).back().text;
+  ASSERT_EQ(lnkClose(held), 0);
 }
 
 // KLV_BUSY_TIMEOUT: whole seconds from 0 to a day, the default when unset

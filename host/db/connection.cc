@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 
 #include "host/files.h"
@@ -36,9 +37,11 @@ void createPrivateFile(const std::string& path) {
 // database without the host's catalogue of tables (made by another
 // program). Empty when it is sound as far as opening needs. A failure of
 // the device rather than the file (deviceFailure) sets *device and is no
-// damage. Reads only.
-std::string companyFileProblem(const std::string& path, sqlite3* db, bool* device) {
+// damage. A lock another connection held past the bound of the wait is no
+// fault of the file either: *busy is set, and nothing is said. Reads only.
+std::string companyFileProblem(const std::string& path, sqlite3* db, bool* device, bool* busy) {
   *device = false;
+  *busy = false;
   struct stat sb;
   if (stat(path.c_str(), &sb) == 0 && sb.st_size == 0) return "is empty (0 bytes)";
   sqlite3_stmt* st = nullptr;
@@ -63,7 +66,10 @@ std::string companyFileProblem(const std::string& path, sqlite3* db, bool* devic
     const int primary = rc & 0xFF;
     const std::string engine = sqlite3_errmsg(db);
     // A lock held by another program is no fault of the file.
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return "";
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+      *busy = true;
+      return "";
+    }
     if (primary == SQLITE_NOTADB) return "is not a database (" + engine + ")";
     if (std::string full = deviceFailure(db, rc, path); !full.empty()) {
       *device = true;
@@ -75,13 +81,11 @@ std::string companyFileProblem(const std::string& path, sqlite3* db, bool* devic
   return "";
 }
 
-}  // namespace
-
 // SQLite reports a write past the file size limit as a plain disk I/O
 // error, and does not always keep the system's error number: a failed
 // write under a limit that the database file, its log or its shared
 // memory file reach, within the largest page, counts as one.
-std::string systemCause(sqlite3* db, const std::string& path) {
+std::string SystemCause(sqlite3* db, const std::string& path) {
   if (db == nullptr) return "";
   const std::string limited = path + " would pass the file size limit of this process";
   if (sqlite3_system_errno(db) == EFBIG) return limited;
@@ -97,8 +101,10 @@ std::string systemCause(sqlite3* db, const std::string& path) {
   return "";
 }
 
+}  // namespace
+
 std::string deviceFailure(sqlite3* db, int rc, const std::string& path) {
-  if (std::string limited = systemCause(db, path); !limited.empty()) return limited;
+  if (std::string limited = SystemCause(db, path); !limited.empty()) return limited;
   const int primary = rc & 0xFF;
   if (primary == SQLITE_FULL) return fileWriteFailure(ENOSPC, path);
   if (primary != SQLITE_IOERR && primary != SQLITE_CANTOPEN) return "";
@@ -113,49 +119,80 @@ std::string deviceFailure(sqlite3* db, int rc, const std::string& path) {
   }
 }
 
+namespace {
+
+// The company check of openConnection on `db`, open on `path`: SQLITE_OK
+// when the file holds a company; SQLITE_BUSY when another connection held
+// it past the wait; SQLITE_IOERR with *why the device's failure;
+// SQLITE_CORRUPT with *problem saying why it is no company.
+int CheckCompany(const std::string& path, sqlite3* db, std::string* problem, std::string* why) {
+  bool device = false, busy = false;
+  *problem = companyFileProblem(path, db, &device, &busy);
+  if (busy) return SQLITE_BUSY;
+  if (device) {
+    if (why) *why = *problem;
+    problem->clear();
+    return SQLITE_IOERR;
+  }
+  return problem->empty() ? SQLITE_OK : SQLITE_CORRUPT;
+}
+
+// The pragmas of a connection, WAL mode on a file that holds a database,
+// and the catalogue of a new one, the SQL functions. The engine's code.
+int PrepareConnection(sqlite3* db, bool create, bool empty) {
+  // Statement journals and temporary tables in memory: every insert
+  // through a view runs in its own savepoint, and SQLite keeps the old
+  // image of each page the savepoint changes, in a temporary file once
+  // the journal outgrows its small in-memory buffer. Writing a run's
+  // 20,000 output rows made some 100,000 writes to that file, each
+  // thrown away when its savepoint was released.
+  //
+  // Secure delete stays on, as the engine is built: it holds for the
+  // whole file, ledger and setup rows as much as a run's output, so it
+  // cannot be lifted for transient rows alone. A larger page cache,
+  // memory-mapped reads and a later WAL checkpoint were timed on a large
+  // run and gained nothing beyond the spread of its rounds.
+  int rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;", nullptr,
+                        nullptr, nullptr);
+  if (rc == SQLITE_OK && (create || !empty))
+    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK && create) rc = catalogueEnsure(db);
+  if (rc == SQLITE_OK) rc = registerSqlFunctions(db);
+  return rc;
+}
+
+}  // namespace
+
 int openConnection(const std::string& path, bool create, sqlite3** out, std::string* why,
-                   std::string* problem) {
+                   std::string* problem, int64_t* waitedMs) {
   sqlite3* db = nullptr;
+  const auto began = std::chrono::steady_clock::now();
   if (create) createPrivateFile(path);
   struct stat sb;
   const bool empty = stat(path.c_str(), &sb) == 0 && sb.st_size == 0;
   int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
   if (rc == SQLITE_OK) sqlite3_busy_timeout(db, busyBoundMs());
+  // The lock another connection holds is waited for once: after the
+  // company check gave up on it, the steps after it would wait as long
+  // again.
   if (rc == SQLITE_OK && problem != nullptr) {
-    bool device = false;
-    *problem = companyFileProblem(path, db, &device);
-    if (device) {
-      if (why) *why = *problem;
-      problem->clear();
+    rc = CheckCompany(path, db, problem, why);
+    if (rc == SQLITE_IOERR || rc == SQLITE_CORRUPT) {  // said in *why or *problem
       sqlite3_close_v2(db);
-      return SQLITE_IOERR;
-    }
-    if (!problem->empty()) {
-      sqlite3_close_v2(db);
-      return SQLITE_CORRUPT;
+      return rc;
     }
   }
-  if (rc == SQLITE_OK) {
-    // Statement journals and temporary tables in memory: every insert
-    // through a view runs in its own savepoint, and SQLite keeps the old
-    // image of each page the savepoint changes, in a temporary file once
-    // the journal outgrows its small in-memory buffer. Writing a run's
-    // 20,000 output rows made some 100,000 writes to that file, each
-    // thrown away when its savepoint was released.
-    //
-    // Secure delete stays on, as the engine is built: it holds for the
-    // whole file, ledger and setup rows as much as a run's output, so it
-    // cannot be lifted for transient rows alone. A larger page cache,
-    // memory-mapped reads and a later WAL checkpoint were timed on a large
-    // run and gained nothing beyond the spread of its rounds.
-    rc = sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;", nullptr, nullptr,
-                      nullptr);
+  if (rc == SQLITE_OK) rc = PrepareConnection(db, create, empty);
+  if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) {
+    if (waitedMs != nullptr)
+      *waitedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - began)
+                      .count();
+    if (why) *why = sqlite3_errstr(SQLITE_BUSY);
+    sqlite3_close_v2(db);
+    return SQLITE_BUSY;
   }
-  if (rc == SQLITE_OK && (create || !empty))
-    rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK && create) rc = catalogueEnsure(db);
-  if (rc == SQLITE_OK) rc = registerSqlFunctions(db);
   if (rc != SQLITE_OK) {
     if (why) {
       *why = deviceFailure(db, rc, path);

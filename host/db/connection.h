@@ -7,16 +7,10 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <string>
 
 namespace host::db {
-
-// The system's refusal behind the engine's last failure on `db` (may be
-// nullptr), when it is one the user can act on and the engine's own text
-// does not say: a file the write would take past the process's file-size
-// limit (ulimit -f), told as "PATH would pass the file size limit of this
-// process". "" otherwise. Reads only.
-std::string systemCause(sqlite3* db, const std::string& path);
 
 // The engine failure `rc` on `db` (may be nullptr) in the user's words
 // when its cause lies in the device of the database file `path`, not in
@@ -39,11 +33,16 @@ std::string deviceFailure(sqlite3* db, int rc, const std::string& path);
 // never taken for a fault of the file: *why names it (SQLITE_IOERR when
 // the company check met it).
 //
+// A lock another connection holds on the file (a writer, or a program
+// that holds it in exclusive locking mode) is waited for once, up to the
+// busy bound (busy_wait.cc); then the answer is SQLITE_BUSY with *waitedMs
+// (when given) how long the open waited.
+//
 // SQLITE_OK with *out the open connection, owned by the caller (closed by
 // sqlite3_close_v2). Any other engine code with *why (when given) saying
 // why; nothing is left open.
 int openConnection(const std::string& path, bool create, sqlite3** out, std::string* why,
-                   std::string* problem = nullptr);
+                   std::string* problem = nullptr, int64_t* waitedMs = nullptr);
 
 }  // namespace host::db
 

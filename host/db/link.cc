@@ -72,9 +72,12 @@ Status linkEngineError(Link* l, int rc, const std::string& context) {
   l->busy.gaveUpMs = -1;
   std::string text = context;
   if (!text.empty()) text += ": ";
-  text += sqlite3_errmsg(l->db);
-  const std::string cause = db::systemCause(l->db, l->path);
-  if (!cause.empty()) text += " (" + cause + ")";
+  // A failure of the file's device (a full disk, the file size limit, a
+  // read or write error) in the user's words, as opening a company says
+  // it, instead of the engine's "database or disk is full".
+  const bool io = primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN;
+  const std::string device = io ? db::deviceFailure(l->db, rc, l->path) : std::string();
+  text += device.empty() ? std::string(sqlite3_errmsg(l->db)) : device;
   linkSetError(l, st, text);
   l->last.detail = static_cast<int16_t>(rc);
   if (busy) {
@@ -199,14 +202,24 @@ Status lnkOpen(SessionId s, const char* org, bool create, LinkId* out) {
   // A company is checked on every open but its making (create), which
   // also finishes a file an interrupted making left.
   std::string problem;
-  int rc = db::openConnection(path, !exists, &db, &why, !system && !create ? &problem : nullptr);
+  int64_t waited = -1;
+  int rc = db::openConnection(path, !exists, &db, &why, !system && !create ? &problem : nullptr,
+                              &waited);
   if (!problem.empty()) {
     msgPostText(s, 3, "Company file " + path + " " + problem + ": it cannot be used.");
     return HOST_IO_ERROR;
   }
+  if (rc == SQLITE_BUSY) {
+    // Held by another program past the wait (a writer, or one holding it
+    // in exclusive locking mode): in the words of every other lock.
+    msgPostText(s, 3,
+                "Cannot open database file " + path + ": " +
+                    db::busyText(system ? std::string() : std::string(org), waited) + ".");
+    return DB_LOCKED;
+  }
   if (rc != SQLITE_OK) {
     msgPostText(s, 3, "Cannot open database file " + path + ": " + why + ".");
-    return (rc & 0xFF) == SQLITE_BUSY ? DB_LOCKED : HOST_IO_ERROR;
+    return HOST_IO_ERROR;
   }
   addLink(id, s, system ? "" : org, path, db);
   *out = id;

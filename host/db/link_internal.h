@@ -86,6 +86,9 @@ int busyWait(void* arg, int count);
 // link waited for it and gave up "; waited 300 seconds (KLV_BUSY_TIMEOUT)"
 // (tenths of a second below ten seconds).
 std::string linkBusyText(const Link* l);
+// The same for the file of company `org` ("" the system database), given
+// up on after `waitedMs` (-1: no wait is told).
+std::string busyText(const std::string& org, int64_t waitedMs);
 
 // Records an error of the host's own (no engine code) as the last error.
 void linkSetError(Link* l, Status status, const std::string& text);

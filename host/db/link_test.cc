@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
 #include "host/browse.h"
 #include "host/message.h"
 #include "host/record.h"
+#include "host/runs.h"
 #include "test_fixture.h"
 
 namespace host::dbtest {
@@ -331,6 +333,34 @@ TEST_F(LinkTest, FailedWriteIsStickyUntilRollback) {
   ASSERT_EQ(sqlExecute(link_, "PRAGMA max_page_count = 1000000"), 0);
   EXPECT_FALSE(has("BEFORE", 1));
   EXPECT_EQ(put("AFTER", 1), 0);
+}
+
+// A write that meets a full disk names the device and the file in the
+// words opening a company uses, not the engine's "database or disk is
+// full": in the link's last error, in the message a view posts from it,
+// and in the link's write problem. Made room again, the next write goes.
+TEST_F(LinkTest, AFullDiskIsNamedWithItsFile) {
+  ASSERT_EQ(sqlExecute(link_, "PRAGMA max_page_count = 1"), 0);  // clamps to the current size
+  Status st = 0;
+  for (int i = 0; i < 5000 && st == 0; ++i) st = put("FILL", i);
+  ASSERT_EQ(st, DB_ERROR);
+  const std::string full = "no space left on the device of " + (dir_ / "SAMINC.db").string();
+  DbErrorBlock block{};
+  block.size = sizeof block;
+  ASSERT_EQ(lnkLastError(link_, &block), 0);
+  const std::string text(block.text, strnlen(block.text, sizeof block.text));
+  EXPECT_EQ(text.substr(text.size() - std::min(text.size(), full.size())), full) << text;
+  msgClear(session_);
+  EXPECT_EQ(lnkReportError(link_, "QX", "Test View", st), st);
+  ASSERT_EQ(msgCount(session_), 1);
+  Message m;
+  ASSERT_TRUE(msgRead(session_, 0, &m));
+  EXPECT_NE(m.text.find(full), std::string::npos) << m.text;
+  EXPECT_EQ(m.text.find("disk is full"), std::string::npos) << m.text;
+  EXPECT_EQ(lnkWriteProblem(link_), full);
+  ASSERT_EQ(sqlExecute(link_, "PRAGMA max_page_count = 1000000"), 0);
+  EXPECT_EQ(put("AFTER", 1), 0);
+  EXPECT_TRUE(has("AFTER", 1));
 }
 
 TEST_F(LinkTest, OnlyATakenKeyIsAnExpectedWriteFailure) {

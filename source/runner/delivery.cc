@@ -333,6 +333,31 @@ bool Commit(const fs::path& folder, const fs::path& journal, int fd, size_t coun
   return false;
 }
 
+// Once every file of the journal `lock` holds took its place in `folder`
+// (how[i] where the i-th one's old file went): the new names on the
+// device, then the old files and the journal removed; only where this
+// delivery put them (a file another user made at such a name is not the
+// delivery's). Where the device refuses the folder's sync the set is not
+// known to be delivered: false and *why, the journal kept committed for
+// the next runklv to finish the delivery.
+bool FinishSet(const fs::path& folder, const std::vector<Placed>& how, host::OwnerLock* lock,
+               std::string* why) {
+  if (!syncFolder(folder, why)) {
+    *why = "the files of the set took their places in " + folder.string() + ", but " + *why +
+           ": they are not known to be on the device, and the next runklv finishes their "
+           "delivery";
+    lock->drop();
+    return false;
+  }
+  const fs::path journal = lock->path();
+  for (size_t i = 0; i < how.size(); ++i) {
+    if (how[i] == Placed::kExchanged) ::unlink(waitingName(journal, i).c_str());
+    if (how[i] == Placed::kAside) ::unlink(asideName(journal, i).c_str());
+  }
+  lock->release();
+  return true;
+}
+
 }  // namespace
 
 bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folder, std::string* why,
@@ -380,15 +405,7 @@ bool deliverToFolder(const std::vector<StagedFile>& files, const fs::path& folde
     lock.drop();  // still committed: the next runklv finishes the new set
     return false;
   }
-  // The old files, then the journal: only where this delivery put them (a
-  // file another user made at such a name is not the delivery's).
-  for (size_t i = 0; i < files.size(); ++i) {
-    if (how[i] == Placed::kExchanged) ::unlink(waitingName(journal, i).c_str());
-    if (how[i] == Placed::kAside) ::unlink(asideName(journal, i).c_str());
-  }
-  syncFolder(at);
-  lock.release();
-  return true;
+  return FinishSet(at, how, &lock, why);
 }
 
 }  // namespace runner

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -237,6 +238,30 @@ TEST(DeliveryAfterARemount, AJournalWithInodeNumbersIsFinishedOnlyWhereTheyTell)
     EXPECT_EQ(lines[0], "cannot tell whether " + journal.string() +
                             ".1 left behind by a runklv that ended is the new " +
                             (dest / "A.PDF").string() + " or the earlier one; it is left as it is");
+  }
+}
+
+// The programs of a FAT mount are found where Debian installs them when
+// PATH lacks those folders, as a plain user's PATH does (mkfs.vfat lies in
+// /usr/sbin): the FAT tests run there rather than skip as if dosfstools
+// were not installed. The image made is a FAT one (its boot sector's
+// signature).
+TEST(DeliveryOnFat, TheProgramsAreFoundOutsideAPlainUsersPath) {
+  if (::access("/usr/sbin/mkfs.vfat", X_OK) != 0 && ::access("/sbin/mkfs.vfat", X_OK) != 0)
+    GTEST_SKIP() << "dosfstools is not installed";
+  ScratchFolder dir("fat-path");
+  const char* path = std::getenv("PATH");
+  const std::string saved = path != nullptr ? path : "";
+  ::setenv("PATH", "/usr/local/bin:/usr/bin:/bin", 1);
+  FatMount fat(dir.path() / "fat.img", dir.path() / "fat");
+  std::string why;
+  const bool made = fat.Make(&why);
+  ::setenv("PATH", saved.c_str(), 1);
+  EXPECT_EQ(why.find("mkfs.vfat"), std::string::npos) << why;
+  if (made) {
+    const std::string image = readFile(dir.path() / "fat.img");
+    ASSERT_GE(image.size(), 512u);
+    EXPECT_EQ(image.substr(510, 2), "\x55\xAA");
   }
 }
 

@@ -1,7 +1,8 @@
 // Delivery into a folder against what others put in its way: files another
 // user planted for the recovery, a folder made at a target's name while
 // the files go in, and a destination that is or leads into the data
-// folder.
+// folder; and against a device that does not put the folder's new names
+// on it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "delivery_journal.h"
+#include "delivery_testing.h"
 #include "runner.h"
 #include "runner_testing.h"
 
@@ -18,6 +21,8 @@ namespace runner {
 namespace {
 namespace fs = std::filesystem;
 using testing::DeliveryFolders;
+using testing::FileSystem;
+using testing::FolderSync;
 using testing::ownerAndText;
 using testing::readFile;
 using testing::ScratchFolder;
@@ -33,7 +38,7 @@ using testing::writeText;
 // as before. Run by root and by a plain user alike.
 TEST(RecoverFolder, LeavesWhatAnotherUserOwnsAlone) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two other users";
-  ScratchFolder dir("recover-other-user");
+  testing::ReachableScratchFolder dir("recover-other-user");
   fs::permissions(dir.path(), fs::perms::all);
   const fs::path dest = dir.path() / "shared";
   const uid_t other = 64302;
@@ -158,6 +163,68 @@ TEST(DeliverToFolder, AFolderMadeAtATargetIsNeverExchanged) {
               "cannot write " + madeAt.string() + ": a folder of that name is in the way" + c.why);
     EXPECT_EQ(snapshotTree(f.dest), expected);
   }
+}
+
+// The folder's sync after the files took their places fails (the device
+// reports an input/output error, or is full), with or without the
+// exchange of names: the set is not reported delivered, the line names
+// the device's cause and says that the next runklv finishes the delivery,
+// and the journal stays committed. The next runklv's recovery finishes it
+// whole, once; where its own sync fails too, the journal stays again and
+// the recovery after that finishes it.
+TEST(DeliverToFolder, ANewNameTheDeviceDoesNotKeepIsNotDelivered) {
+  ScratchFolder dir("deliver-sync");
+  DeliveryFolders f(dir.path());
+  const std::string dest = f.dest.string();
+  struct Case {
+    const char* name;
+    bool exchange;
+    int err;
+    std::string cause;
+  } const kCases[] = {
+      {"an input/output error", true, EIO,
+       "the device of " + dest + " reports an input/output error"},
+      {"an input/output error, no exchange of names", false, EIO,
+       "the device of " + dest + " reports an input/output error"},
+      {"a full disk", true, ENOSPC, "no space left on the device of " + dest},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    f.Reset();
+    std::string why;
+    {
+      FileSystem answers;
+      answers.exchange = c.exchange;
+      testing::RenameSeam renames(answers);
+      testing::SyncSeam syncs(FolderSync{c.err, 0});
+      EXPECT_FALSE(deliverToFolder(f.files, f.dest, &why));
+      EXPECT_EQ(testing::g_sync.calls, 1);
+    }
+    EXPECT_EQ(why, "the files of the set took their places in " + dest + ", but " + c.cause +
+                       ": they are not known to be on the device, and the next runklv "
+                       "finishes their delivery");
+    // The new files in their places, the journal and the old files beside
+    // them until the next runklv.
+    for (const auto& [name, text] : f.newSet) EXPECT_EQ(readFile(f.dest / name), text) << name;
+    EXPECT_GT(testing::folderContents(f.dest).size(), f.newSet.size());
+    testing::expectRecoveredOnce(f.dest, f.newSet);
+  }
+  // A runklv killed before the second file took its place, then a
+  // recovery whose sync fails.
+  f.Reset();
+  testing::deliverAndKill(f, FileSystem{}, 2);
+  std::vector<std::string> lines;
+  std::string why;
+  {
+    testing::SyncSeam syncs(FolderSync{EIO, 0});
+    EXPECT_FALSE(recoverFolder(f.dest, &lines, &why));
+  }
+  EXPECT_NE(why.find(" is not known to be on the device: the device of " + dest +
+                     " reports an input/output error; its journal "),
+            std::string::npos)
+      << why;
+  EXPECT_NE(why.find(" stays, and the next runklv finishes it"), std::string::npos) << why;
+  testing::expectRecoveredOnce(f.dest, f.newSet);
 }
 
 // A destination that is the data folder or lies in it is refused before

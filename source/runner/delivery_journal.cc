@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "host/files.h"
+
 namespace runner {
 namespace fs = std::filesystem;
 
@@ -21,6 +23,7 @@ namespace {
 constexpr size_t kSumBytes = 32;
 
 RenameFunction g_rename = nullptr;
+SyncFunction g_sync = nullptr;
 
 int Rename(const fs::path& from, const fs::path& to, unsigned flags) {
   if (g_rename != nullptr) return g_rename(from.c_str(), to.c_str(), flags);
@@ -57,6 +60,7 @@ bool MovedAFile(const fs::path& moved, const fs::path& final, bool exchange, boo
 }  // namespace
 
 void setDeliveryRename(RenameFunction rename) { g_rename = rename; }
+void setDeliverySync(SyncFunction sync) { g_sync = sync; }
 
 int deliveryRename(const fs::path& from, const fs::path& to, unsigned flags) {
   return Rename(from, to, flags);
@@ -147,11 +151,21 @@ bool commitLine(const fs::path& journal, size_t count, std::string* line, std::s
   return true;
 }
 
-void syncFolder(const fs::path& folder) {
+bool syncFolder(const fs::path& folder, std::string* why) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
+  if (fd < 0 && errno == EACCES) return true;
+  if (fd < 0) {
+    *why = "cannot open " + folder.string() +
+           " to put its names on the device: " + std::strerror(errno);
+    return false;
+  }
+  const int synced = g_sync != nullptr ? g_sync(fd) : ::fsync(fd);
+  const int err = errno;
   ::close(fd);
+  if (synced == 0 || err == EINVAL) return true;
+  *why = err == EIO ? "the device of " + folder.string() + " reports an input/output error"
+                    : host::fileWriteFailure(err, folder.string());
+  return false;
 }
 
 bool placeFile(const fs::path& waiting, const fs::path& final, const fs::path& aside, Placed* how,

@@ -84,8 +84,15 @@ bool appendJournal(int fd, const std::string& text);
 bool commitLine(const std::filesystem::path& journal, size_t count, std::string* line,
                 std::string* why);
 
-// Syncs `folder`, so that the renames in it reach the device.
-void syncFolder(const std::filesystem::path& folder);
+// Syncs `folder`, so that the renames in it reach the device. True, or
+// false and *why in the user's words when the device refused it ("the
+// device of FOLDER reports an input/output error", "no space left on the
+// device of FOLDER"): then the names are not known to be on the device. A
+// file system that keeps nothing to sync for a folder (EINVAL) and a
+// folder this user may write in but not read, which cannot be opened to
+// be synced, count as synced: their names reach the device as the file
+// system writes them.
+bool syncFolder(const std::filesystem::path& folder, std::string* why);
 
 // Where a placement left one file of the set.
 enum class Placed {
@@ -121,6 +128,12 @@ bool takeBack(const std::filesystem::path& waiting, const std::filesystem::path&
 bool takeBackSet(const std::filesystem::path& journal, int fd,
                  const std::vector<std::filesystem::path>& finals, const std::vector<Placed>& how,
                  std::string* why);
+
+// The sync of a folder (syncFolder): ::fsync of the folder's descriptor,
+// answering 0 or -1 with errno. Tests put in one that fails; nullptr puts
+// back the system's.
+using SyncFunction = int (*)(int fd);
+void setDeliverySync(SyncFunction sync);
 
 // The renames placeFile, takeBack and the recovery make: a renameat2 with
 // `flags` 0 or RENAME_EXCHANGE, answering 0 or -1 with errno. Tests put in

@@ -383,10 +383,19 @@ bool recoverJournal(const fs::path& folder, const fs::path& journal,
       if (pathTaken(waiting) && MayTouch(waiting, lines)) RemoveLeft(waiting, lines);
     }
   } else if (!RecoverCommitted(folder, journal, j, lines, stuck)) {
-    syncFolder(folder);
-    return false;  // the lock goes with the object, the journal stays
+    std::string ignored;
+    syncFolder(folder, &ignored);  // what moved; the journal stays in any case
+    return false;                  // the lock goes with the object
   }
-  syncFolder(folder);
+  // What moved on the device before the journal goes; else it stays for
+  // the next runklv.
+  std::string why;
+  if (!syncFolder(folder, &why)) {
+    *stuck = "the delivery" + std::string(kLeft) + " in " + folder.string() +
+             " is not known to be on the device: " + why + "; its journal " + journal.string() +
+             " stays, and the next runklv finishes it";
+    return false;
+  }
   lock.release();
   lines->push_back("removed " + journal.string() + kLeft);
   return true;

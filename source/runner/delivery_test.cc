@@ -356,7 +356,7 @@ TEST(DeliverToFolder, ADeliveredFileTakesTheUmask) {
 // it, naming the file and its owner, and the folder is untouched.
 TEST(DeliverToFolder, AnotherUsersFileInTheDestination) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two other users";
-  ScratchFolder dir("deliver-other-user");
+  testing::ReachableScratchFolder dir("deliver-other-user");
   const uid_t runner = 64301, other = 64302;
   const fs::path run = dir.path() / "run";
   fs::permissions(dir.path(), fs::perms::all);

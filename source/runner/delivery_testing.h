@@ -1,7 +1,7 @@
 // Helpers of the delivery's tests beside runner_testing.h: the renames of a
 // file system with or without the exchange of names, failing or stopping
-// at a given one; a delivery killed part-way; a real FAT file system
-// mounted through fusefat.
+// at a given one; the syncs of a folder failing; a delivery killed
+// part-way; a real FAT file system mounted through fusefat.
 #ifndef KLV_RUNNER_DELIVERY_TESTING_H
 #define KLV_RUNNER_DELIVERY_TESTING_H
 
@@ -20,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "delivery_journal.h"
 #include "runner.h"
@@ -63,6 +64,30 @@ struct RenameSeam {
   ~RenameSeam() { setDeliveryRename(nullptr); }
 };
 
+// The syncs of a folder as a device answers them: each fails with `err`
+// (0: as the system answers), counted in `calls`.
+struct FolderSync {
+  int err = 0;
+  int calls = 0;
+};
+inline FolderSync g_sync;
+
+inline int folderSync(int fd) {
+  ++g_sync.calls;
+  if (g_sync.err == 0) return ::fsync(fd);
+  errno = g_sync.err;
+  return -1;
+}
+
+// The syncs of `answers` for the object's life, then the system's again.
+struct SyncSeam {
+  explicit SyncSeam(const FolderSync& answers) {
+    g_sync = answers;
+    setDeliverySync(&folderSync);
+  }
+  ~SyncSeam() { setDeliverySync(nullptr); }
+};
+
 // Delivers `f` in a child process on the file system `fat`, stopped
 // (SIGSTOP) before place `placeAt` of the delivery's hook or before rename
 // `fat.stopAt`, then killed: the folder as that runklv left it. Place
@@ -98,13 +123,17 @@ inline void deliverAndKill(const DeliveryFolders& f, const FileSystem& fat, int 
   ASSERT_TRUE(WIFSIGNALED(status));
 }
 
-// The program `name` as found on PATH, or empty.
-inline std::string onPath(const std::string& name) {
+// The program `name` as found on PATH, else in the folders Debian installs
+// the administrator's programs in (mkfs.vfat lies in /usr/sbin), which a
+// plain user's PATH lacks; empty when it is in none of them.
+inline std::string programPath(const std::string& name) {
   namespace fs = std::filesystem;
   const char* path = std::getenv("PATH");
-  std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+  std::istringstream folders(std::string(path != nullptr ? path : "/usr/bin:/bin") +
+                             ":/usr/sbin:/sbin");
   for (std::string folder; std::getline(folders, folder, ':');)
-    if (::access((fs::path(folder) / name).c_str(), X_OK) == 0) return (fs::path(folder) / name);
+    if (!folder.empty() && ::access((fs::path(folder) / name).c_str(), X_OK) == 0)
+      return (fs::path(folder) / name);
   return std::string();
 }
 
@@ -120,15 +149,20 @@ class FatMount {
   ~FatMount() { Unmount(); }
   // Makes the image; false and *why where the programs or FUSE are missing.
   bool Make(std::string* why) {
-    for (const char* program : {"mkfs.vfat", "fusefat", "fusermount"})
-      if (onPath(program).empty()) *why += std::string(program) + " is not installed; ";
+    mkfs_ = programPath("mkfs.vfat");
+    fusefat_ = programPath("fusefat");
+    fusermount_ = programPath("fusermount");
+    for (const auto& [program, path] :
+         {std::pair{"mkfs.vfat", mkfs_}, std::pair{"fusefat", fusefat_},
+          std::pair{"fusermount", fusermount_}})
+      if (path.empty()) *why += std::string(program) + " is not installed; ";
     if (::access("/dev/fuse", R_OK | W_OK) != 0) *why += "/dev/fuse cannot be opened; ";
     if (!why->empty()) return false;
     std::filesystem::create_directories(folder_);
     std::ofstream(image_, std::ios::binary).close();
     std::filesystem::resize_file(image_, 8 << 20);
     int status = 0;
-    runProgram({"mkfs.vfat", image_.string()}, &status);
+    runProgram({mkfs_, image_.string()}, &status);
     if (status != 0) *why = "mkfs.vfat failed";
     return status == 0;
   }
@@ -142,8 +176,8 @@ class FatMount {
       const int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, 1);
       ::dup2(null, 2);
-      ::execlp("fusefat", "fusefat", "-f", "-o", "rw+", image_.c_str(), folder_.c_str(),
-               static_cast<char*>(nullptr));
+      ::execl(fusefat_.c_str(), "fusefat", "-f", "-o", "rw+", image_.c_str(), folder_.c_str(),
+              static_cast<char*>(nullptr));
       ::_exit(127);
     }
     for (;;) {
@@ -161,13 +195,14 @@ class FatMount {
   void Unmount() {
     if (pid_ < 0) return;
     int status = 0;
-    runProgram({"fusermount", "-u", folder_.string()}, &status);
+    runProgram({fusermount_, "-u", folder_.string()}, &status);
     ::waitpid(pid_, &status, 0);
     pid_ = -1;
   }
 
  private:
   std::filesystem::path image_, folder_;
+  std::string mkfs_, fusefat_, fusermount_;  // the programs, found by Make
   pid_t pid_ = -1;
 };
 

@@ -38,7 +38,11 @@ struct RunState {
 // run as cancelled; an e-mail being sent is aborted). The run stops before
 // its next step, with its usual clean-up.
 bool interrupted();
-// Catches SIGINT, SIGTERM, SIGHUP and SIGPIPE for interrupted().
+// Catches SIGINT, SIGTERM, SIGHUP and SIGPIPE (stop_signals.h) for
+// interrupted(), the flag lowered, and lets them in where they were held:
+// runklv holds them until the runner calls this first of all, before its
+// libraries initialise (launch.cc, main.cc), so that a stop signal sent as
+// runklv starts is told as later ones are.
 void catchInterrupts();
 
 // Reports one failure: the session's collected messages, one line each

@@ -22,6 +22,7 @@
 #include "host/runs.h"
 #include "host/session.h"
 #include "runner.h"
+#include "stop_signals.h"
 
 namespace runner {
 namespace {
@@ -91,16 +92,112 @@ constexpr const char kHelp[] =
     "  1  any other failure (a set, record, name or setting that cannot be used)\n"
     "  2  wrong usage: fewer than four arguments, or KLV_SESSION_DATE no date\n"
     "  3  sign-on refused, or the company not found\n"
-    "  4  a report failed or was cancelled, or the set has no active report:\n"
-    "     nothing delivered\n"
-    "  5  the destination folder or the SMTP server cannot take the set, or the\n"
-    "     merge, the move into the folder or the e-mail failed\n";
+    "  4  a report failed or was cancelled, the company or the system database
+"
+    "     was busy past KLV_BUSY_TIMEOUT, or the set has no active report: nothing
+"
+    "     delivered
+"
+    "  5  the destination folder or the SMTP server cannot take the set, or the
+"
+    "     merge, the move into the folder or the e-mail failed
+";
 
-// Ends this process's maker lock when runMain returns.
+// Ends this process's maker lock when the set is done.
 struct MakerLockRelease {
   std::string dataDir;
   ~MakerLockRelease() { host::runReleaseMakerLock(dataDir); }
 };
+
+// The settings read before sign-on: kExitOk, or the exit status with its
+// line shown. A session date that is no day stops the run: a report set
+// run for today's period instead would overwrite that month's files. So
+// does a bound of the wait for the company that is no number of seconds.
+ExitCode CheckSettings(RunState& run) {
+  int32_t date = 0;
+  std::string why;
+  if (!host::sessionDateSetting(&date, &why)) {
+    showLine(run, why);
+    return kExitUsage;
+  }
+  int busyMs = 0;
+  if (!host::dbBusyTimeoutSetting(&busyMs, &why)) {
+    showLine(run, why);
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
+// A stop signal that came before the set's first report (while the
+// program started, while it waited for the password, during sign-on and
+// its checks): one line, and the exit status of a cancelled report.
+ExitCode StoppedBeforeTheSet(RunState& run, const std::string& setId) {
+  showLine(run, "Report set " + setId +
+                    ": interrupted before its first report; nothing was generated or delivered");
+  return kExitReport;
+}
+
+// Sign-on as `user` to `company` and the checks of the user's rights and
+// the ledger, the password wiped. kExitOk, or the exit status with its
+// line shown.
+ExitCode SignOnAndCheck(RunState& run, const std::string& user, std::string* password,
+                        const std::string& company, const std::string& setId) {
+  Failure f = signOn(run, user, password, company);
+  if (f.failed()) {
+    showLine(run, f.message.empty() ? "Sign-on failed" : f.message);
+    return f.code;
+  }
+  if (interrupted()) return StoppedBeforeTheSet(run, setId);
+  f = checkRights(run);
+  if (!f.failed()) f = checkLedger(run);
+  if (f.failed()) {
+    showLine(run, f.message);
+    return f.code;
+  }
+  return kExitOk;
+}
+
+// The set `setId` once signed on: the maker's lock that marks the runs as
+// this process's, the views, what runklvs that were killed left behind,
+// then the set itself. Its exit status, its lines shown.
+ExitCode RunTheSet(RunState& run, const std::string& setId) {
+  // The runs this program makes are its own: each is deleted before it
+  // ends, and one it leaves behind (killed) is the next runklv's to remove.
+  // The maker's lock in the data folder proves this process alive to
+  // every other runklv and klvadmin, whatever process IDs they can see.
+  std::string why;
+  if (!host::runHoldMakerLock(run.session.dataDirectory(), &why)) {
+    showLine(run, "runklv cannot mark its runs as its own: " + why);
+    return kExitFailure;
+  }
+  // At a normal exit the lock file goes (host/runs.h keeps it while a run
+  // of this process is left behind).
+  const MakerLockRelease release{run.session.dataDirectory()};
+  host::runSetTemporary(run.session.id(), true);
+  const Failure f = openViews(run);
+  if (f.failed()) {
+    showLine(run, f.message);
+    closeViews(run);
+    return f.code;
+  }
+  removeLeftOverRuns(run);
+  // The lock files of runklvs that were killed and left no run.
+  host::runForgetEndedMakers(run.session.dataDirectory());
+  // The private folders of this user's runklvs that were killed.
+  std::vector<std::string> removed;
+  removeLeftRunFolders(&removed);
+  for (const std::string& line : removed) std::printf("%s\n", line.c_str());
+  const ExitCode code = interrupted() ? StoppedBeforeTheSet(run, setId) : printGroup(run, setId);
+  closeViews(run);
+  run.session.signOff();
+  return code;
+}
+
+// The installed handler of SIGTERM is this program's.
+bool CatchingInterrupts() {
+  struct sigaction now {};
+  return sigaction(SIGTERM, nullptr, &now) == 0 && now.sa_handler == OnInterrupt;
+}
 
 }  // namespace
 
@@ -111,10 +208,20 @@ void catchInterrupts() {
   struct sigaction sa {};
   sa.sa_handler = OnInterrupt;
   sigemptyset(&sa.sa_mask);
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(signal, &sa, nullptr);
+  for (const int signal : kStopSignals) sigaction(signal, &sa, nullptr);
+  // Held by runklv until now (launch.cc): one that came meanwhile is
+  // taken here.
+  const sigset_t stops = stopSignalSet();
+  sigprocmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
 int runMain(int argc, char** argv) {
+  // Ctrl-C, TERM, a hang-up or a closed output pipe stops the run between
+  // its steps, with the clean-up of every other failure (during a
+  // generation the generator's meter takes them and cancels the run; an
+  // e-mail being sent is aborted). runklv catches them from its start
+  // (main.cc), and one that came since is kept.
+  if (!CatchingInterrupts()) catchInterrupts();
   // The passwords it holds (the user's from the command line or standard
   // input, the SMTP server's) must not end up in a core file: no core is
   // written for this process, and no core handler gets its memory.
@@ -137,78 +244,26 @@ int runMain(int argc, char** argv) {
     return kExitUsage;
   }
   RunState run;
-  // A session date that is no day stops the run before sign-on: a report
-  // set run for today's period instead would overwrite that month's files.
-  int32_t date = 0;
-  std::string why;
-  if (!host::sessionDateSetting(&date, &why)) {
-    showLine(run, why);
-    return kExitUsage;
-  }
-  // So is a bound of the wait for the company that is no number of seconds.
-  int busyMs = 0;
-  if (!host::dbBusyTimeoutSetting(&busyMs, &why)) {
-    showLine(run, why);
-    return kExitFailure;
-  }
-  // Ctrl-C, TERM, a hang-up or a closed output pipe stops the run between
-  // its steps, with the clean-up of every other failure (during a
-  // generation the generator's meter takes them and cancels the run; an
-  // e-mail being sent is aborted).
-  catchInterrupts();
+  if (const ExitCode code = CheckSettings(run); code != kExitOk) return code;
   const std::string user = argv[1];
+  const std::string company = argv[3];
+  const std::string setId = argv[4];
   std::string password;
   if (std::strcmp(argv[2], "-") == 0) {
-    password = host::hiddenLine("password: ");
+    // A stop signal ends the wait for the password; the part read is no
+    // password to sign on with.
+    if (!interrupted()) password = host::hiddenLine("password: ");
   } else {
     password = argv[2];
     std::memset(argv[2], 0, std::strlen(argv[2]));
   }
-  const std::string company = argv[3];
-  const std::string setId = argv[4];
-
+  if (interrupted()) {
+    host::secretWipe(&password);
+    return StoppedBeforeTheSet(run, setId);
+  }
   try {
-    Failure f = signOn(run, user, &password, company);
-    if (f.failed()) {
-      showLine(run, f.message.empty() ? "Sign-on failed" : f.message);
-      return f.code;
-    }
-    f = checkRights(run);
-    if (!f.failed()) f = checkLedger(run);
-    if (f.failed()) {
-      showLine(run, f.message);
-      return f.code;
-    }
-    // The runs this program makes are its own: each is deleted before it
-    // ends, and one it leaves behind (killed) is the next runklv's to remove.
-    // The maker's lock in the data folder proves this process alive to
-    // every other runklv and klvadmin, whatever process IDs they can see.
-    std::string why;
-    if (!host::runHoldMakerLock(run.session.dataDirectory(), &why)) {
-      showLine(run, "runklv cannot mark its runs as its own: " + why);
-      return kExitFailure;
-    }
-    // At a normal exit the lock file goes (host/runs.h keeps it while a run
-    // of this process is left behind).
-    const MakerLockRelease release{run.session.dataDirectory()};
-    host::runSetTemporary(run.session.id(), true);
-    f = openViews(run);
-    if (f.failed()) {
-      showLine(run, f.message);
-      closeViews(run);
-      return f.code;
-    }
-    removeLeftOverRuns(run);
-    // The lock files of runklvs that were killed and left no run.
-    host::runForgetEndedMakers(run.session.dataDirectory());
-    // The private folders of this user's runklvs that were killed.
-    std::vector<std::string> removed;
-    removeLeftRunFolders(&removed);
-    for (const std::string& line : removed) std::printf("%s\n", line.c_str());
-    const ExitCode code = printGroup(run, setId);
-    closeViews(run);
-    run.session.signOff();
-    return code;
+    const ExitCode code = SignOnAndCheck(run, user, &password, company, setId);
+    return code != kExitOk ? code : RunTheSet(run, setId);
   } catch (const std::exception& e) {
     host::secretWipe(&password);
     showLine(run, std::string("runklv stopped: ") + e.what());

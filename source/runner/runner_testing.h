@@ -13,7 +13,10 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -106,6 +109,44 @@ class ScratchFolder {
 
  private:
   std::filesystem::path path_;
+};
+
+// A fresh scratch folder that other users can reach, for the tests that
+// act as another user (asAnotherUser): the test's temporary folder may lie
+// in a folder only its owner may enter (a clone in root's home, or in a
+// folder from mktemp -d), where that user could not follow. It is made in
+// /tmp with mode 0755; a link to it in the test's temporary folder stands
+// for it there, so that a check of what the tests left behind finds it
+// too. Both go with the object.
+class ReachableScratchFolder {
+ public:
+  explicit ReachableScratchFolder(const std::string& name) {
+    std::string made = "/tmp/klv-runner-test-" + name + "-XXXXXX";
+    if (::mkdtemp(made.data()) == nullptr) {
+      ADD_FAILURE() << "cannot make a folder in /tmp: " << std::strerror(errno);
+      return;
+    }
+    path_ = made;
+    std::filesystem::permissions(
+        path_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                   std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                   std::filesystem::perms::others_exec);
+    link_ = std::filesystem::temp_directory_path() / path_.filename();
+    std::error_code ec;
+    std::filesystem::create_symlink(path_, link_, ec);
+    if (ec) ADD_FAILURE() << "cannot link " << link_ << " to " << path_ << ": " << ec.message();
+  }
+  ~ReachableScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    if (!link_.empty()) std::filesystem::remove(link_, ignored);
+  }
+  ReachableScratchFolder(const ReachableScratchFolder&) = delete;
+  ReachableScratchFolder& operator=(const ReachableScratchFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_, link_;
 };
 
 // The names in `folder`, sorted.
@@ -215,7 +256,9 @@ inline std::string userNamed(uid_t uid) {
 
 // Runs `body` in a child process as user `uid` (group `uid`): its answer
 // and the text it put in *why. Fails the test where this process cannot
-// change its user (not root): callers skip first.
+// change its user (not root): callers skip first. The files `body` reaches
+// lie in a ReachableScratchFolder, not under the test's own temporary
+// folder, which that user may not be able to enter.
 inline bool asAnotherUser(uid_t uid, const std::function<bool(std::string*)>& body,
                           std::string* why) {
   int fds[2];

@@ -72,17 +72,21 @@ Failure signOn(RunState& run, const std::string& user, std::string* password,
     std::string* p;
     ~Wipe() { host::secretWipe(p); }
   } wipe{password};
-  if (run.session.initialise("", "QX", "QX9999", "67A") != 0)
-    return Fail(kExitFailure, collectedErrors(run));
+  // A database another program held past the busy timeout ends the run
+  // as a lock met during a report does.
+  auto failed = [&](host::Status st) {
+    return Fail(st == host::DB_LOCKED ? kExitReport : kExitFailure, collectedErrors(run));
+  };
+  if (const host::Status st = run.session.initialise("", "QX", "QX9999", "67A"); st != 0)
+    return failed(st);
   std::vector<std::string> ids;
-  if (host::isError(run.session.organisations(&ids)))
-    return Fail(kExitFailure, collectedErrors(run));
+  if (const host::Status st = run.session.organisations(&ids); host::isError(st)) return failed(st);
   bool found = false;
   for (const std::string& id : ids) found = found || id == company;
   if (!found) return Fail(kExitSignOn, "Company " + company + " not found.");
   const host::Status st = run.session.signOn(user, *password, company, 0);
   if (st == host::HOST_SIGNON_REFUSED) return Fail(kExitSignOn, collectedErrors(run));
-  if (st != 0) return Fail(kExitFailure, collectedErrors(run));
+  if (st != 0) return failed(st);
   if (run.session.companyLink() == 0) return Fail(kExitFailure, "Unable to get Company DB Link");
   if (run.session.systemLink() == 0) return Fail(kExitFailure, "Unable to get System DB Link");
   return Failure{};

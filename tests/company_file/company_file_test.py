@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""A damaged or foreign company file is refused, never taken for a company.
+"""A damaged or foreign company file is refused, never taken for a company,
+and a full disk is named as what it is.
 
-  company_file_test.py KLVADMIN RUNKLV
+  company_file_test.py KLVADMIN RUNKLV [CompanyFile | FullDisk]
 
 On a scratch installation with the sample companies and SAMINC activated,
 SAMINC.db is replaced in turn by its first half, by an empty file, by a
@@ -10,6 +11,10 @@ on the company (activate --check, activate, check, print, the view console,
 runklv) must then fail with one line on stderr naming the file, and leave
 the file as it was, byte for byte. A company create interrupted after its
 file was made still finishes.
+
+FullDisk puts a copy of the installation on a small disk and runs commands
+that write with more and more room left: each failure names the full
+device and the file.
 """
 import os
 import re
@@ -26,7 +31,23 @@ KLVADMIN = RUNKLV = None
 ADMIN_PASSWORD = "adm1n-pa55"
 
 
-class CompanyFile(unittest.TestCase):
+def leave_room(disk, free):
+    """Fills the file system mounted on `disk` (a tmpfs) with a file whose
+    room is taken (allocated, not written) until `free` bytes are left,
+    the file of an earlier call replaced."""
+    filler = os.path.join(disk, "filler")
+    if os.path.exists(filler):
+        os.remove(filler)
+    st = os.statvfs(disk)
+    fill = st.f_bavail * st.f_frsize - free
+    with open(filler, "wb") as f:
+        if fill > 0:
+            os.posix_fallocate(f.fileno(), 0, fill)
+
+
+class Installation:
+    """The scratch installation of a test class, the programs run on it and
+    a small disk to copy it onto."""
     @classmethod
     def setUpClass(cls):
         cls.dir = tempfile.mkdtemp(prefix="klv-company-file-test-")
@@ -81,6 +102,29 @@ class CompanyFile(unittest.TestCase):
         with open(path, "rb") as f:
             return f.read()
 
+    def small_disk(self, free):
+        """A tmpfs of its own in the scratch folder holding a copy of the
+        installation, filled up to `free` bytes; None when this process
+        may not mount one. Unmounted at the end of the test."""
+        disk = os.path.join(self.dir, "small-disk")
+        os.makedirs(disk)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64m,mode=0700", "tmpfs",
+                                  disk], capture_output=True)
+        if mounted.returncode != 0:
+            os.rmdir(disk)
+            return None
+
+        def unmount():
+            subprocess.run(["umount", disk], check=True)
+            os.rmdir(disk)
+        self.addCleanup(unmount)
+        data = os.path.join(disk, "data")
+        shutil.copytree(self.data, data)
+        leave_room(disk, free)
+        return data
+
+
+class CompanyFile(Installation, unittest.TestCase):
     def test_every_command_refuses_a_file_that_holds_no_company(self):
         files = [
             ("cut to half", self.sound[:len(self.sound) // 2], "is damaged"),
@@ -133,29 +177,6 @@ class CompanyFile(unittest.TestCase):
             ("view", admin + ["view", "SAMINC", "QX0020", "init"], None),
             ("runklv", [RUNKLV, "ADMIN", "-", "SAMINC", "MONTHEND"], ADMIN_PASSWORD + "\n"),
         ]
-
-    def small_disk(self, free):
-        """A tmpfs of its own in the scratch folder holding a copy of the
-        installation, filled up to `free` bytes; None when this process
-        may not mount one. Unmounted at the end of the test."""
-        disk = os.path.join(self.dir, "small-disk")
-        os.makedirs(disk)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64m,mode=0700", "tmpfs",
-                                  disk], capture_output=True)
-        if mounted.returncode != 0:
-            os.rmdir(disk)
-            return None
-
-        def unmount():
-            subprocess.run(["umount", disk], check=True)
-            os.rmdir(disk)
-        self.addCleanup(unmount)
-        data = os.path.join(disk, "data")
-        shutil.copytree(self.data, data)
-        st = os.statvfs(disk)
-        with open(os.path.join(disk, "filler"), "wb") as f:
-            f.write(b"\0" * (st.f_bavail * st.f_frsize - free))
-        return data
 
     def test_a_full_disk_or_a_file_size_limit_is_named_never_damage(self):
         """With the disk of the data folder full (40 KiB free), or writes
@@ -255,6 +276,65 @@ class CompanyFile(unittest.TestCase):
                 run = self.klvadmin("view", name, "GL0110", "list", "")
                 self.assertEqual((run.returncode, run.stderr), (0, ""), run.stdout)
 
+
+class FullDisk(Installation, unittest.TestCase):
+    def test_a_write_that_meets_a_full_disk_names_it(self):
+        """The data folder on a small disk with no room left, then more
+        room before each try until the command goes through: a generation
+        through the console, a console update and the activation of a
+        company not activated yet, each on a fresh copy of the
+        installation. Every try that fails, whether a file cannot be
+        opened or a write cannot be made or committed, exits non-zero with
+        its first line naming the full device and a file of the data
+        folder, never the engine's "database or disk is full" nor damage;
+        the next try, with more room, runs the same command again on what
+        the last one left, until one goes through."""
+        page = 4096
+        # Close steps while the opening of the files and the first writes
+        # need the room, then twice as much each time, up to what an
+        # activation takes.
+        room = [0, 4 * page, 6 * page, 7 * page, 8 * page, 10 * page, 12 * page, 16 * page]
+        while room[-1] < 32 << 20:
+            room.append(room[-1] * 2)
+        # (what, command, a fresh copy for each try): what an activation a
+        # full disk stopped left is the activation's own to finish, so each
+        # of its tries starts from the company as it was.
+        commands = [
+            ("a generation", ["view", "SAMINC", "QX0900", "init", "put", "TYPE=0",
+                              "REPTDEFID=BSCYPY", "PROCESSCMD=0", "process"], False),
+            ("a console update", ["view", "SAMINC", "QX0190", "put", "REPTDEFID=BSCYPY", "read",
+                                  "put", "TEXT3=As at $LONGDATE (unaudited)", "update"], False),
+            ("an activation", ["activate", "SAMLTD"], True),
+        ]
+        data = self.small_disk(0)
+        if data is None:
+            self.skipTest("this process may not mount a tmpfs")
+        disk = os.path.dirname(data)
+        for what, words, fresh in commands:
+            with self.subTest(what):
+                failed = 0
+                for n, free in enumerate(room):
+                    if n == 0 or fresh:
+                        shutil.rmtree(data)
+                        shutil.copytree(self.data, data)
+                    leave_room(disk, free)
+                    run = subprocess.run([KLVADMIN, "--data", data] + words,
+                                         env=dict(self.env, KLV_DATA=data), capture_output=True,
+                                         text=True, timeout=300, stdin=subprocess.DEVNULL)
+                    if run.returncode == 0:
+                        break
+                    failed += 1
+                    why = "%d bytes free: %s" % (free, run.stderr)
+                    lines = run.stderr.splitlines()
+                    # The activation adds its own closing line, and the
+                    # clean-up of a half-made table its own failure.
+                    if what != "an activation":
+                        self.assertEqual(len(lines), 1, why)
+                    self.assertIn("no space left on the device of " + data + "/", lines[0], why)
+                    self.assertNotIn("disk is full", run.stderr)
+                    self.assertNotIn("damaged", run.stderr)
+                self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+                self.assertGreater(failed, 0)
 
 if __name__ == "__main__":
     KLVADMIN, RUNKLV = (os.path.abspath(a) for a in sys.argv[1:3])

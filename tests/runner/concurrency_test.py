@@ -7,7 +7,9 @@ Every writer waits its turn for the company: all sixteen succeed, each run
 with a number of its own, and the company's run counter advances by one
 for each of them (no number used up by a failure). A company another
 program holds past the busy timeout when a generation brings its accounts
-in step stops that generation in the busy wording of every other write.
+in step stops that generation in the busy wording of every other write,
+and one held in exclusive locking mode, which not even a reader gets
+into, stops runklv and the console at sign-on in the same words.
 
   concurrency_test.py RUNKLV KLVADMIN
 """
@@ -153,6 +155,51 @@ class SameCompanyAtOnce(installation.Scratch, unittest.TestCase):
         self.assertEqual(installation.output_rows(self.data), rows)
         self.assertEqual(os.listdir(self.tmp), [])
 
+
+    def test_a_company_held_in_exclusive_locking_mode_is_busy_at_sign_on(self):
+        # Another program holds SAMINC in exclusive locking mode past a bound
+        # of one second: runklv and the console wait for it once and stop in
+        # the busy words of every other lock, runklv with the exit status of
+        # a lock met during a report; nothing is generated or delivered. Let
+        # go, the same set goes through.
+        env = dict(self.env, KLV_BUSY_TIMEOUT="1")
+        busy = (r"Cannot open database file " + re.escape(os.path.join(self.data, "SAMINC.db"))
+                + r": company SAMINC is busy: another program is writing to it; waited"
+                r" \d+\.\d seconds \(KLV_BUSY_TIMEOUT\)\.")
+        out = os.path.join(self.dir, "out1")
+        rows = installation.output_rows(self.data)
+        delivered = sorted(os.listdir(out)) if os.path.isdir(out) else []
+        holder = sqlite3.connect(os.path.join(self.data, "SAMINC.db"), isolation_level=None)
+        try:
+            holder.execute("PRAGMA locking_mode = EXCLUSIVE")
+            holder.execute("BEGIN EXCLUSIVE")
+            holder.execute("SELECT count(*) FROM sqlite_master").fetchall()
+            # (what, command, standard input, exit, the line before the busy words)
+            cases = [
+                ("runklv", [RUNKLV, "ADMIN", "-", "SAMINC", "AT1"], ADMIN_PASSWORD + "\n", 4,
+                 r"Warning: "),
+                ("the console", [KLVADMIN, "--data", self.data, "view", "SAMINC", "QX0020",
+                                 "init"], None, 1, r"klvadmin: [^\n]*"),
+            ]
+            for what, argv, stdin, code, head in cases:
+                with self.subTest(what):
+                    run = subprocess.run(argv, env=env, input=stdin, capture_output=True,
+                                         text=True, timeout=600)
+                    self.assertEqual(run.returncode, code, run.stdout + run.stderr)
+                    self.assertRegex(run.stderr, r"\A" + head + busy + r"\n\Z")
+                    self.assertEqual(run.stdout, "")
+        finally:
+            holder.execute("ROLLBACK")
+            holder.close()
+        self.assertEqual(installation.output_rows(self.data), rows)
+        self.assertEqual(sorted(os.listdir(out)) if os.path.isdir(out) else [], delivered)
+        run = subprocess.run([RUNKLV, "ADMIN", "-", "SAMINC", "AT1"], env=env,
+                             input=ADMIN_PASSWORD + "\n", capture_output=True, text=True,
+                             timeout=600)
+        self.assertEqual((run.returncode, run.stderr), (0, ""), run.stdout)
+        self.assertIn("SAMINC_ISP12G_2025_12.PDF", os.listdir(out))
+        self.assertEqual(installation.output_rows(self.data), rows)
+        self.assertEqual(os.listdir(self.tmp), [])
 
 if __name__ == "__main__":
     RUNKLV, KLVADMIN = sys.argv[1:3]

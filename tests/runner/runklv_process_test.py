@@ -1,11 +1,15 @@
 #!/usr/bin/python3
 """runklv as a process, end to end on the scratch installation of
-runklv_scratch.py: stop signals during a report, during an e-mail the
-server never answers and while a slow server is reached before the first
-report, no core file with a password, the rights a user
-lacks, and the trace copied to stderr and kept private.
+runklv_scratch.py: stop signals as it starts, while it waits for the
+password, during a report, during an e-mail the server never answers and
+while a slow server is reached before the first report, no core file with
+a password, the rights a user lacks, and the trace copied to stderr and
+kept private.
 
   runklv_process_test.py RUNKLV KLVADMIN SETUP_SH
+
+RUNNER_SIGNAL_LIBRARY names the dynamic loader's audit library that stops
+runklv while the runner's libraries load (signal_at_load.cc).
 """
 import os
 import shutil
@@ -52,6 +56,50 @@ class RunklvProcess(runklv_scratch.Runklv, unittest.TestCase):
                 self.assertRegex(stderr, r"^Warning: [^\n]*([Ii]nterrupted|cancelled)[^\n]*\n$")
                 self.assertEqual(snapshot(out), before)
                 self.assert_left_nothing(tmp, stderr)
+
+    def test_a_stop_signal_before_the_first_report_is_told(self):
+        """TERM or INT as runklv starts (sent by the dynamic loader's audit
+        library while the runner's libraries load, before any code of the
+        runner runs) or while it waits for the rest of the password: one
+        line says that the set was interrupted before its first report,
+        exit 4 as for a report interrupted, nothing generated or delivered,
+        no sign-on with the part read. The next runklv prints the set."""
+        out = self.folder("early")
+        self.set_fields("MONTHSEP", PRINTDIR=out)
+        line = ("Warning: Report set MONTHSEP: interrupted before its first report; nothing was "
+                "generated or delivered\n")
+        library = os.environ.get("RUNNER_SIGNAL_LIBRARY", "")
+        # (when, signal)
+        cases = [(when, sig) for when in ("as it starts", "while it waits for the password")
+                 for sig in (signal.SIGTERM, signal.SIGINT)]
+        for when, sig in cases:
+            with self.subTest(when=when, signal=sig.name):
+                if when == "as it starts":
+                    if not library:
+                        self.skipTest("RUNNER_SIGNAL_LIBRARY names no audit library")
+                    code, stdout, stderr = self.runklv(
+                        "MONTHSEP", {"LD_AUDIT": library, "SIGNAL_AT_LOAD": "libqxhost.so",
+                                     "SIGNAL_NUMBER": str(int(sig))})
+                else:
+                    tmp, env = self.run_env()
+                    proc = subprocess.Popen([self.runklv_program, "ADMIN", "-", "SAMINC",
+                                             "MONTHSEP"], env=env, stdin=subprocess.PIPE,
+                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                    self.addCleanup(lambda p=proc: p.poll() is None and p.kill())
+                    proc.stdin.write(b"adm1n-")
+                    proc.stdin.flush()
+                    wait_until_read(proc, proc.stdin)
+                    proc.send_signal(sig)
+                    stdout, stderr = (b.decode() for b in proc.communicate(timeout=300))
+                    code = proc.returncode
+                    self.assert_left_nothing(tmp, stdout + stderr)
+                self.assertEqual((code, stdout, stderr), (4, "", line))
+                self.assertEqual(os.listdir(out), [])
+        self.needs_printed_reports()
+        code, stdout, stderr = self.runklv("MONTHSEP")
+        self.assertEqual((code, stderr), (0, ""), stdout)
+        self.assertEqual(sorted(os.listdir(out)),
+                         ["SAMINC_BSCYPY_2025_12.PDF", "SAMINC_ISCYPY_2025_12.PDF"])
 
     def test_a_stop_signal_aborts_an_e_mail_the_server_never_answers(self):
         self.needs_printed_reports()

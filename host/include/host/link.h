@@ -81,8 +81,12 @@ bool dbBusyTimeoutSetting(int* ms, std::string* why);
 // so that a making that was interrupted finishes. On success *out is the
 // new link number. Errors: HOST_BAD_HANDLE (unknown session),
 // HOST_BAD_ARGUMENT (no data directory, bad ORGID), HOST_IO_ERROR (file
-// missing, unreadable or no company); the session gets one message naming
-// the file. Nothing stays open on failure.
+// missing, unreadable or no company), DB_LOCKED (another program held the
+// file past the bound of the wait, waited for once, even in exclusive
+// locking mode: "Cannot open database file <path>: company SAMINC is busy:
+// another program is writing to it; waited 300 seconds
+// (KLV_BUSY_TIMEOUT)."); the session gets one message naming the file.
+// Nothing stays open on failure.
 Status lnkOpen(SessionId s, const char* org, bool create, LinkId* out);
 
 // The session's system link: opened on the first call and kept until
