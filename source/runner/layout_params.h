@@ -4,6 +4,7 @@
 #ifndef KLV_RUNNER_LAYOUT_PARAMS_H
 #define KLV_RUNNER_LAYOUT_PARAMS_H
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -64,8 +65,19 @@ struct SetReport {
 // generator and the integrity check name in the same line ("Company
 // SAMINC, view QX0190, record BSCYPY: the record is refused (Invalid
 // input. The page is too narrow: ...)"); then a user layout (SWRPTFILE 1
-// or PAGESIZE 5) without a file (RPTFILE blank). "" when neither.
+// or PAGESIZE 5) without a file (RPTFILE blank, host::layoutFileFault);
+// then a FILENAME pattern that is no plain file name
+// (host::fileNamePatternFault). "" when none.
 std::string reportSpecFault(const std::string& orgId, const SetReport& r);
+
+// What stops a report without margins of its own (SWMARGINS 0) printing
+// through layout `layoutName`, whose side margins are `left` and `right`
+// twips: the generator lays such a report's columns out on the paper less
+// the standard margins (host::kDefaultSideMarginsTwips together), and the
+// layout's margins, which the page takes, must leave that room. "" when
+// they do; else one line saying what to change, the layout's margins or the
+// specification's own.
+std::string sideMarginsFault(const std::string& layoutName, int32_t left, int32_t right);
 
 }  // namespace runner
 
