@@ -20,7 +20,9 @@
 //   10          UNITS      16-bit int  2     list 1 inches, 2 centimetres
 // The audit stamp follows OPTIONID in the table and is not a view field.
 // EMAILHOST, EMAILUSER, EMAILPORT and EMAILADDR are held to the rules
-// runklv mails by (design/mail_checks.h); blank (0) passes.
+// runklv mails by (design/mail_checks.h); blank (0) passes. A user name
+// needs TLS: a record with EMAILUSER and EMAILSSL 0 is refused when it is
+// saved (optVerify).
 //
 // Composites: CS0001 (company profile) on demand, read by no check.
 #ifndef QXOPT_OPT_VIEW_H
@@ -65,6 +67,12 @@ extern const tmpl::ViewDescriptor kView;
 
 // The new-record defaults: OPTIONID = "QX01". Always 0.
 host::Status optInitRecord(tmpl::ViewInstance* v);
+
+// The record check: a user name (EMAILUSER not blank) without TLS
+// (EMAILSSL not 1) is refused in the words of host/mail_rules.h
+// mailTlsFault ("Invalid input. The SMTP user name ... needs TLS ..."),
+// EMAILSSL marked refused, VIEW_VERIFY_FAILED; else 0.
+host::Status optVerify(tmpl::ViewInstance* v);
 
 }  // namespace qxopt
 
