@@ -52,10 +52,6 @@ std::string fiscalYearFault(const FiscalYearRecord& y, int companyPeriods) {
   if (y.periods != 12 && y.periods != 13)
     return "Fiscal year " + y.year + " has " + std::to_string(y.periods) +
            " periods; a fiscal year has 12 or 13.";
-  if ((companyPeriods == 12 || companyPeriods == 13) && y.periods != companyPeriods)
-    return "Fiscal year " + y.year + " has " + std::to_string(y.periods) +
-           " periods, but the company profile gives a year " + std::to_string(companyPeriods) +
-           " (PERDFSC).";
   for (int p = 1; p <= y.periods; ++p) {
     const int32_t from = y.begin[p - 1], to = y.end[p - 1];
     if (from == 0 || !dateValid(from)) return Where(y, p) + " has no first day.";
@@ -68,6 +64,10 @@ std::string fiscalYearFault(const FiscalYearRecord& y, int companyPeriods) {
       if (!fault.empty()) return fault;
     }
   }
+  if ((companyPeriods == 12 || companyPeriods == 13) && y.periods != companyPeriods)
+    return "Fiscal year " + y.year + " has " + std::to_string(y.periods) +
+           " periods, but the company profile gives a year " + std::to_string(companyPeriods) +
+           " (PERDFSC).";
   return "";
 }
 

@@ -40,17 +40,27 @@ void setPageUnit(int units, host::PageSetup* page) {
 }
 
 std::string reportSpecFault(const std::string& orgId, const SetReport& r) {
-  const std::string where = "Company " + orgId + ", view QX0190, record " + r.reportId + ": ";
-  if (const std::string fault = host::pageSetupFault(r.page); !fault.empty())
-    return where + "the record is refused (Invalid input. " + fault + ")";
+  // The faults in the order the view's verification posts them: its field
+  // checks in field order (RPTFILE, FILENAME), then its page check. The
+  // line names the first field refused, as the integrity check names the
+  // record, with every fault's words.
+  std::string field, words;
+  const auto add = [&](const std::string& name, const std::string& value, std::string said) {
+    if (said.empty()) return;
+    if (field.empty() && !name.empty()) field = name + " " + value;
+    words += (words.empty() ? "" : " ") + said;
+  };
   if (const std::string fault =
           host::layoutFileFault(r.layout.swRptFile, r.layout.pageSize, r.layout.rptFile);
       !fault.empty())
-    return where + "RPTFILE \"\" is refused (Invalid Input. " + fault + ")";
+    add("RPTFILE", "\"\"", "Invalid Input. " + fault);
   if (const std::string fault = host::fileNamePatternFault(r.fileName); !fault.empty())
-    return where + "FILENAME " + host::quotedText(r.fileName) + " is refused (" +
-           host::invalidInputWords(fault) + ")";
-  return std::string();
+    add("FILENAME", host::quotedText(r.fileName), host::invalidInputWords(fault));
+  if (const std::string fault = host::pageSetupFault(r.page); !fault.empty())
+    add("", "", "Invalid input. " + fault);
+  if (words.empty()) return std::string();
+  return "Company " + orgId + ", view QX0190, record " + r.reportId + ": " +
+         (field.empty() ? "the record" : field) + " is refused (" + words + ")";
 }
 
 std::string sideMarginsFault(const std::string& layoutName, int32_t left, int32_t right) {

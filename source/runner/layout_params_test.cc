@@ -156,7 +156,7 @@ TEST(ReportSpecFault, ThePageAndAUserLayoutWithoutItsFile) {
        narrow + "inches wide and the page prints -1.5 inches between its margins (default), "
                 "where it needs at least 1.291 inches (1860 twips).)"},
       {"a user paper 0 wide, centimetres",
-       {"", 0, 0, 5},
+       {"Mine", 0, 0, 5},
        1,
        0,
        28000,
@@ -164,6 +164,19 @@ TEST(ReportSpecFault, ThePageAndAUserLayoutWithoutItsFile) {
        2,
        narrow + "centimetres wide and the page prints -4 centimetres between its margins "
                 "(MGNLEFT, MGNRIGHT), where it needs at least 3.28 centimetres (1860 twips).)"},
+      // Both faults, as the view verifies them: the field first, named.
+      {"a user paper 0 wide without its file",
+       {"", 0, 0, 5},
+       1,
+       0,
+       28000,
+       2000,
+       2,
+       "RPTFILE \"\" is refused (Invalid Input. Report File Name cannot be blank: a "
+       "specification on a user-defined paper (PAGESIZE 5) prints with the layout file it "
+       "names. Invalid input. The page is too narrow: the paper (UDHORIZ) is 0 centimetres "
+       "wide and the page prints -4 centimetres between its margins (MGNLEFT, MGNRIGHT), where "
+       "it needs at least 3.28 centimetres (1860 twips).)"},
       {"a left margin below 0",
        {"", 0, 0, 2},
        1,

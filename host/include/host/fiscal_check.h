@@ -40,8 +40,8 @@ struct FiscalYearRecord {
 //   "Fiscal year 2025 has 14 periods; a fiscal year has 12 or 13."
 //   "Fiscal year 2025 has 13 periods, but the company profile gives a year
 //    12 (PERDFSC)." (`companyPeriods`, the profile's PERDFSC, is 12 or 13
-//    and the year's another of the two: every period of a statement is
-//    counted by the profile's number)
+//    and the year's another of the two, its periods otherwise sound: every
+//    period of a statement is counted by the profile's number)
 //   "Fiscal year 2025, period 3 has no first day." (or "no last day")
 //   "Fiscal year 2025, period 1 begins on 2025-12-01, after its last day
 //    2025-11-30."
