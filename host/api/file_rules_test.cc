@@ -12,7 +12,7 @@ namespace {
 TEST(FileRules, PatternsAsTyped) {
   struct Case {
     std::string value;
-    bool folder;       // a PRINTDIR, else a FILENAME
+    bool folder;        // a PRINTDIR, else a FILENAME
     const char* fault;  // "" when taken
   } const cases[] = {
       {"$ORGID_$REPORT_$YEAR_$PERIOD", false, ""},

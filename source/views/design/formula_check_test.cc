@@ -30,7 +30,8 @@ TEST(FormulaCheck, AFormulaThatDoesNotCompileIsRefusedInOneSentence) {
       EXPECT_EQ(fault, "");
       continue;
     }
-    const std::string head = "Invalid Input. The formula of calculation row 130 cannot be evaluated (";
+    const std::string head =
+        "Invalid Input. The formula of calculation row 130 cannot be evaluated (";
     EXPECT_EQ(fault.rfind(head + c.reason, 0), 0u) << fault;
     EXPECT_EQ(fault.substr(fault.size() - c.formula.size() - 3), "): " + c.formula) << fault;
   }

@@ -264,7 +264,8 @@ TEST_F(OptionsTest, AUserNameNeedsTls) {
     ASSERT_EQ(PutText(v, kEmailUser, c.user), 0);
     TakeMessages();
     const host::Status s = host::viewUpdate(v.rvh, v.view);
-    EXPECT_EQ(TakeMessageTexts(), c.taken ? std::vector<std::string>{} : std::vector<std::string>{refused});
+    EXPECT_EQ(TakeMessageTexts(),
+              c.taken ? std::vector<std::string>{} : std::vector<std::string>{refused});
     EXPECT_EQ(host::isError(s), !c.taken) << s;
     ASSERT_EQ(host::viewInit(v.rvh, v.view), 0);
     ASSERT_EQ(host::viewRead(v.rvh, v.view), 0);
