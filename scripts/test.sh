@@ -21,11 +21,15 @@
 #   runner.same_rule,   end-to-end suites whose subject is the words the
 #   runner.same_words,  console, runklv and klvadmin check say for one value:
 #   runner.wording,     each rule they reach is run under the sanitizers
-#   runner.column_rules by its own program's tests (qxrowd_tests and
-#                       design_tests for rows, qxcold_tests and
-#                       qxgen_amounts_tests for column lines and open company
-#                       ranges, host_api_tests for the e-mail rules and the
-#                       escaped values, template_tests for filters past the
+#   runner.column_rules, by its own program's tests (qxrowd_tests and
+#   runner.refused_alike, design_tests for rows and formulas, qxcold_tests
+#   runner.check_names  and qxgen_amounts_tests for column lines and open
+#                       company ranges, host_api_tests for the e-mail, file
+#                       name and folder rules and the escaped values,
+#                       host_services_tests for the fiscal calendar and the
+#                       company profile, qxopt_tests and qxrept_tests for the
+#                       options and the layout file, runner_tests for a
+#                       layout's margins, template_tests for filters past the
 #                       limits), and the values that do not fit their fields
 #                       by runner.text_fit, runner.check_walk and
 #                       runner.stored_values in both phases; run twice they

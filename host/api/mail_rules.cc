@@ -87,4 +87,10 @@ std::string mailSubjectFault(const std::string& subject) {
   return HasLineBreak(subject) ? "the e-mail subject holds a line break" : "";
 }
 
+std::string mailTlsFault(const std::string& user, int64_t ssl) {
+  if (user.find_first_not_of(' ') == std::string::npos || ssl == 1) return "";
+  return "the SMTP user name \"" + shownValue(user) +
+         "\" needs TLS (EMAILSSL 1): a user name and password are sent only over TLS";
+}
+
 }  // namespace host

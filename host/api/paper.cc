@@ -142,4 +142,12 @@ std::string pageSetupFault(const PageSetup& p) {
   return fault;
 }
 
+std::string layoutFileFault(int swRptFile, int pageSize, const std::string& rptFile) {
+  if (rptFile.find_first_not_of(' ') != std::string::npos) return "";
+  if (pageSize == kPaperUser)
+    return "Report File Name cannot be blank: a specification on a user-defined paper "
+           "(PAGESIZE 5) prints with the layout file it names.";
+  return swRptFile != 0 ? "Report File Name cannot be blank." : "";
+}
+
 }  // namespace host

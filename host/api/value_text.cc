@@ -5,6 +5,7 @@
 #include "host/value_text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -186,15 +187,48 @@ std::string shownValue(const std::string& text, size_t most) {
   return Window(chars, at, most);
 }
 
-// --- a stored value and a key ------------------------------------------------------
-
-std::string keyText(const std::string& utf8) {
-  size_t end = utf8.size();
-  while (end > 0 && utf8[end - 1] == ' ') --end;
-  return shownValue(utf8.substr(0, end), std::string::npos);
+std::string invalidInputWords(std::string fault) {
+  if (!fault.empty())
+    fault[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(fault[0])));
+  return "Invalid input. " + fault + ".";
 }
 
-std::string quotedText(const std::string& utf8) { return "\"" + keyText(utf8) + "\""; }
+// --- a stored value and a key ------------------------------------------------------
+
+namespace {
+
+// The characters of `utf8` without its trailing blanks.
+std::vector<ShownChar> StoredChars(const std::string& utf8) {
+  size_t end = utf8.size();
+  while (end > 0 && utf8[end - 1] == ' ') --end;
+  return ShownChars(utf8.substr(0, end));
+}
+
+// A stored text as a line shows it: whole up to kStoredShownWhole
+// characters; a longer one as the kStoredShownAround characters around its
+// first escaped character, or else its first kStoredShownHead and last
+// kStoredShownTail characters with "..." between them.
+std::string StoredShown(const std::vector<ShownChar>& chars) {
+  if (chars.size() <= kStoredShownWhole) return Window(chars, 0, chars.size());
+  for (const ShownChar& c : chars)
+    if (c.escaped) return Window(chars, c.at, kStoredShownAround);
+  std::string out;
+  for (size_t k = 0; k < kStoredShownHead; ++k) out += chars[k].shown;
+  out += "...";
+  for (size_t k = chars.size() - kStoredShownTail; k < chars.size(); ++k) out += chars[k].shown;
+  return out;
+}
+
+}  // namespace
+
+std::string keyText(const std::string& utf8) { return StoredShown(StoredChars(utf8)); }
+
+std::string quotedText(const std::string& utf8) {
+  const std::vector<ShownChar> chars = StoredChars(utf8);
+  std::string out = "\"" + StoredShown(chars) + "\"";
+  if (chars.size() > kStoredShownWhole) out += " (" + std::to_string(chars.size()) + " characters)";
+  return out;
+}
 
 std::string fieldValueText(const unsigned char* raw, size_t size, uint16_t type, int decimals) {
   if ((type == kTypeInt16 || type == kTypeBool) && size == 2) {

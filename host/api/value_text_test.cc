@@ -82,5 +82,25 @@ TEST(ValueText, UnicodeTextShowsEscapedWhole) {
   }
 }
 
+// A text longer than a line can show whole (a formula of thousands of
+// brackets) shows its beginning and its end and says how long it is, or
+// the part around its first control character, so that the line naming it
+// still says what is wrong within a message's 2,047 characters.
+TEST(ValueText, ALongTextShowsItsEndsAndItsLength) {
+  const std::string brackets = std::string(5000, '(') + "{COLA}" + std::string(5000, ')');
+  const std::string head(kStoredShownHead, '('), tail(kStoredShownTail, ')');
+  EXPECT_EQ(quotedText(brackets), "\"" + head + "..." + tail + "\" (10006 characters)");
+  EXPECT_EQ(keyText(brackets), head + "..." + tail);
+  // At the edge a text still shows whole.
+  const std::string edge(kStoredShownWhole, 'x');
+  EXPECT_EQ(quotedText(edge), "\"" + edge + "\"");
+  // A control character far inside is shown, with the text around it.
+  const std::string hidden = std::string(600, 'a') + "\n" + std::string(600, 'b');
+  const std::string shown = quotedText(hidden);
+  EXPECT_NE(shown.find("a\\x0Ab"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\" (1201 characters)"), std::string::npos) << shown;
+  EXPECT_LT(shown.size(), kStoredShownAround + 40) << shown;
+}
+
 }  // namespace
 }  // namespace host

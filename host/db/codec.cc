@@ -265,11 +265,24 @@ void utf8ToText(const char* s, size_t len, char* p, size_t size) {
 }
 
 bool utf8FitsText(const char* s, size_t len, size_t size) {
-  if (len <= size) return true;  // a character takes at least one byte
   while (len > 0 && s[len - 1] == ' ') --len;
+  if (isAscii(s, len)) return len <= size && memchr(s, '\0', len) == nullptr;
+  // Past ASCII a Latin-1 character is two bytes, C2 or C3 and a
+  // continuation byte; any other byte from 0x80 is a character above
+  // U+00FF or no UTF-8 at all.
   size_t chars = 0;
-  unsigned cp;
-  for (size_t i = 0; i < len && chars <= size; i += nextChar(s, len, i, &cp)) ++chars;
+  for (size_t i = 0; i < len; ++chars) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == 0) return false;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    if ((c != 0xC2 && c != 0xC3) || i + 1 >= len ||
+        (static_cast<unsigned char>(s[i + 1]) & 0xC0) != 0x80)
+      return false;
+    i += 2;
+  }
   return chars <= size;
 }
 

@@ -3,8 +3,10 @@
 // Each field type has one SQL form (see the storage table in DESIGN.md):
 //   text        TEXT, bytes up to the first NUL, trailing blanks dropped,
 //               Latin-1 bytes written as UTF-8 (code-point order = byte order);
-//               read back, a text of more characters than the field holds
-//               does not fit it (HOST_OVERFLOW), as a number out of range
+//               read back, a text of more characters than the field holds,
+//               or holding one it cannot hold (above U+00FF, NUL, no
+//               UTF-8), does not fit it (HOST_OVERFLOW), as a number out
+//               of range
 //   bytes       size 1: INTEGER 0..255; longer: BLOB of exactly size bytes
 //   date, time  INTEGER of the packed digits (yyyymmdd, hhmmsscc)
 //   real        REAL
@@ -100,9 +102,12 @@ void utf8ToText(const char* s, size_t len, char* p, size_t size);
 // bytes: its characters without its trailing blanks (those a stored text
 // loses, and the field's padding gives back) are at most `size`, each one
 // byte of the field whatever its UTF-8 length ("é" is two bytes and one
-// character; bytes that are no character count one each, as utf8ToText
-// writes them '?'). One comparison when `len` <= `size`; the characters
-// are counted only past it.
+// character), and each is one the field holds: a Latin-1 character other
+// than NUL. A character above U+00FF ("€", an emoji, Arabic or Hebrew
+// letters) or bytes that are no UTF-8 would be written '?', and a NUL would
+// end the text where it stands: such a text does not fit the field either,
+// and is never read as something else. An ASCII text is looked at eight
+// bytes at a time; the characters are counted only past ASCII.
 bool utf8FitsText(const char* s, size_t len, size_t size);
 
 // Little-endian loads and stores for record images.

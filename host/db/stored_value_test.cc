@@ -95,7 +95,11 @@ class StoredTextTest : public DbTest {
     ASSERT_EQ(tblEmpty(link_, h), 0);
     std::vector<uint8_t> b = blank("B", 2);
     ASSERT_EQ(tblInsert(link_, h, b.data(), b.size()), 0);
-    const std::string literal = "'" + stored + "'";
+    // A NUL cannot stand in a literal: it is joined in with char(0).
+    std::string literal = "'";
+    for (const char c : stored)
+      literal += c == '\0' ? std::string("' || char(0) || '") : std::string(1, c);
+    literal += "'";
     const bool encoded = h == compact_ && field == Mixed::DESCR;
     const std::string sql =
         "UPDATE " + std::string(h == compact_ ? "klv_compact_" : "") + Table(h) + " SET " +
@@ -118,9 +122,10 @@ class StoredTextTest : public DbTest {
 // holds.
 struct TextCase {
   const char* what;
-  int field;           // DESCR (20), CODE (8, key 0) or GROUPID (4, key 1)
-  std::string stored;  // UTF-8, as sqlite3 writes it
-  std::string held;    // the field's Latin-1 bytes; "" when it does not fit
+  int field;               // DESCR (20), CODE (8, key 0) or GROUPID (4, key 1)
+  std::string stored;      // UTF-8, as sqlite3 writes it
+  std::string held;        // the field's Latin-1 bytes; "" when it does not fit
+  std::string shown = {};  // the value the fault shows, when not `stored` itself
 };
 
 std::vector<TextCase> TextCases() {
@@ -136,7 +141,15 @@ std::vector<TextCase> TextCases() {
       {"two-byte character one beyond", Mixed::DESCR, a20 + e, ""},
       {"every character two bytes", Mixed::DESCR, e20, std::string(20, '\xe9')},
       {"every character two bytes, one more", Mixed::DESCR, e20 + e, ""},
-      {"beyond Latin-1 at the edge", Mixed::DESCR, a19 + euro, a19 + "?"},
+      // A character the field cannot hold is never read as another: "?"
+      // for a euro sign, an emoji or a Hebrew letter, the text cut at a
+      // NUL, a byte that is no UTF-8 read as "?".
+      {"beyond Latin-1 at the edge", Mixed::DESCR, a19 + euro, ""},
+      {"an emoji", Mixed::DESCR, "Suspense \xf0\x9f\x98\x80", ""},
+      {"Hebrew letters", Mixed::DESCR, "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", ""},
+      {"a NUL inside", Mixed::DESCR, std::string("ab\0cd", 5), "", "ab\\x00cd"},
+      {"a byte that is no UTF-8", Mixed::DESCR, "ab\xff", "", "ab\\xFF"},
+      {"a key holding a NUL", Mixed::CODE, std::string("AB\0CD", 5), "", "AB\\x00CD"},
       {"key field, its length", Mixed::CODE, "ABCDEFGH", "ABCDEFGH"},
       {"key field, one longer", Mixed::CODE, "ABCDEFGHI", ""},
       {"second key's field, one longer", Mixed::GROUPID, "G1234", ""},
@@ -148,7 +161,9 @@ std::vector<TextCase> TextCases() {
 // per field and on a compact one, by a read, a browse and a block read; a
 // text that fits reads back whole. A field's length counts characters
 // (Latin-1 bytes in the record, one to four bytes of UTF-8 as stored),
-// after the trailing blanks the storage drops.
+// after the trailing blanks the storage drops; a character the field
+// cannot hold (above U+00FF, NUL, bytes that are no UTF-8) does not fit it
+// either.
 TEST_F(StoredTextTest, ATextLongerThanItsFieldDoesNotFitIt) {
   for (const TableHandle h : {plain_, compact_}) {
     for (const TextCase& c : TextCases()) {
@@ -170,8 +185,9 @@ TEST_F(StoredTextTest, ATextLongerThanItsFieldDoesNotFitIt) {
       // value. A read by key finds no record whose key was stored too long
       // (that key is not the one asked for); the browse and the block meet
       // it.
-      const std::string fault =
-          Table(h) + " | " + code + " 2 | " + Name(c.field) + " | \"" + c.stored + "\"";
+      const std::string shown = c.shown.empty() ? c.stored : c.shown;
+      const std::string fault = Table(h) + " | " + (c.field == Mixed::CODE ? shown : code) +
+                                " 2 | " + Name(c.field) + " | \"" + shown + "\"";
       if (c.field == Mixed::CODE) {
         EXPECT_EQ(read, DB_NOT_FOUND);
       } else {

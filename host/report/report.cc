@@ -110,6 +110,17 @@ Status checkReportLayout(const std::string& name, const std::string& dataDir, st
   return report::loadLayout(name, dataDir, &layout, why, pageSize);
 }
 
+Status reportLayoutSideMargins(const std::string& name, const std::string& dataDir, int32_t* left,
+                               int32_t* right, std::string* why, int pageSize) {
+  if (left == nullptr || right == nullptr) return HOST_BAD_ARGUMENT;
+  report::Layout layout;
+  const Status st = report::loadLayout(name, dataDir, &layout, why, pageSize);
+  if (st != 0) return st;
+  *left = layout.marginLeft;
+  *right = layout.marginRight;
+  return 0;
+}
+
 Status Report::print() {
   if (!session_.signedOn()) return HOST_BAD_HANDLE;
   std::string why;

@@ -61,6 +61,12 @@ std::string companyProfileFaultLine(LinkId link, Status st) {
          storedValueFaultLine(f, "CS0001");
 }
 
+int companyFiscalPeriods(LinkId link) {
+  CompanyInfo c;
+  if (companyInfoRead(link, &c) != 0) return 0;
+  return c.periods == 12 || c.periods == 13 ? c.periods : 0;
+}
+
 Status fiscalYearExists(LinkId link, const std::string& year, bool* exists) {
   if (exists == nullptr) return HOST_BAD_ARGUMENT;
   TableReader r(link, tables::csFiscalCalendar());
@@ -74,11 +80,14 @@ Status fiscalYearExists(LinkId link, const std::string& year, bool* exists) {
 
 Status fiscalPeriodOfDate(LinkId link, int32_t date, std::string* year, int16_t* period) {
   if (year == nullptr || period == nullptr) return HOST_BAD_ARGUMENT;
+  const int companyPeriods = companyFiscalPeriods(link);
   TableReader r(link, tables::csFiscalCalendar());
   if (r.status() != 0) return r.status();
   Status st = tblBrowse(link, r.handle(), 0, r.rec(), r.size(), 0, 0, nullptr);
   for (; st == 0; st = tblFetch(link, r.handle(), r.rec(), r.size())) {
     const int periods = r.int16("PERIODS");
+    if (companyPeriods != 0 && (periods == 12 || periods == 13) && periods != companyPeriods)
+      continue;
     for (int p = 1; p <= periods && p <= kMaxPeriods; ++p) {
       const int32_t from = r.date(periodField("BGNDATE", p).c_str());
       const int32_t to = r.date(periodField("ENDDATE", p).c_str());

@@ -6,6 +6,7 @@
 
 #include "host/browse.h"
 #include "host/date.h"
+#include "host/fiscal.h"
 #include "host/link.h"
 #include "host/message.h"
 #include "host/record.h"
@@ -47,7 +48,7 @@ std::string AgainstPrevious(const FiscalYearRecord& y, int p) {
 
 }  // namespace
 
-std::string fiscalYearFault(const FiscalYearRecord& y) {
+std::string fiscalYearFault(const FiscalYearRecord& y, int companyPeriods) {
   if (y.periods != 12 && y.periods != 13)
     return "Fiscal year " + y.year + " has " + std::to_string(y.periods) +
            " periods; a fiscal year has 12 or 13.";
@@ -63,6 +64,21 @@ std::string fiscalYearFault(const FiscalYearRecord& y) {
       if (!fault.empty()) return fault;
     }
   }
+  if ((companyPeriods == 12 || companyPeriods == 13) && y.periods != companyPeriods)
+    return "Fiscal year " + y.year + " has " + std::to_string(y.periods) +
+           " periods, but the company profile gives a year " + std::to_string(companyPeriods) +
+           " (PERDFSC).";
+  return "";
+}
+
+std::string fiscalYearsFault(const FiscalYearRecord& before, const FiscalYearRecord& after) {
+  const int32_t last = before.end[static_cast<size_t>(before.periods - 1)];
+  const int32_t first = after.begin[0];
+  const std::string ends = "Fiscal year " + before.year + " ends on " + DateText(last);
+  const std::string begins = "fiscal year " + after.year + " begins on " + DateText(first);
+  if (first <= last) return ends + ", after " + begins + ": the years overlap.";
+  if (first != dateAddDays(last, 1))
+    return ends + ", but " + begins + ": the days between belong to no fiscal year.";
   return "";
 }
 
@@ -97,7 +113,7 @@ Status fiscalYearCheck(LinkId link, const std::string& year, std::string* why) {
   FiscalYearRecord y;
   const Status st = fiscalYearRecordRead(link, year, &y);
   if (st != 0) return st;
-  *why = fiscalYearFault(y);
+  *why = fiscalYearFault(y, companyFiscalPeriods(link));
   return why->empty() ? 0 : DB_BAD_RECORD;
 }
 
@@ -142,14 +158,50 @@ Status EveryYear(LinkId link, const std::function<bool(const FiscalYearRecord&)>
 Status fiscalYearFaultAt(LinkId link, int32_t date, std::string* why) {
   if (why == nullptr) return HOST_BAD_ARGUMENT;
   why->clear();
+  const int companyPeriods = companyFiscalPeriods(link);
+  std::string between;  // the fault of two sound years the date lies between
+  FiscalYearRecord last;
+  bool sound = false;  // `last` is a sound year
   const Status st = EveryYear(link, [&](const FiscalYearRecord& y) {
     bool holds = false;
     for (int p = 0; p < kFiscalPeriodsMax && !holds; ++p)
       holds = y.begin[p] != 0 && y.begin[p] <= date && date <= y.end[p];
-    if (holds) *why = fiscalYearFault(y);
+    const std::string fault = fiscalYearFault(y, companyPeriods);
+    if (holds) *why = fault;
+    if (fault.empty() && sound && between.empty() &&
+        last.end[static_cast<size_t>(last.periods - 1)] < date && date < y.begin[0])
+      between = fiscalYearsFault(last, y);
+    last = y;
+    sound = fault.empty();
     return why->empty();
   });
   if (st != 0) return st;
+  if (why->empty()) *why = between;
+  return why->empty() ? 0 : DB_BAD_RECORD;
+}
+
+Status fiscalYearNeighboursFault(LinkId link, const FiscalYearRecord& y, std::string* why) {
+  if (why == nullptr) return HOST_BAD_ARGUMENT;
+  why->clear();
+  const int companyPeriods = companyFiscalPeriods(link);
+  FiscalYearRecord before, after;
+  bool hasBefore = false, hasAfter = false;
+  const Status st = EveryYear(link, [&](const FiscalYearRecord& o) {
+    if (o.year < y.year) {
+      before = o;
+      hasBefore = true;
+      return true;
+    }
+    if (o.year == y.year) return true;
+    after = o;
+    hasAfter = true;
+    return false;
+  });
+  if (st != 0) return st;
+  if (hasBefore && fiscalYearFault(before, companyPeriods).empty())
+    *why = fiscalYearsFault(before, y);
+  if (why->empty() && hasAfter && fiscalYearFault(after, companyPeriods).empty())
+    *why = fiscalYearsFault(y, after);
   return why->empty() ? 0 : DB_BAD_RECORD;
 }
 
@@ -161,11 +213,24 @@ std::string companyCalendarFault(const std::string& org, std::string fault) {
 
 Status fiscalCalendarFaults(LinkId link, const std::function<void(const std::string&)>& each,
                             const std::function<void()>& unreadable) {
+  const int companyPeriods = companyFiscalPeriods(link);
+  FiscalYearRecord last;
+  bool sound = false;  // `last` is a sound year
   return EveryYear(
       link,
       [&](const FiscalYearRecord& y) {
-        const std::string fault = fiscalYearFault(y);
+        std::string fault = fiscalYearFault(y, companyPeriods);
+        if (!fault.empty()) {
+          // Its own fault is named; the years beside it meet it, not each
+          // other.
+          each(fault);
+          sound = false;
+          return true;
+        }
+        if (sound) fault = fiscalYearsFault(last, y);
         if (!fault.empty()) each(fault);
+        last = y;
+        sound = true;
         return true;
       },
       unreadable);

@@ -80,5 +80,60 @@ TEST(FiscalCheck, OneSentenceNamesTheYearAndThePeriod) {
   }
 }
 
+// A year of the other number of periods than the company profile gives
+// (PERDFSC) is no fiscal year of that company; a profile that gives no
+// number holds no year to it.
+TEST(FiscalCheck, AYearHasTheCompanysNumberOfPeriods) {
+  struct Case {
+    int yearPeriods, companyPeriods;
+    const char* fault;
+  } const cases[] = {
+      {12, 12, ""},
+      {13, 13, ""},
+      {13, 12,
+       "Fiscal year 2025 has 13 periods, but the company profile gives a year 12 (PERDFSC)."},
+      {12, 13,
+       "Fiscal year 2025 has 12 periods, but the company profile gives a year 13 (PERDFSC)."},
+      {13, 0, ""},
+      {12, 99, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.yearPeriods) + " in " + std::to_string(c.companyPeriods));
+    EXPECT_EQ(fiscalYearFault(Months(2025, c.yearPeriods), c.companyPeriods), c.fault);
+  }
+}
+
+// Two years next to each other meet: the next begins on the day after the
+// one before ends, else one sentence names both and their days.
+TEST(FiscalCheck, NextYearsMeet) {
+  struct Case {
+    const char* what;
+    std::function<void(FiscalYearRecord&, FiscalYearRecord&)> change;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"calendar years", [](FiscalYearRecord&, FiscalYearRecord&) {}, ""},
+      {"a year that ends a day early",
+       [](FiscalYearRecord& a, FiscalYearRecord&) { a.end[11] = 20251230; },
+       "Fiscal year 2025 ends on 2025-12-30, but fiscal year 2026 begins on 2026-01-01: the days "
+       "between belong to no fiscal year."},
+      {"a year between them missing",
+       [](FiscalYearRecord&, FiscalYearRecord& b) { b = Months(2027, 12); },
+       "Fiscal year 2025 ends on 2025-12-31, but fiscal year 2027 begins on 2027-01-01: the days "
+       "between belong to no fiscal year."},
+      {"years that overlap", [](FiscalYearRecord& a, FiscalYearRecord&) { a.end[11] = 20260105; },
+       "Fiscal year 2025 ends on 2026-01-05, after fiscal year 2026 begins on 2026-01-01: the "
+       "years overlap."},
+      {"a thirteen-period year before a twelve-period one",
+       [](FiscalYearRecord& a, FiscalYearRecord&) { a = Months(2025, 13); }, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FiscalYearRecord a = Months(2025, 12), b = Months(2026, 12);
+    c.change(a, b);
+    EXPECT_EQ(fiscalYearsFault(a, b), c.fault);
+  }
+}
+
 }  // namespace
 }  // namespace host

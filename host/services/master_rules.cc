@@ -10,8 +10,10 @@
 #include "host/account_groups.h"
 #include "host/browse.h"
 #include "host/currency.h"
+#include "host/table.h"
 #include "host/tables/cs_tables.h"
 #include "host/tables/gl_tables.h"
+#include "host/value_text.h"
 #include "table_reader.h"
 
 namespace host {
@@ -81,6 +83,28 @@ std::string companyPeriodsFault(int64_t periods) {
   return "PERDFSC is " + std::to_string(periods) + "; a company has 12 or 13 fiscal periods a year";
 }
 
+const std::vector<std::string>& companyLineFields() {
+  static const std::vector<std::string> fields = [] {
+    const tables::TableLayout& t = tables::csCompany();
+    std::vector<std::string> out;
+    for (int n = 1; n <= t.viewFieldCount(); ++n) {
+      const size_t i = static_cast<size_t>(t.viewField(n));
+      const std::string& name = t.names()[i];
+      if (name != "ORGID" && name != "RATETYPE" && name != "HOMECUR" &&
+          t.fields()[i].type == kTypeText)
+        out.push_back(name);
+    }
+    return out;
+  }();
+  return fields;
+}
+
+std::string companyLineFault(const std::string& field, const std::string& value) {
+  if (value.find_first_of("\r\n") == std::string::npos) return "";
+  return field + " " + quotedText(value) +
+         " holds a line break; each text of the company profile is one line";
+}
+
 std::string segmentValueFault(const std::string& segment, const std::string& value, int length,
                               const std::string& field) {
   const std::string v = Trimmed(value);
@@ -133,13 +157,25 @@ Status currencyCodeFault(LinkId system, const std::string& field, const std::str
 
 // --- the master views and their narrowing filters ---------------------------------------
 
+namespace {
+
+// The profile's fields its rules check, in the order a refusal is
+// searched for them.
+std::vector<std::pair<std::string, bool>> CompanyChecked() {
+  std::vector<std::pair<std::string, bool>> out = {{"HOMECUR", true}, {"PERDFSC", false}};
+  for (const std::string& f : companyLineFields()) out.emplace_back(f, true);
+  return out;
+}
+
+}  // namespace
+
 const std::vector<MasterRecordView>& masterRecordViews() {
   static const std::vector<MasterRecordView> views = [] {
     std::vector<std::pair<std::string, bool>> segmentValues;
     for (int n = 1; n <= tables::kMaxSegments; ++n)
       segmentValues.emplace_back(tables::familyName("ACSEGVAL", n, 2), true);
     return std::vector<MasterRecordView>{
-        {"CS0001", {"ORGID"}, {{"HOMECUR", true}, {"PERDFSC", false}}, nullptr},
+        {"CS0001", {"ORGID"}, CompanyChecked(), nullptr},
         {"GL0055", {"ACCTGRPCOD"}, {{"GRPCOD", false}}, nullptr},
         {"GL0022", {"IDSEG"}, {{"SEGLENGTH", false}}, nullptr},
         {"GL0021", {"IDSEG", "SEGVAL"}, {{"SEGVAL", true}}, nullptr},

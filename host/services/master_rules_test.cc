@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -45,8 +46,21 @@ TEST(MasterRules, EachRuleNamesTheFieldAndTheValue) {
       {segmentValueFault("000001", "12345", 4, "ACSEGVAL01"),
        "ACSEGVAL01 is \"12345\"; a value of segment 000001 takes at most 4 characters"},
       {segmentValueFault("000001", "1234   ", 4, "ACSEGVAL01"), ""},
+      {companyLineFault("CONAME", "Sample Inc."), ""},
+      {companyLineFault("CONAME", "Sample\nInc.   "),
+       "CONAME \"Sample\\x0AInc.\" holds a line break; each text of the company profile is one "
+       "line"},
+      {companyLineFault("ADDR01", "1 Main St.\r"),
+       "ADDR01 \"1 Main St.\\x0D\" holds a line break; each text of the company profile is one "
+       "line"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.fault, c.expected);
+  // The profile's texts of one line: its name and address, not its codes.
+  const std::vector<std::string>& lines = companyLineFields();
+  for (const char* field : {"CONAME", "ADDR01", "ADDR04", "CITY", "LEGALNAME", "EMAILADDR"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), field), lines.end()) << field;
+  for (const char* field : {"ORGID", "HOMECUR", "RATETYPE", "PERDFSC", "AUDTUSER"})
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), field), lines.end()) << field;
 }
 
 class MasterRulesTest : public ::testing::Test {

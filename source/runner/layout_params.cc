@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <string>
 
+#include "host/file_rules.h"
 #include "host/paper.h"
 #include "host/report.h"
+#include "host/value_text.h"
 #include "layout_params.h"
 
 namespace runner {
@@ -38,13 +40,43 @@ void setPageUnit(int units, host::PageSetup* page) {
 }
 
 std::string reportSpecFault(const std::string& orgId, const SetReport& r) {
-  const std::string where = "Company " + orgId + ", view QX0190, record " + r.reportId + ": ";
+  // The faults in the order the view's verification posts them: its field
+  // checks in field order (RPTFILE, FILENAME), then its page check. The
+  // line names the first field refused, as the integrity check names the
+  // record, with every fault's words.
+  std::string field, words;
+  const auto add = [&](const std::string& name, const std::string& value, std::string said) {
+    if (said.empty()) return;
+    if (field.empty() && !name.empty()) field = name + " " + value;
+    words += (words.empty() ? "" : " ") + said;
+  };
+  if (const std::string fault =
+          host::layoutFileFault(r.layout.swRptFile, r.layout.pageSize, r.layout.rptFile);
+      !fault.empty())
+    add("RPTFILE", "\"\"", "Invalid Input. " + fault);
+  if (const std::string fault = host::fileNamePatternFault(r.fileName); !fault.empty())
+    add("FILENAME", host::quotedText(r.fileName), host::invalidInputWords(fault));
   if (const std::string fault = host::pageSetupFault(r.page); !fault.empty())
-    return where + "the record is refused (Invalid input. " + fault + ")";
-  const bool userLayout = r.layout.swRptFile == 1 || r.layout.pageSize == host::kPaperUser;
-  if (userLayout && r.layout.rptFile.find_first_not_of(' ') == std::string::npos)
-    return where + "RPTFILE \"\" is refused (Invalid Input. Report File Name cannot be blank.)";
-  return std::string();
+    add("", "", "Invalid input. " + fault);
+  if (words.empty()) return std::string();
+  return "Company " + orgId + ", view QX0190, record " + r.reportId + ": " +
+         (field.empty() ? "the record" : field) + " is refused (" + words + ")";
+}
+
+std::string sideMarginsFault(const std::string& layoutName, int32_t left, int32_t right) {
+  const int64_t together = int64_t{left} + right;
+  if (together <= host::kDefaultSideMarginsTwips) return std::string();
+  const std::string standard = std::to_string(host::kDefaultSideMarginsTwips);
+  return "layout " + layoutName + " sets side margins of " + std::to_string(left) + " and " +
+         std::to_string(right) + " twips (margin.left, margin.right; " + std::to_string(together) +
+         " together), but the specification has no margins of its own (SWMARGINS 0), so its "
+         "columns are laid out for the standard " +
+         standard +
+         " twips of side margins and would not fit the page: give the layout's margin.left and "
+         "margin.right at most " +
+         standard +
+         " twips together, or give the specification margins of its own (SWMARGINS 1, MGNLEFT "
+         "and MGNRIGHT)";
 }
 
 const std::vector<std::string>& reportParameterFields() {

@@ -4,6 +4,7 @@
 #ifndef KLV_RUNNER_LAYOUT_PARAMS_H
 #define KLV_RUNNER_LAYOUT_PARAMS_H
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,14 +59,27 @@ struct SetReport {
 
 // What stops report `r` of company `orgId` before the first report, in
 // the words the report specification view refuses the same values with
-// when they are typed, as one line naming the company, view, record (and
-// field): its page (host::pageSetupFault: a margin below 0, a paper that
-// leaves no room, a user-defined paper 0 wide among them), which the
-// generator and the integrity check name in the same line ("Company
-// SAMINC, view QX0190, record BSCYPY: the record is refused (Invalid
-// input. The page is too narrow: ...)"); then a user layout (SWRPTFILE 1
-// or PAGESIZE 5) without a file (RPTFILE blank). "" when neither.
+// when they are typed, as one line naming the company, view, record and
+// field, as the generator and the integrity check name the record: a user
+// layout (SWRPTFILE 1 or PAGESIZE 5) without a file (RPTFILE blank,
+// host::layoutFileFault), a FILENAME pattern that is no plain file name
+// (host::fileNamePatternFault) and its page (host::pageSetupFault: a
+// margin below 0, a paper that leaves no room, a user-defined paper 0 wide
+// among them); the line names the first of the fields refused ("Company
+// SAMINC, view QX0190, record BSCYPY: RPTFILE "" is refused (...)"), or
+// the record for the page alone ("... record BSCYPY: the record is refused
+// (Invalid input. The page is too narrow: ...)"), with the words of every
+// fault in the order the view gives them. "" when there is none.
 std::string reportSpecFault(const std::string& orgId, const SetReport& r);
+
+// What stops a report without margins of its own (SWMARGINS 0) printing
+// through layout `layoutName`, whose side margins are `left` and `right`
+// twips: the generator lays such a report's columns out on the paper less
+// the standard margins (host::kDefaultSideMarginsTwips together), and the
+// layout's margins, which the page takes, must leave that room. "" when
+// they do; else one line saying what to change, the layout's margins or the
+// specification's own.
+std::string sideMarginsFault(const std::string& layoutName, int32_t left, int32_t right);
 
 }  // namespace runner
 

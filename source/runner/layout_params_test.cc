@@ -1,7 +1,11 @@
 // The layout choice, the report parameters and the plan of a set's files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "layout_params.h"
@@ -79,6 +83,52 @@ TEST(CheckLayout, ThroughTheEnginesLookup) {
   ::unsetenv("KLV_LAYOUTS");
 }
 
+// A report without margins of its own (SWMARGINS 0) has its columns laid
+// out for the standard side margins: a layout whose margins leave less
+// room stops it before the first report, in a line saying what to change;
+// with margins of its own the layout's are not used.
+TEST(CheckLayout, SideMarginsOfAReportWithoutItsOwn) {
+  namespace fs = std::filesystem;
+  const char* tmp = std::getenv("TMPDIR");
+  const fs::path data =
+      fs::path(tmp != nullptr ? tmp : "/tmp") / ("klv-margins-" + std::to_string(::getpid()));
+  fs::create_directories(data / "layouts");
+  struct Case {
+    const char* file;
+    int left, right;
+    bool ownMargins, usable;
+  } const kCases[] = {
+      {"WIDE", 1440, 1440, false, false},
+      {"WIDE", 1440, 1440, true, true},
+      {"EDGE", 1000, 1160, false, true},
+      {"LEFT", 2161, 0, false, false},
+  };
+  ::setenv("KLV_LAYOUTS", KLV_SOURCE_DIR "/layouts", 1);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.file) + (c.ownMargins ? ", own margins" : ""));
+    {
+      std::ofstream out(data / "layouts" / (std::string(c.file) + ".rpt"));
+      out << "margin.left = " << c.left << "\nmargin.right = " << c.right << "\n";
+    }
+    const std::string name = reportLayoutName({c.file, 1, 0, 0});
+    std::string why;
+    EXPECT_EQ(checkLayout(name, data.string(), 0, &why, c.ownMargins), c.usable) << why;
+    EXPECT_EQ(why, c.usable ? "" : sideMarginsFault(name, c.left, c.right));
+  }
+  // The standard layouts leave the columns their room.
+  std::string why;
+  EXPECT_TRUE(checkLayout(reportLayoutName({"", 0, 1, 2}), data.string(), 2, &why, false)) << why;
+  ::unsetenv("KLV_LAYOUTS");
+  fs::remove_all(data);
+  EXPECT_EQ(sideMarginsFault("QXLTRP01[WIDE.rpt]", 1440, 1440),
+            "layout QXLTRP01[WIDE.rpt] sets side margins of 1440 and 1440 twips (margin.left, "
+            "margin.right; 2880 together), but the specification has no margins of its own "
+            "(SWMARGINS 0), so its columns are laid out for the standard 2160 twips of side "
+            "margins and would not fit the page: give the layout's margin.left and margin.right "
+            "at most 2160 twips together, or give the specification margins of its own "
+            "(SWMARGINS 1, MGNLEFT and MGNRIGHT)");
+}
+
 // What stops a report before the first one in its specification's own
 // fields: the page check of the report specification view, in its words,
 // and a user layout without its file; the line names the company, view
@@ -106,7 +156,7 @@ TEST(ReportSpecFault, ThePageAndAUserLayoutWithoutItsFile) {
        narrow + "inches wide and the page prints -1.5 inches between its margins (default), "
                 "where it needs at least 1.291 inches (1860 twips).)"},
       {"a user paper 0 wide, centimetres",
-       {"", 0, 0, 5},
+       {"Mine", 0, 0, 5},
        1,
        0,
        28000,
@@ -114,6 +164,19 @@ TEST(ReportSpecFault, ThePageAndAUserLayoutWithoutItsFile) {
        2,
        narrow + "centimetres wide and the page prints -4 centimetres between its margins "
                 "(MGNLEFT, MGNRIGHT), where it needs at least 3.28 centimetres (1860 twips).)"},
+      // Both faults, as the view verifies them: the field first, named.
+      {"a user paper 0 wide without its file",
+       {"", 0, 0, 5},
+       1,
+       0,
+       28000,
+       2000,
+       2,
+       "RPTFILE \"\" is refused (Invalid Input. Report File Name cannot be blank: a "
+       "specification on a user-defined paper (PAGESIZE 5) prints with the layout file it "
+       "names. Invalid input. The page is too narrow: the paper (UDHORIZ) is 0 centimetres "
+       "wide and the page prints -4 centimetres between its margins (MGNLEFT, MGNRIGHT), where "
+       "it needs at least 3.28 centimetres (1860 twips).)"},
       {"a left margin below 0",
        {"", 0, 0, 2},
        1,
@@ -130,7 +193,9 @@ TEST(ReportSpecFault, ThePageAndAUserLayoutWithoutItsFile) {
        11000,
        750,
        1,
-       "RPTFILE \"\" is refused (Invalid Input. Report File Name cannot be blank.)"},
+       "RPTFILE \"\" is refused (Invalid Input. Report File Name cannot be blank: a "
+       "specification on a user-defined paper (PAGESIZE 5) prints with the layout file it "
+       "names.)"},
       {"a user layout without its file",
        {"", 1, 0, 0},
        0,
@@ -141,6 +206,17 @@ TEST(ReportSpecFault, ThePageAndAUserLayoutWithoutItsFile) {
        "RPTFILE \"\" is refused (Invalid Input. Report File Name cannot be blank.)"},
       {"a file without the switch", {"", 0, 0, 2}, 0, 0, 0, 750, 1, ""},
   };
+  // A file name pattern that is no plain file name, the page sound.
+  {
+    SetReport r;
+    r.reportId = "MYSPEC";
+    r.fileName = "$ORGID/../x";
+    setPageUnit(1, &r.page);
+    EXPECT_EQ(reportSpecFault("SAMINC", r),
+              where +
+                  "FILENAME \"$ORGID/../x\" is refused (Invalid input. File name "
+                  "\"$ORGID/../x\" is no plain file name: it holds a path separator.)");
+  }
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     SetReport r;

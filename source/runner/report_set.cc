@@ -117,7 +117,8 @@ Failure CheckSet(RunState& run, SetRun* s) {
     // may be only their consequence (PAGESIZE 5 stored without RPTFILE).
     why = reportSpecFault(run.session.companyId(), r);
     if (why.empty())
-      checkLayout(r.layoutName, run.session.dataDirectory(), r.layout.pageSize, &why);
+      checkLayout(r.layoutName, run.session.dataDirectory(), r.layout.pageSize, &why,
+                  r.page.ownMargins);
     if (!why.empty()) return Fail(kExitReport, "Report " + r.reportId + ": " + why);
   }
   if (!planSetFiles(s->set, s->reports, run.session.companyId(), s->request["FISCYR"],

@@ -79,10 +79,12 @@ ExitCode printGroup(RunState& run, const std::string& setId);
 
 // Checks a layout name through the report engine's layout lookup, for a
 // report specification of PAGESIZE `pageSize` (a user layout's own paper
-// is for PAGESIZE 5 only, host::checkReportLayout). True, or false and
-// *why with the engine's message.
+// is for PAGESIZE 5 only, host::checkReportLayout), and, for one without
+// margins of its own (`ownMargins` false), the side margins the layout
+// gives it (sideMarginsFault). True, or false and *why with the engine's
+// message or the margins' fault.
 bool checkLayout(const std::string& layoutName, const std::string& dataDir, int pageSize,
-                 std::string* why);
+                 std::string* why, bool ownMargins = true);
 
 }  // namespace runner
 

@@ -70,13 +70,16 @@ bool planSetFiles(const SetSettings& set, const std::vector<SetReport>& reports,
 }
 
 bool checkLayout(const std::string& layoutName, const std::string& dataDir, int pageSize,
-                 std::string* why) {
+                 std::string* why, bool ownMargins) {
   std::string message;
-  if (host::isError(host::checkReportLayout(layoutName, dataDir, &message, pageSize))) {
+  int32_t left = 0, right = 0;
+  if (host::isError(
+          host::reportLayoutSideMargins(layoutName, dataDir, &left, &right, &message, pageSize))) {
     *why = message.empty() ? "report layout " + layoutName + " cannot be used" : message;
     return false;
   }
-  return true;
+  if (!ownMargins) *why = sideMarginsFault(layoutName, left, right);
+  return ownMargins || why->empty();
 }
 
 Failure deliverSet(const SetSettings& set, const FilePlan& plan, const fs::path& runFolder,

@@ -159,10 +159,11 @@ Failure emailRules(RunState& run, const std::map<std::string, std::string>& requ
 
 Failure prepareMail(RunState& run, const SetSettings& set, SmtpSettings* smtp, Mail* mail) {
   const std::string where = "Report set " + set.groupId + ": ";
-  // The options and each record read below are held to their views' rules
-  // first, so that a stored value a view refuses is named as the check
-  // names it.
+  // The options, the company profile (whose texts the message's variables
+  // take) and each record read below are held to their views' rules first,
+  // so that a stored value a view refuses is named as the check names it.
   Failure f = verifyRecord(run, "QX0001");
+  if (!f.failed()) f = verifyRecord(run, "CS0001");
   if (!f.failed()) f = ReadSmtp(run, where, smtp);
   if (!f.failed()) f = ReadSender(run, where, mail);
   if (!f.failed()) f = ReadRecipients(run, set, where, mail);

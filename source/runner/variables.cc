@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "host/file_rules.h"
 #include "host/value_text.h"
 #include "variables.h"
 
@@ -99,23 +100,8 @@ const std::vector<EmailVariable>& emailVariables() {
 }
 
 bool plainFileName(const std::string& name, std::string* why) {
-  // Each refusal shows the name around the byte it is about (shownValue
-  // finds a control character or a byte that is no UTF-8 by itself).
-  auto refuse = [&](const std::string& rule, size_t at = 0) {
-    const std::string shown = at == 0 ? host::shownValue(name) : host::shownAround(name, at);
-    *why = "\"" + shown + "\" is no plain file name: " + rule;
-    return false;
-  };
-  if (name.empty()) return refuse("it is empty");
-  if (name.size() > 255) return refuse("it is longer than 255 bytes");
-  if (!host::utf8Valid(name)) return refuse("it is not UTF-8 text");
-  const size_t separator = name.find_first_of("/\\");
-  if (separator != std::string::npos) return refuse("it holds a path separator", separator);
-  if (host::hasControlCharacter(name)) return refuse("it holds a control character");
-  const size_t dots = name.find("..");
-  if (dots != std::string::npos) return refuse("it holds \"..\"", dots);
-  if (name[0] == '-' || name[0] == '.') return refuse("it starts with '-' or '.'");
-  return true;
+  *why = host::plainFileNameFault(name);
+  return why->empty();
 }
 
 bool expandFileName(const std::string& pattern, const VariableRules& rules, std::string* name,
@@ -130,28 +116,14 @@ bool expandFileName(const std::string& pattern, const VariableRules& rules, std:
 bool expandFolder(const std::string& pattern, const VariableRules& rules,
                   std::filesystem::path* folder, std::string* why) {
   const std::string expanded = replaceVariables(pattern, rules);
-  // Each refusal shows the folder around the byte it is about, so that a
-  // long folder never hides it.
-  auto refuse = [&](const std::string& rule, size_t at = 0) {
-    const std::string shown =
-        at == 0 ? host::shownValue(expanded, 80) : host::shownAround(expanded, at, 80);
-    *why = "destination folder \"" + shown + "\" " + rule;
+  *why = host::destinationFolderFault(expanded);
+  if (!why->empty()) return false;
+  if (CountSlashes(expanded) != CountSlashes(pattern)) {
+    // Shown around the separator, so that a long folder never hides it.
+    *why = "destination folder \"" +
+           host::shownAround(expanded, AddedSeparator(pattern, rules, expanded), 80) +
+           "\" gets a path separator from a variable's value";
     return false;
-  };
-  if (expanded.empty()) return refuse("is blank");
-  if (expanded.size() > 1 && expanded[1] == ':')
-    return refuse("is a drive path; give a folder of this system such as /srv/statements");
-  if (expanded[0] != '/') return refuse("is not absolute (it must start with '/')");
-  if (!host::utf8Valid(expanded)) return refuse("is not UTF-8 text");
-  if (host::hasControlCharacter(expanded)) return refuse("holds a control character");
-  if (CountSlashes(expanded) != CountSlashes(pattern))
-    return refuse("gets a path separator from a variable's value",
-                  AddedSeparator(pattern, rules, expanded));
-  for (size_t from = 0; from <= expanded.size();) {
-    const size_t end = std::min(expanded.find('/', from), expanded.size());
-    const std::string part = expanded.substr(from, end - from);
-    if (part == "." || part == "..") return refuse("holds a \".\" or \"..\" component", from);
-    from = end + 1;
   }
   std::string normal = std::filesystem::path(expanded).lexically_normal().string();
   while (normal.size() > 1 && normal.back() == '/') normal.pop_back();

@@ -37,10 +37,10 @@ struct EmailVariable {
 };
 const std::vector<EmailVariable>& emailVariables();
 
-// True when `name` is one plain file name: not empty, at most 255 bytes of
-// UTF-8, no '/' or '\\', no "..", no NUL or other control character (C0,
-// DEL or C1), not starting with '-' or '.'. Otherwise false with *why
-// saying which rule, the name shown with its controls escaped (shownValue).
+// True when `name` is one plain file name (host/file_rules.h
+// plainFileNameFault, the rule the views hold a FILENAME pattern to).
+// Otherwise false with *why saying which rule, the name shown with its
+// controls escaped (shownValue).
 bool plainFileName(const std::string& name, std::string* why);
 
 // Expands a file name pattern (a blank one is the default pattern) and
@@ -49,10 +49,11 @@ bool plainFileName(const std::string& name, std::string* why);
 bool expandFileName(const std::string& pattern, const VariableRules& rules, std::string* name,
                     std::string* why);
 
-// Expands a destination folder. The folder must be absolute (a POSIX path:
-// "C:\\..." is refused), hold no "." or ".." component, and the values put
-// in by the variables may add no '/' and no ".." (the expanded folder has
-// as many separators as its pattern). True and *folder set (lexically
+// Expands a destination folder. The folder must be one
+// host::destinationFolderFault takes (absolute, a POSIX path: "C:\\..." is
+// refused, no "." or ".." component: the rule the set's view holds PRINTDIR
+// to), and the values put in by the variables may add no '/' and no ".."
+// (the expanded folder has as many separators as its pattern). True and *folder set (lexically
 // normal, no trailing '/'), or false and *why.
 bool expandFolder(const std::string& pattern, const VariableRules& rules,
                   std::filesystem::path* folder, std::string* why);

@@ -432,7 +432,8 @@ class RunnerWordings(Copy):
         return [l for l in r.stdout.splitlines() if l.startswith("Company SAMINC, ")]
 
     def test_a_user_paper_0_wide(self):
-        sql(self.data, "UPDATE QXREPT SET PAGESIZE = 5, UDHORIZ = 0 WHERE REPTDEFID = 'BSCYPY'")
+        sql(self.data, "UPDATE QXREPT SET PAGESIZE = 5, UDHORIZ = 0, RPTFILE = 'MINE' WHERE"
+                       " REPTDEFID = 'BSCYPY'")
         line = ("Company SAMINC, view QX0190, record BSCYPY: the record is refused (Invalid"
                 " input. The page is too narrow: the paper (UDHORIZ) is 0 inches wide and the"
                 " page prints -1.5 inches between its margins (MGNLEFT, MGNRIGHT), where it"

@@ -261,3 +261,23 @@ class CopyLines(Copies):
         its standard output."""
         run = self.run_klvadmin(data, "check", org)
         return run.returncode, run.stdout.splitlines()
+
+    def typed(self, data, view, *ops, org="SAMINC"):
+        """The console's operations `ops` on view `view` of ORG in the copy
+        `data`: its exit status and its standard error."""
+        run = self.run_klvadmin(data, "view", org, view, *ops)
+        return run.returncode, run.stderr
+
+    def assert_named_once(self, data, line, group, org="SAMINC"):
+        """klvadmin check ORG on the copy names `line` once, in `group` (one
+        of CHECK_STEPS, or CHECK_MASTERS), runs to its end and finds nothing
+        else: exit 1, the closing total 1."""
+        code, out = self.check(data, org)
+        groups = check_groups(out, org)
+        self.assertEqual(code, 1, out)
+        self.assertEqual([g for g in CHECK_STEPS if g not in groups], [], out)
+        self.assertEqual([l for l in out if l == line], [line], out)
+        for g, (held, count) in groups.items():
+            errors = [l for l in held if l.startswith("Company ") or l.startswith("Error")]
+            self.assertEqual((errors, count), ([line], 1) if g == group else ([], 0), (g, out))
+        self.assertEqual(out[-1], "Integrity check: 1 Error(s) found", out)

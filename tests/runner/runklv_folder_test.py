@@ -11,6 +11,7 @@ fails, and a destination folder that cannot take the set.
 import os
 import re
 import resource
+import subprocess
 import sys
 import unittest
 
@@ -220,7 +221,7 @@ class RunklvFolder(runklv_scratch.Runklv, unittest.TestCase):
             # C1 controls (stored as Latin-1 bytes 0x85 and 0x9B): refused,
             # and shown escaped, never raw, in the refusal.
             ("a C1 control in the file name", {"FILENAME": "$ORGID\u0085x", "PRINTDIR": out},
-             '"SAMINC\\xC2\\x85x" is no plain file name: it holds a control character'),
+             '"$ORGID\\xC2\\x85x" is no plain file name: it holds a control character'),
             ("a CSI in the file name", {"FILENAME": "x\u009b2J", "PRINTDIR": out},
              '"x\\xC2\\x9B2J" is no plain file name: it holds a control character'),
             ("a C1 control in the folder", {"FILENAME": "$ORGID_$REPORT",
@@ -229,7 +230,22 @@ class RunklvFolder(runklv_scratch.Runklv, unittest.TestCase):
         ]
         for what, fields, refusal in cases:
             with self.subTest(what):
-                self.set_fields("MONTHEND", **fields)
+                # Typed, the set's view refuses it by the rule runklv holds
+                # it to; stored behind the view's back, runklv stops at it.
+                typed = subprocess.run(
+                    [self.klvadmin_program, "--data", self.data, "view", "SAMINC", "QX0020", "put",
+                     "GROUPID=MONTHEND", "read", "put"] +
+                    ["%s=%s" % kv for kv in fields.items()] + ["update"],
+                    env=self.env, capture_output=True, text=True, timeout=600)
+                self.assertEqual(typed.returncode, 1, typed.stdout + typed.stderr)
+                self.assertIn(refusal, typed.stderr)
+                c = self.db()
+                try:
+                    c.execute("UPDATE QXRPGH SET FILENAME = ?, PRINTDIR = ? WHERE GROUPID ="
+                              " 'MONTHEND'", (fields["FILENAME"], fields["PRINTDIR"]))
+                    c.commit()
+                finally:
+                    c.close()
                 code, stdout, stderr = self.runklv("MONTHEND", cwd=self.dir)
                 self.assertEqual(code, 1, stdout + stderr)
                 self.assertIn(refusal, stderr)

@@ -87,7 +87,7 @@ class RunklvMail(runklv_scratch.Runklv, unittest.TestCase):
         cases = [
             ("SMTPS on port 465", "smtps", "trusted", 1, SMTP_USER, 0, True, None),
             ("EMAILSSL 0 without a user", "plain", "trusted", 0, "", 0, True, None),
-            ("a user and a server without STARTTLS", "plain", "trusted", 0, SMTP_USER, 5, False,
+            ("a user and a server without STARTTLS", "plain", "trusted", 1, SMTP_USER, 5, False,
              "offers no STARTTLS"),
             ("a certificate not trusted", "starttls", "untrusted", 1, SMTP_USER, 5, False,
              "certificate"),

@@ -46,15 +46,24 @@ Status companyInfoRead(LinkId link, CompanyInfo* out);
 // names the profile, not the record, as what cannot be read.
 std::string companyProfileFaultLine(LinkId link, Status st);
 
+// The number of fiscal periods a year of the company behind `link` has by
+// its profile (PERDFSC): 12 or 13, or 0 when there is no profile, it
+// cannot be read or it holds another number (the profile's own rule names
+// that, and no year is held to it).
+int companyFiscalPeriods(LinkId link);
+
 // *exists = whether the calendar has fiscal year `year` (4 characters).
 // 0 (whether or not the year exists); HOST_BAD_ARGUMENT for a null
 // argument; table statuses as above.
 Status fiscalYearExists(LinkId link, const std::string& year, bool* exists);
 
 // The fiscal year (4 characters) and regular period (1..13) whose dates
-// hold `date`. 0; DB_NOT_FOUND when no year of the calendar holds it (the
-// outputs are unchanged); HOST_BAD_ARGUMENT for a null output; table
-// statuses as above.
+// hold `date`. A year whose PERIODS is not the profile's number
+// (companyFiscalPeriods, when it is 12 or 13) holds no date: its periods
+// are not the ones a statement counts (host/fiscal_check.h names it). 0;
+// DB_NOT_FOUND when no year of the calendar holds it (the outputs are
+// unchanged); HOST_BAD_ARGUMENT for a null output; table statuses as
+// above.
 Status fiscalPeriodOfDate(LinkId link, int32_t date, std::string* year, int16_t* period);
 
 // The first and last day of `period` of fiscal year `year`: periods 1 to

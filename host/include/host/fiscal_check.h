@@ -38,6 +38,10 @@ struct FiscalYearRecord {
 // "" when `y` is a sound fiscal year; else one sentence naming the year and
 // the first period found wrong, its dates and what is wrong with them:
 //   "Fiscal year 2025 has 14 periods; a fiscal year has 12 or 13."
+//   "Fiscal year 2025 has 13 periods, but the company profile gives a year
+//    12 (PERDFSC)." (`companyPeriods`, the profile's PERDFSC, is 12 or 13
+//    and the year's another of the two, its periods otherwise sound: every
+//    period of a statement is counted by the profile's number)
 //   "Fiscal year 2025, period 3 has no first day." (or "no last day")
 //   "Fiscal year 2025, period 1 begins on 2025-12-01, after its last day
 //    2025-11-30."
@@ -48,7 +52,28 @@ struct FiscalYearRecord {
 //   "Fiscal year 2025, period 2 begins on 2025-02-05, but period 1 ends on
 //    2025-01-31: the days between belong to no period."
 // Never fails.
-std::string fiscalYearFault(const FiscalYearRecord& y);
+std::string fiscalYearFault(const FiscalYearRecord& y, int companyPeriods = 0);
+
+// "" when fiscal year `after` begins on the day after fiscal year `before`
+// ends (both sound years, `after` the next in the calendar); else one
+// sentence naming both and the days:
+//   "Fiscal year 2025 ends on 2025-12-30, but fiscal year 2026 begins on
+//    2026-01-01: the days between belong to no fiscal year."
+//   "Fiscal year 2025 ends on 2026-01-05, after fiscal year 2026 begins on
+//    2026-01-01: the years overlap."
+// A date between two years is in no year, and a statement as at it cannot
+// print; a date in two years would be reported in either.
+std::string fiscalYearsFault(const FiscalYearRecord& before, const FiscalYearRecord& after);
+
+// What is wrong with fiscal year `y` (a sound year, as it is to be stored)
+// beside the years of the calendar behind `link`: the fiscalYearsFault of
+// the year stored before it (the nearest lower FSCYEAR) and `y`, else of
+// `y` and the year stored after it, each only when that year is sound
+// itself (its own fault is named where it is checked). 0 with *why empty
+// when it meets both; DB_BAD_RECORD with *why the fault; HOST_BAD_ARGUMENT
+// for a null out; table statuses as below. The calendar view refuses such
+// a year when it is saved.
+Status fiscalYearNeighboursFault(LinkId link, const FiscalYearRecord& y, std::string* why);
 
 // Reads fiscal year `year` (4 characters) of the calendar behind company
 // link `link` into *out. 0; DB_NOT_FOUND for a year the calendar does not
@@ -57,17 +82,21 @@ std::string fiscalYearFault(const FiscalYearRecord& y);
 // left as it was on failure.
 Status fiscalYearRecordRead(LinkId link, const std::string& year, FiscalYearRecord* out);
 
-// fiscalYearRecordRead and fiscalYearFault in one: 0 with *why empty for a
-// sound year; DB_BAD_RECORD with *why the fault for a year that is not;
+// fiscalYearRecordRead and fiscalYearFault (held to the company's
+// periods, host/fiscal.h
+// companyFiscalPeriods) in one: 0 with *why empty for a sound
+// year; DB_BAD_RECORD with *why the fault for a year that is not;
 // DB_NOT_FOUND for a missing year; the read's other statuses.
 Status fiscalYearCheck(LinkId link, const std::string& year, std::string* why);
 
 // Why no sound fiscal year holds `date`: 0 with *why empty when no year
-// of the calendar behind `link` that is not sound has a period (1 to 13,
-// whatever its PERIODS) holding the date; DB_BAD_RECORD with *why the
-// fault of the first such year (a year of 0 periods whose dates hold it,
-// say). For the callers that found no period of the date and would
-// otherwise blame a missing year. Table statuses as above.
+// of the calendar behind `link` that is not sound (held to the company's
+// periods) has a period (1 to 13, whatever its PERIODS) holding the date,
+// and no two sound years next to each other leave it between them;
+// DB_BAD_RECORD with *why the fault of the first such year (a year of 0
+// periods whose dates hold it, say) or the two years' fault
+// (fiscalYearsFault). For the callers that found no period of the date
+// and would otherwise blame a missing year. Table statuses as above.
 Status fiscalYearFaultAt(LinkId link, int32_t date, std::string* why);
 
 // The fault of a year of company `org`'s calendar as a run names it:
@@ -75,8 +104,10 @@ Status fiscalYearFaultAt(LinkId link, int32_t date, std::string* why);
 // or 13." (`fault` is a fiscalYearFault, its first letter lowered).
 std::string companyCalendarFault(const std::string& org, std::string fault);
 
-// Calls `each` with the fiscalYearFault of every year of the calendar
-// behind `link` that is no sound year, in year order, and `unreadable` for
+// Calls `each` with the fiscalYearFault (held to the company's periods) of
+// every year of the calendar behind `link` that is no sound year, in year
+// order, and with the fiscalYearsFault of every two sound years next to
+// each other that leave days between them or overlap; and `unreadable` for
 // every year whose stored value does not fit its field, with the link's
 // stored-value fault set (host/link.h); the walk goes on past such a year.
 // 0; the status of a failing table call (the years before it were given).

@@ -64,6 +64,15 @@ std::string mailUserFault(const std::string& user);
 // line break' (CR or LF, which would end the header); "" otherwise.
 std::string mailSubjectFault(const std::string& subject);
 
+// What is wrong with SMTP user name `user` and EMAILSSL `ssl` together: a
+// user name (a log-in) without TLS ('the SMTP user name "reports" needs TLS
+// (EMAILSSL 1): a user name and password are sent only over TLS'), which
+// the runner would otherwise find only when it sends, after every report
+// is made; "" for a blank user name or EMAILSSL 1. A record rule of the
+// options (QX0001), checked when the record is saved, so that the two
+// fields can be put in either order.
+std::string mailTlsFault(const std::string& user, int64_t ssl);
+
 }  // namespace host
 
 #endif  // HOST_MAIL_RULES_H

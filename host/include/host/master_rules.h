@@ -56,6 +56,17 @@ std::string segmentLengthFault(int64_t length);
 // 0; a company has 12 or 13 fiscal periods a year'. "" for 12 and 13.
 std::string companyPeriodsFault(int64_t periods);
 
+// The text fields of a company profile that print, and that an e-mail's
+// subject may take, as one line each: its name, address, numbers and
+// contact (CONAME, ADDR01..04, CITY ... EMAILADDR; not ORGID, RATETYPE
+// and HOMECUR, codes with rules of their own).
+const std::vector<std::string>& companyLineFields();
+
+// What is wrong with `value` (UTF-8) of text field `field` of a company
+// profile: 'CONAME "Sample\x0AInc." holds a line break; each text of the
+// company profile is one line'. "" when it holds no CR or LF.
+std::string companyLineFault(const std::string& field, const std::string& value);
+
 // What is wrong with SEGVAL `value` (trailing blanks do not count) of
 // segment `segment` ("000001".."000010") whose SEGLENGTH is `length`:
 // 'SEGVAL is "12345"; a value of segment 000001 takes at most 4
@@ -108,8 +119,9 @@ struct MasterRecordView {
   MasterNarrowing narrowing;
 };
 
-// The master views of a company whose records a run uses, in the order a
-// run verifies them (a rule that reads another record comes after that
+// The master views of a company whose records a run uses (the company
+// profile's checked fields: HOMECUR, PERDFSC and companyLineFields), in
+// the order a run verifies them (a rule that reads another record comes after that
 // record's own view: segment values and accounts after the segments):
 // CS0001, GL0055, GL0022, GL0021, GL0110 narrowed by accountSegmentFilter,
 // GL0031 narrowed by fiscalSetCurrencyFilter.

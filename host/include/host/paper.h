@@ -111,6 +111,19 @@ bool printedPaper(const PageSetup& p, PaperSize* out);
 // left to the paper's own check. Any 64-bit lengths are taken (never overflows).
 std::string pageSetupFault(const PageSetup& p);
 
+// What is wrong with a report specification's layout file RPTFILE (blank
+// when `rptFile` holds only blanks): a specification that prints with a
+// layout file of the user's (SWRPTFILE `swRptFile` not 0) or on a
+// user-defined paper (PAGESIZE `pageSize` kPaperUser, which always prints
+// with its layout file, whatever SWRPTFILE says) needs one. "" when it has
+// one or needs none; else the words the report specification view, the
+// report-set runner and the integrity check refuse it in, after "Invalid
+// Input. ":
+//   "Report File Name cannot be blank."
+//   "Report File Name cannot be blank: a specification on a user-defined
+//    paper (PAGESIZE 5) prints with the layout file it names."
+std::string layoutFileFault(int swRptFile, int pageSize, const std::string& rptFile);
+
 }  // namespace host
 
 #endif  // HOST_PAPER_H

@@ -102,6 +102,13 @@ class Report {
 Status checkReportLayout(const std::string& name, const std::string& dataDir, std::string* why,
                          int pageSize = kPaperNotKnown);
 
+// The left and right margins (twips) layout `name` gives a run that has no
+// margins of its own (a report specification with SWMARGINS 0), into
+// *left and *right: the layout loaded as checkReportLayout loads it, with
+// its statuses and *why.
+Status reportLayoutSideMargins(const std::string& name, const std::string& dataDir, int32_t* left,
+                               int32_t* right, std::string* why, int pageSize = kPaperNotKnown);
+
 // What a report specification says of its layout (QX0190's fields).
 struct LayoutChoice {
   std::string rptFile;  // RPTFILE: the name of a user layout file

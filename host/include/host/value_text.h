@@ -12,8 +12,9 @@
 //                they are given, else like a date as its scaled integer,
 //                the way it is stored)
 //   texts        trailing blanks trimmed, quoted ("CYPYV", a blank text ""),
-//                shown as a message echoes a value, whole: a control
-//                character as \xHH ("A\x0AB"), a backslash doubled
+//                shown as a message echoes a value, whole up to 400
+//                characters (quotedText): a control character as \xHH
+//                ("A\x0AB"), a backslash doubled
 //   other bytes  in hex (0x0A1B)
 //
 // A key is its fields' values blank-separated, texts without their quotes
@@ -64,14 +65,33 @@ std::string shownValue(const std::string& text, size_t most = 40);
 // does. An `at` past the end shows the value's end.
 std::string shownAround(const std::string& text, size_t at, size_t most = 40);
 
+// A rule's refusal as a view posts it (host/mail_rules.h, host/file_rules.h):
+// "Invalid input. " and the rule's `fault`, first letter capital, with a
+// full stop ('Invalid input. E-mail address "x" holds a line break.').
+std::string invalidInputWords(std::string fault);
+
 // --- a stored value and a key ------------------------------------------------------
+
+// How much of a stored text a line shows: a text of at most
+// kStoredShownWhole characters whole; a longer one (a formula thousands of
+// characters long, stored behind its view's back) cut, so that the line
+// still says what is wrong with it within a message's 2,047 characters.
+inline constexpr size_t kStoredShownWhole = 400;
+inline constexpr size_t kStoredShownAround = 300;
+inline constexpr size_t kStoredShownHead = 200;
+inline constexpr size_t kStoredShownTail = 100;
 
 // The UTF-8 text `utf8` as a line naming a stored record shows a text
 // value: its trailing blanks dropped, quoted, escaped as shownValue does
-// and never cut ('"A\x0AB"').
+// ('"A\x0AB"'); whole when it has at most kStoredShownWhole characters,
+// else the kStoredShownAround characters around its first escaped
+// character ("..." marking each end that is cut) or, without one, its
+// first kStoredShownHead and last kStoredShownTail characters with "..."
+// between them, and its length after the quotes ('"((((...))))" (10006
+// characters)').
 std::string quotedText(const std::string& utf8);
 
-// The same text as one part of a key: without its quotes.
+// The same text as one part of a key: without its quotes (and its length).
 std::string keyText(const std::string& utf8);
 
 // The value of a field of type `type` (kType*) whose `size` bytes lie at

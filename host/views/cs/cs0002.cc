@@ -2,14 +2,19 @@
 // 3 QTR4PERD, 4 ACTIVE, 5..17 BGNDATE1..13, 18..30 ENDDATE1..13).
 //
 // A year is checked whole when it is inserted or updated
-// (host/fiscal_check.h): a year whose periods are not 12 or 13, or whose
-// periods begin after they end, stand out of order, overlap or leave days
-// between them is refused with one message naming the year and the period
-// ("Invalid Input. Fiscal year 2025 has 14 periods; ...").
+// (host/fiscal_check.h): a year whose periods are not 12 or 13 or not the
+// company profile's number (PERDFSC), or whose periods begin after they
+// end, stand out of order, overlap or leave days between them is refused
+// with one message naming the year and the period ("Invalid Input. Fiscal
+// year 2025 has 14 periods; ..."); so is a year that leaves days between
+// it and the year stored before or after it, or overlaps one ("Invalid
+// Input. Fiscal year 2025 ends on 2025-12-30, but fiscal year 2026 begins
+// on 2026-01-01: the days between belong to no fiscal year.").
 #include <cstring>
 #include <string>
 
 #include "host/date.h"
+#include "host/fiscal.h"
 #include "host/fiscal_check.h"
 #include "host/message.h"
 #include "host/tables/cs_tables.h"
@@ -46,7 +51,12 @@ host::FiscalYearRecord YearOf(const tmpl::ViewInstance* v) {
 }
 
 host::Status VerifyYear(tmpl::ViewInstance* v) {
-  const std::string fault = host::fiscalYearFault(YearOf(v));
+  const host::FiscalYearRecord y = YearOf(v);
+  std::string fault = host::fiscalYearFault(y, host::companyFiscalPeriods(v->wLinkNo));
+  if (fault.empty()) {
+    const host::Status s = host::fiscalYearNeighboursFault(v->wLinkNo, y, &fault);
+    if (s != 0 && s != host::DB_BAD_RECORD) return s;
+  }
   if (fault.empty()) return host::VIEW_OK;
   host::msgPostText(v->hpib, kSeverityError, "Invalid Input. " + fault);
   return host::VIEW_VERIFY_FAILED;

@@ -1,38 +1,17 @@
 // The field checks of the setup views' e-mail fields (mail_checks.h).
 #include "design/mail_checks.h"
 
-#include <cctype>
 #include <cstring>
-#include <string>
 
+#include "design/rule_check.h"
 #include "host/mail_rules.h"
-#include "host/message.h"
-#include "host/value_text.h"
-#include "template/instance.h"
 
 namespace qxdesign {
 namespace {
 
-constexpr int kSeverityError = 3;
-
-// The text field `field` holding `value` as UTF-8, its trailing blanks
-// (and anything after a NUL) dropped.
-std::string FieldText(tmpl::ViewInstance* v, int32_t field, const void* value) {
-  const size_t size = tmpl::FieldDef(*v->desc, field).wLength;
-  const char* p = static_cast<const char*>(value);
-  size_t end = 0;
-  while (end < size && p[end] != '\0') ++end;
-  while (end > 0 && p[end - 1] == ' ') --end;
-  return host::latin1ToUtf8(std::string(p, end));
-}
-
-// Posts the refusal of a rule's `fault` ("" passes).
-host::Status Refuse(tmpl::ViewInstance* v, std::string fault) {
-  if (fault.empty()) return host::VIEW_OK;
-  fault[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(fault[0])));
-  host::msgPostText(v->hpib, kSeverityError, "Invalid input. " + fault + ".");
-  return host::VIEW_CHECK_FAILED;
-}
+// The field's text and the refusal every rule's check shares (rule_check.h).
+constexpr auto& FieldText = RuleFieldText;
+constexpr auto& Refuse = RefuseByRule;
 
 }  // namespace
 

@@ -42,7 +42,7 @@ constexpr qxdesign::cold::StoredChecks kChecks = {
     .measure = CheckMeasure,
 };
 constexpr auto kStored = qxdesign::cold::BuildStored(kChecks);
-constexpr auto kCalc = qxdesign::cold::BuildCalculated(CheckSelCrit, CheckCalcReferences);
+constexpr auto kCalc = qxdesign::cold::BuildCalculated(CheckSelCrit, CheckFormula);
 
 constexpr const qxdesign::BuiltField* kBuilt[] = {kStored.fields.data(), kCalc.fields.data()};
 constexpr auto kAttrs =

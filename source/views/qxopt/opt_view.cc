@@ -3,9 +3,13 @@
 
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "design/mail_checks.h"
+#include "design/rule_check.h"
 #include "design/setup_view.h"
+#include "host/mail_rules.h"
+#include "template/init_verify.h"
 #include "template/rights.h"
 
 namespace qxopt {
@@ -81,6 +85,17 @@ host::Status optInitRecord(tmpl::ViewInstance* v) {
   return host::VIEW_OK;
 }
 
+host::Status optVerify(tmpl::ViewInstance* v) {
+  const std::string user =
+      qxdesign::RuleFieldText(v, kEmailUser, tmpl::FieldData(v, kEmailUser, v->images));
+  if (host::isError(
+          qxdesign::RefuseByRule(v, host::mailTlsFault(user, tmpl::RecordInt16(v, kEmailSsl))))) {
+    tmpl::MarkRefused(v, kEmailSsl);
+    return host::VIEW_VERIFY_FAILED;
+  }
+  return host::VIEW_OK;
+}
+
 const tmpl::ViewDescriptor kView = qxdesign::SetupDescriptor({
     .viewId = "QX0001",
     .textBase = kTextBase,
@@ -91,7 +106,7 @@ const tmpl::ViewDescriptor kView = qxdesign::SetupDescriptor({
     .attrs = kAttrs,
     .composites = kComposites,
     .security = tmpl::kSetupSecurity,
-    .hooks = {.initNonBlankFields = optInitRecord},
+    .hooks = {.initNonBlankFields = optInitRecord, .verifyEtc = optVerify},
     .postTraceName = "opt",
 });
 

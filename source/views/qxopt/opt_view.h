@@ -23,7 +23,9 @@
 // bytes), which could not hold a port above 32767; the upgrade widens it
 // (qxinit/upgrade.h), keeping the ports stored.
 // EMAILHOST, EMAILUSER, EMAILPORT and EMAILADDR are held to the rules
-// runklv mails by (design/mail_checks.h); blank (0) passes.
+// runklv mails by (design/mail_checks.h); blank (0) passes. A user name
+// needs TLS: a record with EMAILUSER and EMAILSSL 0 is refused when it is
+// saved (optVerify).
 //
 // Composites: CS0001 (company profile) on demand, read by no check.
 #ifndef QXOPT_OPT_VIEW_H
@@ -68,6 +70,12 @@ extern const tmpl::ViewDescriptor kView;
 
 // The new-record defaults: OPTIONID = "QX01". Always 0.
 host::Status optInitRecord(tmpl::ViewInstance* v);
+
+// The record check: a user name (EMAILUSER not blank) without TLS
+// (EMAILSSL not 1) is refused in the words of host/mail_rules.h
+// mailTlsFault ("Invalid input. The SMTP user name ... needs TLS ..."),
+// EMAILSSL marked refused, VIEW_VERIFY_FAILED; else 0.
+host::Status optVerify(tmpl::ViewInstance* v);
 
 }  // namespace qxopt
 

@@ -243,5 +243,36 @@ TEST_F(OptionsTest, DeletingTheOptionsRemovesTheSecret) {
   EXPECT_FALSE(found);
 }
 
+// A user name without TLS is refused when the record is saved, whichever
+// of the two fields was put first, and nothing is written; with TLS, or
+// without a user name, the record is taken.
+TEST_F(OptionsTest, AUserNameNeedsTls) {
+  const std::string refused =
+      "Invalid input. The SMTP user name \"reports\" needs TLS (EMAILSSL 1): a user name and "
+      "password are sent only over TLS.";
+  struct Case {
+    const char* user;
+    int16_t ssl;
+    bool taken;
+  } const cases[] = {{"reports", 0, false}, {"reports", 1, true}, {"", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.user) + " " + std::to_string(c.ssl));
+    StoreOptions();
+    const View v = Open("QX0001");
+    ASSERT_EQ(host::viewInit(v.rvh, v.view), 0);
+    ASSERT_EQ(host::viewRead(v.rvh, v.view), 0);
+    ASSERT_EQ(host::viewPut(v.rvh, v.view, kEmailSsl, &c.ssl, sizeof c.ssl, true), 0);
+    ASSERT_EQ(PutText(v, kEmailUser, c.user), 0);
+    TakeMessages();
+    const host::Status s = host::viewUpdate(v.rvh, v.view);
+    EXPECT_EQ(TakeMessageTexts(),
+              c.taken ? std::vector<std::string>{} : std::vector<std::string>{refused});
+    EXPECT_EQ(host::isError(s), !c.taken) << s;
+    ASSERT_EQ(host::viewInit(v.rvh, v.view), 0);
+    ASSERT_EQ(host::viewRead(v.rvh, v.view), 0);
+    EXPECT_EQ(GetText(v, kEmailUser), c.taken ? c.user : "");
+  }
+}
+
 }  // namespace
 }  // namespace qxopt

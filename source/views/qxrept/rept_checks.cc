@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/message.h"
+#include "host/paper.h"
 #include "host/text.h"
 #include "qxrept_fields.h"
 #include "template/init_verify.h"
@@ -77,11 +78,11 @@ host::Status ReptCheckRateType(tmpl::ViewInstance* v, int32_t, const void* value
 }
 
 host::Status ReptCheckReportFile(tmpl::ViewInstance* v, int32_t, const void* value) {
-  int16_t useFile = 0;
-  std::memcpy(&useFile, tmpl::FieldData(v, kSwRptFile, v->images), sizeof useFile);
   constexpr size_t kWidth = 255;
-  if (useFile == 0 || !Trimmed(value, kWidth).empty()) return host::VIEW_OK;
-  host::msgPost(v->hpib, host::kAppQX, kMsgReportFileBlank, tmpl::kSeverityError, nullptr);
+  const std::string fault = host::layoutFileFault(
+      tmpl::RecordInt16(v, kSwRptFile), tmpl::RecordInt16(v, kPageSize), Trimmed(value, kWidth));
+  if (fault.empty()) return host::VIEW_OK;
+  host::msgPostText(v->hpib, tmpl::kSeverityError, "Invalid Input. " + fault);
   return host::VIEW_CHECK_FAILED;
 }
 

@@ -43,7 +43,9 @@ host::Status ReptCheckEmailMessage(tmpl::ViewInstance* v, int32_t field, const v
 host::Status ReptCheckRecipient(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status ReptCheckRecGroup(tmpl::ViewInstance* v, int32_t field, const void* value);
 
-// RPTFILE (255 characters): not blank when SWRPTFILE is not 0.
+// RPTFILE (255 characters): not blank when SWRPTFILE is not 0 or PAGESIZE
+// is 5 (user-defined), in the words of host/paper.h layoutFileFault, which
+// runklv gives a stored one.
 host::Status ReptCheckReportFile(tmpl::ViewInstance* v, int32_t field, const void* value);
 
 }  // namespace qxrept

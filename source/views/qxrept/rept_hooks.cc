@@ -189,7 +189,7 @@ host::Status ReptPutEtc(tmpl::ViewInstance* v, int32_t field, const void* value,
   // verified, so an update cannot keep a rate type or a layout file that no
   // longer fits.
   if (field == kCurnCode) Recheck(v, kRateType);
-  if (field == kSwRptFile) Recheck(v, kRptFile);
+  if (field == kSwRptFile || field == kPageSize) Recheck(v, kRptFile);
   if (InCheckMode(v)) {
     tmpl::StampMaintenance(v);
     return host::VIEW_OK;

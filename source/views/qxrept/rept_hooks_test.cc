@@ -146,14 +146,16 @@ TEST_F(ReptHooksTest, DefaultsFollowTheCompany) {
 
 // Check mode (pseudo-field 999999997 = 1): puts keep their values but have
 // no side effects, the delivery check is skipped, the field checks still
-// run; word 0 brings both back.
+// run (a user-defined paper needs its layout file whatever SWRPTFILE
+// says); word 0 brings both back.
 TEST_F(ReptHooksTest, CheckModeSkipsPutEffectsAndTheDeliveryCheck) {
   constexpr int32_t kCheckMode = 999999997;
   NewSpec(v_, "CHKMODE");
   const int16_t on = 1;
   ASSERT_EQ(host::viewPut(v_.rvh, v_.view, kCheckMode, &on, sizeof on, false), 0);
-  for (const FieldValue& f : {Num("PAGESIZE", 5), Num("SWMARGINS", 1), Num("SWACTV", 0),
-                              Num("FONTCOL3", 8), Num("DELMETHOD", 3), Text("FILENAME", "")})
+  for (const FieldValue& f :
+       {Text("RPTFILE", "user.rpt"), Num("PAGESIZE", 5), Num("SWMARGINS", 1), Num("SWACTV", 0),
+        Num("FONTCOL3", 8), Num("DELMETHOD", 3), Text("FILENAME", "")})
     ASSERT_EQ(Put(f), 0) << f.field;
   Expect({Num("PAGESIZE", 5), Num("SWRPTFILE", 0), Num("MGNLEFT", 750), Num("MGNTOP", 1000),
           Num("SWACTV", 0), Num("FONTCOL3", 8), Num("FONTRED3", 0)});
@@ -178,15 +180,29 @@ TEST_F(ReptHooksTest, CheckModeSkipsPutEffectsAndTheDeliveryCheck) {
 }
 
 // A layout file switched on by the paper size is checked at the update
-// even though RPTFILE was not put.
+// even though RPTFILE was not put, and the refusal says why the paper needs
+// one; switching SWRPTFILE off again does not let a user-defined paper go
+// without it (runklv would refuse it), in the same words.
 TEST_F(ReptHooksTest, UserPaperSizeNeedsALayoutFile) {
+  const std::vector<std::string> refused = {
+      "Invalid Input. Report File Name cannot be blank: a specification on a user-defined paper "
+      "(PAGESIZE 5) prints with the layout file it names."};
   NewSpec(v_, "PAPER");
   ASSERT_EQ(host::viewInsert(v_.rvh, v_.view), 0) << ::testing::PrintToString(Messages());
   ASSERT_EQ(Put(Num("PAGESIZE", 5)), 0);
   EXPECT_TRUE(host::isError(host::viewUpdate(v_.rvh, v_.view)));
-  EXPECT_EQ(Messages(), std::vector<std::string>{host::textGet(host::kAppQX, kMsgReportFileBlank)});
+  EXPECT_EQ(Messages(), refused);
+  ASSERT_EQ(Put(Num("SWRPTFILE", 0)), 0);
+  EXPECT_TRUE(host::isError(host::viewUpdate(v_.rvh, v_.view)));
+  EXPECT_EQ(Messages(), refused);
   ASSERT_EQ(Put(Text("RPTFILE", "user.rpt")), 0);
   EXPECT_EQ(host::viewUpdate(v_.rvh, v_.view), 0) << ::testing::PrintToString(Messages());
+  // A layout file of the user's on a standard paper says no more.
+  ASSERT_EQ(Put(Num("PAGESIZE", 0)), 0);
+  ASSERT_EQ(Put(Num("SWRPTFILE", 1)), 0);
+  ASSERT_EQ(ReptSampleTest::Put(v_, Text("RPTFILE", ""), false), 0);
+  EXPECT_TRUE(host::isError(host::viewUpdate(v_.rvh, v_.view)));
+  EXPECT_EQ(Messages(), std::vector<std::string>{host::textGet(host::kAppQX, kMsgReportFileBlank)});
 }
 
 // A page without room is refused when it is typed, with one message naming

@@ -145,6 +145,13 @@ host::Status rowdPutEtc(tmpl::ViewInstance* v, int32_t field, const void*, uint1
 }
 
 host::Status rowdVerifyEtc(tmpl::ViewInstance* v) {
+  // A formula that does not compile, in every check mode: the rule reads
+  // no other record, and a run verifies its rows in check mode 1.
+  if (const std::string fault = rowdFormulaFault(v, FieldText(v, kFormula)); !fault.empty()) {
+    host::msgPostText(v->hpib, tmpl::kSeverityError, fault);
+    tmpl::MarkRefused(v, kFormula);
+    return host::VIEW_VERIFY_FAILED;
+  }
   for (int n = 1; n <= kSelections; ++n) {
     if (tmpl::RecordInt16(v, SelectBy(n)) <= 0 || tmpl::RecordInt16(v, SelType(n)) != kSelRange)
       continue;

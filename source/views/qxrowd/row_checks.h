@@ -47,7 +47,10 @@ host::Status rowdCalcFields(tmpl::ViewInstance* v);
 // reads checked again at the next verification (rowdRecheckNames). Always 0.
 host::Status rowdPutEtc(tmpl::ViewInstance* v, int32_t field, const void* value, uint16_t size);
 
-// End of verification: every range selection (SELECTBYn > 0, SELTYPEn 0)
+// End of verification: a formula row's formula that does not compile is
+// refused in every check mode (row_names.h rowdFormulaFault; FORMULA
+// marked refused)
+// and VIEW_VERIFY_FAILED. Every range selection (SELECTBYn > 0, SELTYPEn 0)
 // must not have From above To (GRPCATFRn/GRPCATTOn for categories, else
 // the 45-character texts): "Invalid Input. The entry in the From box
 // cannot be greater than the entry in the To box." once, and

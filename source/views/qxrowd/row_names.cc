@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "design/formula_check.h"
 #include "design/row_image.h"
 #include "design/row_references.h"
 #include "host/message.h"
@@ -104,10 +105,27 @@ host::Status rowdCheckBaseRow(tmpl::ViewInstance* v, int32_t field, const void* 
   return CheckByRule(v, field, value);
 }
 
+std::string rowdFormulaFault(tmpl::ViewInstance* v, const std::string& formula) {
+  if (tmpl::RecordInt16(v, kType) != kTypeCalcRow ||
+      tmpl::RecordInt16(v, kCalcType) != qxdesign::rowd::kCalcFormula)
+    return "";
+  return qxdesign::RowFormulaFault(
+      rowdTrim(tmpl::FieldData(v, kRowId, v->images), tmpl::FieldDef(*v->desc, kRowId).wLength),
+      formula);
+}
+
 host::Status rowdCheckFormula(tmpl::ViewInstance* v, int32_t field, const void* value) {
-  // A verification checks the pieces; the whole is checked when it is put.
-  if (rowdReferencesPass(v) || (field == kFormula && v->call.verifying) ||
-      tmpl::RecordInt16(v, kType) != kTypeCalcRow ||
+  // A verification checks the pieces (and compiles the whole itself); the
+  // whole is checked when it is put.
+  if (field == kFormula && v->call.verifying) return host::VIEW_OK;
+  if (field == kFormula) {
+    const std::string fault = rowdFormulaFault(v, FormulaWith(v, field, value));
+    if (!fault.empty()) {
+      host::msgPostText(v->hpib, tmpl::kSeverityError, fault);
+      return host::VIEW_CHECK_FAILED;
+    }
+  }
+  if (rowdReferencesPass(v) || tmpl::RecordInt16(v, kType) != kTypeCalcRow ||
       tmpl::RecordInt16(v, kCalcType) != qxdesign::rowd::kCalcFormula)
     return host::VIEW_OK;
   if (FormulaWith(v, field, value).find("{ROW") == std::string::npos) return host::VIEW_OK;

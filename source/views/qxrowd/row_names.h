@@ -39,8 +39,17 @@ host::Status rowdCheckBaseRow(tmpl::ViewInstance* v, int32_t field, const void* 
 // CALCTYPE 2): a "{ROW<id>}" token naming no row of the set, or this row
 // or a row that depends on it, is refused; a piece only for a token that
 // starts in it, the whole for any. A verification checks the pieces, so
-// the whole passes there (its token is refused once, in its piece).
+// the whole passes there (its token is refused once, in its piece). The
+// whole FORMULA put is refused too when it does not compile
+// (rowdFormulaFault), in every check mode; a verification compiles the
+// record's formula itself (rowdVerifyEtc), as the pieces are put one by
+// one.
 host::Status rowdCheckFormula(tmpl::ViewInstance* v, int32_t field, const void* value);
+
+// The refusal of `formula` as the formula of the record's row
+// (design/formula_check.h RowFormulaFault), "" when it compiles or the row
+// is no formula row (TYPE 1, CALCTYPE 2).
+std::string rowdFormulaFault(tmpl::ViewInstance* v, const std::string& formula);
 
 // The record's range (TYPE 1, CALCTYPE 1) whose ends are rows of the set:
 // ends the wrong way round (text 2130), its own line inside, or a row

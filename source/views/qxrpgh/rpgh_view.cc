@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "design/file_checks.h"
 #include "design/setup_view.h"
 #include "host/message.h"
 #include "host/text.h"
@@ -59,8 +60,12 @@ constexpr auto BuildStored() {
   b.One("DELMETHOD", kTypeInt16, 2, 0, &kMethod);
   b.One("FORMAT", kTypeInt16, 2, 0, &kFormatList);
   b.One("SWSINGLE", kTypeInt16, 2, 0, &kNoYes);
+  // The file name pattern and the folder are held to the rules runklv
+  // writes the set's files by (design/file_checks.h).
   b.One("FILENAME", kTypeText, 120);
+  b.CheckLast(1, qxdesign::CheckFileNamePattern, 0);
   b.One("PRINTDIR", kTypeText, 255);
+  b.CheckLast(1, qxdesign::CheckFolderPattern, 0);
   b.One("SWETYPE", kTypeInt16, 2, 0, &kEType);
   b.One("RECIPIENT", kTypeText, 12, 0, &kRecipientMask);
   b.CheckLast(1, RpghCheckRecipient, 0);

@@ -10,8 +10,11 @@
 //   7           DELMETHOD   16-bit int  2     list 0..4: 1 printer, 3 folder, 4 e-mail
 //   8           FORMAT      16-bit int  2     list 0..4: 0 PDF
 //   9           SWSINGLE    16-bit int  2     list 0, 1: merge the PDF files
-//   10          FILENAME    text        120   file name pattern of the merged file
-//   11          PRINTDIR    text        255   destination folder
+//   10          FILENAME    text        120   file name pattern of the merged file:
+//                                            one plain file name (its variables
+//                                            unreplaced), design/file_checks.h
+//   11          PRINTDIR    text        255   destination folder: absolute, no "."
+//                                            or ".." component (file_checks.h)
 //   12          SWETYPE     16-bit int  2     list 0 one recipient, 1 a group
 //   13          RECIPIENT   text        12    QX0035 (checked when SWETYPE 0)
 //   14          RECGROUP    text        12    QX0040 (checked when SWETYPE 1)

@@ -33,6 +33,7 @@
 #include "calendar_years.h"
 #include "design/selcrit_messages.h"
 #include "design/stored_fault.h"
+#include "host/longop.h"
 #include "template/messages.h"
 #include "work/line_store.h"
 #include "work/set_store.h"
@@ -132,6 +133,49 @@ host::Status CheckColumnYears(RowContext& r, const ColumnPlan& p) {
   return s;
 }
 
+// Status `st` of a step of account `a`'s amount in the column of plan `p`
+// (`how` says which: its fiscal sets added up, or the translation into a
+// currency): a number too large for an amount (HOST_OVERFLOW) that no
+// message named yet since `errors` (host/longop.h msgErrorsPosted) is named
+// in one line with the company, the account and the column, as the sums
+// of rows are; `st` is answered.
+host::Status NameTooLarge(RowContext& r, const ColumnPlan& p, const Account& a, uint64_t errors,
+                          const std::string& how, host::Status st) {
+  if (st != host::HOST_OVERFLOW || host::msgErrorsPosted(r.v->hpib) != errors) return st;
+  host::msgPostText(r.v->hpib, tmpl::kSeverityError,
+                    "Incorrect procedure. Company " + r.c.id.orgId + ", account " + a.Id() +
+                        ": the amount of column " + p.colId + " of column set " + r.c.colSetId +
+                        how + " does not fit in 19 digits.");
+  return st;
+}
+
+// The amount of account `a` in the column of plan `p` into `amount`, read
+// from its fiscal sets (*exists false when it has none) and translated by
+// the stages that apply: a missing rate (kNoRate) stops the row like any
+// other error; an amount too large for 19 digits is named (NameTooLarge).
+host::Status AccountAmount(RowContext& r, const ColumnPlan& p, const tmpl::CompositeSlot& sets,
+                           const Account& a, bool periodCode, bool* exists,
+                           unsigned char amount[10]) {
+  host::RunningStatus s;
+  uint64_t errors = host::msgErrorsPosted(r.v->hpib);
+  if (!s.Ok(NameTooLarge(r, p, a, errors, ", its fiscal sets added up,",
+                         periodCode ? SetAmount(r, p, a.Id(), exists, amount)
+                                    : ViewAmount(r, sets, p, a, exists, amount))) ||
+      !*exists)
+    return s;
+  const std::string from = p.stage1 ? p.functional : p.currency;
+  errors = host::msgErrorsPosted(r.v->hpib);
+  if (p.stage1 &&
+      !s.Ok(NameTooLarge(r, p, a, errors, " translated from " + p.currency + " to " + p.functional,
+                         TranslateToFunctional(r, p.currency, p.functional, amount))))
+    return s;
+  errors = host::msgErrorsPosted(r.v->hpib);
+  if (p.stage2)
+    s.Merge(NameTooLarge(r, p, a, errors, " translated from " + from + " to " + p.reportCur,
+                         TranslateToReport(r, from, p.reportCur, amount)));
+  return s;
+}
+
 // One ledger column of the row: the cell of every account of the
 // column's account filter that has the column's fiscal set, gathered into
 // the row's pending lines.
@@ -224,17 +268,8 @@ host::Status ProcessColumn(RowContext& r, const RowBuffer& colBuf, int colNumber
     LineCell cell = p.cell;
     const std::string acctId = a.Id();
     bool exists = false;
-    if (!s.Ok(periodCode ? SetAmount(r, p, acctId, &exists, cell.amount)
-                         : ViewAmount(r, sets, p, a, &exists, cell.amount)))
-      return s;
+    if (!s.Ok(AccountAmount(r, p, sets, a, periodCode, &exists, cell.amount))) return s;
     if (!exists) continue;  // no fiscal set: no line from this column
-
-    // A missing rate (kNoRate) stops the row like any other error.
-    if (p.stage1 && !s.Ok(TranslateToFunctional(r, p.currency, p.functional, cell.amount)))
-      return s;
-    if (p.stage2 &&
-        !s.Ok(TranslateToReport(r, p.stage1 ? p.functional : p.currency, p.reportCur, cell.amount)))
-      return s;
 
     // The column function's sign rule, then the row's amount switch.
     const int sign = host::decSign(cell.amount, 10);

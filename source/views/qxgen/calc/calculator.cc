@@ -96,7 +96,7 @@ host::Status Calculator::EvalFormula(const ColumnDef& d, const Cells& cells, uns
       if (!c.formula) {
         refused_ = quiet_;
         return Fail(v_, quiet_, host::VIEW_CHECK_FAILED,
-                    Format(kMsgFormulaColumn, {d.colId, set_.id, why, d.formula}));
+                    qxdesign::ColumnFormulaWords(d.colId, set_.id, why, d.formula));
       }
     }
     it = compiled_.emplace(d.number, std::move(c)).first;

@@ -27,6 +27,7 @@
 #include "design/colh_fields.h"
 #include "design/column_calc_order.h"
 #include "design/column_codes.h"
+#include "design/formula_check.h"
 #include "design/formula_refs.h"
 #include "design/row_calc_order.h"
 #include "formula.h"
@@ -59,10 +60,8 @@ inline constexpr char kMsgBadColumnId[] =
 inline constexpr char kMsgBadReference[] =
     "Incorrect procedure. Column %s of column set %s refers to \"%s\", which is not a column "
     "from A to CU.";
-inline constexpr char kMsgFormulaColumn[] =
-    "Invalid Input. The formula of column %s of column set %s cannot be evaluated (%s): %s";
-inline constexpr char kMsgFormulaRow[] =
-    "Invalid Input. The formula of calculation row %s cannot be evaluated (%s): %s";
+// A formula that does not compile is refused in the words of the row and
+// column views (design/formula_check.h: RowFormulaWords, ColumnFormulaWords).
 inline constexpr char kMsgNoNumberColumn[] =
     "Warning. The formula of column %s of column set %s gives no number (a division by zero?) "
     "on some lines or totals; those amounts are 0.";

@@ -103,7 +103,7 @@ struct RowPass {
     std::string why;
     std::unique_ptr<Formula> f = Formula::compile(r.formula, placeholders, &why);
     if (!f)
-      return Fail(c.v, host::VIEW_CHECK_FAILED, Format(kMsgFormulaRow, {r.rowId, why, r.formula}));
+      return Fail(c.v, host::VIEW_CHECK_FAILED, qxdesign::RowFormulaWords(r.rowId, why, r.formula));
     if (placeholders.empty()) {
       Warn("R" + r.rowId, Format(kMsgRowNotCalculated, {r.rowId, "its formula names no row"}));
       return host::VIEW_OK;

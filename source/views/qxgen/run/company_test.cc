@@ -183,10 +183,24 @@ TEST_F(GenCompanyTest, ACalendarWithoutTheReportDateIsRefused) {
                                     Text("COYTO", "SAMINC")});
   Exec("INSERT INTO CSFSC SELECT * FROM KEEP; DROP TABLE KEEP", "SAMEUR");
   EXPECT_EQ(r.status, 1000);
-  EXPECT_EQ(r.messages,
+  // The date lies between two years of the member's calendar: the two are
+  // named, as klvadmin check names them.
+  EXPECT_EQ(r.messages, std::vector<std::string>{
+                            "Incorrect procedure. Company SAMEUR: fiscal year 2023 ends on "
+                            "2023-12-31, but fiscal year 2025 begins on 2025-01-01: the days "
+                            "between belong to no fiscal year."});
+  EXPECT_TRUE(Lines(r.seqno).empty());
+  // A date past the calendar's last year is no date between years.
+  Exec(
+      "CREATE TABLE KEEP AS SELECT * FROM CSFSC WHERE FSCYEAR >= '2024'; "
+      "DELETE FROM CSFSC WHERE FSCYEAR >= '2024'",
+      "SAMEUR");
+  const Run past = Generate("GCSUPP", {Num("SORTBY", 3), Num("SWCOYGRP", 0),
+                                       Text("COYFROM", "SAMEUR"), Text("COYTO", "SAMINC")});
+  Exec("INSERT INTO CSFSC SELECT * FROM KEEP; DROP TABLE KEEP", "SAMEUR");
+  EXPECT_EQ(past.messages,
             std::vector<std::string>{"Incorrect procedure. The fiscal calendar of company SAMEUR "
                                      "has no period holding 2024-03-31."});
-  EXPECT_TRUE(Lines(r.seqno).empty());
 }
 
 TEST_F(GenCompanyTest, ACompanyThatCannotBeReportedIsRefused) {
