@@ -92,16 +92,11 @@ constexpr const char kHelp[] =
     "  1  any other failure (a set, record, name or setting that cannot be used)\n"
     "  2  wrong usage: fewer than four arguments, or KLV_SESSION_DATE no date\n"
     "  3  sign-on refused, or the company not found\n"
-    "  4  a report failed or was cancelled, the company or the system database
-"
-    "     was busy past KLV_BUSY_TIMEOUT, or the set has no active report: nothing
-"
-    "     delivered
-"
-    "  5  the destination folder or the SMTP server cannot take the set, or the
-"
-    "     merge, the move into the folder or the e-mail failed
-";
+    "  4  a report failed or was cancelled, the company or the system database\n"
+    "     was busy past KLV_BUSY_TIMEOUT, or the set has no active report: nothing\n"
+    "     delivered\n"
+    "  5  the destination folder or the SMTP server cannot take the set, or the\n"
+    "     merge, the move into the folder or the e-mail failed\n";
 
 // Ends this process's maker lock when the set is done.
 struct MakerLockRelease {
