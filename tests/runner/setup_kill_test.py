@@ -48,7 +48,8 @@ import installation  # noqa: E402
 RUNKLV = KLVADMIN = SETUP = None
 PASSWORD = "adm1n-pa55"
 SECRET = "smtp-Pa55-w0rd"
-CURRENT = ("69A", 3)
+CURRENT = ("69A", 4)
+CURRENT_WORDS = "version %s level %d" % CURRENT
 # The views whose stored tables come in pairs.
 PAIRS = [("QXREPT", "QXREPT2"), ("QXHEAD", "QXHEAD2")]
 # What the user made in SAMINC, by table and key.
@@ -282,14 +283,14 @@ class Killed(installation.Scratch, unittest.TestCase):
         named and not checked."""
         held = said["record"]
         if held == CURRENT:
-            self.assertEqual(said["--check"], (0, "company %s is activated at version 69A level"
-                                               " 3\n" % org, ""))
+            self.assertEqual(said["--check"], (0, "company %s is activated at %s\n"
+                                               % (org, CURRENT_WORDS), ""))
         elif held is None:
             self.assertEqual(said["--check"], (1, "company %s is not activated; run klvadmin"
                                                " activate %s\n" % (org, org), ""))
             self.assertEqual(said["check"], (2, "", NOT_CHECKED % (org, org)))
         else:
-            level = "version %s level %d, not 69A level 3" % held
+            level = "version %s level %d, not %s level %d" % (held + CURRENT)
             self.assertEqual(said["--check"], (1, "company %s holds %s; run klvadmin activate"
                                                " %s\n" % (org, level, org), ""))
             self.assertEqual(said["check"], (2, "", "klvadmin: check: company %s holds %s:"
@@ -308,7 +309,7 @@ class Killed(installation.Scratch, unittest.TestCase):
         """The finished activation answered its one line and left the
         current record, every table in `tables`, and a check that finds
         nothing."""
-        self.assertEqual(finished, ((0, "company %s is activated at version 69A level 3\n" % org,
+        self.assertEqual(finished, ((0, "company %s is activated at %s\n" % (org, CURRENT_WORDS),
                                      ""), CURRENT, tables, (0, CHECKED, "")))
 
     # --- activation, deactivation, upgrade ------------------------------------------
