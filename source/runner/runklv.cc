@@ -84,7 +84,7 @@ constexpr const char kHelp[] =
     "exit codes:\n"
     "  0  every report produced and delivered\n"
     "  1  any other failure (a set, record, name or setting that cannot be used)\n"
-    "  2  wrong usage: fewer than four arguments, or KLV_SESSION_DATE no date\n"
+    "  2  wrong usage: other than four arguments, or KLV_SESSION_DATE no date\n"
     "  3  sign-on refused, or the company not found\n"
     "  4  a report failed or was cancelled, or the set has no active report:\n"
     "     nothing delivered\n"
@@ -109,6 +109,108 @@ void catchInterrupts() {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaction(signal, &sa, nullptr);
 }
 
+namespace {
+
+// The command line, before anything else: --help prints the help (exit
+// 0), and other than four words is wrong usage (exit 2), in one line.
+// True with *code when the program ends there.
+bool CommandLineEnds(int argc, char** argv, int* code) {
+  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kHelp, stdout);
+    *code = std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk : kExitFailure;
+    return true;
+  }
+  if (argc < 5) {
+    std::fprintf(stderr,
+                 "usage: runklv USER PASSWORD COMPANY REPORTSET  (PASSWORD \"-\" reads it from "
+                 "standard input; runklv --help tells more)\n");
+    *code = kExitUsage;
+    return true;
+  }
+  // A word more is refused rather than passed over: it is most often a
+  // value with a blank that was meant as one word. The words are not
+  // shown, since a password split at a blank would be among them.
+  if (argc > 5) {
+    if (std::strcmp(argv[2], "-") != 0) std::memset(argv[2], 0, std::strlen(argv[2]));
+    std::fprintf(stderr,
+                 "runklv takes four arguments, USER PASSWORD COMPANY REPORTSET, and was given "
+                 "%d: quote a value that holds a blank (runklv --help tells more)\n",
+                 argc - 1);
+    *code = kExitUsage;
+    return true;
+  }
+  return false;
+}
+
+// The settings read before sign-on. A session date that is no day stops
+// the run (exit 2): a report set run for today's period instead would
+// overwrite that month's files. So does a bound of the wait for the
+// company that is no number of seconds (exit 1). True with *code, the
+// line shown, when the program ends there.
+bool SettingsRefused(RunState& run, int* code) {
+  int32_t date = 0;
+  int busyMs = 0;
+  std::string why;
+  if (!host::sessionDateSetting(&date, &why)) *code = kExitUsage;
+  else if (!host::dbBusyTimeoutSetting(&busyMs, &why)) *code = kExitFailure;
+  else return false;
+  showLine(run, why);
+  return true;
+}
+
+// The password of the command line: "-" reads one line of standard
+// input; any other is copied and overwritten where it stood, so that it
+// leaves the process list.
+std::string TakePassword(char** argv) {
+  if (std::strcmp(argv[2], "-") == 0) return host::hiddenLine("password: ");
+  std::string password = argv[2];
+  std::memset(argv[2], 0, std::strlen(argv[2]));
+  return password;
+}
+
+// The run of set `setId` in the company `run` is signed on to, from the
+// user's rights to the sign-off: its exit status, a failure's line shown.
+ExitCode RunSignedOn(RunState& run, const std::string& setId) {
+  Failure f = checkRights(run);
+  if (!f.failed()) f = checkLedger(run);
+  if (f.failed()) {
+    showLine(run, f.message);
+    return f.code;
+  }
+  // The runs this program makes are its own: each is deleted before it
+  // ends, and one it leaves behind (killed) is the next runklv's to remove.
+  // The maker's lock in the data folder proves this process alive to
+  // every other runklv and klvadmin, whatever process IDs they can see.
+  std::string why;
+  if (!host::runHoldMakerLock(run.session.dataDirectory(), &why)) {
+    showLine(run, "runklv cannot mark its runs as its own: " + why);
+    return kExitFailure;
+  }
+  // At a normal exit the lock file goes (host/runs.h keeps it while a run
+  // of this process is left behind).
+  const MakerLockRelease release{run.session.dataDirectory()};
+  host::runSetTemporary(run.session.id(), true);
+  f = openViews(run);
+  if (f.failed()) {
+    showLine(run, f.message);
+    closeViews(run);
+    return f.code;
+  }
+  removeLeftOverRuns(run);
+  // The lock files of runklvs that were killed and left no run.
+  host::runForgetEndedMakers(run.session.dataDirectory());
+  // The private folders of this user's runklvs that were killed.
+  std::vector<std::string> removed;
+  removeLeftRunFolders(&removed);
+  for (const std::string& line : removed) std::printf("%s\n", line.c_str());
+  const ExitCode code = printGroup(run, setId);
+  closeViews(run);
+  run.session.signOff();
+  return code;
+}
+
+}  // namespace
+
 int runMain(int argc, char** argv) {
   // The passwords it holds (the user's from the command line or standard
   // input, the SMTP server's) must not end up in a core file: no core is
@@ -121,89 +223,27 @@ int runMain(int argc, char** argv) {
   // A file-size limit (ulimit -f) fails the write that passes it (EFBIG,
   // reported as a full disk is) instead of killing the run half-way.
   std::signal(SIGXFSZ, SIG_IGN);
-  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kHelp, stdout);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk : kExitFailure;
-  }
-  if (argc < 5) {
-    std::fprintf(stderr,
-                 "usage: runklv USER PASSWORD COMPANY REPORTSET  (PASSWORD \"-\" reads it from "
-                 "standard input; runklv --help tells more)\n");
-    return kExitUsage;
-  }
+  int code = kExitOk;
+  if (CommandLineEnds(argc, argv, &code)) return code;
   RunState run;
-  // A session date that is no day stops the run before sign-on: a report
-  // set run for today's period instead would overwrite that month's files.
-  int32_t date = 0;
-  std::string why;
-  if (!host::sessionDateSetting(&date, &why)) {
-    showLine(run, why);
-    return kExitUsage;
-  }
-  // So is a bound of the wait for the company that is no number of seconds.
-  int busyMs = 0;
-  if (!host::dbBusyTimeoutSetting(&busyMs, &why)) {
-    showLine(run, why);
-    return kExitFailure;
-  }
+  if (SettingsRefused(run, &code)) return code;
   // Ctrl-C, TERM, a hang-up or a closed output pipe stops the run between
   // its steps, with the clean-up of every other failure (during a
   // generation the generator's meter takes them and cancels the run; an
   // e-mail being sent is aborted).
   catchInterrupts();
   const std::string user = argv[1];
-  std::string password;
-  if (std::strcmp(argv[2], "-") == 0) {
-    password = host::hiddenLine("password: ");
-  } else {
-    password = argv[2];
-    std::memset(argv[2], 0, std::strlen(argv[2]));
-  }
+  std::string password = TakePassword(argv);
   const std::string company = argv[3];
   const std::string setId = argv[4];
-
   try {
-    Failure f = signOn(run, user, &password, company);
+    // The user and password are checked before the company.
+    const Failure f = signOn(run, user, &password, company);
     if (f.failed()) {
       showLine(run, f.message.empty() ? "Sign-on failed" : f.message);
       return f.code;
     }
-    f = checkRights(run);
-    if (!f.failed()) f = checkLedger(run);
-    if (f.failed()) {
-      showLine(run, f.message);
-      return f.code;
-    }
-    // The runs this program makes are its own: each is deleted before it
-    // ends, and one it leaves behind (killed) is the next runklv's to remove.
-    // The maker's lock in the data folder proves this process alive to
-    // every other runklv and klvadmin, whatever process IDs they can see.
-    std::string why;
-    if (!host::runHoldMakerLock(run.session.dataDirectory(), &why)) {
-      showLine(run, "runklv cannot mark its runs as its own: " + why);
-      return kExitFailure;
-    }
-    // At a normal exit the lock file goes (host/runs.h keeps it while a run
-    // of this process is left behind).
-    const MakerLockRelease release{run.session.dataDirectory()};
-    host::runSetTemporary(run.session.id(), true);
-    f = openViews(run);
-    if (f.failed()) {
-      showLine(run, f.message);
-      closeViews(run);
-      return f.code;
-    }
-    removeLeftOverRuns(run);
-    // The lock files of runklvs that were killed and left no run.
-    host::runForgetEndedMakers(run.session.dataDirectory());
-    // The private folders of this user's runklvs that were killed.
-    std::vector<std::string> removed;
-    removeLeftRunFolders(&removed);
-    for (const std::string& line : removed) std::printf("%s\n", line.c_str());
-    const ExitCode code = printGroup(run, setId);
-    closeViews(run);
-    run.session.signOff();
-    return code;
+    return RunSignedOn(run, setId);
   } catch (const std::exception& e) {
     host::secretWipe(&password);
     showLine(run, std::string("runklv stopped: ") + e.what());

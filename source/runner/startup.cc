@@ -74,12 +74,9 @@ Failure signOn(RunState& run, const std::string& user, std::string* password,
   } wipe{password};
   if (run.session.initialise("", "QX", "QX9999", "67A") != 0)
     return Fail(kExitFailure, collectedErrors(run));
-  std::vector<std::string> ids;
-  if (host::isError(run.session.organisations(&ids)))
-    return Fail(kExitFailure, collectedErrors(run));
-  bool found = false;
-  for (const std::string& id : ids) found = found || id == company;
-  if (!found) return Fail(kExitSignOn, "Company " + company + " not found.");
+  // The user and password are checked before the company (the session's
+  // sign-on), so that one who cannot sign on learns nothing of the
+  // companies; a company that does not exist is a refused sign-on too.
   const host::Status st = run.session.signOn(user, *password, company, 0);
   if (st == host::HOST_SIGNON_REFUSED) return Fail(kExitSignOn, collectedErrors(run));
   if (st != 0) return Fail(kExitFailure, collectedErrors(run));
