@@ -123,6 +123,8 @@ Failure CheckSet(RunState& run, SetRun* s) {
       checkLayout(r.layoutName, run.session.dataDirectory(), r.layout.pageSize, &why);
     if (!why.empty()) return Fail(kExitReport, "Report " + r.reportId + ": " + why);
   }
+  f = checkReportFileNames(run, s->set, s->reports);
+  if (f.failed()) return f;
   if (!planSetFiles(s->set, s->reports, run.session.companyId(), s->request["FISCYR"],
                     s->request["FISCPER"], &s->plan, &why))
     return Fail(kExitFailure, why);

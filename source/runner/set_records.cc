@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/decimal.h"
+#include "host/file_name_rules.h"
 
 namespace runner {
 namespace {
@@ -177,6 +178,18 @@ Failure checkSetLines(RunState& run, const SetSettings& set) {
   for (const std::string& g : gone) text += (text.empty() ? "" : "; ") + g;
   return Fail(kExitFailure,
               "Report set " + set.groupId + ": " + text + "; nothing was generated or sent");
+}
+
+Failure checkReportFileNames(RunState& run, const SetSettings& set,
+                             const std::vector<SetReport>& reports) {
+  if ((set.delMethod != 3 && set.delMethod != 4) || set.merged()) return Failure{};
+  for (const SetReport& r : reports) {
+    if (host::fileNameVariableFault(r.fileName).empty()) continue;
+    Failure f = readRecord(run, "QX0190", "REPTDEFID", r.reportId);
+    if (!f.failed()) f = verifyRecord(run, "QX0190");
+    if (f.failed()) return f;
+  }
+  return Failure{};
 }
 
 Failure activeReports(RunState& run, std::vector<SetReport>* reports) {

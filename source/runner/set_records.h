@@ -37,6 +37,15 @@ Failure readSetSettings(RunState& run, const std::string& view, SetSettings* s);
 // a view that cannot be read or looked up otherwise fails naming it.
 Failure checkSetLines(RunState& run, const SetSettings& set);
 
+// The file names of the reports of a set that names its files by each
+// report's FILENAME (DELMETHOD 3 or 4, not one merged PDF): a pattern
+// naming a variable a file name does not take (host/file_name_rules.h,
+// written behind the view's back) stops the set (kExitFailure) in the line
+// `klvadmin check` names the specification with, its view verifying the
+// record (verifyRecord). Other sets name no file by them.
+Failure checkReportFileNames(RunState& run, const SetSettings& set,
+                             const std::vector<SetReport>& reports);
+
 // The active reports of the set that QX0020 holds, in line order, each
 // with its specification's file name, layout and page (read from QX0190,
 // the page in the options' measuring unit, QX0001 UNITS). A line that

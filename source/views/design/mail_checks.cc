@@ -1,10 +1,12 @@
-// The field checks of the setup views' e-mail fields (mail_checks.h).
+// The field checks of the setup views' e-mail fields and file name
+// patterns (mail_checks.h).
 #include "design/mail_checks.h"
 
 #include <cctype>
 #include <cstring>
 #include <string>
 
+#include "host/file_name_rules.h"
 #include "host/mail_rules.h"
 #include "host/message.h"
 #include "host/value_text.h"
@@ -60,6 +62,10 @@ host::Status CheckMailAddresses(tmpl::ViewInstance* v, int32_t field, const void
 
 host::Status CheckMailSubject(tmpl::ViewInstance* v, int32_t field, const void* value) {
   return Refuse(v, host::mailSubjectFault(FieldText(v, field, value)));
+}
+
+host::Status CheckFileNamePattern(tmpl::ViewInstance* v, int32_t field, const void* value) {
+  return Refuse(v, host::fileNameVariableFault(FieldText(v, field, value)));
 }
 
 }  // namespace qxdesign

@@ -3,7 +3,9 @@
 // sends to: the options' SMTP server, port, user name and sender address
 // (QX0001 EMAILHOST, EMAILPORT, EMAILUSER, EMAILADDR), a recipient's
 // addresses (QX0035 ADDRESS, separated by ';') and a message's subject
-// (QX0030 SUBJECT).
+// (QX0030 SUBJECT); and the file name pattern a report set's files are
+// named by (QX0020 and QX0190 FILENAME), held to the variables the runner
+// replaces (host/file_name_rules.h).
 //
 // A check reads the field's record text (Latin-1, trailing blanks dropped)
 // as UTF-8 and, when the rule refuses it, posts "Invalid input. " and the
@@ -31,6 +33,7 @@ host::Status CheckMailUser(tmpl::ViewInstance* v, int32_t field, const void* val
 host::Status CheckMailSender(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status CheckMailAddresses(tmpl::ViewInstance* v, int32_t field, const void* value);
 host::Status CheckMailSubject(tmpl::ViewInstance* v, int32_t field, const void* value);
+host::Status CheckFileNamePattern(tmpl::ViewInstance* v, int32_t field, const void* value);
 
 }  // namespace qxdesign
 

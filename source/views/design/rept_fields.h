@@ -78,6 +78,7 @@ struct MainChecks {
   tmpl::FieldCheck emailMessage = nullptr;  // EMAILMSGID
   tmpl::FieldCheck recipient = nullptr;     // RECIPIENT
   tmpl::FieldCheck recGroup = nullptr;      // RECGROUP
+  tmpl::FieldCheck fileName = nullptr;      // FILENAME
 };
 
 constexpr auto BuildMain(const MainChecks& c = {}) {
@@ -136,6 +137,7 @@ constexpr auto BuildMain(const MainChecks& c = {}) {
   b.One("SWCUBE", kTypeInt16, 2, 0, &kYesNo);
   b.One("SWETYPE", kTypeInt16, 2, 0, &kEType);
   b.One("FILENAME", kTypeText, 120);
+  b.CheckLast(1, c.fileName, 0);
   b.One("AUDITINFO", kTypeInt16, 2, 0, &kYesNo);
   if (b.count != kMainFields || b.offset != kMainRecordLength) throw "QXREPT layout";
   return b;

@@ -6,6 +6,7 @@
 #include <array>
 #include <iterator>
 
+#include "design/mail_checks.h"
 #include "design/rept_fields.h"
 #include "design/setup_view.h"
 #include "rept_checks.h"
@@ -28,6 +29,7 @@ constexpr qxdesign::rept::MainChecks kChecks = {
     .emailMessage = ReptCheckEmailMessage,
     .recipient = ReptCheckRecipient,
     .recGroup = ReptCheckRecGroup,
+    .fileName = qxdesign::CheckFileNamePattern,
 };
 constexpr auto kMain = qxdesign::rept::BuildMain(kChecks);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "design/mail_checks.h"
 #include "design/setup_view.h"
 #include "host/message.h"
 #include "host/text.h"
@@ -60,6 +61,7 @@ constexpr auto BuildStored() {
   b.One("FORMAT", kTypeInt16, 2, 0, &kFormatList);
   b.One("SWSINGLE", kTypeInt16, 2, 0, &kNoYes);
   b.One("FILENAME", kTypeText, 120);
+  b.CheckLast(1, qxdesign::CheckFileNamePattern, 0);
   b.One("PRINTDIR", kTypeText, 255);
   b.One("SWETYPE", kTypeInt16, 2, 0, &kEType);
   b.One("RECIPIENT", kTypeText, 12, 0, &kRecipientMask);
