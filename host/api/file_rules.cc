@@ -1,8 +1,11 @@
-// The rules of report file names and destination folders
-// (host/file_rules.h).
+// The rules of report file names, their variables and destination
+// folders (host/file_rules.h).
 #include "host/file_rules.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
 
 #include "host/value_text.h"
 
@@ -13,7 +16,35 @@ constexpr size_t kFolderShown = 80;
 
 bool Blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
+bool NameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+bool NameChar(char c) { return NameStart(c) || std::isdigit(static_cast<unsigned char>(c)) != 0; }
+
 }  // namespace
+
+const std::vector<std::string>& fileNameVariables() {
+  static const std::vector<std::string> kVariables = {"$ORGID", "$REPORT", "$YEAR", "$PERIOD"};
+  return kVariables;
+}
+
+std::string fileNameVariableFault(const std::string& pattern) {
+  for (size_t at = pattern.find('$'); at != std::string::npos; at = pattern.find('$', at + 1)) {
+    if (at + 1 >= pattern.size() || !NameStart(pattern[at + 1])) continue;
+    bool known = false;
+    for (const std::string& v : fileNameVariables())
+      known = known || pattern.compare(at, v.size(), v) == 0;
+    if (known) continue;
+    size_t end = at + 1;
+    while (end < pattern.size() && NameChar(pattern[end])) ++end;
+    std::string takes;
+    const std::vector<std::string>& all = fileNameVariables();
+    for (size_t i = 0; i < all.size(); ++i)
+      takes += (i == 0 ? "" : i + 1 == all.size() ? " and " : ", ") + all[i];
+    return "FILENAME \"" + shownAround(pattern, at) + "\" names the variable " +
+           pattern.substr(at, end - at) + ", which a file name does not take (it takes " + takes +
+           ")";
+  }
+  return "";
+}
 
 std::string plainFileNameFault(const std::string& name) {
   // Each refusal shows the name around the byte it is about (shownValue
@@ -36,6 +67,7 @@ std::string plainFileNameFault(const std::string& name) {
 
 std::string fileNamePatternFault(const std::string& pattern) {
   if (Blank(pattern)) return "";
+  if (std::string fault = fileNameVariableFault(pattern); !fault.empty()) return fault;
   std::string name = pattern;
   while (!name.empty() && name.back() == ' ') name.pop_back();
   const std::string fault = plainFileNameFault(name);

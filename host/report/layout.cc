@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 
 #include "host/host_session.h"
@@ -54,14 +56,6 @@ bool ReadFile(const fs::path& p, std::string* out) {
   std::ostringstream s;
   s << in.rdbuf();
   *out = s.str();
-  return true;
-}
-
-bool ParseYesNo(const std::string& v, bool* out) {
-  const std::string l = Lower(v);
-  if (l == "yes") *out = true;
-  else if (l == "no") *out = false;
-  else return false;
   return true;
 }
 
@@ -165,6 +159,148 @@ Status RefusePaper(const std::string& text, const std::string& file, int pageSiz
   return 0;
 }
 
+// --- the settings of a layout file ---------------------------------------------------
+
+// `value` as a whole number from `low` to `high` into *out: "" when it is
+// one, else what `key` takes (a value that is no whole number) or that the
+// number lies outside that range, in `unit`.
+std::string Whole(const char* key, const std::string& value, int32_t low, int32_t high,
+                  const char* unit, int32_t* out) {
+  const std::string range = std::to_string(low) + " to " + std::to_string(high) + " " + unit;
+  if (value.empty() || !std::all_of(value.begin(), value.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+      }))
+    return std::string(key) + " takes a whole number of " + unit + " from " + std::to_string(low) +
+           " to " + std::to_string(high);
+  const size_t digits = value.find_first_not_of('0');
+  const std::string significant = digits == std::string::npos ? "0" : value.substr(digits);
+  const int64_t n = significant.size() > 10 ? INT64_MAX : std::stoll(significant);
+  if (n < low || n > high) return std::string(key) + " " + value + " is out of its range, " + range;
+  *out = static_cast<int32_t>(n);
+  return "";
+}
+
+// `value` as one of `words` (lower case; the value in any case), its
+// index into *index; else what `key` takes ("chart takes none, bars or
+// lines").
+std::string OneOf(const char* key, const std::string& value,
+                  std::initializer_list<const char*> words, int* index) {
+  const std::string v = Lower(value);
+  std::string takes;
+  int i = 0;
+  for (const char* w : words) {
+    if (v == w) {
+      *index = i;
+      return "";
+    }
+    takes += std::string(i == 0 ? "" : i + 1 == static_cast<int>(words.size()) ? " or " : ", ") + w;
+    ++i;
+  }
+  return std::string(key) + " takes " + takes;
+}
+
+// The margins in twips: 0 to six digits, as the standard layouts give them.
+constexpr int32_t kMostTwips = 999999;
+
+std::string Margin(const char* key, const std::string& value, int32_t* out) {
+  return Whole(key, value, 0, kMostTwips, "twips", out);
+}
+
+std::string YesNo(const char* key, const std::string& value, bool* out) {
+  int i = 0;
+  const std::string fault = OneOf(key, value, {"yes", "no"}, &i);
+  if (fault.empty()) *out = i == 0;
+  return fault;
+}
+
+// One key of a layout file: whether a user layout may hold it, and how its
+// value is laid over a layout ("" when it is taken, else what the key
+// takes or why the value is refused).
+struct Setting {
+  const char* key;
+  bool user;
+  std::string (*apply)(const std::string& value, Layout* l);
+};
+
+const Setting kSettings[] = {
+    {"paper", true,
+     [](const std::string& v, Layout* l) -> std::string {
+       if (ParsePaper(v, l)) return "";
+       return "paper takes letter, legal, A4, A3, A2 or WIDTHxHEIGHT in twips (each at least "
+              "1440)";
+     }},
+    {"orientation", false,
+     [](const std::string& v, Layout* l) {
+       int i = 0;
+       const std::string fault = OneOf("orientation", v, {"portrait", "landscape"}, &i);
+       if (fault.empty()) {
+         l->orientation = i == 1 ? kLandscape : kPortrait;
+         l->oriented = true;
+       }
+       return fault;
+     }},
+    {"margin.left", true,
+     [](const std::string& v, Layout* l) { return Margin("margin.left", v, &l->marginLeft); }},
+    {"margin.right", true,
+     [](const std::string& v, Layout* l) { return Margin("margin.right", v, &l->marginRight); }},
+    {"margin.top", true,
+     [](const std::string& v, Layout* l) { return Margin("margin.top", v, &l->marginTop); }},
+    {"margin.bottom", true,
+     [](const std::string& v, Layout* l) { return Margin("margin.bottom", v, &l->marginBottom); }},
+    {"font", true,
+     [](const std::string& v, Layout* l) -> std::string {
+       if (v.empty()) return "font takes the name of a font family";
+       l->font = v;
+       return "";
+     }},
+    {"font.size", true,
+     [](const std::string& v, Layout* l) {
+       int32_t size = 0;
+       const std::string fault = Whole("font.size", v, 4, 72, "points", &size);
+       if (fault.empty()) l->fontSize = size;
+       return fault;
+     }},
+    {"footer.pages", true,
+     [](const std::string& v, Layout* l) { return YesNo("footer.pages", v, &l->footerPages); }},
+    {"footer.audit", true,
+     [](const std::string& v, Layout* l) { return YesNo("footer.audit", v, &l->footerAudit); }},
+    {"chart", true,
+     [](const std::string& v, Layout* l) {
+       int i = 0;
+       const std::string fault = OneOf("chart", v, {"none", "bars", "lines"}, &i);
+       if (fault.empty())
+         l->chart = i == 1 ? ChartKind::kBars : i == 2 ? ChartKind::kLines : ChartKind::kNone;
+       return fault;
+     }},
+    {"chart.rows", true,
+     [](const std::string& v, Layout* l) {
+       int i = 0;
+       const std::string fault = OneOf("chart.rows", v, {"calculated", "accounts", "all"}, &i);
+       if (fault.empty())
+         l->chartRows = i == 1   ? ChartRows::kAccounts
+                        : i == 2 ? ChartRows::kAll
+                                 : ChartRows::kCalculated;
+       return fault;
+     }},
+    {"chart.columns", true,
+     [](const std::string& v, Layout* l) -> std::string {
+       if (ParseColumns(v, &l->chartColumns)) return "";
+       return "chart.columns takes column letters (A to CU) and ranges of them, separated by "
+              "commas (\"A-L\", \"A, C, E-G\")";
+     }},
+    {"chart.title", true,
+     [](const std::string& v, Layout* l) {
+       l->chartTitle = v;
+       return std::string();
+     }},
+};
+
+const Setting* FindSetting(const std::string& key) {
+  for (const Setting& s : kSettings)
+    if (key == s.key) return &s;
+  return nullptr;
+}
+
 }  // namespace
 
 std::string layoutsFolder() { return installedFolder("KLV_LAYOUTS", "layouts"); }
@@ -181,56 +317,18 @@ Status parseLayout(const std::string& text, const std::string& file, bool user, 
     const size_t eq = t.find('=');
     const std::string key = eq == std::string::npos ? t : Lower(Trim(t.substr(0, eq)));
     const std::string value = eq == std::string::npos ? "" : Trim(t.substr(eq + 1));
-    bool ok = eq != std::string::npos;
-    if (!ok) {
-    } else if (key == "paper") {
-      ok = ParsePaper(value, l);
-      if (ok && user) l->userPaper = true;
-    } else if (key == "orientation") {
-      ok = !user && (value == "portrait" || value == "landscape");
-      l->orientation = value == "landscape" ? kLandscape : kPortrait;
-      l->oriented = true;
-    } else if (key == "margin.left") {
-      ok = ParseTwips(value, &l->marginLeft);
-    } else if (key == "margin.right") {
-      ok = ParseTwips(value, &l->marginRight);
-    } else if (key == "margin.top") {
-      ok = ParseTwips(value, &l->marginTop);
-    } else if (key == "margin.bottom") {
-      ok = ParseTwips(value, &l->marginBottom);
-    } else if (key == "font") {
-      ok = !value.empty();
-      l->font = value;
-    } else if (key == "font.size") {
-      int32_t size = 0;
-      ok = ParseTwips(value, &size) && size >= 4 && size <= 72;
-      l->fontSize = size;
-    } else if (key == "footer.pages") {
-      ok = ParseYesNo(value, &l->footerPages);
-    } else if (key == "footer.audit") {
-      ok = ParseYesNo(value, &l->footerAudit);
-    } else if (key == "chart") {
-      const std::string v = Lower(value);
-      ok = v == "none" || v == "bars" || v == "lines";
-      l->chart = v == "bars"    ? ChartKind::kBars
-                 : v == "lines" ? ChartKind::kLines
-                                : ChartKind::kNone;
-    } else if (key == "chart.rows") {
-      const std::string v = Lower(value);
-      ok = v == "calculated" || v == "accounts" || v == "all";
-      l->chartRows = v == "accounts" ? ChartRows::kAccounts
-                     : v == "all"    ? ChartRows::kAll
-                                     : ChartRows::kCalculated;
-    } else if (key == "chart.columns") {
-      ok = ParseColumns(value, &l->chartColumns);
-    } else if (key == "chart.title") {
-      l->chartTitle = value;
+    const Setting* setting = eq == std::string::npos ? nullptr : FindSetting(key);
+    std::string refused;
+    if (setting == nullptr || (user && !setting->user)) {
+      refused = std::string("is not a setting a ") + (user ? "user " : "") + "layout may hold";
     } else {
-      ok = false;
+      const std::string fault = setting->apply(value, l);
+      if (!fault.empty()) refused = "is refused: " + fault;
+      else if (user && key == "paper") l->userPaper = true;
     }
-    if (!ok) {
+    if (!refused.empty()) {
       *why = "report layout " + Shown(file) + " line " + std::to_string(no) + ": \"" + Shown(t) +
-             "\" is not a setting a " + (user ? "user " : "") + "layout may hold";
+             "\" " + refused;
       return HOST_INVALID_NUMBER;
     }
   }

@@ -98,7 +98,11 @@ Status loadLayout(const std::string& name, const std::string& dataDir, Layout* o
 
 // Lays the `key = value` text `text` (from file `file`, for messages) over
 // *layout. `user` refuses the keys a user layout may not set. 0 or
-// HOST_INVALID_NUMBER with *why naming the line.
+// HOST_INVALID_NUMBER with *why naming the file, the line and the line's
+// text: a key the format does not know, or one a user layout may not set,
+// "is not a setting a [user] layout may hold"; a value its key does not
+// take "is refused: " and what the key takes, or for a number the range it
+// lies outside ('font.size 0 is out of its range, 4 to 72 points').
 Status parseLayout(const std::string& text, const std::string& file, bool user, Layout* layout,
                    std::string* why);
 

@@ -267,6 +267,56 @@ TEST_F(LayoutKeys, FontSizeScalesTheTextsInTheLayoutsFont) {
   EXPECT_EQ(named.font.size, 8);
 }
 
+// A value its key does not take is refused in one line saying what the
+// key takes, and a number outside its range that it is out of it; a value
+// at either end of a range is taken. The key is known: it is never called
+// a setting a layout may not hold.
+TEST_F(LayoutKeys, AValueItsKeyDoesNotTakeSaysWhatItTakes) {
+  const struct {
+    const char* text;
+    const char* says;  // nullptr: taken
+  } cases[] = {
+      {"font.size = 0", "font.size 0 is out of its range, 4 to 72 points"},
+      {"font.size = 3", "font.size 3 is out of its range, 4 to 72 points"},
+      {"font.size = 73", "font.size 73 is out of its range, 4 to 72 points"},
+      {"font.size = 99999999999999999999",
+       "font.size 99999999999999999999 is out of its range, "
+       "4 to 72 points"},
+      {"font.size = 4", nullptr},
+      {"font.size = 72", nullptr},
+      {"font.size = -1", "font.size takes a whole number of points from 4 to 72"},
+      {"font.size = 10.5", "font.size takes a whole number of points from 4 to 72"},
+      {"font.size =", "font.size takes a whole number of points from 4 to 72"},
+      {"margin.left = 1000000", "margin.left 1000000 is out of its range, 0 to 999999 twips"},
+      {"margin.top = 0", nullptr},
+      {"margin.bottom = 1in", "margin.bottom takes a whole number of twips from 0 to 999999"},
+      {"footer.pages = maybe", "footer.pages takes yes or no"},
+      {"footer.audit = NO", nullptr},
+      {"chart = pie", "chart takes none, bars or lines"},
+      {"chart.rows = some", "chart.rows takes calculated, accounts or all"},
+      {"chart.columns = A-ZZ",
+       "chart.columns takes column letters (A to CU) and ranges of them, separated by commas "
+       "(\"A-L\", \"A, C, E-G\")"},
+      {"font =", "font takes the name of a font family"},
+      {"paper = A9",
+       "paper takes letter, legal, A4, A3, A2 or WIDTHxHEIGHT in twips (each at least 1440)"},
+      {"orientation = sideways", "orientation takes portrait or landscape"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Layout l = standard_;
+    std::string why;
+    const Status st = parseLayout(std::string(c.text) + "\n", "copy.rpt", false, &l, &why);
+    if (c.says == nullptr) {
+      EXPECT_EQ(st, 0) << why;
+      continue;
+    }
+    EXPECT_EQ(st, HOST_INVALID_NUMBER);
+    EXPECT_EQ(why, "report layout copy.rpt line 1: \"" + std::string(c.text) +
+                       "\" is refused: " + c.says);
+  }
+}
+
 // A key the parser does not know is refused in one line naming the file,
 // the line and the key; so is a user layout that turns the page.
 TEST_F(LayoutKeys, AKeyWithoutAnEffectIsRefused) {

@@ -115,18 +115,21 @@ TEST(LayoutTest, NamesThatCouldLeaveTheLayoutFoldersAreRefused) {
 // write terminal controls into a message. Printable text, UTF-8 included,
 // shows as it is.
 TEST(LayoutTest, RefusedLinesShowTheirUnprintableBytesEscaped) {
+  const std::string size = "is refused: font.size takes a whole number of points from 4 to 72";
+  const std::string chart = "is refused: chart takes none, bars or lines";
   struct Case {
-    std::string line, shown;
+    std::string line, shown, says;
   } const cases[] = {
-      {"font.size = \x1b[2J\x1b]0;owned\x07", "font.size = \\x1B[2J\\x1B]0;owned\\x07"},
-      {"chart = bars\x7f", "chart = bars\\x7F"},
-      {"chart = lignes \xe9t\xe9", "chart = lignes \\xE9t\\xE9"},
+      {"font.size = \x1b[2J\x1b]0;owned\x07", "font.size = \\x1B[2J\\x1B]0;owned\\x07", size},
+      {"chart = bars\x7f", "chart = bars\\x7F", chart},
+      {"chart = lignes \xe9t\xe9", "chart = lignes \\xE9t\\xE9", chart},
       {"chart = \xc2\x9b"
        "31m",
-       "chart = \\xC2\\x9B31m"},
-      {"chart = \xed\xa0\x80", "chart = \\xED\\xA0\\x80"},
-      {"chart = lignes \xc3\xa9t\xc3\xa9 \\ fin", "chart = lignes \xc3\xa9t\xc3\xa9 \\\\ fin"},
-      {"chart\tbars", "chart\\x09bars"},
+       "chart = \\xC2\\x9B31m", chart},
+      {"chart = \xed\xa0\x80", "chart = \\xED\\xA0\\x80", chart},
+      {"chart = lignes \xc3\xa9t\xc3\xa9 \\ fin", "chart = lignes \xc3\xa9t\xc3\xa9 \\\\ fin",
+       chart},
+      {"chart\tbars", "chart\\x09bars", "is not a setting a user layout may hold"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
@@ -134,8 +137,7 @@ TEST(LayoutTest, RefusedLinesShowTheirUnprintableBytesEscaped) {
     std::string why;
     EXPECT_EQ(host::report::parseLayout("# comment\n" + c.line + "\n", "mine.rpt", true, &l, &why),
               host::HOST_INVALID_NUMBER);
-    EXPECT_EQ(why, "report layout mine.rpt line 2: \"" + c.shown +
-                       "\" is not a setting a user layout may hold");
+    EXPECT_EQ(why, "report layout mine.rpt line 2: \"" + c.shown + "\" " + c.says);
   }
   Layout l;
   std::string why;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 
@@ -17,6 +18,85 @@
 
 namespace host {
 namespace {
+
+// The refusal of a sign-on to company `company`, which does not exist, for
+// `user`, whose password was right: the companies the user may sign on to
+// are named (the first ten), and the one among them that differs only in
+// letter case is offered, since company IDs are exact. Companies the user
+// may not use are never named.
+std::string MissingCompany(LinkId store, const std::string& user, const std::string& company) {
+  std::string text = "Company " + company + " does not exist";
+  std::vector<Organisation> orgs;
+  if (orgList(store, tables::kOrgCompany, &orgs) != 0) return text + ".";
+  std::vector<std::string> usable;
+  for (const Organisation& o : orgs) {
+    bool allowed = false;
+    if (companyAccess(store, user, o.id, &allowed) == 0 && allowed) usable.push_back(o.id);
+  }
+  auto upper = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+  };
+  for (const std::string& id : usable)
+    if (upper(id) == upper(company))
+      return text + "; company IDs are exact, letter case included: did you mean " + id + "?";
+  if (usable.empty()) return text + "; user " + user + " may sign on to no company.";
+  constexpr size_t kNamed = 10;
+  text += "; user " + user + " may sign on to ";
+  const size_t named = std::min(usable.size(), kNamed);
+  for (size_t i = 0; i < named; ++i)
+    text += (i == 0 ? "" : i + 1 == named && named == usable.size() ? " and " : ", ") + usable[i];
+  if (usable.size() > named)
+    text += " and " + std::to_string(usable.size() - named) + " more (klvadmin company list)";
+  return text + ".";
+}
+
+// Whether `user` may use `company` (host/users.h companyAccess): the
+// refusal posted on session `s` (HOST_SIGNON_REFUSED); else the user's
+// grants there into *resources (none for an administrator, `admin`, who
+// holds every right). Store statuses.
+Status AccessAndGrants(SessionId s, LinkId store, const std::string& user,
+                       const std::string& company, bool admin,
+                       std::vector<std::string>* resources) {
+  bool allowed = false;
+  Status st = companyAccess(store, user, company, &allowed);
+  if (st != 0) return st;
+  if (!allowed) {
+    msgPostText(s, 3, "User " + user + " has no access to company " + company + ".");
+    return HOST_SIGNON_REFUSED;
+  }
+  return admin ? 0 : grantsOf(store, company, user, resources);
+}
+
+// Who may sign on to what, in this order: a password given, the user and
+// the password (userCheck), then only the company and the user's access to
+// it, so that one who cannot sign on learns nothing of the companies. A
+// refusal is posted on session `s` (HOST_SIGNON_REFUSED); else *admin and
+// the user's grants in the company (*resources). Store statuses.
+Status Admit(SessionId s, LinkId store, const std::string& user, const std::string& password,
+             const std::string& company, bool* admin, std::vector<std::string>* resources) {
+  // An empty password is never one: said so, rather than blamed on the
+  // user ID or the password.
+  if (password.empty()) {
+    msgPostText(s, 3, "No password given.");
+    return HOST_SIGNON_REFUSED;
+  }
+  Status st = userCheck(store, user, password, admin);
+  if (st == HOST_SIGNON_REFUSED) {
+    // One answer for every refusal, but for the one userCheck explains.
+    if (msgAll(s).empty()) msgPostText(s, 3, "Invalid user ID or password.");
+    return st;
+  }
+  if (st != 0) return st;
+  Organisation org;
+  st = orgFind(store, company, &org);
+  if (st == DB_NOT_FOUND || (st == 0 && org.type != tables::kOrgCompany)) {
+    msgPostText(s, 3, MissingCompany(store, user, company));
+    return HOST_SIGNON_REFUSED;
+  }
+  if (st != 0) return st;
+  return AccessAndGrants(s, store, user, company, *admin, resources);
+}
 
 // Moves the messages of session `from` to session `to` (a refused
 // sign-on's messages stay readable after its session is closed).
@@ -93,34 +173,10 @@ Status HostSession::signOn(const std::string& user, const std::string& password,
   LinkId store = 0;
   Status st = lnkSystem(preSession_, &store);
   if (st != 0) return st;
-
   bool admin = false;
-  st = userCheck(store, user, password, &admin);
-  if (st == HOST_SIGNON_REFUSED) {
-    // One answer for every refusal, but for the one userCheck explains.
-    if (msgAll(preSession_).empty()) msgPostText(preSession_, 3, "Invalid user ID or password.");
-    return st;
-  }
-  if (st != 0) return st;
-  Organisation org;
-  st = orgFind(store, company, &org);
-  if (st == DB_NOT_FOUND || (st == 0 && org.type != tables::kOrgCompany)) {
-    msgPostText(preSession_, 3, "Company " + company + " does not exist.");
-    return HOST_SIGNON_REFUSED;
-  }
-  if (st != 0) return st;
-  bool allowed = false;
-  st = companyAccess(store, user, company, &allowed);
-  if (st != 0) return st;
-  if (!allowed) {
-    msgPostText(preSession_, 3, "User " + user + " has no access to company " + company + ".");
-    return HOST_SIGNON_REFUSED;
-  }
   std::vector<std::string> resources;
-  if (!admin) {
-    st = grantsOf(store, company, user, &resources);
-    if (st != 0) return st;
-  }
+  st = Admit(preSession_, store, user, password, company, &admin, &resources);
+  if (st != 0) return st;
 
   const SessionId s = sessionOpen(user, company);
   if (s == 0) {
@@ -153,10 +209,41 @@ Status HostSession::signOn(const std::string& user, const std::string& password,
   return 0;
 }
 
+Status HostSession::openCompanyLink(const std::string& company, LinkId* link) {
+  if (link == nullptr) return HOST_BAD_ARGUMENT;
+  *link = 0;
+  if (session_ == 0) return HOST_BAD_HANDLE;
+  LinkId store = 0;
+  Status st = lnkSystem(session_, &store);
+  if (st != 0) return st;
+  std::vector<std::string> resources;
+  st = AccessAndGrants(session_, store, user_, company, admin_, &resources);
+  LinkId opened = 0;
+  if (st == 0) st = lnkOpen(session_, company.c_str(), false, &opened);
+  if (st == 0) st = secSetLinkSecurity(session_, opened, true);
+  for (const std::string& r : resources)
+    if (st == 0) st = secGrant(session_, opened, r.c_str());
+  if (st != 0) {
+    if (opened != 0) lnkClose(opened);
+    return st;
+  }
+  otherLinks_.push_back(opened);
+  *link = opened;
+  return 0;
+}
+
+bool HostSession::ownLink(LinkId link) const {
+  return link != 0 &&
+         (link == companyLink_ || link == systemLink_ ||
+          std::find(otherLinks_.begin(), otherLinks_.end(), link) != otherLinks_.end());
+}
+
 void HostSession::signOff() {
   // Views close first: closing may still call into the view's links.
   while (!views_.empty()) views_.back()->Close();
   if (session_ == 0) return;
+  for (const LinkId link : otherLinks_) lnkClose(link);
+  otherLinks_.clear();
   lnkCloseSession(session_);
   sessionClose(session_);
   session_ = 0;
@@ -184,7 +271,7 @@ Status HostSession::openView(const std::string& viewId, LinkId link,
                              std::unique_ptr<HostView>* out) {
   if (out == nullptr) return HOST_BAD_ARGUMENT;
   out->reset();
-  if (session_ == 0 || (link != companyLink_ && link != systemLink_)) return HOST_BAD_HANDLE;
+  if (session_ == 0 || !ownLink(link)) return HOST_BAD_HANDLE;
   const uint32_t id = viewId.size() == 6 ? viewIdFromText(viewId.c_str()) : 0;
   if (id == 0) {
     msgPostText(session_, 3, "'" + viewId + "' is no view ID (two letters, four digits)");
@@ -205,7 +292,7 @@ Status HostSession::openView(const std::string& viewId, LinkId link,
 }
 
 Status HostSession::createTables(const std::string& viewId, LinkId link) {
-  if (session_ == 0 || (link != companyLink_ && link != systemLink_)) return HOST_BAD_HANDLE;
+  if (session_ == 0 || !ownLink(link)) return HOST_BAD_HANDLE;
   const uint32_t id = viewId.size() == 6 ? viewIdFromText(viewId.c_str()) : 0;
   if (id == 0) {
     msgPostText(session_, 3, "'" + viewId + "' is no view ID (two letters, four digits)");

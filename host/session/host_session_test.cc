@@ -40,12 +40,29 @@ TEST_F(SessionTest, RefusedSignOnsOpenNothingAndSayWhy) {
   const Case cases[] = {
       {"NOSUCH", kAdminPassword, "SAMLTD", "Invalid user ID or password."},
       {"ADMIN", "wrong", "SAMLTD", "Invalid user ID or password."},
-      {"ADMIN", "", "SAMLTD", "Invalid user ID or password."},
+      {"ADMIN", "", "SAMLTD", "No password given."},
       {"admin", kAdminPassword, "SAMLTD", "Invalid user ID or password."},
       {"INQ", kAdminPassword, "SAMLTD", "Invalid user ID or password."},
-      {"ADMIN", kAdminPassword, "NOSUCH", "Company NOSUCH does not exist."},
-      {"ADMIN", kAdminPassword, "samltd", "Company samltd does not exist."},
-      {"ADMIN", kAdminPassword, "", "Company  does not exist."},
+      // The user and password come first: one who cannot sign on learns
+      // nothing of the companies.
+      {"ADMIN", "wrong", "NOSUCH", "Invalid user ID or password."},
+      {"NOSUCH", "", "NOSUCH", "No password given."},
+      // To one who can, a company that does not exist is named with the
+      // companies the user may use, or with the one its letter case missed.
+      {"ADMIN", kAdminPassword, "NOSUCH",
+       "Company NOSUCH does not exist; user ADMIN may sign on to SAMINC and SAMLTD."},
+      {"ADMIN", kAdminPassword, "samltd",
+       "Company samltd does not exist; company IDs are exact, letter case included: did you mean "
+       "SAMLTD?"},
+      {"ADMIN", kAdminPassword, "",
+       "Company  does not exist; user ADMIN may sign on to SAMINC and SAMLTD."},
+      // INQ holds grants in SAMLTD alone: SAMINC is never named to it.
+      {"INQ", kInquiryPassword, "NOSUCH",
+       "Company NOSUCH does not exist; user INQ may sign on to SAMLTD."},
+      {"INQ", kInquiryPassword, "saminc",
+       "Company saminc does not exist; user INQ may sign on to SAMLTD."},
+      {"NOBODY", "nobody-pw", "NOSUCH",
+       "Company NOSUCH does not exist; user NOBODY may sign on to no company."},
   };
   HostSession hs;
   ASSERT_EQ(hs.initialise(dir_, "QX", "QX9999", "67A"), 0);
@@ -153,6 +170,41 @@ TEST_F(SessionTest, GrantsOfTheCompanyReachTheHostsRightsTable) {
 
   ASSERT_EQ(hs.signOn("ADMIN", kAdminPassword, "SAMINC"), 0);
   EXPECT_TRUE(secAllRights(hs.id(), hs.companyLink()));
+}
+
+// A link to another company opens for a user who may use it, with that
+// company's grants and views on it as on the company link; one the user
+// may not use, or that does not exist, is refused with a message; signing
+// off closes it.
+TEST_F(SessionTest, AnotherCompanysLinkOpensForAUserWhoMayUseIt) {
+  HostSession hs;
+  ASSERT_EQ(hs.initialise(dir_, "QX", "QX9999", "67A"), 0);
+  LinkId other = 0;
+  EXPECT_EQ(hs.openCompanyLink("SAMLTD", &other), HOST_BAD_HANDLE) << "not signed on";
+  ASSERT_EQ(hs.signOn("ADMIN", kAdminPassword, "SAMINC"), 0);
+  ASSERT_EQ(hs.openCompanyLink("SAMLTD", &other), 0) << ::testing::PrintToString(hs.errors());
+  EXPECT_EQ(lnkOrg(other), "SAMLTD");
+  EXPECT_NE(other, hs.companyLink());
+  // QX9974's table is SAMLTD's alone: the view opens on the new link.
+  std::unique_ptr<HostView> v;
+  ASSERT_EQ(hs.openView("QX9974", other, &v), 0) << ::testing::PrintToString(hs.errors());
+  EXPECT_EQ(v->browse(""), 0);
+  EXPECT_EQ(hs.openCompanyLink("NOSUCH", &other), HOST_SIGNON_REFUSED);
+  EXPECT_EQ(hs.errors(), std::vector<std::string>{"User ADMIN has no access to company NOSUCH."});
+  hs.clearErrors();
+  hs.signOff();
+  EXPECT_EQ(v->handle(), 0u);
+  EXPECT_EQ(lnkSession(other), 0u) << "closed by the sign-off";
+
+  ASSERT_EQ(hs.signOn("INQ", kInquiryPassword, "SAMLTD"), 0);
+  EXPECT_EQ(hs.openCompanyLink("SAMINC", &other), HOST_SIGNON_REFUSED);
+  EXPECT_EQ(other, 0);
+  EXPECT_EQ(hs.errors(), std::vector<std::string>{"User INQ has no access to company SAMINC."});
+  // A link the session did not open takes no view.
+  LinkId foreign = 0;
+  ASSERT_EQ(lnkOpen(setup_, "SAMINC", false, &foreign), 0);
+  EXPECT_EQ(hs.openView("QX9974", foreign, &v), HOST_BAD_HANDLE);
+  lnkCloseSession(setup_);
 }
 
 TEST_F(SessionTest, SignOffClosesTheViewsStillOpen) {

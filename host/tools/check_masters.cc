@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "check_members.h"
 #include "host/currency.h"
 #include "host/fiscal_check.h"
 #include "host/link.h"
@@ -149,11 +150,11 @@ void Walk(host::HostSession& hs, host::HostView* v, host::LinkId link, const std
 
 // The line of a record `v` holds that its view refuses, or "".
 std::string RefusedLine(host::HostSession& hs, host::HostView* v, const host::MasterRecordView& m,
-                        const std::string& org) {
+                        const std::string& org, host::LinkId link) {
   hs.clearErrors();
   const host::Status verified = v->verify();
   if (!host::isError(verified)) return "";
-  if (MetUnreadable(hs, hs.companyLink(), verified)) {
+  if (MetUnreadable(hs, link, verified)) {
     hs.clearErrors();
     return "";
   }
@@ -182,25 +183,25 @@ std::string RefusedLine(host::HostSession& hs, host::HostView* v, const host::Ma
 // read: a view narrowed to the records its rules can refuse still has all
 // its records read by a run. False when the view does not open or browse
 // (named).
-bool ReadEvery(host::HostSession& hs, const host::MasterRecordView& m, const std::string& owner,
-               Named& named, uint64_t* found) {
-  const host::LinkId link = hs.companyLink();
+bool ReadEvery(host::HostSession& hs, host::LinkId link, const host::MasterRecordView& m,
+               const std::string& owner, Named& named, uint64_t* found) {
   std::unique_ptr<host::HostView> v = Browsed(hs, m.viewId, link, owner, "", found);
   if (v == nullptr) return false;
   Walk(hs, v.get(), link, owner, found, named, [] {});
   return true;
 }
 
-uint64_t CompanyMasters(host::HostSession& hs, const std::string& org) {
+// The master records of company `org` on its link `link`, as
+// MasterRecordFaults says.
+uint64_t CompanyMasters(host::HostSession& hs, const std::string& org, host::LinkId link) {
   uint64_t found = 0;
   Named named;
-  const host::LinkId link = hs.companyLink();
   const std::string owner = "Company " + org;
   for (const host::MasterRecordView& m : host::masterRecordViews()) {
     std::string filter;
     bool walk = true;
     if (m.narrowing != nullptr) {
-      if (!ReadEvery(hs, m, owner, named, &found)) continue;
+      if (!ReadEvery(hs, link, m, owner, named, &found)) continue;
       const host::Status st = m.narrowing(link, &filter, &walk);
       if (st != 0) {
         const std::string line = Unreadable(hs, link, owner, m.viewId, st);
@@ -219,7 +220,7 @@ uint64_t CompanyMasters(host::HostSession& hs, const std::string& org) {
     std::unique_ptr<host::HostView> v = Browsed(hs, m.viewId, link, owner, filter, &found);
     if (v == nullptr) continue;
     Walk(hs, v.get(), link, owner, &found, named, [&] {
-      const std::string line = RefusedLine(hs, v.get(), m, org);
+      const std::string line = RefusedLine(hs, v.get(), m, org, link);
       if (!line.empty()) Found(line, &found);
     });
   }
@@ -343,7 +344,22 @@ uint64_t SystemMasters(host::HostSession& hs) {
 }  // namespace
 
 uint64_t MasterRecordFaults(host::HostSession& hs, const std::string& org) {
-  return CompanyMasters(hs, org) + SystemMasters(hs);
+  uint64_t found = CompanyMasters(hs, org, hs.companyLink());
+  // The companies its records consolidate: a run that reads one stops at
+  // its master records as at the company's own.
+  for (const std::string& other : ConsolidatedCompanies(hs, org)) {
+    host::LinkId link = 0;
+    if (host::isError(hs.openCompanyLink(other, &link))) {
+      std::string why;
+      for (const std::string& m : hs.errors()) why += (why.empty() ? "" : " ") + m;
+      hs.clearErrors();
+      std::printf("Company %s, which %s consolidates, is not checked: %s\n", other.c_str(),
+                  org.c_str(), why.c_str());
+      continue;
+    }
+    found += CompanyMasters(hs, other, link);
+  }
+  return found + SystemMasters(hs);
 }
 
 }  // namespace klvadmin

@@ -30,6 +30,11 @@ namespace klvadmin {
 // - each year of the company's fiscal calendar that is no fiscal year
 //   ("Company SAMINC: fiscal year 2025 has 14 periods; ...") or that
 //   cannot be read, the walk going on past it;
+// - the same of each other company the records of `org` consolidate
+//   (check_members.h), each line naming that company, on a link of its
+//   own (HostSession::openCompanyLink); one the user may not use is said
+//   in a line of its own ("Company SAMLTD, which SAMINC consolidates, is
+//   not checked: User INQ has no access to company SAMLTD."), not counted;
 // - a currency of the system whose DECIMALS breaks its rule ("Table
 //   CSCCD, record USD: DECIMALS is 99; ...") and an exchange rate that
 //   breaks a rate rule or cannot be read ("The exchange rate CAD to USD,

@@ -70,9 +70,15 @@ const Command kCommands[] = {
      "in again",
      true, cmdUser, nullptr},
     {"secret", "set NAME | check NAME",
-     "store a secret sealed under the installation's key (value from KLV_SECRET_VALUE, "
-     "set but empty to clear it, or typed at the terminal), or check that it opens; values "
-     "are never printed",
+     "store a value under NAME in the installation's store of secrets, sealed under the "
+     "installation's key (value from KLV_SECRET_VALUE, set but empty to clear it, or typed at "
+     "the terminal), or check that the secret NAME opens with the key in use; values are never "
+     "printed. NAME is a name of your choosing, 1 to 16 of A-Z, 0-9 and _. KLV itself reads no "
+     "secret of this store: the one secret it reads is the SMTP password of a company's "
+     "options, the field EMAILPSWD, set with the view console (view ORGID QX0001 init read "
+     "putsecret EMAILPSWD update). A secret stored here serves as a proof of the key: secret "
+     "check tells whether the key in use (KLV_SECRET_KEY or DATA/secret.key) is the one that "
+     "sealed the installation's secrets, after a restore or a move",
      true, cmdSecret, nullptr},
     {"view", "ORGID VIEWID [--user USERID] [--system] (OPS... | --script FILE)",
      "the view console: sign on (ADMIN, or USERID with the password from KLV_PASSWORD or "

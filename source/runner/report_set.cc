@@ -77,9 +77,12 @@ struct SetRun {
 // year and period name files: a session date that no fiscal year of the
 // company holds leaves the year blank and stops the set.
 Failure OpenSet(RunState& run, SetRun* s) {
-  Failure f =
-      readRecord(run, "QX0020", "GROUPID", s->id,
-                 "report set " + s->id + " does not exist in company " + run.session.companyId());
+  const std::string& org = run.session.companyId();
+  const std::string missing = "report set " + s->id + " does not exist in company " + org;
+  Failure f = readRecord(run, "QX0020", "GROUPID", s->id, missing);
+  // A set that is not there: the user is told where to see the company's.
+  if (f.failed() && f.message.rfind(missing, 0) == 0)
+    f.message += "; klvadmin view " + org + " QX0020 list \"\" GROUPID DESC lists its report sets";
   if (!f.failed()) f = readSetSettings(run, "QX0020", &s->set);
   if (f.failed()) return f;
   if (host::isError(run.views["QX0900"]->init())) {

@@ -56,9 +56,10 @@ void showLine(RunState& run, const std::string& text);
 // cleared), or `fallback` when there are none.
 std::string collectedErrors(RunState& run, const std::string& fallback = std::string());
 
-// Signs on: initialises the session on KLV_DATA, finds `company` in the
-// organisation list (exactly, case-sensitive), signs on with the session
-// date. The password is wiped afterwards.
+// Signs on: initialises the session on KLV_DATA and signs on to `company`
+// with the session date, the user and password checked before the company
+// (exactly, case-sensitive; host/host_session.h says the refusals, each
+// kExitSignOn). The password is wiped afterwards.
 Failure signOn(RunState& run, const std::string& user, std::string* password,
                const std::string& company);
 

@@ -90,7 +90,7 @@ constexpr const char kHelp[] =
     "exit codes:\n"
     "  0  every report produced and delivered\n"
     "  1  any other failure (a set, record, name or setting that cannot be used)\n"
-    "  2  wrong usage: fewer than four arguments, or KLV_SESSION_DATE no date\n"
+    "  2  wrong usage: other than four arguments, or KLV_SESSION_DATE no date\n"
     "  3  sign-on refused, or the company not found\n"
     "  4  a report failed or was cancelled, the company or the system database\n"
     "     was busy past KLV_BUSY_TIMEOUT, or the set has no active report: nothing\n"
@@ -103,6 +103,37 @@ struct MakerLockRelease {
   std::string dataDir;
   ~MakerLockRelease() { host::runReleaseMakerLock(dataDir); }
 };
+
+// The command line, before anything else: --help prints the help (exit
+// 0), and other than four words is wrong usage (exit 2), in one line.
+// True with *code when the program ends there.
+bool CommandLineEnds(int argc, char** argv, int* code) {
+  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kHelp, stdout);
+    *code = std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk : kExitFailure;
+    return true;
+  }
+  if (argc < 5) {
+    std::fprintf(stderr,
+                 "usage: runklv USER PASSWORD COMPANY REPORTSET  (PASSWORD \"-\" reads it from "
+                 "standard input; runklv --help tells more)\n");
+    *code = kExitUsage;
+    return true;
+  }
+  // A word more is refused rather than passed over: it is most often a
+  // value with a blank that was meant as one word. The words are not
+  // shown, since a password split at a blank would be among them.
+  if (argc > 5) {
+    if (std::strcmp(argv[2], "-") != 0) std::memset(argv[2], 0, std::strlen(argv[2]));
+    std::fprintf(stderr,
+                 "runklv takes four arguments, USER PASSWORD COMPANY REPORTSET, and was given "
+                 "%d: quote a value that holds a blank (runklv --help tells more)\n",
+                 argc - 1);
+    *code = kExitUsage;
+    return true;
+  }
+  return false;
+}
 
 // The settings read before sign-on: kExitOk, or the exit status with its
 // line shown. A session date that is no day stops the run: a report set
@@ -228,16 +259,7 @@ int runMain(int argc, char** argv) {
   // A file-size limit (ulimit -f) fails the write that passes it (EFBIG,
   // reported as a full disk is) instead of killing the run half-way.
   std::signal(SIGXFSZ, SIG_IGN);
-  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::fputs(kHelp, stdout);
-    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk : kExitFailure;
-  }
-  if (argc < 5) {
-    std::fprintf(stderr,
-                 "usage: runklv USER PASSWORD COMPANY REPORTSET  (PASSWORD \"-\" reads it from "
-                 "standard input; runklv --help tells more)\n");
-    return kExitUsage;
-  }
+  if (int code = kExitOk; CommandLineEnds(argc, argv, &code)) return code;
   RunState run;
   if (const ExitCode code = CheckSettings(run); code != kExitOk) return code;
   const std::string user = argv[1];

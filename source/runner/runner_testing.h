@@ -117,7 +117,7 @@ class ScratchFolder {
 // folder from mktemp -d), where that user could not follow. It is made in
 // /tmp with mode 0755; a link to it in the test's temporary folder stands
 // for it there, so that a check of what the tests left behind finds it
-// too. Both go with the object.
+// too (unless that folder is /tmp). Both go with the object.
 class ReachableScratchFolder {
  public:
   explicit ReachableScratchFolder(const std::string& name) {
@@ -131,8 +131,12 @@ class ReachableScratchFolder {
         path_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                    std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
                    std::filesystem::perms::others_exec);
-    link_ = std::filesystem::temp_directory_path() / path_.filename();
+    // Where the temporary folder is /tmp itself, the folder stands there
+    // already and needs no link.
+    const std::filesystem::path link = std::filesystem::temp_directory_path() / path_.filename();
     std::error_code ec;
+    if (std::filesystem::equivalent(link.parent_path(), path_.parent_path(), ec)) return;
+    link_ = link;
     std::filesystem::create_symlink(path_, link_, ec);
     if (ec) ADD_FAILURE() << "cannot link " << link_ << " to " << path_ << ": " << ec.message();
   }

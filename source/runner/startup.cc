@@ -79,11 +79,9 @@ Failure signOn(RunState& run, const std::string& user, std::string* password,
   };
   if (const host::Status st = run.session.initialise("", "QX", "QX9999", "67A"); st != 0)
     return failed(st);
-  std::vector<std::string> ids;
-  if (const host::Status st = run.session.organisations(&ids); host::isError(st)) return failed(st);
-  bool found = false;
-  for (const std::string& id : ids) found = found || id == company;
-  if (!found) return Fail(kExitSignOn, "Company " + company + " not found.");
+  // The user and password are checked before the company (the session's
+  // sign-on), so that one who cannot sign on learns nothing of the
+  // companies; a company that does not exist is a refused sign-on too.
   const host::Status st = run.session.signOn(user, *password, company, 0);
   if (st == host::HOST_SIGNON_REFUSED) return Fail(kExitSignOn, collectedErrors(run));
   if (st != 0) return failed(st);

@@ -54,7 +54,8 @@ std::string replaceVariables(const std::string& text, const VariableRules& rules
 
 VariableRules fileNameRules(const std::string& orgId, const std::string& report,
                             const std::string& year, const std::string& period) {
-  return {{"$ORGID", orgId}, {"$REPORT", report}, {"$YEAR", year}, {"$PERIOD", period}};
+  const std::vector<std::string>& names = host::fileNameVariables();
+  return {{names[0], orgId}, {names[1], report}, {names[2], year}, {names[3], period}};
 }
 
 const std::vector<EmailVariable>& emailVariables() {
@@ -107,6 +108,11 @@ bool plainFileName(const std::string& name, std::string* why) {
 bool expandFileName(const std::string& pattern, const VariableRules& rules, std::string* name,
                     std::string* why) {
   const bool blank = pattern.find_first_not_of(' ') == std::string::npos;
+  // A variable the rules do not replace would stay in the name as written.
+  if (const std::string fault = host::fileNameVariableFault(pattern); !fault.empty()) {
+    *why = fault;
+    return false;
+  }
   const std::string expanded = replaceVariables(blank ? kDefaultFileName : pattern, rules);
   if (!plainFileName(expanded, why)) return false;
   *name = expanded;

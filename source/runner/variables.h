@@ -21,7 +21,8 @@ using VariableRules = std::vector<std::pair<std::string, std::string>>;
 // comes later). No escape for "$".
 std::string replaceVariables(const std::string& text, const VariableRules& rules);
 
-// The file-name variables: $ORGID, $REPORT, $YEAR, $PERIOD, in that order.
+// The file-name variables (host::fileNameVariables): $ORGID, $REPORT,
+// $YEAR, $PERIOD, in that order.
 VariableRules fileNameRules(const std::string& orgId, const std::string& report,
                             const std::string& year, const std::string& period);
 
@@ -44,8 +45,9 @@ const std::vector<EmailVariable>& emailVariables();
 bool plainFileName(const std::string& name, std::string* why);
 
 // Expands a file name pattern (a blank one is the default pattern) and
-// checks the result with plainFileName. True and *name set, or false and
-// *why the refusal naming the pattern.
+// checks the result with plainFileName. A pattern naming a variable a file
+// name does not take is refused first (host::fileNameVariableFault). True
+// and *name set, or false and *why the refusal naming the pattern.
 bool expandFileName(const std::string& pattern, const VariableRules& rules, std::string* name,
                     std::string* why);
 

@@ -195,6 +195,20 @@ TEST(ExpandFileName, BlankTakesTheDefaultAndValuesCannotEscape) {
   EXPECT_FALSE(expandFileName("x_$ORGID", fileNameRules("A/B", "R", "2025", "12"), &name, &why));
 }
 
+// A variable the rules do not replace is refused, not kept in the name as
+// written; a "$" before no name stays a character of it.
+TEST(ExpandFileName, AVariableNoRuleReplacesIsRefused) {
+  const VariableRules rules = fileNameRules("SAMINC", "BSCYPY", "2025", "12");
+  std::string name = "unchanged", why;
+  EXPECT_FALSE(expandFileName("$ORGID_$MONTH", rules, &name, &why));
+  EXPECT_EQ(name, "unchanged");
+  EXPECT_EQ(why,
+            "FILENAME \"$ORGID_$MONTH\" names the variable $MONTH, which a file name does "
+            "not take (it takes $ORGID, $REPORT, $YEAR and $PERIOD)");
+  EXPECT_TRUE(expandFileName("$ORGID-cost$-$PERIOD", rules, &name, &why)) << why;
+  EXPECT_EQ(name, "SAMINC-cost$-12");
+}
+
 TEST(ExpandFolder, Cases) {
   const VariableRules rules = fileNameRules("SAMINC", "MONTHEND", "2025", "12");
   const VariableRules slashy = fileNameRules("SAM/../INC", "MONTHEND", "2025", "12");

@@ -40,25 +40,34 @@ FILES = {r: "SAMINC_%s_2025_12.PDF" % r for r in ("BSCYPY", "ISCYPY")}
 STEPS = installation.CHECK_STEPS
 MASTERS = installation.CHECK_MASTERS
 
+# Where a report stops: its generation, or the request, which takes a
+# specification only once its view has verified it (a specification's
+# own lookups, its column set header among them, read the record).
+FAILED = "generation failed"
+TAKEN = "the generator refuses the report"
+
 # One record stored with a value its field cannot hold: (what, SQL on
 # SAMINC.db, the view, the record's key (a query on the pristine
 # installation, or the key), field, value, table, the set that stops and
-# the report whose line it is, the set left alone, the check's group).
+# the report whose line it is, where it stops, the set left alone, the
+# check's group).
 ROW_120 = "SELECT 'IS ' || SEQNO FROM QXROWD WHERE ROWSETID = 'IS' AND ROWID = '120'"
 CASES = [
     ("income statement row wider than its field",
      "UPDATE QXROWD SET INDENTCHRS = 100000 WHERE ROWSETID = 'IS' AND ROWID = '120'",
-     "QX0111", ROW_120, "INDENTCHRS", "100000", "QXROWD", "BOTH", "ISCYPY", "BS", "Row Sets"),
+     "QX0111", ROW_120, "INDENTCHRS", "100000", "QXROWD", "BOTH", "ISCYPY", FAILED, "BS",
+     "Row Sets"),
     ("column set header wider than its field",
      "UPDATE QXCOLH SET FONTRED1 = 100000 WHERE COLSETID = 'CYTDPYV'",
-     "QX0120", "CYTDPYV", "FONTRED1", "100000", "QXCOLH", "BOTH", "ISCYPY", "BS", "Column Sets"),
+     "QX0120", "CYTDPYV", "FONTRED1", "100000", "QXCOLH", "BOTH", "ISCYPY", TAKEN, "BS",
+     "Column Sets"),
     ("column line wider than its field",
      "UPDATE QXCOLD SET RPTYROFF = 2147483648 WHERE COLSETID = 'CYTDPYV' AND COLID = 'B'",
-     "QX0121", "CYTDPYV B", "RPTYROFF", "2147483648", "QXCOLD", "BOTH", "ISCYPY", "BS",
+     "QX0121", "CYTDPYV B", "RPTYROFF", "2147483648", "QXCOLD", "BOTH", "ISCYPY", FAILED, "BS",
      "Column Sets"),
     ("balance sheet column line wider than its field",
      "UPDATE QXCOLD SET RPTYROFF = 2147483648 WHERE COLSETID = 'CYPYV' AND COLID = 'A'",
-     "QX0121", "CYPYV A", "RPTYROFF", "2147483648", "QXCOLD", "BS", "BSCYPY", "IS",
+     "QX0121", "CYPYV A", "RPTYROFF", "2147483648", "QXCOLD", "BS", "BSCYPY", FAILED, "IS",
      "Column Sets"),
 ]
 
@@ -120,7 +129,7 @@ class CheckWalk(installation.Copies, installation.Scratch, unittest.TestCase):
                          (0, [], sorted(FILES[r] for r in SETS["BOTH"])))
 
     def test_a_design_record_that_does_not_fit_stops_only_its_report(self):
-        for (what, sql, view, key, field, value, table, stops, report, alone,
+        for (what, sql, view, key, field, value, table, stops, report, where, alone,
              group) in CASES:
             with self.subTest(what):
                 if key.startswith("SELECT"):
@@ -131,8 +140,7 @@ class CheckWalk(installation.Copies, installation.Scratch, unittest.TestCase):
                 # The set whose report uses the record: the one line,
                 # nothing delivered.
                 self.assertEqual(self.runklv(data, tmp, stops),
-                                 (4, ["Warning: Report %s: generation failed: %s" % (report,
-                                                                                     line)], []))
+                                 (4, ["Warning: Report %s: %s: %s" % (report, where, line)], []))
                 # A set that does not use it goes through.
                 self.assertEqual(self.runklv(data, tmp, alone),
                                  (0, [], sorted(FILES[r] for r in SETS[alone])))

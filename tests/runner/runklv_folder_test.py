@@ -276,7 +276,10 @@ class RunklvFolder(runklv_scratch.Runklv, unittest.TestCase):
         self.assertEqual(code, 4, stderr)
         self.assertEqual(stdout, "SAMINC: fiscal year 2025, period 12, as at 2025-12-31\n"
                                  "report 1 of 2: BSCYPY ... done\nreport 2 of 2: BROKEN ... failed\n")
-        self.assertRegex(stderr, r"^Warning: Report BROKEN: generation failed: .+\n$")
+        # Its specification names a row set that is gone: the request
+        # refuses to take it, naming the record.
+        self.assertRegex(stderr, r"^Warning: Report BROKEN: the generator refuses the report:"
+                                 r" Company SAMINC, view QX0190, record BROKEN: ROWSETID .+\n$")
         self.assertEqual(os.listdir(out), ["kept.txt"])
 
     # --- the destination folder before the first report ----------------------------------

@@ -29,7 +29,9 @@ FAILED = "Warning: Report %s: generation failed: "
 # A page the specification's paper cannot hold is refused before the first
 # report, with the set's other checks, so its line has no generation in it.
 REFUSED = "Warning: Report %s: "
-REQUEST = "Warning: Report %s: the request does not pass its check: "
+# A value of the specification or its data definition that the request
+# takes over is refused when the request takes the specification.
+TAKEN = "Warning: Report %s: the generator refuses the report: "
 
 # One report per set: the income statement (row set IS), the consolidation
 # (data definition CSG), the twelve-month graph.
@@ -168,16 +170,15 @@ class SameRule(installation.CopyLines, installation.Scratch, unittest.TestCase):
         data, reports, tmp = self.copy(
             "UPDATE QXREPT SET CURNCODE = 'ZZZ' WHERE REPTDEFID = 'ISCYPY'")
         words = "Invalid input. Currency Code ZZZ does not exist."
+        line = 'Company SAMINC, view QX0190, record ISCYPY: CURNCODE "ZZZ" is refused (%s)' % words
         code, lines = self.runklv(data, tmp, "IS")
         self.assertEqual(code, 4, lines)
         self.assertEqual([l for l in lines if l.startswith("Warning: ")],
-                         [REQUEST % "ISCYPY" + words])
+                         [TAKEN % "ISCYPY" + line])
         self.assertEqual(os.listdir(reports), [])
         code, out = self.check(data)
         self.assertEqual(code, 1, out)
-        self.assertEqual([l for l in out if l.startswith("Company SAMINC")],
-                         ['Company SAMINC, view QX0190, record ISCYPY: CURNCODE "ZZZ" is refused'
-                          " (%s)" % words])
+        self.assertEqual([l for l in out if l.startswith("Company SAMINC")], [line])
 
     def test_values_typed_are_refused_in_the_same_words(self):
         data, reports, tmp = self.copy()
@@ -220,29 +221,30 @@ class SameRule(installation.CopyLines, installation.Scratch, unittest.TestCase):
 
     def test_a_list_reads_the_same_in_every_refusal(self):
         # (stored in, SQL, the set it stops, the list; typed: view and
-        # operations whose last put is refused).
+        # operations whose last put is refused, the request's over a
+        # specification the stored value is not in).
         cases = [
             ("UPDATE QXDATA SET SORTBY = 9 WHERE DATASETID = 'CSG'", "CONS", SORTBY,
              [("QX0130", ["put", "DATASETID=CSG", "read", "put", "SORTBY=9"]),
-              ("QX0900", ["init", "put", "REPTDEFID=ISSSC", "SORTBY=9"])]),
+              ("QX0900", ["init", "put", "REPTDEFID=BSCYPY", "SORTBY=9"])]),
             ("UPDATE QXREPT SET RPTTYPE = 9 WHERE REPTDEFID = 'ISCYPY'", "IS", RPTTYPE,
              [("QX0190", ["put", "REPTDEFID=ISCYPY", "read", "put", "RPTTYPE=9"]),
-              ("QX0900", ["init", "put", "REPTDEFID=ISCYPY", "RPTTYPE=9"])]),
+              ("QX0900", ["init", "put", "REPTDEFID=BSCYPY", "RPTTYPE=9"])]),
         ]
         for sql, set_id, listed, typed in cases:
             with self.subTest(sql=sql):
                 data, reports, tmp = self.copy(sql)
                 code, lines = self.runklv(data, tmp, set_id)
                 self.assertEqual(code, 4, lines)
-                refused = [l for l in lines if l.startswith(REQUEST % SETS[set_id])]
-                self.assertEqual(len(refused), 1, lines)
-                self.assertTrue(refused[0].endswith(listed), refused)
                 self.assertEqual(os.listdir(reports), [])
                 code, out = self.check(data)
                 self.assertEqual(code, 1, out)
                 named = [l for l in out if l.startswith("Company SAMINC")]
                 self.assertEqual(len(named), 1, out)
                 self.assertTrue(named[0].endswith(listed + ")"), named)
+                # The run names the record in the check's line.
+                self.assertEqual([l for l in lines if l.startswith("Warning: ")],
+                                 [TAKEN % SETS[set_id] + named[0]])
                 for view, ops in typed:
                     code, err = self.typed(data, tmp, view, ops)
                     self.assertEqual(code, 1, err)

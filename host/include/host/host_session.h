@@ -10,13 +10,16 @@
 // closes the views' links and the session.
 //
 // Sign-on checks the user and password against the user store (host/users.h)
-// and the company against the organisation list. A refusal opens nothing:
-// the collection holds one message ("Invalid user ID or password." or
-// "Company X does not exist.") and the session stays initialised, so a
-// program can try again. After sign-on the security of both links is on,
-// and the grants of the user's security groups for the company are loaded
-// into the host's rights table (host/security.h); an administrator holds
-// every right.
+// first, and the company against the organisation list only then, so that
+// one who cannot sign on learns nothing of the companies. A refusal opens
+// nothing: the collection holds one message ("No password given.",
+// "Invalid user ID or password.", or to a user whose password was right
+// "Company saminc does not exist; company IDs are exact, letter case
+// included: did you mean SAMINC?" or "Company NOSUCH does not exist; user
+// ADMIN may sign on to SAMINC and SAMLTD.", naming only companies the user
+// may use) and the session stays initialised, so a program can try again. After sign-on the
+// security of both links is on, and the grants of the user's security groups for the company are
+// loaded into the host's rights table (host/security.h); an administrator holds every right.
 //
 // Used from one thread. Not copyable.
 #ifndef HOST_HOST_SESSION_H
@@ -85,6 +88,16 @@ class HostSession {
   LinkId companyLink() const { return companyLink_; }
   LinkId systemLink() const { return systemLink_; }
 
+  // Opens a link to company `company`, another than the signed-on one, for
+  // the signed-on user, as sign-on opens the company link: the user must be
+  // one who may use the company (host/users.h companyAccess), the link's
+  // security is on and the user's grants there are loaded (an administrator
+  // holds every right). Views open on it as on the company link; signOff
+  // closes it. 0 and *link; HOST_BAD_HANDLE when not signed on;
+  // HOST_SIGNON_REFUSED (with a message) when the company does not exist
+  // or the user may not use it; link and store statuses.
+  Status openCompanyLink(const std::string& company, LinkId* link);
+
   // The company information of the signed-on company: *multicurrency is
   // the company profile's multicurrency switch (MULTICURSW of CSCOM). 0;
   // DB_NOT_FOUND when the company has no profile (*multicurrency false, no
@@ -107,9 +120,9 @@ class HostSession {
   static std::string programFolder();
 
   // Opens view `viewId` (e.g. "QX0001") on `link` (the company or the
-  // system link). 0 and *out set; HOST_BAD_HANDLE when not signed on or
-  // for another link; HOST_BAD_ARGUMENT for a malformed ID; the runtime's
-  // load and open statuses (messages in the collection).
+  // system link, or a link of openCompanyLink). 0 and *out set; HOST_BAD_HANDLE when not signed on
+  // or for another link; HOST_BAD_ARGUMENT for a malformed ID; the runtime's load and open statuses
+  // (messages in the collection).
   Status openView(const std::string& viewId, LinkId link, std::unique_ptr<HostView>* out);
 
   // Creates the tables of view `viewId` on `link` (the view's create
@@ -127,6 +140,9 @@ class HostSession {
 
  private:
   SessionId messages() const { return session_ != 0 ? session_ : preSession_; }
+  // Whether `link` is one of the session's: the company or system link, or
+  // one of openCompanyLink.
+  bool ownLink(LinkId link) const;
 
   std::string dataDir_;
   std::string appId_;
@@ -139,7 +155,8 @@ class HostSession {
   std::string user_;
   std::string company_;
   bool admin_ = false;
-  std::vector<HostView*> views_;  // open views, closed by signOff
+  std::vector<HostView*> views_;    // open views, closed by signOff
+  std::vector<LinkId> otherLinks_;  // openCompanyLink's, closed by signOff
 };
 
 // A view instance opened through a HostSession. Fields are named by their

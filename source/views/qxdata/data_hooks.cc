@@ -172,17 +172,23 @@ host::Status DataVerifyEtc(tmpl::ViewInstance* v) {
       {"Company", "COYFROM", "COYTO", d::kCoyFrom, d::kCoyTo},
   };
   std::string fault;
+  int32_t to = 0;  // the end of the range refused
   for (const Range& r : fixed) {
     if (fault.empty())
       fault = qxdesign::RangeFault(r.label, r.fromField, r.toField, text(r.from), text(r.to));
+    if (!fault.empty() && to == 0) to = r.to;
   }
   for (int n = 1; n <= d::kSegments && fault.empty(); ++n) {
     const std::string k = std::to_string(n);
     fault = qxdesign::RangeFault("Segment " + k, "SEG" + k + "FROM", "SEG" + k + "TO",
                                  text(d::SegFrom(n)), text(d::SegTo(n)));
+    if (!fault.empty()) to = d::SegTo(n);
   }
   if (fault.empty()) return host::VIEW_OK;
   host::msgPostText(v->hpib, 3, fault);
+  // The range is refused at its end, as the request refuses a TO put
+  // before its FROM: a stored record is named by that field.
+  tmpl::MarkRefused(v, to);
   return host::VIEW_VERIFY_FAILED;
 }
 

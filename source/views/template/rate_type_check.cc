@@ -6,6 +6,8 @@
 
 #include "composites.h"
 #include "host/fiscal.h"
+#include "host/link.h"
+#include "host/master_rules.h"
 #include "host/message.h"
 #include "messages.h"
 #include "viewcalls.h"
@@ -52,6 +54,16 @@ host::Status CheckRateType(ViewInstance* v, const RateTypeLookups& lookups, cons
   if (host::isError(s)) return s;
   const std::string home = Padded(company.homeCurrency.c_str(), 3);
   if (!company.multicurrency || Padded(reportCurrency, 3) == home) return host::VIEW_OK;
+  // A home currency the system does not hold is the profile's fault, which
+  // its own rule names (HOMECUR, host/master_rules.h): no rate type can
+  // have a currency table for it, and the refusal would blame the rate
+  // type of every record that names one.
+  host::LinkId system = 0;
+  std::string homeFault;
+  s = host::lnkSystem(v->hpib, &system);
+  if (!host::isError(s)) s = host::currencyCodeFault(system, "HOMECUR", Trimmed(home), &homeFault);
+  if (host::isError(s)) return s;
+  if (!homeFault.empty()) return host::VIEW_OK;
 
   const std::string type = Padded(rateType, 2);
   if (Trimmed(type).empty()) return Refuse(v, kMsgRateTypeBlank);

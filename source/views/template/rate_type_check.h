@@ -7,7 +7,10 @@
 // included. Otherwise the rate type must be given, be one of the rate types
 // of the installation (the rate types view, on the system database), and
 // have a currency table for the company's home currency (the currency
-// tables view), or the amounts cannot be translated.
+// tables view), or the amounts cannot be translated. A home currency that
+// is no currency of the system passes the rule: the company profile's
+// HOMECUR rule names it (host/master_rules.h), once, where every record
+// naming a rate type would otherwise be refused for it.
 #ifndef TEMPLATE_RATE_TYPE_CHECK_H
 #define TEMPLATE_RATE_TYPE_CHECK_H
 

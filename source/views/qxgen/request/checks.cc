@@ -49,8 +49,9 @@ host::Status Refuse(tmpl::ViewInstance* v, const char* text) {
 
 // The blank fiscal year: when no sound year of the session company's
 // calendar holds the session date the request was given no year, and the
-// message says why (a year there whose dates hold the day but that is no
-// fiscal year, or no year at all) instead of blaming the user.
+// message says that, and why (a year there whose dates hold the day but
+// that is no fiscal year), instead of blaming a blank field the user never
+// typed. A year blanked while one holds the date is the field's fault.
 host::Status RefuseBlankYear(tmpl::ViewInstance* v) {
   const int32_t today = host::sessionDate(v->hpib);
   std::string year;
@@ -63,11 +64,9 @@ host::Status RefuseBlankYear(tmpl::ViewInstance* v) {
   if (host::isError(f) && f != host::DB_BAD_RECORD) return f;
   char date[16];
   std::snprintf(date, sizeof date, "%04d-%02d-%02d", today / 10000, today / 100 % 100, today % 100);
-  // A broken year is what is wrong, not a blank field: it is named alone.
   const bool broken = f == host::DB_BAD_RECORD && !why.empty();
-  std::string text = std::string(broken ? kMsgInvalidInput : kMsgFiscalYearBlank) +
-                     " No fiscal year of company " + State(v)->company.orgId +
-                     " holds the session date " + date;
+  std::string text = std::string(kMsgInvalidInput) + " No fiscal year of company " +
+                     State(v)->company.orgId + " holds the session date " + date;
   if (broken) why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
   text += broken ? ": " + why : ".";
   return Refuse(v, text.c_str());

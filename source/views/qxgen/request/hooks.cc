@@ -240,18 +240,21 @@ host::Status PutEtc_GROUPID(tmpl::ViewInstance* v) {
   return s.Merge(BlockGet(v, copies, Begin(v, QXRPGH)));
 }
 
-// A data definition the specification names that cannot be read: the
-// specification's own view verifies the record it holds, and a refusal
-// (DATASETID naming no definition, written behind the view's back) is
-// told in the line of a refused stored record, in the words the view
-// gives that value when it is typed (design/stored_fault.h), 1140.
-// Otherwise `read`, the status of the read.
-host::Status SpecificationFault(tmpl::ViewInstance* v, host::Status read) {
-  const tmpl::CompositeSlot& spec = v->composites[QXREPT];
+// The record composite `slot` holds (the specification QX0190 or its data
+// definition QX0130), verified by its own view before the request takes
+// its values: a value written behind the view's back (a SORTBY, RPTTYPE,
+// range or report currency the view refuses when typed) is told in the
+// line of a refused stored record naming the company, view, record, field
+// and value, in the words the view gives it when typed
+// (design/stored_fault.h), 1140, as the integrity check names it. The
+// request's own check would refuse the value copied into it without
+// naming where it came from. Otherwise 0.
+host::Status StoredRecordFault(tmpl::ViewInstance* v, int32_t slot, const char* viewId) {
+  const tmpl::CompositeSlot& record = v->composites[slot];
   const qxdesign::StoredFault f =
-      qxdesign::VerifyStoredRecord(v->hpib, v->wLinkNo, tmpl::RvhOf(spec), tmpl::ViewOf(spec),
-                                   State(v)->company.orgId, "QX0190");
-  if (!f.refused) return read;
+      qxdesign::VerifyStoredRecord(v->hpib, v->wLinkNo, tmpl::RvhOf(record), tmpl::ViewOf(record),
+                                   State(v)->company.orgId, viewId);
+  if (!f.refused) return host::VIEW_OK;
   host::msgPostText(v->hpib, tmpl::kSeverityError, f.line);
   return host::VIEW_CHECK_FAILED;
 }
@@ -261,7 +264,8 @@ host::Status PutEtc_REPTDEFID(tmpl::ViewInstance* v) {
   std::memcpy(code, At(v, kReptDefId), sizeof code);
   host::RunningStatus s;
   if (!s.Ok(GEN_TRACED(kTraceView, tmpl::OpenComposite(v, QXDATA))) ||
-      !s.Ok(ReadByCode(v, QXREPT, code, "QXREPT", "lpr->reptdefid")))
+      !s.Ok(ReadByCode(v, QXREPT, code, "QXREPT", "lpr->reptdefid")) ||
+      !s.Ok(StoredRecordFault(v, QXREPT, "QX0190")))
     return s;
 
   // QX0190's fields; the delivery fields only for a single specification.
@@ -280,9 +284,9 @@ host::Status PutEtc_REPTDEFID(tmpl::ViewInstance* v) {
   if (!s.Ok(BlockGet(v, copies, lpBlock))) return s;
   // The data definition, or the data defaults without one.
   if (tmpl::IsBlank(dataSetId, 12)) InitQXDATA(v);
-  else if (!s.Ok(ReadByCode(v, QXDATA, dataSetId, "QXDATA", "DATASETID")))
-    return SpecificationFault(v, s);
-  else if (!s.Ok(BlockGetQXDATA(v))) return s;
+  else if (!s.Ok(ReadByCode(v, QXDATA, dataSetId, "QXDATA", "DATASETID")) ||
+           !s.Ok(StoredRecordFault(v, QXDATA, "QX0130")) || !s.Ok(BlockGetQXDATA(v)))
+    return s;
   // The specification's currency as a put of CURNCODE would take it.
   return s.Merge(CurrencyChanged(v));
 }

@@ -513,7 +513,9 @@ TEST_F(GenNoYearTest, ABlankYearSaysWhyTheSessionDateHasNone) {
       {20240315,
        "Invalid input. No fiscal year of company SAMLTD holds the session date "
        "2024-03-15: fiscal year 2024 has 0 periods; a fiscal year has 12 or 13."},
-      {20310101, blank + " No fiscal year of company SAMLTD holds the session date 2031-01-01."},
+      // No year at all: said so, not blamed on a blank field.
+      {20310101,
+       "Invalid input. No fiscal year of company SAMLTD holds the session date 2031-01-01."},
       {20250315, blank},  // typed blank while a year holds the date
   };
   for (const auto& c : cases) {

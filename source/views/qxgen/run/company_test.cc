@@ -397,16 +397,21 @@ TEST_F(GenCompanyTest, AFailingStepTracesItsCallText) {
   RowSet("RGONE2",
          {{Num("SEQNO", 10), Text("ROWID", "ALL"), Text("DESC", "Accounts"), Num("TYPE", 0)}});
   Spec("GCGONE2", "RGONE2", "NETPER");
+  // The request takes the specification while its row set is there; the
+  // run then finds it gone.
+  const View taken = Open(kViewId);
+  ASSERT_EQ(Put(taken, Text("REPTDEFID", "GCGONE2")), 0);
   Exec("DELETE FROM QXROWH WHERE ROWSETID = 'RGONE2'", "SAMINC");
   TakeMessages();
   struct Case {
     const char* what;
-    const char* spec;
+    const char* spec;  // "": the request `view` holds
     std::vector<FieldValue> puts;
     std::vector<std::string> calls;  // the steps traced, innermost first
+    View view = {};
   };
   const Case cases[] = {
-      {"the definitions", "GCGONE2", {}, {"OpenAndReadViews (lpv, lpGenMtr)"}},
+      {"the definitions", "", {}, {"OpenAndReadViews (lpv, lpGenMtr)"}, taken},
       {"a company that is not activated",
        "GCSUPP",
        {Num("SORTBY", 3), Num("SWCOYGRP", 0), Text("COYFROM", "SAMLTD"), Text("COYTO", "SAMLTD")},
@@ -424,7 +429,7 @@ TEST_F(GenCompanyTest, AFailingStepTracesItsCallText) {
   testing::RemoveActivation(session_, "SAMLTD");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Run r = Generate(c.spec, c.puts);
+    const Run r = Generate(c.spec, c.puts, c.view);
     ASSERT_TRUE(host::isError(r.status)) << r.status;
     std::vector<std::string> steps;
     for (const std::string& f : r.failures) {
@@ -461,19 +466,27 @@ TEST_F(GenCompanyTest, AColumnIdThatIsNoColumnStopsTheRun) {
 }
 
 // A specification whose row set was removed behind the views' backs: the
-// run stops with an error and a message naming the row set.
+// request refuses to take it, and a run of a request that took it before
+// stops, each with a message naming the row set in one line.
 TEST_F(GenCompanyTest, AMissingRowSetIsNamed) {
   RowSet("RGONE",
          {{Num("SEQNO", 10), Text("ROWID", "ALL"), Text("DESC", "Accounts"), Num("TYPE", 0)}});
   Spec("GCGONE", "RGONE", "NETPER");
+  const View taken = Open(kViewId);
+  ASSERT_EQ(Put(taken, Text("REPTDEFID", "GCGONE")), 0);
   Exec("DELETE FROM QXROWH WHERE ROWSETID = 'RGONE'", "SAMINC");
-  const Run r = Generate("GCGONE", {});
-  EXPECT_TRUE(host::isError(r.status)) << r.status;
   // The specification's own check refuses it, named in one line.
-  EXPECT_EQ(r.messages, std::vector<std::string>{
-                            "Company SAMINC, view QX0190, record GCGONE: ROWSETID \"RGONE\" is "
-                            "refused (Invalid input. Row Set Code RGONE does not exist.)"});
+  const std::vector<std::string> line = {
+      "Company SAMINC, view QX0190, record GCGONE: ROWSETID \"RGONE\" is refused (Invalid input. "
+      "Row Set Code RGONE does not exist.)"};
+  const Run r = Generate("", {}, taken);
+  EXPECT_TRUE(host::isError(r.status)) << r.status;
+  EXPECT_EQ(r.messages, line);
   EXPECT_TRUE(Lines(r.seqno).empty());
+  const View fresh = Open(kViewId);
+  TakeMessages();
+  EXPECT_EQ(Put(fresh, Text("REPTDEFID", "GCGONE")), host::VIEW_CHECK_FAILED);
+  EXPECT_EQ(TakeMessageTexts(), line);
 }
 
 }  // namespace
