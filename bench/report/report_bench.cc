@@ -263,9 +263,9 @@ bool prepareSets(const fs::path& bin, const fs::path& data) {
 // the build's own level is left alone.
 bool bringUpToDate(const fs::path& bin, const fs::path& data, const Size& size) {
   for (int k = 1; k <= size.companies; ++k) {
-    const Run check = runProcess({(bin / "klvadmin").string(), "--data", data.string(), "activate",
-                                  "--check", orgOf(k)},
-                                 {std::string("KLV_ADMIN_PASSWORD=") + kAdminPassword}, Keep::kAll);
+    const Run check = runProcess(
+        {(bin / "klvadmin").string(), "--data", data.string(), "activate", "--check", orgOf(k)},
+        {std::string("KLV_ADMIN_PASSWORD=") + kAdminPassword}, Keep::kAll);
     if (check.status != 0 && !klvadmin(bin, data, {"activate", orgOf(k)})) return false;
   }
   return true;
