@@ -144,6 +144,14 @@ bool namesMissingRow(const std::string& line) {
          line.compare(line.size() - end, end, kMissingRowEnd) == 0;
 }
 
+std::string recordKeyText(RvHandle rvh, ViewHandle view) { return KeyText(rvh, view); }
+
+std::string missingActivationRecordLine(const std::string& org, const std::string& viewId,
+                                        const std::string& key) {
+  return "Company " + org + ", view " + viewId + ", record " + key +
+         ": the record does not exist (klvadmin activate " + org + " writes it again)";
+}
+
 // --- the message stack put back ---------------------------------------------------------
 
 std::string withdrawErrors(SessionId s, size_t keep) {

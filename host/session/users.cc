@@ -208,6 +208,10 @@ Status userAdd(LinkId system, const std::string& user, const std::string& name,
     return st;
   }
   if (st != 0) return store::Failed(system, "writing user " + user, st);
+  // A user deleted by an earlier build may have left its password hash and
+  // grants behind: the new user starts without them.
+  st = userForget(system, user);
+  if (st != 0) return st;
   store::Rec a(store::Auth());
   a.Set("USERID", user);
   a.Set("PWHASH", hash);
@@ -322,6 +326,42 @@ Status userCheck(LinkId system, const std::string& user, const std::string& pass
     return HOST_SIGNON_REFUSED;
   }
   if (admin != nullptr) *admin = a.Int16("ADMIN") == 1;
+  return 0;
+}
+
+Status userForget(LinkId system, const std::string& user) {
+  // A store without one of the tables holds nothing of the user there.
+  store::Table auth(system, store::Auth());
+  const bool hashes = auth.status() != DB_TABLE_MISSING;
+  if (hashes && auth.status() != 0) return store::Failed(system, "opening ASAUTH", auth.status());
+  store::Table members(system, store::Members());
+  const bool grants = members.status() != DB_TABLE_MISSING;
+  if (grants && members.status() != 0)
+    return store::Failed(system, "opening ASSECUSR", members.status());
+  // The memberships name the user after the company: every row is looked
+  // at, and the user's are deleted by their keys once the walk is done.
+  std::vector<store::Rec> held;
+  store::Rec m(store::Members());
+  Status st = grants ? tblBrowse(system, members.h(), 0, m.data(), m.size(), 0, 0, nullptr)
+                     : DB_END_OF_TABLE;
+  for (; st == 0; st = tblFetch(system, members.h(), m.data(), m.size()))
+    if (m.Text("USERID") == user) held.push_back(m);
+  if (st != DB_END_OF_TABLE) return store::Failed(system, "reading ASSECUSR", st);
+  store::Trans trans(system);
+  if (trans.status() != 0) return store::Failed(system, "starting a transaction", trans.status());
+  for (store::Rec& r : held) {
+    st = tblRead(system, members.h(), 0, r.data(), r.size());
+    if (st == 0) st = tblDelete(system, members.h());
+    if (st != 0) return store::Failed(system, "removing the grants of " + user, st);
+  }
+  store::Rec a(store::Auth());
+  a.Set("USERID", user);
+  st = hashes ? tblRead(system, auth.h(), 0, a.data(), a.size()) : DB_NOT_FOUND;
+  if (st == 0) st = tblDelete(system, auth.h());
+  if (st != 0 && st != DB_NOT_FOUND)
+    return store::Failed(system, "removing the password hash of " + user, st);
+  st = trans.Commit();
+  if (st != 0) return store::Failed(system, "committing the removal of " + user, st);
   return 0;
 }
 

@@ -96,29 +96,6 @@ int Check(Context& ctx, const std::string& org) {
   return fail(ctx, "activate", "cannot read the application record of " + org);
 }
 
-// The messages of session `s`: errors on stderr, one line each (line ends
-// inside a message become blanks); warnings on stderr marked so; the rest
-// on stdout.
-void PrintMessages(const char* command, host::SessionId s) {
-  const std::vector<host::Message> messages = host::msgAll(s);
-  for (const host::Message& m : messages) {
-    std::string line = m.text;
-    while (!line.empty() && line.back() == '\n') line.pop_back();
-    for (char& c : line)
-      if (c == '\n') c = ' ';
-    if (m.severity >= 2) {
-      // Standard output first, so that joined streams keep the order.
-      std::fflush(stdout);
-      std::fprintf(stderr, "klvadmin: %s: %s%s\n", command, m.severity == 2 ? "warning: " : "",
-                   line.c_str());
-    } else {
-      std::printf("%s\n", line.c_str());
-    }
-  }
-  std::fflush(stdout);
-  host::msgClear(s);
-}
-
 // The predefined report specifications take the company's functional
 // currency and default rate type from its profile when they are written:
 // a company activated before it has a profile gets specifications without
@@ -185,7 +162,7 @@ int Activated(const char* command, host::HostSession& hs, const std::string& org
       return 1;
     case Standing::kFailed: break;
   }
-  PrintMessages(command, hs.id());
+  printMessages(command, hs.id(), "");
   std::fprintf(stderr, "klvadmin: %s: cannot read the application record of %s\n", command,
                org.c_str());
   return 1;
@@ -227,7 +204,7 @@ int runActivation(Context& ctx, const char* command, const Args& args, bool deac
   const host::Status st = host::activateProduct(
       hs.id(), hs.companyLink(), parseViewId(kProduct.activationView),
       deactivate ? host::ActivationKind::kDeactivate : host::ActivationKind::kActivate);
-  PrintMessages(command, hs.id());
+  printMessages(command, hs.id(), "");
   if (host::isError(st)) return 1;
   if (deactivate) {
     std::printf("company %s is deactivated\n", org.c_str());

@@ -14,6 +14,13 @@
 //                     ("OP failed (status N)", then each message indented)
 // The words are taken apart into operations by console_ops.h.
 //
+// The end of a browse is no failure: a fetch past the last record prints
+// "fetch: no more records" and the run goes on. An operation's information
+// (the lines of a report such as the integrity check's process) goes to
+// stdout as it is, its warnings to stderr; one that fails after posting
+// such a report prints it too, its failure line giving the report's last
+// line.
+//
 // A run that ends while the detail holds lines its header never saved says
 // so on stderr (the lines are dropped when the views close).
 //
@@ -136,6 +143,13 @@ struct Console {
   // report goes to stdout and the run goes on (0), as "OP failed (status
   // N)" with each message indented on a line of its own.
   int Failed(const std::string& what, host::Status st) {
+    if (!trying) {
+      if (const std::string closing = PrintReport(); !closing.empty()) {
+        std::fprintf(stderr, "klvadmin: view %s: %s failed: %s (status %d)\n", viewId.c_str(),
+                     what.c_str(), closing.c_str(), st);
+        return 1;
+      }
+    }
     std::vector<std::string> messages = hs.errors();
     hs.clearErrors();
     if (trying) {
@@ -157,13 +171,25 @@ struct Console {
                  what.c_str(), why.c_str(), st);
     return 1;
   }
-  // Warnings and informational answers go on; their messages are shown.
-  void Note() {
-    const std::vector<std::string> messages = hs.errors();
-    if (!messages.empty()) std::fflush(stdout);
-    for (const std::string& m : messages)
-      std::fprintf(stderr, "klvadmin: view %s: warning: %s\n", viewId.c_str(), m.c_str());
-    hs.clearErrors();
+  // Warnings and informational answers go on; their messages are shown:
+  // information (a report's lines) on stdout as it is, the others on
+  // stderr, an error marked `errorLabel`.
+  void Note(const char* errorLabel = "warning: ") {
+    printMessages("view " + viewId, hs.id(), errorLabel);
+  }
+  // An operation that failed after posting information (the lines of a
+  // report, such as the integrity check's): its messages are printed as
+  // Note prints them, and the last line of information, which closes the
+  // report, is answered to say why the operation failed. "" (nothing
+  // printed) when it posted none.
+  std::string PrintReport() {
+    std::string closing;
+    for (const host::Message& m : host::msgAll(hs.id()))
+      if (m.severity == 1 && m.text.find_first_not_of(" \n") != std::string::npos) closing = m.text;
+    if (closing.empty()) return closing;
+    while (!closing.empty() && closing.back() == '\n') closing.pop_back();
+    Note("");
+    return closing;
   }
   // A message on stdout, every line of it indented by two blanks.
   static void PrintIndented(const std::string& text) {
@@ -410,6 +436,12 @@ int Console::Run(const Op& op) {
     };
     for (const auto& [opName, call] : kPlain)
       if (name == opName) st = (v.*call)();
+  }
+  // The end of a browse is no failure: the record stays as it was.
+  if (name == "fetch" && EndOfBrowse(st)) {
+    hs.clearErrors();
+    std::printf("%s: no more records\n", what.c_str());
+    return 0;
   }
   if (host::isError(st)) return Failed(what, st);
   Note();

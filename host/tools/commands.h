@@ -143,6 +143,15 @@ bool secretValue(const std::string& name, std::string* value, std::string* why);
 // `what` when there are none. Clears the messages and returns 1.
 int fail(const Context& ctx, const char* command, const std::string& what);
 
+// Prints the messages posted on session `s` in order and takes them off
+// the stack, each as one line (line ends inside it become blanks, Latin-1
+// texts UTF-8): information on stdout as it is, a warning on stderr as
+// "klvadmin: WHERE: warning: TEXT", an error as "klvadmin: WHERE:
+// ERRORLABEL TEXT" (`errorLabel` "" or "warning: "). Standard output is
+// flushed before each line on stderr, so that joined streams keep the
+// order.
+void printMessages(const std::string& where, host::SessionId s, const char* errorLabel);
+
 // Prints `text` as words filled to 80 columns, each line after `indent`.
 void Wrap(FILE* out, const std::string& text, size_t indent);
 

@@ -11,6 +11,7 @@
 #include "host/message.h"
 #include "host/roto.h"
 #include "host/runtime.h"
+#include "host/value_text.h"
 
 namespace klvadmin {
 
@@ -22,6 +23,26 @@ int fail(const Context& ctx, const char* command, const std::string& what) {
   if (messages.empty()) std::fprintf(stderr, "klvadmin: %s: %s\n", command, what.c_str());
   host::msgClear(ctx.session);
   return 1;
+}
+
+void printMessages(const std::string& where, host::SessionId s, const char* errorLabel) {
+  const std::vector<host::Message> messages = host::msgAll(s);
+  for (const host::Message& m : messages) {
+    std::string line = host::utf8Valid(m.text) ? m.text : host::latin1ToUtf8(m.text);
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    for (char& c : line)
+      if (c == '\n') c = ' ';
+    if (m.severity >= 2) {
+      // Standard output first, so that joined streams keep the order.
+      std::fflush(stdout);
+      std::fprintf(stderr, "klvadmin: %s: %s%s\n", where.c_str(),
+                   m.severity == 2 ? "warning: " : errorLabel, line.c_str());
+    } else {
+      std::printf("%s\n", line.c_str());
+    }
+  }
+  std::fflush(stdout);
+  host::msgClear(s);
 }
 
 void Wrap(FILE* out, const std::string& text, size_t indent) {

@@ -31,7 +31,9 @@ constexpr OpDef kOps[] = {
     {"update", ArgKind::kNone, "", "write the changed record back"},
     {"delete", ArgKind::kNone, "", "delete the record"},
     {"browse", ArgKind::kFilter, "FILTER", "start a browse (fetch then walks it)"},
-    {"fetch", ArgKind::kNone, "", "the next record of the browse"},
+    {"fetch", ArgKind::kNone, "",
+     "the next record of the browse (refused before any browse; past the last record it says "
+     "\"no more records\" and the run goes on)"},
     {"list", ArgKind::kList, "FILTER [F...]",
      "browse and fetch all: a header line, then one tab-separated line per record (all "
      "fields when none are named)"},

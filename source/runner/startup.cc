@@ -173,6 +173,37 @@ Failure verifyRecord(RunState& run, const std::string& view) {
   return f.refused ? Fail(kExitFailure, f.line) : Failure{};
 }
 
+namespace {
+
+// The company's one record of each: the initialisation gives its key,
+// but for the company profile, whose key is the company's ID.
+Failure ReadCompanyRecords(RunState& run) {
+  for (const char* id : {"QX0001", "CS0001", "GL0005"}) {
+    host::HostView* v = run.views[id];
+    const bool profile = std::string(id) == "CS0001";
+    host::Status st = v->init();
+    if (!host::isError(st) && profile) st = v->put("ORGID", run.session.companyId());
+    if (!host::isError(st)) st = v->read();
+    // The options are written by the activation: gone, they are named with
+    // that remedy, in the line klvadmin check names them with.
+    if (st == host::DB_NOT_FOUND && std::string(id) == "QX0001") {
+      run.session.clearErrors();
+      return Fail(kExitFailure,
+                  host::missingActivationRecordLine(run.session.companyId(), id,
+                                                    host::recordKeyText(v->rvh(), v->handle())));
+    }
+    if (host::isError(st)) {
+      std::string why = collectedErrors(run);
+      return Fail(kExitFailure, "View " + std::string(id) + ": the record of company " +
+                                    run.session.companyId() + " cannot be read" +
+                                    (why.empty() ? "" : ": " + why));
+    }
+  }
+  return Failure{};
+}
+
+}  // namespace
+
 Failure openViews(RunState& run) {
   for (const ViewRow& row : kViews) {
     std::unique_ptr<host::HostView> v;
@@ -197,20 +228,7 @@ Failure openViews(RunState& run) {
     }
     run.views.open[row.id] = std::move(v);
   }
-  // The company's one record of each: the initialisation gives its key,
-  // but for the company profile, whose key is the company's ID.
-  for (const char* id : {"QX0001", "CS0001", "GL0005"}) {
-    host::HostView* v = run.views[id];
-    const bool profile = std::string(id) == "CS0001";
-    if (host::isError(v->init()) ||
-        (profile && host::isError(v->put("ORGID", run.session.companyId()))) ||
-        host::isError(v->read())) {
-      std::string why = collectedErrors(run);
-      return Fail(kExitFailure, "View " + std::string(id) + ": the record of company " +
-                                    run.session.companyId() + " cannot be read" +
-                                    (why.empty() ? "" : ": " + why));
-    }
-  }
+  if (Failure f = ReadCompanyRecords(run); f.failed()) return f;
   Failure f = readRecord(run, "AS0003", "USERID", run.session.userId());
   if (f.failed()) return f;
   const std::pair<const char*, const char*> kPairs[] = {

@@ -332,11 +332,11 @@ class FilterRules(installation.Copies, installation.Scratch, unittest.TestCase):
             self.assertEqual(out, ["\t".join(keys)] + ["\t".join(k) for k in shown_keys])
             fetches = ["fetch", "get", *keys] * len(want)
             code, out, err = self.klvadmin(pristine, tmp, "view", "SAMINC", view, *scope,
-                                           "browse", filter_text, *fetches, "try", "fetch")
+                                           "browse", filter_text, *fetches, "fetch")
             self.assertEqual((code, err), (0, []))
             self.assertEqual(out, ["%s=%s" % (name, part) for k in shown_keys
                                    for name, part in zip(keys, k)]
-                             + ["fetch failed (status 1021)", "  refused by the view"])
+                             + ["fetch: no more records"])
             data, tmp2 = self.copy()
             before = rows(data, table, ", ".join(keys))
             code, out, err = self.klvadmin(data, tmp2, "view", "SAMINC", view, *scope,

@@ -91,6 +91,21 @@ std::string missingRowLine(const std::string& org, const std::string& viewId,
                            const std::string& key, const std::string& table);
 bool namesMissingRow(const std::string& line);
 
+// The values of key 0's fields of the record view `view` holds, blank-
+// separated as the lines above name a record ("CYPYV A"); "(key unknown)"
+// when the view does not say its key.
+std::string recordKeyText(RvHandle rvh, ViewHandle view);
+
+// The line of a company's record that activation writes and that is gone
+// (deleted through its view or behind its back), keyed `key` (its key 0's
+// values) of view `viewId` in company `org`, with the remedy:
+//   "Company SAMINC, view QX0001, record QX01: the record does not exist
+//    (klvadmin activate SAMINC writes it again)"
+// The run that needs the record stops in it and the integrity check names
+// it in it.
+std::string missingActivationRecordLine(const std::string& org, const std::string& viewId,
+                                        const std::string& key);
+
 // Takes every message from index `keep` on off the stack of session `s`
 // and answers the error texts among them, joined by blanks (a text
 // repeated is kept once); the messages before `keep` stay.

@@ -116,6 +116,15 @@ Status userCheck(LinkId system, const std::string& user, const std::string& pass
 // True when the user exists (for the admin commands).
 bool userExists(LinkId system, const std::string& user);
 
+// Removes what the store keeps of `user` besides its user record (ASUSERS):
+// its password hash (ASAUTH) and its grants, the memberships of the
+// companies' groups (ASSECUSR), in one transaction, which nests in the
+// caller's (the user view AS0003 calls it for each user it deletes, inside
+// the delete's transaction, so that the user's record, password and
+// grants go together or not at all). Nothing held is no error. 0; table
+// statuses (with a message).
+Status userForget(LinkId system, const std::string& user);
+
 // --- the administrator's rights ----------------------------------------------------
 //
 // A user holds the administrator's rights when its ASAUTH row says ADMIN 1

@@ -5,6 +5,11 @@
 // delete of all or of a filter's records) that would remove the last user
 // who holds the administrator's rights is vetoed with one message saying
 // why (host/users.h), and nothing is deleted.
+//
+// A user deleted takes its password hash and its grants with it
+// (host/users.h userForget), in the delete's transaction: a user added
+// again under the same ID starts without them, whether through klvadmin
+// user add or by inserting its record here.
 #include <string>
 
 #include "host/message.h"
@@ -18,7 +23,10 @@ namespace {
 constexpr int32_t kUserIdField = 1;
 constexpr int kSeverityError = 3;
 
-host::Status KeepLastAdministrator(tmpl::ViewInstance* v) {
+// Before each user's record is deleted, inside the delete's transaction:
+// the veto of the last administrator, then the user's password hash and
+// grants removed.
+host::Status DeleteUser(tmpl::ViewInstance* v) {
   const size_t size = tmpl::FieldDef(*v->desc, kUserIdField).wLength;
   std::string user(reinterpret_cast<const char*>(tmpl::FieldData(v, kUserIdField, v->images)),
                    size);
@@ -26,10 +34,12 @@ host::Status KeepLastAdministrator(tmpl::ViewInstance* v) {
   bool last = false;
   const host::Status st = host::userIsLastAdmin(v->wLinkNo, user, &last);
   if (st != 0) return st;
-  if (!last) return host::VIEW_OK;
-  host::msgPostText(v->hpib, kSeverityError,
-                    host::lastAdminRefusal("User " + user + " cannot be deleted", user) + ".");
-  return host::VIEW_REFUSED;
+  if (last) {
+    host::msgPostText(v->hpib, kSeverityError,
+                      host::lastAdminRefusal("User " + user + " cannot be deleted", user) + ".");
+    return host::VIEW_REFUSED;
+  }
+  return host::userForget(v->wLinkNo, user);
 }
 
 const tmpl::ViewDescriptor& View() {
@@ -42,7 +52,7 @@ const tmpl::ViewDescriptor& View() {
                                                    .verifyEtc = tmpl::NoHook,
                                                    .afterOpen = tmpl::NoHook,
                                                    .afterCreate = tmpl::NoHook,
-                                                   .beforeDelete = KeepLastAdministrator}});
+                                                   .beforeDelete = DeleteUser}});
   return view.descriptor();
 }
 

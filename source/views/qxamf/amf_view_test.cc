@@ -60,6 +60,7 @@ TEST_F(AmfViewTest, ShowsTheBaseFieldsFollowedByGrpcat) {
 TEST_F(AmfViewTest, BaseFieldsAreTheAccountsOwn) {
   const std::string first = SqlOne("SELECT ACCTID FROM GLAMF ORDER BY ACCTID LIMIT 1");
   View v = Open();
+  ASSERT_EQ(host::viewBrowse(v.rvh, v.view, "", true), 0);
   ASSERT_EQ(host::viewFetch(v.rvh, v.view), 0);
   EXPECT_EQ(GetText(v, kAcctIdField, kAcctIdSize), first);
   EXPECT_EQ(GetText(v, kAcctDescField, 60),
@@ -165,6 +166,7 @@ TEST_F(AmfViewTest, OpenedUnderItsOwnIdTheBaseIsTheAccountView) {
   uint16_t count = 0;
   ASSERT_EQ(host::viewFieldCount(v.rvh, v.view, &count), 0);
   EXPECT_EQ(count, kBaseFieldCount + 1);
+  ASSERT_EQ(host::viewBrowse(v.rvh, v.view, "", true), 0);
   ASSERT_EQ(host::viewFetch(v.rvh, v.view), 0);
   EXPECT_EQ(GetText(v, kAcctIdField, kAcctIdSize),
             SqlOne("SELECT ACCTID FROM GLAMF ORDER BY ACCTID LIMIT 1"));

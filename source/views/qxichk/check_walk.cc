@@ -12,6 +12,7 @@
 #include "host/longop.h"
 #include "host/message.h"
 #include "host/meter.h"
+#include "host/stored_record.h"
 #include "template/messages.h"
 
 namespace qxichk {
@@ -250,6 +251,14 @@ host::Status CheckSingleRecordView(const Verifier& w, host::RvHandle rvh, host::
   if (host::isError(s)) return s;
   const Mark m = MarkNow(w.session);
   s = host::viewRead(rvh, view);
+  if (s == host::DB_NOT_FOUND) {
+    // The company's one record is gone: named, with the remedy, in the
+    // line a run stops with.
+    host::msgPostText(
+        w.session, kSeverityError,
+        host::missingActivationRecordLine(w.orgId, w.viewId, host::recordKeyText(rvh, view)));
+    return host::VIEW_OK;
+  }
   std::string last;
   if (host::isError(s)) return NameUnreadable(w, m, &last) ? host::VIEW_OK : s;
   SettleRead(w, m);

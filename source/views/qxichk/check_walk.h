@@ -13,7 +13,9 @@
 // clean.
 //
 // Shapes of a step:
-//   single   initialise, read (the options record), verify
+//   single   initialise, read (the options record), verify; a record that
+//            does not exist is named (host/stored_record.h
+//            missingActivationRecordLine)
 //   flat     clear, browse all ascending, fetch and verify each
 //   header   compose header and detail both ways, browse the headers, verify
 //            each, browse its details, verify each

@@ -274,9 +274,9 @@ TEST_F(CheckWalkTest, DamagedReportGroupIsCountedUnderItsStep) {
   EXPECT_EQ(host::longOpDepth(session_), 0);
 }
 
-// Without the options record the check ends at its first step with the
-// read's status, after that step's heading and summary.
-TEST_F(CheckWalkTest, MissingOptionsRecordEndsTheCheckAtTheFirstStep) {
+// Without the options record the check names it, with the remedy, as the
+// one finding of its first step, and runs to its end.
+TEST_F(CheckWalkTest, MissingOptionsRecordIsNamedAndTheCheckRunsToItsEnd) {
   host::RvHandle rvh = 0;
   host::ViewHandle view = 0;
   ASSERT_EQ(host::viewOpenById(session_, host::viewIdFromText("QX0001"), links_[2], 0, nullptr, 0,
@@ -287,10 +287,14 @@ TEST_F(CheckWalkTest, MissingOptionsRecordEndsTheCheckAtTheFirstStep) {
   ASSERT_EQ(host::viewDelete(rvh, view), 0);
   TakeMessages();
   const Outcome o = Check(2);
-  EXPECT_TRUE(host::isError(o.status)) << o.status;
-  EXPECT_NE(o.status, kCheckFoundErrors);
-  EXPECT_EQ(o.headings, std::vector<std::string>{"Options\n"});
-  EXPECT_EQ(o.counts.size(), 1u);
+  EXPECT_EQ(o.status, kCheckFoundErrors);
+  EXPECT_EQ(o.headings.size(), static_cast<size_t>(kStepCount));
+  EXPECT_EQ(o.errors, std::vector<std::string>{
+                          "Company SAMEUR, view QX0001, record QX01: the record does not exist "
+                          "(klvadmin activate SAMEUR writes it again)"});
+  for (const auto& [label, count] : o.counts) EXPECT_EQ(count, label == "Options\n" ? 1 : 0);
+  EXPECT_EQ(o.errorCount, 1u);
+  EXPECT_EQ(o.closing, "Integrity check: 1 Error(s) found");
   EXPECT_EQ(host::longOpDepth(session_), 0);
   // Put it back for the other tests of the company.
   ASSERT_EQ(host::viewInit(rvh, view), 0);

@@ -25,8 +25,6 @@ namespace {
 constexpr int32_t kRequestTableCount = 5;  // identifyEntry: number of stored tables
 constexpr int32_t kRequestTableNames = 6;  // identifyEntry: their names, 8 characters each
 constexpr size_t kTableNameChars = 8;
-constexpr int32_t kPseudoInstanceWord = 999999997;
-constexpr int16_t kOptionsInstanceWord = 5;
 
 host::Status Report(const ActivationRun& run, host::Status s) {
   return tmpl::dbError(*run.desc, run.link, run.session, s);
@@ -177,31 +175,6 @@ host::Status SyncAccountExtension(ActivationRun& run) {
   if (s != host::VIEW_OK) return Report(run, s);
   return host::VIEW_OK;
 }
-
-namespace {
-
-// The options record "QX01": made by the options view's own defaults when
-// it does not exist; an existing record is left as it is.
-host::Status EnsureOptions(ActivationRun& run) {
-  constexpr int kEntryOptions = 0;
-  host::RvHandle rvh = 0;
-  host::ViewHandle view = 0;
-  host::Status s = run.views->Open(kEntryOptions, &rvh, &view);
-  if (host::isError(s)) return s;
-  s = host::viewInit(rvh, view);
-  if (!host::isError(s)) {
-    const int16_t word = kOptionsInstanceWord;
-    s = host::mergeStatus(s,
-                          host::viewPut(rvh, view, kPseudoInstanceWord, &word, sizeof word, false));
-  }
-  int32_t exists = 0;
-  if (!host::isError(s)) s = host::mergeStatus(s, host::viewExists(rvh, view, &exists));
-  if (!host::isError(s) && exists == 0) s = host::mergeStatus(s, host::viewInsert(rvh, view));
-  run.views->Close(kEntryOptions);
-  return s;
-}
-
-}  // namespace
 
 host::Status NewActivation(ActivationRun& run) {
   // All of it in one transaction of the link: an activation stopped

@@ -96,6 +96,15 @@ host::Status DropViewTables(ActivationRun& run, int e);
 // least one does. A failing probe is reported and answered.
 host::Status ProbeViewTables(ActivationRun& run, int e, bool* all, bool* any);
 
+// The options record "QX01" (entry 0, QX0001), as activation writes it
+// (options_mend.cc): inserted with the options view's own defaults when it
+// does not exist, which a new activation does and activating an active
+// company again does too, putting back options that were deleted (the
+// remedy the run and the integrity check name for them,
+// host/stored_record.h missingActivationRecordLine); an existing record is
+// not touched. The view reports its own failure; its status is answered.
+host::Status EnsureOptions(ActivationRun& run);
+
 // QXAMF in step with the accounts: the account view's tables made when
 // missing (its create fills them), then the missing rows added, orphans
 // removed and categories set in one transaction of the link. A failure is

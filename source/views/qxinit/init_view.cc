@@ -232,8 +232,10 @@ host::Status initProcess(tmpl::ViewInstance* v) {
       s = active ? RunUpgrade(run, version, level) : NewActivation(run);
       // Activating an active company again also puts right what an
       // activation before the company's records were put left behind: the
-      // specifications' currency, the accounts' categories.
-      for (auto mend : {MendBalanceSheetMargins, MendSpecificationCurrencies, SyncAccountExtension})
+      // specifications' currency, the accounts' categories; and puts back
+      // the options record, should it be gone.
+      for (auto mend : {EnsureOptions, MendBalanceSheetMargins, MendSpecificationCurrencies,
+                        SyncAccountExtension})
         if (active && !host::isError(s)) s = host::mergeStatus(s, mend(run));
       if (!host::isError(s)) s = host::mergeStatus(s, WriteAppRecords(run));
       if (!host::isError(s) && run.progress != nullptr) run.progress->Step(kProgressSteps);

@@ -49,6 +49,10 @@ struct BrowseState {
   browse::TableFilter table;  // the browse filter for the first stored table
   bool evaluate = false;      // the filter was reduced: test every record
   host::Status failed = 0;    // the last browse's filter did not compile (mapped status)
+  // A client asked for a browse (operation 18, or a filter selection): the
+  // unfiltered browse the open starts with does not count, so a fetch
+  // before any browse is refused (view_browse.h NoBrowseGiven).
+  bool asked = false;
   // Read-ahead block.
   uint16_t blockCount = 0;  // records in the block
   uint16_t blockNext = 0;   // next record to hand out

@@ -214,8 +214,9 @@ struct ViewHooks {
   // fetched (before the browse filter tests it) or initialised; nullptr:
   // none. Last, with a default, so existing definitions need not list it.
   ViewHook calcFields = nullptr;
-  // Runs before a record is deleted; an error vetoes the delete. nullptr:
-  // none.
+  // Runs before a record is deleted, inside the delete's transaction (of
+  // each record of a delete all or filter delete too); an error vetoes the
+  // delete, and what it wrote is rolled back with it. nullptr: none.
   ViewHook beforeDelete = nullptr;
   // Runs before a get of a view field (a view that fills fields on demand);
   // an error ends the get. nullptr: none.

@@ -121,11 +121,27 @@ TEST_F(DetailTest, DuplicateLineIsRefusedQuietlyAndPseudoFieldCountsEveryPending
   Close(v);
 }
 
-TEST_F(DetailTest, FetchWithoutBrowseWalksTheHeadersLinesAscending) {
+TEST_F(DetailTest, FetchWithoutBrowseIsRefusedAndABrowseWalksTheHeadersLinesAscending) {
   StoreDirect("H1", 2000);
   StoreDirect("H2", 1000);
   ViewInstance* v = Open();
   ASSERT_EQ(InsertLine(v, "H1", 1000), 0);
+  // No browse says which lines to walk: every fetch is refused, the line
+  // just inserted stays the record.
+  for (int32_t op : {host::OP_FETCH, host::OP_FETCH_LOCK, host::OP_FILTER_FETCH}) {
+    host::msgClear(session_);
+    EXPECT_EQ(Op(op, v), host::VIEW_REFUSED) << op;
+    const std::vector<host::Message> messages = host::msgAll(session_);
+    ASSERT_EQ(messages.size(), 1u) << op;
+    EXPECT_EQ(messages[0].number, kMsgNoBrowse);
+    EXPECT_EQ(GetInt(v, qxtdtl::kSeqno), 1000);
+  }
+  host::msgClear(session_);
+  host::RotoRequest b{};
+  b.op = host::OP_BROWSE;
+  b.lpv = v;
+  b.wParam = 1;
+  ASSERT_EQ(Roto(&b), 0);
   ASSERT_EQ(Op(host::OP_FETCH, v), 0);
   EXPECT_EQ(GetInt(v, qxtdtl::kSeqno), 1000);
   ASSERT_EQ(Op(host::OP_FETCH, v), 0);

@@ -231,12 +231,11 @@ host::Status DtlWrite(const ViewDescriptor& d, ViewInstance* v, host::RotoReques
 
 // Fetch, fetch-lock and filter fetch: the next line of the current header
 // that passes the browse filter, in the browse's direction (no browse yet:
-// every line, ascending; a browse whose filter did not compile: its status
-// again). A filter fetch passes over the line the record stood on. Without
-// the line cache the template's fetch walks the table pinned to the header
-// key; a line of another header met after the header's own ends the walk.
-// A line delivered is left as a read leaves it; VIEW_END at the end (the
-// image as it was); a list or filter error posted and mapped.
+// refused, view_browse.h RefuseFetchWithoutBrowse; a browse whose filter
+// did not compile: its status again). A filter fetch passes over the line the record stood on.
+// Without the line cache the template's fetch walks the table pinned to the header key; a line of
+// another header met after the header's own ends the walk. A line delivered is left as a read
+// leaves it; VIEW_END at the end (the image as it was); a list or filter error posted and mapped.
 host::Status DtlFetch(const ViewDescriptor& d, ViewInstance* v, host::RotoRequest* r, int32_t size);
 
 // Browse (18: OpBrowse) and filter select (-10052: filter-select mode

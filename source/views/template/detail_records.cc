@@ -94,8 +94,12 @@ host::Status CacheWrite(ViewInstance* v, DetailState* st, int32_t op) {
     w = host::rvlInsert(st->innerList, line.data(), size);
   } else if (op == host::OP_UPDATE) w = host::rvlUpdate(st->innerList, v->images[0], size);
   else w = host::rvlDelete(st->innerList, v->images[0], size);
-  // A duplicate key is the caller's to handle: no message.
-  if (w == host::DB_KEY_EXISTS && op == host::OP_INSERT) return mapDatabaseError(v->wLinkNo, w);
+  // A duplicate key, and a line to update or delete that does not exist,
+  // are the caller's to handle, as the table layer answers them: no
+  // message.
+  if ((w == host::DB_KEY_EXISTS && op == host::OP_INSERT) ||
+      (w == host::DB_NOT_FOUND && op != host::OP_INSERT))
+    return mapDatabaseError(v->wLinkNo, w);
   if (w != host::VIEW_OK) return mapDatabaseError(v->wLinkNo, LineCacheError(v, st->innerList, w));
   if (op == host::OP_DELETE) {
     s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETED, op, 0));
@@ -187,13 +191,9 @@ host::Status FetchLines(ViewInstance* v, int32_t op, bool skipCurrent) {
   host::Status s = CheckRights(v, op);
   if (s != host::VIEW_OK) return s;
   // A browse whose filter did not compile answers its status again; no
-  // browse at all walks every line ascending.
+  // browse at all is refused, as the table layer refuses it.
   if (st->browseFailed != 0) return st->browseFailed;
-  if (!st->browsed) {
-    s = BrowseBody(v, nullptr, true);
-    if (host::isError(s)) return s;
-    st->browsed = true;
-  }
+  if (!st->browsed) return RefuseFetchWithoutBrowse(v, op);
   if (!v->fetchPositioned || v->firstFetch) {
     s = StartWalk(v, st);
     if (host::isError(s)) return s;

@@ -457,6 +457,8 @@ host::Status Matches(ViewInstance* v, const host::Filter* f) {
 host::Status FetchNext(ViewInstance* v, int32_t op, int32_t flags) {
   ExtensionState* st = State(v);
   if (st->failed != 0) return st->failed;
+  // No browse says which records to walk, here as in the template.
+  if (!st->browsing) return RefuseFetchWithoutBrowse(v, op);
   if (st->rebrowse) {
     // The browse starts over, and with it the range.
     st->ranged = false;

@@ -47,7 +47,8 @@ host::Status BaseBrowse(ViewInstance* v);
 // Ops 18 (browse) and -10052 (filter select).
 host::Status ExtBrowse(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t);
 host::Status ExtFilterSelect(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t);
-// Ops 19, 33 and -10051: the next record that matches the whole filter.
+// Ops 19, 33 and -10051: the next record that matches the whole filter;
+// refused before any browse (view_browse.h RefuseFetchWithoutBrowse).
 host::Status ExtFetch(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t);
 // Op -10053.
 host::Status ExtFilterCount(const ViewDescriptor&, ViewInstance* v, host::RotoRequest* r, int32_t);

@@ -380,6 +380,7 @@ TEST_F(HeaderTest, LineDeletedByAnotherLinkAfterTheHeaderCommittedStaysDeleted) 
 
   // The detail's next operation, then a write of the header that posts
   // whatever the detail holds pending.
+  ASSERT_EQ(host::viewBrowse(dRvh_, d_, "", true), 0);
   EXPECT_EQ(host::viewFetch(dRvh_, d_), 0);
   EXPECT_EQ(Dirty(), 0);
   ASSERT_EQ(PutText(hRvh_, h_, qxthdr::kDescr, "changed"), 0);
@@ -394,6 +395,7 @@ TEST_F(HeaderTest, UnchangedLineUpdateLeavesNothingPendingAfterTheCommit) {
   OpenPair();
   InsertSet("A", 1, 2);
   ASSERT_EQ(ReadHeader("A"), 0);
+  ASSERT_EQ(host::viewBrowse(dRvh_, d_, "", true), 0);
   ASSERT_EQ(host::viewFetch(dRvh_, d_), 0);
   ASSERT_EQ(host::viewUpdate(dRvh_, d_), 0);
   EXPECT_EQ(Dirty(), 1);

@@ -138,6 +138,11 @@ void ErrorRights(ViewInstance* v, int32_t opText) {
   PostTemplateMessage(v->hpib, kMsgRights, ViewName(*v->desc), TextArg::Number(opText));
 }
 
+void ErrorNoBrowse(ViewInstance* v, int32_t op) {
+  PostTemplateMessage(v->hpib, kMsgNoBrowse, ViewName(*v->desc),
+                      TextArg::Number(op == host::OP_FILTER_FETCH ? kTextFilterFetch : OpText(op)));
+}
+
 void ErrorCannotLoad(ViewInstance* v, const char* viewId) {
   PostTemplateMessage(v->hpib, kMsgCannotLoad, ViewName(*v->desc), TextArg::Text(viewId));
 }

@@ -16,7 +16,7 @@
 //   32705 field not editable             32717 header filter delete out of order
 //   32706 value not in the list          32718 entity tag size
 //   32707 value does not fit the mask
-//   32708 no right for the operation
+//   32708 no right for the operation    32780 fetch without a browse
 //   32714 value not in the list, with the list's values and their meanings
 #ifndef TEMPLATE_MESSAGES_H
 #define TEMPLATE_MESSAGES_H
@@ -56,6 +56,7 @@ inline constexpr int32_t kMsgComposition = 32715;
 inline constexpr int32_t kMsgBadDate = 32716;
 inline constexpr int32_t kMsgFilterDeleteOrder = 32717;
 inline constexpr int32_t kMsgEtagSize = 32718;
+inline constexpr int32_t kMsgNoBrowse = 32780;
 
 // Texts naming operations: 32720 + op for ops 0..35, 32774 for -10251,
 // 32719 for any other op; 22719 names a subscription.
@@ -121,6 +122,9 @@ void ErrorNotInList(ViewInstance* v, int32_t field, const EditRecord* list);
 std::string ListValuesText(host::SessionId s, const EditRecord& list, const host::FieldEntry& f);
 void ErrorBadMask(ViewInstance* v, int32_t field);
 void ErrorRights(ViewInstance* v, int32_t opText);
+// A fetch (operation `op`: 19, 33 or -10051) that no browse came before:
+// 32780 naming the operation.
+void ErrorNoBrowse(ViewInstance* v, int32_t op);
 void ErrorCannotLoad(ViewInstance* v, const char* viewId);
 void ErrorOperation(ViewInstance* v, int32_t op);
 void ErrorComposition(ViewInstance* v, const TextArg& what, const TextArg& other);

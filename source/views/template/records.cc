@@ -268,15 +268,16 @@ host::Status genDelete(ViewInstance* v) { return DeleteWith(v, DeleteBody); }
 host::Status DeleteWith(ViewInstance* v, host::Status (*body)(ViewInstance* v)) {
   host::Status s = CheckRights(v, host::OP_DELETE);
   if (s != host::VIEW_OK) return s;
-  if (v->desc->hooks.beforeDelete != nullptr) {
-    s = mapViewError(host::OP_DELETE, v->desc->hooks.beforeDelete(v));
-    if (host::isError(s)) return s;
-  }
   host::Status t = fileBegin(v);
   if (t != host::VIEW_OK) return MapDb(v, t);
+  // The before-delete hook runs inside the delete's transaction, as it does
+  // for each record of a delete all or filter delete: what it writes goes
+  // with the record, and its veto or a later failure rolls it back.
+  if (v->desc->hooks.beforeDelete != nullptr)
+    s = mapViewError(host::OP_DELETE, v->desc->hooks.beforeDelete(v));
   // A record another writer changed since it was read is not deleted: the
   // change would be lost without a word.
-  s = host::mergeStatus(s, CheckEntityTag(v, host::OP_DELETE));
+  if (!host::isError(s)) s = host::mergeStatus(s, CheckEntityTag(v, host::OP_DELETE));
   if (!host::isError(s))
     s = host::mergeStatus(s, NotifyFire(v, host::RECORD_DELETING, host::OP_DELETE, 0));
   if (!host::isError(s)) s = host::mergeStatus(s, body(v));

@@ -81,15 +81,16 @@ host::Status genUpdate(ViewInstance* v);
 // (stamps.h), even when no field changed; then genUpdate.
 host::Status xxxUpdate(ViewInstance* v);
 
-// Operation 17: the view's before-delete hook (an error vetoes), then in
-// one transaction the entity-tag check as above, RECORD_DELETING (an error
-// from a subscriber stops the delete), the delete of the record with the
-// image's key, RECORD_DELETED. Success: located 0, verified 0, changes
+// Operation 17: in one transaction the view's before-delete hook (an
+// error vetoes; what it writes goes with the record), the entity-tag check
+// as above, RECORD_DELETING (an error from a subscriber stops the delete),
+// the delete of the record with the image's key, RECORD_DELETED; any
+// error rolls it all back. Success: located 0, verified 0, changes
 // cleared.
 host::Status genDelete(ViewInstance* v);
 
 // The delete of operation 17 with `body` in place of the record delete
-// (DeleteBody): rights, the before-delete hook, and in one transaction the
+// (DeleteBody): rights, and in one transaction the before-delete hook, the
 // entity-tag check, RECORD_DELETING, body, RECORD_DELETED. Layers that
 // delete more than the record (a header and its lines) pass their own
 // body, which a stale record never reaches.

@@ -150,6 +150,7 @@ host::Status genBrowse(ViewInstance* v, const char* text, bool ascending) {
   host::Status s = NotifyFire(v, host::INSTANCE_FILTER, info, reinterpret_cast<intptr_t>(text));
   if (host::isError(s)) return s;
   s = host::mergeStatus(s, BrowseBody(v, text, ascending));
+  if (BrowseState* st = browse::State(v)) st->asked = true;
   if (op == host::OP_BROWSE || op == 0) v->filterSelectMode = false;
   return s;
 }
@@ -169,9 +170,21 @@ host::Status FetchBody(ViewInstance* v, int32_t flags) {
   return browse::FetchBodyGen(v, flags, plan, v->ascending != 0);
 }
 
+bool NoBrowseGiven(ViewInstance* v) {
+  const BrowseState* st = v->browseState;
+  return st == nullptr || !st->asked;
+}
+
+host::Status RefuseFetchWithoutBrowse(ViewInstance* v, int32_t op) {
+  ErrorNoBrowse(v, op);
+  return host::VIEW_REFUSED;
+}
+
 host::Status genFetch(ViewInstance* v, bool lock) {
-  const host::Status r = CheckRights(v, lock ? host::OP_FETCH_LOCK : host::OP_FETCH);
+  const int32_t op = lock ? host::OP_FETCH_LOCK : host::OP_FETCH;
+  const host::Status r = CheckRights(v, op);
   if (r != host::VIEW_OK) return r;
+  if (NoBrowseGiven(v)) return RefuseFetchWithoutBrowse(v, op);
   int32_t flags = v->filterSelectMode ? kFetchFilterSelect : 0;
   if (lock) flags |= kFetchLock;
   return FetchBody(v, flags);
@@ -189,6 +202,7 @@ host::Status genFilterSelect(ViewInstance* v, int32_t k, const char* text, int32
 host::Status genFilterFetch(ViewInstance* v, int32_t flags) {
   const host::Status r = CheckRights(v, host::OP_FILTER_FETCH);
   if (r != host::VIEW_OK) return r;
+  if (NoBrowseGiven(v)) return RefuseFetchWithoutBrowse(v, host::OP_FILTER_FETCH);
   int32_t f = kFetchSkipCurrent | (flags & kFetchLock);
   if (v->filterSelectMode) f |= kFetchFilterSelect;
   return FetchBody(v, f);

@@ -117,8 +117,10 @@ host::Status OrderBody(ViewInstance* v, int32_t first, int32_t k);
 
 // Operation 18: INSTANCE_FILTER (info: bit 0 ascending, bit 1 unless a
 // filter selection is in progress; extra: the text), whose error ends the
-// browse; then the old filter is released and BrowseBody runs; a plain
-// browse (operation 18, or outside a call) ends filter-select mode.
+// browse; then the old filter is released and BrowseBody runs, and the
+// instance counts as browsed (NoBrowseGiven) whether its filter compiled
+// or not; a plain browse (operation 18, or outside a call) ends
+// filter-select mode.
 host::Status genBrowse(ViewInstance* v, const char* text, bool ascending);
 
 // Compiles `text` as the browse filter and prepares the table text.
@@ -134,9 +136,20 @@ host::Status BrowseBody(ViewInstance* v, const char* text, bool ascending);
 
 // Operations 19 and 33: the read right (else message 32708 with text 32739
 // or 32753, VIEW_NO_RIGHTS), then FetchBody with kFetchFilterSelect in
-// filter-select mode, plus kFetchLock for 33. Without a browse the filter is
-// empty and the walk ascending.
+// filter-select mode, plus kFetchLock for 33. An instance that no browse
+// (or filter selection) came before is refused (RefuseFetchWithoutBrowse):
+// nothing says which records to walk, and a delete after such a fetch
+// would remove a record nobody named.
 host::Status genFetch(ViewInstance* v, bool lock);
+
+// Whether no client ever asked the instance for a browse (operation 18 or
+// a filter selection; genBrowse marks it): the unfiltered browse the open
+// sets up is the walk's starting state, not a browse anyone gave.
+bool NoBrowseGiven(ViewInstance* v);
+
+// The refusal of fetch operation `op` (19, 33 or -10051) on an instance
+// without a browse: message 32780 naming the operation, VIEW_REFUSED.
+host::Status RefuseFetchWithoutBrowse(ViewInstance* v, int32_t op);
 
 // Delivers the next record of the browse that satisfies its filter.
 // Success: the record in the images, calculated fields filled,
@@ -156,9 +169,9 @@ host::Status FetchBody(ViewInstance* v, int32_t flags);
 // then genBrowse(text, flags bit 0); the statuses merged.
 host::Status genFilterSelect(ViewInstance* v, int32_t k, const char* text, int32_t flags);
 
-// Operation -10051: the read right (text 22669), then FetchBody with
-// kFetchSkipCurrent, kFetchFilterSelect in filter-select mode and flags bit
-// 0 as kFetchLock.
+// Operation -10051: the read right (text 22669), the refusal of a fetch
+// without a browse, then FetchBody with kFetchSkipCurrent,
+// kFetchFilterSelect in filter-select mode and flags bit 0 as kFetchLock.
 host::Status genFilterFetch(ViewInstance* v, int32_t flags);
 
 // Operation -10053: counts the records that satisfy `text` (nullptr: the

@@ -64,8 +64,30 @@ TEST_F(BrowseTest, FetchAgreesWithTheFilterEngineInBothDirectionsAndKeys) {
   EXPECT_TRUE(Messages().empty());
 }
 
-TEST_F(BrowseTest, FetchWithoutBrowseWalksEveryRecordAscendingAndCalcFieldsAreFilled) {
+TEST_F(BrowseTest, FetchWithoutBrowseIsRefusedWithTheRecordAsItWas) {
   ViewInstance* v = OpenView();
+  const std::string before = GetText(v, qxtbrw::kCode, 6);
+  // The browse the open starts with is no browse a client gave: no fetch
+  // walks it, and nothing is located that a delete could remove.
+  for (int32_t op : {host::OP_FETCH, host::OP_FETCH_LOCK, host::OP_FILTER_FETCH}) {
+    host::msgClear(session_);
+    EXPECT_EQ(Op(op, v), host::VIEW_REFUSED) << op;
+    const auto messages = Messages();
+    ASSERT_EQ(messages.size(), 1u) << op;
+    EXPECT_EQ(messages[0].number, kMsgNoBrowse);
+    EXPECT_EQ(GetText(v, qxtbrw::kCode, 6), before);
+    EXPECT_EQ(v->located, 0);
+  }
+  // A count or a filter delete's walk is no browse either.
+  host::msgClear(session_);
+  uint32_t count = 0;
+  ASSERT_EQ(genFilterCount(v, "", 0, &count), 0);
+  EXPECT_EQ(Op(host::OP_FETCH, v), host::VIEW_REFUSED);
+}
+
+TEST_F(BrowseTest, EmptyBrowseWalksEveryRecordAscendingAndCalcFieldsAreFilled) {
+  ViewInstance* v = OpenView();
+  ASSERT_EQ(Browse(v, "", true), 0);
   ASSERT_EQ(Op(host::OP_FETCH_LOCK, v), 0);
   EXPECT_EQ(GetText(v, qxtbrw::kCode, 6), "C01");
   ASSERT_EQ(Op(host::OP_FETCH, v), 0);
