@@ -27,7 +27,6 @@
 // Standard output is flushed before anything goes to stderr, so that the
 // two streams stay in order when they are joined.
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <vector>
@@ -254,6 +253,8 @@ struct Console {
                  "they are dropped (insert or update the header to keep them)\n",
                  viewId.c_str(), detailId.c_str());
   }
+  int Create(const Op& op);
+  int Get(host::HostView& v, const Op& op, const std::string& what);
   int List(host::HostView& v, const Op& op);
   int Put(host::HostView& v, const Op& op, const std::string& what);
   int ReadSecrets(const std::vector<Op>& ops);
@@ -361,6 +362,43 @@ int Console::Put(host::HostView& v, const Op& op, const std::string& what) {
   return 0;
 }
 
+// `create`: the tables of the view, or of its detail; tables that exist
+// and a view without tables of its own are said so, and are no failure.
+int Console::Create(const Op& op) {
+  const std::string& id = op.detail ? detailId : viewId;
+  const host::Status st = hs.createTables(id, link);
+  if (st == host::DB_TABLE_EXISTS) {
+    hs.clearErrors();
+    std::printf("the tables of %s exist\n", id.c_str());
+    return 0;
+  }
+  if (st == host::VIEW_NOT_SUPPORTED) {
+    hs.clearErrors();
+    std::printf("%s has no tables of its own\n", id.c_str());
+    return 0;
+  }
+  if (host::isError(st)) return Failed(op.detail ? "detail create" : "create", st);
+  std::printf("created the tables of %s\n", id.c_str());
+  return 0;
+}
+
+// `get F...`: each field as F=VALUE. A secret is never printed: the
+// console tells only whether the caller reads one.
+int Console::Get(host::HostView& v, const Op& op, const std::string& what) {
+  for (const std::string& f : op.args) {
+    std::string value;
+    host::Status st = v.get(f, &value);
+    if (host::isError(st)) return Failed(what + " " + host::shownValue(f), st);
+    bool secret = false;
+    st = SecretField(v, f, &secret);
+    if (host::isError(st)) return Failed(what + " " + host::shownValue(f), st);
+    if (secret) value = Shown(&value);
+    std::printf("%s=%s\n", f.c_str(), value.c_str());
+  }
+  Note();
+  return 0;
+}
+
 int Console::Run(const Op& op) {
   const std::string name = op.def->name;
   host::Status st = 0;
@@ -372,23 +410,7 @@ int Console::Run(const Op& op) {
     st = name == "create" ? FindDetail() : OpenDetail();
     if (host::isError(st)) return Failed("detail", st);
   }
-  const std::string& id = op.detail ? detailId : viewId;
-  if (name == "create") {
-    st = hs.createTables(id, link);
-    if (st == host::DB_TABLE_EXISTS) {
-      hs.clearErrors();
-      std::printf("the tables of %s exist\n", id.c_str());
-      return 0;
-    }
-    if (st == host::VIEW_NOT_SUPPORTED) {
-      hs.clearErrors();
-      std::printf("%s has no tables of its own\n", id.c_str());
-      return 0;
-    }
-    if (host::isError(st)) return Failed(op.detail ? "detail create" : name, st);
-    std::printf("created the tables of %s\n", id.c_str());
-    return 0;
-  }
+  if (name == "create") return Create(op);
   st = Open();
   if (host::isError(st)) return Failed("open", st);
   host::HostView& v = op.detail ? *detail : *view;
@@ -400,18 +422,7 @@ int Console::Run(const Op& op) {
   } else if (name == "filterdelete") {
     st = host::viewFilterDelete(v.rvh(), v.handle(), op.args[0].c_str(), 0);
   } else if (name == "get") {
-    for (const std::string& f : op.args) {
-      std::string value;
-      st = v.get(f, &value);
-      if (host::isError(st)) return Failed(what + " " + host::shownValue(f), st);
-      // A secret is never printed: the console tells only whether the
-      // caller reads one.
-      bool secret = false;
-      st = SecretField(v, f, &secret);
-      if (host::isError(st)) return Failed(what + " " + host::shownValue(f), st);
-      if (secret) value = Shown(&value);
-      std::printf("%s=%s\n", f.c_str(), value.c_str());
-    }
+    return Get(v, op, what);
   } else if (name == "exists") {
     bool found = false;
     st = v.exists(&found);
@@ -479,30 +490,6 @@ int ParseViewArgs(const Args& args, ViewRequest* req) {
   return 0;
 }
 
-// Puts the words of script file `script` before *words: 0, or 1 when the
-// file cannot be read, or the usage error's status naming the line that
-// holds a NUL byte or an unclosed quote.
-int ReadViewScript(const Context& ctx, const std::string& script, Args* words) {
-  std::ifstream in(script);
-  if (!in) return fail(ctx, "view", "cannot read script " + script);
-  Args fromFile;
-  std::string line;
-  int lineNo = 0;
-  while (std::getline(in, line)) {
-    ++lineNo;
-    // A NUL would end the value at the view boundary and drop the rest
-    // of the line unseen.
-    if (line.find('\0') != std::string::npos)
-      return usageError("view",
-                        script + ":" + std::to_string(lineNo) + ": the line holds a NUL byte");
-    if (!splitLine(line, &fromFile)) {
-      return usageError("view", script + ":" + std::to_string(lineNo) + ": unclosed quote");
-    }
-  }
-  words->insert(words->begin(), fromFile.begin(), fromFile.end());
-  return 0;
-}
-
 // Whether view `viewId` keeps its records in the system database: asked
 // for (--system), or the organisation and user views and the currency
 // views (currencies, rate types, currency tables, rates), whichever
@@ -540,7 +527,7 @@ int cmdView(Context& ctx, const Args& args) {
   if (const int rc = ParseViewArgs(args, &req); rc != 0) return rc;
   if (req.org.empty() || req.viewId.empty()) return usageError("view", "ORGID and VIEWID expected");
   if (!req.script.empty()) {
-    if (const int rc = ReadViewScript(ctx, req.script, &req.words); rc != 0) return rc;
+    if (const int rc = readScriptWords(ctx, req.script, &req.words); rc != 0) return rc;
   }
   std::vector<Op> ops;
   std::string why;

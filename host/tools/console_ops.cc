@@ -1,6 +1,7 @@
 // The view console's operations and their parsing (console_ops.h).
 #include "console_ops.h"
 
+#include <fstream>
 #include <utility>
 
 #include "host/host_session.h"
@@ -203,6 +204,27 @@ void printOperations(FILE* out) {
        "and values (\"DELMETHOD = 4\"). --script FILE reads the operations from FILE, "
        "one or more a line, # starting a comment.",
        2);
+}
+
+int readScriptWords(const Context& ctx, const std::string& script, Args* words) {
+  std::ifstream in(script);
+  if (!in) return fail(ctx, "view", "cannot read script " + script);
+  Args fromFile;
+  std::string line;
+  int lineNo = 0;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    // A NUL would end the value at the view boundary and drop the rest
+    // of the line unseen.
+    if (line.find('\0') != std::string::npos)
+      return usageError("view",
+                        script + ":" + std::to_string(lineNo) + ": the line holds a NUL byte");
+    if (!splitLine(line, &fromFile)) {
+      return usageError("view", script + ":" + std::to_string(lineNo) + ": unclosed quote");
+    }
+  }
+  words->insert(words->begin(), fromFile.begin(), fromFile.end());
+  return 0;
 }
 
 }  // namespace klvadmin

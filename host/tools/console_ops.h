@@ -49,6 +49,11 @@ bool splitLine(const std::string& line, Args* out);
 // malformed argument).
 bool parseOps(const Args& words, std::vector<Op>* ops, std::string* why);
 
+// Puts the words of script file `script` before *words: 0, or 1 when the
+// file cannot be read (said on stderr), or the usage error's status naming
+// the line that holds a NUL byte or an unclosed quote.
+int readScriptWords(const Context& ctx, const std::string& script, Args* words);
+
 // Prints every operation with its usage and help, then the prefixes and
 // the form of a filter, as klvadmin view --help shows them.
 void printOperations(FILE* out);
