@@ -126,14 +126,21 @@ struct Console {
   bool trying = false;  // the operation running was given with "try"
   std::string org;      // the company signed on to
   SecretValues secrets;
+  bool onSystem = false;     // the view opened on the system database
+  bool systemAsked = false;  // by --system, for a view of the companies
 
   // A view that cannot open because its tables are missing: says how to
-  // make them (one more message of the failed operation).
+  // make them (one more message of the failed operation), or, for a view
+  // of the companies opened on the system database by --system, that its
+  // records lie in each company.
   void HintCreate(host::Status st, const std::string& id) {
     if (st != host::DB_TABLE_MISSING) return;
+    const std::string where = onSystem ? "the system database" : org;
+    const std::string remedy = systemAsked
+                                   ? "its records lie in each company: leave out --system"
+                                   : "make them with: klvadmin view " + org + " " + id + " create";
     host::msgPostText(hs.id(), 3,
-                      "the tables of " + id + " do not exist in " + org +
-                          "; make them with: klvadmin view " + org + " " + id + " create");
+                      "the tables of " + id + " do not exist in " + where + "; " + remedy);
   }
 
   // Reports a failed operation in one line: what failed, then why (the
@@ -490,15 +497,15 @@ int ParseViewArgs(const Args& args, ViewRequest* req) {
   return 0;
 }
 
-// Whether view `viewId` keeps its records in the system database: asked
-// for (--system), or the organisation and user views and the currency
-// views (currencies, rate types, currency tables, rates), whichever
-// company the console signed on to.
-bool OnSystemLink(const std::string& viewId, bool asked) {
+// Whether view `viewId` keeps its records in the system database: the
+// organisation and user views and the currency views (currencies, rate
+// types, currency tables, rates), whichever company the console signed on
+// to. Any other view opens there only when asked for (--system).
+bool SystemView(const std::string& viewId) {
   for (const char* v : {"CS0003", "CS0004", "CS0005", "CS0006"}) {
     if (viewId == v) return true;
   }
-  return asked || viewId.rfind("AS", 0) == 0;
+  return viewId.rfind("AS", 0) == 0;
 }
 
 // Runs `ops` in order on the console: 0 when each ran (or failed under
@@ -536,9 +543,11 @@ int cmdView(Context& ctx, const Args& args) {
 
   host::HostSession hs;
   if (const int rc = signOnCompany(ctx, "view", req.org, req.user, &hs, 1); rc != 0) return rc;
-  const host::LinkId link =
-      OnSystemLink(req.viewId, req.system) ? hs.systemLink() : hs.companyLink();
+  const bool onSystem = req.system || SystemView(req.viewId);
+  const host::LinkId link = onSystem ? hs.systemLink() : hs.companyLink();
   Console console{hs, req.viewId, link, nullptr, nullptr, {}, false, req.org, {}};
+  console.onSystem = onSystem;
+  console.systemAsked = onSystem && !SystemView(req.viewId);
   return RunViewOps(console, ops);
 }
 

@@ -244,6 +244,12 @@ def check_errors():
          "klvadmin: view QX0110: open failed: Database operation has failed: status 133 (table does "
          "not exist) in view Row Set Header: table QXROWH does not exist. the tables of QX0110 do "
          "not exist in SAMINC; make them with: klvadmin view SAMINC QX0110 create (status 133)"),
+        # A view of the companies opened on the system database by --system.
+        (DATA, ["view", "SAMINC", "CS0001", "--system", "init"],
+         "klvadmin: view CS0001: open failed: Database operation has failed: status 133 (table does "
+         "not exist) in view Company Profile: table CSCOM does not exist. the tables of CS0001 do "
+         "not exist in the system database; its records lie in each company: leave out --system "
+         "(status 133)"),
     ]
     for data, words, line in cases:
         rc, out, err = klv(*words, data=data)
