@@ -556,6 +556,52 @@ class LastAdministrator(Copy):
         # BOSS is now the last.
         self.assert_kept("BOSS", self.BOSS)
 
+    def test_only_an_administrator_writes_the_user_store(self):
+        """CLERK, who may read one company's reports, reads the users and
+        the organisations but writes neither: locking ADMIN out, renaming
+        or deleting a user or a company's organisation record is refused
+        with the rights message, and nothing changes. ADMIN writes them."""
+        tables = ("SELECT * FROM ASUSERS ORDER BY USERID", "SELECT * FROM ASORGS ORDER BY ORGID")
+        before = [sql(self.data, q, "system.db") for q in tables]
+        clerk = {"user": "CLERK", "password": self.CLERK}
+        refused = "klvadmin: view %s: %s failed: %s: you are not authorized for this operation" \
+                  " (%s). (status 1060)\n"
+        cases = [  # (view, operations, the refused operation, its word)
+            ("AS0003", ["put", "USERID=ADMIN", "read", "put", "USERSTATUS=0", "update"], "update",
+             "Update"),
+            ("AS0003", ["put", "USERID=BOSS", "read", "put", "USERNAME=Nobody", "update"],
+             "update", "Update"),
+            ("AS0003", ["put", "USERID=BOSS", "read", "delete"], "delete", "Delete"),
+            ("AS0003", ["init", "put", "USERID=MALLORY", "USERNAME=M", "USERSTATUS=1", "insert"],
+             "insert", "Insert"),
+            ("AS0003", ["filterdelete", 'USERID = "BOSS"'], "filterdelete",
+             "Delete all and filter delete"),
+            ("AS0020", ["put", "ORGID=SAMLTD", "read", "delete"], "delete", "Delete"),
+            ("AS0020", ["put", "ORGID=SAMINC", "read", "put", "HOMECUR=CAD", "update"],
+             "update", "Update"),
+        ]
+        for view, ops, op, word in cases:
+            with self.subTest(view=view, ops=ops):
+                r = self.klvadmin("view", "SAMINC", view, "--user", "CLERK", *ops,
+                                  env=dict(self.env, KLV_PASSWORD=self.CLERK))
+                name = "User" if view == "AS0003" else "Organisation"
+                self.assertEqual((r.returncode, r.stdout, r.stderr),
+                                 (1, "", refused % (view, op, name, word)))
+                self.assertEqual([sql(self.data, q, "system.db") for q in tables], before)
+        self.assertTrue(self.signs_on())
+        # What a run reads of its own user, and the organisations, it reads.
+        r = self.console("put", "USERID=CLERK", "read", "get", "USERNAME", **clerk)
+        self.assertEqual((r.returncode, r.stdout), (0, "USERNAME=CLERK\n"))
+        r = self.klvadmin("view", "SAMINC", "AS0020", "--user", "CLERK", "count", "",
+                          env=dict(self.env, KLV_PASSWORD=self.CLERK))
+        self.assertEqual((r.returncode, r.stdout), (0, "%d\n" % len(before[1])))
+        # The administrator writes them.
+        r = self.console("put", "USERID=BOSS", "read", "put", "USERNAME=Boss", "update")
+        self.assertEqual((r.returncode, r.stderr), (0, ""))
+        self.assertEqual(sql(self.data, "SELECT trim(USERNAME) FROM ASUSERS WHERE USERID = 'BOSS'",
+                             "system.db"), [("Boss",)])
+
+
 if __name__ == "__main__":
     RUNKLV, KLVADMIN, SCRIPTS = (os.path.abspath(a) for a in sys.argv[1:4])
     del sys.argv[1:4]

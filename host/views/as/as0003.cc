@@ -6,6 +6,9 @@
 // who holds the administrator's rights is vetoed with one message saying
 // why (host/users.h), and nothing is deleted.
 //
+// Only an administrator writes users (hostview::kUserStoreSecurity); every
+// signed-on user reads them.
+//
 // A user deleted takes its password hash and its grants with it
 // (host/users.h userForget), in the delete's transaction: a user added
 // again under the same ID starts without them, whether through klvadmin
@@ -52,7 +55,10 @@ const tmpl::ViewDescriptor& View() {
                                                    .verifyEtc = tmpl::NoHook,
                                                    .afterOpen = tmpl::NoHook,
                                                    .afterCreate = tmpl::NoHook,
-                                                   .beforeDelete = DeleteUser}});
+                                                   .beforeDelete = DeleteUser},
+                                         .flags = tmpl::kViewCheckRights,
+                                         .security = hostview::kUserStoreSecurity,
+                                         .securityCount = 1});
   return view.descriptor();
 }
 

@@ -77,8 +77,8 @@ TableView::TableView(const TableViewSpec& spec) {
   desc_.fieldCount = n;
   desc_.fieldList = nullptr;
   desc_.composites = nullptr;
-  desc_.security = nullptr;
-  desc_.securityCount = 0;
+  desc_.security = spec.security;
+  desc_.securityCount = spec.securityCount;
   desc_.hooks = spec.hooks;
 }
 

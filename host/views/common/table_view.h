@@ -21,6 +21,7 @@
 #include "host/roto.h"
 #include "host/tables/layout_def.h"
 #include "template/descriptor.h"
+#include "template/rights.h"
 
 namespace hostview {
 
@@ -45,7 +46,18 @@ struct TableViewSpec {
   uint32_t flags = 0;                // tmpl::kView* flags
   const FieldRule* rules = nullptr;  // the view's field checks (ruleCount of them)
   size_t ruleCount = 0;
+  // The resources that grant rights on the view (securityCount of them),
+  // tested when flags hold tmpl::kViewCheckRights; none: every right.
+  const tmpl::SecurityEntry* security = nullptr;
+  int32_t securityCount = 0;
 };
+
+// The rights of the user store's views (users, organisations): every
+// signed-on user reads them (runklv reads its own user), and only a user
+// who holds every right on the system database, an administrator, writes
+// them. No resource grants more: a user who may print one company's
+// reports must not lock out, rename or delete the installation's users.
+inline constexpr tmpl::SecurityEntry kUserStoreSecurity[] = {{nullptr, tmpl::kRightRead, nullptr}};
 
 class TableView {
  public:
