@@ -10,6 +10,15 @@ in setUpClass:
         def setUpClass(cls):
             cls.scratch("klv-delivery-test-", KLVADMIN, ADMIN_PASSWORD)
             cls.admin_steps(["init"], ["sample"])
+
+Besides: the company files read and changed with sqlite3 (database, rows,
+changed) and what they hold (output_counts, fiscal_period,
+year_end_balances); the groups of `klvadmin check` (check_groups); a fresh
+copy of a pristine installation for each case (Copies, CopyLines); and a
+test file's command line, taken by main():
+
+    if __name__ == "__main__":
+        installation.main(globals(), "RUNKLV", "KLVADMIN")
 """
 import contextlib
 import os
