@@ -17,7 +17,6 @@ with the session date 2025-12-31.
 """
 import os
 import shutil
-import sqlite3
 import subprocess
 import sys
 import unittest
@@ -30,7 +29,6 @@ RUNKLV = KLVADMIN = None
 PASSWORD = "c4tegory-pa55"
 ORG = "SAMINC"
 PDF = "SAMINC_BSCYPY_2025_12.PDF"
-PERIODS = " + ".join("f.NETPERD%d" % p for p in range(1, 13))
 # The balance sheet's rows by category (its predefined row set).
 CURRENT_ASSETS = (10, 40)
 NON_CURRENT_ASSETS = (50, 60)
@@ -59,11 +57,7 @@ class AccountCategory(installation.Scratch, unittest.TestCase):
         shutil.rmtree(self.out, ignore_errors=True)
 
     def sql(self, statement, *args):
-        c = sqlite3.connect(os.path.join(self.data, ORG + ".db"))
-        try:
-            return c.execute(statement, args).fetchall()
-        finally:
-            c.close()
+        return installation.rows(os.path.join(self.data, ORG + ".db"), statement, *args)
 
     def typed(self, view, *ops):
         """The console's operations on `view` as a user types them: its exit
@@ -104,11 +98,9 @@ class AccountCategory(installation.Scratch, unittest.TestCase):
         does not have) and type (a.ACCTTYPE) meet `condition`, from the
         fiscal sets, rounded to whole units as printed (amounts are stored
         with three decimals)."""
-        (milli,) = self.sql(
-            "SELECT COALESCE(SUM(f.OPENBAL + " + PERIODS + "), 0) FROM GLAFS f JOIN GLAMF a ON "
-            "a.ACCTID = f.ACCTID LEFT JOIN GLACGRP g ON g.ACCTGRPCOD = a.ACCTGRPCOD WHERE "
-            "f.FSCSYR = '2025' AND f.FSCSDSG = 'A' AND f.FSCSCURTYP = 'F' AND a.ACTIVESW = 1 "
-            "AND (" + condition.replace("CAT", "COALESCE(g.GRPCOD, 0)") + ")", *args)[0]
+        milli = sum(balance for (balance,) in installation.year_end_balances(
+            self.data, ORG, [], "a.ACTIVESW = 1 AND (%s)"
+            % condition.replace("CAT", "COALESCE(g.GRPCOD, 0)"), *args))
         units, rest = divmod(abs(milli), 1000)
         units += rest >= 500
         return units if milli >= 0 else -units
@@ -182,6 +174,4 @@ class AccountCategory(installation.Scratch, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN = sys.argv[1:3]
-    del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN")

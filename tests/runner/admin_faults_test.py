@@ -32,7 +32,6 @@ import os
 import pty
 import select
 import shutil
-import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -71,11 +70,7 @@ def tearDownModule():
 def sql(data, query, org="SAMINC", args=()):
     """The rows `query` answers in company `org`'s file (or system.db)."""
     name = org if org.endswith(".db") else org + ".db"
-    c = sqlite3.connect(os.path.join(data, name), isolation_level=None)
-    try:
-        return c.execute(query, args).fetchall()
-    finally:
-        c.close()
+    return installation.rows(os.path.join(data, name), query, *args)
 
 
 class Copy(unittest.TestCase):
@@ -603,6 +598,4 @@ class LastAdministrator(Copy):
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN, SCRIPTS = (os.path.abspath(a) for a in sys.argv[1:4])
-    del sys.argv[1:4]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN", "SCRIPTS")

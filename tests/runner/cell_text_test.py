@@ -91,12 +91,5 @@ class CellText(installation.Scratch, unittest.TestCase):
                 self.assertRegex(pdf, re.escape(before) + r"[\s0-9]*" + re.escape(after))
 
 
-def main():
-    global RUNKLV, KLVADMIN
-    RUNKLV, KLVADMIN = (os.path.abspath(a) for a in sys.argv[1:3])
-    del sys.argv[1:3]
-    unittest.main(verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    installation.main(globals(), "RUNKLV", "KLVADMIN")

@@ -23,7 +23,6 @@ time, with the session date 2025-12-31.
   check_more_test.py RUNKLV KLVADMIN
 """
 import os
-import sqlite3
 import subprocess
 import sys
 import unittest
@@ -149,24 +148,14 @@ RULE_CASES = [
 class CheckMore(installation.Copies, installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.pristine_with_sets("klv-check-more-test-", KLVADMIN, RUNKLV, ADMIN_PASSWORD,
+        cls.pristine_with_mail("klv-check-more-test-", KLVADMIN, RUNKLV, ADMIN_PASSWORD,
                                {"BS": "BSCYPY"}, KLV_SESSION_DATE="20251231")
-        cls.mail_records()
 
     def copy(self, *sql):
         """A fresh copy of the pristine installation with each statement of
         `sql` run on SAMINC.db (each changes one row): its data folder and
         its TMPDIR; the report folder emptied."""
         return self.fresh_copy(*sql)
-
-    def query(self, sql):
-        c = sqlite3.connect(os.path.join(self.pristine, "SAMINC.db"))
-        try:
-            rows = c.execute(sql).fetchall()
-        finally:
-            c.close()
-        self.assertEqual(len(rows), 1, sql)
-        return rows[0][0]
 
     def typed(self, data, view, *ops):
         """The words the console refuses the last of `ops` with (a `try`),
@@ -215,7 +204,7 @@ class CheckMore(installation.Copies, installation.Scratch, unittest.TestCase):
     def test_master_records_that_cannot_be_read_are_named_once(self):
         for what, sql, expected, set_id in MASTER_CASES:
             with self.subTest(what):
-                lines = [line % self.query(key) if key else line for line, key in expected]
+                lines = [line % self.value(key) if key else line for line, key in expected]
                 data, tmp = self.copy(*sql)
                 code, out, groups = self.check(data)
                 self.assert_named_once(lines, MASTERS, code, out, groups)
@@ -234,7 +223,7 @@ class CheckMore(installation.Copies, installation.Scratch, unittest.TestCase):
         for what, sql, view, key, field, shown, group, ops in CODE_CASES:
             with self.subTest(what):
                 if key.startswith("SELECT"):
-                    key = self.query(key)
+                    key = self.value(key)
                 pristine, _ = self.copy()
                 words = self.typed(pristine, *ops)
                 line = "Company SAMINC, view %s, record %s: %s %s is refused (%s)" % (
@@ -265,6 +254,4 @@ class CheckMore(installation.Copies, installation.Scratch, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN = (os.path.abspath(a) for a in sys.argv[1:3])
-    del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN")

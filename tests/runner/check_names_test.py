@@ -21,7 +21,6 @@ total last), and runklv stops in it, nothing delivered.
 """
 import os
 import re
-import sqlite3
 import sys
 import unittest
 
@@ -50,27 +49,8 @@ def shown(yyyymmdd):
 class CheckNames(installation.CopyLines, installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.pristine_with_sets("klv-check-names-test-", KLVADMIN, RUNKLV, ADMIN_PASSWORD, SETS,
-                               KLV_SESSION_DATE="20251231")
-        cls.console("QX0001", "init", "read", "put", "EMAILHOST=smtp.saminc.example",
-                    "EMAILPORT=587", "SWEMAIL=2", "EMAILADDR=reports@saminc.example", "update")
-        cls.mail_records()
-
-    def query(self, sql, data=None, db="SAMINC.db"):
-        c = sqlite3.connect(os.path.join(data or self.pristine, db))
-        try:
-            return c.execute(sql).fetchall()
-        finally:
-            c.close()
-
-    def stops(self, data, tmp, set_id, code, stderr, stdout=""):
-        """runklv's set `set_id` stops with `stderr` (exit `code`), printing
-        `stdout`: nothing delivered, no output rows left in either company."""
-        run = self.run_set(data, tmp, set_id)
-        self.assertEqual((run.returncode, run.stderr, run.stdout), (code, stderr, stdout))
-        self.assertEqual(os.listdir(self.reports), [], "a set that stops delivers nothing")
-        for org in ("SAMINC", "SAMLTD"):
-            self.assertEqual(installation.output_rows(data, org), 0)
+        cls.pristine_with_mail("klv-check-names-test-", KLVADMIN, RUNKLV, ADMIN_PASSWORD, SETS,
+                               smtp=True, KLV_SESSION_DATE="20251231")
 
     def failed(self, set_id):
         """What runklv prints on stdout for a one-report set whose report failed."""
@@ -94,7 +74,7 @@ class CheckNames(installation.CopyLines, installation.Scratch, unittest.TestCase
                          " between belong to no fiscal year." % (before, shown(last), after,
                                                                  shown(years[after][0])))
                 data, _, tmp = self.copy(sql)
-                self.stops(data, tmp, "BS", 1, NO_YEAR % fault)
+                self.assert_run_stops(data, tmp, "BS", 1, NO_YEAR % fault)
                 self.assert_named_once(data, "Company SAMINC: " + fault, MASTERS)
                 if what.startswith("a year that ends"):
                     # Typed, the year is refused in the same words.
@@ -122,7 +102,7 @@ class CheckNames(installation.CopyLines, installation.Scratch, unittest.TestCase
         data, _, tmp = self.copy("UPDATE CSCOM SET CONAME = 'Sample' || char(10) || 'Inc.'")
         line = ('Company SAMINC, view CS0001, record SAMINC: CONAME "Sample\\x0AInc." is refused'
                 ' (%s)' % words)
-        self.stops(data, tmp, "MAIL", 1, "Warning: %s\n" % line)
+        self.assert_run_stops(data, tmp, "MAIL", 1, "Warning: %s\n" % line)
         self.assert_named_once(data, line, MASTERS)
 
     # --- texts ----------------------------------------------------------------------------
@@ -150,7 +130,7 @@ class CheckNames(installation.CopyLines, installation.Scratch, unittest.TestCase
         for what, sql, set_id, run_view, view, key, field, value, table, group in cases:
             with self.subTest(what):
                 data, _, tmp = self.copy(sql)
-                self.stops(data, tmp, set_id, 4, GENERATION_FAILED % (
+                self.assert_run_stops(data, tmp, set_id, 4, GENERATION_FAILED % (
                     SETS[set_id], UNFIT % (run_view, key, field, value, table)),
                     self.failed(set_id))
                 self.assert_named_once(data, UNFIT % (view, key, field, value, table), group)
@@ -162,7 +142,8 @@ class CheckNames(installation.CopyLines, installation.Scratch, unittest.TestCase
         value = '"%s...%s" (10006 characters)' % ("(" * 200, ")" * 100)
         line = UNFIT % ("QX0121", "CYPYV C", "FORMULA1", value, "QXCOLD")
         self.assertLess(len(line), 2047)
-        self.stops(data, tmp, "BS", 4, GENERATION_FAILED % ("BSCYPY", line), self.failed("BS"))
+        self.assert_run_stops(data, tmp, "BS", 4, GENERATION_FAILED % ("BSCYPY", line),
+                              self.failed("BS"))
         self.assert_named_once(data, line, "Column Sets")
 
     # --- amounts too large ----------------------------------------------------------------
@@ -180,7 +161,7 @@ class CheckNames(installation.CopyLines, installation.Scratch, unittest.TestCase
         # The balance sheet's first column reads the year's balance.
         first, = self.query("SELECT MIN(COLID) FROM QXCOLD WHERE COLSETID = 'CYPYV' AND FUNCTION"
                             " BETWEEN 1 AND 8 AND RPTYROFF = 0")[0]
-        self.stops(data, tmp, "BS", 4, GENERATION_FAILED % (
+        self.assert_run_stops(data, tmp, "BS", 4, GENERATION_FAILED % (
             "BSCYPY", "Incorrect procedure. Company SAMINC, account 1000: the amount of column %s"
             " of column set CYPYV, its fiscal sets added up, does not fit in 19 digits." % first),
             self.failed("BS"))
@@ -198,11 +179,7 @@ class CheckNames(installation.CopyLines, installation.Scratch, unittest.TestCase
                          " 'USD' AND RATETYPE = 'SP' AND SOURCECUR = 'CAD'"),
                         ("SAMLTD.db", "UPDATE GLAFS SET %s WHERE ACCTID = '%s' AND FSCSYR = '2025'"
                          % (scaled, account))):
-            c = sqlite3.connect(os.path.join(data, db), isolation_level=None)
-            try:
-                self.assertGreater(c.execute(sql).rowcount, 0, sql)
-            finally:
-                c.close()
+            self.assertGreater(installation.changed(os.path.join(data, db), sql), 0, sql)
         run = self.run_set(data, tmp, "CONS")
         self.assertEqual((run.returncode, run.stdout), (4, self.failed("CONS")), run.stderr)
         said = re.fullmatch(
@@ -218,6 +195,4 @@ class CheckNames(installation.CopyLines, installation.Scratch, unittest.TestCase
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN = (os.path.abspath(a) for a in sys.argv[1:3])
-    del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN")

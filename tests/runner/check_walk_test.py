@@ -17,7 +17,6 @@ exit 1, and its one closing total, counting every list, is its last line.
 """
 import os
 import socket
-import sqlite3
 import subprocess
 import sys
 import unittest
@@ -84,13 +83,6 @@ class CheckWalk(installation.Copies, installation.Scratch, unittest.TestCase):
         TMPDIR; the report folder emptied."""
         return self.fresh_copy(*sql, db=db)
 
-    def query(self, sql):
-        c = sqlite3.connect(os.path.join(self.pristine, "SAMINC.db"))
-        try:
-            return c.execute(sql).fetchone()[0]
-        finally:
-            c.close()
-
     def runklv(self, data, tmp, set_id):
         self.empty_reports()
         run = self.run_set(data, tmp, set_id)
@@ -133,7 +125,7 @@ class CheckWalk(installation.Copies, installation.Scratch, unittest.TestCase):
              group) in CASES:
             with self.subTest(what):
                 if key.startswith("SELECT"):
-                    key = self.query(key)
+                    key = self.value(key)
                 line = "Company SAMINC, view %s, record %s: %s" % (view, key,
                                                                   UNFIT % (field, value, table))
                 data, tmp = self.copy(sql)
@@ -174,8 +166,7 @@ class CheckWalk(installation.Copies, installation.Scratch, unittest.TestCase):
             env=dict(self.env, KLV_DATA=data, TMPDIR=tmp), capture_output=True, text=True,
             timeout=600)
         self.assertEqual(console.returncode, 0, console.stderr)
-        c = sqlite3.connect(os.path.join(data, "SAMINC.db"), isolation_level=None)
-        try:
+        with installation.database(os.path.join(data, "SAMINC.db")) as c:
             # Made on this machine by a process of a boot gone by.
             self.assertEqual(c.execute(
                 "UPDATE RUNREC SET MACHINE = ?, BOOTID = 'a-boot-gone-by', PID = 4242,"
@@ -184,8 +175,6 @@ class CheckWalk(installation.Copies, installation.Scratch, unittest.TestCase):
                     "UPDATE QXROWD SET INDENTCHRS = 100000 WHERE ROWSETID = 'IS' AND ROWID = '120'",
                     "UPDATE GLACGRP SET GRPCOD = -1 WHERE ACCTGRPCOD = 'AP'"):
                 self.assertEqual(c.execute(sql).rowcount, 1, sql)
-        finally:
-            c.close()
         code, out, groups, err = self.check(data)
         self.assertEqual((code, err), (1, ""), out)
         self.assertEqual(groups["Row Sets"][1], 1, out)
@@ -200,6 +189,4 @@ class CheckWalk(installation.Copies, installation.Scratch, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN = (os.path.abspath(a) for a in sys.argv[1:3])
-    del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN")

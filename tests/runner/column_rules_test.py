@@ -26,7 +26,6 @@ predefined and sample records pass every check.
   column_rules_test.py RUNKLV KLVADMIN
 """
 import os
-import sqlite3
 import sys
 import unittest
 from decimal import Decimal
@@ -157,11 +156,8 @@ class ColumnRules(installation.Copies, installation.Scratch, unittest.TestCase):
 
     @staticmethod
     def column_lines(data):
-        c = sqlite3.connect(os.path.join(data, "SAMINC.db"))
-        try:
-            return c.execute("SELECT * FROM QXCOLD ORDER BY COLSETID, COLID").fetchall()
-        finally:
-            c.close()
+        return installation.rows(os.path.join(data, "SAMINC.db"),
+                                 "SELECT * FROM QXCOLD ORDER BY COLSETID, COLID")
 
     def test_predefined_and_sample_records_pass(self):
         data, reports, tmp = self.copy()
@@ -252,19 +248,12 @@ class ColumnRules(installation.Copies, installation.Scratch, unittest.TestCase):
         """Each account's quantities of 2025 up to the company's period that
         holds the session date (its own calendar: 12 or 13 periods), as
         the fiscal sets of designator Q hold them."""
-        c = sqlite3.connect(os.path.join(data, org + ".db"))
-        try:
-            row = c.execute("SELECT * FROM CSFSC WHERE FSCYEAR = '2025'").fetchone()
-            names = [d[0] for d in c.execute("SELECT * FROM CSFSC").description]
-            calendar = dict(zip(names, row))
-            period = next(p for p in range(1, calendar["PERIODS"] + 1)
-                          if calendar["BGNDATE%d" % p] <= SESSION_DATE <= calendar["ENDDATE%d" % p])
-            rows = c.execute(
-                "SELECT ACCTID, " + " + ".join("NETPERD%d" % p for p in range(1, period + 1)) +
-                " FROM GLAFS WHERE FSCSYR = '2025' AND FSCSDSG = 'Q' AND FSCSCURTYP = 'F'")
-            return {acct.strip(): Decimal(thousandths) / 1000 for acct, thousandths in rows}
-        finally:
-            c.close()
+        period = installation.fiscal_period(data, org, SESSION_DATE)
+        rows = installation.rows(
+            os.path.join(data, org + ".db"),
+            "SELECT ACCTID, " + " + ".join("NETPERD%d" % p for p in range(1, period + 1)) +
+            " FROM GLAFS WHERE FSCSYR = '2025' AND FSCSDSG = 'Q' AND FSCSCURTYP = 'F'")
+        return {acct.strip(): Decimal(thousandths) / 1000 for acct, thousandths in rows}
 
     def test_an_open_company_range_holds_exactly_its_companies(self):
         data, reports, tmp = self.copy()
@@ -319,6 +308,4 @@ class ColumnRules(installation.Copies, installation.Scratch, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN = (os.path.abspath(a) for a in sys.argv[1:3])
-    del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN")

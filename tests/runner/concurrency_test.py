@@ -202,5 +202,4 @@ class SameCompanyAtOnce(installation.Scratch, unittest.TestCase):
         self.assertEqual(os.listdir(self.tmp), [])
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN = sys.argv[1:3]
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN")

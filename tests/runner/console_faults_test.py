@@ -25,7 +25,6 @@ recipient group and a company group), with the session date 2025-12-31:
   console_faults_test.py RUNKLV KLVADMIN
 """
 import os
-import sqlite3
 import sys
 import unittest
 
@@ -76,21 +75,11 @@ UNBROWSED = [
 ]
 
 
-def rows(data, db, query):
-    """The rows `query` answers in file `db` of data folder `data`."""
-    c = sqlite3.connect(os.path.join(data, db))
-    try:
-        return c.execute(query).fetchall()
-    finally:
-        c.close()
-
-
 class ConsoleFaults(installation.CopyLines, installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.pristine_with_sets("klv-console-faults-test-", KLVADMIN, RUNKLV, ADMIN_PASSWORD,
+        cls.pristine_with_mail("klv-console-faults-test-", KLVADMIN, RUNKLV, ADMIN_PASSWORD,
                                {"BS": "BSCYPY"}, KLV_SESSION_DATE="20251231")
-        cls.mail_records()
 
     def view(self, data, *words, env=None):
         """klvadmin view SAMINC WORDS on the copy `data`: (exit, stdout, stderr)."""
@@ -100,7 +89,7 @@ class ConsoleFaults(installation.CopyLines, installation.Scratch, unittest.TestC
     # --- the options record ----------------------------------------------------------
 
     def options(self, data):
-        return rows(data, "SAMINC.db", "SELECT %s FROM QXOPT" % OPTION_FIELDS)
+        return self.query("SELECT %s FROM QXOPT" % OPTION_FIELDS, data)
 
     def test_a_deleted_options_record_is_named_and_activation_puts_it_back(self):
         data, reports, tmp = self.copy()
@@ -135,11 +124,11 @@ class ConsoleFaults(installation.CopyLines, installation.Scratch, unittest.TestC
         data, reports, tmp = self.copy()
         self.assertEqual(self.view(data, "QX0001", "init", "read", "put", "UNITS=2",
                                    "EMAILHOST=smtp.saminc.example", "update"), (0, "", ""))
-        before = rows(data, "SAMINC.db", "SELECT * FROM QXOPT")
+        before = self.query("SELECT * FROM QXOPT", data)
         self.assertIn("smtp.saminc.example", before[0])
         r = self.run_klvadmin(data, "activate", "SAMINC")
         self.assertEqual((r.returncode, r.stderr), (0, ""))
-        self.assertEqual(rows(data, "SAMINC.db", "SELECT * FROM QXOPT"), before)
+        self.assertEqual(self.query("SELECT * FROM QXOPT", data), before)
 
     # --- lines that do not exist ------------------------------------------------------
 
@@ -147,9 +136,9 @@ class ConsoleFaults(installation.CopyLines, installation.Scratch, unittest.TestC
         data, reports, tmp = self.copy()
         for view, header, key, field, absent, head in MISSING_LINES:
             table, line_key, head_field = LINE_TABLES[view]
-            first = rows(data, "SAMINC.db", "SELECT MIN(%s) FROM %s WHERE %s = '%s'" % (
-                line_key, table, head_field, head.split("=")[1]))[0][0]
-            before = rows(data, "SAMINC.db", "SELECT * FROM %s" % table)
+            first = self.query("SELECT MIN(%s) FROM %s WHERE %s = '%s'" % (
+                line_key, table, head_field, head.split("=")[1]), data)[0][0]
+            before = self.query("SELECT * FROM %s" % table, data)
             read = ["put"] + [k % first if "%s" in k else k for k in key] + ["read"]
             for op in ("update", "delete"):
                 with self.subTest(view=view, op=op, opened="alone"):
@@ -162,7 +151,7 @@ class ConsoleFaults(installation.CopyLines, installation.Scratch, unittest.TestC
                 with self.subTest(view=view, op=op, opened="as the detail of " + header):
                     self.assertEqual(self.view(data, header, *detail),
                                      (1, "", NOT_FOUND % (header, "detail " + op)))
-            self.assertEqual(rows(data, "SAMINC.db", "SELECT * FROM %s" % table), before, view)
+            self.assertEqual(self.query("SELECT * FROM %s" % table, data), before, view)
 
     # --- fetches ------------------------------------------------------------------------
 
@@ -180,7 +169,7 @@ class ConsoleFaults(installation.CopyLines, installation.Scratch, unittest.TestC
         data, reports, tmp = self.copy()
         for what, words, detail, db, table in UNBROWSED:
             with self.subTest(what):
-                before = rows(data, db, "SELECT * FROM " + table)
+                before = self.query("SELECT * FROM " + table, data, db)
                 self.assertTrue(before)
                 ops = [detail.strip(), "fetch", detail.strip(), "delete"] if detail else [
                     "fetch", "delete"]
@@ -189,7 +178,7 @@ class ConsoleFaults(installation.CopyLines, installation.Scratch, unittest.TestC
                 self.assertEqual((code, out), (1, ""), err)
                 self.assertTrue(err.startswith(prefix) and err.endswith(NO_BROWSE), err)
                 self.assertEqual(err.count("\n"), 1, err)
-                self.assertEqual(rows(data, db, "SELECT * FROM " + table), before)
+                self.assertEqual(self.query("SELECT * FROM " + table, data, db), before)
 
     # --- the integrity check at the console ---------------------------------------------
 
@@ -219,9 +208,10 @@ class ConsoleFaults(installation.CopyLines, installation.Scratch, unittest.TestC
 
     def clerk(self, data):
         """CLERK's password rows and grants in the user store."""
-        return (rows(data, "system.db", "SELECT COUNT(*) FROM ASAUTH WHERE USERID = 'CLERK'")[0][0],
-                rows(data, "system.db", "SELECT ORGID, GROUPID FROM ASSECUSR"
-                     " WHERE USERID = 'CLERK'"))
+        return (self.query("SELECT COUNT(*) FROM ASAUTH WHERE USERID = 'CLERK'", data,
+                           "system.db")[0][0],
+                self.query("SELECT ORGID, GROUPID FROM ASSECUSR WHERE USERID = 'CLERK'", data,
+                           "system.db"))
 
     def signs_on(self, data, password):
         """Whether CLERK signs on to SAMINC with `password` and reads the options
@@ -271,13 +261,10 @@ class ConsoleFaults(installation.CopyLines, installation.Scratch, unittest.TestC
         # The record gone behind the view's back, as an earlier build's
         # delete left it: a delete of the user through the view finds no
         # record, and what it removed before is put back with it.
-        self.assertEqual(rows(data, "system.db", "SELECT COUNT(*) FROM ASUSERS"
-                              " WHERE USERID = 'CLERK'"), [(1,)])
-        c = sqlite3.connect(os.path.join(data, "system.db"), isolation_level=None)
-        try:
-            c.execute("DELETE FROM ASUSERS WHERE USERID = 'CLERK'")
-        finally:
-            c.close()
+        self.assertEqual(self.query("SELECT COUNT(*) FROM ASUSERS WHERE USERID = 'CLERK'", data,
+                                    "system.db"), [(1,)])
+        installation.changed(os.path.join(data, "system.db"),
+                             "DELETE FROM ASUSERS WHERE USERID = 'CLERK'")
         self.assertEqual(self.users_view(data, "put", "USERID=CLERK", "delete"),
                          (1, NOT_FOUND % ("AS0003", "delete")))
         self.assertEqual(self.clerk(data), (1, [("SAMINC", "QXCOMMINQ")]))
@@ -288,6 +275,4 @@ class ConsoleFaults(installation.CopyLines, installation.Scratch, unittest.TestC
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN = (os.path.abspath(a) for a in sys.argv[1:3])
-    del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN")

@@ -33,13 +33,10 @@ AUDIT = ("AUDTDATE", "AUDTTIME", "AUDTUSER", "AUDTORG")
 def rows(data, table, key):
     """Every row of `table` in SAMINC of `data`, by its key columns `key`,
     each as {column: value} without the audit stamp."""
-    c = sqlite3.connect(os.path.join(data, "SAMINC.db"))
-    c.row_factory = sqlite3.Row
-    try:
+    with installation.database(os.path.join(data, "SAMINC.db")) as c:
+        c.row_factory = sqlite3.Row
         return {tuple(r[k] for k in key): {n: r[n] for n in r.keys() if n not in AUDIT}
                 for r in c.execute("SELECT * FROM %s" % table)}
-    finally:
-        c.close()
 
 
 class Console:
@@ -126,21 +123,15 @@ class MaintenanceStamps(Console, installation.Scratch, unittest.TestCase):
 
     def stamp_back(self, table, column, key):
         """The record's stamp set back to SOMEONE on 2020-01-01 with sqlite3."""
-        c = sqlite3.connect(os.path.join(self.data, "SAMINC.db"), isolation_level=None)
-        try:
-            self.assertEqual(c.execute(
-                "UPDATE %s SET DATELASTMN = ?, LASTMNBY = ? WHERE %s = ?" % (table, column),
-                (OLD_DATE, OLD_USER, key)).rowcount, 1)
-        finally:
-            c.close()
+        self.assertEqual(installation.changed(
+            os.path.join(self.data, "SAMINC.db"),
+            "UPDATE %s SET DATELASTMN = ?, LASTMNBY = ? WHERE %s = ?" % (table, column),
+            OLD_DATE, OLD_USER, key), 1)
 
     def stored_stamp(self, table, column, key):
-        c = sqlite3.connect(os.path.join(self.data, "SAMINC.db"))
-        try:
-            date, user = c.execute("SELECT DATELASTMN, LASTMNBY FROM %s WHERE %s = ?"
-                                   % (table, column), (key,)).fetchone()
-        finally:
-            c.close()
+        (date, user), = installation.rows(os.path.join(self.data, "SAMINC.db"),
+                                          "SELECT DATELASTMN, LASTMNBY FROM %s WHERE %s = ?"
+                                          % (table, column), key)
         return date, user.strip()
 
     def test_updates_and_changing_puts_stamp_date_and_user(self):
@@ -160,6 +151,4 @@ class MaintenanceStamps(Console, installation.Scratch, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN = sys.argv[1:3]
-    del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN")

@@ -25,7 +25,6 @@ recipients and groups, report sets that mail):
 """
 import os
 import re
-import sqlite3
 import sys
 import unittest
 
@@ -109,21 +108,16 @@ STORED = [
 ]
 
 
-def rows(data, table, keys, db="SAMINC.db"):
-    """Every row of `table` in the copy `data`, as a sorted list of tuples."""
-    c = sqlite3.connect(os.path.join(data, db))
-    try:
-        return sorted(c.execute("SELECT * FROM %s ORDER BY %s" % (table, keys)).fetchall())
-    finally:
-        c.close()
-
-
 def query(data, sql, db="SAMINC.db", *args):
-    c = sqlite3.connect(os.path.join(data, db))
-    try:
-        return c.execute(sql, args).fetchall()
-    finally:
-        c.close()
+    """The rows `sql` (its parameters `args`) answers in `db` of the copy
+    `data`."""
+    return installation.rows(os.path.join(data, db), sql, *args)
+
+
+def rows(data, table, keys):
+    """Every row of `table` of SAMINC in the copy `data`, as a sorted list
+    of tuples."""
+    return sorted(query(data, "SELECT * FROM %s ORDER BY %s" % (table, keys)))
 
 
 def text(value):
@@ -146,14 +140,18 @@ def report_sets(data):
     return out
 
 
+def line_fields(data, sql, *names):
+    """{(GROUPID, SEQNO): {name: value}} of the lines `sql` answers, each
+    row its GROUPID and SEQNO, then the fields `names` in order."""
+    return {(text(gid), seq): dict(zip(names, map(text, values)))
+            for gid, seq, *values in query(data, sql)}
+
+
 def report_lines(data):
     """QX0021: {(GROUPID, SEQNO): ...} from each line's report specification."""
-    out = {}
-    for gid, seq, desc, active, name in query(
-            data, "SELECT D.GROUPID, D.SEQNO, R.DESC, R.SWACTV, R.FILENAME FROM QXRPGD D"
-                  " JOIN QXREPT R ON R.REPTDEFID = D.REPTDEFID"):
-        out[(text(gid), seq)] = {"DESC": text(desc), "SWACTV": active, "RFILENAME": text(name)}
-    return out
+    return line_fields(data, "SELECT D.GROUPID, D.SEQNO, R.DESC, R.SWACTV, R.FILENAME FROM QXRPGD D"
+                             " JOIN QXREPT R ON R.REPTDEFID = D.REPTDEFID",
+                       "DESC", "SWACTV", "RFILENAME")
 
 
 def group_members(data):
@@ -173,12 +171,9 @@ def group_members(data):
 
 def recipient_members(data):
     """QX0041: {(GROUPID, SEQNO): ...} from each member's recipient."""
-    out = {}
-    for gid, seq, name, address, active in query(
-            data, "SELECT D.GROUPID, D.SEQNO, P.NAME, P.ADDRESS, P.SWACTV FROM QXRECD D"
-                  " JOIN QXRECP P ON P.RECPID = D.RECPID"):
-        out[(text(gid), seq)] = {"NAME": text(name), "ADDRESS": text(address), "SWACTV": active}
-    return out
+    return line_fields(data, "SELECT D.GROUPID, D.SEQNO, P.NAME, P.ADDRESS, P.SWACTV FROM QXRECD D"
+                             " JOIN QXRECP P ON P.RECPID = D.RECPID",
+                       "NAME", "ADDRESS", "SWACTV")
 
 
 def data_definitions(data):
@@ -212,9 +207,8 @@ def constant(value):
 class FilterRules(installation.Copies, installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.pristine_with_sets("klv-filter-rules-test-", KLVADMIN, RUNKLV, ADMIN_PASSWORD, SETS,
+        cls.pristine_with_mail("klv-filter-rules-test-", KLVADMIN, RUNKLV, ADMIN_PASSWORD, SETS,
                                KLV_SESSION_DATE="20251231")
-        cls.mail_records()
         # A second recipient in BOARD, made inactive afterwards; a set of
         # two reports, one of them with a file name of its own and
         # inactive; a second data definition; the row set the cut constant
@@ -349,6 +343,4 @@ class FilterRules(installation.Copies, installation.Scratch, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN = (os.path.abspath(a) for a in sys.argv[1:3])
-    del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN")

@@ -16,7 +16,6 @@ it is the company's first set, by the generation when a column reads it.
 """
 import os
 import shutil
-import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -88,23 +87,16 @@ class FiscalFaults(unittest.TestCase):
         of `sql` run on SAMINC's database and changing one row."""
         shutil.rmtree(self.data, ignore_errors=True)
         shutil.copytree(self.base, self.data)
-        c = sqlite3.connect(os.path.join(self.data, "SAMINC.db"), isolation_level=None)
-        try:
-            for statement in sql:
-                self.assertEqual(c.execute(statement).rowcount, 1, statement)
-        finally:
-            c.close()
+        for statement in sql:
+            self.assertEqual(installation.changed(os.path.join(self.data, "SAMINC.db"),
+                                                  statement), 1, statement)
         shutil.rmtree(self.out, ignore_errors=True)
         os.makedirs(self.out)
         with open(os.path.join(self.out, "kept.txt"), "w") as f:
             f.write("not touched")
 
     def query(self, sql, *args):
-        c = sqlite3.connect(os.path.join(self.base, "SAMINC.db"))
-        try:
-            return c.execute(sql, args).fetchall()
-        finally:
-            c.close()
+        return installation.rows(os.path.join(self.base, "SAMINC.db"), sql, *args)
 
     def output_rows(self):
         return installation.output_rows(self.data)
@@ -199,6 +191,4 @@ class FiscalFaults(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN = (os.path.abspath(a) for a in sys.argv[1:3])
-    del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN")

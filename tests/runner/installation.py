@@ -10,29 +10,109 @@ in setUpClass:
         def setUpClass(cls):
             cls.scratch("klv-delivery-test-", KLVADMIN, ADMIN_PASSWORD)
             cls.admin_steps(["init"], ["sample"])
+
+Besides: the company files read and changed with sqlite3 (database, rows,
+changed) and what they hold (output_counts, fiscal_period,
+year_end_balances); the groups of `klvadmin check` (check_groups); a fresh
+copy of a pristine installation for each case (Copies, CopyLines); and a
+test file's command line, taken by main():
+
+    if __name__ == "__main__":
+        installation.main(globals(), "RUNKLV", "KLVADMIN")
 """
+import contextlib
 import os
 import shutil
 import sqlite3
 import subprocess
+import sys
 import tempfile
+import unittest
 
 # The tables a generation run writes its output rows into.
 OUTPUT_TABLES = ["QXLINE", "QXHEAD", "QXHEAD2", "QXTTLS", "QXHDR1", "QXHDR2", "QXHDR3", "QXHDR4",
                  "QXHDR5", "QXCUBE"]
 
 
+@contextlib.contextmanager
+def database(path):
+    """The database file `path` opened for a with block and closed after
+    it, each statement kept as it runs (no transaction held open)."""
+    c = sqlite3.connect(path, isolation_level=None)
+    try:
+        yield c
+    finally:
+        c.close()
+
+
+def rows(path, sql, *args):
+    """The rows the statement `sql` (its parameters `args`) answers in the
+    database file `path`; a change it makes is kept."""
+    with database(path) as c:
+        return c.execute(sql, args).fetchall()
+
+
+def changed(path, sql, *args):
+    """How many rows the statement `sql` (its parameters `args`) changed in
+    the database file `path`, the change kept."""
+    with database(path) as c:
+        return c.execute(sql, args).rowcount
+
+
+def fiscal_period(data, org, date):
+    """The period of the fiscal year named for the calendar year of `date`
+    (YYYYMMDD, a number) that holds that day, in company `org`'s calendar
+    (CSFSC) in data folder `data`."""
+    with database(os.path.join(data, org + ".db")) as c:
+        found = c.execute("SELECT * FROM CSFSC WHERE FSCYEAR = ?", (str(date // 10000),))
+        year = dict(zip([d[0] for d in found.description], found.fetchone()))
+    return next(p for p in range(1, year["PERIODS"] + 1)
+                if year["BGNDATE%d" % p] <= date <= year["ENDDATE%d" % p])
+
+
+def year_end_balances(data, org, columns, where="1", *args):
+    """For each fiscal set of 2025 of company `org` in data folder `data`
+    (its actual amounts in the functional currency) that meets `where`
+    (with its parameters `args`): `columns`, a list of SQL over the set f,
+    its account a and the account's group g (NULL where it has none), and
+    last the account's balance at the end of period 12 (the opening
+    balance and the net changes of periods 1 to 12) in thousandths."""
+    balance = "f.OPENBAL + " + " + ".join("f.NETPERD%d" % p for p in range(1, 13))
+    return rows(os.path.join(data, org + ".db"),
+                "SELECT %s FROM GLAFS f JOIN GLAMF a ON a.ACCTID = f.ACCTID"
+                " LEFT JOIN GLACGRP g ON g.ACCTGRPCOD = a.ACCTGRPCOD"
+                " WHERE f.FSCSYR = '2025' AND f.FSCSDSG = 'A' AND f.FSCSCURTYP = 'F' AND (%s)"
+                % (", ".join(list(columns) + [balance]), where), *args)
+
+
+def output_counts(data, org="SAMINC"):
+    """How many output rows the runs in company `org` of data folder `data`
+    hold in each output table that has been made: {table: count}."""
+    with database(os.path.join(data, org + ".db")) as c:
+        # The output tables are compact: their rows lie in klv_compact_<NAME>.
+        return {t: c.execute("SELECT COUNT(*) FROM klv_compact_" + t).fetchone()[0]
+                for t in OUTPUT_TABLES if c.execute(
+                    "SELECT COUNT(*) FROM sqlite_master WHERE name = ?",
+                    ("klv_compact_" + t,)).fetchone()[0]}
+
+
 def output_rows(data, org="SAMINC"):
     """How many output rows the runs in company `org` of data folder `data`
     hold, over every output table that has been made."""
-    c = sqlite3.connect(os.path.join(data, org + ".db"))
-    try:
-        return sum(c.execute("SELECT COUNT(*) FROM klv_compact_" + t).fetchone()[0]
-                   for t in OUTPUT_TABLES if c.execute(
-                       "SELECT COUNT(*) FROM sqlite_master WHERE name = ?",
-                       ("klv_compact_" + t,)).fetchone()[0])
-    finally:
-        c.close()
+    return sum(output_counts(data, org).values())
+
+
+def main(namespace, *names):
+    """Runs the cases of the test file whose globals are `namespace`: the
+    first arguments of its command line, one for each of `names` (the
+    programs and files it is given), are taken off it, made absolute, into
+    those globals."""
+    count = len(names)
+    if len(sys.argv) <= count:
+        sys.exit("usage: %s %s" % (os.path.basename(sys.argv[0]), " ".join(names)))
+    namespace.update(zip(names, (os.path.abspath(a) for a in sys.argv[1:1 + count])))
+    del sys.argv[1:1 + count]
+    unittest.main(module="__main__", verbosity=2)
 
 
 def remove_folder(path):
@@ -196,6 +276,37 @@ class Copies:
                         "detail", "new", "detail", "put", "REPTDEFID=" + report, "detail",
                         "insert", "insert")
 
+    @classmethod
+    def pristine_with_mail(cls, prefix, klvadmin, runklv, admin_password, sets, smtp=False,
+                           **settings):
+        """pristine_with_sets() with the records SAMINC mails with
+        (mail_records()); with `smtp`, SAMINC's options also send through
+        smtp.saminc.example, port 587, from reports@saminc.example (SWEMAIL
+        2)."""
+        cls.pristine_with_sets(prefix, klvadmin, runklv, admin_password, sets, **settings)
+        if smtp:
+            cls.console("QX0001", "init", "read", "put", "EMAILHOST=smtp.saminc.example",
+                        "EMAILPORT=587", "SWEMAIL=2", "EMAILADDR=reports@saminc.example",
+                        "update")
+        cls.mail_records()
+
+    def query(self, sql, data=None, db="SAMINC.db"):
+        """The rows `sql` answers in `db` of the copy `data`, or of the
+        pristine installation."""
+        return rows(os.path.join(data or self.pristine, db), sql)
+
+    def tables(self, data, *names):
+        """Every row of SAMINC's tables `names` in the copy `data`:
+        {table: its rows sorted}."""
+        return {t: sorted(self.query("SELECT * FROM " + t, data), key=repr) for t in names}
+
+    def value(self, sql):
+        """The one value of the one row `sql` answers in SAMINC.db of the
+        pristine installation."""
+        answer = self.query(sql)
+        self.assertEqual(len(answer), 1, sql)
+        return answer[0][0]
+
     def fresh_copy(self, *sql, db="SAMINC.db"):
         """(data, tmp): a copy of the pristine installation with each
         statement of `sql` run on `db` (each must change exactly one row),
@@ -208,13 +319,8 @@ class Copies:
         self.empty_reports()
         tmp = os.path.join(case, "tmp")
         os.makedirs(tmp)
-        if sql:
-            c = sqlite3.connect(os.path.join(data, db), isolation_level=None)
-            try:
-                for statement in sql:
-                    self.assertEqual(c.execute(statement).rowcount, 1, statement)
-            finally:
-                c.close()
+        for statement in sql:
+            self.assertEqual(changed(os.path.join(data, db), statement), 1, statement)
         return data, tmp
 
     def empty_reports(self):
@@ -267,6 +373,16 @@ class CopyLines(Copies):
         `data`: its exit status and its standard error."""
         run = self.run_klvadmin(data, "view", org, view, *ops)
         return run.returncode, run.stderr
+
+    def assert_run_stops(self, data, tmp, set_id, code, stderr, stdout=""):
+        """runklv's set `set_id` on the copy stops with `stderr` (exit
+        `code`), printing `stdout`: nothing delivered, no output rows left
+        in SAMINC or SAMLTD."""
+        run = self.run_set(data, tmp, set_id)
+        self.assertEqual((run.returncode, run.stderr, run.stdout), (code, stderr, stdout))
+        self.assertEqual(os.listdir(self.reports), [], "a set that stops delivers nothing")
+        for org in ("SAMINC", "SAMLTD"):
+            self.assertEqual(output_rows(data, org), 0, org)
 
     def assert_named_once(self, data, line, group, org="SAMINC"):
         """klvadmin check ORG on the copy names `line` once, in `group` (one

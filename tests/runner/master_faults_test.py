@@ -13,7 +13,6 @@ with the session date 2025-12-31.
 import os
 import re
 import shutil
-import sqlite3
 import subprocess
 import sys
 import unittest
@@ -84,11 +83,7 @@ class MasterFaults(installation.Scratch, unittest.TestCase):
         os.rename(cls.data, cls.base)
 
     def query(self, db, sql, *args):
-        c = sqlite3.connect(os.path.join(self.base, db))
-        try:
-            return c.execute(sql, args).fetchall()
-        finally:
-            c.close()
+        return installation.rows(os.path.join(self.base, db), sql, *args)
 
     def fresh_copy(self, db=None, sql=None):
         """The data folder anew from the base installation, `sql` run on
@@ -97,11 +92,7 @@ class MasterFaults(installation.Scratch, unittest.TestCase):
         shutil.rmtree(self.data, ignore_errors=True)
         shutil.copytree(self.base, self.data)
         if sql:
-            c = sqlite3.connect(os.path.join(self.data, db), isolation_level=None)
-            try:
-                self.assertGreater(c.execute(sql).rowcount, 0, sql)
-            finally:
-                c.close()
+            self.assertGreater(installation.changed(os.path.join(self.data, db), sql), 0, sql)
         shutil.rmtree(self.out, ignore_errors=True)
         os.makedirs(self.out)
         with open(os.path.join(self.out, "kept.txt"), "w") as f:
@@ -336,11 +327,8 @@ class MasterFaults(installation.Scratch, unittest.TestCase):
         self.assertEqual((run.returncode, run.stderr), (0, ""))
 
     def table(self, db, table):
-        c = sqlite3.connect(os.path.join(self.data, db))
-        try:
-            return sorted(c.execute("SELECT * FROM " + table).fetchall(), key=repr)
-        finally:
-            c.close()
+        return sorted(installation.rows(os.path.join(self.data, db), "SELECT * FROM " + table),
+                      key=repr)
 
     def test_a_broken_session_year_is_named_not_called_blank(self):
         self.fresh_copy("SAMINC.db", "UPDATE CSFSC SET PERIODS = 0 WHERE FSCYEAR = '2025'")
@@ -354,6 +342,4 @@ class MasterFaults(installation.Scratch, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN = (os.path.abspath(a) for a in sys.argv[1:3])
-    del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN")

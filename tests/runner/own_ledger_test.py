@@ -17,7 +17,6 @@ net income.
 """
 import glob
 import os
-import sqlite3
 import subprocess
 import sys
 import unittest
@@ -67,16 +66,9 @@ class OwnLedger(installation.Scratch, unittest.TestCase):
         """Each account's balance at the end of period 12 of 2025 (opening
         balance and net changes of periods 1 to 12), by account group, from
         the company file, with the group's category and the account's type."""
-        db = sqlite3.connect(os.path.join(self.data, ORG + ".db"))
-        try:
-            rows = db.execute(
-                "SELECT g.ACCTGRPDES, g.GRPCOD, a.ACCTTYPE, f.OPENBAL + " +
-                " + ".join(f"f.NETPERD{p}" for p in range(1, 13)) +
-                " FROM GLAFS f JOIN GLAMF a ON a.ACCTID = f.ACCTID"
-                " JOIN GLACGRP g ON g.ACCTGRPCOD = a.ACCTGRPCOD"
-                " WHERE f.FSCSYR = '2025' AND f.FSCSDSG = 'A' AND f.FSCSCURTYP = 'F'").fetchall()
-        finally:
-            db.close()
+        rows = installation.year_end_balances(self.data, ORG,
+                                              ["g.ACCTGRPDES", "g.GRPCOD", "a.ACCTTYPE"],
+                                              "g.ACCTGRPCOD IS NOT NULL")
         # Packed amounts are stored unscaled with three decimals.
         return [(desc, cat, kind, total / 1000) for desc, cat, kind, total in rows]
 
@@ -142,6 +134,4 @@ class OwnLedger(installation.Scratch, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN, SCRIPTS = sys.argv[1:4]
-    del sys.argv[1:4]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN", "SCRIPTS")

@@ -13,7 +13,6 @@ lowest cost put into a real installation signs on to nothing until the
 password is set again.
 """
 import os
-import sqlite3
 import subprocess
 import sys
 import unittest
@@ -59,19 +58,13 @@ class PasswordCost(installation.Scratch, unittest.TestCase):
         return run.returncode, run.stdout, run.stderr
 
     def hashes(self, data):
-        c = sqlite3.connect(os.path.join(data, "system.db"))
-        try:
-            return dict(c.execute("SELECT USERID, PWHASH FROM ASAUTH"))
-        finally:
-            c.close()
+        return dict(installation.rows(os.path.join(data, "system.db"),
+                                      "SELECT USERID, PWHASH FROM ASAUTH"))
 
     def set_hash(self, data, user, text):
-        c = sqlite3.connect(os.path.join(data, "system.db"), isolation_level=None)
-        try:
-            self.assertEqual(c.execute("UPDATE ASAUTH SET PWHASH = ? WHERE USERID = ?",
-                                       (text, user)).rowcount, 1)
-        finally:
-            c.close()
+        self.assertEqual(installation.changed(os.path.join(data, "system.db"),
+                                              "UPDATE ASAUTH SET PWHASH = ? WHERE USERID = ?",
+                                              text, user), 1)
 
     def assert_past_sign_on(self, data, company):
         """runklv signs on to `company` and stops at the ledger check of the
@@ -142,6 +135,4 @@ class PasswordCost(installation.Scratch, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN = (os.path.abspath(a) for a in sys.argv[1:3])
-    del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN")

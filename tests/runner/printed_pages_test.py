@@ -22,7 +22,6 @@ report specification with page numbers):
 import os
 import re
 import shutil
-import sqlite3
 import subprocess
 import sys
 import unittest
@@ -129,8 +128,8 @@ class PrintedPages(installation.Scratch, unittest.TestCase):
                                      for i in range(1, len(numbers) + 1)], "section %d" % k)
 
     def test_each_section_of_a_run_by_company_prints_on_its_own_pages(self):
-        with sqlite3.connect(os.path.join(self.data, "SAMINC.db")) as c:
-            stored = sorted(r[0].strip() for r in c.execute("SELECT REPTDEFID FROM QXREPT"))
+        stored = sorted(r[0].strip() for r in installation.rows(
+            os.path.join(self.data, "SAMINC.db"), "SELECT REPTDEFID FROM QXREPT"))
         self.assertEqual(sorted(self.specs), stored)
         self.assertGreater(len(stored), 10)
         out = self.folder("by-company")
@@ -246,12 +245,5 @@ class PrintedPages(installation.Scratch, unittest.TestCase):
         self.assertIn("PAGESIZE takes 0 Letter, 1 Legal, 2 A4, 3 A3, 5 User-Defined.", r.stderr)
 
 
-def main():
-    global RUNKLV, KLVADMIN
-    RUNKLV, KLVADMIN = (os.path.abspath(a) for a in sys.argv[1:3])
-    del sys.argv[1:3]
-    unittest.main(verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    installation.main(globals(), "RUNKLV", "KLVADMIN")

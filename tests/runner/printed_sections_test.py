@@ -193,12 +193,5 @@ class PrintedSections(installation.Scratch, unittest.TestCase):
             os.path.join(reports, "SAMINC_BSBYCOY_2025_12.XLS")), sections, False, False)
 
 
-def main():
-    global RUNKLV, KLVADMIN
-    RUNKLV, KLVADMIN = (os.path.abspath(a) for a in sys.argv[1:3])
-    del sys.argv[1:3]
-    unittest.main(verbosity=2)
-
-
 if __name__ == "__main__":
-    main()
+    installation.main(globals(), "RUNKLV", "KLVADMIN")

@@ -16,7 +16,6 @@ it in one line naming the field and stores nothing.
 """
 import os
 import shutil
-import sqlite3
 import subprocess
 import sys
 import unittest
@@ -53,12 +52,11 @@ class RateFaults(installation.Scratch, unittest.TestCase):
                     "detail", "put", "REPTDEFID=ISSSC", "detail", "insert", "insert")
         os.rename(cls.data, cls.base)
         # The rate in effect at the period end, the one every case changes.
-        with sqlite3.connect(os.path.join(cls.base, "system.db")) as c:
-            cls.rate_date = c.execute("SELECT MAX(RATEDATE) FROM CSCRR WHERE " + PAIR +
-                                      " AND RATEDATE <= ?", (SESSION_DATE,)).fetchone()[0]
-            cls.first_later = c.execute("SELECT MIN(RATEDATE) FROM CSCRR WHERE " + PAIR +
-                                        " AND RATEDATE > ?", (SESSION_DATE,)).fetchone()[0]
-        c.close()
+        system = os.path.join(cls.base, "system.db")
+        (cls.rate_date,), = installation.rows(system, "SELECT MAX(RATEDATE) FROM CSCRR WHERE "
+                                              + PAIR + " AND RATEDATE <= ?", SESSION_DATE)
+        (cls.first_later,), = installation.rows(system, "SELECT MIN(RATEDATE) FROM CSCRR WHERE "
+                                                + PAIR + " AND RATEDATE > ?", SESSION_DATE)
 
     @classmethod
     def console(cls, view, *ops, check=True):
@@ -74,20 +72,14 @@ class RateFaults(installation.Scratch, unittest.TestCase):
         shutil.rmtree(self.data, ignore_errors=True)
         shutil.copytree(self.base, self.data)
         if sql:
-            c = sqlite3.connect(os.path.join(self.data, "system.db"))
-            with c:
-                c.execute(sql)
-            c.close()
+            installation.changed(os.path.join(self.data, "system.db"), sql)
 
     def output_rows(self):
         return installation.output_rows(self.data)
 
     def rates(self):
-        c = sqlite3.connect(os.path.join(self.data, "system.db"))
-        try:
-            return c.execute("SELECT * FROM CSCRR ORDER BY 1, 2, 3, 4").fetchall()
-        finally:
-            c.close()
+        return installation.rows(os.path.join(self.data, "system.db"),
+                                 "SELECT * FROM CSCRR ORDER BY 1, 2, 3, 4")
 
     def runklv(self):
         tmp = os.path.join(self.dir, "tmp")
@@ -122,9 +114,8 @@ class RateFaults(installation.Scratch, unittest.TestCase):
             ("RATE = 'abc'", in_effect + no_fit),
             ("RATE = 90000000000000000", in_effect + no_fit),
         ]
-        with sqlite3.connect(os.path.join(self.base, "system.db")) as c:
-            stored = c.execute("SELECT RATE FROM CSCRR" + where).fetchone()[0]
-        c.close()
+        (stored,), = installation.rows(os.path.join(self.base, "system.db"),
+                                       "SELECT RATE FROM CSCRR" + where)
         for change, fault in cases:
             if fault is None:
                 fault = key + " has RATE -%d.%07d; an exchange rate must be above 0" % (
@@ -180,10 +171,9 @@ class RateFaults(installation.Scratch, unittest.TestCase):
         period end) is looked up too: a broken one is refused when the
         currency is put, naming it, and never taken as the request's rate."""
         pair = "HOMECUR = 'CAD' AND RATETYPE = 'SP' AND SOURCECUR = 'USD'"
-        with sqlite3.connect(os.path.join(self.base, "system.db")) as c:
-            date = c.execute("SELECT MAX(RATEDATE) FROM CSCRR WHERE " + pair +
-                             " AND RATEDATE <= ?", (SESSION_DATE,)).fetchone()[0]
-        c.close()
+        (date,), = installation.rows(os.path.join(self.base, "system.db"),
+                                     "SELECT MAX(RATEDATE) FROM CSCRR WHERE " + pair +
+                                     " AND RATEDATE <= ?", SESSION_DATE)
         self.fresh_copy("UPDATE CSCRR SET RATEOPER = 5 WHERE %s AND RATEDATE = %d" % (pair, date))
         run = self.console("QX0900", "init", "put", "CURNCODE=CAD", "get", "RATEOP", check=False)
         self.assertEqual(
@@ -233,6 +223,4 @@ class RateFaults(installation.Scratch, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN, SETUP = (os.path.abspath(a) for a in sys.argv[1:4])
-    del sys.argv[1:4]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN", "SETUP")

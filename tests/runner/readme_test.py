@@ -37,7 +37,6 @@ import glob
 import os
 import re
 import shutil
-import sqlite3
 import subprocess
 import sys
 import unittest
@@ -154,15 +153,7 @@ class Readme(installation.Scratch, unittest.TestCase):
 
     def period(self, org):
         """The fiscal period of company `org` that holds the report date."""
-        db = sqlite3.connect(os.path.join(self.data, org + ".db"))
-        try:
-            row = db.execute("SELECT * FROM CSFSC WHERE FSCYEAR = ?", (DATE[:4],)).fetchone()
-            names = [d[0] for d in db.execute("SELECT * FROM CSFSC").description]
-        finally:
-            db.close()
-        year = dict(zip(names, row))
-        return next(p for p in range(1, year["PERIODS"] + 1)
-                    if year[f"BGNDATE{p}"] <= int(DATE) <= year[f"ENDDATE{p}"])
+        return installation.fiscal_period(self.data, org, int(DATE))
 
     def test_every_block_runs_in_order(self):
         for text in NOT_RUN:
@@ -194,27 +185,16 @@ class Readme(installation.Scratch, unittest.TestCase):
         unclassified): SAMLTD's CAD amounts at
         the SP rate in effect at the report date, each account's amount
         rounded half away from zero to cents."""
-        system = sqlite3.connect(os.path.join(self.data, "system.db"))
-        try:
-            rate = None
-            if org != "SAMINC":
-                rate = system.execute(
-                    "SELECT RATE, RATEOPER FROM CSCRR WHERE HOMECUR = 'USD' AND RATETYPE = 'SP'"
-                    " AND SOURCECUR = 'CAD' AND RATEDATE <= ? ORDER BY RATEDATE DESC LIMIT 1",
-                    (int(DATE),)).fetchone()
-                self.assertIsNotNone(rate)
-        finally:
-            system.close()
-        db = sqlite3.connect(os.path.join(self.data, org + ".db"))
-        try:
-            rows = db.execute(
-                "SELECT ifnull(g.GRPCOD, 0), a.ACCTTYPE, f.OPENBAL + " +
-                " + ".join(f"f.NETPERD{p}" for p in range(1, 13)) +
-                " FROM GLAFS f JOIN GLAMF a ON a.ACCTID = f.ACCTID"
-                " LEFT JOIN GLACGRP g ON g.ACCTGRPCOD = a.ACCTGRPCOD"
-                " WHERE f.FSCSYR = '2025' AND f.FSCSDSG = 'A' AND f.FSCSCURTYP = 'F'").fetchall()
-        finally:
-            db.close()
+        rate = None
+        if org != "SAMINC":
+            found = installation.rows(
+                os.path.join(self.data, "system.db"),
+                "SELECT RATE, RATEOPER FROM CSCRR WHERE HOMECUR = 'USD' AND RATETYPE = 'SP'"
+                " AND SOURCECUR = 'CAD' AND RATEDATE <= ? ORDER BY RATEDATE DESC LIMIT 1",
+                int(DATE))
+            self.assertEqual(len(found), 1)
+            rate = found[0]
+        rows = installation.year_end_balances(self.data, org, ["ifnull(g.GRPCOD, 0)", "a.ACCTTYPE"])
         out = []
         for cat, kind, thousandths in rows:
             if rate is None:
@@ -248,12 +228,9 @@ class Readme(installation.Scratch, unittest.TestCase):
     def set_lines(self, org, set_id):
         """The lines of report set `set_id` of `org` as stored: [(SEQNO,
         REPTDEFID)] in their order."""
-        db = sqlite3.connect(os.path.join(self.data, org + ".db"))
-        try:
-            return db.execute("SELECT SEQNO, trim(REPTDEFID) FROM QXRPGD WHERE GROUPID = ?"
-                              " ORDER BY SEQNO", (set_id,)).fetchall()
-        finally:
-            db.close()
+        return installation.rows(os.path.join(self.data, org + ".db"),
+                                 "SELECT SEQNO, trim(REPTDEFID) FROM QXRPGD WHERE GROUPID = ?"
+                                 " ORDER BY SEQNO", set_id)
 
     def test_detail_new_numbers_a_line_as_the_readme_says(self):
         def after(numbers, current):
@@ -299,12 +276,9 @@ class Readme(installation.Scratch, unittest.TestCase):
             if "_GL0031_" in script:
                 fiscal_sets += len(re.findall(r"^insert$", text, re.MULTILINE))
         self.assertTrue(accounts and fiscal_sets)
-        db = sqlite3.connect(os.path.join(self.data, "MYCO.db"))
-        try:
-            stored = {a for (a,) in db.execute("SELECT trim(ACCTID) FROM GLAMF")}
-            stored_sets = db.execute("SELECT COUNT(*) FROM GLAFS").fetchone()[0]
-        finally:
-            db.close()
+        myco = os.path.join(self.data, "MYCO.db")
+        stored = {a for (a,) in installation.rows(myco, "SELECT trim(ACCTID) FROM GLAMF")}
+        (stored_sets,), = installation.rows(myco, "SELECT COUNT(*) FROM GLAFS")
         self.assertEqual(stored, accounts)
         self.assertEqual(stored_sets, fiscal_sets)
         r = self.klvadmin("activate", "--check", "MYCO")
@@ -332,12 +306,8 @@ class Readme(installation.Scratch, unittest.TestCase):
         self.addCleanup(shutil.rmtree, data, True)
 
         def text3():
-            db = sqlite3.connect(os.path.join(data, "SAMLTD.db"))
-            try:
-                return db.execute("SELECT TEXT3 FROM QXREPT WHERE REPTDEFID = 'BSCYPY'"
-                                  ).fetchone()[0]
-            finally:
-                db.close()
+            return installation.rows(os.path.join(data, "SAMLTD.db"),
+                                     "SELECT TEXT3 FROM QXREPT WHERE REPTDEFID = 'BSCYPY'")[0][0]
 
         written = text3()
         heading = self.blocks[self.block("TEXT3=")].replace(" SAMINC ", " SAMLTD ")
@@ -387,6 +357,4 @@ class Readme(installation.Scratch, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN, README = (os.path.abspath(a) for a in sys.argv[1:4])
-    del sys.argv[1:4]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN", "README")

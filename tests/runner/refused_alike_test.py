@@ -21,7 +21,6 @@ names the same line once, its total last.
   refused_alike_test.py RUNKLV KLVADMIN
 """
 import os
-import sqlite3
 import sys
 import unittest
 
@@ -88,22 +87,8 @@ NO_TLS = ("Invalid input. The SMTP user name \"reports\" needs TLS (EMAILSSL 1):
 class RefusedAlike(installation.CopyLines, installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.pristine_with_sets("klv-refused-alike-test-", KLVADMIN, RUNKLV, ADMIN_PASSWORD, SETS,
-                               KLV_SESSION_DATE="20251231")
-        cls.console("QX0001", "init", "read", "put", "EMAILHOST=smtp.saminc.example",
-                    "EMAILPORT=587", "SWEMAIL=2", "EMAILADDR=reports@saminc.example", "update")
-        cls.mail_records()
-
-    def query(self, sql, data=None, db="SAMINC.db"):
-        c = sqlite3.connect(os.path.join(data or self.pristine, db))
-        try:
-            return c.execute(sql).fetchall()
-        finally:
-            c.close()
-
-    def tables(self, data, *names):
-        """Every row of the tables `names` of SAMINC in the copy `data`."""
-        return {t: sorted(self.query("SELECT * FROM " + t, data), key=repr) for t in names}
+        cls.pristine_with_mail("klv-refused-alike-test-", KLVADMIN, RUNKLV, ADMIN_PASSWORD, SETS,
+                               smtp=True, KLV_SESSION_DATE="20251231")
 
     def assert_typed_refused(self, view, ops, words, status, op, tables):
         """Typed into a fresh copy, `ops` on `view` are refused in `words`
@@ -112,14 +97,6 @@ class RefusedAlike(installation.CopyLines, installation.Scratch, unittest.TestCa
         before = self.tables(data, *tables)
         self.assertEqual(self.typed(data, view, *ops), (1, TYPED % (view, op, words, status)))
         self.assertEqual(self.tables(data, *tables), before)
-
-    def assert_run_stops(self, data, tmp, set_id, code, stderr, stdout=""):
-        """runklv's set `set_id` stops with `stderr` (exit `code`), printing
-        `stdout`: nothing delivered, no output rows left."""
-        run = self.run_set(data, tmp, set_id)
-        self.assertEqual((run.returncode, run.stderr, run.stdout), (code, stderr, stdout))
-        self.assertEqual(os.listdir(self.reports), [], "a set that stops delivers nothing")
-        self.assertEqual(installation.output_rows(data), 0)
 
     # --- the cases ----------------------------------------------------------------------
 
@@ -235,6 +212,4 @@ class RefusedAlike(installation.CopyLines, installation.Scratch, unittest.TestCa
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN = (os.path.abspath(a) for a in sys.argv[1:3])
-    del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN")

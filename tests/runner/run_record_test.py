@@ -27,8 +27,6 @@ import installation  # noqa: E402
 
 RUNKLV = KLVADMIN = SETUP = None
 ADMIN_PASSWORD = "adm1n-pa55"
-OUTPUT_TABLES = ["QXLINE", "QXHEAD", "QXHEAD2", "QXTTLS", "QXHDR1", "QXHDR2", "QXHDR3", "QXHDR4",
-                 "QXHDR5", "QXCUBE"]
 BUSY = (re.escape("company SAMINC is busy: another program is writing to it; waited ")
         + r"\d+\.\d seconds \(KLV_BUSY_TIMEOUT\)")
 
@@ -88,7 +86,7 @@ class RunRecords(installation.Scratch, unittest.TestCase):
         """The run numbers that have output rows, by table."""
         with self.db() as c:
             return {t: {r[0] for r in c.execute("SELECT DISTINCT SEQNO FROM klv_compact_" + t)}
-                    for t in OUTPUT_TABLES}
+                    for t in installation.OUTPUT_TABLES}
 
     def run_numbers(self):
         return set().union(*self.runs().values())
@@ -357,6 +355,4 @@ class RunRecords(installation.Scratch, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN, SETUP = (os.path.abspath(a) for a in sys.argv[1:4])
-    del sys.argv[1:4]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN", "SETUP")

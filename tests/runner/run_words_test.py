@@ -30,7 +30,6 @@ alone), with the programs run as a user runs them:
 import os
 import re
 import shlex
-import sqlite3
 import subprocess
 import sys
 import unittest
@@ -68,13 +67,6 @@ class RunWords(installation.CopyLines, installation.Scratch, unittest.TestCase):
         cls.admin_steps(["user", "add", "INQ"], ["user", "grant", "INQ", "QXCOMMINQ",
                                                  "--company", "SAMLTD"])
 
-    def query(self, db, sql, *args):
-        c = sqlite3.connect(os.path.join(self.pristine, db))
-        try:
-            return c.execute(sql, args).fetchall()
-        finally:
-            c.close()
-
     def runklv_words(self, data, tmp, args, stdin, **settings):
         """runklv ARGS on the copy `data`, `stdin` on its standard input:
         (exit status, stdout, stderr lines)."""
@@ -100,8 +92,8 @@ class RunWords(installation.CopyLines, installation.Scratch, unittest.TestCase):
 
     def test_sign_on_comes_first_and_each_refusal_says_what_is_wrong(self):
         data, reports, tmp = self.copy()
-        companies = [r[0] for r in self.query("system.db", "SELECT ORGID FROM ASORGS WHERE"
-                                              " ORGTYPE = 1 ORDER BY ORGID")]
+        companies = [r[0] for r in self.query("SELECT ORGID FROM ASORGS WHERE ORGTYPE = 1"
+                                              " ORDER BY ORGID", db="system.db")]
         self.assertEqual(len(companies), 3, companies)
         every = "%s, %s and %s" % tuple(companies)
         bad = "Warning: Invalid user ID or password."
@@ -160,7 +152,7 @@ class RunWords(installation.CopyLines, installation.Scratch, unittest.TestCase):
         self.assertEqual(command[:2], ["klvadmin", "view"])
         code, listed, _ = self.klvadmin(data, *command[1:])
         self.assertEqual(code, 0, listed)
-        stored = sorted(r[0] for r in self.query("SAMINC.db", "SELECT GROUPID FROM QXRPGH"))
+        stored = sorted(r[0] for r in self.query("SELECT GROUPID FROM QXRPGH"))
         self.assertEqual(sorted(l.split("\t")[0] for l in listed[1:]), stored)
         self.assertEqual(sorted(SETS), stored)
 
@@ -234,7 +226,7 @@ class RunWords(installation.CopyLines, installation.Scratch, unittest.TestCase):
     # --- values the request takes over, stored behind their views' backs -----------------
 
     def test_a_stored_value_the_request_takes_over_is_named_with_its_record(self):
-        accounts = sorted(r[0] for r in self.query("SAMINC.db", "SELECT ACCTID FROM GLAMF"))
+        accounts = sorted(r[0] for r in self.query("SELECT ACCTID FROM GLAMF"))
         first, last = accounts[0].strip(), accounts[-1].strip()
         # (set, SQL, view, record, field, the value as the line shows it; a
         # range the wrong way round is refused at its end, as the request
@@ -274,7 +266,7 @@ class RunWords(installation.CopyLines, installation.Scratch, unittest.TestCase):
     # --- the session date -----------------------------------------------------------------
 
     def test_a_session_date_no_fiscal_year_holds_blames_no_field(self):
-        last = max(int(r[0]) for r in self.query("SAMINC.db", "SELECT FSCYEAR FROM CSFSC"))
+        last = max(int(r[0]) for r in self.query("SELECT FSCYEAR FROM CSFSC"))
         date = (last + 5) * 10000 + 115
         shown = "%04d-%02d-%02d" % (date // 10000, date // 100 % 100, date % 100)
         data, reports, tmp = self.copy()
@@ -293,7 +285,7 @@ class RunWords(installation.CopyLines, installation.Scratch, unittest.TestCase):
     # --- a consolidated company's home currency -------------------------------------------
 
     def test_a_home_currency_that_does_not_exist_is_named_once_where_it_is(self):
-        currencies = {r[0].strip() for r in self.query("system.db", "SELECT CURID FROM CSCCD")}
+        currencies = {r[0].strip() for r in self.query("SELECT CURID FROM CSCCD", db="system.db")}
         self.assertNotIn("ZZZ", currencies)
         data, reports, tmp = self.copy("UPDATE CSCOM SET HOMECUR = 'ZZZ'", db="SAMLTD.db")
         line = record_line("SAMLTD", "CS0001", "SAMLTD", "HOMECUR", '"ZZZ"',
@@ -381,8 +373,7 @@ class RunWords(installation.CopyLines, installation.Scratch, unittest.TestCase):
         code, out, err = self.klvadmin(data, "view", "SAMINC", *command,
                                        KLV_SECRET_VALUE="smtp-s3cret")
         self.assertEqual((code, err), (0, []))
-        sealed = sqlite3.connect(os.path.join(data, "SAMINC.db")).execute(
-            "SELECT EMAILPSWD FROM QXOPT").fetchone()[0]
+        sealed = self.query("SELECT EMAILPSWD FROM QXOPT", data)[0][0]
         self.assertTrue(sealed.strip())
         self.assertNotIn("smtp-s3cret", sealed)
         # A secret of one's own proves the key.
@@ -397,6 +388,4 @@ class RunWords(installation.CopyLines, installation.Scratch, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN = (os.path.abspath(a) for a in sys.argv[1:3])
-    del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN")

@@ -239,13 +239,9 @@ class RunklvFolder(runklv_scratch.Runklv, unittest.TestCase):
                     env=self.env, capture_output=True, text=True, timeout=600)
                 self.assertEqual(typed.returncode, 1, typed.stdout + typed.stderr)
                 self.assertIn(refusal, typed.stderr)
-                c = self.db()
-                try:
+                with self.db() as c:
                     c.execute("UPDATE QXRPGH SET FILENAME = ?, PRINTDIR = ? WHERE GROUPID ="
                               " 'MONTHEND'", (fields["FILENAME"], fields["PRINTDIR"]))
-                    c.commit()
-                finally:
-                    c.close()
                 code, stdout, stderr = self.runklv("MONTHEND", cwd=self.dir)
                 self.assertEqual(code, 1, stdout + stderr)
                 self.assertIn(refusal, stderr)

@@ -10,7 +10,6 @@ and a subject with a line break stopped before the first report.
 import email
 import email.policy
 import os
-import sqlite3
 import ssl
 import sys
 import unittest
@@ -166,11 +165,8 @@ class RunklvMail(runklv_scratch.Runklv, unittest.TestCase):
                               ("LF", "Set\nBcc: x@evil.example")]:
             with self.subTest(what):
                 # Stored behind the view's back: typed, the view refuses it.
-                c = sqlite3.connect(os.path.join(self.data, "SAMINC.db"), isolation_level=None)
-                try:
+                with self.db() as c:
                     c.execute("UPDATE QXMSG SET SUBJECT = ? WHERE MSGID = 'MONTHLY'", (subject,))
-                finally:
-                    c.close()
                 try:
                     code, stdout, stderr = self.runklv("MAILXLSX")
                 finally:

@@ -27,6 +27,16 @@ from runklv_scratch import (  # noqa: E402
 
 
 class RunklvProcess(runklv_scratch.Runklv, unittest.TestCase):
+    def stopped_at_once(self, proc, sig):
+        """Sends `sig` to runklv `proc`, which must end within 60 seconds of
+        it, exit 4: its stdout and stderr as text."""
+        sent = time.monotonic()
+        proc.send_signal(sig)
+        stdout, stderr = proc.communicate(timeout=60)
+        self.assertLess(time.monotonic() - sent, 60)
+        self.assertEqual(proc.returncode, 4, stderr)
+        return stdout.decode(), stderr.decode()
+
     # --- stop signals --------------------------------------------------------------------
 
     def test_stop_signals_during_a_report_clean_up_and_deliver_nothing(self):
@@ -114,17 +124,12 @@ class RunklvProcess(runklv_scratch.Runklv, unittest.TestCase):
                 self.set_options(EMAILPORT=port, EMAILSSL=1, EMAILUSER=SMTP_USER)
                 proc, tmp = self.start_runklv("MAILXLSX")
                 self.assertTrue(sink.data_seen.wait(300), "the e-mail never reached DATA")
-                sent = time.monotonic()
-                proc.send_signal(sig)
                 # The transfer's time-out is 600 s and the server's longer: a
-                # run that waits for either is far past this bound.
-                stdout, stderr = proc.communicate(timeout=60)
-                self.assertLess(time.monotonic() - sent, 60)
-                self.assertEqual(proc.returncode, 4, stderr)
-                stderr = stderr.decode()
+                # run that waits for either is far past the bound.
+                stdout, stderr = self.stopped_at_once(proc, sig)
                 self.assertRegex(stderr, r"^Warning: Error from Functions\.SendEmail: "
                                          r"interrupted before the server [^\n]*\n$")
-                self.assertNotIn("sent to", stdout.decode())
+                self.assertNotIn("sent to", stdout)
                 self.assert_left_nothing(tmp, stderr)
 
     def test_a_stop_signal_ends_the_wait_for_a_slow_server_before_the_first_report(self):
@@ -143,18 +148,13 @@ class RunklvProcess(runklv_scratch.Runklv, unittest.TestCase):
                 while not server.stages and proc.poll() is None and time.monotonic() < end:
                     time.sleep(0.05)
                 self.assertEqual(server.stages, ["greeting"], "runklv never reached the server")
-                sent = time.monotonic()
-                proc.send_signal(sig)
-                stdout, stderr = proc.communicate(timeout=60)
                 # The greeting's bound is five minutes: a run that waits for
-                # it is far past this one.
-                self.assertLess(time.monotonic() - sent, 60)
-                self.assertEqual(proc.returncode, 4, stderr)
-                stderr = stderr.decode()
+                # it is far past the one of a run stopped at once.
+                stdout, stderr = self.stopped_at_once(proc, sig)
                 self.assertRegex(stderr, r"^Warning: Report set MAILXLSX: interrupted while the "
                                          r"SMTP server 127\.0\.0\.1:\d+ was being reached, so no "
                                          r"report was made and nothing was sent\n$")
-                self.assertEqual(stdout.decode(), "")
+                self.assertEqual(stdout, "")
                 self.assertEqual(server.messages, [])
                 self.assert_left_nothing(tmp, stderr)
 

@@ -30,17 +30,13 @@ nothing to print.
 import array
 import fcntl
 import os
-import random
 import re
 import resource
 import shutil
-import socket
-import sqlite3
 import subprocess
 import sys
 import termios
 import time
-import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import installation  # noqa: E402
@@ -52,21 +48,12 @@ RUNKLV = KLVADMIN = SETUP = None
 ADMIN_PASSWORD = "adm1n-pa55"
 SMTP_PASSWORD = "smtp-Pa55-w0rd"
 SMTP_USER = "reports"
-OUTPUT_TABLES = ["QXLINE", "QXHEAD", "QXHEAD2", "QXTTLS", "QXHDR1", "QXHDR2", "QXHDR3", "QXHDR4",
-                 "QXHDR5", "QXCUBE"]
 SECRETS = [ADMIN_PASSWORD, SMTP_PASSWORD]
 
 
 def free_low_port():
     """A free port on 127.0.0.1 that the options' 16-bit EMAILPORT holds."""
-    for port in random.sample(range(20000, 32000), 200):
-        with socket.socket() as s:
-            try:
-                s.bind(("127.0.0.1", port))
-            except OSError:
-                continue
-            return port
-    raise RuntimeError("no free port below 32000")
+    return smtp_server.free_port_between(20000, 32000)
 
 
 def parse_amount(word):
@@ -295,7 +282,8 @@ insert
 
     @classmethod
     def db(cls):
-        return sqlite3.connect(os.path.join(cls.data, "SAMINC.db"))
+        """SAMINC's company file, open for a with block."""
+        return installation.database(os.path.join(cls.data, "SAMINC.db"))
 
     @classmethod
     def generator_writes(cls):
@@ -313,12 +301,7 @@ insert
             self.skipTest("the generator writes no page header or report line for a run yet")
 
     def output_rows(self):
-        with self.db() as c:
-            # The output tables are compact: their rows lie in klv_compact_<NAME>.
-            return {t: c.execute("SELECT COUNT(*) FROM klv_compact_" + t).fetchone()[0]
-                    for t in OUTPUT_TABLES if c.execute(
-                        "SELECT COUNT(*) FROM sqlite_master WHERE name = ?",
-                        ("klv_compact_" + t,)).fetchone()[0]}
+        return installation.output_counts(self.data)
 
     def folder(self, name):
         path = os.path.join(self.dir, name)
@@ -410,7 +393,4 @@ insert
 def main():
     """Takes RUNKLV KLVADMIN SETUP_SH off the command line and runs the
     calling test file's cases."""
-    global RUNKLV, KLVADMIN, SETUP
-    RUNKLV, KLVADMIN, SETUP = (os.path.abspath(a) for a in sys.argv[1:4])
-    del sys.argv[1:4]
-    unittest.main(module="__main__", verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN", "SETUP")

@@ -15,7 +15,6 @@ pass every check.
   same_rule_test.py RUNKLV KLVADMIN
 """
 import os
-import sqlite3
 import subprocess
 import sys
 import unittest
@@ -59,13 +58,10 @@ class SameRule(installation.CopyLines, installation.Scratch, unittest.TestCase):
     def setUpClass(cls):
         cls.pristine_with_sets("klv-same-rule-test-", KLVADMIN, RUNKLV, ADMIN_PASSWORD, SETS,
                                KLV_SESSION_DATE="20251231")
-        c = sqlite3.connect(os.path.join(cls.pristine, "SAMINC.db"))
-        try:
+        with installation.database(os.path.join(cls.pristine, "SAMINC.db")) as c:
             cls.rows = {rowid.strip(): (seq, row1.strip()) for rowid, seq, row1 in c.execute(
                 "SELECT ROWID, SEQNO, ROW1 FROM QXROWD WHERE ROWSETID = 'IS'")}
             cls.options_key = c.execute("SELECT OPTIONID FROM QXOPT").fetchone()[0].strip()
-        finally:
-            c.close()
 
     def row_line(self, rowid, what):
         return "Company SAMINC, view QX0111, record IS %d: %s" % (self.rows[rowid][0], what)
@@ -264,6 +260,4 @@ class SameRule(installation.CopyLines, installation.Scratch, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN = (os.path.abspath(a) for a in sys.argv[1:3])
-    del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN")

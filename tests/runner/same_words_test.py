@@ -25,10 +25,7 @@ same line once, its total last.
   same_words_test.py RUNKLV KLVADMIN
 """
 import os
-import random
 import shutil
-import socket
-import sqlite3
 import subprocess
 import sys
 import unittest
@@ -156,26 +153,11 @@ PROFILE_CASES = [
 ]
 
 
-def high_free_port():
-    """A free port on 127.0.0.1 above 32767, which 16 bits would not hold."""
-    for port in random.sample(range(32768, 65536), 200):
-        with socket.socket() as s:
-            try:
-                s.bind(("127.0.0.1", port))
-            except OSError:
-                continue
-            return port
-    raise RuntimeError("no free port above 32767")
-
-
 class SameWords(installation.Copies, installation.Scratch, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.pristine_with_sets("klv-same-words-test-", KLVADMIN, RUNKLV, ADMIN_PASSWORD,
-                               {"BS": "BSCYPY"}, KLV_SESSION_DATE="20251231")
-        cls.console("QX0001", "init", "read", "put", "EMAILHOST=smtp.saminc.example",
-                    "EMAILPORT=587", "SWEMAIL=2", "EMAILADDR=reports@saminc.example", "update")
-        cls.mail_records()
+        cls.pristine_with_mail("klv-same-words-test-", KLVADMIN, RUNKLV, ADMIN_PASSWORD,
+                               {"BS": "BSCYPY"}, smtp=True, KLV_SESSION_DATE="20251231")
 
     # --- a case's installation and its programs ---------------------------------------
 
@@ -185,23 +167,10 @@ class SameWords(installation.Copies, installation.Scratch, unittest.TestCase):
         its TMPDIR; the report folder emptied."""
         return self.fresh_copy(*sql)
 
-    def query(self, sql):
-        c = sqlite3.connect(os.path.join(self.pristine, "SAMINC.db"))
-        try:
-            rows = c.execute(sql).fetchall()
-        finally:
-            c.close()
-        self.assertEqual(len(rows), 1, sql)
-        return rows[0][0]
-
     def setup_records(self, data):
         """Every record of the setup tables the cases type into."""
-        c = sqlite3.connect(os.path.join(data, "SAMINC.db"))
-        try:
-            return {t: sorted(c.execute("SELECT * FROM " + t).fetchall(), key=repr)
-                    for t in ("QXOPT", "QXRECP", "QXMSG", "QXRPGH", "QXRPGD", "QXRECD", "CSCOM")}
-        finally:
-            c.close()
+        return self.tables(data, "QXOPT", "QXRECP", "QXMSG", "QXRPGH", "QXRPGD", "QXRECD",
+                           "CSCOM")
 
     def typed(self, data, view, *ops, env=None):
         """The console's `ops` on view `view` of SAMINC: its exit and stderr."""
@@ -293,7 +262,8 @@ class SameWords(installation.Copies, installation.Scratch, unittest.TestCase):
                 self.assert_check_passes(data)
         # runklv mails the set through a server on a port above 32767.
         cert, key = smtp_server.make_cert(self.dir, "port")
-        port = high_free_port()
+        # Above 32767, which 16 bits would not hold.
+        port = smtp_server.free_port_between(32768, 65536)
         controller, port, sink = smtp_server.start("plain", cert, key, port=port)
         self.addCleanup(controller.stop)
         data, tmp = self.copy()
@@ -304,11 +274,7 @@ class SameWords(installation.Copies, installation.Scratch, unittest.TestCase):
         self.assertEqual([m["rcpt_tos"] for m in sink.messages], [["cfo@saminc.example"]])
 
     def options_port(self, data):
-        c = sqlite3.connect(os.path.join(data, "SAMINC.db"))
-        try:
-            return c.execute("SELECT EMAILPORT FROM QXOPT").fetchone()[0]
-        finally:
-            c.close()
+        return self.query("SELECT EMAILPORT FROM QXOPT", data)[0][0]
 
     def console_port(self, data):
         run = self.run_klvadmin(data, "view", "SAMINC", *OPTIONS, "get", "EMAILPORT")
@@ -324,7 +290,7 @@ class SameWords(installation.Copies, installation.Scratch, unittest.TestCase):
         for what, sql, set_id, view, key, field, shown, typed, op, words in CODE_CASES:
             with self.subTest(what):
                 if key.startswith("SELECT"):
-                    key = self.query(key)
+                    key = self.value(key)
                 self.assert_same_words(sql, (set_id,), view, key, field, shown, words, typed, op,
                                        1140)
 
@@ -332,7 +298,7 @@ class SameWords(installation.Copies, installation.Scratch, unittest.TestCase):
         for what, sql, set_id, view, key, field, shown, typed, op, words in ESCAPED_CASES:
             with self.subTest(what):
                 if key.startswith("SELECT"):
-                    key = self.query(key)
+                    key = self.value(key)
                 self.assert_same_words(sql, (set_id,), view, key, field, shown, words, typed, op,
                                        1140)
         # A value that does not fit its field, met by a report: runklv, a
@@ -414,6 +380,4 @@ class SameWords(installation.Copies, installation.Scratch, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN = (os.path.abspath(a) for a in sys.argv[1:3])
-    del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN")

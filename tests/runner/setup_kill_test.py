@@ -35,7 +35,6 @@ import os
 import re
 import shutil
 import signal
-import sqlite3
 import stat
 import subprocess
 import sys
@@ -111,11 +110,7 @@ def steps_of(trace, traced):
 
 
 def query(data, db, sql, args=()):
-    c = sqlite3.connect(os.path.join(data, db), isolation_level=None)
-    try:
-        return c.execute(sql, args).fetchall()
-    finally:
-        c.close()
+    return installation.rows(os.path.join(data, db), sql, *args)
 
 
 def record(data, org):
@@ -142,8 +137,7 @@ def content(data, org):
     """Every row of the product's tables of `org`, without the stamps of
     when and by whom a row was written: {table: sorted rows}."""
     out = {}
-    c = sqlite3.connect(os.path.join(data, org + ".db"), isolation_level=None)
-    try:
+    with installation.database(os.path.join(data, org + ".db")) as c:
         names = {n for (n,) in c.execute("SELECT name FROM sqlite_master")}
         for table in sorted(product_tables(data, org)):
             sql_table = table if table in names else "klv_compact_" + table
@@ -151,18 +145,13 @@ def content(data, org):
                                                                  % sql_table)
                                 if not r[1].startswith("AUDT"))
             out[table] = sorted(c.execute("SELECT %s FROM %s" % (columns, sql_table)), key=repr)
-    finally:
-        c.close()
     return out
 
 
 def run_sql(data, db, *statements):
-    c = sqlite3.connect(os.path.join(data, db), isolation_level=None)
-    try:
+    with installation.database(os.path.join(data, db)) as c:
         for statement in statements:
             c.execute(statement)
-    finally:
-        c.close()
 
 
 def make_older(data):
@@ -485,6 +474,4 @@ class Killed(installation.Scratch, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN, SETUP = (os.path.abspath(a) for a in sys.argv[1:4])
-    del sys.argv[1:4]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN", "SETUP")

@@ -26,6 +26,7 @@ import asyncio
 import json
 import logging
 import os
+import random
 import socket
 import ssl
 import subprocess
@@ -115,6 +116,19 @@ def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+def free_port_between(low, high):
+    """A free port on 127.0.0.1 from `low` up to `high` (not included),
+    picked at random."""
+    for port in random.sample(range(low, high), 200):
+        with socket.socket() as s:
+            try:
+                s.bind(("127.0.0.1", port))
+            except OSError:
+                continue
+            return port
+    raise RuntimeError("no free port from %d up to %d" % (low, high))
 
 
 def start(mode, cert, key, user=None, password=None, port=None, folder=None, stall=False,

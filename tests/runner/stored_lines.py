@@ -6,7 +6,8 @@ The output tables are compact (README, "Reading a run with sqlite3"):
 their rows lie in klv_compact_<NAME>, the fields other than the key in
 the JSON column klv_rest."""
 import os
-import sqlite3
+
+import installation
 
 
 def letters(n):
@@ -43,8 +44,7 @@ def section_lines(data, seqno, org="SAMINC"):
     totals; an amount is printed as the section's rounding asks (a
     percentage in its own decimals, as its hundredths); suppressed lines
     print nothing."""
-    c = sqlite3.connect(os.path.join(data, org + ".db"))
-    try:
+    with installation.database(os.path.join(data, org + ".db")) as c:
         heads = {}
         for sect, rounding, *widths in c.execute(
                 "SELECT SECTNO, %s, %s FROM klv_compact_QXHEAD WHERE SEQNO = ?" % (
@@ -100,8 +100,6 @@ def section_lines(data, seqno, org="SAMINC"):
                                                    0 if rounding % 2 == 1 else coldec), False))
             out[sect].append((group_desc.strip() or acct_desc.strip(), amounts))
         return [out[s] for s in sorted(out)]
-    finally:
-        c.close()
 
 
 def shows(printed, text):

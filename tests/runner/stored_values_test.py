@@ -12,7 +12,6 @@ checks.
   stored_values_test.py RUNKLV KLVADMIN
 """
 import os
-import sqlite3
 import subprocess
 import sys
 import unittest
@@ -183,16 +182,13 @@ class StoredValues(installation.CopyLines, installation.Scratch, unittest.TestCa
 
     def test_check_names_a_broken_exchange_rate(self):
         data, reports, tmp = self.copy(None)
-        c = sqlite3.connect(os.path.join(data, "system.db"), isolation_level=None)
-        try:
-            key = c.execute("SELECT HOMECUR, RATETYPE, SOURCECUR, RATEDATE FROM CSCRR "
-                            "ORDER BY 1, 2, 3, 4 LIMIT 1").fetchone()
-            self.assertEqual(c.execute(
-                "UPDATE CSCRR SET RATEOPER = 3 WHERE HOMECUR = ? AND RATETYPE = ? AND "
-                "SOURCECUR = ? AND RATEDATE = ?", key).rowcount, 1)
-            home, rtype, source, date = key
-        finally:
-            c.close()
+        system = os.path.join(data, "system.db")
+        key, = installation.rows(system, "SELECT HOMECUR, RATETYPE, SOURCECUR, RATEDATE FROM"
+                                         " CSCRR ORDER BY 1, 2, 3, 4 LIMIT 1")
+        self.assertEqual(installation.changed(
+            system, "UPDATE CSCRR SET RATEOPER = 3 WHERE HOMECUR = ? AND RATETYPE = ? AND "
+                    "SOURCECUR = ? AND RATEDATE = ?", *key), 1)
+        home, rtype, source, date = key
         date = str(date)
         # A rate belongs to the system, not to the company checked.
         line = ("The exchange rate %s to %s, rate type %s, dated %s-%s-%s (table"
@@ -207,12 +203,9 @@ class StoredValues(installation.CopyLines, installation.Scratch, unittest.TestCa
         # A record holding a value out of range is no missing record.
         prefix = "Warning: Company SAMINC cannot print a statement yet: "
         data, reports, tmp = self.copy(None)
-        c = sqlite3.connect(os.path.join(data, "SAMINC.db"), isolation_level=None)
-        try:
+        with installation.database(os.path.join(data, "SAMINC.db")) as c:
             c.execute("UPDATE GLSEG SET STATUSACTV = 0")
             c.execute("UPDATE GLSEG SET STATUSACTV = 7 WHERE IDSEG = '000001'")
-        finally:
-            c.close()
         code, lines = self.runklv(data, tmp, "BS")
         self.assertEqual(code, 1, lines)
         self.assertIn(prefix + "the segment 000001 (view GL0022) has STATUSACTV 7, which is"
@@ -223,12 +216,8 @@ class StoredValues(installation.CopyLines, installation.Scratch, unittest.TestCa
             "UPDATE GLAFS SET OPENBAL = 'abc' WHERE (ACCTID, FSCSYR, FSCSDSG, FSCSCURN, FSCSCURTYP)"
             " = (SELECT ACCTID, FSCSYR, FSCSDSG, FSCSCURN, FSCSCURTYP FROM GLAFS ORDER BY 1, 2, 3,"
             " 4, 5 LIMIT 1)")
-        c = sqlite3.connect(os.path.join(data, "SAMINC.db"))
-        try:
-            key = " ".join(c.execute("SELECT ACCTID, FSCSYR, FSCSDSG, FSCSCURN, FSCSCURTYP FROM"
-                                     " GLAFS WHERE OPENBAL = 'abc'").fetchone())
-        finally:
-            c.close()
+        key = " ".join(self.query("SELECT ACCTID, FSCSYR, FSCSDSG, FSCSCURN, FSCSCURTYP FROM"
+                                  " GLAFS WHERE OPENBAL = 'abc'", data)[0])
         code, lines = self.runklv(data, tmp, "BS")
         self.assertEqual(code, 1, lines)
         named = [l for l in lines if l.startswith(prefix)]
@@ -287,6 +276,4 @@ class StoredValues(installation.CopyLines, installation.Scratch, unittest.TestCa
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN = (os.path.abspath(a) for a in sys.argv[1:3])
-    del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN")

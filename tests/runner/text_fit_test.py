@@ -17,7 +17,6 @@ record, field and the whole value as stored, never cut to the field:
 import os
 import re
 import shutil
-import sqlite3
 import subprocess
 import sys
 import unittest
@@ -67,22 +66,15 @@ class TextFit(installation.Scratch, unittest.TestCase):
         os.rename(cls.data, cls.base)
 
     def query(self, sql, *args, data=None):
-        c = sqlite3.connect(os.path.join(data or self.base, "SAMINC.db"))
-        try:
-            return c.execute(sql, args).fetchall()
-        finally:
-            c.close()
+        return installation.rows(os.path.join(data or self.base, "SAMINC.db"), sql, *args)
 
     def fresh_copy(self, sql):
         """The data folder anew from the base installation with `sql` run on
         SAMINC.db (changing at least one row); the delivery folder empty."""
         shutil.rmtree(self.data, ignore_errors=True)
         shutil.copytree(self.base, self.data)
-        c = sqlite3.connect(os.path.join(self.data, "SAMINC.db"), isolation_level=None)
-        try:
-            self.assertGreater(c.execute(sql).rowcount, 0, sql)
-        finally:
-            c.close()
+        self.assertGreater(installation.changed(os.path.join(self.data, "SAMINC.db"), sql), 0,
+                           sql)
         shutil.rmtree(self.out, ignore_errors=True)
         os.makedirs(self.out)
 
@@ -206,6 +198,4 @@ class TextFit(installation.Scratch, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN = (os.path.abspath(a) for a in sys.argv[1:3])
-    del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN")

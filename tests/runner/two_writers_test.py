@@ -17,7 +17,6 @@ than a pipe holds, which the test reads only after B is done.
   two_writers_test.py RUNKLV KLVADMIN
 """
 import os
-import sqlite3
 import subprocess
 import sys
 import unittest
@@ -100,13 +99,10 @@ class TwoWriters(installation.Scratch, unittest.TestCase):
     def stored(self, group):
         """The set `group` as the company file holds it (set_reads), or None
         when its header is gone; a set whose lines outlive it fails."""
-        c = sqlite3.connect(os.path.join(self.data, "SAMINC.db"))
-        try:
+        with installation.database(os.path.join(self.data, "SAMINC.db")) as c:
             head = c.execute("SELECT DESC FROM QXRPGH WHERE GROUPID = ?", (group,)).fetchall()
             lines = dict(c.execute("SELECT SEQNO, trim(REPTDEFID) FROM QXRPGD WHERE GROUPID = ?",
                                    (group,)))
-        finally:
-            c.close()
         if not head:
             self.assertEqual(lines, {}, "lines left without their header")
             return None
@@ -154,6 +150,4 @@ class TwoWriters(installation.Scratch, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN = sys.argv[1:3]
-    del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN")

@@ -17,7 +17,6 @@ user runs them:
   wording_test.py RUNKLV KLVADMIN
 """
 import os
-import sqlite3
 import sys
 import unittest
 
@@ -131,12 +130,9 @@ class Wording(installation.Copies, installation.Scratch, unittest.TestCase):
     def row_seq(self, row_set, row_id):
         """The SEQNO of row `row_id` of row set `row_set` (the key that
         names its record)."""
-        c = sqlite3.connect(os.path.join(self.pristine, "SAMINC.db"))
-        try:
-            return c.execute("SELECT SEQNO FROM QXROWD WHERE ROWSETID = ? AND ROWID = ?",
-                             (row_set, row_id)).fetchone()[0]
-        finally:
-            c.close()
+        return installation.rows(os.path.join(self.pristine, "SAMINC.db"),
+                                 "SELECT SEQNO FROM QXROWD WHERE ROWSETID = ? AND ROWID = ?",
+                                 row_set, row_id)[0][0]
 
     def test_a_formula_typed_longer_than_its_field_is_refused_as_too_long(self):
         data, tmp = self.copy(None)
@@ -194,6 +190,4 @@ class Wording(installation.Copies, installation.Scratch, unittest.TestCase):
 
 
 if __name__ == "__main__":
-    RUNKLV, KLVADMIN = (os.path.abspath(a) for a in sys.argv[1:3])
-    del sys.argv[1:3]
-    unittest.main(verbosity=2)
+    installation.main(globals(), "RUNKLV", "KLVADMIN")

@@ -293,6 +293,28 @@ host::Status RowSteps(ViewInstance* v, int32_t flags, bool* failed) {
   return s;
 }
 
+// What becomes of the record the table delivered, after the row steps
+// (RowSteps) and `plan`'s filter.
+enum class Delivered {
+  kTaken,       // it passed both: the fetch has its record
+  kPassedOver,  // the filter does not match it: the walk goes on
+  kFailed,      // a step or the filter failed: the fetch ends with *s
+};
+
+// The row steps and the filter over the record the table delivered. *s is
+// what RowSteps answered, or the filter's mapped failure.
+Delivered RowAndFilter(ViewInstance* v, const FetchPlan& plan, int32_t flags, host::Status* s) {
+  bool failed = false;
+  *s = RowSteps(v, flags, &failed);
+  if (failed) return Delivered::kFailed;
+  if (!plan.evaluate || plan.filter == nullptr) return Delivered::kTaken;
+  const host::Status e = host::filterEvaluate(plan.filter, FilterFieldValue, v);
+  if (e == host::FILTER_NO_MATCH) return Delivered::kPassedOver;
+  if (e == host::VIEW_OK) return Delivered::kTaken;
+  *s = mapFilterError(kFilterOpEvaluate, filterErrorV(v, kFilterOpEvaluate, e));
+  return Delivered::kFailed;
+}
+
 }  // namespace
 
 // The fetch loop (view_browse.h, FetchBody) over `plan`: steps the table until a
@@ -308,17 +330,9 @@ host::Status FetchBodyGen(ViewInstance* v, int32_t flags, const FetchPlan& plan,
     if (s != host::VIEW_OK) break;
     if ((flags & kFetchSkipCurrent) && v->locked && CompareKey(v, v->savedImages, v->tableKey) == 0)
       continue;
-    bool failed = false;
-    s = RowSteps(v, flags, &failed);
-    if (failed) break;
-    if (plan.evaluate && plan.filter != nullptr) {
-      const host::Status e = host::filterEvaluate(plan.filter, FilterFieldValue, v);
-      if (e == host::FILTER_NO_MATCH) continue;
-      if (e != host::VIEW_OK) {
-        s = mapFilterError(kFilterOpEvaluate, filterErrorV(v, kFilterOpEvaluate, e));
-        break;
-      }
-    }
+    const Delivered d = RowAndFilter(v, plan, flags, &s);
+    if (d == Delivered::kFailed) break;
+    if (d == Delivered::kPassedOver) continue;
     // A match.
     v->fetchPositioned = true;
     v->firstFetch = false;
@@ -349,17 +363,9 @@ host::Status CountEach(ViewInstance* v, const FetchPlan& plan, uint32_t* count) 
   for (;;) {
     s = TableStep(v, plan, true, false, 0, &started);
     if (s != host::VIEW_OK) break;
-    bool failed = false;
-    s = RowSteps(v, 0, &failed);
-    if (failed) break;
-    if (plan.evaluate && plan.filter != nullptr) {
-      const host::Status e = host::filterEvaluate(plan.filter, FilterFieldValue, v);
-      if (e == host::FILTER_NO_MATCH) continue;
-      if (e != host::VIEW_OK) {
-        s = mapFilterError(kFilterOpEvaluate, filterErrorV(v, kFilterOpEvaluate, e));
-        break;
-      }
-    }
+    const Delivered d = RowAndFilter(v, plan, 0, &s);
+    if (d == Delivered::kFailed) break;
+    if (d == Delivered::kPassedOver) continue;
     ++n;
   }
   CopyRecords(v, v->images, v->savedImages);
