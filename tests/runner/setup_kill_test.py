@@ -435,9 +435,11 @@ class Killed(installation.Scratch, unittest.TestCase):
                 named = ("%s does not hold a whole key (%d bytes of 32): remove it and set the"
                          " secrets again (secret set, putsecret), which makes a new key"
                          % (key, size))
-                self.assertEqual(self.stored_secret(data)[:2], (
-                    1, "klvadmin: view QX0001: update failed: Database operation has failed:"
-                    " status 2121 (database error) in view Options: %s. (status 2121)\n" % named))
+                code, err = self.stored_secret(data)[:2]
+                self.assertEqual(code, 1)
+                self.assert_said_around(
+                    err, "klvadmin: view QX0001: update failed: Database operation has failed:"
+                    " status 2121 (database error) in view Options: ", named, ". (status 2121)\n")
                 self.assertEqual(self.klvadmin(data, "secret", "set", "OTHER"),
                                  (1, "", "klvadmin: secret: %s\n" % named))
                 code, out, _ = self.klvadmin(data, "check", "SAMINC")
@@ -451,6 +453,19 @@ class Killed(installation.Scratch, unittest.TestCase):
                 os.remove(key)
                 self.assertEqual(self.stored_secret(data), (0, "", "EMAILPSWD=(secret)\n"))
                 self.assertEqual(self.check(data, "SAMINC"), (0, CHECKED, ""))
+
+    def assert_said_around(self, said, head, named, tail):
+        """`said` is `head`, `named` and `tail`; or, where a database error's
+        block is too short for a long path (a clone deep in folders), the
+        block keeps the beginning and the end of `named` around "...", its
+        last words whole."""
+        if said == head + named + tail:
+            return
+        self.assertTrue(said.startswith(head) and said.endswith(tail), said)
+        start, _, end = said[len(head):len(said) - len(tail)].partition("...")
+        self.assertTrue(named.startswith(start) and named.endswith(end), said)
+        self.assertLess(len(start) + len(end), len(named))
+        self.assertIn("/secret.key does not hold a whole key", end)
 
     # --- grants ---------------------------------------------------------------------------
 
