@@ -18,37 +18,49 @@
 #   include_walls,      Python checks of the source tree's includes and of
 #   include_walls_check that check itself: they run no program of the build,
 #                       so a second run finds what the first found.
-#   runner.same_rule,   end-to-end suites whose subject is the words the
-#   runner.same_words,  console, runklv and klvadmin check say for one value:
-#   runner.wording,     each rule they reach is run under the sanitizers
-#   runner.column_rules, by its own program's tests (qxrowd_tests and
-#   runner.refused_alike, design_tests for rows and formulas, qxcold_tests
-#   runner.check_names  and qxgen_amounts_tests for column lines and open
-#                       company ranges, host_api_tests for the e-mail, file
-#                       name and folder rules and the escaped values,
-#                       host_services_tests for the fiscal calendar and the
-#                       company profile, qxopt_tests and qxrept_tests for the
-#                       options and the layout file, runner_tests for a
-#                       layout's margins, template_tests for filters past the
-#                       limits), and the values that do not fit their fields
-#                       by runner.text_fit, runner.check_walk and
-#                       runner.stored_values in both phases; run twice they
-#                       cost some 90 s of the sanitizer phase on two cores.
-#   runner.concurrency, end-to-end suites of what lies between processes and
-#   runner.delivery,    files, or of words alone: locks and their waits,
-#   runner.admin_faults,  delivery into a folder others write in, klvadmin's
-#   runner.account_category  secret, activation and layout words, a group's
-#   runner.password_cost  category, the hash cost, the README's commands,
-#   runner.readme       writes that meet a full disk, the main command's
-#   company_file.full_disk  scripts as a plain user meets them; the code each
-#   scripts.main_command  reaches is run under the sanitizers by its own
-#                       program's tests (host_db_tests for locks, waits and
-#                       a full disk, runner_tests for delivery and its
-#                       recovery, host_session_tests for the hash cost,
-#                       qxinit_tests, qxamf_tests and report_tests for
-#                       activation, the category and layouts), about 70 s
-#                       more; the main command's scripts are no program of
-#                       the build.
+#   runner.same_rule, runner.same_words, runner.wording, runner.column_rules,
+#   runner.refused_alike, runner.check_names, runner.stored_values,
+#   runner.check_more, runner.master_faults, runner.rate_faults,
+#   runner.fiscal_faults, runner.filter_rules, runner.run_words,
+#   runner.console_faults
+#                       end-to-end suites whose subject is the words the
+#                       console, runklv and klvadmin check say for one value
+#                       or record: each rule they reach is run under the
+#                       sanitizers by its own program's tests (qxrowd_tests
+#                       and design_tests for rows and formulas, qxcold_tests
+#                       and qxgen_amounts_tests for column lines, host_api_tests
+#                       for the e-mail, file name and folder rules and the
+#                       escaped values, host_services_tests for the fiscal
+#                       calendar, the master records and the company
+#                       profile, host_db_tests for filters and stored values,
+#                       qxopt_tests and qxrept_tests for the options and the
+#                       layout file, runner_tests for a layout's margins,
+#                       template_tests for filters and fetches), and the
+#                       values that do not fit their fields are read end to
+#                       end by runner.text_fit and runner.check_walk in both
+#                       phases.
+#   runner.concurrency, runner.delivery, runner.run_records,
+#   runner.runklv_folder, runner.runklv_mail, runner.runklv_reports,
+#   runner.two_writers, runner.setup_kills, runner.admin_faults,
+#   runner.account_category, runner.password_cost, runner.readme,
+#   company_file.full_disk, scripts.main_command
+#                       end-to-end suites of what lies between processes and
+#                       files, or of words alone: locks and their waits,
+#                       delivery into a folder others write in, runs left
+#                       behind, mail, a set's reports, two writers, kills at
+#                       every step, klvadmin's secret, activation and layout
+#                       words, a group's category, the hash cost, the
+#                       README's commands, writes that meet a full disk, the
+#                       main command's scripts as a plain user meets them;
+#                       the code each reaches is run under the sanitizers by
+#                       its own program's tests (host_db_tests for locks,
+#                       waits and a full disk, runner_tests for delivery, its
+#                       recovery and mail, host_session_tests for users and
+#                       the hash cost, qxinit_tests, qxamf_tests and
+#                       report_tests for activation, the category and
+#                       layouts), and runklv runs end to end under them in
+#                       runner.runklv_process, runner.mail, runner.own_ledger
+#                       and runner.printed_sections.
 #   runner.printed_pages, end-to-end suites of the pages and texts of printed
 #   runner.cell_text    files read back (the paper of every PAGESIZE, every
 #                       predefined report by company, texts each format
