@@ -21,8 +21,8 @@
 #   runner.same_rule, runner.same_words, runner.wording, runner.column_rules,
 #   runner.refused_alike, runner.check_names, runner.stored_values,
 #   runner.check_more, runner.master_faults, runner.rate_faults,
-#   runner.fiscal_faults, runner.filter_rules, runner.run_words,
-#   runner.console_faults
+#   runner.fiscal_faults, runner.check_walk, runner.filter_rules,
+#   runner.run_words, runner.console_faults
 #                       end-to-end suites whose subject is the words the
 #                       console, runklv and klvadmin check say for one value
 #                       or record: each rule they reach is run under the
@@ -35,10 +35,10 @@
 #                       profile, host_db_tests for filters and stored values,
 #                       qxopt_tests and qxrept_tests for the options and the
 #                       layout file, runner_tests for a layout's margins,
-#                       template_tests for filters and fetches), and the
-#                       values that do not fit their fields are read end to
-#                       end by runner.text_fit and runner.check_walk in both
-#                       phases.
+#                       template_tests for filters and fetches, qxichk_tests
+#                       for the check's walk), and the values that do not
+#                       fit their fields are read end to end by
+#                       runner.text_fit in both phases.
 #   runner.concurrency, runner.delivery, runner.run_records,
 #   runner.runklv_folder, runner.runklv_mail, runner.runklv_reports,
 #   runner.two_writers, runner.setup_kills, runner.admin_faults,
