@@ -50,7 +50,7 @@ std::string plainFileNameFault(const std::string& name) {
   // Each refusal shows the name around the byte it is about (shownValue
   // finds a control character or a byte that is no UTF-8 by itself).
   auto refuse = [&](const std::string& rule, size_t at = 0) {
-    const std::string shown = at == 0 ? shownValue(name) : shownAround(name, at);
+    const std::string shown = shownAt(name, at);
     return "\"" + shown + "\" is no plain file name: " + rule;
   };
   if (name.empty()) return refuse("it is empty");
@@ -78,8 +78,7 @@ std::string destinationFolderFault(const std::string& folder) {
   // Each refusal shows the folder around the byte it is about, so that a
   // long folder never hides it.
   auto refuse = [&](const std::string& rule, size_t at = 0) {
-    const std::string shown =
-        at == 0 ? shownValue(folder, kFolderShown) : shownAround(folder, at, kFolderShown);
+    const std::string shown = shownAt(folder, at, kFolderShown);
     return "destination folder \"" + shown + "\" " + rule;
   };
   if (folder.empty()) return refuse("is blank");

@@ -17,7 +17,7 @@ bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std:
 std::string mailAddressFault(const std::string& address) {
   // Each fault shows the address around the byte it is about.
   auto fault = [&](const std::string& rule, size_t at = 0) {
-    const std::string shown = at == 0 ? shownValue(address) : shownAround(address, at);
+    const std::string shown = shownAt(address, at);
     return "e-mail address \"" + shown + "\" " + rule;
   };
   if (address.empty()) return fault("is blank");

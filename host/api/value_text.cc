@@ -187,6 +187,10 @@ std::string shownValue(const std::string& text, size_t most) {
   return Window(chars, at, most);
 }
 
+std::string shownAt(const std::string& text, size_t at, size_t most) {
+  return at == 0 ? shownValue(text, most) : shownAround(text, at, most);
+}
+
 std::string invalidInputWords(std::string fault) {
   if (!fault.empty())
     fault[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(fault[0])));

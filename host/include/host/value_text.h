@@ -65,6 +65,10 @@ std::string shownValue(const std::string& text, size_t most = 40);
 // does. An `at` past the end shows the value's end.
 std::string shownAround(const std::string& text, size_t at, size_t most = 40);
 
+// A value as a rule's refusal shows it: around byte `at` (shownAround), or,
+// where the refusal names no place in it (`at` 0), as shownValue shows it.
+std::string shownAt(const std::string& text, size_t at, size_t most = 40);
+
 // A rule's refusal as a view posts it (host/mail_rules.h, host/file_rules.h):
 // "Invalid input. " and the rule's `fault`, first letter capital, with a
 // full stop ('Invalid input. E-mail address "x" holds a line break.').
